@@ -19,42 +19,7 @@
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
-
-namespace {
-
-class Screens {
-public:
-    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
-
-    void Save(const QString& name, QWidget& w)
-    {
-        w.show();
-        w.raise();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QPixmap picture = w.grab();
-        const QString file = QDir(m_folder).filePath(QStringLiteral("Promwright") + name + m_suffix + ".png");
-        if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "promwright_screens: %s could not be written\n", qPrintable(file));
-            ++m_failures;
-            return;
-        }
-        if (m_suffix != QStringLiteral("@2x"))
-            return;
-        const QSize once = QImageReader(QDir(m_folder).filePath(QStringLiteral("Promwright") + name + "@1x.png")).size();
-        if (once.isValid() && picture.size() != once * 2) {
-            std::fprintf(stderr, "promwright_screens: %s@2x is not twice its @1x picture\n", qPrintable(name));
-            ++m_failures;
-        }
-    }
-    int Failures() const { return m_failures; }
-
-private:
-    QString m_folder, m_suffix;
-    int m_failures = 0;
-};
-
-} // namespace
+#include "widgets/ScreenShots.h"
 
 int main(int argc, char** argv)
 {
@@ -70,7 +35,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder))
         return 1;
-    Screens screens(folder, QString::fromLocal8Bit(argv[2]));
+    widgets::ScreenShots screens(folder, QString::fromLocal8Bit(argv[2]), QStringLiteral("Promwright"),
+                                 "promwright_screens");
     bkit::PrivateTempDir dir("promwrightscreens");
     const std::string jed = dir.Path() + "/u3.jed";
     std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", jed);

@@ -28,52 +28,21 @@
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
 #include "programs/staplstepper/windows/MainFrame.h"
-#include "programs/staplstepper/windows/StaplStepperView.h"
 #include "programs/staplstepper/windows/ManualTapDialog.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
+#include "programs/staplstepper/windows/StaplStepperView.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
 #include "widgets/DescView.h"
+#include "widgets/ScreenShots.h"
 #include "widgets/StatusControls.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
-
-class Screens {
-public:
-    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
-
-    void Save(const QString& name, QWidget& w)
-    {
-        w.show();
-        w.raise();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QPixmap picture = w.grab();
-        const QString file = QDir(m_folder).filePath(QStringLiteral("StaplStepper") + name + m_suffix + ".png");
-        if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "staplstepper_screens: %s could not be written\n", qPrintable(file));
-            ++m_failures;
-            return;
-        }
-        if (m_suffix != QStringLiteral("@2x"))
-            return;
-        const QSize once = QImageReader(QDir(m_folder).filePath(QStringLiteral("StaplStepper") + name + "@1x.png")).size();
-        if (once.isValid() && picture.size() != once * 2) {
-            std::fprintf(stderr, "staplstepper_screens: %s@2x is not twice its @1x picture\n", qPrintable(name));
-            ++m_failures;
-        }
-    }
-    int Failures() const { return m_failures; }
-
-private:
-    QString m_folder, m_suffix;
-    int m_failures = 0;
-};
 
 struct QuietUi : staplstepper::StartupUi {
     void InfoBox(const std::string&) override {}
@@ -111,7 +80,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder))
         return 1;
-    Screens screens(folder, QString::fromLocal8Bit(argv[2]));
+    widgets::ScreenShots screens(folder, QString::fromLocal8Bit(argv[2]), QStringLiteral("StaplStepper"),
+                                 "staplstepper_screens");
     bkit::PrivateTempDir dir("staplscreens");
     staplstepper::StartPlaces places;
     places.exePath = dir.Path() + "/bin/staplstepper";
@@ -232,8 +202,11 @@ int main(int argc, char** argv)
     // The cable setup in the steppers' form, and the list of several finds.
     {
         cablelink::RecordingCableHost cableHost;
-        cableHost.settings = {{"Cable", "SIM"},           {"Port", "0x0378"},         {"KeyPort", "TRUE"},
-                              {"TRST Connected", "TRUE"}, {"Active State", "HIGH"}};
+        cableHost.settings = {{"Cable", "SIM"},
+                              {"Port", "0x0378"},
+                              {"KeyPort", "TRUE"},
+                              {"TRST Connected", "TRUE"},
+                              {"Active State", "HIGH"}};
         CCableSetupDlg setup(cableHost, cablelink::StepperCableVariant());
         setup.Start();
         screens.Save(QStringLiteral("CableSetup"), setup);

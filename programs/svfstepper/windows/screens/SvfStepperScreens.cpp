@@ -31,42 +31,11 @@
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
 #include "widgets/DescView.h"
+#include "widgets/ScreenShots.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
-
-class Screens {
-public:
-    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
-
-    void Save(const QString& name, QWidget& w)
-    {
-        w.show();
-        w.raise();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QPixmap picture = w.grab();
-        const QString file = QDir(m_folder).filePath(QStringLiteral("SvfStepper") + name + m_suffix + ".png");
-        if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "svfstepper_screens: %s could not be written\n", qPrintable(file));
-            ++m_failures;
-            return;
-        }
-        if (m_suffix != QStringLiteral("@2x"))
-            return;
-        const QSize once = QImageReader(QDir(m_folder).filePath(QStringLiteral("SvfStepper") + name + "@1x.png")).size();
-        if (once.isValid() && picture.size() != once * 2) {
-            std::fprintf(stderr, "svfstepper_screens: %s@2x is not twice its @1x picture\n", qPrintable(name));
-            ++m_failures;
-        }
-    }
-    int Failures() const { return m_failures; }
-
-private:
-    QString m_folder, m_suffix;
-    int m_failures = 0;
-};
 
 struct QuietUi : svfstepper::StartupUi {
     void InfoBox(const std::string&) override {}
@@ -105,7 +74,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder))
         return 1;
-    Screens screens(folder, QString::fromLocal8Bit(argv[2]));
+    widgets::ScreenShots screens(folder, QString::fromLocal8Bit(argv[2]), QStringLiteral("SvfStepper"),
+                                 "svfstepper_screens");
     bkit::PrivateTempDir dir("svfscreens");
     svfstepper::StartPlaces places;
     places.exePath = dir.Path() + "/bin/svfstepper";
@@ -194,8 +164,11 @@ int main(int argc, char** argv)
     // The cable setup in the steppers' form, and the list of several finds.
     {
         cablelink::RecordingCableHost cableHost;
-        cableHost.settings = {{"Cable", "SIM"},           {"Port", "0x0378"},         {"KeyPort", "TRUE"},
-                              {"TRST Connected", "TRUE"}, {"Active State", "HIGH"}};
+        cableHost.settings = {{"Cable", "SIM"},
+                              {"Port", "0x0378"},
+                              {"KeyPort", "TRUE"},
+                              {"TRST Connected", "TRUE"},
+                              {"Active State", "HIGH"}};
         CCableSetupDlg setup(cableHost, cablelink::StepperCableVariant());
         setup.AddOption(QStringLiteral("Using &Slave SPI Interface Connection"), "slaveSpi", [](bool) {});
         setup.Start();

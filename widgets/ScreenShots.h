@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+namespace widgets {
+
+// The screens programs' picture taker: <folder>/<prefix><name><suffix>.png,
+// and a @2x picture must be its @1x one at twice the pixels (the same
+// layout on a screen of the same size in device-independent pixels).
+class ScreenShots {
+public:
+    ScreenShots(QString folder, QString suffix, QString prefix, std::string program)
+        : m_folder(std::move(folder)), m_suffix(std::move(suffix)), m_prefix(std::move(prefix)),
+          m_program(std::move(program))
+    {
+    }
+
+    void Save(const QString& name, QWidget& w)
+    {
+        w.show();
+        w.raise();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        const QPixmap picture = w.grab();
+        const QString file = QDir(m_folder).filePath(m_prefix + name + m_suffix + ".png");
+        if (picture.isNull() || !picture.save(file)) {
+            std::fprintf(stderr, "%s: %s could not be written\n", m_program.c_str(), qPrintable(file));
+            ++m_failures;
+            return;
+        }
+        if (m_suffix != QStringLiteral("@2x"))
+            return;
+        const QSize once = QImageReader(QDir(m_folder).filePath(m_prefix + name + "@1x.png")).size();
+        if (once.isValid() && picture.size() != once * 2) {
+            std::fprintf(stderr, "%s: %s@2x is not twice its @1x picture\n", m_program.c_str(), qPrintable(name));
+            ++m_failures;
+        }
+    }
+    int Failures() const { return m_failures; }
+
+private:
+    QString m_folder, m_suffix, m_prefix;
+    std::string m_program;
+    int m_failures = 0;
+};
+
+} // namespace widgets
