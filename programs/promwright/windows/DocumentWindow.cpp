@@ -26,6 +26,9 @@ CDocumentWindow::~CDocumentWindow()
 {
     if (m_doc)
         m_doc->SetView(nullptr);
+    // The view is a child, deleted after the buffer member: it lets go of
+    // the buffer while the buffer still stands.
+    m_view->BindBuffer(nullptr);
 }
 
 void CDocumentWindow::Load(const std::string& text)
