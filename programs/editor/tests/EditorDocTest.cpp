@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "base/PrivateTempDir.h"
@@ -34,6 +35,12 @@ struct RoundTrip {
     const char* name;
     std::string bytes;
 };
+
+// Test lists name a case by its name rather than by its bytes in memory.
+void PrintTo(const RoundTrip& r, std::ostream* os)
+{
+    *os << r.name;
+}
 
 class EditorRoundTrip : public EditorDoc, public ::testing::WithParamInterface<RoundTrip> {};
 
