@@ -26,6 +26,7 @@
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/windows/SelectAddressDialog.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
@@ -142,8 +143,8 @@ struct CancelledFlashRequests : dialogs::FlashSettingsRequests {
     }
 };
 
-// "SPI Flash Device Setup" for one image and for two, and "SPI Serial
-// Flash Device", over the flash tests' devices.
+// "SPI Flash Device Setup" for one image and for two, "SPI Serial Flash
+// Device", over the flash tests' devices, and the flash's address choice.
 void FlashSetupScreens(const std::function<bool(const QString&, QWidget&)>& save)
 {
     tarkon::ShellContext context;
@@ -177,6 +178,10 @@ void FlashSetupScreens(const std::function<bool(const QString&, QWidget&)>& save
         dialog.Model().Fill(f);
         dialog.Initialise();
         save(QStringLiteral("TarkonSpiSerialFlashDevice"), dialog);
+    }
+    {
+        CSelectAddressDlg dialog(context, {{"0x000000", "0x010000", "0x020000", "0x030000"}, "0x010000"});
+        save(QStringLiteral("TarkonSelectingAddress"), dialog);
     }
 }
 
