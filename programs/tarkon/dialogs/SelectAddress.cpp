@@ -21,33 +21,6 @@ bool AcceptAddress(SelectAddressFields& fields, const std::string& text)
     return std::find(fields.addresses.begin(), fields.addresses.end(), fields.address) != fields.addresses.end();
 }
 
-std::optional<std::uint64_t> ParseHexAddress(const std::string& text)
-{
-    const std::string t = Trimmed(text);
-    std::size_t at = 0;
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
-        at = 2;
-    if (at == t.size())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (; at < t.size(); ++at) {
-        const char c = t[at];
-        int digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return std::nullopt;
-        if (value > (UINT64_MAX >> 4))
-            return std::nullopt;
-        value = (value << 4) | static_cast<std::uint64_t>(digit);
-    }
-    return value;
-}
-
 std::optional<std::string> ChooseDeviceAddress(AddressRequests& requests, const DeviceInfo* device,
                                                const std::string& preset)
 {

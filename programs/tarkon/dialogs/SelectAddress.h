@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +26,9 @@ int InitialAddressIndex(const SelectAddressFields& fields);
 // it is one of the entries exactly (the dialog may close).
 bool AcceptAddress(SelectAddressFields& fields, const std::string& text);
 
-// A chosen address text ("0x010000" or "10000") as its number; none when
-// it is not a hexadecimal number or needs more than 64 bits.
-std::optional<std::uint64_t> ParseHexAddress(const std::string& text);
-
-// The address dialog as its openers ask for it: the chosen address text,
-// none when the user closed the window.
+// The address dialog as its openers ask for it: the chosen address text
+// (read as a number by ReadAddress of FlashSettings.h), none when the user
+// closed the window.
 class AddressRequests {
 public:
     virtual ~AddressRequests() = default;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,25 +63,6 @@ TEST(SelectAddress, OkTakesTheTrimmedTextAndClosesOnlyOnAnEntry)
         EXPECT_EQ(dialogs::AcceptAddress(fields, c.text), c.accepted) << c.what;
         EXPECT_EQ(fields.address, c.address) << c.what;
     }
-}
-
-TEST(SelectAddress, TheChosenTextIsReadAsHexadecimal)
-{
-    const std::pair<const char*, std::optional<std::uint64_t>> cases[] = {
-        {"0x000000", 0},
-        {"0x070000", 0x070000},
-        {"0X01ABcd", 0x01ABCD},
-        {"FF0000", 0xFF0000},
-        {"0x100000000", 0x100000000ULL},
-        {"0xFFFFFFFFFFFFFFFF", UINT64_MAX},
-        {"0x10000000000000000", std::nullopt},
-        {"0x", std::nullopt},
-        {"", std::nullopt},
-        {"0x01G000", std::nullopt},
-        {"-1", std::nullopt},
-    };
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ(dialogs::ParseHexAddress(text), value) << text;
 }
 
 class ScriptedAddresses : public dialogs::AddressRequests {
