@@ -359,6 +359,40 @@ TEST(KestradWindow, SpiFlashSetupFillsTheFlashFromTheFormOnTheGuiThread)
     EXPECT_FALSE(chosen);
 }
 
+// The form's rules against Tarkon's: a hex file leaves the starting address
+// to the user, and a file-size checksum takes no data file.
+TEST(KestradWindow, KestradsFlashRulesKeepTheStartAndDropTheFileOfAFileSizeChecksum)
+{
+    Shell s;
+    struct NoWindows : dialogs::FlashSettingsRequests {
+        std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
+        std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList&, const dialogs::FlashPick&) override
+        {
+            return std::nullopt;
+        }
+    } requests;
+    const std::string hex = s.shell.folder.File("image.hex");
+    shelltest::WriteText(hex, ":020000040002F8\n:04000000DEADBEEFC4\n:00000001FF\n");
+    for (bool kestrad : {false, true}) {
+        SCOPED_TRACE(kestrad ? "Kestrad" : "Tarkon");
+        dialogs::FlashSettings m(s.shell.context, requests,
+                                 kestrad ? kestrad::QtKestradUi::FlashRules() : dialogs::SingleImageFlashRules());
+        m.m_strFlashName = "simspi8";
+        m.m_strDataFile = hex;
+        ASSERT_TRUE(m.OnInitDialog());
+        m.OnLoadFromFile();
+        EXPECT_EQ(m[dialogs::kFsStart].box.SelectedText(), kestrad ? "0x000000" : "0x020000");
+        EXPECT_EQ(m.m_dwStartAddress, kestrad ? 0u : 0x20000u);
+
+        const int at = m[dialogs::kFsOperation].box.Add("Calculate File Size Checksum");
+        m.OnChangeOperation(at);
+        EXPECT_EQ(m.m_strOperation, "Calculate File Size Checksum");
+        EXPECT_EQ(m[dialogs::kFsDataFile].text, kestrad ? "" : hex);
+        EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
+        EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
+    }
+}
+
 TEST(KestradWindow, FileFiltersBecomeQtFilters)
 {
     EXPECT_EQ(kestrad::QtKestradUi::QtFilter("XCF (*.xcf)|*.xcf|ALL (*.*)|*.*||"),
