@@ -45,6 +45,7 @@
 namespace {
 
 using namespace kestrad::kcmd;
+using shellqt::TypeIn;
 using shellqt::WaitFor;
 
 // A shell with the program's files, the simulated unit on the SIM cable and
@@ -228,20 +229,6 @@ TEST(KestradWindow, TheHpTestWithoutAnHpFileRunsTheDevicesOwnFileOnce)
     const std::string result = widgets::FromQt(dialog.findChild<QLineEdit*>(QStringLiteral("resultState"))->text());
     EXPECT_EQ(result, "PASS");
     EXPECT_NE(f.Pane().find("HP Characterization Test Done."), std::string::npos) << f.Pane();
-}
-
-// Types into an edit, or an editable list's edit, as a user would.
-void TypeIn(QWidget& dialog, const char* name, const std::string& text)
-{
-    QWidget* w = dialog.findChild<QWidget*>(QString::fromLatin1(name));
-    ASSERT_NE(w, nullptr) << name;
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        w = combo->lineEdit();
-    ASSERT_NE(w, nullptr) << name;
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    QTest::keyClicks(w, widgets::ToQt(text));
 }
 
 std::string TextOf(QWidget& dialog, const char* name)
