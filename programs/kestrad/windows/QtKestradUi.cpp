@@ -1,14 +1,15 @@
 #include "programs/kestrad/windows/QtKestradUi.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
+#include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
@@ -147,13 +148,62 @@ std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSet
     return settings;
 }
 
-std::optional<FlashSetup> QtKestradUi::SpiFlashSetup(const std::string&, const std::string&)
+const dialogs::FlashDialogRules& QtKestradUi::FlashRules()
 {
+    static const dialogs::FlashDialogRules rules = [] {
+        dialogs::FlashDialogRules r = dialogs::SingleImageFlashRules();
+        // The checks of OK stay the single-image form's; the handlers know the
+        // plain names alone, and the FPGA's operations are kept whatever the
+        // flash.
+        auto at = [](dialogs::FlashHandler h) { return static_cast<int>(h); };
+        for (dialogs::FlashHandler h : {dialogs::FlashHandler::Opening, dialogs::FlashHandler::OperationChosen,
+                                        dialogs::FlashHandler::StartChosen, dialogs::FlashHandler::EndChosen}) {
+            r.blank[at(h)] = {"Blank Check"};
+            r.fileSize[at(h)].clear();
+            r.deviceSize[at(h)].clear();
+        }
+        r.fileSize[at(dialogs::FlashHandler::OperationChosen)] = {"Calculate File Size Checksum"};
+        r.deviceSize[at(dialogs::FlashHandler::Opening)] = {"Calculate Device Size Checksum"};
+        r.deviceSize[at(dialogs::FlashHandler::OperationChosen)] = {"Calculate Device Size Checksum"};
+        r.mramReadAndSave = false;
+        r.mramOperations = false;
+        r.vendorAtSelection = false;
+        r.accessOperations = false;
+        r.fileSizeClearsFile = true;
+        r.loadChecksFile = false;
+        r.measureWithoutDevice = false;
+        return r;
+    }();
+    return rules;
+}
+
+std::optional<FlashSetup> QtKestradUi::SpiFlashSetup(const std::string& family, const std::string& dataFile)
+{
+    std::optional<FlashSetup> setup;
     OnGui([&] {
-        QMessageBox::information(m_parent, QStringLiteral("SPI Flash Device Setup"),
-                                 QStringLiteral("The SPI Flash Device Setup dialog is not part of this build."));
+        chainwindows::WindowDeviceInfoRequests requests(m_context, m_parent);
+        dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, requests, FlashRules(), m_parent);
+        dialogs::FlashSettings& m = dialog.Model();
+        m.m_strFPGAFamily = family;
+        m.m_strDataFile = dataFile;
+        m.m_bSPI = true;
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        FlashSetup chosen;
+        chosen.device = m.m_strFlashName;
+        chosen.package = m.m_strPackage;
+        chosen.family = m.m_strFlashFamily;
+        chosen.vendor = m.m_strVendor;
+        chosen.partNumber = m.m_strDescription;
+        chosen.startAddress = m.m_dwStartAddress;
+        chosen.endAddress = m.m_dwEndAddress;
+        chosen.deviceSize = static_cast<uint32_t>(m.m_nDeviceSize);
+        chosen.reinitialize = m.m_bEraseOnError;
+        chosen.operation = m.m_strOperation;
+        chosen.dataFile = m.m_strDataFile;
+        setup = chosen;
     });
-    return std::nullopt;
+    return setup;
 }
 
 void QtKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned)

@@ -13,6 +13,10 @@
 
 class CHardwarePanel;
 
+namespace dialogs {
+struct FlashDialogRules;
+}
+
 namespace tarkon {
 struct ShellContext;
 }
@@ -20,10 +24,10 @@ struct ShellContext;
 namespace kestrad {
 
 // The Device Setup panel's dialogs in Qt: Select Device, the file dialogs,
-// Repetitive Download, Project Settings, the key dialogs and Board
-// Diagnostics, each Tarkon's window with Kestrad's differences. Made on the
-// GUI thread; a call from a run's worker waits there until the dialog is
-// answered on the GUI thread.
+// Repetitive Download, Project Settings, the key dialogs, SPI Flash Device
+// Setup and Board Diagnostics, each Tarkon's window with Kestrad's
+// differences. Made on the GUI thread; a call from a run's worker waits there
+// until the dialog is answered on the GUI thread.
 class QtKestradUi : public QObject, public KestradUi {
     Q_OBJECT
 public:
@@ -38,6 +42,11 @@ public:
     engine::KeyDialogs& KeyDialogs() override { return *m_keys; }
     std::optional<FlashSetup> SpiFlashSetup(const std::string& family, const std::string& dataFile) override;
     void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
+
+    // The SPI flash set-up form's rules in Kestrad: the FPGA's operations
+    // whatever the flash, only the plain names of the checks and checksums,
+    // and Load From File measuring any file.
+    static const dialogs::FlashDialogRules& FlashRules();
 
     // "A|*.a|B|*.b||" as a Qt file filter ("A (*.a);;B (*.b)").
     static QString QtFilter(const std::string& filter);

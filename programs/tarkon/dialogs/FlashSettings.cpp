@@ -450,6 +450,8 @@ void FlashSettings::ApplyMramRule(const std::string& familyName, bool refillOthe
 
 void FlashSettings::AccessOperations(const DeviceInfo& device, bool removeOthers)
 {
+    if (!m_rules.accessOperations)
+        return;
     const std::string access = Str(device.GetAccess());
     ChoiceBox& box = m_controls[kFsOperation].box;
     const std::pair<const char*, const char*> rows[] = {{"PROTECTION", kUnlock}, {"POWER2", kPower2}};
@@ -602,6 +604,11 @@ bool FlashSettings::OnInitDialog()
         m_strFlashName.clear();
     SetText(kFsName, m_strFlashName);
     SetText(kFsDataFile, m_strDataFile);
+    if (m_strFlashName.empty() && !m_rules.measureWithoutDevice) {
+        m_controls[kFsErase].checked = m_bEraseOnError;
+        SetText(kFsDataSize, SizeText(m_dwDataSize));
+        return true;
+    }
 
     if (DeviceInfo* device = Device(m_strFlashName)) {
         ApplyMramRule(Str(device->GetFamily()), false);
@@ -827,10 +834,10 @@ void FlashSettings::LoadFrom(const std::string& file)
     if (m_strDataFile.empty()) {
         SetText(kFsDataSize, "0");
     } else {
-        if (!IsFileReadable(m_strDataFile.c_str()))
+        if (m_rules.loadChecksFile && !IsFileReadable(m_strDataFile.c_str()))
             return;
         std::uint32_t lowest = m_dwStartAddress;
-        const bool hex = IsITELAndMOTFile(m_strDataFile.c_str()) >= 0;
+        const bool hex = m_rules.loadChecksFile && IsITELAndMOTFile(m_strDataFile.c_str()) >= 0;
         const std::optional<std::uint64_t> size = MeasureDataFile(m_strDataFile, &lowest);
         if (!size) {
             SetText(kFsDataSize, SizeText(m_dwDataSize));
@@ -914,6 +921,10 @@ void FlashSettings::SelectedOperation()
         ShowRangeDataSize();
         break;
     case FlashOpClass::FileSizeChecksum:
+        if (m_rules.fileSizeClearsFile) {
+            SetText(kFsDataFile, "");
+            Enable({kFsDataFile, kFsBrowse}, false);
+        }
         if (DataSizeBox() == 0) {
             ReadAddresses();
             ShowRangeDataSize();

@@ -68,6 +68,10 @@ struct FlashDialogRules {
     bool mramOperations = false;   // an MRAM flash offers its own family's operations
     bool dropMramFamilies = false; // the selection offers no MRAM family
     bool vendorAtSelection = false;
+    bool accessOperations = true;   // the unlock and POWER2 entries of a device by its access
+    bool fileSizeClearsFile = false; // a file-size checksum names no data file: its box and Browse go off
+    bool loadChecksFile = true;     // Load From File stops on an unreadable file and takes a hex file's start
+    bool measureWithoutDevice = true; // the opening measures the data file before a flash is named
     std::string caption = "SPI Flash Device Setup";
 };
 // The rules of the single-image and the dual-image SPI flash set-up

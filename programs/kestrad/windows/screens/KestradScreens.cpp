@@ -1,6 +1,7 @@
 // Shows Kestrad's windows with fixture data and saves each as
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
-// the example on the simulated unit, and the HP characterization test.
+// the example on the simulated unit, the HP characterization test, Repetitive
+// Download and the SPI flash set-up of the simulated flash.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -18,7 +19,10 @@
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
 #include "programs/kestrad/app/KestradCommands.h"
+#include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -90,6 +94,14 @@ int main(int argc, char** argv)
         fields.delays = chainview::RepetitionFields::Delays{500, 200, true};
         chainwindows::CRepetitiveDownloadDlg dialog(fields);
         s.Save(QStringLiteral("RepetitiveDownload"), dialog);
+    }
+    {
+        chainwindows::WindowDeviceInfoRequests requests(context, nullptr);
+        dialogwindows::CRovik2FlashDeviceInfoDlg dialog(context, requests, kestrad::QtKestradUi::FlashRules());
+        dialog.Model().m_strFlashName = "simspi8";
+        dialog.Model().m_strDataFile = folder.Path() + "/project/u3.jed";
+        dialog.Initialise();
+        s.Save(QStringLiteral("SpiFlashSetup"), dialog);
     }
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,8 @@
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
@@ -42,6 +45,7 @@
 namespace {
 
 using namespace kestrad::kcmd;
+using shellqt::TypeIn;
 using shellqt::WaitFor;
 
 // A shell with the program's files, the simulated unit on the SIM cable and
@@ -225,6 +229,155 @@ TEST(KestradWindow, TheHpTestWithoutAnHpFileRunsTheDevicesOwnFileOnce)
     const std::string result = widgets::FromQt(dialog.findChild<QLineEdit*>(QStringLiteral("resultState"))->text());
     EXPECT_EQ(result, "PASS");
     EXPECT_NE(f.Pane().find("HP Characterization Test Done."), std::string::npos) << f.Pane();
+}
+
+std::string TextOf(QWidget& dialog, const char* name)
+{
+    QWidget* w = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return widgets::FromQt(combo->currentText());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return widgets::FromQt(edit->text());
+    ADD_FAILURE() << name;
+    return {};
+}
+
+void Click(QWidget& dialog, const char* name)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Picks an operation from the list as a user would.
+void ChooseOperation(QWidget& dialog, const std::string& name)
+{
+    auto* list = dialog.findChild<QComboBox*>(QStringLiteral("operation"));
+    ASSERT_NE(list, nullptr);
+    const int at = list->findText(widgets::ToQt(name));
+    ASSERT_GE(at, 0) << name;
+    list->setCurrentIndex(at);
+    emit list->activated(at);
+}
+
+// The flash set-up of a flash programmer, asked from the worker: the FPGA
+// loader's operations, the flash chosen by Select, the range fitted to the
+// data file, and what OK hands back to the engine.
+TEST(KestradWindow, SpiFlashSetupFillsTheFlashFromTheFormOnTheGuiThread)
+{
+    Shell s;
+    QWidget owner;
+    kestrad::QtKestradUi ui(s.shell.context, &owner);
+    const std::string data = s.shell.folder.File("image.bit");
+    shelltest::WriteText(data, std::string(0x18000, '\x5A'));
+    const FamilyList* loader = s.shell.context.g_pDeviceList->GetFamily("FPGA Loader");
+    ASSERT_NE(loader, nullptr);
+
+    shellqt::AnswerNext<dialogwindows::CSelectVendorDeviceDlg> pick([](dialogwindows::CSelectVendorDeviceDlg& d) {
+        TypeIn(d, "family", "SimSPI Flash");
+        TypeIn(d, "vendor", "Tarkon");
+        TypeIn(d, "device", "simspi8");
+        TypeIn(d, "package", "SO8");
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    std::string failure;
+    shellqt::AnswerNext<dialogwindows::CRovik2FlashDeviceInfoDlg> answer(
+        [&](dialogwindows::CRovik2FlashDeviceInfoDlg& d) {
+            auto* list = d.findChild<QComboBox*>(QStringLiteral("operation"));
+            EXPECT_EQ(list->count(), loader->GetOperationCount()) << "no FPGA family: the loader's operations";
+            EXPECT_EQ(list->findText(QStringLiteral("SPI Flash Unlock Device")), -1);
+            EXPECT_EQ(TextOf(d, "dataFile"), data);
+            EXPECT_EQ(TextOf(d, "dataSize"), "0") << "no flash yet: the size is the stored one";
+            Click(d, "select");
+            EXPECT_TRUE(pick.seen);
+            EXPECT_EQ(TextOf(d, "flashName"), "simspi8");
+            EXPECT_EQ(TextOf(d, "deviceSize"), "8");
+            EXPECT_EQ(TextOf(d, "vendor"), "Tarkon");
+            EXPECT_EQ(TextOf(d, "endAddress"), "0x0F0000") << "the last of the sixteen ranges";
+            Click(d, "loadFromFile");
+            EXPECT_EQ(TextOf(d, "dataSize"), "98304");
+            EXPECT_EQ(TextOf(d, "endAddress"), "0x010000") << "two sectors from 0";
+            // Only the plain names are the blank check here: the loader's own
+            // keeps the data file.
+            ChooseOperation(d, "SPI Flash Blank Check");
+            EXPECT_EQ(TextOf(d, "dataFile"), data);
+            ChooseOperation(d, "SPI Flash Erase,Program,Verify");
+            Click(d, "eraseOnError");
+            Click(d, "ok");
+            if (d.isVisible()) {
+                failure = "OK kept the form open";
+                d.reject();
+            }
+        });
+    std::optional<kestrad::FlashSetup> chosen;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        chosen = ui.SpiFlashSetup("", data);
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    worker.join();
+    ASSERT_TRUE(answer.seen);
+    EXPECT_EQ(answer.title, "SPI Serial Flash Device");
+    ASSERT_TRUE(chosen) << failure << s.shell.ui.Texts("box").size();
+    EXPECT_EQ(chosen->device, "simspi8");
+    EXPECT_EQ(chosen->package, "SO8");
+    EXPECT_EQ(chosen->family, "SimSPI Flash");
+    EXPECT_EQ(chosen->vendor, "Tarkon");
+    EXPECT_EQ(chosen->partNumber, "SIMSPI8-SO8");
+    EXPECT_EQ(chosen->startAddress, 0u);
+    EXPECT_EQ(chosen->endAddress, 0x10000u);
+    EXPECT_EQ(chosen->deviceSize, 8u);
+    EXPECT_FALSE(chosen->reinitialize);
+    EXPECT_EQ(chosen->operation, "SPI Flash Erase,Program,Verify");
+    EXPECT_EQ(chosen->dataFile, data);
+
+    // Esc answers nothing: the engine sets up no flash.
+    shellqt::AnswerNext<dialogwindows::CRovik2FlashDeviceInfoDlg> cancel(
+        [](dialogwindows::CRovik2FlashDeviceInfoDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    done = false;
+    std::thread again([&] {
+        chosen = ui.SpiFlashSetup("", data);
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    again.join();
+    EXPECT_TRUE(cancel.seen);
+    EXPECT_FALSE(chosen);
+}
+
+// The form's rules against Tarkon's: a hex file leaves the starting address
+// to the user, and a file-size checksum takes no data file.
+TEST(KestradWindow, KestradsFlashRulesKeepTheStartAndDropTheFileOfAFileSizeChecksum)
+{
+    Shell s;
+    struct NoWindows : dialogs::FlashSettingsRequests {
+        std::optional<std::string> ChooseFile(const dialogs::FileRequest&) override { return std::nullopt; }
+        std::optional<dialogs::FlashPick> SelectFlashDevice(const DeviceList&, const dialogs::FlashPick&) override
+        {
+            return std::nullopt;
+        }
+    } requests;
+    const std::string hex = s.shell.folder.File("image.hex");
+    shelltest::WriteText(hex, ":020000040002F8\n:04000000DEADBEEFC4\n:00000001FF\n");
+    for (bool kestrad : {false, true}) {
+        SCOPED_TRACE(kestrad ? "Kestrad" : "Tarkon");
+        dialogs::FlashSettings m(s.shell.context, requests,
+                                 kestrad ? kestrad::QtKestradUi::FlashRules() : dialogs::SingleImageFlashRules());
+        m.m_strFlashName = "simspi8";
+        m.m_strDataFile = hex;
+        ASSERT_TRUE(m.OnInitDialog());
+        m.OnLoadFromFile();
+        EXPECT_EQ(m[dialogs::kFsStart].box.SelectedText(), kestrad ? "0x000000" : "0x020000");
+        EXPECT_EQ(m.m_dwStartAddress, kestrad ? 0u : 0x20000u);
+
+        const int at = m[dialogs::kFsOperation].box.Add("Calculate File Size Checksum");
+        m.OnChangeOperation(at);
+        EXPECT_EQ(m.m_strOperation, "Calculate File Size Checksum");
+        EXPECT_EQ(m[dialogs::kFsDataFile].text, kestrad ? "" : hex);
+        EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
+        EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
+    }
 }
 
 TEST(KestradWindow, FileFiltersBecomeQtFilters)

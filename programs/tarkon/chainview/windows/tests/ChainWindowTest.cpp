@@ -1348,19 +1348,7 @@ TEST_F(ChainWindowScan, AScanDisablesCommandsAndEscStopsItBeforeItsRetry)
 
 namespace {
 
-// A field of a dialog typed over as a user types (a list's field too).
-void TypeIn(QWidget& dialog, const char* name, const std::string& text)
-{
-    QWidget* w = dialog.findChild<QWidget*>(QString::fromLatin1(name));
-    ASSERT_NE(w, nullptr) << name;
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        w = combo->lineEdit();
-    ASSERT_NE(w, nullptr) << name;
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    QTest::keyClicks(w, widgets::ToQt(text));
-}
+using shellqt::TypeIn;
 
 // The next file dialog takes path.
 void AnswerFileDialog(const std::string& path)

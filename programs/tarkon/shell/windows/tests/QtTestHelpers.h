@@ -1,7 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +31,20 @@ inline bool WaitFor(const std::function<bool()>& done, int seconds = 10)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// A field of a dialog typed over as a user types (a list's field too).
+inline void TypeIn(QWidget& dialog, const char* name, const std::string& text)
+{
+    QWidget* w = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    ASSERT_NE(w, nullptr) << name;
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    QTest::keyClicks(w, widgets::ToQt(text));
 }
 
 // The next message box to show, answered with the button as a user would;
