@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStatusBar>
 
 #include <string>
 
@@ -132,5 +134,30 @@ private:
     PlacementKeeper m_keeper;
     bool m_initialised = false;
 };
+
+// A frame's status bar: the message label stretching on the left, then a
+// sunken, centred pane per entry (anything with an id and a widthText that
+// sizes it), each named "pane<id>" and kept in panes. Returns the message
+// label, which follows the bar's own messages.
+template <typename Panes, typename Map>
+QLabel* BuildStatusPanes(QStatusBar* bar, const Panes& entries, Map& panes)
+{
+    bar->setObjectName(QStringLiteral("statusbar"));
+    auto* message = new QLabel;
+    message->setObjectName(QStringLiteral("message"));
+    bar->addWidget(message, 1);
+    for (const auto& pane : entries) {
+        auto* label = new QLabel;
+        label->setObjectName(QStringLiteral("pane%1").arg(pane.id));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.widthText)) + 8);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(label);
+        panes[pane.id] = label;
+    }
+    QObject::connect(bar, &QStatusBar::messageChanged, message, &QLabel::setText);
+    return message;
+}
 
 } // namespace widgets

@@ -20,6 +20,7 @@
 #include "rules/ConverterRunner.h"
 #include "stepper/StepperStart.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "widgets/Frames.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
@@ -126,22 +127,7 @@ void CStepperFrame::BuildToolBar(const std::function<QWidget*(std::uint32_t id)>
 
 void CStepperFrame::BuildStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("statusbar"));
-    m_message = new QLabel;
-    m_message->setObjectName(QStringLiteral("message"));
-    bar->addWidget(m_message, 1);
-    for (const FramePane& pane : m_spec.panes()) {
-        auto* label = new QLabel;
-        label->setObjectName(QStringLiteral("pane%1").arg(pane.id));
-        label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.widthText)) + 8);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(label);
-        m_panes[pane.id] = label;
-    }
-    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) { m_message->setText(text); });
+    m_message = widgets::BuildStatusPanes(statusBar(), m_spec.panes(), m_panes);
 }
 
 void CStepperFrame::BuildMenus(int resource)
@@ -372,8 +358,8 @@ void CStepperFrame::ClearLogFile()
 
 void CStepperFrame::LogFileOptions()
 {
-    const std::string defaultLog = platform::DefaultLogPath(m_context.places.stateDir, m_context.ProgramDirectory,
-                                                            m_context.program.logName);
+    const std::string defaultLog =
+        platform::DefaultLogPath(m_context.places.stateDir, m_context.ProgramDirectory, m_context.program.logName);
     CLogFileOptionsDlg dialog(m_context.settings, m_host, defaultLog, this);
     if (dialog.exec() != QDialog::Accepted || dialog.FileName() == m_context.LogFileName)
         return;

@@ -27,6 +27,7 @@
 #include "programs/editor/windows/EditorView.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/Frames.h"
 #include "widgets/HexEditorDialog.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -45,9 +46,19 @@ constexpr int kRecentCount = 4;
 bool NeedsDocument(std::uint32_t id)
 {
     switch (id) {
-    case cmd::kClose: case cmd::kSave: case cmd::kSaveAs: case cmd::kPrint: case cmd::kPrintPreview:
-    case cmd::kNewWindow: case cmd::kSplit: case cmd::kCascade: case cmd::kTile: case cmd::kArrange:
-    case cmd::kLineNumber: case cmd::kNextPane: case cmd::kPrevPane: return true;
+    case cmd::kClose:
+    case cmd::kSave:
+    case cmd::kSaveAs:
+    case cmd::kPrint:
+    case cmd::kPrintPreview:
+    case cmd::kNewWindow:
+    case cmd::kSplit:
+    case cmd::kCascade:
+    case cmd::kTile:
+    case cmd::kArrange:
+    case cmd::kLineNumber:
+    case cmd::kNextPane:
+    case cmd::kPrevPane: return true;
     default: return false;
     }
 }
@@ -171,22 +182,7 @@ void CMainFrame::BuildToolBar()
 
 void CMainFrame::BuildStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("statusbar"));
-    m_message = new QLabel;
-    m_message->setObjectName(QStringLiteral("message"));
-    bar->addWidget(m_message, 1);
-    for (const StatusPane& pane : EditorStatusPanes()) {
-        auto* label = new QLabel;
-        label->setObjectName(QStringLiteral("pane%1").arg(pane.id));
-        label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(pane.widthText)) + 8);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        bar->addPermanentWidget(label);
-        m_panes[pane.id] = label;
-    }
-    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) { m_message->setText(text); });
+    m_message = widgets::BuildStatusPanes(statusBar(), EditorStatusPanes(), m_panes);
 }
 
 void CMainFrame::BuildMenus(int resource)
@@ -495,8 +491,14 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kHelpTopics:
     case cmd::kHelp:
     case cmd::kContextHelp: openHelp(m_context.programDirectory + "/webhelp/html/qorEditor/index.htm"); return;
-    case cmd::kToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); UpdateCommands(); return;
-    case cmd::kStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); UpdateCommands(); return;
+    case cmd::kToolbar:
+        m_toolBar->setVisible(!m_toolBar->isVisible());
+        UpdateCommands();
+        return;
+    case cmd::kStatusBar:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        UpdateCommands();
+        return;
     case cmd::kNewWindow:
         if (view)
             AddChild(view->SharedDocument());
@@ -511,7 +513,8 @@ void CMainFrame::OnCommand(std::uint32_t id)
             const std::vector<widgets::CTextView*>& panes = child->AllPanes();
             const auto at = std::find(panes.begin(), panes.end(), child->ActivePane());
             const std::size_t i = static_cast<std::size_t>(at - panes.begin());
-            const std::size_t next = id == cmd::kNextPane ? (i + 1) % panes.size() : (i + panes.size() - 1) % panes.size();
+            const std::size_t next =
+                id == cmd::kNextPane ? (i + 1) % panes.size() : (i + panes.size() - 1) % panes.size();
             panes[next]->setFocus();
         }
         return;
