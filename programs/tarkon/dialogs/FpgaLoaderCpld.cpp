@@ -628,6 +628,15 @@ int CpldPageModel::CheckDataFile(XcfChainDev& record, bool interactive)
         } else {
             m_strChecksum.clear();
         }
+        // A clock-data-recovery variant named in the file becomes the
+        // device's, and the record's part number follows the page's package.
+        if (const FamilyList* family = device->GetFamilyObject(); family && family->IsCDRFixed()) {
+            TakeFileVariant(device, path.c_str());
+            if (const Package* package = m_strPackage.empty()
+                                             ? nullptr
+                                             : device->GetDevicePackage()->GetPackage(m_strPackage.c_str()))
+                record.SetPON(package->GetPON());
+        }
     }
     return 0;
 }

@@ -7,6 +7,9 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFlashDevice.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/tarkon/dialogs/FlashSettings.h"
 #include "programs/tarkon/dialogs/FpgaLoaderConfig.h"
 #include "programs/tarkon/dialogs/FpgaLoaderCpld.h"
@@ -109,6 +112,56 @@ TEST_F(Pages, TheCpldPageRefusesWhatTheLoaderCannotUse)
     }
     ASSERT_TRUE(records.cpld);
     EXPECT_STREQ(records.cpld->GetName(), "sl10");
+}
+
+// A JEDEC file of a family whose devices differ only in their
+// clock-data-recovery settings makes the variant it names the device's, and
+// the record's part number that of the page's package.
+TEST_F(Pages, AJedecFileNamesTheClockDataRecoveryVariantOfItsDevice)
+{
+    DeviceInfo* device = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl10");
+    ASSERT_TRUE(device);
+    Package* package = device->GetDevicePackage()->GetPackage("SIM10");
+    ASSERT_TRUE(package);
+    package->SetAliasPON("SL10H-SIM10");
+    device->SetDeviceIDMaskBackup(0x0FFFFFFF);
+    struct Case {
+        const char* name;
+        bool cdrFamily;
+        const char* fileDevice;
+        int qf;
+        const char* devicePon;
+        const char* recordPon;
+        unsigned idMask;
+    };
+    const Case cases[] = {
+        {"variant taken", true, "SL10H", 1000000, "SL10H", "SL10H-SIM10", 0xFFFFFFFFu},
+        {"no variant mark", true, "SL10", 1000000, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+        {"family without variants", false, "SL10H", 1000000, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+        {"no fuse count", true, "SL10H", 0, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        device->GetFamilyObject()->SetCDRFixed(c.cdrFamily);
+        device->RestoreDeviceBackupValue();
+        CpldPageModel page(shell.context, requests, state, records.cpld);
+        page.OnInitDialog();
+        page[kCpName].text = "sl10";
+        page.OnUpdateDeviceName();
+        XcfChainDev record;
+        record.SetPON("SL10-SIM10");
+        record.SetOperation("Bypass");
+        record.SetFile(File("loader.jed", std::string("\x02test\nDEVICE NAME: ") + c.fileDevice + "\n*\nQF" +
+                                              std::to_string(c.qf) + "*\nF0*\nC0000*\n")
+                           .c_str());
+        EXPECT_EQ(page.CheckDataFile(record, true), 0) << c.name << ": " << LastBox();
+        EXPECT_STREQ(device->GetPON(), c.devicePon) << c.name;
+        EXPECT_STREQ(record.GetPON(), c.recordPon) << c.name;
+        EXPECT_EQ(device->GetDeviceIDMask(), c.idMask) << c.name;
+    }
+    // The variant lasts until the device's values are restored.
+    device->RestoreDeviceBackupValue();
+    EXPECT_STREQ(device->GetPON(), "sl10");
+    EXPECT_STREQ(package->GetPON(), "SL10-SIM10");
 }
 
 TEST_F(Pages, TheConfigPageKeepsItsFileAndDerivesTheChainEntryOnce)
