@@ -30,6 +30,7 @@
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
@@ -235,6 +236,35 @@ void FpgaLoaderScreens(const std::function<bool(const QString&, QWidget&)>& save
     for (int i = 0; i < 5; ++i) {
         sheet.SetActivePage(i);
         save(QString::fromLatin1(names[i]), sheet);
+    }
+    // The hardware page of a CPLD loader: one SPI flash on a parallel cable,
+    // two on a USB cable, and a parallel flash whose write-enable line is
+    // wired.
+    struct Wiring {
+        const char* name;
+        const char* cable;
+        const char* flashFamily;
+        int flashes;
+    };
+    const Wiring wirings[] = {
+        {"TarkonFpgaLoaderHardwareSpi", "PELMOR", "SimSPI Flash", 1},
+        {"TarkonFpgaLoaderHardwareTwoSpi", "USB", "SimSPI Flash", 2},
+        {"TarkonFpgaLoaderHardwareParallel", "USB", "AMD Parallel Flash", 1},
+    };
+    QTemporaryDir settings;
+    context.profilePath = widgets::FromQt(settings.filePath(QStringLiteral("Tarkon.ini")));
+    for (const Wiring& w : wirings) {
+        tarkon::WriteSetting(context, "Port and Cable Setting", "Cable", w.cable);
+        dialogs::FpgaLoaderState state;
+        state.cpldFamily = "Halvek CPLD";
+        state.flashFamily = w.flashFamily;
+        state.flashDeviceCount = w.flashes;
+        dialogs::FpgaLoaderRecords records;
+        records.weConnect = true;
+        dialogwindows::CFPGALoader_Hardware page(context, state, records);
+        page.resize(520, 400);
+        page.OnSetActive();
+        save(QString::fromLatin1(w.name), page);
     }
     dialogwindows::CFPGAConfigFileDlg entry(context, requests);
     entry.m_strBitstreamFile = TARKON_SOURCE_DIR "/examples/flash.mcs";
