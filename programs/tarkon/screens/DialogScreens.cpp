@@ -28,6 +28,7 @@
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectAddressDialog.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -380,6 +381,8 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         option->SetMDRIOState("Dynamic IO");
         option->SetMDRDelay(2);
         auto* dialog = new dialogwindows::CBitstreamOptionsDlg(context, std::move(option), 610, 208);
+        auto* editor = new CCustomGpioEditorPage(context);
+        dialog->SetEditorPage(editor, editor);
         dialog->SetVersionText("Tarkon Version 18.0.2");
         save(QStringLiteral("TarkonKelmixOptions"), *dialog);
         dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));
