@@ -42,9 +42,9 @@ void DrawPin(QPainter& p, const QRectF& body, const Pin& pin, qreal length)
     p.setPen(QPen(kPin, pin.bus ? 3.0 : 1.2));
     p.drawLine(QPointF(end, pin.y), QPointF(edge, pin.y));
     if (pin.bus) {
-        // The bus's slash.
+        // The bus's slash, near the body, clear of the bus's name.
         p.setPen(QPen(kPin, 1.0));
-        const qreal mid = (end + edge) / 2;
+        const qreal mid = pin.left ? edge - 12 : edge + 12;
         p.drawLine(QPointF(mid - 3, pin.y + 5), QPointF(mid + 3, pin.y - 5));
     }
     p.setPen(kInk);
