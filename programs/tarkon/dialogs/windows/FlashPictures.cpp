@@ -126,32 +126,24 @@ void DrawArrow(QPainter& p, QPointF from, QPointF to, const QString& label)
 
 QPixmap FlashLogicSymbol(bool parallel, qreal ratio)
 {
-    if (!parallel) {
-        static const Pin pins[] = {
-            {"D", "Data Input", 34, true, false, false, false},   {"C", "Clock", 54, true, false, true, false},
-            {"S", "Chip Select", 74, true, true, false, false},   {"W", "Write Protect", 94, true, true, false, false},
-            {"Q", "Data Output", 34, false, false, false, false}, {"HOLD", "Hold", 74, false, true, false, false},
-        };
-        const int w = 230, h = 148;
-        return widgets::PaintPicture(
-            w, h,
-            [&](QPainter& p) {
-                p.setRenderHint(QPainter::Antialiasing);
-                DrawChip(p, QRectF(75, 16, 80, 112), "SPI Flash", pins, 6, 70);
-            },
-            ratio);
-    }
-    static const Pin pins[] = {
+    static const Pin spiPins[] = {
+        {"D", "Data Input", 34, true, false, false, false},   {"C", "Clock", 54, true, false, true, false},
+        {"S", "Chip Select", 74, true, true, false, false},   {"W", "Write Protect", 94, true, true, false, false},
+        {"Q", "Data Output", 34, false, false, false, false}, {"HOLD", "Hold", 74, false, true, false, false},
+    };
+    static const Pin parallelPins[] = {
         {"A", "Address", 34, true, false, false, true},        {"CE", "Chip Enable", 60, true, true, false, false},
         {"OE", "Output Enable", 80, true, true, false, false}, {"WE", "Write Enable", 100, true, true, false, false},
         {"DQ", "Data", 34, false, false, false, true},         {"RY/BY", "Ready/Busy", 100, false, true, false, false},
     };
-    const int w = 240, h = 150;
+    const Pin* pins = parallel ? parallelPins : spiPins;
+    const QRectF body = parallel ? QRectF(75, 16, 90, 118) : QRectF(75, 16, 80, 112);
+    const int w = static_cast<int>(body.right()) + 75, h = static_cast<int>(body.bottom()) + 16;
     return widgets::PaintPicture(
         w, h,
         [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
-            DrawChip(p, QRectF(75, 16, 90, 118), "Parallel Flash", pins, 6, 70);
+            DrawChip(p, body, parallel ? "Parallel Flash" : "SPI Flash", pins, 6, 70);
         },
         ratio);
 }
