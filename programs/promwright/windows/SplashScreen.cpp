@@ -62,7 +62,7 @@ CSplashScreen::CSplashScreen(QWidget* parent)
     m_picture->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_picture->setLineWidth(1);
     m_picture->setScaledContents(true);
-    m_picture->setPixmap(PromwrightPicture(541, 395));
+    m_picture->setPixmap(PromwrightPicture(565, 306));
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("m_pTextLabel"));
     m_text->setGeometry(5, 265, 545, 35);
