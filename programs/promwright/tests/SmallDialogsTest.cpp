@@ -28,16 +28,7 @@ using Place = promwright::FileSettingsModel::Place;
 
 class Dialogs : public ::testing::Test {
 public:
-    int Start(const std::function<void(PromwrightMainWindow&)>& body)
-    {
-        std::filesystem::create_directories(dir.File("config/state"));
-        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
-                                             dir.File("config/state/promwright.log")};
-        return promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths, [&](PromwrightMainWindow& w) {
-            body(w);
-            return 0;
-        });
-    }
+    int Start(const std::function<void(PromwrightMainWindow&)>& body) { return prwtest::StartWindow(dir, ui, body); }
     // A start folder with the program's data files, less the one named.
     std::string StartFolder(const std::string& without)
     {

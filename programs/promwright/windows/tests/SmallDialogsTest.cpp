@@ -32,6 +32,7 @@
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/promwright/windows/SplashScreen.h"
+#include "programs/promwright/windows/tests/FrameRun.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Menus.h"
 #include "widgets/TextView.h"
@@ -45,21 +46,7 @@ class SmallDialogs : public ::testing::Test {
 protected:
     void Run(const std::function<void(CPromwrightFrame&, PromwrightMainWindow&)>& body)
     {
-        std::filesystem::create_directories(dir.File("config/state"));
-        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
-                                             dir.File("config/state/promwright.log")};
-        promwright::QtPromwrightUi ui(*qApp);
-        const int rc = promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths,
-                                                  [&](PromwrightMainWindow& core) {
-                                                      promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
-                                                      CPromwrightFrame frame(core, ui, host);
-                                                      frame.show();
-                                                      frame.activateWindow();
-                                                      EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-                                                      body(frame, core);
-                                                      return 0;
-                                                  });
-        EXPECT_EQ(rc, 0);
+        prwtest::RunFrame(dir, body);
     }
     // A key as the user presses it in the frame's text (active again after a dialog).
     static void Key(QWidget* frame, QWidget* to, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
