@@ -46,7 +46,7 @@ CAboutDlg::CAboutDlg(PromwrightMainWindow& window, QWidget* parent)
     grid->addLayout(texts, 0, 0);
     grid->addWidget(picture, 1, 0, Qt::AlignHCenter);
     grid->addWidget(buttons.box, 2, 0);
-    setWindowIcon(PromwrightPicture(18, 17));
+    setWindowIcon(PromwrightIcon());
 }
 
 void CAboutDlg::Prepare()

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "programs/promwright/app/InfoDialogs.h"
+#include "programs/promwright/windows/SplashScreen.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
@@ -24,6 +25,7 @@ CDeviceListDlg::CDeviceListDlg(const DeviceList& db, QWidget* parent) : QDialog(
 {
     setObjectName(QStringLiteral("CDeviceListDlgBase"));
     setWindowTitle(QStringLiteral("Device List"));
+    setWindowIcon(PromwrightIcon());
     setSizeGripEnabled(true);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(11, 11, 11, 11);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "programs/promwright/windows/SplashScreen.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
@@ -18,6 +19,7 @@ CFileSettingsDlg::CFileSettingsDlg(PromwrightMainWindow& window, QWidget* parent
 {
     setObjectName(QStringLiteral("CFileSettingsDlgBase"));
     setWindowTitle(QStringLiteral("File Settings"));
+    setWindowIcon(PromwrightIcon());
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(11, 11, 11, 11);
     grid->setSpacing(6);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "programs/promwright/windows/SplashScreen.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
@@ -18,6 +19,7 @@ CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindTextDlg"));
     setWindowTitle(QStringLiteral("Find Text"));
+    setWindowIcon(PromwrightIcon());
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("FindTextDlgLayout"));
     grid->setContentsMargins(5, 5, 5, 5);

@@ -50,6 +50,22 @@ QPixmap PromwrightPicture(int w, int h)
     });
 }
 
+QIcon PromwrightIcon()
+{
+    return widgets::PaintedIcon(16, 16, [](QPainter& g) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(16, 40, 96), 1));
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = 5 + i * 3;
+            g.drawLine(QPointF(1, y), QPointF(15, y));
+        }
+        g.setBrush(QColor(48, 104, 176));
+        g.drawRoundedRect(QRectF(3.5, 2.5, 9, 11), 1.5, 1.5);
+        g.setPen(QPen(QColor(255, 220, 120), 1.2));
+        g.drawLine(QPointF(6, 5.5), QPointF(10, 5.5));
+    });
+}
+
 CSplashScreen::CSplashScreen(QWidget* parent)
     : QDialog(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {

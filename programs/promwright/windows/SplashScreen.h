@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -11,6 +12,8 @@ namespace promwright {
 // The picture of Promwright's splash screen and About box, w x h
 // device-independent pixels at the screen's ratio.
 QPixmap PromwrightPicture(int w, int h);
+// The program's window icon: a PROM with its pins.
+QIcon PromwrightIcon();
 
 // Shown while the start-up reads the device database: the picture and,
 // along its foot, "Loading..." growing by ".." with each further database
