@@ -158,6 +158,8 @@ DeviceInfo* DataFileRegisterModel::ComboDevice() const
 
 bool DataFileRegisterModel::HasDataExtension(const std::string& path) const
 {
+    if (m_bIscFilesOnly)
+        return PathHasAny(path, {".ISC", ".isc"});
     return PathHasAny(path, {".ISC", ".isc", ".RBT", ".rbt", ".BIT", ".bit"});
 }
 
@@ -176,7 +178,7 @@ DeviceInfo* DataFileRegisterModel::IdentifyFromFile()
         for (const std::string& name : names)
             if (db && (found = db->GetDeviceWithEntityName(name.c_str())) != nullptr)
                 break;
-    } else if (PathHasAny(path, {".RBT", ".rbt", ".BIT", ".bit"})) {
+    } else if (!m_bIscFilesOnly && PathHasAny(path, {".RBT", ".rbt", ".BIT", ".bit"})) {
         BCString name;
         GetDeviceNameFromFile(name, path.c_str());
         m_strDeviceName = Trimmed(name.c_str());

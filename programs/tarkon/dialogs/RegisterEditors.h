@@ -50,6 +50,9 @@ public:
     std::string m_strDeviceName, m_strValue;
     std::vector<int> m_bits = std::vector<int>(32, 0);
     RegisterForm form;
+    // Data files of ISC kind only (no RBT or BIT): Browse and the device
+    // lookup from the file take no other.
+    bool m_bIscFilesOnly = false;
 
     virtual void OnInitDialog() = 0;
     // Read from the data file.
@@ -59,7 +62,7 @@ public:
     // The file chosen by Browse (the form's open dialog).
     void OnBrowse(const std::string& path);
     // Write, "&Overwrite" and "Program": true when the dialog ends with OK.
-    bool OnOK();
+    virtual bool OnOK();
     // The file chosen by Save As; then Write runs.
     bool OnSaveAs(const std::string& path);
     // The filter of the Save As dialog.
