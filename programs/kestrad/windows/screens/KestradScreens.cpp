@@ -1,7 +1,8 @@
 // Shows Kestrad's windows with fixture data and saves each as
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
 // the example on the simulated unit, the HP characterization test, Repetitive
-// Download and the SPI flash set-up of the simulated flash.
+// Download, the SPI flash set-up of the simulated flash and the control
+// register editors.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
@@ -102,6 +104,22 @@ int main(int argc, char** argv)
         dialog.Model().m_strDataFile = folder.Path() + "/project/u3.jed";
         dialog.Initialise();
         s.Save(QStringLiteral("SpiFlashSetup"), dialog);
+    }
+    {
+        kestrad::CControlRegister0Dlg dialog(context);
+        dialog.Model().m_nMode = 2;
+        dialog.Model().m_strDeviceName = "SF-256";
+        dialog.Model().m_strValue = "80000102";
+        dialog.Initialise();
+        s.Save(QStringLiteral("ControlRegister0"), dialog);
+    }
+    {
+        kestrad::CControlRegister1Dlg dialog(context);
+        dialog.Model().m_nMode = 2;
+        dialog.Model().m_strDeviceName = "SF-256";
+        dialog.Model().m_strValue = "0008C312";
+        dialog.Initialise();
+        s.Save(QStringLiteral("ControlRegister1"), dialog);
     }
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;
