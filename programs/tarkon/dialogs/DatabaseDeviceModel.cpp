@@ -534,6 +534,58 @@ FamilyList* DatabaseDeviceModel::EnsureFamily()
     return fam;
 }
 
+void DatabaseDeviceModel::WriteCustomRecord(DeviceInfo& dev, Package& pkg)
+{
+    const DatabaseDeviceRecord& r = record;
+    if (!r.description.empty()) {
+        dev.SetPON(r.description.c_str());
+        pkg.SetPON(r.description.c_str());
+    }
+    pkg.SetType(r.package.c_str());
+    dev.SetComm(r.interface.c_str());
+    if (r.interface == "ZEV")
+        dev.SetqorDeviceID(r.idCode);
+    else
+        dev.SetjtagDeviceID(r.idCode);
+    dev.SetDeviceIDMask(r.idMask);
+    dev.SetDeviceIDScanMask(r.idMask);
+    dev.SetIDInstruction(r.idInstruction);
+    dev.SetIDLength(static_cast<std::uint16_t>(r.idLength));
+    dev.SetIRLength(static_cast<std::uint16_t>(r.irLength));
+    dev.SetInstructionBypassPattern(r.bypassPattern.c_str());
+    dev.SetVendor(r.vendor.c_str());
+    if (r.programTime != 0)
+        dev.SetProgramTime(static_cast<std::uint16_t>(r.programTime));
+    if (r.eraseTime != 0)
+        dev.SetEraseTime(r.eraseTime);
+    if (r.rowWidth != 0)
+        dev.SetDataLength(r.rowWidth);
+    if (r.addressLength != 0)
+        dev.SetAddressLength(r.addressLength);
+    if (r.usercodeLength != 0) {
+        dev.SetPhysicalUESLength(r.usercodeLength);
+        if (r.interface == "ZEV")
+            dev.SetqorLogicalUESLength(r.usercodeLength);
+        else
+            dev.SetjtagLogicalUESLength(r.usercodeLength);
+    }
+    if (r.bscanLength != 0)
+        dev.SetBSCANLength(r.bscanLength);
+    if (r.totalFuses != 0)
+        dev.SetFuseNumber(r.totalFuses);
+    if (!r.kestradControl.empty())
+        pkg.SetKestradSetting(r.kestradControl.c_str());
+    if (!r.adapterVendor.empty() && !r.adapterName.empty()) {
+        // An edit that keeps the adapter does not list it twice.
+        bool known = false;
+        for (int i = 0; i < pkg.GetAdapterCount(); ++i)
+            known = known || (Text(pkg.GetAdapterVendor(i)) == r.adapterVendor &&
+                              Text(pkg.GetAdapterName(i)) == r.adapterName);
+        if (!known)
+            pkg.AddAdapter(r.adapterVendor.c_str(), r.adapterName.c_str());
+    }
+}
+
 void DatabaseDeviceModel::WriteRecord(DeviceInfo& dev, Package& pkg)
 {
     const DatabaseDeviceRecord& r = record;
@@ -579,53 +631,7 @@ void DatabaseDeviceModel::WriteRecord(DeviceInfo& dev, Package& pkg)
         dev.SetVendor("");
         dev.SetComm("JTAG");
     } else if (r.family == kFamilyCustom) {
-        if (!r.description.empty()) {
-            dev.SetPON(r.description.c_str());
-            pkg.SetPON(r.description.c_str());
-        }
-        pkg.SetType(r.package.c_str());
-        dev.SetComm(r.interface.c_str());
-        if (r.interface == "ZEV")
-            dev.SetqorDeviceID(r.idCode);
-        else
-            dev.SetjtagDeviceID(r.idCode);
-        dev.SetDeviceIDMask(r.idMask);
-        dev.SetDeviceIDScanMask(r.idMask);
-        dev.SetIDInstruction(r.idInstruction);
-        dev.SetIDLength(static_cast<std::uint16_t>(r.idLength));
-        dev.SetIRLength(static_cast<std::uint16_t>(r.irLength));
-        dev.SetInstructionBypassPattern(r.bypassPattern.c_str());
-        dev.SetVendor(r.vendor.c_str());
-        if (r.programTime != 0)
-            dev.SetProgramTime(static_cast<std::uint16_t>(r.programTime));
-        if (r.eraseTime != 0)
-            dev.SetEraseTime(r.eraseTime);
-        if (r.rowWidth != 0)
-            dev.SetDataLength(r.rowWidth);
-        if (r.addressLength != 0)
-            dev.SetAddressLength(r.addressLength);
-        if (r.usercodeLength != 0) {
-            dev.SetPhysicalUESLength(r.usercodeLength);
-            if (r.interface == "ZEV")
-                dev.SetqorLogicalUESLength(r.usercodeLength);
-            else
-                dev.SetjtagLogicalUESLength(r.usercodeLength);
-        }
-        if (r.bscanLength != 0)
-            dev.SetBSCANLength(r.bscanLength);
-        if (r.totalFuses != 0)
-            dev.SetFuseNumber(r.totalFuses);
-        if (!r.kestradControl.empty())
-            pkg.SetKestradSetting(r.kestradControl.c_str());
-        if (!r.adapterVendor.empty() && !r.adapterName.empty()) {
-            // An edit that keeps the adapter does not list it twice.
-            bool known = false;
-            for (int i = 0; i < pkg.GetAdapterCount(); ++i)
-                known = known || (Text(pkg.GetAdapterVendor(i)) == r.adapterVendor &&
-                                  Text(pkg.GetAdapterName(i)) == r.adapterName);
-            if (!known)
-                pkg.AddAdapter(r.adapterVendor.c_str(), r.adapterName.c_str());
-        }
+        WriteCustomRecord(dev, pkg);
     } else {
         if (!r.description.empty()) {
             dev.SetPON(r.description.c_str());
