@@ -1,17 +1,11 @@
 #include "programs/kestrad/dialogs/KestradDatabaseDevices.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 
-#include "base/ErrorHandler.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
-#include "devicedb/XdfCodec.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -19,24 +13,16 @@ namespace kestrad {
 
 namespace {
 
-constexpr const char* kCustom = "Custom";
-constexpr const char* kFamilyValid = "Device Family is not Valid!";
-constexpr const char* kDeviceValid = "Device is not Valid!";
-constexpr const char* kPackageValid = "Device Package is not Valid!";
-constexpr const char* kPackageValidAtOk = "Device Package is not Valid! ";
-constexpr const char* kFamilyInvalid = "Device Family is not valid.";
-constexpr const char* kDeviceInvalid = "Device is not valid.";
+using dialogs::kDeviceInvalid;
+using dialogs::kDeviceNotValid;
+using dialogs::kFamilyInvalid;
+using dialogs::kFamilyNotValid;
+using dialogs::kPackageNotValid;
+using dialogs::kFamilyCustom;
 
 std::string Text(const char* text)
 {
     return text ? text : "";
-}
-
-std::string Hex(const char* format, unsigned long value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return std::string("0x") + text;
 }
 
 // The entry equal to text, letter case kept; -1 when none.
@@ -46,12 +32,6 @@ int Exactly(const dialogs::ChoiceBox& box, const std::string& text)
         if (box.items[i] == text)
             return static_cast<int>(i);
     return -1;
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 } // namespace
@@ -76,9 +56,9 @@ void DatabaseDeviceModel::OnInitDialog()
     ClearInfo();
     DeviceList* list = Custom();
     if (!list) {
-        family.Add(kCustom);
+        family.Add(kFamilyCustom);
         family.Select(0);
-        record.family = kCustom;
+        record.family = kFamilyCustom;
         return;
     }
     for (int i = 0; i < list->GetFamilyCount(); ++i)
@@ -86,22 +66,22 @@ void DatabaseDeviceModel::OnInitDialog()
             family.Add(Text(fam->GetName()));
     if (record.family.empty()) {
         family.Select(0);
-        record.family = kCustom;
+        record.family = kFamilyCustom;
     } else {
         record.family = dialogs::Trimmed(record.family);
         const int at = Exactly(family, record.family);
         if (at < 0) {
-            Fail(kFamilyValid);
+            Fail(kFamilyNotValid);
             return;
         }
         family.Select(at);
     }
     const FamilyList* fam = list->GetFamily(record.family.c_str());
     if (!fam) {
-        Fail(kFamilyValid);
+        Fail(kFamilyNotValid);
         return;
     }
-    if (!FillDevices(*fam, kDeviceValid))
+    if (!FillDevices(*fam, kDeviceNotValid))
         return;
     if (record.device.empty()) {
         device.Select(0);
@@ -110,12 +90,12 @@ void DatabaseDeviceModel::OnInitDialog()
         record.device = dialogs::Trimmed(record.device);
         const int at = Exactly(device, record.device);
         if (at < 0) {
-            Fail(kDeviceValid);
+            Fail(kDeviceNotValid);
             return;
         }
         device.Select(at);
     }
-    if (!FillPackages(kFamilyValid, kDeviceValid, kPackageValid))
+    if (!FillPackages(kFamilyNotValid, kDeviceNotValid, kPackageNotValid))
         return;
     DeviceInfo* dev = list->GetFamily(record.family.c_str())->GetDeviceWithCodeName(record.device.c_str());
     if (record.package.empty()) {
@@ -125,14 +105,14 @@ void DatabaseDeviceModel::OnInitDialog()
         record.package = dialogs::Trimmed(record.package);
         const int at = Exactly(package, record.package);
         if (at < 0) {
-            Fail(kDeviceValid);
+            Fail(kDeviceNotValid);
             return;
         }
         package.Select(at);
     }
     const Package* pkg = dev->GetDevicePackage()->GetPackage(record.package.c_str());
     if (!pkg) {
-        Fail(kPackageValid);
+        Fail(kPackageNotValid);
         return;
     }
     record.description = Text(pkg->GetPON());
@@ -155,10 +135,10 @@ void DatabaseDeviceModel::OnSelchangeFamily()
     device.Reset();
     const FamilyList* fam = Custom()->GetFamily(record.family.c_str());
     if (!fam) {
-        Fail(kFamilyValid);
+        Fail(kFamilyNotValid);
         return;
     }
-    if (!FillDevices(*fam, kDeviceValid))
+    if (!FillDevices(*fam, kDeviceNotValid))
         return;
     family.text = record.family;
     device.Select(0);
@@ -211,43 +191,6 @@ void DatabaseDeviceModel::OnAdd()
     Refresh(true);
 }
 
-dialogs::CustomDeviceFields DatabaseDeviceModel::EditorFields(const DeviceInfo& dev) const
-{
-    dialogs::CustomDeviceFields f;
-    f.name = Text(dev.GetName());
-    f.fullName = Text(dev.GetPON());
-    f.interface = Text(dev.GetComm());
-    if (f.interface == "ZEV") {
-        f.id = Hex("%.2lX", dev.GetqorDeviceID());
-        f.idMask = Hex("%.2lX", dev.GetDeviceIDMask());
-    } else {
-        f.id = Hex("%.8lX", dev.GetjtagDeviceID());
-        f.idMask = Hex("%.8lX", dev.GetDeviceIDMask());
-    }
-    f.idLength = dev.GetIDLength();
-    f.bsdlFile = record.bsdlFile;
-    f.irLength = dev.GetIRLength();
-    f.vendor = Text(dev.GetVendor());
-    f.totalFuses = static_cast<int>(dev.GetFuseNumber());
-    f.bscanLength = static_cast<int>(dev.GetBSCANLength());
-    f.usercodeLength = static_cast<int>(dev.GetPhysicalUESLength());
-    f.addressLength = static_cast<int>(dev.GetAddressLength());
-    f.rowWidth = static_cast<int>(dev.GetDataLength());
-    f.eraseTime = static_cast<int>(dev.GetEraseTime());
-    f.programTime = dev.GetProgramTime();
-    f.readIdInstruction = Hex("%.2lX", dev.GetIDInstruction());
-    f.bypassPattern = Text(dev.GetInstructionBypassPattern());
-    if (const Package* last = dev.GetDevicePackage()->GetLastPackage()) {
-        f.package = Text(last->GetType());
-        f.kestradControl = Text(last->GetKestradSetting());
-        if (last->GetAdapterCount() > 0) {
-            f.adapterName = Text(last->GetAdapterName(0));
-            f.adapterVendor = Text(last->GetAdapterVendor(0));
-        }
-    }
-    return f;
-}
-
 void DatabaseDeviceModel::OnEdit()
 {
     DeviceList* list = Custom();
@@ -261,7 +204,7 @@ void DatabaseDeviceModel::OnEdit()
     DeviceInfo* target = nullptr;
     const FamilyList* fam = record.device.empty() ? nullptr : list->GetFamily(record.family.c_str());
     if (const DeviceInfo* current = fam ? fam->GetDeviceWithCodeName(record.device.c_str()) : nullptr) {
-        fields = EditorFields(*current);
+        fields = CustomEditorFields(*current, "%.2lX");
         const bool zev = fields.interface == "ZEV";
         target = FindIdentity(fields.interface, zev ? current->GetqorDeviceID() : current->GetjtagDeviceID(),
                               Text(current->GetCodeName()));
@@ -276,98 +219,47 @@ void DatabaseDeviceModel::OnEdit()
 
 void DatabaseDeviceModel::OnRemove()
 {
-    DeviceList* list = Custom();
-    if (!list)
+    FamilyList* fam = RemoveChosenDevice(true);
+    if (!fam)
         return;
-    record.family = family.text;
-    record.device = device.text;
-    if (record.device.empty()) {
-        Fail(kDeviceInvalid);
+    if (fam->GetDeviceCount() > 0) {
+        ListAfterRemove(*fam);
         return;
     }
-    FamilyList* fam = list->GetFamily(record.family.c_str());
-    if (!fam) {
-        Fail(kFamilyInvalid);
-        return;
-    }
-    if (!fam->GetDeviceWithCodeName(record.device.c_str())) {
-        Fail(kDeviceInvalid);
-        return;
-    }
-    if (!DisplayYesNoBox(m_context, "Are you sure want to remove " + record.device + " device ?"))
-        return;
-    // The position counts from 0; the family takes them from 1.
-    std::unique_ptr<DeviceInfo> gone(fam->DeleteDevice(fam->GetDevicePos(record.device.c_str()) + 1));
+    m_context.g_pCustomDeviceList.reset();
     device.Reset();
     package.Reset();
-    if (fam->GetDeviceCount() == 0) {
-        m_context.g_pCustomDeviceList.reset();
-        description.clear();
-        ClearInfo();
-        return;
-    }
-    for (int i = 0; i < fam->GetDeviceCount(); ++i) {
-        const DeviceInfo* dev = fam->GetDevice(i);
-        if (!dev) {
-            Fail(kDeviceInvalid);
-            return;
-        }
-        record.device = Text(dev->GetCodeName());
-        device.Add(record.device);
-    }
-    device.Select(Exactly(device, record.device));
-    OnEditchangeDevice(record.device);
-    ShowDeviceInformation();
+    description.clear();
+    ClearInfo();
 }
 
 bool DatabaseDeviceModel::OnOK()
 {
     const std::string path = CustomFilePath();
     DeviceList* list = Custom();
-    if (!list) {
-        // A file that is no device database is not this dialog's to remove.
-        if (FileExists(path) && ReadCustomFile(path, true) && ::unlink(path.c_str()) != 0) {
-            DisplayMessageBox(m_context, "Custom Device file " + path + " cannot be removed.\r\n");
-            return false;
-        }
-        return true;
-    }
+    if (!list)
+        return RemoveCustomFile(path);
     record.family = family.text;
     record.device = device.text;
     record.package = package.text;
     const FamilyList* fam = list->GetFamily(record.family.c_str());
     if (!fam)
-        return Fail(kFamilyValid);
+        return Fail(kFamilyNotValid);
     const DeviceInfo* dev = fam->GetDeviceWithCodeName(record.device.c_str());
     if (!dev)
-        return Fail(kDeviceValid);
+        return Fail(kDeviceNotValid);
     const PackageList* packages = dev->GetDevicePackage();
     const Package* pkg = packages ? packages->GetPackage(record.package.c_str()) : nullptr;
     if (!pkg)
-        return Fail(kPackageValidAtOk);
+        return Fail(std::string(kPackageNotValid) + " ");
     record.description = Text(pkg->GetPON());
     description = record.description;
 
-    XdfCodec codec;
-    if (codec.InitXDFFile(path.c_str(), m_context.g_strStartDir.c_str(), "WRITE") < 0) {
-        DisplayMessageBox(m_context, "Custom Device file Write Failed.\r\n");
+    if (!WriteCustomFile(path, "Custom Device file Write Failed.", "Custom Device XDF file Write Failed."))
         return false;
-    }
-    codec.SetXDF(list);
-    const int rc = codec.Write();
-    codec.CloseFile();
-    if (rc < 0) {
-        std::string text;
-        if (ErrorHandler* errors = codec.GetErrorHandler())
-            for (int i = 0; i < errors->GetNumberOfErrorOccured(); ++i)
-                if (const char* e = errors->GetErrorOccured(i))
-                    text += std::string(e) + "\n";
-        DisplayMessageBox(m_context, text + "\r\nCustom Device XDF file Write Failed.\r\n");
-        return false;
-    }
     if (DeviceList* db = m_context.g_pDeviceList.get()) {
-        if (db->GetFamily(kCustom))
-            db->DeleteFamily(kCustom);
+        if (db->GetFamily(kFamilyCustom))
+            db->DeleteFamily(kFamilyCustom);
         db->AddNewDeviceList(list);
     }
     return true;

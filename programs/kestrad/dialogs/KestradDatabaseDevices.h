@@ -29,7 +29,6 @@ private:
     // The record into the device and its last package (made when it has
     // none).
     void Store(DeviceInfo& device);
-    dialogs::CustomDeviceFields EditorFields(const DeviceInfo& device) const;
     bool FillDevices(const FamilyList& family, const char* missing);
 };
 

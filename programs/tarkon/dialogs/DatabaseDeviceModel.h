@@ -53,6 +53,13 @@ enum DeviceInfoField : int {
     kInfoFieldCount
 };
 
+// The database dialog's refusals.
+inline constexpr const char* kFamilyNotValid = "Device Family is not Valid!";
+inline constexpr const char* kDeviceNotValid = "Device is not Valid!";
+inline constexpr const char* kPackageNotValid = "Device Package is not Valid!";
+inline constexpr const char* kFamilyInvalid = "Device Family is not valid.";
+inline constexpr const char* kDeviceInvalid = "Device is not valid.";
+
 // The sector start addresses of a custom SPI flash of 65536-byte sectors by
 // its density code (";0x000000;0x010000;..."); empty for a density without.
 std::string SpiAddressRanges(std::uint32_t density);
@@ -108,6 +115,21 @@ protected:
     bool ReadCustomFile(const std::string& path, bool quiet);
     // A plain custom device's record into its device and package.
     void WriteCustomRecord(DeviceInfo& dev, Package& pkg);
+    // The Custom Device Information dialog's fields of a custom device; the
+    // read-ID instruction in readIdFormat ("%.8lX").
+    CustomDeviceFields CustomEditorFields(const DeviceInfo& current, const char* readIdFormat) const;
+    // The custom device list into path: false after the message (openFailed
+    // or the codec's errors and writeFailed).
+    bool WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed);
+    // path removed when it is a device database file: false after the
+    // message when it cannot be.
+    bool RemoveCustomFile(const std::string& path);
+    // The chosen device removed from its family after the user's yes: the
+    // family, or null when nothing was removed (after the message that says
+    // why; an empty choice only when reportEmpty).
+    FamilyList* RemoveChosenDevice(bool reportEmpty);
+    // The device list after a removal from fam: its last device chosen.
+    void ListAfterRemove(const FamilyList& fam);
     void Refresh(bool infoAgain);
     void RecordFromCustom(const CustomDeviceFields& f);
     DeviceInfo* FindIdentity(const std::string& comm, std::uint32_t id, const std::string& name) const;
