@@ -36,6 +36,11 @@ int Exactly(const dialogs::ChoiceBox& box, const std::string& text)
 
 } // namespace
 
+std::string DatabaseDeviceModel::CustomFilePath() const
+{
+    return m_context.g_strWorkingDir + "/Custom.xdf";
+}
+
 bool DatabaseDeviceModel::FillDevices(const FamilyList& fam, const char* missing)
 {
     for (int i = 0; i < fam.GetDeviceCount(); ++i) {

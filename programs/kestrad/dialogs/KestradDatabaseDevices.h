@@ -16,6 +16,9 @@ public:
 
     static constexpr const char* kListVersion = "7.4";
 
+    // "Custom.xdf" in the working folder, whatever file the start-up reads.
+    std::string CustomFilePath() const;
+
     void OnInitDialog() override;
     void OnSelchangeFamily() override;
     void OnAdd() override;

@@ -70,7 +70,12 @@ int Xmllint(const std::string& path, std::string& output)
 
 class KestradDatabase : public ::testing::Test {
 protected:
-    KestradDatabase() : m(context(), editors) { context().g_strStartDir = TARKON_SOURCE_DIR "/data"; }
+    KestradDatabase() : m(context(), editors)
+    {
+        context().g_strStartDir = TARKON_SOURCE_DIR "/data";
+        // As Kestrad's start-up leaves it: no custom device file read.
+        context().customDeviceLeaf.clear();
+    }
     tarkon::ShellContext& context() { return db.shell.context; }
     std::string File() const { return db.shell.folder.File("Custom.xdf"); }
     DeviceList* Custom() { return context().g_pCustomDeviceList.get(); }

@@ -47,6 +47,7 @@ TEST(KestradDatabaseWindow, AddThroughKestradsCustomDeviceDialogAndOkWritesTheFi
     dialogstest::DatabaseShell db;
     tarkon::ShellContext& context = db.shell.context;
     context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.customDeviceLeaf.clear(); // as Kestrad's start-up leaves it
     dialogwindows::CDatabaseDeviceDlg dialog(context, nullptr, nullptr, kestrad::DatabaseDeviceForm());
     dialog.show();
     auto* family = dialog.findChild<QComboBox*>(QStringLiteral("family"));
