@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdlib>
 
-#include "devicedb/DeviceInfo.h"
-
 namespace kestrad {
 
 namespace {
@@ -43,6 +41,7 @@ CControlRegister1Model::CControlRegister1Model(tarkon::ShellContext& context, wi
     : dialogs::CControlRegister1Model(context, grid)
 {
     m_bIscFilesOnly = true;
+    m_valuesRow = kValuesRow;
 }
 
 void CControlRegister1Model::FillGrid()
@@ -147,29 +146,6 @@ bool CControlRegister1Model::OnOK()
         dialogs::Box(m_context, "Cannot Get Control Data Field.");
         return false;
     }
-    return true;
-}
-
-bool CControlRegister1Model::Collect()
-{
-    DeviceInfo* device = ComboDevice();
-    if (!device || device->GetlistControlRegOne().empty())
-        return false;
-    std::vector<CControlRegOne>& entries = device->GetlistControlRegOne();
-    for (CControlRegOne& e : entries)
-        e.SetValue(0);
-    m_bits.assign(kBits, 0);
-    for (int c = 0; c < m_grid.GetColumnCount(); ++c) {
-        const int bit = BitOf(m_grid, c);
-        if (bit < 0 || bit >= kBits)
-            continue;
-        const int value = dialogs::CellBit(m_grid, c, kValuesRow);
-        m_bits[static_cast<std::size_t>(kBits - 1 - bit)] = value;
-        for (CControlRegOne& e : entries)
-            if (std::atoi(e.GetBitName().c_str()) == bit)
-                e.SetValue(value);
-    }
-    ShowCollected();
     return true;
 }
 

@@ -22,9 +22,6 @@ public:
     void OnDefault() override;
     void OnCellClick(int column, int row) override;
     bool OnOK() override;
-    // The device's control register 1 entries and the value text (bit 31
-    // the first digit's top bit, as the engine writes it) from the grid.
-    bool Collect() override;
 
 private:
     void FillGrid() override;

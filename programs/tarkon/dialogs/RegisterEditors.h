@@ -76,6 +76,8 @@ public:
 
 protected:
     static constexpr int kValuesRow = 1;
+    // The grid's "Values" row as the register 1 values are collected from it.
+    int m_valuesRow = kValuesRow;
     bool HasDataExtension(const std::string& path) const;
     // Read's device: the combo's, with a data file of a kind it reads; null
     // after the message that says why not.
