@@ -102,7 +102,6 @@ void DatabaseDeviceModel::OnInitDialog()
     }
     if (!FillPackages(kFamilyNotValid, kDeviceNotValid, kPackageNotValid))
         return;
-    DeviceInfo* dev = list->GetFamily(record.family.c_str())->GetDeviceWithCodeName(record.device.c_str());
     if (record.package.empty()) {
         package.Select(0);
         record.package = package.text;
@@ -115,15 +114,7 @@ void DatabaseDeviceModel::OnInitDialog()
         }
         package.Select(at);
     }
-    const Package* pkg = dev->GetDevicePackage()->GetPackage(record.package.c_str());
-    if (!pkg) {
-        Fail(kPackageNotValid);
-        return;
-    }
-    record.description = Text(pkg->GetPON());
-    description = record.description;
-    if (!description.empty())
-        ShowDeviceInformation();
+    ShowChosenPackage();
 }
 
 void DatabaseDeviceModel::OnSelchangeFamily()

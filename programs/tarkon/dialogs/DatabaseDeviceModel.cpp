@@ -206,8 +206,14 @@ void DatabaseDeviceModel::OnInitDialog()
         return;
     package.Select(0);
     record.package = package.text;
-    DeviceInfo* dev = list->GetFamily(record.family.c_str())->GetDeviceWithCodeName(record.device.c_str());
-    const Package* pkg = dev->GetDevicePackage()->GetPackage(record.package.c_str());
+    ShowChosenPackage();
+}
+
+void DatabaseDeviceModel::ShowChosenPackage()
+{
+    FamilyList* fam = Custom() ? Custom()->GetFamily(record.family.c_str()) : nullptr;
+    DeviceInfo* dev = fam ? fam->GetDeviceWithCodeName(record.device.c_str()) : nullptr;
+    const Package* pkg = dev ? dev->GetDevicePackage()->GetPackage(record.package.c_str()) : nullptr;
     if (!pkg) {
         Fail(kPackageNotValid);
         return;

@@ -128,6 +128,9 @@ protected:
     // family, or null when nothing was removed (after the message that says
     // why; an empty choice only when reportEmpty).
     FamilyList* RemoveChosenDevice(bool reportEmpty);
+    // The chosen package's part number as the description, and the device's
+    // information; "Device Package is not Valid!" when it is not found.
+    void ShowChosenPackage();
     // The device list after a removal from fam: its last device chosen.
     void ListAfterRemove(const FamilyList& fam);
     void Refresh(bool infoAgain);
