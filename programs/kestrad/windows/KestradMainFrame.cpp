@@ -27,6 +27,7 @@
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
+#include "programs/kestrad/windows/KestradDatabaseDialogs.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
@@ -325,7 +326,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
             break;
         }
         case kDatabaseDevices: {
-            dialogwindows::CDatabaseDeviceDlg dialog(m_context, this);
+            dialogwindows::CDatabaseDeviceDlg dialog(m_context, this, nullptr, kestrad::DatabaseDeviceForm());
             dialog.exec();
             break;
         }

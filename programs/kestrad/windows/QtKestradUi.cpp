@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
@@ -19,9 +20,12 @@
 namespace kestrad {
 
 QtKestradUi::QtKestradUi(tarkon::ShellContext& context, QWidget* parent)
-    : QObject(parent), m_context(context), m_parent(parent), m_keys(tarkon::MakeWindowKeyDialogs(parent, &context))
+    : QObject(parent), m_context(context), m_parent(parent), m_keys(tarkon::MakeWindowKeyDialogs(parent, &context)),
+      m_steps(std::make_unique<KestradStepDialogs>(parent, context))
 {
 }
+
+engine::StepDialogs* QtKestradUi::StepDialogs() { return m_steps.get(); }
 
 QtKestradUi::~QtKestradUi() = default;
 

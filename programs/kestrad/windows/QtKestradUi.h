@@ -40,6 +40,7 @@ public:
     std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) override;
     std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) override;
     engine::KeyDialogs& KeyDialogs() override { return *m_keys; }
+    engine::StepDialogs* StepDialogs() override;
     std::optional<FlashSetup> SpiFlashSetup(const std::string& family, const std::string& dataFile) override;
     void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
 
@@ -57,6 +58,7 @@ private:
     tarkon::ShellContext& m_context;
     QPointer<QWidget> m_parent;
     std::unique_ptr<engine::KeyDialogs> m_keys;
+    std::unique_ptr<engine::StepDialogs> m_steps;
 };
 
 // The Hardware Setting panel as the engine reaches it from a run's worker:
