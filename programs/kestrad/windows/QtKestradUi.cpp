@@ -19,7 +19,8 @@
 namespace kestrad {
 
 QtKestradUi::QtKestradUi(tarkon::ShellContext& context, QWidget* parent)
-    : QObject(parent), m_context(context), m_parent(parent), m_keys(tarkon::MakeWindowKeyDialogs(parent, &context))
+    : QObject(parent), m_context(context), m_parent(parent),
+      m_keys(tarkon::MakeWindowKeyDialogs(parent, &context, KeyLook()))
 {
 }
 
@@ -146,6 +147,12 @@ std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSet
         settings = chosen;
     });
     return settings;
+}
+
+const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
+{
+    static const tarkon::KeyDialogLook look{"Kestrad Programmer", false};
+    return look;
 }
 
 const dialogs::FlashDialogRules& QtKestradUi::FlashRules()

@@ -1,7 +1,7 @@
 // Shows Kestrad's windows with fixture data and saves each as
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
 // the example on the simulated unit, the HP characterization test, Repetitive
-// Download and the SPI flash set-up of the simulated flash.
+// Download, the SPI flash set-up of the simulated flash and the key dialogs.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -20,6 +20,7 @@
 #include "programs/kestrad/windows/KestradMainFrame.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/kestrad/windows/screens/KestradScreens.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
         dialog.Initialise();
         s.Save(QStringLiteral("SpiFlashSetup"), dialog);
     }
+    kestrad::KeyDialogScreens(s, context);
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;
     return s.Result();
