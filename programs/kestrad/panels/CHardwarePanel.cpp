@@ -62,36 +62,57 @@ const std::vector<std::string>& CHardwarePanel::CableEntries()
     return kCables;
 }
 
+namespace kestrad {
+
+void FillParallelPorts(ListState& ports)
+{
+    ports.entries = {"0x03BC", "0x0378", "0x0278"};
+    ports.selected = -1;
+}
+
+void FillUsbPorts(ListState& ports)
+{
+    ports.entries.clear();
+    for (int n = 0; n < 16; ++n) {
+        const std::string name = "EzUSB-" + std::to_string(n);
+        if (fnSearchUsbLink(name.c_str()) == 0)
+            ports.entries.push_back(name);
+    }
+    if (ports.entries.empty())
+        ports.entries.push_back("EzUSB-0");
+    ports.selected = 0;
+}
+
+bool SelectedPortPair(const ListState& ports, uint16_t& output, uint16_t& input)
+{
+    static const uint16_t kPorts[] = {0x03BC, 0x0378, 0x0278};
+    if (ports.entries.size() != 3 || ports.entries[0] != "0x03BC")
+        return false;
+    if (ports.selected >= 0 && ports.selected < 3) {
+        output = kPorts[ports.selected];
+        input = static_cast<uint16_t>(output + 1);
+    } else {
+        output = 0;
+        input = 1;
+    }
+    return true;
+}
+
+} // namespace kestrad
+
 void CHardwarePanel::FillParallelPorts()
 {
-    m_ports.entries = {"0x03BC", "0x0378", "0x0278"};
-    m_ports.selected = -1;
+    kestrad::FillParallelPorts(m_ports);
 }
 
 void CHardwarePanel::FillUsbPorts()
 {
-    m_ports.entries.clear();
-    for (int n = 0; n < 16; ++n) {
-        const std::string name = "EzUSB-" + std::to_string(n);
-        if (fnSearchUsbLink(name.c_str()) == 0)
-            m_ports.entries.push_back(name);
-    }
-    if (m_ports.entries.empty())
-        m_ports.entries.push_back("EzUSB-0");
-    m_ports.selected = 0;
+    kestrad::FillUsbPorts(m_ports);
 }
 
 void CHardwarePanel::TakeSelectedPort()
 {
-    static const uint16_t kPorts[] = {0x03BC, 0x0378, 0x0278};
-    const bool parallel = m_ports.entries.size() == 3 && m_ports.entries[0] == "0x03BC";
-    if (parallel && m_ports.selected >= 0 && m_ports.selected < 3) {
-        m_nOutPort = kPorts[m_ports.selected];
-        m_nInPort = static_cast<uint16_t>(m_nOutPort + 1);
-    } else if (parallel) {
-        m_nOutPort = 0;
-        m_nInPort = 1;
-    }
+    kestrad::SelectedPortPair(m_ports, m_nOutPort, m_nInPort);
     if (m_pInterface)
         m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
 }
@@ -417,6 +438,39 @@ void CHardwarePanel::SaveCableSettings()
     fnSetCable(m_strCable.c_str());
 }
 
+namespace kestrad {
+
+int SearchParallelCable(tarkon::ShellContext& context, CInterface& cable)
+{
+    const int rc = cable.AutoDetect_Cable_Power();
+    if (rc == kAbortedByUser) {
+        DisplayMessageBox(context, "\r\nProcess aborted by user.\r\n");
+        WriteLogMessage(context, "\r\nProcess aborted by user.\r\n");
+        return 0;
+    }
+    if (rc != kNoCable && rc != kNoPower)
+        return 1;
+    const char* text = "\r\nNo qorDOWNLOAD cable detected on any parallel port.\r\n";
+    if (cable.CheckPowerOn() == kNoPower) {
+        text = "\r\n\tqorDOWNLOAD cable detected on parallel port.\r\nHowever, the Kestrad's power is not turned "
+               "ON.\r\n";
+    } else {
+        static const uint16_t kOrder[] = {0x0378, 0x0278, 0x03BC};
+        for (uint16_t out : kOrder) {
+            cable.SetPortAddresses(out, static_cast<uint16_t>(out + 1));
+            cable.CheckPort();
+            cable.SwitchKestradVcc(kVccOff);
+            if (cable.AutodetectKestrad() > 0)
+                return 2;
+        }
+    }
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+    return -1;
+}
+
+} // namespace kestrad
+
 bool CHardwarePanel::ParallelSearch()
 {
     m_cables.Select("BRENVOK");
@@ -425,37 +479,15 @@ bool CHardwarePanel::ParallelSearch()
     m_ports.Select("0x0378");
     TakeSelectedPort();
     fnSetCable("BRENVOK");
-    const int rc = m_pInterface->AutoDetect_Cable_Power();
-    if (rc == kAbortedByUser) {
-        Box("\r\nProcess aborted by user.\r\n");
-        WriteLogMessage(m_context, "\r\nProcess aborted by user.\r\n");
-        return false;
-    }
-    if (rc == kNoCable || rc == kNoPower) {
-        if (m_pInterface->CheckPowerOn() == kNoPower) {
-            const char* text = "\r\n\tqorDOWNLOAD cable detected on parallel port.\r\nHowever, the Kestrad's power "
-                               "is not turned ON.\r\n";
-            Box(text);
-            Report(text);
-            ConnectionError();
-            return false;
-        }
-        static const uint16_t kOrder[] = {0x0378, 0x0278, 0x03BC};
-        for (uint16_t out : kOrder) {
-            m_pInterface->SetPortAddresses(out, static_cast<uint16_t>(out + 1));
-            m_pInterface->CheckPort();
-            m_pInterface->SwitchKestradVcc(kVccOff);
-            if (m_pInterface->AutodetectKestrad() > 0)
-                return true;
-        }
-        const char* text = "\r\nNo qorDOWNLOAD cable detected on any parallel port.\r\n";
-        Box(text);
-        Report(text);
+    const int found = kestrad::SearchParallelCable(m_context, *m_pInterface);
+    if (found < 0)
         ConnectionError();
+    if (found < 1)
         return false;
+    if (found == 1) {
+        SelectPortOf(m_pInterface->DataPort());
+        SaveCableSettings();
     }
-    SelectPortOf(m_pInterface->DataPort());
-    SaveCableSettings();
     return true;
 }
 

@@ -15,6 +15,25 @@ namespace tarkon {
 struct ShellContext;
 }
 
+namespace kestrad {
+
+// The port lists of a cable list's choice, as the Hardware Setting panel and
+// the HP test fill them: the three parallel addresses, none selected; or
+// the USB cables that open ("EzUSB-0" alone when none does), the first
+// selected.
+void FillParallelPorts(ListState& ports);
+void FillUsbPorts(ListState& ports);
+// The port pair of a parallel list's selection (none: 0 and 1); false, and
+// the pair left alone, when the list holds no parallel addresses.
+bool SelectedPortPair(const ListState& ports, uint16_t& output, uint16_t& input);
+// The parallel cable's search: the cable asked on its port, and when none
+// answers there, the three standard ports scanned for the unit. 1 found
+// where asked, 2 found by the scan, 0 stopped by the user, -1 none (its
+// message told).
+int SearchParallelCable(tarkon::ShellContext& context, CInterface& cable);
+
+} // namespace kestrad
+
 // The Hardware Setting panel without its window: the program's one cable
 // object, the programmer unit's setting, its target supply, the status field
 // and the seven lamps. It keeps the cable engine's unit-in-use flag equal to

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
-#include <QLCDNumber>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,7 +20,9 @@
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
 #include "widgets/GuiCall.h"
+#include "widgets/PaintedPictures.h"
 #include "widgets/QtText.h"
+#include "widgets/StatusControls.h"
 
 namespace kestrad {
 
@@ -42,6 +43,17 @@ void Lamp(widgets::CLed* led, const std::string& state, const char* lit)
     led->SetLed(state.rfind(lit, 0) == 0 ? 16 : 0, on ? 0 : 1, 0);
 }
 
+// The pattern index: eight glyphs of 12 x 15 with leading zeros, from 0.
+widgets::CDigitDisplay* PatternIndexDisplay(QWidget* parent)
+{
+    constexpr int kGlyphWidth = 12, kGlyphHeight = 15, kDigits = 8;
+    auto* display = new widgets::CDigitDisplay(parent);
+    display->SetBitmap(widgets::DigitStrip(kGlyphWidth, kGlyphHeight, parent->devicePixelRatioF()), kDigits);
+    display->SetLeadingZeros(true);
+    display->SetValue(0);
+    return display;
+}
+
 } // namespace
 
 CHPCharacterizationDlg::CHPCharacterizationDlg(tarkon::ShellContext& context, CDeviceSetupPanel* panel,
@@ -52,15 +64,13 @@ CHPCharacterizationDlg::CHPCharacterizationDlg(tarkon::ShellContext& context, CD
       m_edit(new QPushButton(QStringLiteral("&Edit"), this)),
       m_hp(Field(this, "hpState")), m_pc(Field(this, "pcState")), m_result(Field(this, "resultState")),
       m_hpLed(new widgets::CLed(this)), m_pcLed(new widgets::CLed(this)), m_resultLed(new widgets::CLed(this)),
-      m_index(new QLCDNumber(8, this)), m_lastFile(Field(this, "lastFile")), m_currentFile(Field(this, "currentFile"))
+      m_index(PatternIndexDisplay(this)), m_lastFile(Field(this, "lastFile")), m_currentFile(Field(this, "currentFile"))
 {
     setObjectName(QStringLiteral("HPCharacterizationDlg"));
     setWindowTitle(QStringLiteral("HP Characterization Test"));
     m_source->setObjectName(QStringLiteral("sourceFile"));
     m_edit->setObjectName(QStringLiteral("editHpFile"));
     m_index->setObjectName(QStringLiteral("patternIndex"));
-    m_index->setSegmentStyle(QLCDNumber::Flat);
-    m_index->setMinimumHeight(28);
     auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
     browse->setObjectName(QStringLiteral("browseHpFile"));
 
@@ -83,7 +93,7 @@ CHPCharacterizationDlg::CHPCharacterizationDlg(tarkon::ShellContext& context, CD
     auto* indexLabel = new QLabel(QStringLiteral("Pattern &Index :"), this);
     indexLabel->setBuddy(m_index);
     grid->addWidget(indexLabel, row, 0, 1, 2);
-    grid->addWidget(m_index, row++, 2, 1, 3);
+    grid->addWidget(m_index, row++, 2, 1, 3, Qt::AlignLeft);
     auto* lastLabel = new QLabel(QStringLiteral("&Last File:"), this);
     lastLabel->setBuddy(m_lastFile);
     grid->addWidget(lastLabel, row, 0, 1, 2);
@@ -131,7 +141,8 @@ void CHPCharacterizationDlg::Show()
     Lamp(m_hpLed, view.handler, "NOT");
     Lamp(m_pcLed, view.program, "READY");
     Lamp(m_resultLed, view.result, "PASS");
-    m_index->display(QStringLiteral("%1").arg(view.patternIndex, 8, 10, QLatin1Char('0')));
+    if (m_index->Value() != view.patternIndex)
+        m_index->SetValue(view.patternIndex);
     m_lastFile->setText(widgets::PathToQt(view.lastFile));
     m_currentFile->setText(widgets::PathToQt(view.currentFile));
 }

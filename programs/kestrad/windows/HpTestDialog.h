@@ -8,7 +8,6 @@
 
 class CDeviceSetupPanel;
 class CInterface;
-class QLCDNumber;
 class QLineEdit;
 class QPushButton;
 
@@ -17,6 +16,7 @@ struct ShellContext;
 }
 
 namespace widgets {
+class CDigitDisplay;
 class CLed;
 }
 
@@ -40,6 +40,8 @@ public:
     CInterface& Cable() { return *m_cable; }
     // Blocks, serving the GUI, until a test on the worker has ended.
     void WaitForTest();
+    // The pattern index display: eight digits with leading zeros.
+    const widgets::CDigitDisplay& PatternIndex() const { return *m_index; }
 
 signals:
     void testEnded();
@@ -67,7 +69,7 @@ private:
     widgets::CLed* m_hpLed;
     widgets::CLed* m_pcLed;
     widgets::CLed* m_resultLed;
-    QLCDNumber* m_index;
+    widgets::CDigitDisplay* m_index;
     QLineEdit* m_lastFile;
     QLineEdit* m_currentFile;
     std::thread m_worker;
