@@ -8,8 +8,10 @@
 
 class CDeviceSetupPanel;
 class CInterface;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace tarkon {
 struct ShellContext;
@@ -23,12 +25,15 @@ class CLed;
 namespace kestrad {
 
 class CableHpHandler;
+class HpCableSetup;
 class HpCharacterization;
 
 // "HP Characterization Test": the HP file that maps pattern indices to data
-// files, the handler's, the program's and the result's lamps and fields,
-// the pattern index and the last and current data files. "Run Test" runs
-// the test loop on a worker; Esc asks whether to abort it.
+// files, the cable and port the part handler is reached through (its own,
+// stored as the Hardware Setting panel's), the handler's, the program's and
+// the result's lamps and fields, the pattern index and the last and current
+// data files. "Run Test" runs the test loop on a worker; Esc asks whether to
+// abort it.
 class CHPCharacterizationDlg : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +43,7 @@ public:
     bool Running() const { return m_running; }
     // The cable object the part handler is reached through.
     CInterface& Cable() { return *m_cable; }
+    HpCableSetup& CableSetup() { return *m_setup; }
     // Blocks, serving the GUI, until a test on the worker has ended.
     void WaitForTest();
     // The pattern index display: eight digits with leading zeros.
@@ -55,11 +61,21 @@ private:
     void RunTest();
     void Browse();
     void Edit();
+    // A handler of the cable controls, then the dialog drawn again.
+    template <class F>
+    void Handle(F&& handler);
+    void Tick();
 
     tarkon::ShellContext& m_context;
     std::unique_ptr<CInterface> m_cable;
     std::unique_ptr<CableHpHandler> m_handler;
     std::unique_ptr<HpCharacterization> m_test;
+    std::unique_ptr<HpCableSetup> m_setup;
+    QComboBox* m_ports;
+    QComboBox* m_cables;
+    QPushButton* m_autoDetect;
+    QTimer* m_timer;
+    bool m_refreshing = false;
     QLineEdit* m_source;
     QPushButton* m_edit;
     QPushButton* m_run;

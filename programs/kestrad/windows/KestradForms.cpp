@@ -34,6 +34,8 @@ QLabel* Label(const char* text, QWidget* buddy, QWidget* parent, int id, std::ma
     return label;
 }
 
+} // namespace
+
 void FillCombo(QComboBox* combo, const ListState& list)
 {
     combo->clear();
@@ -41,8 +43,6 @@ void FillCombo(QComboBox* combo, const ListState& list)
         combo->addItem(widgets::ToQt(entry));
     combo->setCurrentIndex(list.selected);
 }
-
-} // namespace
 
 CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs, QWidget* parent)
     : QWidget(parent), m_panel(panel), m_dialogs(dialogs)

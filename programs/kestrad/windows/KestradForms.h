@@ -25,6 +25,10 @@ class CLed;
 namespace kestrad {
 
 class KestradUi;
+struct ListState;
+
+// A combo box shows a list: its entries and its selection.
+void FillCombo(QComboBox* combo, const ListState& list);
 
 // The "Device Setup" panel over the engine's panel view: each control is
 // found by its object name and bound to its control id; an edit goes into
