@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
@@ -46,7 +48,11 @@ std::optional<DeviceChoice> QtKestradUi::SelectDeviceFrom(const DeviceList& sele
         dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent);
         dialogs::SelectDeviceModel& model = dialog.Model();
         model.SetDeviceList(&selectable);
-        model.m_strDevice = currentDevice;
+        // The dialog opens on the project's device in its own family.
+        if (const DeviceInfo* info = selectable.GetDeviceWithCodeName(currentDevice.c_str())) {
+            model.m_strFamily = info->GetFamily();
+            model.m_strDevice = currentDevice;
+        }
         if (dialog.exec() != QDialog::Accepted)
             return;
         choice = DeviceChoice{model.m_strFamily, model.m_strDevice, model.m_strPackage, model.m_szKestradSetting};

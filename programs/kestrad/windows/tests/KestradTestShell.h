@@ -1,9 +1,14 @@
 #pragma once
 
 // The shell of Kestrad's window tests: the program's files, the device
-// database, the simulated unit on the SIM cable and the example project.
+// database, the simulated unit on the SIM cable and the example project;
+// the main window over it.
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +18,13 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "programs/kestrad/windows/KestradMainFrame.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "widgets/QtText.h"
 
 namespace kestradtest {
 
@@ -58,6 +65,27 @@ struct Shell {
     shelltest::TestShell shell;
     std::shared_ptr<sim::SimBoard> board;
     std::string project;
+};
+
+// Kestrad's main window over that shell, shown.
+struct Frame : Shell {
+    Frame() { frame.show(); }
+    bool Enabled(std::uint32_t id)
+    {
+        frame.UpdateCommands();
+        return frame.Action(id)->isEnabled();
+    }
+    std::string Status() const
+    {
+        return widgets::FromQt(
+            const_cast<kestrad::CMainFrame&>(frame).findChild<QLineEdit*>(QStringLiteral("hardwareStatus"))->text());
+    }
+    std::string Pane()
+    {
+        return widgets::FromQt(frame.findChild<QPlainTextEdit*>(QStringLiteral("statusPanel"))->toPlainText());
+    }
+
+    kestrad::CMainFrame frame{shell.context};
 };
 
 } // namespace kestradtest

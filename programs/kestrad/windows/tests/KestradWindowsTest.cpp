@@ -48,27 +48,8 @@ namespace {
 using namespace kestrad::kcmd;
 using shellqt::TypeIn;
 using shellqt::WaitFor;
+using kestradtest::Frame;
 using kestradtest::Shell;
-
-struct Frame : Shell {
-    Frame() { frame.show(); }
-    bool Enabled(std::uint32_t id)
-    {
-        frame.UpdateCommands();
-        return frame.Action(id)->isEnabled();
-    }
-    std::string Status() const
-    {
-        return widgets::FromQt(
-            const_cast<kestrad::CMainFrame&>(frame).findChild<QLineEdit*>(QStringLiteral("hardwareStatus"))->text());
-    }
-    std::string Pane()
-    {
-        return widgets::FromQt(frame.findChild<QPlainTextEdit*>(QStringLiteral("statusPanel"))->toPlainText());
-    }
-
-    kestrad::CMainFrame frame{shell.context};
-};
 
 TEST(KestradWindow, ProgrammingWaitsForTheUnitAndDownloadRunsOnTheWorker)
 {
