@@ -1,7 +1,8 @@
 // Shows Kestrad's windows with fixture data and saves each as
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
 // the example on the simulated unit, the HP characterization test, Repetitive
-// Download, the SPI flash set-up of the simulated flash and the key dialogs.
+// Download, the SPI flash set-up of the simulated flash, the key dialogs and
+// the additional setup pane.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -105,6 +106,11 @@ int main(int argc, char** argv)
         s.Save(QStringLiteral("SpiFlashSetup"), dialog);
     }
     kestrad::KeyDialogScreens(s, context);
+    {
+        QWidget owner;
+        kestrad::QtKestradUi dialogs(context, &owner);
+        kestrad::AdditionalPaneScreen(s, dialogs);
+    }
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;
     return s.Result();

@@ -10,7 +10,11 @@ class ScreenPictures;
 
 namespace kestrad {
 
-// Pictures of Kestrad's key dialogs and of its HP test's digit display.
+class QtKestradUi;
+
+// Pictures of Kestrad's key dialogs, and of the additional setup pane with
+// its two files.
 void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context);
+void AdditionalPaneScreen(widgets::test::ScreenPictures& s, QtKestradUi& dialogs);
 
 } // namespace kestrad

@@ -1,7 +1,8 @@
 // Kestrad's key dialogs for the screens program, filled as the device setup
-// panel opens them.
+// panel opens them, and the additional setup pane of an FPGA.
 #include <QWidget>
 
+#include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/screens/KestradScreens.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -35,6 +36,14 @@ void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& co
         CKeyFilePasswordDlg dialog("QUOLDRAXPYN", true, nullptr, look);
         s.Save(QStringLiteral("KeyFilePassword"), dialog);
     }
+}
+
+void AdditionalPaneScreen(widgets::test::ScreenPictures& s, QtKestradUi& dialogs)
+{
+    CAdditionalSetupPane pane(&dialogs);
+    pane.ShowFileNames("/home/user/designs/kf1k_verify.rbk", "/home/user/designs/kf1k_verify.msk");
+    pane.resize(pane.sizeHint().expandedTo(QSize(460, 0)));
+    s.Save(QStringLiteral("AdditionalSetupOption"), pane);
 }
 
 } // namespace kestrad
