@@ -1,6 +1,7 @@
 // The HP characterization test's window: its own cable and port lists,
 // Auto-Detect asking the part handler behind the simulated handshake port,
-// and the pattern index display.
+// the pattern index display, and a part announced by a handler and
+// programmed from the HP file.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "cable/CInterface.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/HpCable.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
@@ -132,6 +137,83 @@ TEST(KestradHpDialog, ThePatternIndexIsEightDigitsWithLeadingZeros)
     EXPECT_EQ(index.Value(), 0);
     // Glyphs of 12 x 15 with a border of 3.
     EXPECT_EQ(index.size(), QSize(8 * 12 + 6, 15 + 6));
+}
+
+// A part handler that announces one part: NOT READY with the low half
+// first, READY with it after some polls, and NOT READY again once it has a
+// result.
+class OnePartHandler final : public platform::IoSpace {
+public:
+    OnePartHandler(unsigned char index, int pollsBefore) : m_index(index), m_pollsBefore(pollsBefore) {}
+    std::string Name() const override { return "one-part handler"; }
+    bool Covers(unsigned short address) const override
+    {
+        return address == platform::kHandshakeStatusPort || address == platform::kHandshakeCommandPort;
+    }
+    int Read(unsigned short address) override
+    {
+        if (address != platform::kHandshakeStatusPort)
+            return 0xFF;
+        const std::lock_guard<std::mutex> hold(m_lock);
+        const bool ready = m_results.empty() && ++m_reads > m_pollsBefore;
+        return ready ? 0x40 | m_index : m_index;
+    }
+    int Write(unsigned short address, uint8_t value) override
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (address == platform::kHandshakeCommandPort && (value == 1 || value == 3))
+            m_results.push_back(value);
+        return platform::kPortOk;
+    }
+    std::vector<uint8_t> Results()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_results;
+    }
+
+private:
+    std::mutex m_lock;
+    const unsigned char m_index;
+    const int m_pollsBefore;
+    int m_reads = 0;
+    std::vector<uint8_t> m_results;
+};
+
+TEST(KestradHpDialog, AnAnnouncedPartIsProgrammedFromItsFileAndItsIndexShown)
+{
+    kestradtest::Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    ASSERT_EQ(f.Status(), "Ready");
+    auto handler = std::make_shared<OnePartHandler>(5, 4);
+    sim::SetIoSpaceBesidePort(handler);
+    const std::string u3 = f.shell.folder.File("project/u3.jed");
+    const std::string hp = f.shell.folder.File("parts.hp");
+    shelltest::WriteText(hp, "* index and data file\r\n0 " + u3 + "\r\n5 " + u3 + "\r\n");
+    {
+        kestrad::CHPCharacterizationDlg dialog(f.shell.context, &f.frame.GetDeviceSetupPanel(), &f.frame);
+        dialog.Cable().SetHandshakeTimeout(2);
+        dialog.show();
+        shellqt::TypeIn(dialog, "sourceFile", hp);
+        EXPECT_TRUE(dialog.findChild<QPushButton*>(QStringLiteral("editHpFile"))->isEnabled());
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        ASSERT_TRUE(dialog.Running());
+        EXPECT_FALSE(dialog.findChild<QComboBox*>(QStringLiteral("cableType"))->isEnabled()) << "no cable change in a test";
+        ASSERT_TRUE(WaitFor([&] { return !handler->Results().empty(); }, 30));
+        EXPECT_EQ(handler->Results().front(), 3) << "PASS to the handler";
+        // The test goes on for the next part until Esc and Yes.
+        shellqt::BoxAnswer yes(QMessageBox::Yes);
+        dialog.activateWindow();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !dialog.Running(); }, 30));
+        ASSERT_FALSE(yes.texts.empty());
+        EXPECT_NE(yes.texts[0].find("Abort Operation?"), std::string::npos) << yes.texts[0];
+        EXPECT_EQ(dialog.PatternIndex().Value(), 5);
+        EXPECT_EQ(widgets::FromQt(dialog.findChild<QLineEdit*>(QStringLiteral("resultState"))->text()), "PASS");
+        EXPECT_EQ(widgets::FromQt(dialog.findChild<QLineEdit*>(QStringLiteral("currentFile"))->text()), u3);
+        EXPECT_TRUE(dialog.findChild<QComboBox*>(QStringLiteral("cableType"))->isEnabled());
+    }
+    sim::SetIoSpaceBesidePort(nullptr);
+    EXPECT_NE(f.Pane().find("Process aborted by user."), std::string::npos) << f.Pane();
 }
 
 } // namespace
