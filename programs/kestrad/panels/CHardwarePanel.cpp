@@ -145,6 +145,105 @@ void CHardwarePanel::OnInitDialog()
         Box(cablelink::kTextOsUnknown);
 }
 
+namespace kestrad {
+
+namespace {
+
+CableStartFailure Stop(int rc, std::string text, bool box = false, bool usb = false, std::string ending = {},
+                       bool allLines = false)
+{
+    return CableStartFailure{rc, std::move(text), box, usb, std::move(ending), allLines};
+}
+
+} // namespace
+
+std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInterface& cable, uint16_t output,
+                                            uint16_t input, const std::string& cableName,
+                                            const std::string& portText, bool stopOnFailure)
+{
+    cable.SetFirmwareDirectory(context.g_strStartDir);
+    const int os = cable.Check_Operating_System();
+    if (os == kOsUnknown && stopOnFailure)
+        return Stop(kOsUnknown, std::string("\r\n\t") + cablelink::kTextOsUnknown, true);
+    fnSetOS(os != 0);
+    if (!context.g_strLogFileName.empty())
+        fnSetLogFileName(context.g_strLogFileName.c_str());
+
+    // The simulated board hangs on the port as the cable its board names.
+    const std::string wired = cablelink::WiredCableType(cableName);
+    if (wired == "BRENVOK") {
+        cable.SetPortAddresses(output, input);
+        fnSetOutputPort(output);
+        fnSetInputPort(input);
+        fnSetKeyAttach(0);
+        fnSetCable(cableName.c_str());
+        const int rc = cable.Check_Cable_Power();
+        // The cable's word is what ended a run that needed it.
+        if (stopOnFailure) {
+            if (rc == kAbortedByUser)
+                return Stop(rc, "\r\n\tProcess aborted by user.\r\n", false, false, "Process aborted by user.");
+            if (rc == kNtDriver)
+                return Stop(rc, cablelink::kTextParallelDriver, true, false, cablelink::kTextParallelDriver);
+            if (rc == kNoCable) {
+                const std::string why = "\r\n\t" + cablelink::ParallelNotDetectedText(output, portText);
+                return Stop(rc, why, false, false, why);
+            }
+            if (rc == kNoPower) {
+                const std::string why =
+                    base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
+                                     "However, the Kestrad's power is not turned ON.\r\n",
+                                     unsigned{output});
+                return Stop(rc, why, false, false, why, true);
+            }
+        }
+        fnSetOutputPort(output);
+        fnSetInputPort(input);
+        fnSetCable(cableName.c_str());
+        return std::nullopt;
+    }
+    if (wired == "PELMOR") {
+        cable.SetPortAddresses(output, input);
+        fnSetCable(cableName.c_str());
+        if (cable.PelmorCheckPort() == kNtDriver && stopOnFailure)
+            return Stop(kNtDriver, cablelink::kTextParallelDriver, true);
+        fnSetOutputPort(output);
+        fnSetInputPort(input);
+        return std::nullopt;
+    }
+    if (cableName == "USB") {
+        cable.SetPortAddresses(0, 0);
+        fnSetOutputPort(0);
+        fnSetInputPort(0);
+        fnSetKeyAttach(0);
+        fnSetCable("USB");
+        const cablelink::PortSetting port = cablelink::ParsePortSetting(portText);
+        std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : std::string("EzUSB-0");
+        const int rc = fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
+        if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
+            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
+                              : rc == kUsbDriver   ? cablelink::kTextUsbDriver
+                                                   : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
+                                                     "power is not turned ON.\r\n";
+            return Stop(rc, why, false, true, why, rc == kNoPower);
+        }
+    }
+    return std::nullopt;
+}
+
+int EnableFirstUsbCable(tarkon::ShellContext& context, CInterface& cable)
+{
+    cable.SetPortAddresses(0, 0);
+    fnSetOutputPort(0);
+    fnSetInputPort(0);
+    fnSetKeyAttach(0);
+    fnSetCable("USB");
+    fnSetUsbLink("EzUSB-0");
+    std::string name = "EzUSB-0";
+    return fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
+}
+
+} // namespace kestrad
+
 int CHardwarePanel::InitCable(bool showMessages)
 {
     const cablelink::PortSetting port =
@@ -159,94 +258,22 @@ int CHardwarePanel::InitCable(bool showMessages)
     m_strCable = cable.empty() ? "BRENVOK" : cable;
     if (!m_pInterface)
         m_pInterface = std::make_unique<CInterface>();
-    m_pInterface->SetFirmwareDirectory(m_context.g_strStartDir);
-    const int os = m_pInterface->Check_Operating_System();
-    if (os == kOsUnknown && showMessages) {
-        Report(std::string("\r\n\t") + cablelink::kTextOsUnknown);
-        Box(std::string("\r\n\t") + cablelink::kTextOsUnknown);
-        return 0;
-    }
-    fnSetOS(os != 0);
-    if (!m_context.g_strLogFileName.empty())
-        fnSetLogFileName(m_context.g_strLogFileName.c_str());
-
-    // The simulated board hangs on the port as the cable its board names.
-    const std::string wired = cablelink::WiredCableType(m_strCable);
-    if (wired == "BRENVOK") {
-        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        fnSetKeyAttach(0);
-        fnSetCable(m_strCable.c_str());
-        const int rc = m_pInterface->Check_Cable_Power();
-        // The cable's word is what ended a run that needed it.
-        if (showMessages) {
-            if (rc == kAbortedByUser) {
-                Report("\r\n\tProcess aborted by user.\r\n");
-                tarkon::NoteRunEnding(m_context, "Process aborted by user.");
-                return 0;
-            }
-            if (rc == kNtDriver) {
-                Box(cablelink::kTextParallelDriver);
-                Report(cablelink::kTextParallelDriver);
-                tarkon::NoteRunEnding(m_context, cablelink::kTextParallelDriver);
-                return 0;
-            }
-            if (rc == kNoCable) {
-                const std::string why = "\r\n\t" + cablelink::ParallelNotDetectedText(m_nOutPort, m_strPort);
-                Report(why);
-                tarkon::NoteRunEnding(m_context, why);
-                return 0;
-            }
-            if (rc == kNoPower) {
-                const std::string why =
-                    base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
-                                     "However, the Kestrad's power is not turned ON.\r\n",
-                                     unsigned{m_nOutPort});
-                Report(why);
-                tarkon::NoteRunEnding(m_context, why, tarkon::EndingLines::kAll);
-                return 0;
-            }
-        }
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        fnSetCable(m_strCable.c_str());
+    const std::string portText = port.kind == cablelink::PortSetting::kUsb ? port.usbName : m_strPort;
+    const std::optional<kestrad::CableStartFailure> failure =
+        kestrad::StartCable(m_context, *m_pInterface, m_nOutPort, m_nInPort, m_strCable, portText, showMessages);
+    if (!failure)
         return 1;
+    if (showMessages) {
+        if (failure->box && failure->rc != kOsUnknown)
+            Box(failure->text);
+        Report(failure->text);
+        if (failure->rc == kOsUnknown)
+            Box(failure->text);
+        if (!failure->ending.empty())
+            tarkon::NoteRunEnding(m_context, failure->ending,
+                                  failure->allLines ? tarkon::EndingLines::kAll : tarkon::EndingLines::kFirst);
     }
-    if (wired == "PELMOR") {
-        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
-        fnSetCable(m_strCable.c_str());
-        if (m_pInterface->PelmorCheckPort() == kNtDriver && showMessages) {
-            Box(cablelink::kTextParallelDriver);
-            Report(cablelink::kTextParallelDriver);
-            return 0;
-        }
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        return 1;
-    }
-    if (m_strCable == "USB") {
-        m_pInterface->SetPortAddresses(0, 0);
-        fnSetOutputPort(0);
-        fnSetInputPort(0);
-        fnSetKeyAttach(0);
-        fnSetCable("USB");
-        std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : "EzUSB-0";
-        const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
-        if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
-            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
-                              : rc == kUsbDriver   ? cablelink::kTextUsbDriver
-                                                   : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
-                                                     "power is not turned ON.\r\n";
-            if (showMessages) {
-                Report(why);
-                tarkon::NoteRunEnding(m_context, why, rc == kNoPower ? tarkon::EndingLines::kAll
-                                                                     : tarkon::EndingLines::kFirst);
-            }
-            return 0;
-        }
-    }
-    return 1;
+    return 0;
 }
 
 void CHardwarePanel::ShowState(const std::string& text)
@@ -536,14 +563,7 @@ void CHardwarePanel::OnAutoDetect()
         return;
     }
     FillUsbPorts();
-    m_pInterface->SetPortAddresses(0, 0);
-    fnSetOutputPort(0);
-    fnSetInputPort(0);
-    fnSetKeyAttach(0);
-    fnSetCable("USB");
-    fnSetUsbLink("EzUSB-0");
-    std::string name = "EzUSB-0";
-    const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+    const int rc = kestrad::EnableFirstUsbCable(m_context, *m_pInterface);
     if (rc == kAbortedByUser) {
         Report("\r\n\tProcess aborted by user.\r\n");
         return;

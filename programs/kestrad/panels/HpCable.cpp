@@ -1,5 +1,7 @@
 #include "programs/kestrad/panels/HpCable.h"
 
+#include <optional>
+
 #include "base/Blanks.h"
 #include "base/TextFormat.h"
 #include "cable/CInterface.h"
@@ -17,11 +19,9 @@ namespace {
 
 constexpr unsigned char kReady = 0x40;
 constexpr int kAbortedByUser = -63;
-constexpr int kNoCable = -5;
 constexpr int kNoPower = -6;
 constexpr int kNtDriver = -56;
 constexpr int kOsUnknown = -57;
-constexpr int kUsbDriver = -78;
 constexpr const char* kAborted = "\r\n\tProcess aborted by user.\r\n";
 
 } // namespace
@@ -119,77 +119,26 @@ void HpCableSetup::Ready()
 
 int HpCableSetup::InitCable(bool showMessages)
 {
-    m_cable.SetFirmwareDirectory(m_context.g_strStartDir);
-    const int os = m_cable.Check_Operating_System();
-    if (os == kOsUnknown && showMessages) {
-        Both(std::string("\r\n\t") + cablelink::kTextOsUnknown);
-        ShowConnectionError();
+    const std::optional<CableStartFailure> failure =
+        StartCable(m_context, m_cable, m_nOutPort, m_nInPort, m_strCable, m_ports.Selected(), showMessages);
+    if (!failure) {
+        Ready();
+        return 1;
+    }
+    // The USB cable's answers are told with or without messages.
+    if (showMessages || failure->usb) {
+        const std::string text = failure->usb && failure->rc == kNoPower
+                                     ? "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the board power is not "
+                                       "turned ON.\r\n"
+                                     : failure->text;
+        if (failure->box)
+            DisplayMessageBox(m_context, text);
+        Report(text);
+    }
+    if (failure->rc == kAbortedByUser)
         return 0;
-    }
-    fnSetOS(os != 0);
-    if (!m_context.g_strLogFileName.empty())
-        fnSetLogFileName(m_context.g_strLogFileName.c_str());
-
-    // The simulated board hangs on the port as the cable its board names.
-    const std::string wired = cablelink::WiredCableType(m_strCable);
-    if (wired == "BRENVOK") {
-        m_cable.SetPortAddresses(m_nOutPort, m_nInPort);
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        fnSetKeyAttach(0);
-        fnSetCable(m_strCable.c_str());
-        const int rc = m_cable.Check_Cable_Power();
-        if (showMessages && rc != 0) {
-            if (rc == kAbortedByUser) {
-                Report(kAborted);
-                return 0;
-            }
-            if (rc == kNtDriver)
-                Both(cablelink::kTextParallelDriver);
-            else if (rc == kNoCable)
-                Report("\r\n\t" + cablelink::ParallelNotDetectedText(m_nOutPort, m_ports.Selected()));
-            else if (rc == kNoPower)
-                Report(base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
-                                        "However, the Kestrad's power is not turned ON.\r\n",
-                                        unsigned{m_nOutPort}));
-            if (rc == kNtDriver || rc == kNoCable || rc == kNoPower) {
-                ShowConnectionError();
-                return 0;
-            }
-        }
-    } else if (wired == "PELMOR") {
-        m_cable.SetPortAddresses(m_nOutPort, m_nInPort);
-        fnSetCable(m_strCable.c_str());
-        if (m_cable.PelmorCheckPort() == kNtDriver && showMessages) {
-            Both(cablelink::kTextParallelDriver);
-            ShowConnectionError();
-            return 0;
-        }
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-    } else if (m_strCable == "USB") {
-        m_cable.SetPortAddresses(0, 0);
-        fnSetOutputPort(0);
-        fnSetInputPort(0);
-        fnSetKeyAttach(0);
-        fnSetCable("USB");
-        std::string name = m_ports.Selected().empty() ? std::string("EzUSB-0") : m_ports.Selected();
-        const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
-        // The USB cable's answers are told with or without messages.
-        if (rc == kAbortedByUser) {
-            Report(kAborted);
-            return 0;
-        }
-        if (rc == kUsbDriver || rc == kNoPower) {
-            Report(rc == kUsbDriver ? cablelink::kTextUsbDriver
-                                    : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the board power is not "
-                                      "turned ON.\r\n");
-            ShowConnectionError();
-            return rc;
-        }
-    }
-    Ready();
-    return 1;
+    ShowConnectionError();
+    return failure->usb ? failure->rc : 0;
 }
 
 void HpCableSetup::SaveCableSettings()
@@ -240,14 +189,7 @@ void HpCableSetup::OnAutoDetect()
         Ready();
         return;
     }
-    m_cable.SetPortAddresses(0, 0);
-    fnSetOutputPort(0);
-    fnSetInputPort(0);
-    fnSetKeyAttach(0);
-    fnSetCable("USB");
-    fnSetUsbLink("EzUSB-0");
-    std::string name = "EzUSB-0";
-    const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+    const int rc = EnableFirstUsbCable(m_context, m_cable);
     if (rc == kAbortedByUser) {
         Report(kAborted);
         return;
@@ -259,7 +201,7 @@ void HpCableSetup::OnAutoDetect()
         m_strCable = "USB";
         FillUsbPorts(m_ports);
         // The search closed the cable: it is opened again.
-        name = m_ports.Selected();
+        std::string name = m_ports.Selected();
         fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
         SaveCableSettings();
     } else {
