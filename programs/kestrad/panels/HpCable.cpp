@@ -7,6 +7,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/CableSetting.h"
+#include "cable/Engine.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/panels/HpTest.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
@@ -139,6 +140,24 @@ int HpCableSetup::InitCable(bool showMessages)
         return 0;
     ShowConnectionError();
     return failure->usb ? failure->rc : 0;
+}
+
+void HpCableSetup::PrepareRun()
+{
+    if (cablelink::Current().UsbOpen())
+        InitCable(false);
+}
+
+void HpCableSetup::Release()
+{
+    // The last part's result stays shown: the cable's start would clear it.
+    const std::string result = m_view.result;
+    const HpLamp lamp = m_view.statusLamp;
+    if (InitCable(false) == 1) {
+        m_view.result = result;
+        m_view.statusLamp = lamp;
+    }
+    m_cable.ReleaseUsb();
 }
 
 void HpCableSetup::SaveCableSettings()

@@ -34,6 +34,11 @@ public:
     // True when the handler is READY and the program may go on.
     bool CheckHandler();
     void ShowConnectionError();
+    // Before a run: an open USB cable started again, without messages.
+    void PrepareRun();
+    // After the test: the cable started again without messages (the last
+    // result kept), an open USB cable tri-stated and closed.
+    void Release();
 
     void OnAutoDetect();
     void OnSelChangePort(int index);

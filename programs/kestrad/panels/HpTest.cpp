@@ -180,6 +180,8 @@ int HpCharacterization::RunTest()
     while (!last) {
         if (escapePressed && escapePressed() && DisplayYesNoBox(m_context, "Abort Operation?")) {
             m_handler.ClearDataPort();
+            if (releaseCable)
+                releaseCable();
             DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
             return 0;
         }
@@ -210,6 +212,8 @@ int HpCharacterization::RunTest()
     }
     DisplayMessage(m_context, "\r\nHP Characterization Test Done.\r\n");
     m_handler.ClearDataPort();
+    if (releaseCable)
+        releaseCable();
     return 1;
 }
 
@@ -251,6 +255,8 @@ void HpCharacterization::RunPart(int index, const HpMapping* mapping, bool& last
         last = true;
     }
     ++m_runs;
+    if (prepareCable)
+        prepareCable();
     if (m_panel->Download() == 1) {
         m_view.result = "PASS";
         m_view.statusLamp = HpLamp::kGreen;

@@ -89,6 +89,10 @@ public:
     std::function<bool()> escapePressed;
     // Waits, in milliseconds (the program's clock unless replaced).
     std::function<void(int)> wait;
+    // The host's cable: started again before a run on an open USB cable,
+    // and left at rest when the test ends or is aborted (none: nothing).
+    std::function<void()> prepareCable;
+    std::function<void()> releaseCable;
 
     // 1 when the loop ended normally, 0 when it did not start or was
     // aborted.

@@ -158,6 +158,8 @@ CHPCharacterizationDlg::CHPCharacterizationDlg(tarkon::ShellContext& context, CD
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         widgets::CallOnGui(*this, [this] { Show(); });
     };
+    m_test->prepareCable = [this] { m_setup->PrepareRun(); };
+    m_test->releaseCable = [this] { m_setup->Release(); };
     m_setup->OnInitDialog();
     Show();
 }

@@ -168,4 +168,17 @@ TEST_F(HpCableTest, AnUnpluggedCableIsAConnectionErrorAndStopsTheFlashing)
     EXPECT_EQ(setup->OutputPort(), 0x0278);
 }
 
+TEST_F(HpCableTest, TheTestsEndStartsTheCableAgainAndKeepsTheLastResult)
+{
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "SIM");
+    Open();
+    test->View().result = "PASS";
+    test->View().statusLamp = HpLamp::kGreen;
+    setup->Release();
+    EXPECT_EQ(View().result, "PASS");
+    EXPECT_EQ(View().statusLamp, HpLamp::kGreen);
+    EXPECT_EQ(View().program, "READY");
+    EXPECT_TRUE(View().flashing);
+}
+
 } // namespace
