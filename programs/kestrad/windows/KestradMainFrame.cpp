@@ -62,7 +62,7 @@ bool IsFile(const std::string& path)
 CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_host(std::make_unique<tarkon::TarkonWidgetHost>(context)),
       m_shellUi(new tarkon::QtShellUi(this)), m_dialogs(new QtKestradUi(context, this)),
-      m_hardware(std::make_unique<CHardwarePanel>(context)), m_optionPane(new CAdditionalSetupPane),
+      m_hardware(std::make_unique<CHardwarePanel>(context)), m_optionPane(new CAdditionalSetupPane(m_dialogs)),
       m_actions(new widgets::CommandActions(this)), m_container(new CKestradWnd(this))
 {
     setObjectName(QStringLiteral("KestradMainFrame"));

@@ -18,6 +18,7 @@ struct FlashDialogRules;
 }
 
 namespace tarkon {
+struct KeyDialogLook;
 struct ShellContext;
 }
 
@@ -48,6 +49,10 @@ public:
     // whatever the flash, only the plain names of the checks and checksums,
     // and Load From File measuring any file.
     static const dialogs::FlashDialogRules& FlashRules();
+
+    // Tarkon's key dialogs as Kestrad shows them: Kestrad's caption on
+    // their boxes, and no icon.
+    static const tarkon::KeyDialogLook& KeyLook();
 
     // "A|*.a|B|*.b||" as a Qt file filter ("A (*.a);;B (*.b)").
     static QString QtFilter(const std::string& filter);

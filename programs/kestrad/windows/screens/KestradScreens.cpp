@@ -2,7 +2,8 @@
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
 // the example on the simulated unit, the HP characterization test, Repetitive
 // Download, the SPI flash set-up of the simulated flash, the control
-// register editors and the custom device and device database dialogs.
+// register editors, the custom device and device database dialogs, the key
+// dialogs and the additional setup pane.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/kestrad/windows/screens/KestradScreens.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
@@ -153,6 +155,12 @@ int main(int argc, char** argv)
         dialogwindows::CDatabaseDeviceDlg dialog(context, nullptr, nullptr, kestrad::DatabaseDeviceForm());
         s.Save(QStringLiteral("DatabaseDevice"), dialog);
         context.g_pCustomDeviceList.reset();
+    }
+    kestrad::KeyDialogScreens(s, context);
+    {
+        QWidget owner;
+        kestrad::QtKestradUi dialogs(context, &owner);
+        kestrad::AdditionalPaneScreen(s, dialogs);
     }
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;
