@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -7,7 +8,6 @@
 
 #include "widgets/models/EditTreeModel.h"
 
-class QMenu;
 
 namespace widgets {
 
