@@ -85,6 +85,8 @@ TEST_P(ChainSvfPlay, OursAndOpenOcdLeaveTheBoardAlikeWithU3Programmed)
         else if (a == "$CHAIN")
             a = JtagSvfWithFrames(folder);
     }
+    // Its own working folder: tarkon's log goes there, not beside the program.
+    shelltest::WriteText(folder.File("config/tarkon/Tarkon.ini"), "[Directory]\r\nWorking Directory=" + folder.Path() + "\r\n");
     const programtest::Started run = programtest::StartTarkon(folder, args, "tarkon");
     const programtest::Ended ended = programtest::Wait(run);
     const std::string output = shelltest::ReadText(run.outPath);
