@@ -319,18 +319,8 @@ void MultiFlashProgrammer::OnInitDialog()
             if (loader->IsToggleProgN())
                 tick(kMfRefresh);
         } else {
-            XcfFPGALoader* made = m_pChainDev->NewFPGALoader();
-            XcfChainDev* cpld = made->NewCPLDDevice();
-            const auto take = [](const char* text, auto set) {
-                if (text && *text)
-                    set(text);
-            };
-            take(m_pChainDev->GetName(), [cpld](const char* t) { cpld->SetName(t); });
-            take(m_pChainDev->GetFile(), [cpld](const char* t) { cpld->SetFile(t); });
-            take(m_pChainDev->GetFamily(), [cpld](const char* t) { cpld->SetFamily(t); });
-            take(m_pChainDev->GetPackage(), [cpld](const char* t) { cpld->SetPackage(t); });
-            take(m_pChainDev->GetOperation(), [cpld](const char* t) { cpld->SetOperation(t); });
-            m_pCPLDDevice = std::make_unique<XcfChainDev>(cpld);
+            XcfFPGALoader* made = FpgaLoaderSheet::NewLoader(*m_pChainDev);
+            m_pCPLDDevice = std::make_unique<XcfChainDev>(made->GetCPLDDeviceInfo());
             m_pFlashChain = std::make_unique<XcfFlashChain>(made->NewFlashChain());
         }
         const TreeItem group = m_tree.FindItemByText(kMfFlashGroup);
@@ -786,6 +776,19 @@ void MultiFlashProgrammer::OnSelectFlashOperation()
     SetText(item, op);
 }
 
+std::optional<std::uint64_t> MultiFlashProgrammer::EntryDataSize(const Entry& e)
+{
+    std::uint64_t size = LeadingNumber(Value(e.fileSize));
+    m_strFlashDataFile = Text(e.dataFile);
+    if (size != 0 || m_strFlashDataFile == kMfDataFile)
+        return size;
+    if (!IsFileReadable(m_strFlashDataFile.c_str()))
+        return std::nullopt;
+    if (const std::optional<std::uint64_t> measured = Measure(m_strFlashDataFile))
+        m_nDataSize = *measured;
+    return m_nDataSize;
+}
+
 void MultiFlashProgrammer::OnSelectStartAddress()
 {
     const TreeItem line = m_tree.GetSelectedItem();
@@ -800,17 +803,10 @@ void MultiFlashProgrammer::OnSelectStartAddress()
         return;
     m_nStartAddress = HexValue(*chosen);
     SetText(e.start, "Starting Address: " + *chosen);
-    std::uint64_t size = LeadingNumber(Value(e.fileSize));
-    m_strFlashDataFile = Text(e.dataFile);
-    if (size == 0 && m_strFlashDataFile != kMfDataFile) {
-        if (!IsFileReadable(m_strFlashDataFile.c_str()))
-            return;
-        if (const std::optional<std::uint64_t> measured = Measure(m_strFlashDataFile))
-            m_nDataSize = *measured;
-        size = m_nDataSize;
-    }
-    if (size == 0 || step == 0)
+    const std::optional<std::uint64_t> data = EntryDataSize(e);
+    if (!data || *data == 0 || step == 0)
         return;
+    const std::uint64_t size = *data;
     m_nDataSize = size;
     const std::uint64_t end = flashmath::EndForData(m_nStartAddress, size, step);
     if (end > last) {
@@ -840,17 +836,10 @@ void MultiFlashProgrammer::OnSelectEndAddress()
     m_nEndAddress = HexValue(*chosen);
     SetText(e.end, "Ending Address: " + *chosen);
     m_nStartAddress = HexValue(Value(e.start));
-    std::uint64_t size = LeadingNumber(Value(e.fileSize));
-    m_strFlashDataFile = Text(e.dataFile);
-    if (size == 0 && m_strFlashDataFile != kMfDataFile) {
-        if (!IsFileReadable(m_strFlashDataFile.c_str()))
-            return;
-        if (const std::optional<std::uint64_t> measured = Measure(m_strFlashDataFile))
-            m_nDataSize = *measured;
-        size = m_nDataSize;
-    }
-    if (size == 0)
+    const std::optional<std::uint64_t> data = EntryDataSize(e);
+    if (!data || *data == 0)
         return;
+    const std::uint64_t size = *data;
     m_nDataSize = size;
     const std::int64_t range = flashmath::RangeSize(m_nStartAddress, m_nEndAddress, step, m_nDeviceSize);
     if (range < 0 || static_cast<std::uint64_t>(range) < size) {

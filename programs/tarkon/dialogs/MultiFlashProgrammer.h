@@ -128,6 +128,9 @@ private:
     std::uint64_t AddressStep(const DeviceInfo& device) const;
     void ShowFirstOperation(const Entry& e, const std::string& family);
     std::optional<std::uint64_t> Measure(const std::string& path, std::uint32_t* start = nullptr) const;
+    // The size line's data size, or the entry's file measured when the line
+    // has none; none when that file cannot be read.
+    std::optional<std::uint64_t> EntryDataSize(const Entry& e);
     std::string SizeLine(int code) const;
     // A database file of the device (INI, soft-IP or JDF) by the CPLD
     // page's own search; empty when none is named or found.

@@ -1754,6 +1754,38 @@ std::vector<std::uint8_t> SrecordImage(const std::string& hex, const std::string
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+// The example of the SPI flash board without its flash and without its data
+// file; empty when the example no longer has them.
+std::string BareFlashExample()
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    const std::size_t from = text.find("\t\t\t<FlashDevice>"), to = text.find("</FlashDevice>\n");
+    const std::size_t file = text.find("\t\t\t<File>flash.mcs</File>\n");
+    if (from == std::string::npos || to == std::string::npos || file == std::string::npos || file > from)
+        return "";
+    text.erase(from, to + std::strlen("</FlashDevice>\n") - from);
+    text.erase(file, std::strlen("\t\t\t<File>flash.mcs</File>\n"));
+    return text;
+}
+
+// The loader of the first device of a saved chain, after xmllint passed the
+// file against the DTDs in dtdFolder and the chain codec read it; null when
+// either failed.
+std::unique_ptr<XcfFPGALoader> SavedLoader(const std::string& chain, const std::string& dtdFolder)
+{
+    std::string output;
+    const rules::ProcessResult r =
+        rules::RunProcess("/usr/bin/xmllint", {"--valid", "--noout", "--path", dtdFolder, chain}, "", output);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
+    XcfCodec codec;
+    const bool read = codec.InitXCFFile(chain.c_str(), dtdFolder.c_str(), "READ") >= 0 && codec.Read() >= 0;
+    codec.CloseFile();
+    if (!read || !codec.GetXCF() || !codec.GetXCF()->GetChain(0) || !codec.GetXCF()->GetChain(0)->GetDevice(0))
+        return nullptr;
+    const XcfFPGALoader* loader = codec.GetXCF()->GetChain(0)->GetDevice(0)->GetFPGALoader();
+    return loader ? std::make_unique<XcfFPGALoader>(loader) : nullptr;
+}
+
 } // namespace
 
 // The FPGA loader of the SPI flash board set up from nothing in its sheet:
@@ -1772,13 +1804,8 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     const std::string mcs = folder + "/flash.mcs";
     fs::copy_file(kSource + "/examples/flash.mcs", mcs);
     // The example without its flash and without its data file.
-    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
-    const std::size_t from = text.find("\t\t\t<FlashDevice>"), to = text.find("</FlashDevice>\n");
-    ASSERT_NE(from, std::string::npos);
-    text.erase(from, to + std::strlen("</FlashDevice>\n") - from);
-    const std::size_t file = text.find("\t\t\t<File>flash.mcs</File>\n");
-    ASSERT_NE(file, std::string::npos);
-    text.erase(file, std::strlen("\t\t\t<File>flash.mcs</File>\n"));
+    const std::string text = BareFlashExample();
+    ASSERT_FALSE(text.empty());
     const std::string chain = folder + "/loader.xcf";
     shelltest::WriteText(chain, text);
     chainwindows::ChainListWindow* w = Open(chain);
@@ -1835,16 +1862,7 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
 
     PressCtrl(w, Qt::Key_S);
-    std::string output;
-    const rules::ProcessResult r = rules::RunProcess(
-        "/usr/bin/xmllint", {"--valid", "--noout", "--path", shell.folder.Path(), chain}, "", output);
-    EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
-    XcfCodec codec;
-    ASSERT_GE(codec.InitXCFFile(chain.c_str(), shell.folder.Path().c_str(), "READ"), 0);
-    EXPECT_GE(codec.Read(), 0);
-    codec.CloseFile();
-    ASSERT_TRUE(codec.GetXCF());
-    const XcfFPGALoader* loader = codec.GetXCF()->GetChain(0)->GetDevice(0)->GetFPGALoader();
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
     ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
 }
@@ -1871,16 +1889,13 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
                     .Succeeded());
     // The example as a flash programmer loading through its FPGA, without
     // its flash and without its data file.
-    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
-    const std::size_t from = text.find("\t\t\t<FlashDevice>"), to = text.find("</FlashDevice>\n");
-    ASSERT_NE(from, std::string::npos);
-    text.erase(from, to + std::strlen("</FlashDevice>\n") - from);
+    std::string text = BareFlashExample();
+    ASSERT_FALSE(text.empty());
     const auto replace = [&text](const std::string& a, const std::string& b) {
         const std::size_t at = text.find(a);
         ASSERT_NE(at, std::string::npos) << a;
         text.replace(at, a.size(), b);
     };
-    replace("\t\t\t<File>flash.mcs</File>\n", "");
     replace("<Name>FPGA Loader</Name>", "<Name>Flash Programmer</Name>");
     replace("<AccessMode>SPI Flash Programming</AccessMode>", "<AccessMode>FPGA Loader Programming</AccessMode>");
     replace("<Name>sl10</Name>", "<Name>sl10</Name>\n\t\t\t\t\t<Package>SIM10</Package>");
@@ -1949,16 +1964,7 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     }
 
     PressCtrl(w, Qt::Key_S);
-    std::string output;
-    const rules::ProcessResult r = rules::RunProcess(
-        "/usr/bin/xmllint", {"--valid", "--noout", "--path", shell.folder.Path(), chain}, "", output);
-    EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
-    XcfCodec codec;
-    ASSERT_GE(codec.InitXCFFile(chain.c_str(), shell.folder.Path().c_str(), "READ"), 0);
-    EXPECT_GE(codec.Read(), 0);
-    codec.CloseFile();
-    ASSERT_TRUE(codec.GetXCF());
-    const XcfFPGALoader* loader = codec.GetXCF()->GetChain(0)->GetDevice(0)->GetFPGALoader();
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
     ASSERT_TRUE(loader && loader->GetFlashChainInfo());
     ASSERT_EQ(loader->GetFlashChainInfo()->GetDeviceCount(), 2);
     EXPECT_STREQ(loader->GetFlashChainInfo()->GetDevice(1)->GetName(), "simspi2");
