@@ -304,8 +304,10 @@ void CEditTreeCtrl::ShowMenu(int menu, const QPoint& global)
     const std::vector<EditTreeModel::MenuEntry> entries = EditTreeModel::MenuEntries(menu);
     if (entries.empty())
         return;
-    QMenu popup(this);
+    // Not the tree's child: the tree may go while the menu runs.
+    QMenu popup;
     popup.setObjectName(QStringLiteral("treeMenu%1").arg(menu));
+    connect(this, &QObject::destroyed, &popup, &QMenu::close);
     for (const EditTreeModel::MenuEntry& entry : entries) {
         if (!entry.command) {
             popup.addSeparator();
