@@ -27,6 +27,7 @@
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 #include "programs/promwright/windows/DocumentWindow.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
+#include "programs/promwright/windows/tests/FrameRun.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
@@ -44,21 +45,7 @@ class Frame : public ::testing::Test {
 protected:
     void Run(const std::function<void(CPromwrightFrame&, PromwrightMainWindow&)>& body)
     {
-        std::filesystem::create_directories(dir.File("config/state"));
-        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
-                                             dir.File("config/state/promwright.log")};
-        promwright::QtPromwrightUi ui(*qApp);
-        const int rc = promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths,
-                                                  [&](PromwrightMainWindow& core) {
-                                                      promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
-                                                      CPromwrightFrame frame(core, ui, host);
-                                                      frame.show();
-                                                      frame.activateWindow();
-                                                      EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-                                                      body(frame, core);
-                                                      return 0;
-                                                  });
-        EXPECT_EQ(rc, 0);
+        prwtest::RunFrame(dir, body);
     }
     // The next file chooser answered with path.
     static std::unique_ptr<shellqt::AnswerNext<QFileDialog>> Choose(const std::string& path)
