@@ -429,8 +429,12 @@ void MultiFlashProgrammer::OnSelectFPGADevice()
             copy->DeleteFamily(f);
     if (Text(d.device) != kMfNewDevice)
         m_strDevice = Text(d.device);
-    const std::optional<DevicePick> pick =
-        m_requests.SelectDevice(*copy, DevicePick{m_strFamily, m_strDevice, m_strPackage, m_strPON});
+    // A device of a family the list does not offer (a loader stored by
+    // another set-up) presets nothing: the dialog would refuse to open on it.
+    DevicePick preset{m_strFamily, m_strDevice, m_strPackage, m_strPON};
+    if (!copy->GetFamily(m_strFamily.c_str()))
+        preset = DevicePick{};
+    const std::optional<DevicePick> pick = m_requests.SelectDevice(*copy, preset);
     if (!pick)
         return;
     SetText(d.dataFile, kMfDataFile);

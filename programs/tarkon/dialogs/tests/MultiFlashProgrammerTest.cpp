@@ -30,8 +30,10 @@ struct Requests : FpgaLoaderRequests, AddressRequests, MultiFlashMenus {
     {
         return flash.SelectFlashDevice(l, p);
     }
-    std::optional<DevicePick> SelectDevice(const DeviceList& list, const DevicePick&) override
+    DevicePick preset;
+    std::optional<DevicePick> SelectDevice(const DeviceList& list, const DevicePick& p) override
     {
+        preset = p;
         offeredLoaders.clear();
         for (int i = 0; i < list.GetFamilyCount(); ++i)
             offeredLoaders.push_back(list.GetFamily(i)->GetName());
@@ -200,6 +202,20 @@ TEST_F(MultiFlash, TheLoadingDeviceIsChosenAmongTavrinLoadersWithItsFamilysDefau
         EXPECT_EQ(Text(tree.Children(device)[0]), std::string("Package: ") + c.package);
     }
     EXPECT_TRUE(shell.ui.Texts("box").empty()) << LastBox();
+}
+
+TEST_F(MultiFlash, ALoaderOfAFamilyNotOfferedPresetsNothingInTheSelection)
+{
+    StoredChain({});
+    record.GetFPGALoader()->GetCPLDDeviceInfo()->SetFamily("Other Loader");
+    record.GetFPGALoader()->GetCPLDDeviceInfo()->SetName("ol1");
+    dialog.OnInitDialog();
+    PickLoader("Tavrin Loader", "tvl1", "SIM10");
+    EXPECT_EQ(requests.preset.family, "");
+    EXPECT_EQ(requests.preset.device, "");
+    PickLoader("Tavrin Loader", "tvl1", "SIM10");
+    EXPECT_EQ(requests.preset.family, "Tavrin Loader");
+    EXPECT_EQ(requests.preset.device, "tvl1");
 }
 
 TEST_F(MultiFlash, AChosenCpldTakesTheJdfFileFoundLastAndNeverAStaleOne)

@@ -1877,7 +1877,7 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     if (!fs::exists("/usr/bin/srec_cat"))
         GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
     std::string error;
-    board = sim::SimBoard::Load(kSource + "/sim/boards/spiflash.json", error);
+    board = sim::SimBoard::Load(kSource + "/sim/boards/spiflash_tavrin.json", error);
     ASSERT_TRUE(board) << error;
     sim::SetCurrentBoard(board);
     const std::string folder = shell.folder.File("multi");
@@ -1898,7 +1898,6 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     };
     replace("<Name>FPGA Loader</Name>", "<Name>Flash Programmer</Name>");
     replace("<AccessMode>SPI Flash Programming</AccessMode>", "<AccessMode>FPGA Loader Programming</AccessMode>");
-    replace("<Name>sl10</Name>", "<Name>sl10</Name>\n\t\t\t\t\t<Package>SIM10</Package>");
     const std::string chain = folder + "/multi.xcf";
     shelltest::WriteText(chain, text);
     chainwindows::ChainListWindow* w = Open(chain);
@@ -1914,7 +1913,18 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
             const QRect label = tree->LabelRect(item);
             return QPoint(label.left() + 4, label.center().y());
         };
-        EXPECT_EQ(m.GetItemText(m.GetChildItem(m.FindItemByText(dialogs::kMfDeviceGroup))), "sl10");
+        // The loading device: only a "Tavrin" family's are offered.
+        const widgets::TreeItem device = m.GetChildItem(m.FindItemByText(dialogs::kMfDeviceGroup));
+        EXPECT_EQ(m.GetItemText(device), "sl10");
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "Tavrin Loader");
+            TypeIn(s, "device", "tvl10");
+            TypeIn(s, "package", "SIM10");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at(device));
+        EXPECT_EQ(m.GetItemText(device), "tvl10");
+        EXPECT_EQ(m.GetItemText(m.Children(device)[1]), "PON: TVL10-SIM10");
         const widgets::TreeItem group = m.FindItemByText(dialogs::kMfFlashGroup);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(group));
         QTimer::singleShot(0, [tree] {
@@ -1968,4 +1978,5 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     ASSERT_TRUE(loader && loader->GetFlashChainInfo());
     ASSERT_EQ(loader->GetFlashChainInfo()->GetDeviceCount(), 2);
     EXPECT_STREQ(loader->GetFlashChainInfo()->GetDevice(1)->GetName(), "simspi2");
+    EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetName(), "tvl10");
 }
