@@ -51,9 +51,12 @@ void CDocumentWindow::ShowDocument()
     for (QMdiSubWindow* w : m_workspace.subWindowList())
         if (w != this && w->isVisible())
             w->hide();
-    if (m_doc->PrepareShow() == CTextDoc::ShowAction::Read) {
+    const CTextDoc::ShowAction action = m_doc->PrepareShow();
+    if (action == CTextDoc::ShowAction::Refuse)
+        return;
+    if (action == CTextDoc::ShowAction::Read) {
         std::string text;
-        if (!m_doc->ReadText(text))
+        if (!m_doc->ContentText(text))
             return;
         Load(text);
     }
