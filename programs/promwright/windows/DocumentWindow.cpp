@@ -3,13 +3,13 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 
+#include "programs/promwright/windows/QEditor.h"
 #include "widgets/QtText.h"
-#include "widgets/TextView.h"
 
 namespace promwright {
 
 CDocumentWindow::CDocumentWindow(CTextDoc& doc, QMdiArea& workspace, widgets::WidgetHost& host)
-    : m_doc(&doc), m_workspace(workspace), m_view(new widgets::CTextView(host, "Promwright", this))
+    : m_doc(&doc), m_workspace(workspace), m_view(new QEditor(host, this))
 {
     setObjectName(QStringLiteral("document"));
     m_view->setObjectName(QStringLiteral("documentText"));
@@ -59,6 +59,8 @@ void CDocumentWindow::ShowDocument()
         if (!m_doc->ContentText(text))
             return;
         Load(text);
+        if (m_fontSource)
+            SetTextFont(m_fontSource());
     }
     showMaximized();
     m_workspace.setActiveSubWindow(this);
@@ -88,11 +90,14 @@ void CDocumentWindow::ShowAndSelect(const std::string& text, int line, int colum
 {
     if (!isMaximized() || !isVisible())
         ShowDocument();
-    widgets::TextPos found;
-    const widgets::TextPos from{column, line};
-    if (m_view->Editor().SearchText(text, from, widgets::kFindMatchCase, false, found) && found.line == line
-        && found.ch == column)
-        m_view->Editor().SelectChars(found, static_cast<int>(text.size()));
+    // Selected only where the text still stands (a reloaded file may differ).
+    widgets::TextEditor& editor = m_view->Editor();
+    if (line < 0 || line >= editor.GetLineCount() || column < 0)
+        return;
+    const std::string_view shown = editor.Line(line);
+    if (static_cast<size_t>(column) <= shown.size() && shown.substr(static_cast<size_t>(column), text.size()) == text)
+        editor.SelectChars(widgets::TextPos{column, line}, static_cast<int>(text.size()));
+    m_view->viewport()->update();
 }
 
 void CDocumentWindow::PathChanged()

@@ -28,6 +28,7 @@
 #include "programs/promwright/windows/DocumentWindow.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
+#include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/FilePasswordDialog.h"
