@@ -730,10 +730,12 @@ std::string CTextView::PageFooterText(int page) const
 
 void CTextView::Print(QPrinter& printer)
 {
+    const PrintStyle style = PrintLayout();
+    if (style.fullPage)
+        printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    const PrintStyle style = PrintLayout();
     // Half the physical size of the screen's text, unless the view prints
     // in its own.
     QFont font = m_font;

@@ -72,9 +72,11 @@ public:
     virtual std::string PageFooterText(int page) const;
     // How a program's view prints: its text at half the screen's size (or
     // in the screen's font), the footer's alignment, and the margins
-    // (hundredths of a millimetre) when the profile gives none.
+    // (hundredths of a millimetre) when the profile gives none, from the
+    // printable area's edge or (fullPage) from the paper's.
     struct PrintStyle {
         bool halfSize = true;
+        bool fullPage = false;
         int footerAlignment = Qt::AlignHCenter;
         int defaultMargin = 1000;
     };

@@ -36,8 +36,27 @@ void CDocumentWindow::Load(const std::string& text)
     m_buffer.Clear();
     m_buffer.SetReadOnly(false);
     m_buffer.SetupNew();
+    // A line ends at each line feed (a carriage return before it dropped):
+    // files written with line feeds alone show their lines too.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 32);
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        size_t cut = end;
+        if (cut > from && text[cut - 1] == '\r')
+            --cut;
+        lines.append(text, from, cut - from);
+        if (last)
+            break;
+        lines += "\r\n";
+        from = end + 1;
+    }
     int endLine = 0, endChar = 0;
-    m_buffer.RawInsert(nullptr, 0, 0, text, endLine, endChar);
+    m_buffer.RawInsert(nullptr, 0, 0, lines, endLine, endChar);
     m_buffer.SetModified(false);
     m_buffer.SetReadOnly(true);
     m_view->Editor().SetCursorPos({0, 0});

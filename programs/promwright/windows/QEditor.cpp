@@ -196,6 +196,7 @@ widgets::CTextView::PrintStyle QEditor::PrintLayout() const
 {
     PrintStyle style;
     style.halfSize = false;
+    style.fullPage = true;
     style.footerAlignment = Qt::AlignRight;
     style.defaultMargin = 2540; // one inch
     return style;
