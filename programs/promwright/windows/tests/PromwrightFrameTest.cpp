@@ -536,6 +536,14 @@ TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
         const QImage after = view.viewport()->grab().toImage();
         EXPECT_EQ(after.pixelColor(promwright::QEditor::kMargin + 1, 1), QColor(0, 0, 0));
 
+        // Typing into the document changes nothing.
+        const std::string first(view.Editor().Line(0));
+        QTest::keyClicks(&view, QStringLiteral("xyz"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClick(&view, Qt::Key_Delete);
+        EXPECT_EQ(std::string(view.Editor().Line(0)), first);
+        EXPECT_EQ(view.Editor().GetLineCount(), 20 + 150 + 1);
+
         // A size picked by keys is the document's and the ini's.
         const int from = frame.FontSize()->currentIndex();
         frame.FontSize()->setFocus();
