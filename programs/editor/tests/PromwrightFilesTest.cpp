@@ -15,6 +15,7 @@
 #include "programs/editor/DataFileDialect.h"
 #include "programs/editor/EditorDoc.h"
 #include "programs/editor/EditorStart.h"
+#include "programs/editor/tests/RecordingCompareUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -24,15 +25,7 @@ namespace {
 using prwtest::Scratch;
 using testsupport::ReadText;
 
-struct RecordingCompareUi : editor::CompareUi {
-    std::vector<std::string> messages, questions;
-    void Message(const std::string& text) override { messages.push_back(text); }
-    bool AskYesNo(const std::string& question) override
-    {
-        questions.push_back(question);
-        return true;
-    }
-};
+using editortest::RecordingCompareUi;
 
 class PromwrightFiles : public ::testing::Test {
 protected:

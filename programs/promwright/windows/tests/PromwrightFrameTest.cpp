@@ -540,7 +540,7 @@ TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
         const std::string first(view.Editor().Line(0));
         QTest::keyClicks(&view, QStringLiteral("xyz"));
         QTest::keyClick(&view, Qt::Key_Return);
-        QTest::keyClick(&view, Qt::Key_Delete);
+        QTest::keyClick(&view, Qt::Key_Backspace);
         EXPECT_EQ(std::string(view.Editor().Line(0)), first);
         EXPECT_EQ(view.Editor().GetLineCount(), 20 + 150 + 1);
 
