@@ -91,7 +91,8 @@ std::vector<std::string> PartialFiles(const std::string& databaseDir)
 } // namespace
 
 int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
-                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure)
+                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure,
+                       const DatabaseFileNotice& reading)
 {
     db.reset();
     failure = DatabaseLoadFailure();
@@ -113,6 +114,8 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
         files.emplace_back(customFile, File::kCustom);
 
     for (const auto& [path, role] : files) {
+        if (reading)
+            reading(path, role);
         const int rc = ReadInto(dtdDir, path, role, db, failure);
         if (rc < 0) {
             db.reset();
@@ -123,10 +126,11 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
 }
 
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
-                       std::vector<std::string>& errors)
+                       std::vector<std::string>& errors, const DatabaseFileNotice& reading)
 {
     DatabaseLoadFailure failure;
-    const int rc = LoadDeviceDatabase(programDir, (fs::path(programDir) / "DataBase").string(), customFile, db, failure);
+    const int rc =
+        LoadDeviceDatabase(programDir, (fs::path(programDir) / "DataBase").string(), customFile, db, failure, reading);
     if (rc < 0) {
         if (failure.step == Step::kMissing)
             errors.push_back(failure.path + ": the file cannot be found");

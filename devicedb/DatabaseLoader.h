@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,13 +34,16 @@ struct DatabaseLoadFailure {
 // before. Then the user's custom-device file, when one is named and exists.
 // dtdDir is where the reader finds the DTD and the message catalogue.
 // 0 with the merged database in db, or the code of the first file that
-// fails (db then empty) with failure telling which.
+// fails (db then empty) with failure telling which. `reading`, when given,
+// is told of each file just before it is read (a start-up shows them).
+using DatabaseFileNotice = std::function<void(const std::string& path, DatabaseLoadFailure::File role)>;
 int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
-                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure);
+                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure,
+                       const DatabaseFileNotice& reading = {});
 
 // The same for the folder "DataBase" beside programDir, the messages of a
 // failure appended to errors, each with the file's path in front.
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
-                       std::vector<std::string>& errors);
+                       std::vector<std::string>& errors, const DatabaseFileNotice& reading = {});
 
 } // namespace devicedb

@@ -397,12 +397,6 @@ void CBitGridCtrl::paintEvent(QPaintEvent*)
             const int x = rhw - 2 + c * (w - 1) - sx;
             QPolygon shape({QPoint(x, h - sy), QPoint(x + h, -sy), QPoint(x + w + h, -sy), QPoint(x + w, h - sy)});
             p.drawPolygon(shape);
-            p.save();
-            p.setFont(columnFont);
-            p.translate(x + 2 + (w - 10) / 2 + 4, h - 4 - sy);
-            p.rotate(-45);
-            p.drawText(0, 0, title);
-            p.restore();
         } else {
             const int wide = m_model.m_nWideStyle >= 0 ? m_model.m_nWideExtra : 0;
             const int x = rhw - 1 + c * (w - 1 + wide) - sx;
@@ -437,6 +431,20 @@ void CBitGridCtrl::paintEvent(QPaintEvent*)
                                 QPoint(-sx, h - sy)}));
     else
         p.drawRect(-sx, -sy, rhw - 1, h);
+    // A slanted title reaches over its neighbour's header: the titles go
+    // on once every header and the corner are drawn.
+    if (slanted) {
+        p.setFont(columnFont);
+        p.setPen(Qt::black);
+        for (int c = col0; c <= colN && c < m_model.GetColumnCount(); ++c) {
+            const int x = rhw - 2 + c * (w - 1) - sx;
+            p.save();
+            p.translate(x + 2 + (w - 10) / 2 + 4, h - 4 - sy);
+            p.rotate(-45);
+            p.drawText(0, 0, ToQt(m_model.ColumnTitle(c)));
+            p.restore();
+        }
+    }
     if (hasFocus() && m_model.IsValidCell(m_focusColumn, m_focusRow)) {
         QPen dotted(Qt::black, 1, Qt::DotLine);
         p.setPen(dotted);

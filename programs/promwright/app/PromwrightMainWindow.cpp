@@ -91,6 +91,18 @@ void PromwrightMainWindow::SetLastKnownDirectory(const std::string& pathOrDir)
     m_ini.Write();
 }
 
+std::string PromwrightMainWindow::GetLogFileName()
+{
+    const std::string open = m_log.GetLogFilename();
+    return open.empty() ? m_ini.GetValue(kDirectory, "Log File", "") : open;
+}
+
+void PromwrightMainWindow::SetLogFileName(const std::string& path)
+{
+    m_ini.SetValue(kDirectory, "Log File", path);
+    m_ini.Write();
+}
+
 void PromwrightMainWindow::SetDeviceList(std::unique_ptr<DeviceList> devices)
 {
     m_devices = devices ? std::move(devices) : std::make_unique<DeviceList>();

@@ -47,6 +47,10 @@ public:
     std::string GetLastKnownDirectory();
     void SetLastKnownDirectory(const std::string& pathOrDir);
     BLog& GetLogFile() { return m_log; }
+    // The log's file: the one open, else the ini's "Log File"; the setter
+    // stores the ini value and writes the ini file.
+    std::string GetLogFileName();
+    void SetLogFileName(const std::string& path);
     // The log's length after the program's own last line: what the libraries
     // write after it is their account of the step since.
     void MarkLogEnd();

@@ -27,6 +27,9 @@ bool PromwrightUi::EditEncryptionKey(std::string&, bool&, const std::string&)
     return false;
 }
 
+void PromwrightUi::ShowSplash(bool) {}
+void PromwrightUi::SplashMessage(const std::string&) {}
+
 ConsoleUi::ConsoleUi(std::FILE* out, std::FILE* err, int keyIn) : m_out(out), m_err(err), m_keyIn(keyIn) {}
 
 namespace {

@@ -38,6 +38,10 @@ public:
     // The key dialog over a key and its form (true: hexadecimal); true when
     // the user accepted it, which changed both.
     virtual bool EditEncryptionKey(std::string& keyText, bool& hexForm, const std::string& part);
+    // The start-up's splash screen while the device database loads, and the
+    // further database file it reads next.
+    virtual void ShowSplash(bool show);
+    virtual void SplashMessage(const std::string& text);
 };
 
 // The command-line form. Information goes to stdout only when a console was
@@ -80,6 +84,8 @@ public:
                            const std::string& filter) override;
     // Each popup takes the next of picks (-1 when none is left).
     int PopupPick(const std::vector<std::string>& choices, const Groups& groups) override;
+    void ShowSplash(bool show) override { splash.push_back(show ? "shown" : "closed"); }
+    void SplashMessage(const std::string& text) override { splash.push_back(text); }
 
     // All texts of one kind joined by "\n", for assertions.
     std::string Texts(Kind kind) const;
@@ -100,6 +106,8 @@ public:
     std::deque<int> picks;
     // What each popup offered: its flat list of values.
     std::vector<std::vector<std::string>> popups;
+    // "shown", the splash messages, "closed".
+    std::vector<std::string> splash;
 };
 
 } // namespace promwright

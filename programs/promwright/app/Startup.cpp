@@ -45,7 +45,17 @@ int LoadDatabase(PromwrightMainWindow& w)
 {
     std::unique_ptr<DeviceList> db;
     std::vector<std::string> errors;
-    if (devicedb::LoadDeviceDatabase(w.GetStartDirectory(), "", db, errors) < 0 || !db) {
+    PromwrightUi& ui = w.Ui();
+    const bool window = !w.IsCommandLineMode();
+    // The splash screen names each further file before it is read.
+    const auto reading = [&ui, window](const std::string& path, devicedb::DatabaseLoadFailure::File role) {
+        if (window && role == devicedb::DatabaseLoadFailure::File::kPartial)
+            ui.SplashMessage(path);
+    };
+    const int rc = devicedb::LoadDeviceDatabase(w.GetStartDirectory(), "", db, errors, reading);
+    if (window)
+        ui.ShowSplash(false);
+    if (rc < 0 || !db) {
         std::string text;
         for (const std::string& e : errors)
             text += e + "\n";
@@ -60,8 +70,7 @@ int LoadDatabase(PromwrightMainWindow& w)
 
 int CheckDataFiles(PromwrightMainWindow& w)
 {
-    for (const char* name :
-         {"REDO_Dare.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"}) {
+    for (const char* name : RequiredDataFiles()) {
         const std::string path = w.GetStartDirectory() + "/" + name;
         if (!IsFileReadable(path.c_str()))
             return FailAfterLog(w,
@@ -73,6 +82,13 @@ int CheckDataFiles(PromwrightMainWindow& w)
 }
 
 } // namespace
+
+const std::vector<const char*>& RequiredDataFiles()
+{
+    static const std::vector<const char*> names{"REDO_Dare.dtd",     "QorXDF.dtd",    "SVF_Plus.dtd",
+                                                "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"};
+    return names;
+}
 
 int StartWindowMode(PromwrightMainWindow& w, const StartupPaths& paths)
 {
@@ -114,6 +130,7 @@ int StartWindowMode(PromwrightMainWindow& w, const StartupPaths& paths)
     if (const int rc = CheckDataFiles(w); rc != kExitOk)
         return rc;
     WriteIni(ini);
+    ui.ShowSplash(true);
     ui.SetBusy(true);
     const int rc = LoadDatabase(w);
     ui.SetBusy(false);

@@ -39,6 +39,10 @@ using WindowRun = std::function<int(::PromwrightMainWindow& w)>;
 int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const StartupPaths& paths,
                    const WindowRun& window = {});
 
+// The program's data files every run needs in its start folder, in the
+// order they are looked for.
+const std::vector<const char*>& RequiredDataFiles();
+
 // Window mode's start-up after the ini file: the working directory proved
 // writable (the user picks another while not), the log opened (likewise),
 // the data files and the device database. kExitOk when the window may show.

@@ -180,6 +180,18 @@ std::string AsciiHeader(const std::string& file)
     return end == std::string::npos ? std::string() : text.substr(0, end + 4);
 }
 
+int StartWindow(const Scratch& dir, promwright::PromwrightUi& ui,
+                const std::function<void(PromwrightMainWindow&)>& body)
+{
+    std::filesystem::create_directories(dir.File("config/state"));
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
+                                         dir.File("config/state/promwright.log")};
+    return promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths, [&](PromwrightMainWindow& w) {
+        body(w);
+        return 0;
+    });
+}
+
 void RunInProcess(InProcessRun& run, std::vector<std::string> args, const Scratch& dir)
 {
     args.insert(args.begin(), TARKON_BIN_DIR "/promwright");

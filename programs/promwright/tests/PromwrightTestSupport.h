@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 class DeviceInfo;
 class DeviceList;
+class PromwrightMainWindow;
 
 // Helpers of Promwright's tests: a scratch folder, bitstreams made with the
 // bitstream library for the devices of the program's database, runs of the
@@ -70,6 +72,12 @@ std::string StructuredBitstream(const Scratch& dir, const std::string& name, con
 // and usercode); as a JEDEC file too when jedec is given. The ISC path.
 std::string MakeIsc(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
                     const std::string* jedec = nullptr);
+
+// The program's start-up without arguments in this process over ui, the
+// user's folders under dir/config; body is the window's part. The
+// start-up's result (0 when the window ran).
+int StartWindow(const Scratch& dir, promwright::PromwrightUi& ui,
+                const std::function<void(PromwrightMainWindow&)>& body);
 
 // A run of promwright in this process with a recording interface.
 struct InProcessRun {

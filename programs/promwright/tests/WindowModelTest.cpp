@@ -89,16 +89,7 @@ struct FakeView : promwright::DocumentView {
 class WindowMode : public ::testing::Test {
 protected:
     // body runs as the window; the start-up's result (0 when the window ran).
-    int Start(const std::function<void(PromwrightMainWindow&)>& body)
-    {
-        std::filesystem::create_directories(dir.File("config/state"));
-        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
-                                             dir.File("config/state/promwright.log")};
-        return promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths, [&](PromwrightMainWindow& w) {
-            body(w);
-            return 0;
-        });
-    }
+    int Start(const std::function<void(PromwrightMainWindow&)>& body) { return prwtest::StartWindow(dir, ui, body); }
     std::string Jed(const std::string& name)
     {
         const std::string p = dir.File(name);

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <memory>
 
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
@@ -25,8 +26,11 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/windows/AboutDialog.h"
 #include "programs/promwright/windows/CrcCalculatorDialog.h"
 #include "programs/promwright/windows/DocumentWindow.h"
+#include "programs/promwright/windows/FileSettingsDialog.h"
+#include "programs/promwright/windows/FindDialog.h"
 #include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "rules/CharFileUtil.h"
@@ -57,12 +61,10 @@ const char* const kTypes[] = {
     "STAPL File (*.stp)",
 };
 
-const char* const kNotBuilt = "Not part of this build";
-
 } // namespace
 
 CPromwrightFrame::CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& ui, widgets::WidgetHost& host)
-    : m_core(core), m_ui(ui), m_host(host), m_actions(new widgets::CommandActions(this))
+    : m_core(core), m_ui(ui), m_host(host), m_actions(new widgets::CommandActions(this)), m_find(new CFindDlg(this))
 {
     setObjectName(QStringLiteral("PromwrightMainWindow"));
     setWindowTitle(QString::fromLatin1(PromwrightMainWindow::GetTitle()));
@@ -127,11 +129,6 @@ void CPromwrightFrame::BuildCommands()
     for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kTreeView, kStatusWindow}) {
         m_actions->Find(id)->setCheckable(true);
         m_actions->Find(id)->setChecked(true);
-    }
-    for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kFileSettings, kAbout}) {
-        m_actions->Find(id)->setEnabled(false);
-        m_actions->Find(id)->setToolTip(QString::fromLatin1(kNotBuilt));
-        m_actions->Find(id)->setStatusTip(QString::fromLatin1(kNotBuilt));
     }
     for (QAction* a : m_actions->findChildren<QAction*>())
         addAction(a);
@@ -381,6 +378,9 @@ CDocumentWindow* CPromwrightFrame::WindowOf(CTextDoc* doc)
     auto* w = new CDocumentWindow(*doc, *m_workspace, m_host);
     w->SetFontSource([this] { return CurrentFont(); });
     connect(w, &CDocumentWindow::documentHidden, this, [this] { UpdateCommands(); });
+    // Find and Find Next are the window's, with its dialog, also while the
+    // text has the focus.
+    w->View().installEventFilter(this);
     return w;
 }
 
@@ -411,6 +411,7 @@ void CPromwrightFrame::UpdateCommands()
     m_fontSize->setEnabled(doc);
     m_list->setEnabled(!running);
     m_type->setEnabled(!running);
+    m_actions->Find(kFileSettings)->setEnabled(!running);
 }
 
 void CPromwrightFrame::OnSelectFileType(int index)
@@ -609,12 +610,12 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
             active->View().OnCommand(widgets::textcmd::kSelectAll);
         break;
     case kFind:
-        if (active)
-            active->View().FindDialog();
+        if (active && m_find->Run())
+            FindInDocument(*active);
         break;
     case kFindNext:
         if (active)
-            active->View().OnCommand(widgets::textcmd::kFindNext);
+            FindInDocument(*active);
         break;
     case kRemoveFile:
         RemoveFile(SelectedDocument());
@@ -657,6 +658,20 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
     case kTile:
         m_workspace->tileSubWindows();
         break;
+    case kFileSettings: {
+        CFileSettingsDlg dialog(m_core, this);
+        dialog.ShowDialog();
+        break;
+    }
+    case kAbout: {
+        std::unique_ptr<CAboutDlg> dialog;
+        {
+            BusyCursor busy;
+            dialog = std::make_unique<CAboutDlg>(m_core, this);
+        }
+        dialog->Run();
+        break;
+    }
     case kHelp: {
         const std::string help = m_core.GetStartDirectory() + "/webhelp/html/Promwright/index.htm";
         std::error_code ec;
@@ -669,6 +684,33 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
     default:
         break;
     }
+}
+
+bool CPromwrightFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const std::uint32_t id : {kFind, kFindNext}) {
+            QAction* action = m_actions->Find(id);
+            if (action->shortcut() != pressed)
+                continue;
+            // Not the text's: the shortcut runs the window's command, and
+            // a key that reaches the text anyway runs it too.
+            if (event->type() == QEvent::ShortcutOverride)
+                event->ignore();
+            else if (action->isEnabled())
+                action->trigger();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CPromwrightFrame::FindInDocument(CDocumentWindow& window)
+{
+    // The document's own search: it selects a hit and warns of a miss.
+    window.View().FindAndSelect(m_find->Text(), m_find->MatchCase(), m_find->WholeWord(), m_find->Forward());
 }
 
 void CPromwrightFrame::closeEvent(QCloseEvent* event)

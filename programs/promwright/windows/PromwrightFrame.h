@@ -27,6 +27,7 @@ class WidgetHost;
 namespace promwright {
 
 class CDocumentWindow;
+class CFindDlg;
 class QtPromwrightUi;
 
 // Promwright's main window: the workspace of document windows, the file
@@ -77,6 +78,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildCommands();
@@ -96,11 +98,14 @@ private:
     void Generate();
     void Finished(int result);
     void FillWindowMenu();
+    // The find dialog's text searched in the document with its options.
+    void FindInDocument(CDocumentWindow& window);
 
     PromwrightMainWindow& m_core;
     QtPromwrightUi& m_ui;
     widgets::WidgetHost& m_host;
     widgets::CommandActions* m_actions;
+    CFindDlg* m_find;
     QMdiArea* m_workspace;
     QTreeWidget* m_list;
     QPlainTextEdit* m_status;

@@ -172,21 +172,6 @@ bool QEditor::FindAndSelect(const std::string& text, bool matchCase, bool wholeW
     return true;
 }
 
-bool QEditor::OnCommand(int id)
-{
-    namespace t = widgets::textcmd;
-    if (id == t::kFindNext || id == t::kFindPrevious) {
-        const widgets::TextEditor& e = Editor();
-        if (!e.HaveSearch())
-            return true;
-        const bool up = (e.LastSearchFlags() & widgets::kFindUp) != 0;
-        FindAndSelect(e.LastSearchText(), (e.LastSearchFlags() & widgets::kFindMatchCase) != 0,
-                      (e.LastSearchFlags() & widgets::kFindWholeWord) != 0, (id == t::kFindNext) != up);
-        return true;
-    }
-    return widgets::CTextView::OnCommand(id);
-}
-
 std::string QEditor::PageFooterText(int page) const
 {
     return std::to_string(page);

@@ -27,9 +27,9 @@ bool FindInLines(const std::function<std::string(int)>& lineOf, int lineCount, c
 
 // The text view of a document window: read-only, black on white with the
 // selection white on black (styles 1 and 2 of a table of 128 that a caller
-// may change), Promwright's search for Find Next, and printing in the
-// document's font with one-inch margins and the page number at the bottom
-// right. The file's bytes show as Latin-1 text.
+// may change), Promwright's search, and printing in the document's font
+// with one-inch margins and the page number at the bottom right. The
+// file's bytes show as Latin-1 text.
 class QEditor : public widgets::CTextView {
     Q_OBJECT
 public:
@@ -43,11 +43,11 @@ public:
     // The search from row and column (the cursor's when null).
     bool Find(const std::string& text, bool matchCase, bool wholeWord, bool forward, int* row = nullptr,
               int* column = nullptr) const;
-    // The search from the cursor; a hit is selected, a miss warned and
-    // logged ("Cannot find the string '...'"). An empty text does nothing.
+    // The search from the cursor (backward: from the start of the text
+    // selected); a hit is selected, a miss warned and logged ("Cannot find
+    // the string '...'"). An empty text does nothing.
     bool FindAndSelect(const std::string& text, bool matchCase, bool wholeWord, bool forward);
 
-    bool OnCommand(int id) override;
     std::string PageFooterText(int page) const override;
     PrintStyle PrintLayout() const override;
 

@@ -12,6 +12,7 @@
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
+#include "programs/promwright/windows/SplashScreen.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/GuiCall.h"
 #include "widgets/QtText.h"
@@ -149,6 +150,30 @@ bool QtPromwrightUi::EditEncryptionKey(std::string& keyText, bool& hexForm, cons
         accepted = true;
     });
     return accepted;
+}
+
+void QtPromwrightUi::ShowSplash(bool show)
+{
+    widgets::CallOnGui(m_owner, [&] {
+        if (show && !m_splash) {
+            auto* splash = new CSplashScreen;
+            splash->setAttribute(Qt::WA_DeleteOnClose);
+            m_splash = splash;
+            splash->show();
+            QApplication::processEvents();
+        } else if (!show && m_splash) {
+            m_splash->close();
+            m_splash = nullptr;
+        }
+    });
+}
+
+void QtPromwrightUi::SplashMessage(const std::string& text)
+{
+    widgets::CallOnGui(m_owner, [&] {
+        if (auto* splash = qobject_cast<CSplashScreen*>(m_splash.data()))
+            splash->ShowMessage(text.c_str());
+    });
 }
 
 std::string PromwrightWidgetHost::GetProfileString(const std::string& section, const std::string& entry,

@@ -32,10 +32,13 @@ public:
                            const std::string& filter) override;
     int PopupPick(const std::vector<std::string>& choices, const Groups& groups) override;
     bool EditEncryptionKey(std::string& keyText, bool& hexForm, const std::string& part) override;
+    void ShowSplash(bool show) override;
+    void SplashMessage(const std::string& text) override;
 
 private:
     QObject& m_owner;
     QPointer<QWidget> m_parent;
+    QPointer<QWidget> m_splash;
     int m_busy = 0;
 };
 

@@ -173,9 +173,7 @@ void CMyListView::ApplyCdrPartNumber(XcfChainDev* device, DeviceInfo* info, cons
     const FamilyList* family = info ? info->GetFamilyObject() : nullptr;
     if (!family || !family->IsCDRFixed())
         return;
-    BCString fromFile;
-    GetDeviceNameFromFile(fromFile, path.c_str());
-    info->ChangeDeviceCDRValue(fromFile.c_str());
+    TakeFileVariant(info, path.c_str());
     if (device->GetPackage() && *device->GetPackage())
         if (const Package* package = info->GetDevicePackage()->GetPackage(device->GetPackage()))
             device->SetPON(package->GetPON());

@@ -95,19 +95,20 @@ void CpldPageModel::BoxAndLog(const std::string& text, bool interactive)
     DisplayMessage(m_context, text);
 }
 
-std::string CpldPageModel::DefaultDataFile(const DeviceInfo& device, const std::string& packageType) const
+std::string CpldPageModel::DefaultDataFileName(const DeviceInfo& device, const std::string& packageType) const
 {
     const Package* package = device.GetDevicePackage()->GetPackage(packageType.c_str());
-    std::string name;
     const std::string family = Str(device.GetFamily());
-    if (FamilyIsFpga(family)) {
-        if (package && package->GetINI() && *package->GetINI())
-            name = package->GetINI();
-        else if (IsDirectSPIDevice(family.c_str()) == 0)
-            name = Str(device.GetSoftIPFile());
-    } else if (package) {
-        name = Str(package->GetJDF());
-    }
+    if (!FamilyIsFpga(family))
+        return package ? Str(package->GetJDF()) : "";
+    if (package && package->GetINI() && *package->GetINI())
+        return package->GetINI();
+    return IsDirectSPIDevice(family.c_str()) == 0 ? Str(device.GetSoftIPFile()) : "";
+}
+
+std::string CpldPageModel::DefaultDataFile(const DeviceInfo& device, const std::string& packageType) const
+{
+    const std::string name = DefaultDataFileName(device, packageType);
     if (name.empty())
         return "";
     CFileFinder finder;
@@ -186,10 +187,11 @@ void CpldPageModel::OnInitDialog()
         if (FamilyIsFpga(fam)) {
             m_strFamily = fam;
             m_strBSDLFile.clear();
-            const std::string found = device ? DefaultDataFile(*device, m_strPackage) : "";
-            m_controls[kCpDefault].shown = !found.empty();
-            if (m_strDataFile.empty())
-                m_strDataFile = found;
+            if (device && !DefaultDataFileName(*device, m_strPackage).empty()) {
+                m_controls[kCpDefault].shown = true;
+                if (m_strDataFile.empty())
+                    m_strDataFile = DefaultDataFile(*device, m_strPackage);
+            }
         } else if (device) {
             const Package* package = device->GetDevicePackage()->GetPackage(m_strPackage.c_str());
             m_controls[kCpDefault].shown = package && package->GetJDF() && *package->GetJDF();
@@ -322,26 +324,24 @@ void CpldPageModel::OnSelectDevice()
     m_strFullName = Str(package->GetPON());
     m_controls[kCpPackage].text = m_strPackage;
     m_controls[kCpFullName].text = m_strFullName;
-    const bool jdf = package->GetJDF() && *package->GetJDF();
-    if ((jdf && !fpga) || fpga) {
-        if (jdf && !fpga) {
-            m_controls[kCpDefault].shown = true;
-            m_strDataFile.clear();
-        }
-        const std::string found = DefaultDataFile(*device, m_strPackage);
-        if (fpga)
-            m_controls[kCpDefault].shown = !found.empty();
-        if (!found.empty())
-            m_strDataFile = found;
-        if (!m_strDataFile.empty() && !found.empty()) {
-            m_controls[kCpDataFile].text = m_strDataFile;
-            ApplyDefaultOperation();
-            m_strBSDLFile.clear();
-            m_controls[kCpBsdl].text.clear();
-            for (int id : {kCpBsdl, kCpBrowseBsdl, kCpGenerate})
-                m_controls[id].enabled = false;
-        }
-    }
+    // A CPLD's default is its package's JDF file, an FPGA's the chosen
+    // package's INI file or else the device's soft-IP file; only a file
+    // found for this device fills the data file in.
+    if (DefaultDataFileName(*device, m_strPackage).empty())
+        return;
+    m_controls[kCpDefault].shown = true;
+    if (!fpga)
+        m_strDataFile.clear();
+    const std::string found = DefaultDataFile(*device, m_strPackage);
+    if (found.empty())
+        return;
+    m_strDataFile = found;
+    m_controls[kCpDataFile].text = m_strDataFile;
+    ApplyDefaultOperation();
+    m_strBSDLFile.clear();
+    m_controls[kCpBsdl].text.clear();
+    for (int id : {kCpBsdl, kCpBrowseBsdl, kCpGenerate})
+        m_controls[id].enabled = false;
 }
 
 void CpldPageModel::OnBrowseDataFile()
@@ -627,6 +627,15 @@ int CpldPageModel::CheckDataFile(XcfChainDev& record, bool interactive)
             m_strChecksum = text;
         } else {
             m_strChecksum.clear();
+        }
+        // A clock-data-recovery variant named in the file becomes the
+        // device's, and the record's part number follows the page's package.
+        if (const FamilyList* family = device->GetFamilyObject(); family && family->IsCDRFixed()) {
+            TakeFileVariant(device, path.c_str());
+            if (const Package* package = m_strPackage.empty()
+                                             ? nullptr
+                                             : device->GetDevicePackage()->GetPackage(m_strPackage.c_str()))
+                record.SetPON(package->GetPON());
         }
     }
     return 0;

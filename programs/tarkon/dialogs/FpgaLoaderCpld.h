@@ -82,8 +82,11 @@ public:
 private:
     void FillOperations(const FamilyList& family);
     bool FamilyIsFpga(const std::string& family) const;
-    // The default data file of the device by its package (INI, soft-IP or
-    // JDF file under the database folder); empty when none is named or found.
+    // The name of the device's default data file by its package: a CPLD's
+    // JDF file, an FPGA's INI file or else its soft-IP file; empty for none.
+    std::string DefaultDataFileName(const DeviceInfo& device, const std::string& package) const;
+    // That file found under the database folder (the last match); empty
+    // when none is named or found.
     std::string DefaultDataFile(const DeviceInfo& device, const std::string& package) const;
     void ApplyDefaultOperation();
     void Box(const std::string& text, bool interactive);

@@ -134,29 +134,38 @@ void HardwarePageModel::UpdateSignalsView()
     grid = SignalGrid{};
     grid2 = SignalGrid{};
     appNote.clear();
+    note = Note::None;
     symbolLabel = "Logic Symbol Diagram";
+    symbol = Symbol::None;
     const std::string& family = m_state.cpldFamily;
     if (family == "Halvek 22V10A") {
         symbolLabel.clear();
+        note = Note::Halvek22V10A;
         appNote = m_context.g_strStartDir + "/documents/application notes/Halvek22V10A SPI Loader.pdf";
         return;
     }
     if (IsFPGADevice(m_context, family.c_str())) {
         symbolLabel.clear();
-        appNote = m_context.g_strStartDir +
-                  (IsParallelFlashDevice(m_state.flashFamily.c_str()) == 1
-                       ? "/documents/application notes/ParallelFlashProgrammerIP.pdf"
-                       : "/documents/application notes/SPIFlashProgrammerIP.pdf");
+        const bool parallelNote = IsParallelFlashDevice(m_state.flashFamily.c_str()) == 1;
+        note = parallelNote ? Note::ParallelFlashProgrammer : Note::SpiFlashProgrammer;
+        appNote = m_context.g_strStartDir + (parallelNote ? "/documents/application notes/ParallelFlashProgrammerIP.pdf"
+                                                          : "/documents/application notes/SPIFlashProgrammerIP.pdf");
         return;
     }
     const bool two = m_state.flashDeviceCount > 1;
+    gridFontSize = two ? 80 : 90;
     if (m_state.flashFamily.empty()) {
+        symbol = Symbol::Spi;
         FillGrid(grid, false, false, false);
         return;
     }
     const bool parallel = ParallelGroup2();
-    if (!parallel && two)
+    if (parallel)
+        symbol = Symbol::Parallel;
+    else if (two)
         symbolLabel = "Device #2 Signals Connection";
+    else
+        symbol = Symbol::Spi;
     FillGrid(grid, false, parallel, true);
     if (two)
         FillGrid(grid2, true, parallel, true);

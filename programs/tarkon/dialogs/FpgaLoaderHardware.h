@@ -33,12 +33,20 @@ public:
     // "USB" for a USB cable found at opening.
     std::string m_strCable, m_strPort;
     SignalGrid grid, grid2;
-    // "Logic Symbol Diagram" or "Device #2 Signals Connection"; empty when
-    // the symbol is hidden.
+    // The label beside the grid: "Logic Symbol Diagram" over the flash's
+    // logic symbol, or "Device #2 Signals Connection" over the second grid;
+    // empty when an application note shows instead.
     std::string symbolLabel;
+    // The logic symbol shown: none, an SPI flash's or a parallel flash's.
+    enum class Symbol { None, Spi, Parallel };
+    Symbol symbol = Symbol::None;
+    // The grids' font in tenths of a point: smaller with two grids.
+    int gridFontSize = 90;
     // The application note shown instead of a grid (a path under the
-    // program folder), empty when a grid shows.
+    // program folder), empty when a grid shows, and which loader's it is.
     std::string appNote;
+    enum class Note { None, Halvek22V10A, SpiFlashProgrammer, ParallelFlashProgrammer };
+    Note note = Note::None;
 
     void OnInitDialog();
     void UpdateSignalsView();

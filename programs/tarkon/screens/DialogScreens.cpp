@@ -28,8 +28,10 @@
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectAddressDialog.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
@@ -236,6 +238,35 @@ void FpgaLoaderScreens(const std::function<bool(const QString&, QWidget&)>& save
         sheet.SetActivePage(i);
         save(QString::fromLatin1(names[i]), sheet);
     }
+    // The hardware page of a CPLD loader: one SPI flash on a parallel cable,
+    // two on a USB cable, and a parallel flash whose write-enable line is
+    // wired.
+    struct Wiring {
+        const char* name;
+        const char* cable;
+        const char* flashFamily;
+        int flashes;
+    };
+    const Wiring wirings[] = {
+        {"TarkonFpgaLoaderHardwareSpi", "PELMOR", "SimSPI Flash", 1},
+        {"TarkonFpgaLoaderHardwareTwoSpi", "USB", "SimSPI Flash", 2},
+        {"TarkonFpgaLoaderHardwareParallel", "USB", "AMD Parallel Flash", 1},
+    };
+    QTemporaryDir settings;
+    context.profilePath = widgets::FromQt(settings.filePath(QStringLiteral("Tarkon.ini")));
+    for (const Wiring& w : wirings) {
+        tarkon::WriteSetting(context, "Port and Cable Setting", "Cable", w.cable);
+        dialogs::FpgaLoaderState state;
+        state.cpldFamily = "Halvek CPLD";
+        state.flashFamily = w.flashFamily;
+        state.flashDeviceCount = w.flashes;
+        dialogs::FpgaLoaderRecords records;
+        records.weConnect = true;
+        dialogwindows::CFPGALoader_Hardware page(context, state, records);
+        page.resize(520, 400);
+        page.OnSetActive();
+        save(QString::fromLatin1(w.name), page);
+    }
     dialogwindows::CFPGAConfigFileDlg entry(context, requests);
     entry.m_strBitstreamFile = TARKON_SOURCE_DIR "/examples/flash.mcs";
     entry.Initialise();
@@ -350,6 +381,8 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         option->SetMDRIOState("Dynamic IO");
         option->SetMDRDelay(2);
         auto* dialog = new dialogwindows::CBitstreamOptionsDlg(context, std::move(option), 610, 208);
+        auto* editor = new CCustomGpioEditorPage(context);
+        dialog->SetEditorPage(editor, editor);
         dialog->SetVersionText("Tarkon Version 18.0.2");
         save(QStringLiteral("TarkonKelmixOptions"), *dialog);
         dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));

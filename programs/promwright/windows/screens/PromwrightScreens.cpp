@@ -3,8 +3,10 @@
 // -a in the tests); QT_SCALE_FACTOR=2 gives the @2x pictures, exactly
 // twice the @1x ones.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QImageReader>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +22,15 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/windows/AboutDialog.h"
 #include "programs/promwright/windows/CrcCalculatorDialog.h"
+#include "programs/promwright/windows/DeviceListDialog.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
+#include "programs/promwright/windows/FileSettingsDialog.h"
+#include "programs/promwright/windows/FindDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
+#include "programs/promwright/windows/SplashScreen.h"
 #include "widgets/ScreenShots.h"
 
 namespace {
@@ -116,6 +123,24 @@ int main(int argc, char** argv)
         screens.Save(QStringLiteral("EncryptionKeySetup"), key);
         promwright::CCRCCalculatorDlg crc(&frame);
         screens.Save(QStringLiteral("CrcCalculator"), crc);
+        promwright::CFileSettingsDlg settings(core, &frame);
+        settings.Prepare();
+        screens.Save(QStringLiteral("FileSettings"), settings);
+        promwright::CAboutDlg about(core, &frame);
+        about.Prepare();
+        screens.Save(QStringLiteral("About"), about);
+        promwright::CDeviceListDlg devices(core.GetDeviceList());
+        devices.Fill();
+        if (QTreeWidget* tree = devices.Tree(); tree->topLevelItemCount() > 0)
+            tree->topLevelItem(0)->setExpanded(true);
+        screens.Save(QStringLiteral("DeviceList"), devices);
+        promwright::CFindDlg find(&frame);
+        if (auto* text = find.findChild<QComboBox*>(QStringLiteral("cmb_findText")))
+            text->setEditText(QStringLiteral("QF256"));
+        screens.Save(QStringLiteral("FindText"), find);
+        promwright::CSplashScreen splash;
+        splash.ShowMessage((promwright::ProgramDirectory() + "/DataBase/Tarkon_Fpga.xdf").c_str());
+        screens.Save(QStringLiteral("SplashScreen"), splash);
         return 0;
     });
     return rc == 0 ? screens.Failures() : 1;

@@ -29,6 +29,7 @@
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 #include "programs/promwright/windows/DocumentWindow.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
+#include "programs/promwright/windows/tests/FrameRun.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
@@ -48,21 +49,7 @@ class Frame : public ::testing::Test {
 protected:
     void Run(const std::function<void(CPromwrightFrame&, PromwrightMainWindow&)>& body)
     {
-        std::filesystem::create_directories(dir.File("config/state"));
-        const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"),
-                                             dir.File("config/state/promwright.log")};
-        promwright::QtPromwrightUi ui(*qApp);
-        const int rc = promwright::PromwrightMain({TARKON_BIN_DIR "/promwright"}, ui, paths,
-                                                  [&](PromwrightMainWindow& core) {
-                                                      promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
-                                                      CPromwrightFrame frame(core, ui, host);
-                                                      frame.show();
-                                                      frame.activateWindow();
-                                                      EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
-                                                      body(frame, core);
-                                                      return 0;
-                                                  });
-        EXPECT_EQ(rc, 0);
+        prwtest::RunFrame(dir, body);
     }
     // The next file chooser answered with path.
     static std::unique_ptr<shellqt::AnswerNext<QFileDialog>> Choose(const std::string& path)
@@ -556,16 +543,17 @@ TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
                   std::string::npos)
             << "written at once";
 
-        // Find Next goes on from the hit; a miss is told in quotes.
-        view.Editor().SetCursorPos({0, 0});
-        view.Editor().SetLastSearch("QF", widgets::kFindMatchCase);
-        frame.OnCommand(CPromwrightFrame::kFindNext);
-        ASSERT_TRUE(view.Editor().HasSelection());
-        EXPECT_EQ(view.Editor().SelectedText(), "QF");
+        // The document's search: whole words pass over "note line 140" to
+        // "note line 14"; on from that hit there is none, told in quotes.
+        view.Editor().SetCursorPos({0, 170});
+        ASSERT_TRUE(view.FindAndSelect("note line 14", true, true, false));
+        EXPECT_EQ(view.Editor().GetCursorPos().line, 20 + 14);
+        EXPECT_EQ(view.Editor().SelectedText(), "note line 14");
         Boxes boxes;
-        view.Editor().SetLastSearch("no such text", 0);
-        frame.OnCommand(CPromwrightFrame::kFindNext);
-        EXPECT_NE(boxes.texts.find("Cannot find the string 'no such text'"), std::string::npos) << boxes.texts;
+        EXPECT_FALSE(view.FindAndSelect("note line 14", true, true, true));
+        EXPECT_NE(boxes.texts.find("Cannot find the string 'note line 14'"), std::string::npos) << boxes.texts;
+        EXPECT_TRUE(view.FindAndSelect("NOTE LINE 14", false, false, true)) << "without whole words the next line";
+        EXPECT_EQ(view.Editor().GetCursorPos().line, 20 + 140);
 
         if (!std::filesystem::exists("/usr/bin/pdftotext") || !std::filesystem::exists("/usr/bin/pdfinfo"))
             GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) not installed";

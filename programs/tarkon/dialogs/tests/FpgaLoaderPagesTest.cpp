@@ -3,10 +3,15 @@
 // hardware set-up.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFlashDevice.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/tarkon/dialogs/FlashSettings.h"
 #include "programs/tarkon/dialogs/FpgaLoaderConfig.h"
 #include "programs/tarkon/dialogs/FpgaLoaderCpld.h"
@@ -109,6 +114,112 @@ TEST_F(Pages, TheCpldPageRefusesWhatTheLoaderCannotUse)
     }
     ASSERT_TRUE(records.cpld);
     EXPECT_STREQ(records.cpld->GetName(), "sl10");
+}
+
+// An FPGA chosen without its package, when a package names a default data
+// file: the package is asked for once, and the chosen package's own file
+// becomes the data file.
+TEST_F(Pages, AnFpgaChosenWithoutItsPackageIsAskedForItOnceAndTakesThatPackagesFile)
+{
+    DeviceInfo* device = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl10");
+    ASSERT_TRUE(device);
+    device->GetDevicePackage()->GetPackage("SIM10")->SetINI("sl10_sim10.ini");
+    Package* second = device->GetDevicePackage()->NewPackage();
+    second->SetType("SIM20");
+    second->SetPON("SL10-SIM20");
+    second->SetINI("sl10_sim20.ini");
+    const std::string folder = shell.context.g_strDatabaseDir + "/Loader";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"sl10_sim10.ini", "sl10_sim20.ini"})
+        shelltest::WriteText(folder + "/" + name, "[Loader]\n");
+    using Pick = std::optional<DevicePick>;
+    const Pick noPackage = DevicePick{"SimLoader", "sl10", "All", ""};
+    struct Case {
+        const char* name;
+        std::vector<Pick> picks;
+        std::vector<std::string> boxes;
+        const char* package;
+        const char* dataFile; // under the folder; "" none
+    };
+    const Case cases[] = {
+        {"asked, first package", {noPackage, DevicePick{"SimLoader", "sl10", "SIM10", "SL10-SIM10"}},
+         {"Please Select Device Package."}, "SIM10", "sl10_sim10.ini"},
+        {"asked, cancelled", {noPackage, std::nullopt},
+         {"Please Select Device Package.", "Device Package is not valid.\r\n"}, "", ""},
+        {"asked, no package again", {noPackage, noPackage},
+         {"Please Select Device Package.", "Device Package is not valid.\r\n"}, "", ""},
+        {"chosen with its package", {DevicePick{"SimLoader", "sl10", "SIM20", "SL10-SIM20"}}, {}, "SIM20",
+         "sl10_sim20.ini"},
+    };
+    for (const Case& c : cases) {
+        records.cpld.reset();
+        const std::size_t before = shell.ui.Texts("box").size();
+        requests.picks.assign(c.picks.begin(), c.picks.end());
+        CpldPageModel page(shell.context, requests, state, records.cpld);
+        page.OnInitDialog();
+        page.OnSelectDevice();
+        EXPECT_TRUE(requests.picks.empty()) << c.name;
+        const Strings boxes = shell.ui.Texts("box");
+        EXPECT_EQ(Strings(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end()), c.boxes) << c.name;
+        const std::string file = *c.dataFile ? folder + "/" + c.dataFile : "";
+        EXPECT_EQ(page.Controls().at(kCpDataFile).text, file) << c.name;
+        if (!*c.package)
+            continue;
+        EXPECT_EQ(page.Controls().at(kCpPackage).text, c.package) << c.name;
+        EXPECT_TRUE(page.Controls().at(kCpDefault).shown) << c.name;
+        EXPECT_FALSE(page.Controls().at(kCpBsdl).enabled) << c.name;
+        EXPECT_EQ(page.Controls().at(kCpOperation).box.text, "Bypass") << c.name;
+    }
+}
+
+// A JEDEC file of a family whose devices differ only in their
+// clock-data-recovery settings makes the variant it names the device's, and
+// the record's part number that of the page's package.
+TEST_F(Pages, AJedecFileNamesTheClockDataRecoveryVariantOfItsDevice)
+{
+    DeviceInfo* device = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl10");
+    ASSERT_TRUE(device);
+    Package* package = device->GetDevicePackage()->GetPackage("SIM10");
+    ASSERT_TRUE(package);
+    package->SetAliasPON("SL10H-SIM10");
+    device->SetDeviceIDMaskBackup(0x0FFFFFFF);
+    struct Case {
+        const char* name;
+        bool cdrFamily;
+        const char* fileDevice;
+        int qf;
+        const char* devicePon;
+        const char* recordPon;
+        unsigned idMask;
+    };
+    const Case cases[] = {
+        {"variant taken", true, "SL10H", 1000000, "SL10H", "SL10H-SIM10", 0xFFFFFFFFu},
+        {"no variant mark", true, "SL10", 1000000, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+        {"family without variants", false, "SL10H", 1000000, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+        {"no fuse count", true, "SL10H", 0, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        device->GetFamilyObject()->SetCDRFixed(c.cdrFamily);
+        device->RestoreDeviceBackupValue();
+        CpldPageModel page(shell.context, requests, state, records.cpld);
+        page.OnInitDialog();
+        page[kCpName].text = "sl10";
+        page.OnUpdateDeviceName();
+        XcfChainDev record;
+        record.SetPON("SL10-SIM10");
+        record.SetOperation("Bypass");
+        record.SetFile(File("loader.jed", std::string("\x02test\nDEVICE NAME: ") + c.fileDevice + "\n*\nQF" +
+                                              std::to_string(c.qf) + "*\nF0*\nC0000*\n")
+                           .c_str());
+        EXPECT_EQ(page.CheckDataFile(record, true), 0) << c.name << ": " << LastBox();
+        EXPECT_STREQ(device->GetPON(), c.devicePon) << c.name;
+        EXPECT_STREQ(record.GetPON(), c.recordPon) << c.name;
+        EXPECT_EQ(device->GetDeviceIDMask(), c.idMask) << c.name;
+    }
+    // The variant lasts until the device's values are restored.
+    device->RestoreDeviceBackupValue();
+    EXPECT_STREQ(device->GetPON(), "sl10");
+    EXPECT_STREQ(package->GetPON(), "SL10-SIM10");
 }
 
 TEST_F(Pages, TheConfigPageKeepsItsFileAndDerivesTheChainEntryOnce)
@@ -245,15 +356,20 @@ TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)
     page.OnGridCellClick(3, 2);
     EXPECT_EQ(page.grid.At("TCK", "C-Clock"), SignalGrid::kConnected);
     EXPECT_FALSE(page.grid2.shown);
+    EXPECT_EQ(page.symbol, HardwarePageModel::Symbol::Spi);
+    EXPECT_EQ(page.gridFontSize, 90);
     state.flashDeviceCount = 2;
     page.UpdateSignalsView();
     EXPECT_TRUE(page.grid2.shown);
     EXPECT_EQ(page.symbolLabel, "Device #2 Signals Connection");
+    EXPECT_EQ(page.symbol, HardwarePageModel::Symbol::None);
+    EXPECT_EQ(page.gridFontSize, 80);
     EXPECT_EQ(page.SaveSetting(), 0);
     // An FPGA as loader device shows its application note instead.
     state.cpldFamily = "SimLoader";
     page.UpdateSignalsView();
     EXPECT_FALSE(page.grid.shown);
+    EXPECT_EQ(page.note, HardwarePageModel::Note::SpiFlashProgrammer);
     EXPECT_NE(page.appNote.find("SPIFlashProgrammerIP.pdf"), std::string::npos);
 }
 

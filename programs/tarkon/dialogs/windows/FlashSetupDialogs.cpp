@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "programs/tarkon/dialogs/windows/ControlTable.h"
+#include "programs/tarkon/dialogs/windows/FlashPictures.h"
 #include "programs/tarkon/dialogs/windows/FormKit.h"
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "widgets/DialogButtons.h"
@@ -51,6 +53,7 @@ DeviceRows AddDeviceRows(QWidget* parent, QGridLayout* grid)
     grid->addWidget(Buddy(parent, "&Flash Device:", r.name), 0, 0);
     grid->addWidget(r.name, 0, 1, 1, 3);
     grid->addWidget(r.select, 0, 4);
+    grid->addWidget(FlashPictureButton(parent), 0, 5);
     grid->addWidget(Buddy(parent, "&Vendor:", r.vendor), 1, 0);
     grid->addWidget(r.vendor, 1, 1);
     grid->addWidget(Buddy(parent, "Pac&kage:", r.package), 1, 2);

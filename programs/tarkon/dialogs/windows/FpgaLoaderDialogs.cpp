@@ -5,12 +5,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -24,10 +23,12 @@
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/ChoiceBox.h"
 #include "programs/tarkon/dialogs/windows/ControlTable.h"
+#include "programs/tarkon/dialogs/windows/FlashPictures.h"
 #include "programs/tarkon/dialogs/windows/FormKit.h"
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "widgets/BitGridCtrl.h"
 #include "widgets/Combos.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
@@ -402,7 +403,8 @@ CFPGALoader_Flash::CFPGALoader_Flash(tarkon::ShellContext& context, FlashSetting
     int row = 0;
     grid->addWidget(Buddy(this, "&Flash Device:", name), row, 0);
     grid->addWidget(name, row, 1, 1, 2);
-    grid->addWidget(select, row++, 3);
+    grid->addWidget(select, row, 3);
+    grid->addWidget(FlashPictureButton(this), row++, 4);
     grid->addWidget(Buddy(this, "&Vendor:", vendor), row, 0);
     grid->addWidget(vendor, row, 1);
     grid->addWidget(Buddy(this, "Pac&kage:", package), row, 2);
@@ -508,29 +510,53 @@ CFPGALoader_Hardware::CFPGALoader_Hardware(tarkon::ShellContext& context, FpgaLo
     top->addWidget(Buddy(this, "Port Settin&g:", m_port), 1, 0);
     top->addWidget(m_port, 1, 1);
     outer->addLayout(top);
-    outer->addWidget(new QLabel(QStringLiteral("Device Signals Connection"), this));
     const auto makeGrid = [this](const char* name) {
-        auto* g = new QTableWidget(this);
+        auto* g = new widgets::CBitGridCtrl(this);
         g->setObjectName(QString::fromLatin1(name));
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionMode(QAbstractItemView::NoSelection);
-        g->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        g->setAccessibleName(QStringLiteral("Device Signals Connection"));
+        g->setFrameShape(QFrame::StyledPanel);
+        g->setFrameShadow(QFrame::Sunken);
+        g->SetBackColor(palette().color(QPalette::Button));
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         return g;
     };
     m_grid = makeGrid("signalGrid");
     m_grid2 = makeGrid("signalGrid2");
-    outer->addWidget(m_grid, 1);
-    outer->addWidget(m_grid2, 1);
+    // Only the first grid's marks can change.
+    m_grid2->Model().m_bReadOnly = true;
+    auto* wiring = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Device Signals Connection"), this));
+    left->addWidget(m_grid);
+    left->addStretch(1);
+    wiring->addLayout(left, 1);
+    auto* right = new QVBoxLayout;
+    m_symbolLabel = new QLabel(this);
+    m_symbolLabel->setObjectName(QStringLiteral("symbolLabel"));
+    right->addWidget(m_symbolLabel);
     m_symbol = new QLabel(this);
-    m_symbol->setObjectName(QStringLiteral("symbolLabel"));
-    outer->addWidget(m_symbol);
-    m_note = NamedButton(this, "Open the &Application Note", "applicationNote");
-    outer->addWidget(m_note);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+    m_symbol->setObjectName(QStringLiteral("logicSymbol"));
+    m_symbol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    right->addWidget(m_symbol);
+    right->addWidget(m_grid2);
+    right->addStretch(1);
+    wiring->addLayout(right, 1);
+    outer->addLayout(wiring);
+    // The loader's application note: its picture opens it.
+    m_note = new QToolButton(this);
+    m_note->setObjectName(QStringLiteral("applicationNote"));
+    m_note->setAutoRaise(true);
+    m_note->setCursor(Qt::PointingHandCursor);
+    outer->addWidget(m_note, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    connect(m_grid, &widgets::CBitGridCtrl::cellClicked, this, [this](int column, int row) {
         m_model.OnGridCellClick(row, column);
         Repaint();
     });
-    connect(m_note, &QPushButton::clicked, this, [this] {
+    connect(m_grid, &widgets::CBitGridCtrl::cornerPaint, this,
+            [](QPainter* p, const QRect& corner) { PaintGridCorner(*p, corner); });
+    connect(m_note, &QToolButton::clicked, this, [this] {
         const std::string& note = m_model.appNote;
         if (!std::filesystem::exists(note) ||
             !QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(note))))
@@ -558,35 +584,58 @@ bool CFPGALoader_Hardware::OnKillActive()
     return true;
 }
 
+namespace {
+
+// A connection grid from the page's: a mark where a pin meets a signal,
+// an empty cell where it may, a plain one where it cannot.
+void PaintSignals(widgets::CBitGridCtrl* grid, const SignalGrid& g, int fontSize)
+{
+    grid->setVisible(g.shown);
+    grid->SetAutoRedraw(false);
+    grid->DeleteAll();
+    grid->SetFontSize(fontSize, false);
+    for (const std::string& c : g.columns)
+        grid->InsertColumn(c, -1, false);
+    for (const std::string& r : g.rows)
+        grid->InsertRow(r, -1, false);
+    for (std::size_t r = 0; r < g.rows.size(); ++r)
+        for (std::size_t c = 0; c < g.columns.size(); ++c) {
+            const std::uint8_t v = g.cells[r][c];
+            grid->SetCellBit(static_cast<int>(c), static_cast<int>(r),
+                             v == SignalGrid::kText ? widgets::BitGridModel::TextMark : static_cast<char>(v));
+        }
+    grid->Refresh();
+    // The whole wiring in sight.
+    const widgets::BitGridModel& m = grid->Model();
+    const int frame = 2 * grid->frameWidth();
+    grid->setFixedSize(m.ContentWidth() + frame, m.ContentHeight() + frame);
+    grid->SetAutoRedraw(true);
+}
+
+} // namespace
+
 void CFPGALoader_Hardware::Repaint()
 {
-    const auto paint = [](QTableWidget* table, const SignalGrid& g) {
-        table->setVisible(g.shown);
-        table->clear();
-        table->setRowCount(static_cast<int>(g.rows.size()));
-        table->setColumnCount(static_cast<int>(g.columns.size()));
-        QStringList rows, columns;
-        for (const std::string& r : g.rows)
-            rows << widgets::ToQt(r);
-        for (const std::string& c : g.columns)
-            columns << widgets::ToQt(c);
-        table->setVerticalHeaderLabels(rows);
-        table->setHorizontalHeaderLabels(columns);
-        for (std::size_t r = 0; r < g.rows.size(); ++r)
-            for (std::size_t c = 0; c < g.columns.size(); ++c) {
-                const std::uint8_t v = g.cells[r][c];
-                auto* item = new QTableWidgetItem(v == SignalGrid::kConnected ? QStringLiteral("\u25CF") : QString());
-                item->setTextAlignment(Qt::AlignCenter);
-                if (v == SignalGrid::kText)
-                    item->setBackground(table->palette().window());
-                table->setItem(static_cast<int>(r), static_cast<int>(c), item);
-            }
-    };
-    paint(m_grid, m_model.grid);
-    paint(m_grid2, m_model.grid2);
-    m_symbol->setText(widgets::ToQt(m_model.symbolLabel));
-    m_symbol->setVisible(!m_model.symbolLabel.empty());
-    m_note->setVisible(!m_model.appNote.empty());
+    PaintSignals(m_grid, m_model.grid, m_model.gridFontSize);
+    PaintSignals(m_grid2, m_model.grid2, m_model.gridFontSize);
+    m_symbolLabel->setText(widgets::ToQt(m_model.symbolLabel));
+    m_symbolLabel->setVisible(!m_model.symbolLabel.empty());
+    using Symbol = HardwarePageModel::Symbol;
+    m_symbol->setVisible(m_model.symbol != Symbol::None);
+    if (m_model.symbol != Symbol::None)
+        m_symbol->setPixmap(FlashLogicSymbol(m_model.symbol == Symbol::Parallel));
+    using Note = HardwarePageModel::Note;
+    m_note->setVisible(m_model.note != Note::None);
+    if (m_model.note != Note::None) {
+        const QPixmap picture =
+            LoaderNotePicture(m_model.note == Note::Halvek22V10A             ? LoaderNote::Halvek22V10A
+                              : m_model.note == Note::ParallelFlashProgrammer ? LoaderNote::ParallelFlashProgrammer
+                                                                               : LoaderNote::SpiFlashProgrammer);
+        m_note->setIcon(QIcon(picture));
+        m_note->setIconSize(picture.size() / picture.devicePixelRatio());
+        m_note->setToolTip(widgets::PathToQt(m_model.appNote));
+        m_note->setAccessibleName(QStringLiteral("Application Note"));
+    }
 }
 
 // --- The sheet ----------------------------------------------------------------

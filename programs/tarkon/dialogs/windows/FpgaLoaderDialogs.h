@@ -20,7 +20,7 @@
 class QLineEdit;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QToolButton;
 class XcfChainDev;
 
 namespace tarkon {
@@ -28,6 +28,7 @@ struct ShellContext;
 }
 
 namespace widgets {
+class CBitGridCtrl;
 class CMultiColumnCombo;
 }
 
@@ -154,10 +155,11 @@ private:
     dialogs::HardwarePageModel m_model;
     widgets::CMultiColumnCombo* m_cable = nullptr;
     widgets::CMultiColumnCombo* m_port = nullptr;
-    QTableWidget* m_grid = nullptr;
-    QTableWidget* m_grid2 = nullptr;
+    widgets::CBitGridCtrl* m_grid = nullptr;
+    widgets::CBitGridCtrl* m_grid2 = nullptr;
+    QLabel* m_symbolLabel = nullptr;
     QLabel* m_symbol = nullptr;
-    QPushButton* m_note = nullptr;
+    QToolButton* m_note = nullptr;
     bool m_opened = false;
 };
 

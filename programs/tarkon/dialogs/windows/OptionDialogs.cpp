@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "chain/XcfDevOption.h"
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -285,6 +287,9 @@ CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::u
     editor->setData(0, Qt::UserRole, 2);
     root->setData(0, Qt::UserRole, 0);
     m_tree->expandAll();
+    // The page titles stay whole beside a wide page.
+    m_tree->resizeColumnToContents(0);
+    m_tree->setMinimumWidth(std::min(m_tree->maximumWidth(), m_tree->columnWidth(0) + 2 * m_tree->frameWidth() + 4));
 
     auto* buttons = widgets::MakeOkCancel(this, QString(), QString(), false).box;
     m_apply = widgets::AddDialogButton(buttons, QStringLiteral("&Apply"), QStringLiteral("apply"),

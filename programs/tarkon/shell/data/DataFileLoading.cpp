@@ -196,18 +196,6 @@ void ReplaceField(SvpData& data, const char* name, int width, const std::vector<
     AddRow(field, width, bytes);
 }
 
-// A family whose devices differ only in their CDR settings takes the
-// variant the data file names.
-void TakeFileVariant(DeviceInfo* device, const char* path)
-{
-    const FamilyList* family = device->GetFamilyObject();
-    if (family && family->IsCDRFixed()) {
-        BCString variant;
-        GetDeviceNameFromFile(variant, path);
-        device->ChangeDeviceCDRValue(variant.c_str());
-    }
-}
-
 bool HoldsFamily(const tarkon::ShellContext& context, const DeviceInfo* device)
 {
     return context.g_pDeviceList && device->GetFamily() && context.g_pDeviceList->GetFamily(device->GetFamily());
@@ -606,4 +594,14 @@ unsigned GetDataFileSize(const std::string& path)
     if (ec)
         return 0;
     return static_cast<unsigned>(size);
+}
+
+void TakeFileVariant(DeviceInfo* device, const char* path)
+{
+    const FamilyList* family = device ? device->GetFamilyObject() : nullptr;
+    if (family && family->IsCDRFixed()) {
+        BCString variant;
+        GetDeviceNameFromFile(variant, path);
+        device->ChangeDeviceCDRValue(variant.c_str());
+    }
 }

@@ -22,6 +22,11 @@ struct ShellContext;
 int LoadDeviceDataFile(tarkon::ShellContext& context, const std::string& path, DeviceInfo* device,
                        XcfChainDev* chainDevice);
 
+// A family whose devices differ only in their clock-data-recovery settings
+// takes the variant the data file names (until the device's next
+// RestoreDeviceBackupValue).
+void TakeFileVariant(DeviceInfo* device, const char* path);
+
 // 1 when the database in force marks the family as an FPGA family, else 0.
 int IsFPGADevice(tarkon::ShellContext& context, const char* family);
 // One of the pseudo-device names of flash programming behind an FPGA.

@@ -383,6 +383,8 @@ TEST_F(FlashForm, OkWithoutADeviceIsRefusedAndEscCancels)
     dialog.Model().m_strFPGAFamily = "TestFpga";
     dialog.Initialise();
     dialog.show();
+    // The flash's picture button is there, hidden.
+    EXPECT_TRUE(Child(dialog, "flashPicture")->isHidden());
     Click(dialog, "ok");
     EXPECT_EQ(LastBox(), "Please Select Flash Device.\r\n");
     EXPECT_TRUE(dialog.isVisible());

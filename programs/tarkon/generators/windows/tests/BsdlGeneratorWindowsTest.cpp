@@ -20,7 +20,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -223,4 +225,77 @@ TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorGivesTheKelmixOptionsTheirLowAnd
     EXPECT_FALSE(apply->isEnabled());
     dialog->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// The first cell of the editor's grid that a click cycles through the
+// driven levels and back (H, L, 1, 0, X); none when the grid has none.
+std::optional<std::pair<int, int>> CycledCell(const Grid& grid)
+{
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            if (Grid::KindOf(grid.State(c, r)) == Grid::Kind::Other && Grid::NextOnClick(grid.State(c, r)))
+                return std::make_pair(c, r);
+    return std::nullopt;
+}
+
+std::string Vector(const char* text) { return text ? text : ""; }
+
+} // namespace
+
+// Kelmix Options handed the device's stored vectors: the Custom GPIO Editor
+// shows them (a cell changed before comes back changed), and applying after
+// a cell went round its whole cycle gives the stored vectors and mask back.
+TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorShowsTheStoredVectorsAndHandsThemBack)
+{
+    shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    auto option = std::make_unique<MDROption>();
+    option->SetBSDLFile(TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data/kelmix610.bsd");
+    option->SetPROGRAMN("PL10B");
+    option->SetMDRIOState("Dynamic IO");
+    option->SetMDRDelay(2);
+    std::unique_ptr<MDROption> stored;
+    std::pair<int, int> cell;
+    std::uint8_t changedState = 0;
+    for (int round = 0; round < 2; ++round) {
+        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(
+            shell.context, std::make_unique<MDROption>(round == 0 ? option.get() : stored.get()), 610, 208);
+        auto* editor = new CCustomGpioEditorPage(shell.context);
+        dialog->SetEditorPage(editor, editor);
+        dialog->show();
+        dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));
+        ASSERT_EQ(dialog->Pages()->currentWidget(), editor);
+        ASSERT_TRUE(editor->Shown());
+        const Grid& grid = editor->Model().Grid();
+        if (round == 0) {
+            const std::optional<std::pair<int, int>> found = CycledCell(grid);
+            ASSERT_TRUE(found);
+            cell = *found;
+            QTest::mouseClick(editor->Grid()->viewport(), Qt::LeftButton, {},
+                              editor->Grid()->CellCentre(cell.first, cell.second));
+            changedState = grid.State(cell.first, cell.second);
+        } else {
+            EXPECT_EQ(editor->Model().m_nPreloadMode, 3) << "primed from the stored vector";
+            EXPECT_EQ(grid.State(cell.first, cell.second), changedState);
+            for (int i = 0; i < 5; ++i)
+                QTest::mouseClick(editor->Grid()->viewport(), Qt::LeftButton, {},
+                                  editor->Grid()->CellCentre(cell.first, cell.second));
+            EXPECT_EQ(grid.State(cell.first, cell.second), changedState);
+        }
+        QPushButton* apply = dialog->findChild<QPushButton*>("apply");
+        ASSERT_TRUE(apply && apply->isEnabled()) << round;
+        QTest::mouseClick(apply, Qt::LeftButton);
+        const MDROption& applied = *dialog->Model().working;
+        if (round == 1) {
+            EXPECT_EQ(Vector(applied.GetIOProgramHighVector()), Vector(stored->GetIOProgramHighVector()));
+            EXPECT_EQ(Vector(applied.GetIOProgramLowVector()), Vector(stored->GetIOProgramLowVector()));
+            EXPECT_EQ(Vector(applied.GetIOProgramDMaskVector()), Vector(stored->GetIOProgramDMaskVector()));
+        }
+        stored = std::make_unique<MDROption>(&applied);
+        dialog->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(Vector(stored->GetIOProgramHighVector()).size(), 2u + 154);
+    EXPECT_FALSE(Vector(stored->GetIOProgramDMaskVector()).empty());
 }
