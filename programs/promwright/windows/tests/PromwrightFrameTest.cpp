@@ -545,11 +545,12 @@ TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
 
         // The document's search: whole words pass over "note line 140" to
         // "note line 14"; on from that hit there is none, told in quotes.
+        Boxes boxes;
+        view.Editor().SetSelection({0, 170}, {0, 170});
         view.Editor().SetCursorPos({0, 170});
-        ASSERT_TRUE(view.FindAndSelect("note line 14", true, true, false));
+        ASSERT_TRUE(view.FindAndSelect("note line 14", true, true, false)) << boxes.texts;
         EXPECT_EQ(view.Editor().GetCursorPos().line, 20 + 14);
         EXPECT_EQ(view.Editor().SelectedText(), "note line 14");
-        Boxes boxes;
         EXPECT_FALSE(view.FindAndSelect("note line 14", true, true, true));
         EXPECT_NE(boxes.texts.find("Cannot find the string 'note line 14'"), std::string::npos) << boxes.texts;
         EXPECT_TRUE(view.FindAndSelect("NOTE LINE 14", false, false, true)) << "without whole words the next line";
