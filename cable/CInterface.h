@@ -76,6 +76,9 @@ public:
     unsigned char AutoDetectHP(unsigned char* out);
     void Setport(unsigned short port, unsigned char value);
     unsigned char WaitHP(unsigned char value);
+    // The open EZ-USB cable's outputs tri-stated and the cable closed (the
+    // part handler's test leaves it so); nothing without one.
+    void ReleaseUsb();
     // How long WaitHP waits for the handshake at most (60 seconds unless set).
     void SetHandshakeTimeout(int seconds) { m_handshakeSeconds = seconds; }
 

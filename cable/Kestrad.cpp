@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cable/CInterface.h"
+#include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/IoSpace.h"
 #include "cable/ports/LptGate.h"
@@ -333,6 +334,14 @@ void CInterface::Setport(unsigned short port, unsigned char value)
 
 // Waits, a second at a time, for the handshake to clear its busy bit; gives
 // up after the handshake time-out with the last status, busy bit still set.
+void CInterface::ReleaseUsb()
+{
+    if (USBHANDLE* h = EzUsbHandle()) {
+        nUSBTriState(h, 0xFF);
+        fnDisableUSBSupport();
+    }
+}
+
 unsigned char CInterface::WaitHP(unsigned char value)
 {
     unsigned char status = 0;

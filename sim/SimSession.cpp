@@ -66,6 +66,7 @@ struct Session {
     std::mutex mutex;
     std::shared_ptr<SimBoard> board;
     std::shared_ptr<SimParallelPort> port;
+    std::shared_ptr<platform::IoSpace> besidePort;
 };
 
 // What LptGate owns and closes: a handle on the one simulated port.
@@ -146,6 +147,15 @@ void AttachToLptGate(std::shared_ptr<SimBoard> board, int index)
     AttachPortToLptGate(port, index);
     std::lock_guard<std::mutex> lock(S().mutex);
     S().port = port;
+    if (S().besidePort)
+        platform::LptGateSetIoSpace(S().besidePort);
+}
+
+void SetIoSpaceBesidePort(std::shared_ptr<platform::IoSpace> space)
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    S().besidePort = space;
+    platform::LptGateSetIoSpace(std::move(space));
 }
 
 void AttachPortToLptGate(std::shared_ptr<platform::PortIo> port, int index)

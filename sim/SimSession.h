@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "cable/ports/IoSpace.h"
 #include "cable/ports/PortIo.h"
 #include "sim/SimBoard.h"
 
@@ -40,5 +41,10 @@ void DetachFromLptGate();
 // The simulated port of the last AttachToLptGate (null before or after
 // Detach): for tests that look at the register writes (its write log).
 std::shared_ptr<SimParallelPort> AttachedPort();
+
+// An I/O space beside the board's port (the Kestrad unit's part-handler
+// handshake pair): installed by every AttachToLptGate, since a cable's
+// start resets LptGate; null takes it away.
+void SetIoSpaceBesidePort(std::shared_ptr<platform::IoSpace> space);
 
 } // namespace sim

@@ -3,6 +3,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "devicedb/FamilyList.h"
+#include "fusedata/SvpData.h"
 
 namespace kestrad {
 
@@ -29,6 +30,21 @@ std::optional<DeviceChoice> RecordingKestradUi::SelectDeviceFrom(const DeviceLis
         if (const FamilyList* f = selectable.GetFamily(i); f && f->GetName())
             offeredFamilies.emplace_back(f->GetName());
     return SelectDevice(currentDevice);
+}
+
+std::optional<std::string> RecordingStepDialogs::EditRegister(const engine::RegisterEdit& request)
+{
+    requests.push_back(request);
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<std::string> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::optional<std::unique_ptr<SvpData>> RecordingStepDialogs::EditTagMemory(const std::string&, const std::string&)
+{
+    return std::nullopt;
 }
 
 void RecordingKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,8 @@ public:
     virtual std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) = 0;
     virtual std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) = 0;
     virtual engine::KeyDialogs& KeyDialogs() = 0;
+    // The register editors a run's steps open; none: the steps show none.
+    virtual engine::StepDialogs* StepDialogs() { return nullptr; }
     // "SPI Flash Device Setup" for a flash programmer behind an FPGA loader.
     virtual std::optional<FlashSetup> SpiFlashSetup(const std::string& /*family*/, const std::string& /*dataFile*/)
     {
@@ -109,6 +112,19 @@ public:
 
 private:
     engine::ConsoleKeyDialogs m_keys;
+};
+
+// The register editors of a run's steps from a script: each request kept,
+// each answer handed out once (none left: cancelled).
+class RecordingStepDialogs : public engine::StepDialogs {
+public:
+    std::optional<std::string> EditRegister(const engine::RegisterEdit& request) override;
+    std::optional<std::string> DeviceStatus(const std::string&, const std::string&) override { return std::nullopt; }
+    void StatusRegister(const std::string&, int) override {}
+    std::optional<std::unique_ptr<SvpData>> EditTagMemory(const std::string&, const std::string&) override;
+
+    std::deque<std::optional<std::string>> answers;
+    std::vector<engine::RegisterEdit> requests;
 };
 
 // Answers from a script and records each request, for tests and for
@@ -145,7 +161,9 @@ public:
         return Next(settings);
     }
     engine::KeyDialogs& KeyDialogs() override { return m_keys; }
+    engine::StepDialogs* StepDialogs() override { return &steps; }
 
+    RecordingStepDialogs steps;
     std::deque<std::optional<DeviceChoice>> devices;
     std::deque<std::optional<std::string>> files;
     std::deque<std::optional<RunOptions>> runOptions;

@@ -76,6 +76,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
       m_engine(std::make_unique<ChainEngine>(context, *m_chain, &m_ui->KeyDialogs()))
 {
     m_chain->InitColumns();
+    m_engine->SetStepDialogs(m_ui->StepDialogs());
     // Kestrad's verification line says "No Error." where Tarkon's says "No Errors.".
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;

@@ -62,36 +62,57 @@ const std::vector<std::string>& CHardwarePanel::CableEntries()
     return kCables;
 }
 
+namespace kestrad {
+
+void FillParallelPorts(ListState& ports)
+{
+    ports.entries = {"0x03BC", "0x0378", "0x0278"};
+    ports.selected = -1;
+}
+
+void FillUsbPorts(ListState& ports)
+{
+    ports.entries.clear();
+    for (int n = 0; n < 16; ++n) {
+        const std::string name = "EzUSB-" + std::to_string(n);
+        if (fnSearchUsbLink(name.c_str()) == 0)
+            ports.entries.push_back(name);
+    }
+    if (ports.entries.empty())
+        ports.entries.push_back("EzUSB-0");
+    ports.selected = 0;
+}
+
+bool SelectedPortPair(const ListState& ports, uint16_t& output, uint16_t& input)
+{
+    static const uint16_t kPorts[] = {0x03BC, 0x0378, 0x0278};
+    if (ports.entries.size() != 3 || ports.entries[0] != "0x03BC")
+        return false;
+    if (ports.selected >= 0 && ports.selected < 3) {
+        output = kPorts[ports.selected];
+        input = static_cast<uint16_t>(output + 1);
+    } else {
+        output = 0;
+        input = 1;
+    }
+    return true;
+}
+
+} // namespace kestrad
+
 void CHardwarePanel::FillParallelPorts()
 {
-    m_ports.entries = {"0x03BC", "0x0378", "0x0278"};
-    m_ports.selected = -1;
+    kestrad::FillParallelPorts(m_ports);
 }
 
 void CHardwarePanel::FillUsbPorts()
 {
-    m_ports.entries.clear();
-    for (int n = 0; n < 16; ++n) {
-        const std::string name = "EzUSB-" + std::to_string(n);
-        if (fnSearchUsbLink(name.c_str()) == 0)
-            m_ports.entries.push_back(name);
-    }
-    if (m_ports.entries.empty())
-        m_ports.entries.push_back("EzUSB-0");
-    m_ports.selected = 0;
+    kestrad::FillUsbPorts(m_ports);
 }
 
 void CHardwarePanel::TakeSelectedPort()
 {
-    static const uint16_t kPorts[] = {0x03BC, 0x0378, 0x0278};
-    const bool parallel = m_ports.entries.size() == 3 && m_ports.entries[0] == "0x03BC";
-    if (parallel && m_ports.selected >= 0 && m_ports.selected < 3) {
-        m_nOutPort = kPorts[m_ports.selected];
-        m_nInPort = static_cast<uint16_t>(m_nOutPort + 1);
-    } else if (parallel) {
-        m_nOutPort = 0;
-        m_nInPort = 1;
-    }
+    kestrad::SelectedPortPair(m_ports, m_nOutPort, m_nInPort);
     if (m_pInterface)
         m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
 }
@@ -124,6 +145,105 @@ void CHardwarePanel::OnInitDialog()
         Box(cablelink::kTextOsUnknown);
 }
 
+namespace kestrad {
+
+namespace {
+
+CableStartFailure Stop(int rc, std::string text, bool box = false, bool usb = false, std::string ending = {},
+                       bool allLines = false)
+{
+    return CableStartFailure{rc, std::move(text), box, usb, std::move(ending), allLines};
+}
+
+} // namespace
+
+std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInterface& cable, uint16_t output,
+                                            uint16_t input, const std::string& cableName,
+                                            const std::string& portText, bool stopOnFailure)
+{
+    cable.SetFirmwareDirectory(context.g_strStartDir);
+    const int os = cable.Check_Operating_System();
+    if (os == kOsUnknown && stopOnFailure)
+        return Stop(kOsUnknown, std::string("\r\n\t") + cablelink::kTextOsUnknown, true);
+    fnSetOS(os != 0);
+    if (!context.g_strLogFileName.empty())
+        fnSetLogFileName(context.g_strLogFileName.c_str());
+
+    // The simulated board hangs on the port as the cable its board names.
+    const std::string wired = cablelink::WiredCableType(cableName);
+    if (wired == "BRENVOK") {
+        cable.SetPortAddresses(output, input);
+        fnSetOutputPort(output);
+        fnSetInputPort(input);
+        fnSetKeyAttach(0);
+        fnSetCable(cableName.c_str());
+        const int rc = cable.Check_Cable_Power();
+        // The cable's word is what ended a run that needed it.
+        if (stopOnFailure) {
+            if (rc == kAbortedByUser)
+                return Stop(rc, "\r\n\tProcess aborted by user.\r\n", false, false, "Process aborted by user.");
+            if (rc == kNtDriver)
+                return Stop(rc, cablelink::kTextParallelDriver, true, false, cablelink::kTextParallelDriver);
+            if (rc == kNoCable) {
+                const std::string why = "\r\n\t" + cablelink::ParallelNotDetectedText(output, portText);
+                return Stop(rc, why, false, false, why);
+            }
+            if (rc == kNoPower) {
+                const std::string why =
+                    base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
+                                     "However, the Kestrad's power is not turned ON.\r\n",
+                                     unsigned{output});
+                return Stop(rc, why, false, false, why, true);
+            }
+        }
+        fnSetOutputPort(output);
+        fnSetInputPort(input);
+        fnSetCable(cableName.c_str());
+        return std::nullopt;
+    }
+    if (wired == "PELMOR") {
+        cable.SetPortAddresses(output, input);
+        fnSetCable(cableName.c_str());
+        if (cable.PelmorCheckPort() == kNtDriver && stopOnFailure)
+            return Stop(kNtDriver, cablelink::kTextParallelDriver, true);
+        fnSetOutputPort(output);
+        fnSetInputPort(input);
+        return std::nullopt;
+    }
+    if (cableName == "USB") {
+        cable.SetPortAddresses(0, 0);
+        fnSetOutputPort(0);
+        fnSetInputPort(0);
+        fnSetKeyAttach(0);
+        fnSetCable("USB");
+        const cablelink::PortSetting port = cablelink::ParsePortSetting(portText);
+        std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : std::string("EzUSB-0");
+        const int rc = fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
+        if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
+            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
+                              : rc == kUsbDriver   ? cablelink::kTextUsbDriver
+                                                   : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
+                                                     "power is not turned ON.\r\n";
+            return Stop(rc, why, false, true, why, rc == kNoPower);
+        }
+    }
+    return std::nullopt;
+}
+
+int EnableFirstUsbCable(tarkon::ShellContext& context, CInterface& cable)
+{
+    cable.SetPortAddresses(0, 0);
+    fnSetOutputPort(0);
+    fnSetInputPort(0);
+    fnSetKeyAttach(0);
+    fnSetCable("USB");
+    fnSetUsbLink("EzUSB-0");
+    std::string name = "EzUSB-0";
+    return fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
+}
+
+} // namespace kestrad
+
 int CHardwarePanel::InitCable(bool showMessages)
 {
     const cablelink::PortSetting port =
@@ -138,94 +258,22 @@ int CHardwarePanel::InitCable(bool showMessages)
     m_strCable = cable.empty() ? "BRENVOK" : cable;
     if (!m_pInterface)
         m_pInterface = std::make_unique<CInterface>();
-    m_pInterface->SetFirmwareDirectory(m_context.g_strStartDir);
-    const int os = m_pInterface->Check_Operating_System();
-    if (os == kOsUnknown && showMessages) {
-        Report(std::string("\r\n\t") + cablelink::kTextOsUnknown);
-        Box(std::string("\r\n\t") + cablelink::kTextOsUnknown);
-        return 0;
-    }
-    fnSetOS(os != 0);
-    if (!m_context.g_strLogFileName.empty())
-        fnSetLogFileName(m_context.g_strLogFileName.c_str());
-
-    // The simulated board hangs on the port as the cable its board names.
-    const std::string wired = cablelink::WiredCableType(m_strCable);
-    if (wired == "BRENVOK") {
-        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        fnSetKeyAttach(0);
-        fnSetCable(m_strCable.c_str());
-        const int rc = m_pInterface->Check_Cable_Power();
-        // The cable's word is what ended a run that needed it.
-        if (showMessages) {
-            if (rc == kAbortedByUser) {
-                Report("\r\n\tProcess aborted by user.\r\n");
-                tarkon::NoteRunEnding(m_context, "Process aborted by user.");
-                return 0;
-            }
-            if (rc == kNtDriver) {
-                Box(cablelink::kTextParallelDriver);
-                Report(cablelink::kTextParallelDriver);
-                tarkon::NoteRunEnding(m_context, cablelink::kTextParallelDriver);
-                return 0;
-            }
-            if (rc == kNoCable) {
-                const std::string why = "\r\n\t" + cablelink::ParallelNotDetectedText(m_nOutPort, m_strPort);
-                Report(why);
-                tarkon::NoteRunEnding(m_context, why);
-                return 0;
-            }
-            if (rc == kNoPower) {
-                const std::string why =
-                    base::FormatText("\r\n\tqorDOWNLOAD cable detected on parallel port address 0x%04X.\r\n"
-                                     "However, the Kestrad's power is not turned ON.\r\n",
-                                     unsigned{m_nOutPort});
-                Report(why);
-                tarkon::NoteRunEnding(m_context, why, tarkon::EndingLines::kAll);
-                return 0;
-            }
-        }
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        fnSetCable(m_strCable.c_str());
+    const std::string portText = port.kind == cablelink::PortSetting::kUsb ? port.usbName : m_strPort;
+    const std::optional<kestrad::CableStartFailure> failure =
+        kestrad::StartCable(m_context, *m_pInterface, m_nOutPort, m_nInPort, m_strCable, portText, showMessages);
+    if (!failure)
         return 1;
+    if (showMessages) {
+        if (failure->box && failure->rc != kOsUnknown)
+            Box(failure->text);
+        Report(failure->text);
+        if (failure->rc == kOsUnknown)
+            Box(failure->text);
+        if (!failure->ending.empty())
+            tarkon::NoteRunEnding(m_context, failure->ending,
+                                  failure->allLines ? tarkon::EndingLines::kAll : tarkon::EndingLines::kFirst);
     }
-    if (wired == "PELMOR") {
-        m_pInterface->SetPortAddresses(m_nOutPort, m_nInPort);
-        fnSetCable(m_strCable.c_str());
-        if (m_pInterface->PelmorCheckPort() == kNtDriver && showMessages) {
-            Box(cablelink::kTextParallelDriver);
-            Report(cablelink::kTextParallelDriver);
-            return 0;
-        }
-        fnSetOutputPort(m_nOutPort);
-        fnSetInputPort(m_nInPort);
-        return 1;
-    }
-    if (m_strCable == "USB") {
-        m_pInterface->SetPortAddresses(0, 0);
-        fnSetOutputPort(0);
-        fnSetInputPort(0);
-        fnSetKeyAttach(0);
-        fnSetCable("USB");
-        std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : "EzUSB-0";
-        const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
-        if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
-            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
-                              : rc == kUsbDriver   ? cablelink::kTextUsbDriver
-                                                   : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
-                                                     "power is not turned ON.\r\n";
-            if (showMessages) {
-                Report(why);
-                tarkon::NoteRunEnding(m_context, why, rc == kNoPower ? tarkon::EndingLines::kAll
-                                                                     : tarkon::EndingLines::kFirst);
-            }
-            return 0;
-        }
-    }
-    return 1;
+    return 0;
 }
 
 void CHardwarePanel::ShowState(const std::string& text)
@@ -417,6 +465,39 @@ void CHardwarePanel::SaveCableSettings()
     fnSetCable(m_strCable.c_str());
 }
 
+namespace kestrad {
+
+int SearchParallelCable(tarkon::ShellContext& context, CInterface& cable)
+{
+    const int rc = cable.AutoDetect_Cable_Power();
+    if (rc == kAbortedByUser) {
+        DisplayMessageBox(context, "\r\nProcess aborted by user.\r\n");
+        WriteLogMessage(context, "\r\nProcess aborted by user.\r\n");
+        return 0;
+    }
+    if (rc != kNoCable && rc != kNoPower)
+        return 1;
+    const char* text = "\r\nNo qorDOWNLOAD cable detected on any parallel port.\r\n";
+    if (cable.CheckPowerOn() == kNoPower) {
+        text = "\r\n\tqorDOWNLOAD cable detected on parallel port.\r\nHowever, the Kestrad's power is not turned "
+               "ON.\r\n";
+    } else {
+        static const uint16_t kOrder[] = {0x0378, 0x0278, 0x03BC};
+        for (uint16_t out : kOrder) {
+            cable.SetPortAddresses(out, static_cast<uint16_t>(out + 1));
+            cable.CheckPort();
+            cable.SwitchKestradVcc(kVccOff);
+            if (cable.AutodetectKestrad() > 0)
+                return 2;
+        }
+    }
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+    return -1;
+}
+
+} // namespace kestrad
+
 bool CHardwarePanel::ParallelSearch()
 {
     m_cables.Select("BRENVOK");
@@ -425,37 +506,15 @@ bool CHardwarePanel::ParallelSearch()
     m_ports.Select("0x0378");
     TakeSelectedPort();
     fnSetCable("BRENVOK");
-    const int rc = m_pInterface->AutoDetect_Cable_Power();
-    if (rc == kAbortedByUser) {
-        Box("\r\nProcess aborted by user.\r\n");
-        WriteLogMessage(m_context, "\r\nProcess aborted by user.\r\n");
-        return false;
-    }
-    if (rc == kNoCable || rc == kNoPower) {
-        if (m_pInterface->CheckPowerOn() == kNoPower) {
-            const char* text = "\r\n\tqorDOWNLOAD cable detected on parallel port.\r\nHowever, the Kestrad's power "
-                               "is not turned ON.\r\n";
-            Box(text);
-            Report(text);
-            ConnectionError();
-            return false;
-        }
-        static const uint16_t kOrder[] = {0x0378, 0x0278, 0x03BC};
-        for (uint16_t out : kOrder) {
-            m_pInterface->SetPortAddresses(out, static_cast<uint16_t>(out + 1));
-            m_pInterface->CheckPort();
-            m_pInterface->SwitchKestradVcc(kVccOff);
-            if (m_pInterface->AutodetectKestrad() > 0)
-                return true;
-        }
-        const char* text = "\r\nNo qorDOWNLOAD cable detected on any parallel port.\r\n";
-        Box(text);
-        Report(text);
+    const int found = kestrad::SearchParallelCable(m_context, *m_pInterface);
+    if (found < 0)
         ConnectionError();
+    if (found < 1)
         return false;
+    if (found == 1) {
+        SelectPortOf(m_pInterface->DataPort());
+        SaveCableSettings();
     }
-    SelectPortOf(m_pInterface->DataPort());
-    SaveCableSettings();
     return true;
 }
 
@@ -504,14 +563,7 @@ void CHardwarePanel::OnAutoDetect()
         return;
     }
     FillUsbPorts();
-    m_pInterface->SetPortAddresses(0, 0);
-    fnSetOutputPort(0);
-    fnSetInputPort(0);
-    fnSetKeyAttach(0);
-    fnSetCable("USB");
-    fnSetUsbLink("EzUSB-0");
-    std::string name = "EzUSB-0";
-    const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+    const int rc = kestrad::EnableFirstUsbCable(m_context, *m_pInterface);
     if (rc == kAbortedByUser) {
         Report("\r\n\tProcess aborted by user.\r\n");
         return;

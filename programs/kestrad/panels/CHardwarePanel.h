@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,48 @@ class CInterface;
 namespace tarkon {
 struct ShellContext;
 }
+
+namespace kestrad {
+
+// The port lists of a cable list's choice, as the Hardware Setting panel and
+// the HP test fill them: the three parallel addresses, none selected; or
+// the USB cables that open ("EzUSB-0" alone when none does), the first
+// selected.
+void FillParallelPorts(ListState& ports);
+void FillUsbPorts(ListState& ports);
+// The port pair of a parallel list's selection (none: 0 and 1); false, and
+// the pair left alone, when the list holds no parallel addresses.
+bool SelectedPortPair(const ListState& ports, uint16_t& output, uint16_t& input);
+// The parallel cable's search: the cable asked on its port, and when none
+// answers there, the three standard ports scanned for the unit. 1 found
+// where asked, 2 found by the scan, 0 stopped by the user, -1 none (its
+// message told).
+int SearchParallelCable(tarkon::ShellContext& context, CInterface& cable);
+
+// Auto-Detect's first question: the engine on the USB cable "EzUSB-0";
+// the cable's answer (0: it opened).
+int EnableFirstUsbCable(tarkon::ShellContext& context, CInterface& cable);
+
+// What stopped a cable's start, told by the caller as it tells things.
+struct CableStartFailure {
+    int rc = 0;           // the operating system's or the cable's answer
+    std::string text;     // the message
+    bool box = false;     // shown in a box as well
+    bool usb = false;     // the USB cable's answer
+    std::string ending;   // the run's last word (empty: none)
+    bool allLines = false; // the ending keeps all its lines
+};
+// Starts the cable of the Hardware Setting panel and of the HP test on the
+// port pair: the operating system, the engine's ports and cable (the
+// simulated board as the cable it names), the cable's power or driver. With
+// stopOnFailure a failure of those ends the start; the USB cable's
+// answers (stopped by the user, no driver, no power) end it always. None:
+// started.
+std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInterface& cable, uint16_t output,
+                                            uint16_t input, const std::string& cableName,
+                                            const std::string& portText, bool stopOnFailure);
+
+} // namespace kestrad
 
 // The Hardware Setting panel without its window: the program's one cable
 // object, the programmer unit's setting, its target supply, the status field

@@ -137,19 +137,23 @@ unsigned char HpCharacterization::ReadStatus()
 {
     m_status = m_handler.Status();
     m_view.program = "READY";
+    m_view.pcLamp = HpLamp::kGreen;
     return m_status;
 }
 
 void HpCharacterization::Idle()
 {
     m_view.handler = "NA";
+    m_view.hpLamp = HpLamp::kRed;
     m_view.program = "READY";
+    m_view.pcLamp = HpLamp::kGreen;
 }
 
 void HpCharacterization::Fail(const HpMapping* mapping)
 {
     Idle();
     m_view.result = "FAIL";
+    m_view.statusLamp = HpLamp::kRed;
     if (mapping)
         m_handler.Report(kFail);
 }
@@ -176,6 +180,8 @@ int HpCharacterization::RunTest()
     while (!last) {
         if (escapePressed && escapePressed() && DisplayYesNoBox(m_context, "Abort Operation?")) {
             m_handler.ClearDataPort();
+            if (releaseCable)
+                releaseCable();
             DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
             return 0;
         }
@@ -185,6 +191,7 @@ int HpCharacterization::RunTest()
             const unsigned char first = ReadStatus();
             wait(1);
             m_view.handler = Hex(first & kReady ? "READY (%X)" : "NOT READY (%X)", first);
+            m_view.hpLamp = first & kReady ? HpLamp::kRed : HpLamp::kGreen;
             wait(1);
             // A part is announced by READY set after it was seen clear.
             if (!(first & kReady) || (previous & kReady))
@@ -197,6 +204,7 @@ int HpCharacterization::RunTest()
                 second = ReadStatus();
             }
             m_view.handler = Hex("BUSY (%X)", second);
+            m_view.hpLamp = HpLamp::kGreen;
             index = second & kReady ? static_cast<int>(low)
                                     : static_cast<int>((((second & 0x3Fu) << 6) | low) & 0xFFFu);
         }
@@ -204,13 +212,17 @@ int HpCharacterization::RunTest()
     }
     DisplayMessage(m_context, "\r\nHP Characterization Test Done.\r\n");
     m_handler.ClearDataPort();
+    if (releaseCable)
+        releaseCable();
     return 1;
 }
 
 void HpCharacterization::RunPart(int index, const HpMapping* mapping, bool& last)
 {
     m_view.program = "BUSY";
+    m_view.pcLamp = HpLamp::kRed;
     m_view.handler = "BUSY";
+    m_view.hpLamp = HpLamp::kRed;
     m_view.lastFile = m_view.currentFile;
     m_view.patternIndex = index;
     m_handler.ClearDataPort();
@@ -243,8 +255,11 @@ void HpCharacterization::RunPart(int index, const HpMapping* mapping, bool& last
         last = true;
     }
     ++m_runs;
+    if (prepareCable)
+        prepareCable();
     if (m_panel->Download() == 1) {
         m_view.result = "PASS";
+        m_view.statusLamp = HpLamp::kGreen;
         if (mapping)
             m_handler.Report(kPass);
     } else {

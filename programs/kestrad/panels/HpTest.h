@@ -55,11 +55,20 @@ private:
     CInterface& m_cable;
 };
 
+// A lamp of the dialog: the handler's "HP", the program's "PC" and the
+// result's "Status".
+enum class HpLamp { kUnlit, kRed, kGreen };
+
 // What the dialog's fields and lamps show.
 struct HpView {
-    std::string handler = "NA"; // "READY (45)", "NOT READY (5)", "BUSY (2)", "BUSY", "NA"
-    std::string program = "NA"; // "READY", "WAIT", "BUSY"
-    std::string result = "NA";  // "PASS", "FAIL"
+    std::string handler = "NA"; // "READY (45)", "NOT READY (5)", "BUSY (2)", "BUSY", "READY", "NOT READY", "NA"
+    std::string program = "NA"; // "READY", "WAIT", "NOT READY", "BUSY"
+    std::string result = "NA";  // "PASS", "FAIL", "Connection Error"
+    HpLamp hpLamp = HpLamp::kUnlit;
+    HpLamp pcLamp = HpLamp::kUnlit;
+    HpLamp statusLamp = HpLamp::kUnlit;
+    // The "Status" lamp flashes once a second (the cable is ready).
+    bool flashing = false;
     std::string lastFile;
     std::string currentFile;
     int patternIndex = 0;
@@ -80,11 +89,16 @@ public:
     std::function<bool()> escapePressed;
     // Waits, in milliseconds (the program's clock unless replaced).
     std::function<void(int)> wait;
+    // The host's cable: started again before a run on an open USB cable,
+    // and left at rest when the test ends or is aborted (none: nothing).
+    std::function<void()> prepareCable;
+    std::function<void()> releaseCable;
 
     // 1 when the loop ended normally, 0 when it did not start or was
     // aborted.
     int RunTest();
     const HpView& View() const { return m_view; }
+    HpView& View() { return m_view; }
     int RunsStarted() const { return m_runs; }
 
 private:

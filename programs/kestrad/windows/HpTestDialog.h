@@ -8,27 +8,32 @@
 
 class CDeviceSetupPanel;
 class CInterface;
-class QLCDNumber;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace tarkon {
 struct ShellContext;
 }
 
 namespace widgets {
+class CDigitDisplay;
 class CLed;
 }
 
 namespace kestrad {
 
 class CableHpHandler;
+class HpCableSetup;
 class HpCharacterization;
 
 // "HP Characterization Test": the HP file that maps pattern indices to data
-// files, the handler's, the program's and the result's lamps and fields,
-// the pattern index and the last and current data files. "Run Test" runs
-// the test loop on a worker; Esc asks whether to abort it.
+// files, the cable and port the part handler is reached through (its own,
+// stored as the Hardware Setting panel's), the handler's, the program's and
+// the result's lamps and fields, the pattern index and the last and current
+// data files. "Run Test" runs the test loop on a worker; Esc asks whether to
+// abort it.
 class CHPCharacterizationDlg : public QDialog {
     Q_OBJECT
 public:
@@ -38,8 +43,11 @@ public:
     bool Running() const { return m_running; }
     // The cable object the part handler is reached through.
     CInterface& Cable() { return *m_cable; }
+    HpCableSetup& CableSetup() { return *m_setup; }
     // Blocks, serving the GUI, until a test on the worker has ended.
     void WaitForTest();
+    // The pattern index display: eight digits with leading zeros.
+    const widgets::CDigitDisplay& PatternIndex() const { return *m_index; }
 
 signals:
     void testEnded();
@@ -53,11 +61,21 @@ private:
     void RunTest();
     void Browse();
     void Edit();
+    // A handler of the cable controls, then the dialog drawn again.
+    template <class F>
+    void Handle(F&& handler);
+    void Tick();
 
     tarkon::ShellContext& m_context;
     std::unique_ptr<CInterface> m_cable;
     std::unique_ptr<CableHpHandler> m_handler;
     std::unique_ptr<HpCharacterization> m_test;
+    std::unique_ptr<HpCableSetup> m_setup;
+    QComboBox* m_ports;
+    QComboBox* m_cables;
+    QPushButton* m_autoDetect;
+    QTimer* m_timer;
+    bool m_refreshing = false;
     QLineEdit* m_source;
     QPushButton* m_edit;
     QPushButton* m_run;
@@ -67,7 +85,7 @@ private:
     widgets::CLed* m_hpLed;
     widgets::CLed* m_pcLed;
     widgets::CLed* m_resultLed;
-    QLCDNumber* m_index;
+    widgets::CDigitDisplay* m_index;
     QLineEdit* m_lastFile;
     QLineEdit* m_currentFile;
     std::thread m_worker;

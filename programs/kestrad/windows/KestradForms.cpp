@@ -12,6 +12,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "base/Blanks.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
@@ -34,6 +37,8 @@ QLabel* Label(const char* text, QWidget* buddy, QWidget* parent, int id, std::ma
     return label;
 }
 
+} // namespace
+
 void FillCombo(QComboBox* combo, const ListState& list)
 {
     combo->clear();
@@ -41,8 +46,6 @@ void FillCombo(QComboBox* combo, const ListState& list)
         combo->addItem(widgets::ToQt(entry));
     combo->setCurrentIndex(list.selected);
 }
-
-} // namespace
 
 CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs, QWidget* parent)
     : QWidget(parent), m_panel(panel), m_dialogs(dialogs)
@@ -208,19 +211,47 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     });
     connect(inputRadio, &QRadioButton::clicked, this, [this] { Handle([&] { m_panel.OnInputIscFile(); }); });
     connect(outputRadio, &QRadioButton::clicked, this, [this] { Handle([&] { m_panel.OnOutputIscFile(); }); });
+    // A procedure's mark: run (1) or skip (2); a required one cannot change.
+    connect(m_actions, &QTreeWidget::itemChanged, this, [this, &view](QTreeWidgetItem* item) {
+        if (m_refreshing || !item->parent())
+            return;
+        const std::string path = widgets::FromQt(item->parent()->text(0)) + "/" + widgets::FromQt(item->text(0));
+        const int state = item->checkState(0) == Qt::Checked ? 1 : 2;
+        for (ActionItem& action : view.actions) {
+            if (action.path != path || action.state == 3 || action.state == state)
+                continue;
+            action.state = state;
+            if (m_panel.Project())
+                m_panel.SetModified(true);
+            RefreshLater();
+            return;
+        }
+    });
     connect(m_actions, &QTreeWidget::itemSelectionChanged, this, [this, &view] {
         if (m_refreshing || m_actions->selectedItems().isEmpty())
             return;
         QTreeWidgetItem* item = m_actions->selectedItems().first();
         while (item->parent())
             item = item->parent();
-        Handle([&] {
-            view.selectedAction = widgets::FromQt(item->text(0));
-            if (m_panel.Project())
-                m_panel.SetModified(true);
-        });
+        view.selectedAction = widgets::FromQt(item->text(0));
+        if (m_panel.Project())
+            m_panel.SetModified(true);
+        RefreshLater();
     });
     Refresh();
+}
+
+void CDeviceSetupForm::RefreshLater()
+{
+    // The tree's items are drawn again once the tree is done with the one
+    // that changed.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            Refresh();
+            emit changed();
+        },
+        Qt::QueuedConnection);
 }
 
 void CDeviceSetupForm::Bind(QWidget* widget, int id, const char* name)
@@ -296,11 +327,31 @@ void CDeviceSetupForm::Refresh()
                 edit->setText(widgets::ToQt(state.text));
         } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
             radio->setChecked(state.text == "1");
+        } else if (id == kKeyButton) {
+            // "Security Key..." or "Protection Key...", as the operation needs.
+            auto* button = static_cast<QPushButton*>(widget);
+            button->setText(state.text.empty() ? QStringLiteral("Ke&y...")
+                                               : widgets::ToQt(state.text).replace(QStringLiteral("Key"),
+                                                                                   QStringLiteral("Ke&y")));
         }
     }
     FillCombo(m_adapters, view.adapters);
     FillCombo(m_access, view.accessModes);
     FillCombo(m_operations, view.operations);
+    FillActionTree();
+    m_refreshing = false;
+}
+
+void CDeviceSetupForm::FillActionTree()
+{
+    // Drawn again only when it changed, so that the tree keeps its place.
+    const PanelView& view = m_panel.View();
+    const auto same = [](const ActionItem& a, const ActionItem& b) { return a.path == b.path && a.state == b.state; };
+    if (view.selectedAction == m_shownAction &&
+        std::equal(view.actions.begin(), view.actions.end(), m_shownActions.begin(), m_shownActions.end(), same))
+        return;
+    m_shownActions = view.actions;
+    m_shownAction = view.selectedAction;
     m_actions->clear();
     std::map<std::string, QTreeWidgetItem*> tops;
     for (const ActionItem& action : view.actions) {
@@ -321,7 +372,6 @@ void CDeviceSetupForm::Refresh()
         }
     }
     m_actions->expandAll();
-    m_refreshing = false;
 }
 
 void CDeviceSetupForm::SetEditable(bool editable)
@@ -329,19 +379,43 @@ void CDeviceSetupForm::SetEditable(bool editable)
     setEnabled(editable);
 }
 
-CAdditionalSetupPane::CAdditionalSetupPane(QWidget* parent)
-    : QWidget(parent), m_readBack(new QLineEdit(this)), m_mask(new QLineEdit(this))
+CAdditionalSetupPane::CAdditionalSetupPane(KestradUi* dialogs, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs), m_readBack(new QLineEdit(this)), m_mask(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("optionPanel"));
     m_readBack->setObjectName(QStringLiteral("readBackFile"));
     m_mask->setObjectName(QStringLiteral("maskFile"));
+    auto* readBackBrowse = new QPushButton(QStringLiteral("Br&owse"), this);
+    auto* maskBrowse = new QPushButton(QStringLiteral("B&rowse"), this);
+    readBackBrowse->setObjectName(QStringLiteral("readBackBrowse"));
+    maskBrowse->setObjectName(QStringLiteral("maskBrowse"));
+    readBackBrowse->setVisible(m_dialogs != nullptr);
+    maskBrowse->setVisible(m_dialogs != nullptr);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label("&Read Back File:", m_readBack, this, 0), 0, 0);
-    grid->addWidget(m_readBack, 0, 1);
-    grid->addWidget(Label("&Mask File:", m_mask, this, 0), 1, 0);
-    grid->addWidget(m_mask, 1, 1);
+    grid->addWidget(Label("&Verify/Read Back Bitstream", m_readBack, this, 0), 0, 0, 1, 2);
+    grid->addWidget(readBackBrowse, 1, 0);
+    grid->addWidget(m_readBack, 1, 1);
+    grid->addWidget(Label("Verify/Read Back Mask Bitstrea&m", m_mask, this, 0), 2, 0, 1, 2);
+    grid->addWidget(maskBrowse, 3, 0);
+    grid->addWidget(m_mask, 3, 1);
+    grid->setColumnStretch(1, 1);
     connect(m_readBack, &QLineEdit::textChanged, this, &CAdditionalSetupPane::Take);
     connect(m_mask, &QLineEdit::textChanged, this, &CAdditionalSetupPane::Take);
+    connect(readBackBrowse, &QPushButton::clicked, this, [this] {
+        Browse(m_readBack, "Open Read Back File", "Read Back File (*.rbk;*.rbka)|*.rbk;*.rbka||");
+    });
+    connect(maskBrowse, &QPushButton::clicked, this,
+            [this] { Browse(m_mask, "Open Mask File", "MASK File (*.msk;*.mska)|*.msk;*.mska||"); });
+}
+
+void CAdditionalSetupPane::Browse(QLineEdit* edit, const char* title, const char* filter)
+{
+    FileRequest request;
+    request.title = title;
+    request.filter = filter;
+    const std::optional<std::string> path = m_dialogs->ChooseFile(request);
+    if (path)
+        edit->setText(widgets::PathToQt(std::string(bkit::TrimSpace(*path))));
 }
 
 void CAdditionalSetupPane::Take()

@@ -5,8 +5,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "programs/kestrad/engine/OptionPanel.h"
+#include "programs/kestrad/engine/PanelView.h"
 
 class CDeviceSetupPanel;
 class CHardwarePanel;
@@ -25,6 +27,9 @@ class CLed;
 namespace kestrad {
 
 class KestradUi;
+
+// A combo box shows a list: its entries and its selection.
+void FillCombo(QComboBox* combo, const ListState& list);
 
 // The "Device Setup" panel over the engine's panel view: each control is
 // found by its object name and bound to its control id; an edit goes into
@@ -49,6 +54,8 @@ private:
     void Bind(QWidget* widget, int id, const char* name);
     template <class F>
     void Handle(F&& handler);
+    void RefreshLater();
+    void FillActionTree();
     void Browse(int edit, const char* title, const char* filter, void (CDeviceSetupForm::*after)());
     void AfterBsdl();
     void AfterIsc();
@@ -61,16 +68,19 @@ private:
     QComboBox* m_access = nullptr;
     QComboBox* m_operations = nullptr;
     QTreeWidget* m_actions = nullptr;
+    std::vector<ActionItem> m_shownActions;
+    std::string m_shownAction;
     bool m_refreshing = false;
 };
 
 // "Additional Device Setup Option": the read-back and mask file names of an
-// FPGA device. The engine may read them from a run's worker: the names are
-// kept apart from the fields under a lock.
+// FPGA device, typed or chosen with their Browse buttons (through dialogs;
+// none: the buttons are hidden). The engine may read them from a run's
+// worker: the names are kept apart from the fields under a lock.
 class CAdditionalSetupPane : public QWidget, public OptionPanel {
     Q_OBJECT
 public:
-    explicit CAdditionalSetupPane(QWidget* parent = nullptr);
+    explicit CAdditionalSetupPane(KestradUi* dialogs = nullptr, QWidget* parent = nullptr);
 
     void Show(bool shown) override;
     std::string ReadBackFile() const override;
@@ -82,6 +92,8 @@ signals:
 
 private:
     void Take();
+    void Browse(QLineEdit* edit, const char* title, const char* filter);
+    KestradUi* m_dialogs;
     QLineEdit* m_readBack;
     QLineEdit* m_mask;
     mutable std::mutex m_lock;

@@ -27,6 +27,7 @@
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
+#include "programs/kestrad/windows/KestradDatabaseDialogs.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
@@ -61,7 +62,7 @@ bool IsFile(const std::string& path)
 CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_host(std::make_unique<tarkon::TarkonWidgetHost>(context)),
       m_shellUi(new tarkon::QtShellUi(this)), m_dialogs(new QtKestradUi(context, this)),
-      m_hardware(std::make_unique<CHardwarePanel>(context)), m_optionPane(new CAdditionalSetupPane),
+      m_hardware(std::make_unique<CHardwarePanel>(context)), m_optionPane(new CAdditionalSetupPane(m_dialogs)),
       m_actions(new widgets::CommandActions(this)), m_container(new CKestradWnd(this))
 {
     setObjectName(QStringLiteral("KestradMainFrame"));
@@ -325,7 +326,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
             break;
         }
         case kDatabaseDevices: {
-            dialogwindows::CDatabaseDeviceDlg dialog(m_context, this);
+            dialogwindows::CDatabaseDeviceDlg dialog(m_context, this, nullptr, kestrad::DatabaseDeviceForm());
             dialog.exec();
             break;
         }

@@ -3,7 +3,10 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
@@ -19,9 +22,13 @@
 namespace kestrad {
 
 QtKestradUi::QtKestradUi(tarkon::ShellContext& context, QWidget* parent)
-    : QObject(parent), m_context(context), m_parent(parent), m_keys(tarkon::MakeWindowKeyDialogs(parent, &context))
+    : QObject(parent), m_context(context), m_parent(parent),
+      m_keys(tarkon::MakeWindowKeyDialogs(parent, &context, KeyLook())),
+      m_steps(std::make_unique<KestradStepDialogs>(parent, context))
 {
 }
+
+engine::StepDialogs* QtKestradUi::StepDialogs() { return m_steps.get(); }
 
 QtKestradUi::~QtKestradUi() = default;
 
@@ -45,7 +52,11 @@ std::optional<DeviceChoice> QtKestradUi::SelectDeviceFrom(const DeviceList& sele
         dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent);
         dialogs::SelectDeviceModel& model = dialog.Model();
         model.SetDeviceList(&selectable);
-        model.m_strDevice = currentDevice;
+        // The dialog opens on the project's device in its own family.
+        if (const DeviceInfo* info = selectable.GetDeviceWithCodeName(currentDevice.c_str())) {
+            model.m_strFamily = info->GetFamily();
+            model.m_strDevice = currentDevice;
+        }
         if (dialog.exec() != QDialog::Accepted)
             return;
         choice = DeviceChoice{model.m_strFamily, model.m_strDevice, model.m_strPackage, model.m_szKestradSetting};
@@ -146,6 +157,12 @@ std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSet
         settings = chosen;
     });
     return settings;
+}
+
+const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
+{
+    static const tarkon::KeyDialogLook look{"Kestrad Programmer", false};
+    return look;
 }
 
 const dialogs::FlashDialogRules& QtKestradUi::FlashRules()

@@ -18,6 +18,7 @@ struct FlashDialogRules;
 }
 
 namespace tarkon {
+struct KeyDialogLook;
 struct ShellContext;
 }
 
@@ -40,6 +41,7 @@ public:
     std::optional<RunOptions> RepetitiveDownload(const RunOptions& current) override;
     std::optional<ProjectSettings> EditProjectSettings(const ProjectSettings& current) override;
     engine::KeyDialogs& KeyDialogs() override { return *m_keys; }
+    engine::StepDialogs* StepDialogs() override;
     std::optional<FlashSetup> SpiFlashSetup(const std::string& family, const std::string& dataFile) override;
     void BoardDiagnostics(const XcfProject& expected, const XcfProject& scanned) override;
 
@@ -47,6 +49,10 @@ public:
     // whatever the flash, only the plain names of the checks and checksums,
     // and Load From File measuring any file.
     static const dialogs::FlashDialogRules& FlashRules();
+
+    // Tarkon's key dialogs as Kestrad shows them: Kestrad's caption on
+    // their boxes, and no icon.
+    static const tarkon::KeyDialogLook& KeyLook();
 
     // "A|*.a|B|*.b||" as a Qt file filter ("A (*.a);;B (*.b)").
     static QString QtFilter(const std::string& filter);
@@ -57,6 +63,7 @@ private:
     tarkon::ShellContext& m_context;
     QPointer<QWidget> m_parent;
     std::unique_ptr<engine::KeyDialogs> m_keys;
+    std::unique_ptr<engine::StepDialogs> m_steps;
 };
 
 // The Hardware Setting panel as the engine reaches it from a run's worker:

@@ -20,12 +20,6 @@ namespace dialogs {
 
 namespace {
 
-constexpr const char* kFamilyValid = "Device Family is not Valid!";
-constexpr const char* kDeviceValid = "Device is not Valid!";
-constexpr const char* kPackageValid = "Device Package is not Valid!";
-constexpr const char* kFamilyInvalid = "Device Family is not valid.";
-constexpr const char* kDeviceInvalid = "Device is not valid.";
-
 std::string Text(const char* text)
 {
     return text ? text : "";
@@ -201,21 +195,27 @@ void DatabaseDeviceModel::OnInitDialog()
     for (int i = 0; i < first->GetDeviceCount(); ++i) {
         const DeviceInfo* dev = first->GetDevice(i);
         if (!dev) {
-            Fail(kDeviceValid);
+            Fail(kDeviceNotValid);
             return;
         }
         device.Add(Text(dev->GetCodeName()));
     }
     device.Select(0);
     record.device = device.text;
-    if (!FillPackages(kFamilyValid, kDeviceValid, kPackageValid))
+    if (!FillPackages(kFamilyNotValid, kDeviceNotValid, kPackageNotValid))
         return;
     package.Select(0);
     record.package = package.text;
-    DeviceInfo* dev = list->GetFamily(record.family.c_str())->GetDeviceWithCodeName(record.device.c_str());
-    const Package* pkg = dev->GetDevicePackage()->GetPackage(record.package.c_str());
+    ShowChosenPackage();
+}
+
+void DatabaseDeviceModel::ShowChosenPackage()
+{
+    FamilyList* fam = Custom() ? Custom()->GetFamily(record.family.c_str()) : nullptr;
+    DeviceInfo* dev = fam ? fam->GetDeviceWithCodeName(record.device.c_str()) : nullptr;
+    const Package* pkg = dev ? dev->GetDevicePackage()->GetPackage(record.package.c_str()) : nullptr;
     if (!pkg) {
-        Fail(kPackageValid);
+        Fail(kPackageNotValid);
         return;
     }
     record.description = Text(pkg->GetPON());
@@ -268,7 +268,7 @@ void DatabaseDeviceModel::OnSelchangeFamily()
     for (int i = 0; i < fam->GetDeviceCount(); ++i) {
         const DeviceInfo* dev = fam->GetDevice(i);
         if (!dev) {
-            Fail(kDeviceValid);
+            Fail(kDeviceNotValid);
             return;
         }
         device.Add(Text(dev->GetCodeName()));
@@ -285,7 +285,7 @@ void DatabaseDeviceModel::OnSelchangeDevice()
     if (!device.HasSelection() || device.SelectedText().empty())
         return;
     record.device = device.SelectedText();
-    if (!FillPackages(kFamilyValid, kDeviceValid, kPackageValid))
+    if (!FillPackages(kFamilyNotValid, kDeviceNotValid, kPackageNotValid))
         return;
     device.text = record.device;
     package.Select(0);
@@ -306,17 +306,17 @@ void DatabaseDeviceModel::OnSelchangePackage()
     record.package = package.SelectedText();
     FamilyList* fam = Custom() ? Custom()->GetFamily(record.family.c_str()) : nullptr;
     if (!fam) {
-        Fail(kFamilyValid);
+        Fail(kFamilyNotValid);
         return;
     }
     DeviceInfo* dev = fam->GetDeviceWithCodeName(record.device.c_str());
     if (!dev) {
-        Fail(kDeviceValid);
+        Fail(kDeviceNotValid);
         return;
     }
     const Package* pkg = dev->GetDevicePackage()->GetPackage(record.package.c_str());
     if (!pkg) {
-        Fail(kPackageValid);
+        Fail(kPackageNotValid);
         return;
     }
     record.description = Text(pkg->GetPON());
@@ -399,26 +399,9 @@ void DatabaseDeviceModel::ShowDeviceInformation()
 void DatabaseDeviceModel::OnRemove()
 {
     DeviceList* list = Custom();
-    if (!list)
+    FamilyList* fam = RemoveChosenDevice(false);
+    if (!fam)
         return;
-    record.family = family.text;
-    record.device = device.text;
-    if (record.device.empty())
-        return;
-    FamilyList* fam = list->GetFamily(record.family.c_str());
-    if (!fam) {
-        Fail(kFamilyInvalid);
-        return;
-    }
-    if (!fam->GetDeviceWithCodeName(record.device.c_str())) {
-        Fail(kDeviceInvalid);
-        return;
-    }
-    if (!DisplayYesNoBox(m_context, "Are you sure want to remove " + record.device + " device ?"))
-        return;
-    // The position counts from 0; the family takes them from 1.
-    const int pos = fam->GetDevicePos(record.device.c_str());
-    std::unique_ptr<DeviceInfo> gone(fam->DeleteDevice(pos + 1));
     if (fam->GetDeviceCount() == 0) {
         list->DeleteFamily(record.family.c_str());
         if (list->GetFamilyCount() == 0)
@@ -429,10 +412,44 @@ void DatabaseDeviceModel::OnRemove()
         ClearInfo();
         return;
     }
+    ListAfterRemove(*fam);
+}
+
+FamilyList* DatabaseDeviceModel::RemoveChosenDevice(bool reportEmpty)
+{
+    DeviceList* list = Custom();
+    if (!list)
+        return nullptr;
+    record.family = family.text;
+    record.device = device.text;
+    if (record.device.empty()) {
+        if (reportEmpty)
+            Fail(kDeviceInvalid);
+        return nullptr;
+    }
+    FamilyList* fam = list->GetFamily(record.family.c_str());
+    if (!fam) {
+        Fail(kFamilyInvalid);
+        return nullptr;
+    }
+    if (!fam->GetDeviceWithCodeName(record.device.c_str())) {
+        Fail(kDeviceInvalid);
+        return nullptr;
+    }
+    if (!DisplayYesNoBox(m_context, "Are you sure want to remove " + record.device + " device ?"))
+        return nullptr;
+    // The position counts from 0; the family takes them from 1.
+    const int pos = fam->GetDevicePos(record.device.c_str());
+    std::unique_ptr<DeviceInfo> gone(fam->DeleteDevice(pos + 1));
+    return fam;
+}
+
+void DatabaseDeviceModel::ListAfterRemove(const FamilyList& fam)
+{
     device.Reset();
     package.Reset();
-    for (int i = 0; i < fam->GetDeviceCount(); ++i) {
-        const DeviceInfo* dev = fam->GetDevice(i);
+    for (int i = 0; i < fam.GetDeviceCount(); ++i) {
+        const DeviceInfo* dev = fam.GetDevice(i);
         if (!dev) {
             Fail(kDeviceInvalid);
             return;
@@ -534,6 +551,58 @@ FamilyList* DatabaseDeviceModel::EnsureFamily()
     return fam;
 }
 
+void DatabaseDeviceModel::WriteCustomRecord(DeviceInfo& dev, Package& pkg)
+{
+    const DatabaseDeviceRecord& r = record;
+    if (!r.description.empty()) {
+        dev.SetPON(r.description.c_str());
+        pkg.SetPON(r.description.c_str());
+    }
+    pkg.SetType(r.package.c_str());
+    dev.SetComm(r.interface.c_str());
+    if (r.interface == "ZEV")
+        dev.SetqorDeviceID(r.idCode);
+    else
+        dev.SetjtagDeviceID(r.idCode);
+    dev.SetDeviceIDMask(r.idMask);
+    dev.SetDeviceIDScanMask(r.idMask);
+    dev.SetIDInstruction(r.idInstruction);
+    dev.SetIDLength(static_cast<std::uint16_t>(r.idLength));
+    dev.SetIRLength(static_cast<std::uint16_t>(r.irLength));
+    dev.SetInstructionBypassPattern(r.bypassPattern.c_str());
+    dev.SetVendor(r.vendor.c_str());
+    if (r.programTime != 0)
+        dev.SetProgramTime(static_cast<std::uint16_t>(r.programTime));
+    if (r.eraseTime != 0)
+        dev.SetEraseTime(r.eraseTime);
+    if (r.rowWidth != 0)
+        dev.SetDataLength(r.rowWidth);
+    if (r.addressLength != 0)
+        dev.SetAddressLength(r.addressLength);
+    if (r.usercodeLength != 0) {
+        dev.SetPhysicalUESLength(r.usercodeLength);
+        if (r.interface == "ZEV")
+            dev.SetqorLogicalUESLength(r.usercodeLength);
+        else
+            dev.SetjtagLogicalUESLength(r.usercodeLength);
+    }
+    if (r.bscanLength != 0)
+        dev.SetBSCANLength(r.bscanLength);
+    if (r.totalFuses != 0)
+        dev.SetFuseNumber(r.totalFuses);
+    if (!r.kestradControl.empty())
+        pkg.SetKestradSetting(r.kestradControl.c_str());
+    if (!r.adapterVendor.empty() && !r.adapterName.empty()) {
+        // An edit that keeps the adapter does not list it twice.
+        bool known = false;
+        for (int i = 0; i < pkg.GetAdapterCount(); ++i)
+            known = known || (Text(pkg.GetAdapterVendor(i)) == r.adapterVendor &&
+                              Text(pkg.GetAdapterName(i)) == r.adapterName);
+        if (!known)
+            pkg.AddAdapter(r.adapterVendor.c_str(), r.adapterName.c_str());
+    }
+}
+
 void DatabaseDeviceModel::WriteRecord(DeviceInfo& dev, Package& pkg)
 {
     const DatabaseDeviceRecord& r = record;
@@ -579,53 +648,7 @@ void DatabaseDeviceModel::WriteRecord(DeviceInfo& dev, Package& pkg)
         dev.SetVendor("");
         dev.SetComm("JTAG");
     } else if (r.family == kFamilyCustom) {
-        if (!r.description.empty()) {
-            dev.SetPON(r.description.c_str());
-            pkg.SetPON(r.description.c_str());
-        }
-        pkg.SetType(r.package.c_str());
-        dev.SetComm(r.interface.c_str());
-        if (r.interface == "ZEV")
-            dev.SetqorDeviceID(r.idCode);
-        else
-            dev.SetjtagDeviceID(r.idCode);
-        dev.SetDeviceIDMask(r.idMask);
-        dev.SetDeviceIDScanMask(r.idMask);
-        dev.SetIDInstruction(r.idInstruction);
-        dev.SetIDLength(static_cast<std::uint16_t>(r.idLength));
-        dev.SetIRLength(static_cast<std::uint16_t>(r.irLength));
-        dev.SetInstructionBypassPattern(r.bypassPattern.c_str());
-        dev.SetVendor(r.vendor.c_str());
-        if (r.programTime != 0)
-            dev.SetProgramTime(static_cast<std::uint16_t>(r.programTime));
-        if (r.eraseTime != 0)
-            dev.SetEraseTime(r.eraseTime);
-        if (r.rowWidth != 0)
-            dev.SetDataLength(r.rowWidth);
-        if (r.addressLength != 0)
-            dev.SetAddressLength(r.addressLength);
-        if (r.usercodeLength != 0) {
-            dev.SetPhysicalUESLength(r.usercodeLength);
-            if (r.interface == "ZEV")
-                dev.SetqorLogicalUESLength(r.usercodeLength);
-            else
-                dev.SetjtagLogicalUESLength(r.usercodeLength);
-        }
-        if (r.bscanLength != 0)
-            dev.SetBSCANLength(r.bscanLength);
-        if (r.totalFuses != 0)
-            dev.SetFuseNumber(r.totalFuses);
-        if (!r.kestradControl.empty())
-            pkg.SetKestradSetting(r.kestradControl.c_str());
-        if (!r.adapterVendor.empty() && !r.adapterName.empty()) {
-            // An edit that keeps the adapter does not list it twice.
-            bool known = false;
-            for (int i = 0; i < pkg.GetAdapterCount(); ++i)
-                known = known || (Text(pkg.GetAdapterVendor(i)) == r.adapterVendor &&
-                                  Text(pkg.GetAdapterName(i)) == r.adapterName);
-            if (!known)
-                pkg.AddAdapter(r.adapterVendor.c_str(), r.adapterName.c_str());
-        }
+        WriteCustomRecord(dev, pkg);
     } else {
         if (!r.description.empty()) {
             dev.SetPON(r.description.c_str());
@@ -732,6 +755,43 @@ void DatabaseDeviceModel::OnAdd()
     Refresh(fam != kFamily1532);
 }
 
+CustomDeviceFields DatabaseDeviceModel::CustomEditorFields(const DeviceInfo& current, const char* readIdFormat) const
+{
+    CustomDeviceFields f;
+    f.name = Text(current.GetName());
+    f.fullName = Text(current.GetPON());
+    f.interface = Text(current.GetComm());
+    if (f.interface == "ZEV") {
+        f.id = "0x" + Format("%.2lX", current.GetqorDeviceID());
+        f.idMask = "0x" + Format("%.2lX", current.GetDeviceIDMask());
+    } else {
+        f.id = "0x" + Format("%.8lX", current.GetjtagDeviceID());
+        f.idMask = "0x" + Format("%.8lX", current.GetDeviceIDMask());
+    }
+    f.idLength = current.GetIDLength();
+    f.bsdlFile = record.bsdlFile;
+    f.irLength = current.GetIRLength();
+    f.vendor = Text(current.GetVendor());
+    f.totalFuses = static_cast<int>(current.GetFuseNumber());
+    f.bscanLength = static_cast<int>(current.GetBSCANLength());
+    f.usercodeLength = static_cast<int>(current.GetPhysicalUESLength());
+    f.addressLength = static_cast<int>(current.GetAddressLength());
+    f.rowWidth = static_cast<int>(current.GetDataLength());
+    f.eraseTime = static_cast<int>(current.GetEraseTime());
+    f.programTime = current.GetProgramTime();
+    f.readIdInstruction = "0x" + Format(readIdFormat, current.GetIDInstruction());
+    f.bypassPattern = Text(current.GetInstructionBypassPattern());
+    if (const Package* last = current.GetDevicePackage()->GetLastPackage()) {
+        f.package = Text(last->GetType());
+        f.kestradControl = Text(last->GetKestradSetting());
+        if (last->GetAdapterCount() > 0) {
+            f.adapterName = Text(last->GetAdapterName(0));
+            f.adapterVendor = Text(last->GetAdapterVendor(0));
+        }
+    }
+    return f;
+}
+
 void DatabaseDeviceModel::OnEdit()
 {
     record.family = family.text;
@@ -775,37 +835,7 @@ void DatabaseDeviceModel::OnEdit()
     } else if (fam == kFamilyCustom) {
         CustomDeviceFields f;
         if (current) {
-            f.name = Text(current->GetName());
-            f.fullName = Text(current->GetPON());
-            f.interface = Text(current->GetComm());
-            if (f.interface == "ZEV") {
-                f.id = "0x" + Format("%.2lX", current->GetqorDeviceID());
-                f.idMask = "0x" + Format("%.2lX", current->GetDeviceIDMask());
-            } else {
-                f.id = "0x" + Format("%.8lX", current->GetjtagDeviceID());
-                f.idMask = "0x" + Format("%.8lX", current->GetDeviceIDMask());
-            }
-            f.idLength = current->GetIDLength();
-            f.bsdlFile = record.bsdlFile;
-            f.irLength = current->GetIRLength();
-            f.vendor = Text(current->GetVendor());
-            f.totalFuses = static_cast<int>(current->GetFuseNumber());
-            f.bscanLength = static_cast<int>(current->GetBSCANLength());
-            f.usercodeLength = static_cast<int>(current->GetPhysicalUESLength());
-            f.addressLength = static_cast<int>(current->GetAddressLength());
-            f.rowWidth = static_cast<int>(current->GetDataLength());
-            f.eraseTime = static_cast<int>(current->GetEraseTime());
-            f.programTime = current->GetProgramTime();
-            f.readIdInstruction = "0x" + Format("%.8lX", current->GetIDInstruction());
-            f.bypassPattern = Text(current->GetInstructionBypassPattern());
-            if (last) {
-                f.package = Text(last->GetType());
-                f.kestradControl = Text(last->GetKestradSetting());
-                if (last->GetAdapterCount() > 0) {
-                    f.adapterName = Text(last->GetAdapterName(0));
-                    f.adapterVendor = Text(last->GetAdapterVendor(0));
-                }
-            }
+            f = CustomEditorFields(*current, "%.8lX");
             const bool zev = f.interface == "ZEV";
             target = FindIdentity(f.interface, zev ? current->GetqorDeviceID() : current->GetjtagDeviceID(),
                                   Text(current->GetCodeName()));
@@ -840,6 +870,36 @@ void DatabaseDeviceModel::OnEdit()
     Refresh(fam != kFamily1532);
 }
 
+bool DatabaseDeviceModel::WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed)
+{
+    XdfCodec codec;
+    if (codec.InitXDFFile(path.c_str(), m_context.g_strStartDir.c_str(), "WRITE") < 0) {
+        DisplayMessageBox(m_context, std::string(openFailed) + "\r\n");
+        return false;
+    }
+    codec.SetXDF(Custom());
+    const int rc = codec.Write();
+    codec.CloseFile();
+    if (rc >= 0)
+        return true;
+    std::string text;
+    if (ErrorHandler* errors = codec.GetErrorHandler())
+        for (int i = 0; i < errors->GetNumberOfErrorOccured(); ++i)
+            if (const char* e = errors->GetErrorOccured(i))
+                text += std::string(e) + "\n";
+    DisplayMessageBox(m_context, text + "\r\n" + writeFailed + "\r\n");
+    return false;
+}
+
+bool DatabaseDeviceModel::RemoveCustomFile(const std::string& path)
+{
+    // A file that is no device database is the user's: it stays.
+    if (!FileExists(path) || !ReadCustomFile(path, true) || ::unlink(path.c_str()) == 0)
+        return true;
+    DisplayMessageBox(m_context, "Custom Device file " + path + " cannot be removed.\r\n");
+    return false;
+}
+
 bool DatabaseDeviceModel::OnOK()
 {
     const std::string path = CustomFilePath();
@@ -848,35 +908,18 @@ bool DatabaseDeviceModel::OnOK()
         for (int i = 0; i < list->GetFamilyCount(); ++i) {
             const FamilyList* fam = list->GetFamily(i);
             if (!fam)
-                return Fail(kFamilyValid);
+                return Fail(kFamilyNotValid);
             for (int d = 0; d < fam->GetDeviceCount(); ++d)
                 if (!fam->GetDevice(d))
-                    return Fail(kDeviceValid);
+                    return Fail(kDeviceNotValid);
         }
         if (FileExists(path) && !ReadCustomFile(path, true) &&
             !DisplayYesNoBox(m_context, "The custom device file " + path +
                                             " cannot be read.\r\nReplace it with the devices listed here?"))
             return false;
-        XdfCodec codec;
-        if (codec.InitXDFFile(path.c_str(), m_context.g_strStartDir.c_str(), "WRITE") < 0) {
-            DisplayMessageBox(m_context, "Custom Device file Write failed.\r\n");
+        if (!WriteCustomFile(path, "Custom Device file Write failed.", "Custom Device XDF file Write failed."))
             return false;
-        }
-        codec.SetXDF(list);
-        const int rc = codec.Write();
-        codec.CloseFile();
-        if (rc < 0) {
-            std::string text;
-            if (ErrorHandler* errors = codec.GetErrorHandler())
-                for (int i = 0; i < errors->GetNumberOfErrorOccured(); ++i)
-                    if (const char* e = errors->GetErrorOccured(i))
-                        text += std::string(e) + "\n";
-            DisplayMessageBox(m_context, text + "\r\nCustom Device XDF file Write failed.\r\n");
-            return false;
-        }
-    } else if (FileExists(path) && ReadCustomFile(path, true) && ::unlink(path.c_str()) != 0) {
-        // An unreadable file is the user's: it stays, and was reported on opening.
-        DisplayMessageBox(m_context, "Custom Device file " + path + " cannot be removed.\r\n");
+    } else if (!RemoveCustomFile(path)) {
         return false;
     }
     if (DeviceList* db = m_context.g_pDeviceList.get()) {

@@ -53,6 +53,13 @@ enum DeviceInfoField : int {
     kInfoFieldCount
 };
 
+// The database dialog's refusals.
+inline constexpr const char* kFamilyNotValid = "Device Family is not Valid!";
+inline constexpr const char* kDeviceNotValid = "Device is not Valid!";
+inline constexpr const char* kPackageNotValid = "Device Package is not Valid!";
+inline constexpr const char* kFamilyInvalid = "Device Family is not valid.";
+inline constexpr const char* kDeviceInvalid = "Device is not valid.";
+
 // The sector start addresses of a custom SPI flash of 65536-byte sectors by
 // its density code (";0x000000;0x010000;..."); empty for a density without.
 std::string SpiAddressRanges(std::uint32_t density);
@@ -65,6 +72,7 @@ std::string SpiAddressRanges(std::uint32_t density);
 class DatabaseDeviceModel {
 public:
     DatabaseDeviceModel(tarkon::ShellContext& context, CustomDeviceEditors& editors);
+    virtual ~DatabaseDeviceModel() = default;
 
     DatabaseDeviceRecord record;
     ChoiceBox family, device, package;
@@ -73,19 +81,19 @@ public:
 
     std::string CustomFilePath() const;
 
-    void OnInitDialog();
-    void OnSelchangeFamily();
+    virtual void OnInitDialog();
+    virtual void OnSelchangeFamily();
     void OnSelchangeDevice();
     void OnSelchangePackage();
     void OnEditchangeFamily(const std::string& text);
     void OnEditchangeDevice(const std::string& text);
     void OnEditchangePackage(const std::string& text);
-    void OnRemove();
-    void OnAdd();
-    void OnEdit();
+    virtual void OnRemove();
+    virtual void OnAdd();
+    virtual void OnEdit();
     // True when the dialog closes: the file is written (or removed), then
     // the main database takes the custom devices.
-    bool OnOK();
+    virtual bool OnOK();
     void ShowDeviceInformation();
 
     void PickFamily(int i);
@@ -96,24 +104,50 @@ public:
     // the mask's nibble is set, else "X".
     static std::string IdText(std::uint32_t id, std::uint32_t mask, int bytes);
 
-private:
+protected:
+    // The text (with "\r\n") in the message box and the log; false.
     bool Fail(const std::string& text);
     DeviceList* Custom() const;
     bool FillPackages(const char* familyMsg, const char* deviceMsg, const char* packageMsg);
     void ClearInfo();
+    // Whether the file reads as a device database (quiet: the list stays as
+    // it is, and nothing is said).
     bool ReadCustomFile(const std::string& path, bool quiet);
-    FamilyList* EnsureFamily();
-    void WriteRecord(DeviceInfo& dev, Package& pkg);
+    // A plain custom device's record into its device and package.
+    void WriteCustomRecord(DeviceInfo& dev, Package& pkg);
+    // The Custom Device Information dialog's fields of a custom device; the
+    // read-ID instruction in readIdFormat ("%.8lX").
+    CustomDeviceFields CustomEditorFields(const DeviceInfo& current, const char* readIdFormat) const;
+    // The custom device list into path: false after the message (openFailed
+    // or the codec's errors and writeFailed).
+    bool WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed);
+    // path removed when it is a device database file: false after the
+    // message when it cannot be.
+    bool RemoveCustomFile(const std::string& path);
+    // The chosen device removed from its family after the user's yes: the
+    // family, or null when nothing was removed (after the message that says
+    // why; an empty choice only when reportEmpty).
+    FamilyList* RemoveChosenDevice(bool reportEmpty);
+    // The chosen package's part number as the description, and the device's
+    // information; "Device Package is not Valid!" when it is not found.
+    void ShowChosenPackage();
+    // The device list after a removal from fam: its last device chosen.
+    void ListAfterRemove(const FamilyList& fam);
     void Refresh(bool infoAgain);
-    void RecordFrom1532(const Ieee1532DeviceFields& f);
     void RecordFromCustom(const CustomDeviceFields& f);
-    void RecordFromSpi(const CustomSpiFlashFields& f);
     DeviceInfo* FindIdentity(const std::string& comm, std::uint32_t id, const std::string& name) const;
 
     tarkon::ShellContext& m_context;
     CustomDeviceEditors& m_editors;
     std::vector<std::string> m_operations; // the Custom editor's operation names of the last Add
-    std::uint32_t m_sectorSize = 0;        // the SPI editor's sector size
+
+private:
+    FamilyList* EnsureFamily();
+    void WriteRecord(DeviceInfo& dev, Package& pkg);
+    void RecordFrom1532(const Ieee1532DeviceFields& f);
+    void RecordFromSpi(const CustomSpiFlashFields& f);
+
+    std::uint32_t m_sectorSize = 0; // the SPI editor's sector size
 };
 
 } // namespace dialogs

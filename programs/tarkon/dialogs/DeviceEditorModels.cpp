@@ -113,6 +113,19 @@ const std::vector<std::string>& CustomDeviceModel::Interfaces()
     return comms;
 }
 
+const CustomDeviceVariant& TarkonCustomDevice()
+{
+    static const CustomDeviceVariant variant{
+        {CustomDeviceStep::kProgramIcon, CustomDeviceStep::kCompactLayout, CustomDeviceStep::kIrLengthRange,
+         CustomDeviceStep::kOperationList, CustomDeviceStep::kInterfaceList},
+        0,
+        1000,
+        CustomDeviceModel::Operations(),
+        CustomDeviceModel::Interfaces(),
+        [](const std::string& path, const std::string& item) { return GetBsdlAttribute(path, item); }};
+    return variant;
+}
+
 bool CustomDeviceModel::Fail(const std::string& text)
 {
     return Report(m_context, text);
@@ -134,8 +147,9 @@ int CustomDeviceModel::ScanBsdlFile(const std::string& path)
     f.name.clear(), f.package.clear(), f.id.clear(), f.idMask.clear();
     f.bypassPattern.clear(), f.readIdInstruction.clear();
     f.idLength = 0, f.irLength = 0;
+    const auto read = [&](const char* name) { return m_variant.bsdlItem(path, name); };
     const auto item = [&](const char* name) {
-        std::string value = GetBsdlAttribute(path, name);
+        std::string value = read(name);
         return value.empty() || Contains(value, "not found") ? std::string() : value;
     };
     if (const std::string name = item("NAME"); !name.empty())
@@ -151,7 +165,7 @@ int CustomDeviceModel::ScanBsdlFile(const std::string& path)
         f.id = "0x" + BitStringToHex(idcode, n);
         f.idMask = "0x" + BitStringToHex(mask, n);
     }
-    const std::string lengthText = GetBsdlAttribute(path, "INSTRUCTION_LENGTH");
+    const std::string lengthText = read("INSTRUCTION_LENGTH");
     if (Contains(lengthText, "INSTRUCTION_LENGTH") || Contains(lengthText, "Syntax") || Contains(lengthText, "File")) {
         Fail(lengthText);
         return 0;
@@ -198,14 +212,14 @@ bool CustomDeviceModel::OnOK(const std::string& operationText, const std::string
                 return &e;
         return nullptr;
     };
-    const std::string* operation = find(Operations(), operationText);
+    const std::string* operation = find(m_variant.operations, operationText);
     if (!operation)
         return Fail("Operation is not Valid.");
-    const std::string* comm = find(Interfaces(), interfaceText);
+    const std::string* comm = find(m_variant.interfaces, interfaceText);
     if (!comm)
         return Fail("Comm is not Valid.");
     fields.operation = *operation;
-    fields.operations = Operations();
+    fields.operations = m_variant.operations;
     fields.interface = *comm;
     return true;
 }

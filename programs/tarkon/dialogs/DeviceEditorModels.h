@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,16 +20,42 @@ namespace dialogs {
 // 1 to 4 bits gives one digit; characters after the last full byte drop.
 std::string BitStringToHex(const std::string& bitString, int bits);
 
+// The steps of opening the Custom Device Information dialog.
+enum class CustomDeviceStep {
+    kProgramIcon,    // the program's icon on the window
+    kCompactLayout,  // the optional fields hidden
+    kIrLengthRange,  // the instruction register length's spin range
+    kOperationList,  // the operation list from its entries, the first chosen
+    kInterfaceList,  // the "Comm :" list likewise
+};
+
+// How a program's Custom Device Information dialog opens (its steps in
+// order, the spin range, the two lists' entries) and how it reads an item of
+// a BSDL file: the item's value, or a text that says why there is none.
+struct CustomDeviceVariant {
+    std::vector<CustomDeviceStep> opening;
+    int irLengthFrom = 0, irLengthTo = 1000;
+    std::vector<std::string> operations, interfaces;
+    std::function<std::string(const std::string& path, const std::string& item)> bsdlItem;
+};
+// Tarkon's.
+const CustomDeviceVariant& TarkonCustomDevice();
+
 // "Custom Device Information": a generic JTAG or in-system-programming
 // device typed in or read from a BSDL file. The form copies its controls
 // into fields before OnOK and shows fields after a scan.
 class CustomDeviceModel {
 public:
-    explicit CustomDeviceModel(tarkon::ShellContext& context) : m_context(context) {}
+    explicit CustomDeviceModel(tarkon::ShellContext& context,
+                               const CustomDeviceVariant& variant = TarkonCustomDevice())
+        : m_context(context), m_variant(variant)
+    {
+    }
 
     CustomDeviceFields fields;
     static const std::vector<std::string>& Operations(); // "Bypass"
     static const std::vector<std::string>& Interfaces(); // "JTAG", "ZEV"
+    const CustomDeviceVariant& Variant() const { return m_variant; }
 
     // The BSDL field's text changed: a name with ".bsm" or ".bsd" (any case)
     // is scanned. 1 after a scan that completed, 0 after one that stopped,
@@ -43,6 +70,7 @@ public:
 private:
     bool Fail(const std::string& text);
     tarkon::ShellContext& m_context;
+    const CustomDeviceVariant& m_variant;
 };
 
 // "IEEE 1532 Device Information": a device of the family "IEEE 1532", its

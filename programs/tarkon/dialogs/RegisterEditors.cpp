@@ -158,6 +158,8 @@ DeviceInfo* DataFileRegisterModel::ComboDevice() const
 
 bool DataFileRegisterModel::HasDataExtension(const std::string& path) const
 {
+    if (m_bIscFilesOnly)
+        return PathHasAny(path, {".ISC", ".isc"});
     return PathHasAny(path, {".ISC", ".isc", ".RBT", ".rbt", ".BIT", ".bit"});
 }
 
@@ -176,7 +178,7 @@ DeviceInfo* DataFileRegisterModel::IdentifyFromFile()
         for (const std::string& name : names)
             if (db && (found = db->GetDeviceWithEntityName(name.c_str())) != nullptr)
                 break;
-    } else if (PathHasAny(path, {".RBT", ".rbt", ".BIT", ".bit"})) {
+    } else if (!m_bIscFilesOnly && PathHasAny(path, {".RBT", ".rbt", ".BIT", ".bit"})) {
         BCString name;
         GetDeviceNameFromFile(name, path.c_str());
         m_strDeviceName = Trimmed(name.c_str());
@@ -664,10 +666,14 @@ bool CControlRegister1Model::Collect()
     for (CControlRegOne& e : entries)
         e.SetValue(0);
     m_bits.assign(kRegisterBits, 0);
-    for (int c = 0; c < m_grid.GetColumnCount() && c < kRegisterBits; ++c) {
-        const int value = CellBit(m_grid, c, kValuesRow);
-        m_bits[static_cast<std::size_t>(c)] = value;
+    for (int c = 0; c < m_grid.GetColumnCount(); ++c) {
         const int bit = BitOf(m_grid, c);
+        if (bit < 0 || bit >= kRegisterBits)
+            continue;
+        const int value = CellBit(m_grid, c, m_valuesRow);
+        // The value text's first digit holds bit 31 at its top, whatever
+        // order the grid shows the bits in.
+        m_bits[static_cast<std::size_t>(kRegisterBits - 1 - bit)] = value;
         for (CControlRegOne& e : entries)
             if (std::atoi(e.GetBitName().c_str()) == bit)
                 e.SetValue(value);

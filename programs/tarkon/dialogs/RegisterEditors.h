@@ -50,6 +50,9 @@ public:
     std::string m_strDeviceName, m_strValue;
     std::vector<int> m_bits = std::vector<int>(32, 0);
     RegisterForm form;
+    // Data files of ISC kind only (no RBT or BIT): Browse and the device
+    // lookup from the file take no other.
+    bool m_bIscFilesOnly = false;
 
     virtual void OnInitDialog() = 0;
     // Read from the data file.
@@ -59,7 +62,7 @@ public:
     // The file chosen by Browse (the form's open dialog).
     void OnBrowse(const std::string& path);
     // Write, "&Overwrite" and "Program": true when the dialog ends with OK.
-    bool OnOK();
+    virtual bool OnOK();
     // The file chosen by Save As; then Write runs.
     bool OnSaveAs(const std::string& path);
     // The filter of the Save As dialog.
@@ -73,6 +76,8 @@ public:
 
 protected:
     static constexpr int kValuesRow = 1;
+    // The grid's "Values" row as the register 1 values are collected from it.
+    int m_valuesRow = kValuesRow;
     bool HasDataExtension(const std::string& path) const;
     // Read's device: the combo's, with a data file of a kind it reads; null
     // after the message that says why not.

@@ -243,6 +243,10 @@ TEST(Tarkon, ChainToEveryTkeVersion)
     std::filesystem::create_directories(dir);
     ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    // tarkon's own working folder, or its log would go beside the programs
+    std::filesystem::create_directories(dir / "config" / "tarkon");
+    std::ofstream(dir / "config" / "tarkon" / "Tarkon.ini")
+        << "[Directory]\r\nWorking Directory=" << dir.string() << "\r\n";
     const std::string chain = std::string(TARKON_SOURCE_DIR) + "/examples/chain.xcf";
     const std::pair<const char*, const char*> versions[] = {
         {"-tke9", "HEADER 1.0 compressed"}, {"-tke10", "HEADER 2.0 compressed"},

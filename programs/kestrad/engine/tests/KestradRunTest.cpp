@@ -136,6 +136,40 @@ TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)
     EXPECT_NE(p.Pane().find("\r\n\t0xFFFFFFFF\r\n"), std::string::npos) << p.Pane();
 }
 
+TEST_F(KestradRun, ControlRegisterProgramsGoThroughTheirEditorToTheDevice)
+{
+    struct Case {
+        const char* operation;
+        const char* reg;
+        engine::RegisterEditor editor;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Program Control Register0", "CTRL0", engine::RegisterEditor::kControlRegister0, "1234ABCD"},
+        {"Program Control Register1", "CTRL1", engine::RegisterEditor::kControlRegister1, "0008C312"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        p.ui.steps.requests.clear();
+        p.ui.steps.answers = {std::string(c.written)};
+        Use("", c.operation);
+        ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+        ASSERT_EQ(p.ui.steps.requests.size(), 1u);
+        EXPECT_EQ(p.ui.steps.requests[0].editor, c.editor);
+        EXPECT_EQ(p.ui.steps.requests[0].mode, 2);
+        EXPECT_EQ(p.ui.steps.requests[0].device, "sf256");
+        const nlohmann::json state = nlohmann::json::parse(board->DumpState());
+        EXPECT_EQ(state["devices"][0]["registers"][c.reg].get<std::string>(), c.written);
+    }
+    // A cancelled editor writes nothing and fails the run.
+    p.ui.steps.answers = {std::nullopt};
+    Use("", "Program Control Register1");
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("Operation Cancelled."), std::string::npos) << p.Pane();
+    EXPECT_EQ(nlohmann::json::parse(board->DumpState())["devices"][0]["registers"]["CTRL1"].get<std::string>(),
+              "0008C312");
+}
+
 struct UsercodeCase {
     const char* name;
     const char* key; // the "DisplayUES Options" key set to TRUE

@@ -146,7 +146,12 @@ TEST_F(HpCharacterizationTest, TheAnnouncedIndexProgramsItsFileAndPasses)
     test->hpFile = HpFile({{0, other}, {133, u3}});
     // NOT READY, then READY with the low half 5; a second later the high half 2.
     handler->script = {0x05, 0x45, 0x02};
+    int prepared = 0, released = 0;
+    test->prepareCable = [&] { ++prepared; };
+    test->releaseCable = [&] { ++released; };
     EXPECT_EQ(test->RunTest(), 0) << "a run with an HP file ends by the abort";
+    EXPECT_EQ(prepared, 1) << "once before the part's run";
+    EXPECT_EQ(released, 1) << "the abort leaves the cable at rest";
     EXPECT_EQ(test->View().patternIndex, 133);
     EXPECT_EQ(test->View().currentFile, u3);
     EXPECT_EQ(test->View().result, "PASS");

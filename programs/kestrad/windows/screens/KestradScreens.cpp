@@ -1,7 +1,9 @@
 // Shows Kestrad's windows with fixture data and saves each as
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
 // the example on the simulated unit, the HP characterization test, Repetitive
-// Download and the SPI flash set-up of the simulated flash.
+// Download, the SPI flash set-up of the simulated flash, the control
+// register editors, the custom device and device database dialogs, the key
+// dialogs and the additional setup pane.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -14,14 +16,20 @@
 #include "base/PrivateTempDir.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
+#include "programs/kestrad/dialogs/KestradCustomDevice.h"
+#include "programs/kestrad/dialogs/KestradDatabaseDevices.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/windows/KestradDatabaseDialogs.h"
+#include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/kestrad/windows/screens/KestradScreens.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -102,6 +110,57 @@ int main(int argc, char** argv)
         dialog.Model().m_strDataFile = folder.Path() + "/project/u3.jed";
         dialog.Initialise();
         s.Save(QStringLiteral("SpiFlashSetup"), dialog);
+    }
+    {
+        kestrad::CControlRegister0Dlg dialog(context);
+        dialog.Model().m_nMode = 2;
+        dialog.Model().m_strDeviceName = "SF-256";
+        dialog.Model().m_strValue = "80000102";
+        dialog.Initialise();
+        s.Save(QStringLiteral("ControlRegister0"), dialog);
+    }
+    {
+        kestrad::CControlRegister1Dlg dialog(context);
+        dialog.Model().m_nMode = 2;
+        dialog.Model().m_strDeviceName = "SF-256";
+        dialog.Model().m_strValue = "0008C312";
+        dialog.Initialise();
+        s.Save(QStringLiteral("ControlRegister1"), dialog);
+    }
+    {
+        dialogs::CustomDeviceFields fields;
+        fields.name = "SIM-CPLD";
+        fields.fullName = "SIM-CPLD-44";
+        fields.id = "0x056781DB";
+        fields.idMask = "0x0FFFFFFF";
+        fields.readIdInstruction = "0x06";
+        fields.irLength = 8;
+        fields.bypassPattern = "11111111";
+        fields.package = "TQ44";
+        fields.kestradControl = "10101100";
+        fields.operations = {"Bypass"};
+        dialogwindows::CCustomDeviceDlg editor(context, fields, nullptr, kestrad::CustomDevice());
+        s.Save(QStringLiteral("CustomDevice"), editor);
+        // The database dialog over the device added as this run's.
+        struct Filled : dialogs::CustomDeviceEditors {
+            dialogs::CustomDeviceFields f;
+            bool Edit1532Device(dialogs::Ieee1532DeviceFields&) override { return false; }
+            bool EditSpiFlashDevice(dialogs::CustomSpiFlashFields&) override { return false; }
+            bool EditCustomDevice(dialogs::CustomDeviceFields& out) override { return out = f, true; }
+        } filled;
+        filled.f = fields;
+        kestrad::DatabaseDeviceModel model(context, filled);
+        model.OnInitDialog();
+        model.OnAdd();
+        dialogwindows::CDatabaseDeviceDlg dialog(context, nullptr, nullptr, kestrad::DatabaseDeviceForm());
+        s.Save(QStringLiteral("DatabaseDevice"), dialog);
+        context.g_pCustomDeviceList.reset();
+    }
+    kestrad::KeyDialogScreens(s, context);
+    {
+        QWidget owner;
+        kestrad::QtKestradUi dialogs(context, &owner);
+        kestrad::AdditionalPaneScreen(s, dialogs);
     }
     sim::SetCurrentBoard(nullptr);
     USE_KESTRAD_PROGRAMMER = 0;

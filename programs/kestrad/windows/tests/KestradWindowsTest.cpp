@@ -8,16 +8,21 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
@@ -30,9 +35,12 @@
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -45,67 +53,11 @@
 namespace {
 
 using namespace kestrad::kcmd;
+using shellqt::AnswerNext;
 using shellqt::TypeIn;
 using shellqt::WaitFor;
-
-// A shell with the program's files, the simulated unit on the SIM cable and
-// the example project beside it.
-struct Shell {
-    Shell()
-    {
-        namespace fs = std::filesystem;
-        const std::string source = TARKON_SOURCE_DIR;
-        for (const char* f :
-             {"QorXDF.dtd", "QorXCF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt", "PackagePinMap.dat"})
-            fs::copy_file(source + "/data/" + f, shell.folder.File(f));
-        fs::copy(source + "/data/DataBase", shell.context.g_strDatabaseDir, fs::copy_options::recursive);
-        fs::create_directories(shell.folder.File("project"));
-        for (const char* f : {"kestrad.xcf", "u3.jed"})
-            fs::copy_file(source + "/examples/" + f, shell.folder.File(std::string("project/") + f));
-        project = shell.folder.File("project/kestrad.xcf");
-        EXPECT_GE(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
-        const std::string runDir = shell.folder.File("run");
-        fs::create_directories(runDir);
-        ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
-        platform::LptGateReset();
-        std::string error;
-        board = sim::SimBoard::Load(source + "/sim/boards/kestrad.json", error);
-        EXPECT_TRUE(board) << error;
-        sim::SetCurrentBoard(board);
-        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "SIM");
-    }
-    ~Shell()
-    {
-        sim::SetCurrentBoard(nullptr);
-        platform::LptGateReset();
-        USE_KESTRAD_PROGRAMMER = 0;
-    }
-
-    cablelink::ScopedEngine engine;
-    shelltest::TestShell shell;
-    std::shared_ptr<sim::SimBoard> board;
-    std::string project;
-};
-
-struct Frame : Shell {
-    Frame() { frame.show(); }
-    bool Enabled(std::uint32_t id)
-    {
-        frame.UpdateCommands();
-        return frame.Action(id)->isEnabled();
-    }
-    std::string Status() const
-    {
-        return widgets::FromQt(
-            const_cast<kestrad::CMainFrame&>(frame).findChild<QLineEdit*>(QStringLiteral("hardwareStatus"))->text());
-    }
-    std::string Pane()
-    {
-        return widgets::FromQt(frame.findChild<QPlainTextEdit*>(QStringLiteral("statusPanel"))->toPlainText());
-    }
-
-    kestrad::CMainFrame frame{shell.context};
-};
+using kestradtest::Frame;
+using kestradtest::Shell;
 
 TEST(KestradWindow, ProgrammingWaitsForTheUnitAndDownloadRunsOnTheWorker)
 {
@@ -378,6 +330,68 @@ TEST(KestradWindow, KestradsFlashRulesKeepTheStartAndDropTheFileOfAFileSizeCheck
         EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
         EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
     }
+}
+
+// Answers every message box: Yes where it asks, else OK; what it said is kept.
+struct EveryBox {
+    EveryBox()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts.push_back(widgets::FromQt(box->text()));
+            QAbstractButton* button = box->button(QMessageBox::Yes);
+            QTest::mouseClick(button ? button : box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        timer.start();
+    }
+    std::vector<std::string> texts;
+    QTimer timer;
+};
+
+TEST(KestradWindow, AControlRegisterProgramOpensKestradsEditorFromTheRunAndReachesTheUnit)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    auto* list = f.frame.findChild<QComboBox*>(QStringLiteral("operationList"));
+    ASSERT_NE(list, nullptr);
+    const int at = list->findText(QStringLiteral("Program Control Register1"));
+    ASSERT_GE(at, 0);
+    list->setCurrentIndex(at);
+    emit list->activated(at);
+    kestrad::CControlRegister1Dlg* shown = nullptr;
+    AnswerNext<kestrad::CControlRegister1Dlg> editor([&](kestrad::CControlRegister1Dlg& d) {
+        shown = &d;
+        d.Row().defaults->click();
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    EveryBox boxes;
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+    ASSERT_GE(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0], "Overwrite the Control Register?\r\n");
+    EXPECT_EQ(nlohmann::json::parse(f.board->DumpState())["devices"][0]["registers"]["CTRL1"].get<std::string>(),
+              "0000C312");
+}
+
+// Options > Add/Remove Device(s) in Database List opens Kestrad's dialog:
+// the one family "Custom" while the run has no custom device.
+TEST(KestradWindow, TheDatabaseCommandOpensKestradsDialog)
+{
+    Frame f;
+    std::vector<std::string> families;
+    AnswerNext<dialogwindows::CDatabaseDeviceDlg> dialog([&](dialogwindows::CDatabaseDeviceDlg& d) {
+        families = d.Model().family.items;
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    f.frame.OnCommand(kDatabaseDevices);
+    EXPECT_TRUE(dialog.seen);
+    EXPECT_EQ(dialog.title, "Add/Remove Device(s) in Database List");
+    EXPECT_EQ(families, std::vector<std::string>{"Custom"});
 }
 
 TEST(KestradWindow, FileFiltersBecomeQtFilters)

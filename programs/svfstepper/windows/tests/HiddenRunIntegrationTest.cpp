@@ -24,8 +24,11 @@ protected:
     void SetUp() override
     {
         svf = folder.File("x.svf");
-        const std::string command = "cd '" + kSource + "' && XDG_CONFIG_HOME='" + folder.File("tarkon-config") +
-                                    "' '" + kBin + "/tarkon' -if examples/chain.xcf -oft -svf -of '" + svf +
+        // tarkon's own working folder, or its log would go beside the programs
+        shelltest::WriteText(folder.File("tarkon-config/tarkon/Tarkon.ini"),
+                             "[Directory]\r\nWorking Directory=" + folder.Path() + "\r\n");
+        const std::string command = "cd '" + kSource + "' && XDG_CONFIG_HOME='" + folder.File("tarkon-config") + "' '" +
+                                    kBin + "/tarkon' -if examples/chain.xcf -oft -svf -of '" + svf +
                                     "' </dev/null >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");

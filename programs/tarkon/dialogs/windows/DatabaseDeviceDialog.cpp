@@ -16,14 +16,16 @@
 namespace dialogwindows {
 
 CDatabaseDeviceDlg::CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* parent,
-                                       dialogs::CustomDeviceEditors* editors)
+                                       dialogs::CustomDeviceEditors* editors, const DatabaseDeviceVariant& variant)
     : QDialog(parent)
 {
     if (!editors) {
-        m_ownEditors = MakeWindowCustomDeviceEditors(context, this);
+        m_ownEditors = MakeWindowCustomDeviceEditors(
+            context, this, variant.customDevice ? *variant.customDevice : dialogs::TarkonCustomDevice());
         editors = m_ownEditors.get();
     }
-    m_model = std::make_unique<dialogs::DatabaseDeviceModel>(context, *editors);
+    m_model = variant.model ? variant.model(context, *editors)
+                            : std::make_unique<dialogs::DatabaseDeviceModel>(context, *editors);
     setObjectName(QStringLiteral("DatabaseDeviceDlg"));
     setWindowTitle(QStringLiteral("Add/Remove Device(s) in Database List"));
     auto* outer = new QVBoxLayout(this);
@@ -139,6 +141,7 @@ void CDatabaseDeviceDlg::Ok()
 {
     m_model->family.text = widgets::FromQt(m_family->currentText());
     m_model->device.text = widgets::FromQt(m_device->currentText());
+    m_model->package.text = widgets::FromQt(m_package->currentText());
     if (m_model->OnOK())
         accept();
 }

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 #include "programs/tarkon/dialogs/DatabaseDeviceModel.h"
+#include "programs/tarkon/dialogs/DeviceEditorModels.h"
 
 class QLineEdit;
 
@@ -19,6 +21,15 @@ class CMultiColumnCombo;
 
 namespace dialogwindows {
 
+// What a program changes of the database dialog: its model (none:
+// Tarkon's), and the Custom Device Information dialog that Add and Edit open
+// (none: Tarkon's).
+struct DatabaseDeviceVariant {
+    std::function<std::unique_ptr<dialogs::DatabaseDeviceModel>(tarkon::ShellContext&, dialogs::CustomDeviceEditors&)>
+        model;
+    const dialogs::CustomDeviceVariant* customDevice = nullptr;
+};
+
 // "Add/Remove Device(s) in Database List": the user's own devices beside
 // the device database. OK writes "Custom.xdf" and then hands the devices to
 // the program's database.
@@ -27,7 +38,7 @@ class CDatabaseDeviceDlg : public QDialog {
 public:
     // editors: null for the windows of this library.
     CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr,
-                       dialogs::CustomDeviceEditors* editors = nullptr);
+                       dialogs::CustomDeviceEditors* editors = nullptr, const DatabaseDeviceVariant& variant = {});
     ~CDatabaseDeviceDlg() override;
     dialogs::DatabaseDeviceModel& Model() { return *m_model; }
     bool IsExpanded() const;

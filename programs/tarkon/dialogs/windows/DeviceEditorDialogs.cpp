@@ -1,5 +1,6 @@
 #include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,16 +38,30 @@ QLineEdit* Digits(QWidget* parent, const char* name)
 
 class WindowEditors : public dialogs::CustomDeviceEditors {
 public:
-    WindowEditors(tarkon::ShellContext& context, QWidget* parent) : m_context(context), m_parent(parent) {}
-    bool Edit1532Device(dialogs::Ieee1532DeviceFields& f) override { return Run<C1532DeviceInfoDlg>(f); }
-    bool EditCustomDevice(dialogs::CustomDeviceFields& f) override { return Run<CCustomDeviceDlg>(f); }
-    bool EditSpiFlashDevice(dialogs::CustomSpiFlashFields& f) override { return Run<CCustomSPIFlashDlg>(f); }
+    WindowEditors(tarkon::ShellContext& context, QWidget* parent, const dialogs::CustomDeviceVariant& variant)
+        : m_context(context), m_parent(parent), m_variant(variant)
+    {
+    }
+    bool Edit1532Device(dialogs::Ieee1532DeviceFields& f) override
+    {
+        C1532DeviceInfoDlg dialog(m_context, f, m_parent);
+        return Run(dialog, f);
+    }
+    bool EditCustomDevice(dialogs::CustomDeviceFields& f) override
+    {
+        CCustomDeviceDlg dialog(m_context, f, m_parent, m_variant);
+        return Run(dialog, f);
+    }
+    bool EditSpiFlashDevice(dialogs::CustomSpiFlashFields& f) override
+    {
+        CCustomSPIFlashDlg dialog(m_context, f, m_parent);
+        return Run(dialog, f);
+    }
 
 private:
     template <class Dialog, class Fields>
-    bool Run(Fields& f)
+    static bool Run(Dialog& dialog, Fields& f)
     {
-        Dialog dialog(m_context, f, m_parent);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         f = dialog.Fields();
@@ -54,13 +69,14 @@ private:
     }
     tarkon::ShellContext& m_context;
     QWidget* m_parent;
+    const dialogs::CustomDeviceVariant& m_variant;
 };
 
 } // namespace
 
 CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs::CustomDeviceFields& fields,
-                                   QWidget* parent)
-    : QDialog(parent), m_model(context)
+                                   QWidget* parent, const dialogs::CustomDeviceVariant& variant)
+    : QDialog(parent), m_model(context, variant)
 {
     m_model.fields = fields;
     setObjectName(QStringLiteral("CustomDeviceDlg"));
@@ -81,7 +97,6 @@ CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs:
     browse->setAutoDefault(false);
     m_irLength = new QSpinBox(main);
     m_irLength->setObjectName(QStringLiteral("irLength"));
-    m_irLength->setRange(0, 1000);
     m_operation = NewCombo(main, "operation");
     m_package = NewEdit(main, "package");
     m_comm = NewCombo(main, "comm");
@@ -124,11 +139,7 @@ CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs:
     optional->addRow(Buddy(m_optional, "Adapter Name", m_adapterName), m_adapterName);
     optional->addRow(Buddy(m_optional, "Kestrad Control", m_kestrad), m_kestrad);
     outer->addWidget(m_optional);
-    m_optional->hide();
-
-    FillEntries(m_operation, dialogs::CustomDeviceModel::Operations(), 0);
-    FillEntries(m_comm, dialogs::CustomDeviceModel::Interfaces(), 0);
-    Show();
+    Open();
 
     connect(optionalButton, &QPushButton::clicked, this, [this] {
         m_optional->setVisible(!m_optional->isVisible());
@@ -148,6 +159,25 @@ CCustomDeviceDlg::CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs:
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &CCustomDeviceDlg::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+// The variant's opening steps, after the fields are shown.
+void CCustomDeviceDlg::Open()
+{
+    Show();
+    const dialogs::CustomDeviceVariant& v = m_model.Variant();
+    for (dialogs::CustomDeviceStep step : v.opening) {
+        switch (step) {
+        case dialogs::CustomDeviceStep::kProgramIcon: setWindowIcon(QApplication::windowIcon()); break;
+        case dialogs::CustomDeviceStep::kCompactLayout: m_optional->hide(); break;
+        case dialogs::CustomDeviceStep::kIrLengthRange:
+            m_irLength->setRange(v.irLengthFrom, v.irLengthTo);
+            m_irLength->setValue(m_model.fields.irLength);
+            break;
+        case dialogs::CustomDeviceStep::kOperationList: FillEntries(m_operation, v.operations, 0); break;
+        case dialogs::CustomDeviceStep::kInterfaceList: FillEntries(m_comm, v.interfaces, 0); break;
+        }
+    }
 }
 
 bool CCustomDeviceDlg::OptionalShown() const
@@ -393,10 +423,10 @@ void CCustomSPIFlashDlg::Ok()
         accept();
 }
 
-std::unique_ptr<dialogs::CustomDeviceEditors> MakeWindowCustomDeviceEditors(tarkon::ShellContext& context,
-                                                                            QWidget* parent)
+std::unique_ptr<dialogs::CustomDeviceEditors>
+MakeWindowCustomDeviceEditors(tarkon::ShellContext& context, QWidget* parent, const dialogs::CustomDeviceVariant& variant)
 {
-    return std::make_unique<WindowEditors>(context, parent);
+    return std::make_unique<WindowEditors>(context, parent, variant);
 }
 
 } // namespace dialogwindows

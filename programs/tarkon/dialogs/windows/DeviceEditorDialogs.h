@@ -27,11 +27,12 @@ class CCustomDeviceDlg : public QDialog {
     Q_OBJECT
 public:
     CCustomDeviceDlg(tarkon::ShellContext& context, const dialogs::CustomDeviceFields& fields,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, const dialogs::CustomDeviceVariant& variant = dialogs::TarkonCustomDevice());
     const dialogs::CustomDeviceFields& Fields() const { return m_model.fields; }
     bool OptionalShown() const;
 
 private:
+    void Open();
     void Show();
     void Take();
     void Ok();
@@ -82,8 +83,10 @@ private:
     widgets::CMultiColumnCombo *m_vendor, *m_density, *m_sector;
 };
 
-// The database dialog's editors as these windows.
-std::unique_ptr<dialogs::CustomDeviceEditors> MakeWindowCustomDeviceEditors(tarkon::ShellContext& context,
-                                                                            QWidget* parent);
+// The database dialog's editors as these windows; variant: the Custom
+// Device Information dialog's.
+std::unique_ptr<dialogs::CustomDeviceEditors>
+MakeWindowCustomDeviceEditors(tarkon::ShellContext& context, QWidget* parent,
+                              const dialogs::CustomDeviceVariant& variant = dialogs::TarkonCustomDevice());
 
 } // namespace dialogwindows

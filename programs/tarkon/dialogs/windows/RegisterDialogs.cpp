@@ -60,7 +60,8 @@ QDialogButtonBox* CloseOnly(QDialog* dialog)
 // ---- the data-file register editors ----
 
 DataFileRegisterDlg::DataFileRegisterDlg(dialogs::DataFileRegisterModel& model, const char* name, const char* caption,
-                                         const std::string& gridTitle, QWidget* parent)
+                                         const std::string& gridTitle, QWidget* parent,
+                                         const RegisterFormVariant& variant)
     : QDialog(parent), m_model(model), m_caption(QString::fromLatin1(caption))
 {
     setObjectName(QString::fromLatin1(name));
@@ -72,7 +73,8 @@ DataFileRegisterDlg::DataFileRegisterDlg(dialogs::DataFileRegisterModel& model, 
     layout->addLayout(DeviceLine(this, m_device));
     RowParts parts;
     parts.read = parts.browse = parts.defaults = true;
-    parts.menu = {{kOverwrite, "&Overwrite"}, {kSaveAs, "&Save As..."}};
+    if (variant.writeMenu)
+        parts.menu = {{kOverwrite, "&Overwrite"}, {kSaveAs, "&Save As..."}};
     m_row = MakeEditorRow(this, parts, [this](int c) { Menu(c); });
     layout->addWidget(m_row.box);
     choose = SystemFileChooser(this);
@@ -80,7 +82,8 @@ DataFileRegisterDlg::DataFileRegisterDlg(dialogs::DataFileRegisterModel& model, 
     ConnectWrite(this, m_row.write, [this] { return m_model.OnOK(); }, [this] { Show(); });
     ConnectFileButtons(this, m_row, &choose,
                        {[this] { m_model.OnRead(); }, [this] { m_model.OnDefault(); },
-                        [this](const std::string& path) { m_model.OnBrowse(path); }, "Data File (*.isc *.rbt *.bit)"},
+                        [this](const std::string& path) { m_model.OnBrowse(path); }, variant.browseFilter,
+                        variant.browseTitle},
                        [this] { Show(); });
     connect(m_panel->Grid(), &widgets::CBitGridCtrl::cellClicked, this, [this](int column, int row) {
         m_model.OnCellClick(column, row);
@@ -128,8 +131,9 @@ void DataFileRegisterDlg::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-CControlRegister0Dlg::CControlRegister0Dlg(tarkon::ShellContext& context, QWidget* parent)
-    : DataFileRegisterDlg(m_model, "ControlRegister0Dlg", "Control Register 0", "Register 0", parent),
+CControlRegister0Dlg::CControlRegister0Dlg(tarkon::ShellContext& context, QWidget* parent,
+                                           const RegisterFormVariant& variant)
+    : DataFileRegisterDlg(m_model, "ControlRegister0Dlg", "Control Register 0", "Register 0", parent, variant),
       m_model(context, Panel()->Grid()->Model())
 {
     RegisterLook(Panel()->Grid(), 53);

@@ -16,6 +16,13 @@ struct ShellContext;
 
 namespace dialogwindows {
 
+// What a program changes of the data-file register editors' form.
+struct RegisterFormVariant {
+    bool writeMenu = true; // "&Overwrite" and "&Save As..." under Write
+    const char* browseTitle = "Open  Data  File";
+    const char* browseFilter = "Data File (*.isc *.rbt *.bit)";
+};
+
 // The register editors that read from and write into data files: the
 // register grid under the picture of its fields, the device, and the Write
 // button with its drop-down. Enter is Write.
@@ -30,7 +37,7 @@ public:
 
 protected:
     DataFileRegisterDlg(dialogs::DataFileRegisterModel& model, const char* name, const char* caption,
-                        const std::string& gridTitle, QWidget* parent);
+                        const std::string& gridTitle, QWidget* parent, const RegisterFormVariant& variant = {});
     void keyPressEvent(QKeyEvent* event) override;
     void Show();
     virtual std::vector<dialogs::FieldSpan> Fields() const = 0;
@@ -49,7 +56,8 @@ private:
 class CControlRegister0Dlg : public DataFileRegisterDlg {
     Q_OBJECT
 public:
-    CControlRegister0Dlg(tarkon::ShellContext& context, QWidget* parent = nullptr);
+    CControlRegister0Dlg(tarkon::ShellContext& context, QWidget* parent = nullptr,
+                         const RegisterFormVariant& variant = {});
     dialogs::CControlRegister0Model& Model() { return m_model; }
     // The frequency menu at a point of the screen: the index chosen, -1 when
     // dismissed (tests put their own in its place).

@@ -177,8 +177,9 @@ void ConnectFileButtons(QDialog* dialog, const EditorRow& row, const FileChooser
         });
     if (row.browse && buttons.browse)
         QObject::connect(row.browse, &QPushButton::clicked, dialog,
-                         [choose, browse = buttons.browse, filter = std::string(buttons.filter), show] {
-                             const std::string path = (*choose)("Open  Data  File", filter, false);
+                         [choose, browse = buttons.browse, filter = std::string(buttons.filter),
+                          title = std::string(buttons.title), show] {
+                             const std::string path = (*choose)(title, filter, false);
                              if (path.empty())
                                  return;
                              browse(path);

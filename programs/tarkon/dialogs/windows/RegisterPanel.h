@@ -100,6 +100,7 @@ struct FileButtons {
     std::function<void()> read, defaults;
     std::function<void(const std::string&)> browse;
     const char* filter = "";
+    const char* title = "Open  Data  File";
 };
 void ConnectFileButtons(QDialog* dialog, const EditorRow& row, const FileChooser* choose, FileButtons buttons,
                         const std::function<void()>& show);

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -60,9 +61,22 @@ QString BoxText(const std::string& text)
 
 } // namespace
 
-CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* parent) : QDialog(parent)
+namespace tarkon {
+
+void ApplyKeyDialogLook(QWidget& dialog, const KeyDialogLook& look)
+{
+    // An icon of its own, even an empty one, stops the owner's showing.
+    if (!look.programIcon)
+        dialog.setWindowIcon(QIcon());
+}
+
+} // namespace tarkon
+
+CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* parent, const tarkon::KeyDialogLook& look)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("EraseFeatureRowDlg"));
+    tarkon::ApplyKeyDialogLook(*this, look);
     setWindowTitle(QStringLiteral("Erase Feature Row Options"));
     auto* layout = new QVBoxLayout(this);
     auto* prompt = new QLabel(QStringLiteral("A Password required to un-locked the Feature Row. Please select one of "
@@ -95,7 +109,8 @@ CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* par
     layout->addWidget(widgets::MakeOkCancel(this).box);
 }
 
-CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent)
+CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent,
+                                         const tarkon::KeyDialogLook& look)
     : widgets::CFilePasswordDlg(
           {"Encryption Key File User Password", "&Enter Password:", "&Re-enter Password:",
            "( Maximum 16 characters with case sensitive )", "&Hide/show Password"},
@@ -103,18 +118,20 @@ CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, boo
           [singleEntry](const std::string& password, const std::string& again) {
               return tarkon::KeyFilePasswordProblem(password, again, singleEntry);
           },
-          [this](const std::string& problem) {
-              QMessageBox::information(this, widgets::ToQt(tarkon::kProgramTitle), widgets::ToQt(problem));
+          [this, title = look.boxTitle](const std::string& problem) {
+              QMessageBox::information(this, widgets::ToQt(title), widgets::ToQt(problem));
           },
           parent)
 {
+    tarkon::ApplyKeyDialogLook(*this, look);
 }
 
 namespace tarkon {
 
-KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* parent)
-    : QDialog(parent), m_bytes(bytes), m_noun(std::move(noun))
+KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* parent, const KeyDialogLook& look)
+    : QDialog(parent), m_bytes(bytes), m_look(look), m_noun(std::move(noun))
 {
+    ApplyKeyDialogLook(*this, m_look);
     auto* layout = new QVBoxLayout(this);
     m_area = new QWidget(this);
     auto* form = new QFormLayout(m_area);
@@ -246,7 +263,7 @@ void KeyEntryDialog::HideKey(bool hide)
 
 void KeyEntryDialog::Refuse(const std::string& text, QWidget* focus)
 {
-    QMessageBox::information(this, widgets::ToQt(kProgramTitle), BoxText(text));
+    QMessageBox::information(this, widgets::ToQt(m_look.boxTitle), BoxText(text));
     if (focus)
         focus->setFocus();
 }
@@ -345,7 +362,7 @@ void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& de
         return widgets::PathFromQt(dialog.selectedFiles().front());
     };
     askPassword = [this](bool singleEntry) -> std::optional<std::string> {
-        CKeyFilePasswordDlg dialog(DefaultKeyFilePassword(*m_context), singleEntry, this);
+        CKeyFilePasswordDlg dialog(DefaultKeyFilePassword(*m_context), singleEntry, this, m_look);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.m_strPassword;
@@ -435,8 +452,9 @@ void KeyEntryDialog::SaveToFile()
 } // namespace tarkon
 
 CFlashProtectKeyDlg::CFlashProtectKeyDlg(const std::string& device, const std::string& operation,
-                                         const engine::ProtectKeyPreset& preset, QWidget* parent)
-    : KeyEntryDialog(8, "Flash Protection Key", parent)
+                                         const engine::ProtectKeyPreset& preset, QWidget* parent,
+                                         const tarkon::KeyDialogLook& look)
+    : KeyEntryDialog(8, "Flash Protection Key", parent, look)
 {
     (void)operation; // the operation only decides on saving a key file, not offered here
     setObjectName(QStringLiteral("FlashProtectKeyDlg"));
@@ -449,8 +467,9 @@ CFlashProtectKeyDlg::CFlashProtectKeyDlg(const std::string& device, const std::s
 }
 
 CEncryptionKeyDlg::CEncryptionKeyDlg(const std::string& device, const std::string& operation,
-                                     const engine::EncryptionKeyPreset& preset, bool dunor, QWidget* parent)
-    : KeyEntryDialog(16, "Encryption Key", parent)
+                                     const engine::EncryptionKeyPreset& preset, bool dunor, QWidget* parent,
+                                     const tarkon::KeyDialogLook& look)
+    : KeyEntryDialog(16, "Encryption Key", parent, look)
 {
     setObjectName(QStringLiteral("EncryptionKeyDlg"));
     setAccessibleDescription(widgets::ToQt(device));
@@ -520,8 +539,9 @@ bool CEncryptionKeyDlg::AcceptMore()
 
 namespace tarkon {
 
-QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor, ShellContext* context)
-    : m_parent(parent), m_isDunor(std::move(isDunor)), m_context(context)
+QtKeyDialogs::QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor, ShellContext* context,
+                           KeyDialogLook look)
+    : m_parent(parent), m_isDunor(std::move(isDunor)), m_context(context), m_look(std::move(look))
 {
 }
 
@@ -529,7 +549,7 @@ std::optional<int> QtKeyDialogs::EraseFeatureRowOptions(const std::string& famil
 {
     std::optional<int> choice;
     widgets::CallOnGui(*this, [&] {
-        CEraseFeatureRowDlg dialog(family, m_parent);
+        CEraseFeatureRowDlg dialog(family, m_parent, m_look);
         if (dialog.exec() == QDialog::Accepted)
             choice = dialog.LockedBy();
     });
@@ -554,7 +574,7 @@ std::optional<engine::ProtectKeyEntry> QtKeyDialogs::FlashProtectKey(const std::
             shown.key = DefaultFlashProtectKey(*m_context);
             shown.display = shown.key == kBuiltInProtectKey ? 1 : 0;
         }
-        CFlashProtectKeyDlg dialog(device, operation, shown, m_parent);
+        CFlashProtectKeyDlg dialog(device, operation, shown, m_parent, m_look);
         if (m_context)
             dialog.EnableKeyFiles(*m_context, device, false, operation);
         if (dialog.exec() == QDialog::Accepted)
@@ -579,7 +599,7 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
     std::optional<engine::EncryptionKeyEntry> entry;
     widgets::CallOnGui(*this, [&] {
         const bool dunor = m_isDunor && m_isDunor(device);
-        CEncryptionKeyDlg dialog(device, operation, preset, dunor, m_parent);
+        CEncryptionKeyDlg dialog(device, operation, preset, dunor, m_parent, m_look);
         if (m_context)
             dialog.EnableKeyFiles(*m_context, device, dunor, operation);
         if (dialog.exec() != QDialog::Accepted)
@@ -593,16 +613,17 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
     return entry;
 }
 
-std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellContext* context)
+std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellContext* context,
+                                                         const KeyDialogLook& look)
 {
     if (!context)
-        return std::make_unique<QtKeyDialogs>(parent);
+        return std::make_unique<QtKeyDialogs>(parent, nullptr, nullptr, look);
     // Looked up while the run's worker waits, so the database stays as it is.
     return std::make_unique<QtKeyDialogs>(parent, [context](const std::string& device) {
         const DeviceInfo* info =
             context->g_pDeviceList ? context->g_pDeviceList->GetDeviceWithCodeName(device.c_str()) : nullptr;
         return info != nullptr && IsDunorFamily(info->GetFamily()) != 0;
-    }, context);
+    }, context, look);
 }
 
 } // namespace tarkon

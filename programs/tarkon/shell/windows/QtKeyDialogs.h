@@ -10,6 +10,7 @@
 #include <string>
 
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellUi.h"
 #include "widgets/FilePasswordDialog.h"
 
 class QCheckBox;
@@ -24,12 +25,27 @@ namespace widgets {
 class CKeyEdit;
 }
 
+namespace tarkon {
+
+// What one program's key dialogs carry of their own: the caption of the
+// boxes they show, and whether they show the program's icon (Kestrad's show
+// none, whatever window they are opened over).
+struct KeyDialogLook {
+    std::string boxTitle = kProgramTitle;
+    bool programIcon = true;
+};
+
+// Gives a dialog the look's icon.
+void ApplyKeyDialogLook(QWidget& dialog, const KeyDialogLook& look);
+
+} // namespace tarkon
+
 // "Erase Feature Row Options": how the feature row about to be erased was
 // locked. The encryption-key choice is disabled for a Juvo2 family.
 class CEraseFeatureRowDlg : public QDialog {
     Q_OBJECT
 public:
-    CEraseFeatureRowDlg(const std::string& family, QWidget* parent = nullptr);
+    CEraseFeatureRowDlg(const std::string& family, QWidget* parent = nullptr, const tarkon::KeyDialogLook& look = {});
     // The choice (engine::FeatureRowLock); read after OK.
     int LockedBy() const { return m_nLockedBy; }
 
@@ -46,7 +62,8 @@ struct ShellContext;
 class CKeyFilePasswordDlg : public widgets::CFilePasswordDlg {
     Q_OBJECT
 public:
-    CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent = nullptr);
+    CKeyFilePasswordDlg(const std::string& defaultPassword, bool singleEntry, QWidget* parent = nullptr,
+                        const tarkon::KeyDialogLook& look = {});
 };
 
 namespace tarkon {
@@ -78,7 +95,7 @@ public:
 
 protected:
     // bytes: the key's length; noun: "Flash Protection Key" ...
-    KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* parent);
+    KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* parent, const KeyDialogLook& look);
     // Shows key (hexadecimal; empty: none) in the form format; again: the
     // re-entry field shows it too.
     void Preset(const std::string& key, int format, bool again);
@@ -102,6 +119,7 @@ private:
     void SaveToFile();
 
     std::size_t m_bytes;
+    KeyDialogLook m_look;
     ShellContext* m_context = nullptr;
     std::string m_device;
     std::string m_operation;
@@ -128,7 +146,8 @@ public:
     // The key shown first when none is stored.
     static constexpr const char* kDefaultProtectKey = "A3D0917BE62C58F1";
     CFlashProtectKeyDlg(const std::string& device, const std::string& operation,
-                        const engine::ProtectKeyPreset& preset, QWidget* parent = nullptr);
+                        const engine::ProtectKeyPreset& preset, QWidget* parent = nullptr,
+                        const tarkon::KeyDialogLook& look = {});
 };
 
 // "Entering Encryption Key": a 128-bit key, 32 hexadecimal digits or 16
@@ -138,7 +157,8 @@ class CEncryptionKeyDlg : public tarkon::KeyEntryDialog {
     Q_OBJECT
 public:
     CEncryptionKeyDlg(const std::string& device, const std::string& operation,
-                      const engine::EncryptionKeyPreset& preset, bool dunor = false, QWidget* parent = nullptr);
+                      const engine::EncryptionKeyPreset& preset, bool dunor = false, QWidget* parent = nullptr,
+                      const tarkon::KeyDialogLook& look = {});
     bool KeyLock() const;
 
 protected:
@@ -166,7 +186,7 @@ public:
     // isDunor: whether a device (by its name) belongs to a Dunor family;
     // none: no device does.
     explicit QtKeyDialogs(QWidget* parent, std::function<bool(const std::string&)> isDunor = {},
-                          ShellContext* context = nullptr);
+                          ShellContext* context = nullptr, KeyDialogLook look = {});
 
     std::optional<int> EraseFeatureRowOptions(const std::string& family) override;
     std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string& device,
@@ -182,11 +202,13 @@ private:
     QPointer<QWidget> m_parent;
     std::function<bool(const std::string&)> m_isDunor;
     ShellContext* m_context;
+    KeyDialogLook m_look;
 };
 
 // The key dialogs a chain window hands to its ChainEngine; call it on the GUI
 // thread, parent owning the dialogs' placement. context: the device database
-// that tells a device's family (null: none).
-std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellContext* context = nullptr);
+// that tells a device's family (null: none); look: the program's own.
+std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellContext* context = nullptr,
+                                                         const KeyDialogLook& look = {});
 
 } // namespace tarkon

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,26 +60,9 @@ protected:
         std::vector<std::string> argv = {programtest::kTarkon, "-if"};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.push_back("-o");
-        std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
-                                        "TMPDIR=" + folder.Path()};
-        std::vector<char*> argp, envp;
-        for (std::string& a : argv)
-            argp.push_back(a.data());
-        argp.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        programtest::Started s;
-        s.outPath = folder.File(tag + ".out");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, answers.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, s.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
-        if (posix_spawn(&s.pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
-            s.pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const int input = ::open(answers.c_str(), O_RDONLY);
+        const programtest::Started s = programtest::Start(folder, argv, tag, {}, false, input);
+        ::close(input);
         const int code = programtest::Wait(s).code;
         output = Text(s.outPath);
         return code;
@@ -178,12 +161,13 @@ protected:
         return page.Generate(form);
     }
 
-    // Only these names (and the runs' console texts and settings) are left.
+    // Only these names (and the runs' console texts, log and settings) are left.
     void ExpectOnly(const std::vector<std::string>& names)
     {
         for (const auto& e : fs::directory_iterator(folder.Path())) {
             const std::string name = e.path().filename().string();
-            bool known = name == "config" || name.rfind("gen", 0) == 0 || name.rfind("chain", 0) == 0;
+            bool known = name == "config" || name == "Tarkon.log" || name.rfind("gen", 0) == 0 ||
+                         name.rfind("chain", 0) == 0;
             for (const std::string& n : names)
                 known = known || name == n;
             EXPECT_TRUE(known) << name;

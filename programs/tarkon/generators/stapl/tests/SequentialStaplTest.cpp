@@ -145,9 +145,9 @@ TEST_F(ChainStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
     EXPECT_NE(text.find("' File name: " + stp + "\r\n"), std::string::npos); // not the temporary name
     EXPECT_NE(text.find("' Device3 sf256:Erase,Program,Verify\r\n"), std::string::npos);
     EXPECT_NE(text.find("NOTE \"IDCODE\" \"3C7E2EFB\";"), std::string::npos);
-    // Only the file itself is left beside the console text and settings.
+    // Only the file itself is left beside the console text, log and settings.
     for (const auto& e : std::filesystem::directory_iterator(folder.Path()))
-        EXPECT_TRUE(e.path().filename() == "x.stp" || e.path().filename() == "gen.out" ||
+        EXPECT_TRUE(e.path().filename() == "x.stp" || e.path().filename() == "gen.out" || e.path().filename() == "Tarkon.log" ||
                     e.path().filename() == "config")
             << e.path();
 

@@ -214,6 +214,7 @@ TEST_F(CableSharing, OutputPipedIntoHeadStillProgramsTheWholeChain)
     std::vector<std::string> env = Env("piped", false);
     env.insert(env.end(), {"XDG_CONFIG_HOME=" + m_folder.File("config"), "PATH=/usr/bin:/bin"});
     std::vector<std::string> argv = {programtest::kTarkon, "-if", kChain, "-ct", "sim", "-o"};
+    programtest::GiveOwnWorkingFolder(m_folder);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

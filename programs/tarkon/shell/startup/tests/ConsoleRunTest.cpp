@@ -111,6 +111,7 @@ TEST(ConsoleRun, OnATerminalTheProgressLineShowsAndIsErasedBeforeTheResult)
         GTEST_SKIP() << "no pseudo-terminal available";
     shelltest::TempFolder folder("console");
     std::vector<std::string> argv = {programtest::kTarkon, "-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"};
+    programtest::GiveOwnWorkingFolder(folder);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
                                     "TMPDIR=" + folder.Path(), "TARKON_SIM_DUMP=" + folder.File("state.json")};
     std::vector<char*> argp;

@@ -32,6 +32,7 @@ protected:
         if (openocd.empty())
             GTEST_SKIP() << "openocd is not installed";
         svf = folder.File("chain.svf");
+        programtest::GiveOwnWorkingFolder(folder);
         const std::string command = "cd '" + kSource + "' && XDG_CONFIG_HOME='" + folder.File("config") + "' '" +
                                     TARKON_BIN_DIR + "/tarkon' -if examples/chain.xcf -oft -svf_rev_d -of '" + svf +
                                     "' </dev/null >/dev/null 2>&1";
@@ -45,8 +46,8 @@ protected:
 
 TEST_F(ExampleOnOpenOcd, U3HoldsTheJedecFileAfterThePlay)
 {
-    const nlohmann::json state = simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", svf,
-                                                  folder.File("state.json"));
+    const nlohmann::json state =
+        simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", svf, folder.File("state.json"));
     ASSERT_TRUE(state.is_object());
     const nlohmann::json& u3 = state["devices"][2];
     EXPECT_EQ(u3["fuseRows"].get<std::vector<std::string>>(), RowsOfJedec(kSource + "/examples/u3.jed"));
@@ -65,8 +66,8 @@ TEST_F(ExampleOnOpenOcd, TheSvfFileAndTheProgrammingRunLeaveTheSameRows)
     ASSERT_EQ(std::system((tarkon + "-oft -svf -of '" + plain + "' </dev/null >/dev/null 2>&1").c_str()), 0);
     ASSERT_EQ(std::system((tarkon + "-ct SIM -o </dev/null >/dev/null 2>&1").c_str()), 0);
 
-    const nlohmann::json played = simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", plain,
-                                                   folder.File("played.json"));
+    const nlohmann::json played =
+        simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", plain, folder.File("played.json"));
     ASSERT_TRUE(played.is_object());
     const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(programmed), nullptr, false);
     ASSERT_TRUE(board.is_object());
@@ -109,6 +110,7 @@ std::vector<std::string> TapsOf(const std::string& board)
 // its full path; its exit code.
 int TarkonIn(const shelltest::TempFolder& folder, const std::string& args, const std::string& env = "")
 {
+    programtest::GiveOwnWorkingFolder(folder);
     const std::string command = "cd '" + folder.Path() + "' && XDG_CONFIG_HOME='" + folder.File("config") + "' " + env +
                                 " '" + TARKON_BIN_DIR + "/tarkon' " + args + " </dev/null >'" +
                                 folder.File("tarkon.out") + "' 2>&1";

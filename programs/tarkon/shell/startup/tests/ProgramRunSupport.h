@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -36,6 +37,17 @@ struct Started {
     std::string errPath; // empty: the error stream goes into outPath too
 };
 
+// tarkon's working folder is the test's own unless its settings say
+// otherwise: its log would else go beside the programs, where the tests
+// running meanwhile look for what they leave (the other programs keep
+// theirs in the state folder).
+inline void GiveOwnWorkingFolder(const shelltest::TempFolder& folder)
+{
+    const std::string ini = folder.File("config/tarkon/Tarkon.ini");
+    if (!std::filesystem::exists(ini))
+        shelltest::WriteText(ini, "[Directory]\r\nWorking Directory=" + folder.Path() + "\r\n");
+}
+
 // argv[0] is the program's path; env adds to the test's own environment.
 // With apart, the error stream goes into a file of its own. The program
 // reads input (a pipe's end, say) where given, else nothing.
@@ -46,7 +58,12 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
     s.outPath = folder.File(tag + ".out");
     if (apart)
         s.errPath = folder.File(tag + ".err");
-    env.insert(env.end(), {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin", "TMPDIR=" + folder.Path()});
+    const bool ownConfig =
+        std::any_of(env.begin(), env.end(), [](const std::string& e) { return e.rfind("XDG_CONFIG_HOME=", 0) == 0; });
+    if (std::find(argv.begin(), argv.end(), kTarkon) != argv.end() && !ownConfig) // also under prlimit
+        GiveOwnWorkingFolder(folder);
+    env.insert(env.end(),
+               {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin", "TMPDIR=" + folder.Path()});
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

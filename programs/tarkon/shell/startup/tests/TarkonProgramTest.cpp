@@ -94,7 +94,7 @@ TEST(TarkonProgram, TheExampleRunWritesAnSvfFileTheCheckerAccepts)
     EXPECT_NE(text.find("SIR\t8\tTDI  (E8);"), std::string::npos); // U3 enters programming mode
     EXPECT_EQ(text.find("LOOP"), std::string::npos);
     // Only the output is left: no part files, no temporary names.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4) // svf, lint, config, out
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 5) // svf, lint, config, out, log
         << output;
 }
 
@@ -177,6 +177,6 @@ TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
     EXPECT_NE(text.find("SIR\t8\tTDI  (E2);"), std::string::npos); // the fuse rows are programmed
     svflint::Finding finding;
     EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3) // svf, config, out
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4) // svf, config, out, log
         << output;
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "programs/tarkon/dialogs/DatabaseDeviceModel.h"
+
+namespace kestrad {
+
+// Kestrad's "Add/Remove Device(s) in Database List" without its window:
+// Tarkon's dialog over plain custom devices only (JTAG or ZEV). The custom
+// device list holds what this run added: "Custom.xdf" in the working folder
+// is never read, only written by OK (or removed when the list is empty);
+// OK checks the chosen family, device and package, and puts the list into
+// the device database in place of its "Custom" family.
+class DatabaseDeviceModel : public dialogs::DatabaseDeviceModel {
+public:
+    using dialogs::DatabaseDeviceModel::DatabaseDeviceModel;
+
+    static constexpr const char* kListVersion = "7.4";
+
+    // "Custom.xdf" in the working folder, whatever file the start-up reads.
+    std::string CustomFilePath() const;
+
+    void OnInitDialog() override;
+    void OnSelchangeFamily() override;
+    void OnAdd() override;
+    // The chosen device edited: the record it names is changed, also when
+    // the editor changed its name, ID or interface.
+    void OnEdit() override;
+    void OnRemove() override;
+    bool OnOK() override;
+
+private:
+    // The record into the device and its last package (made when it has
+    // none).
+    void Store(DeviceInfo& device);
+    bool FillDevices(const FamilyList& family, const char* missing);
+};
+
+} // namespace kestrad

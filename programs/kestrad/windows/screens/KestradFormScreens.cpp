@@ -1,0 +1,49 @@
+// Kestrad's key dialogs for the screens program, filled as the device setup
+// panel opens them, and the additional setup pane of an FPGA.
+#include <QWidget>
+
+#include "programs/kestrad/windows/KestradForms.h"
+#include "programs/kestrad/windows/QtKestradUi.h"
+#include "programs/kestrad/windows/screens/KestradScreens.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "widgets/tests/ScreenPictures.h"
+
+namespace kestrad {
+
+void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context)
+{
+    const tarkon::KeyDialogLook& look = QtKestradUi::KeyLook();
+    {
+        CEraseFeatureRowDlg dialog("BrenvokJuvo2_ENG", nullptr, look);
+        s.Save(QStringLiteral("EraseFeatureRow"), dialog);
+    }
+    {
+        engine::ProtectKeyPreset preset{"A3D0917BE62C58F1", 1};
+        CFlashProtectKeyDlg dialog("dn256", "Security Program Flash Protect Key", preset, nullptr, look);
+        dialog.EnableKeyFiles(context, "dn256", false, "Security Program Flash Protect Key");
+        s.Save(QStringLiteral("FlashProtectKey"), dialog);
+    }
+    {
+        engine::EncryptionKeyPreset preset;
+        preset.key = "7E19C0A4B3F25D68E9A1074BC6D382F5";
+        preset.display = 0;
+        CEncryptionKeyDlg dialog("dn256", "Security Program Encryption Key", preset, true, nullptr, look);
+        dialog.EnableKeyFiles(context, "dn256", true, "Security Program Encryption Key");
+        s.Save(QStringLiteral("EncryptionKey"), dialog);
+    }
+    {
+        CKeyFilePasswordDlg dialog("QUOLDRAXPYN", true, nullptr, look);
+        s.Save(QStringLiteral("KeyFilePassword"), dialog);
+    }
+}
+
+void AdditionalPaneScreen(widgets::test::ScreenPictures& s, QtKestradUi& dialogs)
+{
+    CAdditionalSetupPane pane(&dialogs);
+    pane.ShowFileNames("/home/user/designs/kf1k_verify.rbk", "/home/user/designs/kf1k_verify.msk");
+    pane.resize(pane.sizeHint().expandedTo(QSize(460, 0)));
+    s.Save(QStringLiteral("AdditionalSetupOption"), pane);
+}
+
+} // namespace kestrad

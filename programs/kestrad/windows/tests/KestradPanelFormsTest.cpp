@@ -1,0 +1,341 @@
+// The Device Setup panel and the additional pane as a user works them in
+// Kestrad's window: the IEEE 1532 files and the action list, the access
+// modes and the Key button, the read-back and mask files of an FPGA, Select
+// Device, and the file tools of the Options menu.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "programs/kestrad/app/KestradCommands.h"
+#include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/windows/CKestradWnd.h"
+#include "programs/kestrad/windows/KestradForms.h"
+#include "programs/kestrad/windows/tests/KestradTestShell.h"
+#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shellqt::AnswerNext;
+using shellqt::BoxAnswer;
+using shellqt::TypeIn;
+using shellqt::WaitFor;
+
+struct Panels : kestradtest::Frame {
+    template <typename W = QWidget>
+    W* Find(const char* name)
+    {
+        W* w = frame.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    std::string Text(const char* name) { return widgets::FromQt(Find<QLineEdit>(name)->text()); }
+    // Typed over and ended with Return, as a user ends a field.
+    void Enter(const char* name, const std::string& text)
+    {
+        TypeIn(frame, name, text);
+        QTest::keyClick(Find(name), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // An entry of a list chosen by keys.
+    void Choose(const char* name, const std::string& entry)
+    {
+        auto* box = Find<QComboBox>(name);
+        const int at = box->findText(widgets::ToQt(entry));
+        ASSERT_GE(at, 0) << entry;
+        box->setFocus();
+        while (box->currentIndex() < at)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > at)
+            QTest::keyClick(box, Qt::Key_Up);
+    }
+    std::vector<std::string> Entries(const char* name)
+    {
+        std::vector<std::string> entries;
+        auto* box = Find<QComboBox>(name);
+        for (int i = 0; i < box->count(); ++i)
+            entries.push_back(widgets::FromQt(box->itemText(i)));
+        return entries;
+    }
+    bool Modified() { return frame.windowTitle().contains(QLatin1Char('*')); }
+    XcfChainDev* Device() { return frame.GetDeviceSetupPanel().Project()->GetChain(0)->GetDevice(0); }
+    // A copy of a file of the source tree in the shell's folder.
+    std::string Copy(const std::string& from, const std::string& to)
+    {
+        const std::string path = shell.folder.File(to);
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(std::string(TARKON_SOURCE_DIR) + "/" + from, path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+};
+
+QTreeWidgetItem* ItemOf(QTreeWidget* tree, const QString& top, const QString& child)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = tree->topLevelItem(i);
+        if (item->text(0) != top)
+            continue;
+        for (int j = 0; j < item->childCount(); ++j)
+            if (item->child(j)->text(0) == child)
+                return item->child(j);
+    }
+    return nullptr;
+}
+
+int StateOf(const kestrad::PanelView& view, const std::string& path)
+{
+    for (const kestrad::ActionItem& item : view.actions)
+        if (item.path == path)
+            return item.state;
+    return -1;
+}
+
+TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
+{
+    Panels f;
+    const std::string bsdl = f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    const std::string project = f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf");
+    f.frame.OpenDocumentFile(project);
+    for (const char* shown : {"bsdlFile", "iscInputFile", "actionTree", "inputIscRadio", "outputIscRadio"})
+        EXPECT_TRUE(f.Find(shown)->isVisible()) << shown;
+    for (const char* hidden : {"dataFile", "operationList", "irLength"})
+        EXPECT_FALSE(f.Find(hidden)->isVisible()) << hidden;
+    EXPECT_TRUE(f.Find<QRadioButton>("inputIscRadio")->isChecked());
+
+    // A procedure's mark is the user's; a required one is not.
+    auto* tree = f.Find<QTreeWidget>("actionTree");
+    QTreeWidgetItem* optional = ItemOf(tree, QStringLiteral("PROGRAM"), QStringLiteral("proc_secure optional"));
+    ASSERT_NE(optional, nullptr);
+    EXPECT_EQ(optional->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(ItemOf(tree, QStringLiteral("PROGRAM"), QStringLiteral("PROC_ENABLE"))->flags() & Qt::ItemIsEnabled);
+    tree->setFocus();
+    tree->setCurrentItem(optional);
+    QCoreApplication::processEvents();
+    QTest::keyClick(tree->viewport(), Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return StateOf(f.frame.GetDeviceSetupPanel().View(), "PROGRAM/proc_secure optional") == 1; }, 2));
+    EXPECT_TRUE(f.Modified());
+    optional = ItemOf(tree, QStringLiteral("PROGRAM"), QStringLiteral("proc_secure optional"));
+    EXPECT_EQ(optional->checkState(0), Qt::Checked);
+    EXPECT_EQ(tree->currentItem(), optional) << "the tree keeps its place";
+
+    // A BSDL file that does not parse empties its field and closes the ISC
+    // fields; the one that parses opens them again.
+    const std::string broken = f.shell.folder.File("broken.bsd");
+    shelltest::WriteText(broken, "entity broken is\n attribute INSTRUCTION_LENGTH of broken : entity is ;\n");
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        f.Enter("bsdlFile", broken);
+        ASSERT_FALSE(ok.texts.empty());
+        EXPECT_NE(ok.texts[0].find("Error parsing BSDL file. Defaulting to Bypass"), std::string::npos) << ok.texts[0];
+    }
+    EXPECT_EQ(f.Text("bsdlFile"), "");
+    EXPECT_FALSE(f.Find("iscInputFile")->isEnabled());
+    EXPECT_FALSE(f.Find("inputIscRadio")->isEnabled());
+    f.Enter("bsdlFile", bsdl);
+    EXPECT_TRUE(f.Find("iscInputFile")->isEnabled());
+    EXPECT_EQ(std::string(f.Device()->GetBSDLFile()), bsdl);
+
+    // The output radio shows the output field in the input's place.
+    QTest::mouseClick(f.Find<QRadioButton>("outputIscRadio"), Qt::LeftButton);
+    EXPECT_TRUE(f.Find("iscOutputFile")->isVisible());
+    EXPECT_FALSE(f.Find("iscInputFile")->isVisible());
+    EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
+}
+
+TEST(KestradPanelForms, TheAccessModeChosenRefillsTheOperationsAndTheKeyButtonAsksForItsKey)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_FALSE(f.Find("accessList")->isVisible()) << "sf256 has one way of access";
+    // A Dunor device's protection key: the button says so and asks for it.
+    f.Enter("deviceName", "dn256");
+    auto* key = f.Find<QPushButton>("keyButton");
+    f.Choose("operationList", "Erase,Program,Verify");
+    EXPECT_FALSE(key->isVisible());
+    f.Choose("operationList", "Security Program Encryption Key");
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_EQ(key->text(), QStringLiteral("Security Ke&y..."));
+    f.Choose("operationList", "Security Program Flash Protect Key");
+    ASSERT_TRUE(key->isVisible());
+    EXPECT_EQ(key->text(), QStringLiteral("Protection Ke&y..."));
+    AnswerNext<CFlashProtectKeyDlg> answer([](CFlashProtectKeyDlg& d) {
+        auto* format = d.findChild<QComboBox*>(QStringLiteral("format"));
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_Up);
+        TypeIn(d, "key", "0123456789ABCDEF");
+        TypeIn(d, "keyAgain", "0123456789ABCDEF");
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("apply")), Qt::LeftButton);
+    });
+    QTest::mouseClick(key, Qt::LeftButton);
+    ASSERT_TRUE(answer.seen);
+    const SecurityOption* stored = f.Device()->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(stored, nullptr);
+    // Stored in the reverse bit order of the shown key.
+    EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
+
+    // Another device's access modes: the list chooses the operations.
+    f.Enter("deviceName", "vs128");
+    ASSERT_TRUE(f.Find("accessList")->isVisible());
+    EXPECT_EQ(f.Entries("accessList"), (std::vector<std::string>{"JTAG 1532 Mode", "JTAG Background Mode"}));
+    f.Choose("accessList", "JTAG Background Mode");
+    EXPECT_EQ(f.Entries("operationList"), std::vector<std::string>{"XSRAM Program"});
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "X-SRAM");
+    EXPECT_TRUE(f.Modified());
+}
+
+TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    kestrad::CKestradWnd& container = f.frame.Container();
+    EXPECT_FALSE(container.Layout().At(1).shown);
+    f.Enter("deviceName", "kf1k");
+    EXPECT_TRUE(container.Layout().At(1).shown);
+    container.ShowPanel(1, true, false);
+    ASSERT_TRUE(WaitFor([&] { return f.Find("readBackBrowse")->isVisible(); }, 2));
+
+    // Chosen with Browse: the name without the blanks it ended with.
+    const std::string readBack = f.shell.folder.File("verify.rbk ");
+    shelltest::WriteText(readBack, "read back");
+    AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Open Read Back File"));
+        d.selectFile(widgets::PathToQt(readBack));
+        static_cast<QDialog&>(d).accept();
+    });
+    QTest::mouseClick(f.Find<QPushButton>("readBackBrowse"), Qt::LeftButton);
+    ASSERT_TRUE(choose.seen);
+    const std::string trimmed = f.shell.folder.File("verify.rbk");
+    EXPECT_EQ(f.Text("readBackFile"), trimmed);
+    kestrad::CAdditionalSetupPane& pane = f.frame.GetOptionPanel();
+    EXPECT_EQ(pane.ReadBackFile(), trimmed);
+    TypeIn(f.frame, "maskFile", "verify.msk");
+    EXPECT_EQ(pane.MaskFile(), "verify.msk");
+    // Empty names change neither field.
+    pane.ShowFileNames("", "");
+    EXPECT_EQ(f.Text("readBackFile"), trimmed);
+    EXPECT_EQ(f.Text("maskFile"), "verify.msk");
+
+    f.Enter("deviceName", "sf256");
+    EXPECT_FALSE(container.Layout().At(1).shown) << "no FPGA, no pane";
+}
+
+TEST(KestradPanelForms, SelectDeviceGivesTheProjectTheChosenDeviceAndItsSetting)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    std::string opened;
+    AnswerNext<dialogwindows::CSelectDeviceDlg> cancel([&](dialogwindows::CSelectDeviceDlg& d) {
+        opened = widgets::FromQt(d.findChild<QComboBox*>(QStringLiteral("device"))->currentText());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    QTest::mouseClick(f.Find<QPushButton>("selectDevice"), Qt::LeftButton);
+    ASSERT_TRUE(cancel.seen);
+    EXPECT_EQ(opened, "sf256") << "the dialog opens on the project's device";
+    EXPECT_EQ(f.Text("deviceName"), "sf256");
+    EXPECT_FALSE(f.Modified());
+
+    AnswerNext<dialogwindows::CSelectDeviceDlg> pick([](dialogwindows::CSelectDeviceDlg& d) {
+        TypeIn(d, "family", "BrenvokDunor2");
+        TypeIn(d, "device", "dn256");
+        TypeIn(d, "package", "SIM8");
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    QTest::mouseClick(f.Find<QPushButton>("selectDevice"), Qt::LeftButton);
+    ASSERT_TRUE(pick.seen);
+    EXPECT_EQ(f.Text("deviceName"), "dn256");
+    EXPECT_EQ(f.Text("package"), "SIM8");
+    EXPECT_EQ(std::string(f.Device()->GetName()), "dn256");
+    EXPECT_EQ(std::string(f.Device()->GetKestradSetting()), "00100000");
+    EXPECT_TRUE(f.Modified());
+}
+
+TEST(KestradPanelForms, TheFileToolsOfTheOptionsMenuSpeakKestradsWords)
+{
+    Panels f;
+    const std::string a = f.Copy("examples/u3.jed", "a.jed");
+    const std::string b = f.Copy("examples/u3.jed", "b.jed");
+    const std::string report = f.shell.folder.File("compare.out");
+    std::vector<std::string> said;
+    AnswerNext<dialogwindows::CJedecCompareDlg> compare([&](dialogwindows::CJedecCompareDlg& d) {
+        auto* view = d.findChild<QPushButton*>(QStringLiteral("view"));
+        EXPECT_FALSE(view->isEnabled()) << "nothing to view before a comparison";
+        TypeIn(d, "firstFile", a);
+        TypeIn(d, "secondFile", b);
+        TypeIn(d, "outputFile", report);
+        {
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        }
+        EXPECT_TRUE(view->isEnabled());
+        // The report went away before View: Kestrad's words.
+        fs::remove(report);
+        {
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(view, Qt::LeftButton);
+            said = ok.texts;
+        }
+        d.reject();
+    });
+    f.frame.OnCommand(kestrad::kcmd::kJedecCompare);
+    ASSERT_TRUE(compare.seen);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Error opening Report file"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("No OPEN is done."), std::string::npos) << said[0];
+
+    // The converter: a data file ending in ".Bit" is no bitstream but a
+    // JEDEC file, and one without fuses is refused before converting.
+    const std::string mixed = f.shell.folder.File("image.Bit");
+    shelltest::WriteText(mixed, std::string(1001, '\x5A'));
+    std::vector<std::string> refused;
+    std::string device;
+    AnswerNext<dialogwindows::CISCDeviceInfoDlg> convert([&](dialogwindows::CISCDeviceInfoDlg& d) {
+        AnswerNext<dialogwindows::CSelectDeviceCompactDlg> select(
+            [](dialogwindows::CSelectDeviceCompactDlg& s) { QTest::keyClick(&s, Qt::Key_Return); });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        EXPECT_TRUE(select.seen);
+        device = widgets::FromQt(d.findChild<QLineEdit*>(QStringLiteral("device"))->text());
+        {
+            // An empty ISC data file name: View does nothing.
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("view")), Qt::LeftButton);
+            QTest::qWait(50);
+            EXPECT_TRUE(ok.texts.empty());
+        }
+        TypeIn(d, "dataFile", mixed);
+        TypeIn(d, "iscFile", f.shell.folder.File("image.isc"));
+        {
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            refused = ok.texts;
+        }
+        d.reject();
+    });
+    f.frame.OnCommand(kestrad::kcmd::kIscConverter);
+    ASSERT_TRUE(convert.seen);
+    EXPECT_FALSE(device.empty()) << "Select chose the first device of a family with an ISC release";
+    ASSERT_FALSE(refused.empty());
+    EXPECT_NE(refused[0].find("JEDEC file is invalid"), std::string::npos) << refused[0];
+    EXPECT_FALSE(fs::exists(f.shell.folder.File("image.isc")));
+}
+
+} // namespace
