@@ -104,6 +104,7 @@ void CPromwrightFrame::BuildCommands()
     m_actions->AddTable({
         {kOpen, "&Open Input Data File...", "Ctrl+O"},
         {kAddOutput, "&Add Output Data File...", ""},
+        {kSave, "&Save...", "Ctrl+S"},
         {kSaveAs, "&Save As...", ""},
         {kPrint, "&Print...", "Ctrl+P"},
         {kExit, "E&xit", ""},
@@ -125,8 +126,12 @@ void CPromwrightFrame::BuildCommands()
         {kTile, "&Tile", ""},
         {kHelp, "&Help...", ""},
         {kAbout, "&About...", ""},
+        {kStandardBar, "Standard Toolbar", ""},
+        {kViewBar, "View Toolbar", ""},
     });
-    for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kTreeView, kStatusWindow}) {
+    // The documents are read-only: Save stays off, Save As writes a copy.
+    m_actions->Find(kSave)->setEnabled(false);
+    for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kTreeView, kStatusWindow, kStandardBar, kViewBar}) {
         m_actions->Find(id)->setCheckable(true);
         m_actions->Find(id)->setChecked(true);
     }
@@ -146,23 +151,31 @@ void CPromwrightFrame::BuildMenus()
                 menu->addAction(m_actions->Find(id));
         }
     };
-    add(bar->addMenu(QStringLiteral("&File")), {kOpen, kAddOutput, 0, kSaveAs, 0, kPrint, 0, kExit});
+    add(bar->addMenu(QStringLiteral("&File")), {kOpen, kAddOutput, 0, kSave, kSaveAs, 0, kPrint, 0, kExit});
     add(bar->addMenu(QStringLiteral("&Edit")), {kCopy, kSelectAll, kFind, kFindNext, kRemoveFile, kClearStatus});
-    add(bar->addMenu(QStringLiteral("&View")), {kMoveUp, kMoveDown, 0, kViewLog, kClearLog, 0, kTreeView, kStatusWindow});
+    QMenu* viewMenu = bar->addMenu(QStringLiteral("&View"));
+    add(viewMenu, {kMoveUp, kMoveDown, 0, kViewLog, kClearLog, 0, kTreeView, kStatusWindow, 0});
+    add(viewMenu->addMenu(QStringLiteral("&Toolbars")), {kStandardBar, kViewBar});
     add(bar->addMenu(QStringLiteral("&Project")), {kFileSettings, 0, kGenerate});
     add(bar->addMenu(QStringLiteral("&Tool")), {kCrc});
     m_windowMenu = bar->addMenu(QStringLiteral("&Window"));
     connect(m_windowMenu, &QMenu::aboutToShow, this, &CPromwrightFrame::FillWindowMenu);
     add(bar->addMenu(QStringLiteral("&Help")), {kHelp, 0, kAbout});
 
-    auto* view = addToolBar(QStringLiteral("View Toolbar"));
-    view->setObjectName(QStringLiteral("viewToolBar"));
-    for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kMoveUp, kMoveDown, 0, kViewLog}) {
-        if (id)
-            view->addAction(m_actions->Find(id));
-        else
-            view->addSeparator();
-    }
+    auto fill = [this](QToolBar* toolBar, std::initializer_list<std::uint32_t> ids) {
+        for (const std::uint32_t id : ids) {
+            if (id)
+                toolBar->addAction(m_actions->Find(id));
+            else
+                toolBar->addSeparator();
+        }
+    };
+    m_standardBar = addToolBar(QStringLiteral("Standard Toolbar"));
+    m_standardBar->setObjectName(QStringLiteral("standardToolBar"));
+    fill(m_standardBar, {kOpen, kSave, 0, kCopy});
+    m_viewBar = addToolBar(QStringLiteral("View Toolbar"));
+    m_viewBar->setObjectName(QStringLiteral("viewToolBar"));
+    fill(m_viewBar, {kMoveUp, kMoveDown, 0, kViewLog, 0, kTreeView, kStatusWindow});
     auto* types = addToolBar(QStringLiteral("Output Type"));
     types->setObjectName(QStringLiteral("outputTypeBar"));
     m_type = new QComboBox(types);
@@ -257,7 +270,10 @@ void CPromwrightFrame::BuildDocks()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->activate = [this](QTreeWidgetItem* item) { OnActivate(item); };
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnActivate(item); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommands(); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+        m_position->hide();
+        UpdateCommands();
+    });
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OnContextMenu(m_list->itemAt(at)); });
     m_listDock = new QDockWidget(QStringLiteral("Files"), this);
@@ -277,6 +293,21 @@ void CPromwrightFrame::BuildDocks()
     addDockWidget(Qt::BottomDockWidgetArea, m_statusDock);
     connect(m_status, &QPlainTextEdit::textChanged, this,
             [this] { m_actions->Find(kClearStatus)->setEnabled(!m_status->document()->isEmpty()); });
+    connect(m_status, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        const QTextCursor at = m_status->textCursor();
+        ShowPosition(at.blockNumber(), at.positionInBlock());
+    });
+
+    m_position = new QLabel(this);
+    m_position->setObjectName(QStringLiteral("position"));
+    statusBar()->addPermanentWidget(m_position);
+    m_position->hide();
+}
+
+void CPromwrightFrame::ShowPosition(int line, int column)
+{
+    m_position->setText(QStringLiteral("  Ln %1, Col %2  ").arg(line + 1).arg(column + 1));
+    m_position->show();
 }
 
 void CPromwrightFrame::AppendStatus(const std::string& text)
@@ -381,6 +412,10 @@ CDocumentWindow* CPromwrightFrame::WindowOf(CTextDoc* doc)
     // Find and Find Next are the window's, with its dialog, also while the
     // text has the focus.
     w->View().installEventFilter(this);
+    connect(&w->View(), &widgets::CTextView::stateChanged, this, [this, w] {
+        const widgets::TextPos at = w->View().Editor().GetCursorPos();
+        ShowPosition(at.line, at.ch);
+    });
     return w;
 }
 
@@ -646,6 +681,12 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
         break;
     case kStatusWindow:
         m_statusDock->setVisible(m_actions->Find(kStatusWindow)->isChecked());
+        break;
+    case kStandardBar:
+        m_standardBar->setVisible(m_actions->Find(kStandardBar)->isChecked());
+        break;
+    case kViewBar:
+        m_viewBar->setVisible(m_actions->Find(kViewBar)->isChecked());
         break;
     case kGenerate:
         Generate();

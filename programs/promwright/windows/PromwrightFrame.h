@@ -13,9 +13,11 @@ class CSettings;
 class CTextDoc;
 class QComboBox;
 class QDockWidget;
+class QLabel;
 class QMdiArea;
 class QMenu;
 class QPlainTextEdit;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -41,7 +43,7 @@ public:
     enum Command : std::uint32_t {
         kOpen = 1, kAddOutput, kSaveAs, kPrint, kExit, kCopy, kSelectAll, kFind, kFindNext, kRemoveFile,
         kClearStatus, kMoveUp, kMoveDown, kViewLog, kClearLog, kTreeView, kStatusWindow, kFileSettings, kGenerate,
-        kCrc, kTile, kHelp, kAbout
+        kCrc, kTile, kHelp, kAbout, kSave, kStandardBar, kViewBar
     };
 
     CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& ui, widgets::WidgetHost& host);
@@ -52,6 +54,8 @@ public:
     QComboBox* OutputType() const { return m_type; }
     QComboBox* FontFamily() const { return m_fontFamily; }
     QComboBox* FontSize() const { return m_fontSize; }
+    // The status bar's "Ln, Col" of the status window or a document.
+    QLabel* PositionLabel() const { return m_position; }
     // The documents' font: the font tool bar's family and size.
     QFont CurrentFont() const;
     QPlainTextEdit* StatusWindow() const { return m_status; }
@@ -85,6 +89,8 @@ private:
     void BuildMenus();
     void BuildDocks();
     void BuildFontBar();
+    // "  Ln %d, Col %d  " of a zero-based line and column, shown.
+    void ShowPosition(int line, int column);
     // A font control's choice for the active document, stored in the ini.
     void FontChosen(const char* key, const QString& text);
     void RebuildTree();
@@ -114,6 +120,9 @@ private:
     QComboBox* m_type;
     QComboBox* m_fontFamily = nullptr;
     QComboBox* m_fontSize = nullptr;
+    QLabel* m_position = nullptr;
+    QToolBar* m_standardBar = nullptr;
+    QToolBar* m_viewBar = nullptr;
     QMenu* m_windowMenu = nullptr;
     QTreeWidgetItem* m_inputItem = nullptr;
     QTreeWidgetItem* m_outputItem = nullptr;

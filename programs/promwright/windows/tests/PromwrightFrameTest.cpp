@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -629,3 +631,50 @@ TEST_F(Frame, ABitstreamsFramesListUnderItsEntryAndAComponentSelectsItsText)
 }
 
 } // namespace
+
+TEST_F(Frame, TheToolBarsAndTheirMenuAndThePositionOfTheCursorInTheStatusBar)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        // Each bar's commands in order, a separator as 0.
+        const auto ids = [&](const char* name) {
+            std::vector<QAction*> out;
+            for (QAction* a : frame.findChild<QToolBar*>(QString::fromLatin1(name))->actions())
+                out.push_back(a->isSeparator() ? nullptr : a);
+            return out;
+        };
+        auto& act = frame.Actions();
+        using F = CPromwrightFrame;
+        EXPECT_EQ(ids("standardToolBar"), (std::vector<QAction*>{act.Find(F::kOpen), act.Find(F::kSave), nullptr,
+                                                                 act.Find(F::kCopy)}));
+        EXPECT_EQ(ids("viewToolBar"),
+                  (std::vector<QAction*>{act.Find(F::kMoveUp), act.Find(F::kMoveDown), nullptr, act.Find(F::kViewLog),
+                                         nullptr, act.Find(F::kTreeView), act.Find(F::kStatusWindow)}));
+        frame.OnSelectFileType(3);
+        EXPECT_FALSE(act.Find(F::kSave)->isEnabled()) << "the documents are read-only";
+
+        // View > Toolbars hides and shows a bar, its item ticked as it stands.
+        auto* standard = frame.findChild<QToolBar*>(QStringLiteral("standardToolBar"));
+        ASSERT_TRUE(standard->isVisible());
+        ASSERT_TRUE(act.Find(F::kStandardBar)->isChecked());
+        act.Find(F::kStandardBar)->trigger();
+        EXPECT_FALSE(standard->isVisible());
+        EXPECT_FALSE(act.Find(F::kStandardBar)->isChecked());
+        act.Find(F::kStandardBar)->trigger();
+        EXPECT_TRUE(standard->isVisible());
+        auto* view = frame.findChild<QToolBar*>(QStringLiteral("viewToolBar"));
+        act.Find(F::kViewBar)->trigger();
+        EXPECT_FALSE(view->isVisible());
+
+        // The cursor's line and column in the status window, hidden again
+        // when the file list is chosen.
+        EXPECT_FALSE(frame.PositionLabel()->isVisible());
+        frame.StatusWindow()->setPlainText(QStringLiteral("first\nsecond line"));
+        QTextCursor at = frame.StatusWindow()->textCursor();
+        at.movePosition(QTextCursor::End);
+        frame.StatusWindow()->setTextCursor(at);
+        EXPECT_TRUE(frame.PositionLabel()->isVisible());
+        EXPECT_EQ(frame.PositionLabel()->text(), QStringLiteral("  Ln 2, Col 12  "));
+        frame.FileList()->setCurrentItem(frame.FileList()->topLevelItem(1));
+        EXPECT_FALSE(frame.PositionLabel()->isVisible());
+    });
+}
