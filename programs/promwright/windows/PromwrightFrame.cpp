@@ -176,6 +176,9 @@ void CPromwrightFrame::BuildMenus()
     m_viewBar = addToolBar(QStringLiteral("View Toolbar"));
     m_viewBar->setObjectName(QStringLiteral("viewToolBar"));
     fill(m_viewBar, {kMoveUp, kMoveDown, 0, kViewLog, 0, kTreeView, kStatusWindow});
+    // The output type and the font on a row of their own: beside the
+    // others a narrow window hid them behind the bar's overflow button.
+    addToolBarBreak();
     auto* types = addToolBar(QStringLiteral("Output Type"));
     types->setObjectName(QStringLiteral("outputTypeBar"));
     m_type = new QComboBox(types);
