@@ -5,6 +5,7 @@
 
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "programs/kestrad/dialogs/KestradSelectDevice.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
@@ -49,7 +50,7 @@ std::optional<DeviceChoice> QtKestradUi::SelectDeviceFrom(const DeviceList& sele
 {
     std::optional<DeviceChoice> choice;
     OnGui([&] {
-        dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent);
+        dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent, SelectDeviceRules());
         dialogs::SelectDeviceModel& model = dialog.Model();
         model.SetDeviceList(&selectable);
         // The dialog opens on the project's device in its own family.
