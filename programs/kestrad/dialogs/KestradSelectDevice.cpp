@@ -14,4 +14,10 @@ const dialogs::SelectDeviceVariant& SelectDeviceRules()
     return variant;
 }
 
+const dialogs::SelectDeviceVariant& SelectFlashRules()
+{
+    static const dialogs::SelectDeviceVariant variant{.vendorDeviceByName = true};
+    return variant;
+}
+
 } // namespace kestrad

@@ -10,4 +10,9 @@ namespace kestrad {
 // the chosen package's adapters shown.
 const dialogs::SelectDeviceVariant& SelectDeviceRules();
 
+// Kestrad's flash Select Device dialog: Tarkon's, but a stored device is
+// found by its name whatever the vendor given, and that vendor is kept when
+// no device has the name.
+const dialogs::SelectDeviceVariant& SelectFlashRules();
+
 } // namespace kestrad

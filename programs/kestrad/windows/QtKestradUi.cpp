@@ -200,6 +200,7 @@ std::optional<FlashSetup> QtKestradUi::SpiFlashSetup(const std::string& family, 
     std::optional<FlashSetup> setup;
     OnGui([&] {
         chainwindows::WindowDeviceInfoRequests requests(m_context, m_parent);
+        requests.flashSelect = &SelectFlashRules();
         dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, requests, FlashRules(), m_parent);
         dialogs::FlashSettings& m = dialog.Model();
         m.m_strFPGAFamily = family;

@@ -181,12 +181,14 @@ bool SelectDeviceModel::InitVendors()
         return true;
     }
     m_strDevice = Trimmed(m_strDevice);
-    const DeviceInfo* dev = m_strVendor.empty()
-                                ? fam->GetDevice(m_strDevice.c_str())
-                                : fam->GetDeviceWithCodeNameandVendor(m_strDevice.c_str(), m_strVendor.c_str());
+    const bool byName = m_strVendor.empty() || m_variant.vendorDeviceByName;
+    const DeviceInfo* dev = byName ? fam->GetDevice(m_strDevice.c_str())
+                                   : fam->GetDeviceWithCodeNameandVendor(m_strDevice.c_str(), m_strVendor.c_str());
     if (!dev) {
-        // No vendor chosen: only the devices without one are offered.
-        m_strVendor.clear();
+        // No vendor chosen: only the devices without one are offered (or
+        // those of the vendor given, where the variant keeps it).
+        if (!m_variant.vendorDeviceByName)
+            m_strVendor.clear();
         return true;
     }
     const int at = vendor.Find(Text(dev->GetVendor()));

@@ -34,6 +34,7 @@ struct SelectDeviceVariant {
     bool iscKeepsDescription = false;   // "JTAG-ISC" or family "IEEE 1532": no package chosen
     std::string adapterLabel;           // empty: no adapter box
     std::string packageLabel = "&Package Type";
+    bool vendorDeviceByName = false;    // vendor dialog: a stored device found by its name alone
 };
 const SelectDeviceVariant& TarkonSelectDevice();
 

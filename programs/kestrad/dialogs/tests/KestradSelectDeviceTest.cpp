@@ -144,4 +144,51 @@ TEST_F(KestradSelectDevice, ThePackageChangeShowsThatPackagesAdaptersAndOkReturn
     EXPECT_EQ(Boxes(), Strings{"Device Package is not Valid! \r\n"});
 }
 
+// The flash dialog finds a stored device by its name and keeps the vendor
+// given when none has it; Tarkon's then offers the unnamed vendor's devices.
+struct VendorCase {
+    const char* name;
+    const char* device;
+    const char* vendor;
+    bool init;
+    const char* box;
+    const char* kestradVendor;
+    const char* tarkonVendor;
+};
+
+class KestradSelectFlash : public ::testing::TestWithParam<VendorCase> {
+protected:
+    dialogstest::DatabaseShell db;
+};
+
+TEST_P(KestradSelectFlash, TheStoredDeviceIsFoundByName)
+{
+    const VendorCase& c = GetParam();
+    std::string vendors[2];
+    for (int k = 0; k < 2; ++k) {
+        SelectDeviceModel m(db.shell.context, SelectDeviceKind::Vendor,
+                            k ? dialogs::TarkonSelectDevice() : kestrad::SelectFlashRules());
+        m.m_strFamily = "SimSPI Flash";
+        m.m_strDevice = c.device;
+        m.m_strVendor = c.vendor;
+        EXPECT_EQ(m.OnInitDialog(), c.init) << k;
+        vendors[k] = m.m_strVendor;
+    }
+    Strings boxes;
+    for (int k = 0; k < 2 && *c.box; ++k)
+        boxes.push_back(std::string(c.box) + "\r\n");
+    EXPECT_EQ(db.Boxes(), boxes);
+    EXPECT_EQ(vendors[0], c.kestradVendor);
+    EXPECT_EQ(vendors[1], c.tarkonVendor);
+}
+
+const VendorCase kVendorCases[] = {
+    {"NameWithItsVendor", "SPI-A64", "alpha", false, "Device is not valid.", "alpha", ""},
+    {"CodeNameOfTheVendorGiven", "a64", "alpha", true, "", "alpha", "alpha"},
+    {"CodeNameOfAnotherVendor", "z32", "alpha", false, "Device is not valid.", "alpha", ""},
+    {"DeviceWithoutVendorText", "SPI-N8", "", false, "Vendor is not valid.", "", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, KestradSelectFlash, ::testing::ValuesIn(kVendorCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

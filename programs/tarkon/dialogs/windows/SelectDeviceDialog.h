@@ -74,8 +74,9 @@ public:
 class CSelectVendorDeviceDlg : public SelectDeviceForm {
     Q_OBJECT
 public:
-    explicit CSelectVendorDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr)
-        : SelectDeviceForm(context, dialogs::SelectDeviceKind::Vendor, parent)
+    explicit CSelectVendorDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr,
+                                    const dialogs::SelectDeviceVariant& variant = dialogs::TarkonSelectDevice())
+        : SelectDeviceForm(context, dialogs::SelectDeviceKind::Vendor, parent, variant)
     {
     }
 };
