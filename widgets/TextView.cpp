@@ -713,10 +713,10 @@ struct PageSetupValues {
     int left, right, top, bottom; // hundredths of millimetres
 };
 
-PageSetupValues ReadMargins(WidgetHost& host, const std::string& section)
+PageSetupValues ReadMargins(WidgetHost& host, const std::string& section, int def = 1000)
 {
-    return {host.GetProfileInt(section, "LeftMargin", 1000), host.GetProfileInt(section, "RightMargin", 1000),
-            host.GetProfileInt(section, "TopMargin", 1000), host.GetProfileInt(section, "BottomMargin", 1000)};
+    return {host.GetProfileInt(section, "LeftMargin", def), host.GetProfileInt(section, "RightMargin", def),
+            host.GetProfileInt(section, "TopMargin", def), host.GetProfileInt(section, "BottomMargin", def)};
 }
 
 } // namespace
@@ -730,20 +730,24 @@ std::string CTextView::PageFooterText(int page) const
 
 void CTextView::Print(QPrinter& printer)
 {
+    const PrintStyle style = PrintLayout();
+    if (style.fullPage)
+        printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    // Half the physical size of the screen's text.
+    // Half the physical size of the screen's text, unless the view prints
+    // in its own.
     QFont font = m_font;
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-    if (font.pointSizeF() > 0)
+    if (style.halfSize && font.pointSizeF() > 0)
         font.setPointSizeF(font.pointSizeF() / 2);
-    else
+    else if (style.halfSize)
         font.setPixelSize(std::max(font.pixelSize() / 2, 1));
     painter.setFont(QFont(font, &printer));
     const QFontMetrics fm = painter.fontMetrics();
     const int lineHeight = std::max(fm.height(), 1);
-    const PageSetupValues m = ReadMargins(m_host, m_prefix + "\\PageSetup");
+    const PageSetupValues m = ReadMargins(m_host, m_prefix + "\\PageSetup", style.defaultMargin);
     const double perMm = printer.resolution() / 25.4;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     QRect area(QPoint(0, 0), page.size());
@@ -785,7 +789,7 @@ void CTextView::Print(QPrinter& printer)
             y += heights[static_cast<std::size_t>(l)];
         }
         const QRect band(area.left(), area.bottom() + 1, area.width(), footer);
-        painter.drawText(band, Qt::AlignHCenter | Qt::AlignBottom, ToQt(PageFooterText(p + 1)));
+        painter.drawText(band, style.footerAlignment | Qt::AlignBottom, ToQt(PageFooterText(p + 1)));
     }
     painter.end();
 }

@@ -70,6 +70,17 @@ public:
     void Print(QPrinter& printer);
     int PrintedPageCount() const { return m_pageCount; }
     virtual std::string PageFooterText(int page) const;
+    // How a program's view prints: its text at half the screen's size (or
+    // in the screen's font), the footer's alignment, and the margins
+    // (hundredths of a millimetre) when the profile gives none, from the
+    // printable area's edge or (fullPage) from the paper's.
+    struct PrintStyle {
+        bool halfSize = true;
+        bool fullPage = false;
+        int footerAlignment = Qt::AlignHCenter;
+        int defaultMargin = 1000;
+    };
+    virtual PrintStyle PrintLayout() const { return {}; }
     void PageSetup() { PageSetupDialog(m_host, m_prefix, this); }
     // The page margins of the profile's "<prefix>\PageSetup", edited.
     static void PageSetupDialog(WidgetHost& host, const std::string& prefix, QWidget* parent);

@@ -8,6 +8,7 @@
 #include "base/tests/TextFiles.h"
 #include "programs/editor/DataCompare.h"
 #include "programs/editor/EditorStart.h"
+#include "programs/editor/tests/RecordingCompareUi.h"
 
 namespace fs = std::filesystem;
 
@@ -16,16 +17,7 @@ namespace {
 using testsupport::ReadText;
 using testsupport::WriteText;
 
-struct RecordingCompareUi : editor::CompareUi {
-    std::vector<std::string> messages, questions;
-    bool answer = true;
-    void Message(const std::string& text) override { messages.push_back(text); }
-    bool AskYesNo(const std::string& question) override
-    {
-        questions.push_back(question);
-        return answer;
-    }
-};
+using editortest::RecordingCompareUi;
 
 TEST(CompareKinds, AreToldByNameOnALowerCaseCopy)
 {

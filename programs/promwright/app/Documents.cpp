@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -20,7 +21,10 @@
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/formats/CFormat.h"
 #include "programs/promwright/formats/CInputFileEnforcer.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
 #include "programs/promwright/generators/CGenerateFile.h"
 #include "rules/CharFileUtil.h"
 
@@ -145,8 +149,15 @@ CBitstreamDoc::CBitstreamDoc(CGenerateFile* generator, const char* path, bool in
                              const char* operation, bool attach)
     : CTextDoc(generator, path, input, attach), m_type(type), m_operation(operation)
 {
-    if (m_input)
-        LoadModel();
+    if (!m_input)
+        return;
+    LoadModel();
+    // The configuration kinds hear their device item, so that the package
+    // item below it is filled for the device found.
+    if (m_deviceSetting && (m_type == "BIT Document" || m_type == "RBT Document")) {
+        m_deviceSetting->AddHandler(this);
+        m_deviceSetting->NotifyHandlers();
+    }
 }
 
 int CBitstreamDoc::LoadModel()
@@ -156,13 +167,137 @@ int CBitstreamDoc::LoadModel()
         return -1;
     promwright::BusyCursor busy;
     m_deviceSetting = new CSettingDevice(this, m_path.c_str(), m_entry.get(), *w);
+    m_packageSetting = new CSettingPackage(m_deviceSetting, *w);
     if (!m_deviceSetting->HasDevice() && IsFileReadable(m_path.c_str()) && MatchDevice() != 0) {
-        delete m_deviceSetting;
+        delete m_deviceSetting; // and the package item under it
         m_deviceSetting = nullptr;
+        m_packageSetting = nullptr;
         promwright::WarnAndLog("Failed to match any acceptable devices from the database.");
         return -1;
     }
     return 0;
+}
+
+void CBitstreamDoc::DropFrameItems()
+{
+    // Everything under the entry but the device item (with its package).
+    std::vector<CSettings*> frames;
+    for (CSettings* child : m_entry->GetChildren())
+        if (child != m_deviceSetting)
+            frames.push_back(child);
+    for (CSettings* item : frames)
+        delete item;
+}
+
+void CBitstreamDoc::ClearModel()
+{
+    m_model.Clear();
+    m_model.ClearVerbatimComment();
+    delete m_deviceSetting;
+    m_deviceSetting = nullptr;
+    m_packageSetting = nullptr;
+    DropFrameItems();
+}
+
+bool CBitstreamDoc::CheckDevice(const char* deviceName)
+{
+    if (m_type != "PCM Document")
+        return true;
+    if (!deviceName)
+        return false;
+    PromwrightMainWindow* w = GetOwner();
+    if (!w)
+        return true;
+    DeviceList& db = w->GetDeviceList();
+    DeviceInfo* named = db.GetDeviceWithCodeName(deviceName);
+    if (!named)
+        named = db.GetDeviceWithPON(deviceName, false);
+    if (!named)
+        return true;
+    BCString fileName;
+    GetDeviceNameFromFile(fileName, m_path.c_str());
+    const std::string own = fileName.c_str() ? fileName.c_str() : "";
+    if (own.empty())
+        return true;
+    DeviceInfo* found = db.GetDeviceWithCodeName(own.c_str());
+    if (!found)
+        found = db.GetDeviceWithPON(own.c_str(), false);
+    if (!found || found == named)
+        return true;
+    promwright::ErrorAndLog(
+        (std::string("The device ") + deviceName + " does not match the device of the file " + m_path + ".").c_str());
+    return false;
+}
+
+bool CBitstreamDoc::LoadBitstream()
+{
+    if (BuildDefaultModel() != 0) {
+        m_model.Clear();
+        return false;
+    }
+    if (!m_input || !m_generator || m_generator->GetInputFile(0) != this)
+        return true;
+    // The bitstream output's format takes its settings from the first
+    // input's model.
+    if (auto* g = dynamic_cast<CGenerateBitstream*>(m_generator))
+        if (g->GetDeviceHandler() && g->GetDeviceHandler()->GetFormat())
+            g->GetDeviceHandler()->GetFormat()->SetInputModel(m_model);
+    return true;
+}
+
+CTextDoc::ShowAction CBitstreamDoc::PrepareShow()
+{
+    const std::string now = TimeStamp(m_path);
+    if (!m_modified.empty()) {
+        if (now == m_modified)
+            return ShowAction::Keep;
+        if (AskYesNo(
+                ("The file " + m_path + " has been modifed outside of this editor.  Do you want to reload it?").c_str())
+            != 1)
+            return ShowAction::Keep;
+        ClearModel();
+        if (LoadModel() < 0)
+            return ShowAction::Refuse;
+    }
+    DeviceInfo* device = m_deviceSetting ? m_deviceSetting->GetDevice() : nullptr;
+    if (!device) {
+        promwright::WarnAndLog("Please select the device.");
+        return ShowAction::Refuse;
+    }
+    FamilyList* family = device->GetFamilyObject();
+    const std::string tpl = family && family->GetBitstreamModelTemplate() ? family->GetBitstreamModelTemplate() : "";
+    if (tpl.empty() || tpl == "Unknown Template") {
+        promwright::WarnAndLog(("The device family " + std::string(device->GetFamily() ? device->GetFamily() : "")
+                                + " does not support a valid bitstream template.")
+                                   .c_str());
+        return ShowAction::Refuse;
+    }
+    if (m_model.GetSize() == 0 && !LoadBitstream())
+        return ShowAction::Refuse;
+    // Stored only once the content is built: a refused show tries again.
+    m_modified = now;
+    return ShowAction::Read;
+}
+
+bool CBitstreamDoc::ContentText(std::string& text)
+{
+    if (!IsFileReadable(m_path.c_str())) {
+        promwright::WarnAndLog(("Failed to read file " + m_path + ".").c_str());
+        return false;
+    }
+    promwright::StatusAndLog(("Reading file " + m_path + "......").c_str());
+    {
+        promwright::BusyCursor busy;
+        text = ShowContent();
+    }
+    promwright::StatusAndLog(("File " + m_path + " read successfully\n").c_str());
+    return true;
+}
+
+std::string CBitstreamDoc::ShowContent()
+{
+    DropFrameItems();
+    return promwright::ShowModel(m_model, *m_entry, this, m_type == "BIT Document" || m_type == "RBT Document");
 }
 
 int CBitstreamDoc::MatchDevice()
@@ -458,6 +593,38 @@ const std::string& CGenericDoc::GetDocumentType() const
 }
 
 namespace promwright {
+
+std::string ShowModel(XFPBitstreamModel& model, CSettings& entry, CTextDoc* document, bool namedEndsGroup)
+{
+    std::string text = model.GetComment();
+    text += '\n';
+    int line = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    CSettings* group = nullptr;
+    for (const auto& frame : model.GetFrameModel()) {
+        CSettings* frameItem = nullptr;
+        if (frame->GetFrameIndex() < 0) {
+            frameItem = new CSettingLabel(&entry, "Frame", frame->GetFrameName(), -1, -1, nullptr);
+            if (namedEndsGroup)
+                group = nullptr;
+        } else {
+            if (!group)
+                group = new CSettingLabel(&entry, "Fuse Data Frames", "", -1, -1, nullptr);
+            frameItem = new CSettingLabel(group, "Frame", std::to_string(frame->GetFrameIndex()).c_str(), -1, -1,
+                                          nullptr);
+        }
+        int column = 0;
+        for (const auto& component : frame->GetComponentModel()) {
+            const char* hex = component->GetDataAsASCIIHex();
+            const std::string value = hex ? hex : "";
+            new CSettingLabel(frameItem, component->GetComponentName(), value.c_str(), line, column, document);
+            text += value;
+            column += static_cast<int>(value.size());
+        }
+        text += '\n';
+        ++line;
+    }
+    return text;
+}
 
 std::unique_ptr<CTextDoc> MakeDocument(CGenerateFile* generator, const std::string& path, bool input, bool attach)
 {

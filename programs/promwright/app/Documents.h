@@ -59,8 +59,12 @@ public:
     bool HasFileChanged() const;
     // What showing the window does with the file: read it (the first time,
     // or changed and the user wants it again) or leave the text as it is.
-    enum class ShowAction { Read, Keep };
-    ShowAction PrepareShow();
+    // Refuse: the window is not shown (the document said why).
+    enum class ShowAction { Read, Keep, Refuse };
+    virtual ShowAction PrepareShow();
+    // The text the window shows: the file's bytes, or what a kind makes of
+    // them; false (warned) when the file cannot be read.
+    virtual bool ContentText(std::string& text) { return ReadText(text); }
     // The file's bytes for the window, reported as the status window shows
     // reading; false (warned) when it cannot be read.
     bool ReadText(std::string& text);
@@ -86,24 +90,42 @@ protected:
 };
 
 // A bitstream file (.bit, .rbt, .rbk, .rbka, .msk, .mska, .pcm): its device
-// is matched against the database when the document is made.
+// and package are matched against the database when the document is made;
+// its window shows the model (the header comment, a line of hexadecimal
+// per frame) and its entry the frames and their components.
 class CBitstreamDoc : public CTextDoc {
 public:
     CBitstreamDoc(CGenerateFile* generator, const char* path, bool input, const char* type, const char* operation,
                   bool attach = true);
     const std::string& GetDocumentType() const override { return m_type; }
     bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
+    // A .pcm file names its device: another named device is refused.
+    bool CheckDevice(const char* deviceName) override;
     XFPBitstreamModel& GetModel() { return m_model; }
     // The model for the kind's own operation; 0 or -1.
     int BuildDefaultModel();
+    // The model built; the generator's first input hands it to the
+    // bitstream output's format.
+    bool LoadBitstream();
     int LoadModel() override;
+    // The model, the device and package items and the frame tree dropped.
+    void ClearModel() override;
+    // A device chosen, its family with a bitstream template and the model
+    // built, or Refuse (warned).
+    ShowAction PrepareShow() override;
+    bool ContentText(std::string& text) override;
+    // The model's text; its frames go under the entry.
+    std::string ShowContent();
+    CSettings* GetPackageSetting() const { return m_packageSetting; }
 
 private:
     int MatchDevice();
+    void DropFrameItems();
 
     std::string m_type;
     std::string m_operation;
     XFPBitstreamModel m_model;
+    CSettings* m_packageSetting = nullptr; // under m_deviceSetting
 };
 
 // A JEDEC fuse file: its device found by fuse count and name.
@@ -141,6 +163,14 @@ public:
 };
 
 namespace promwright {
+
+// The text of a bitstream model as its document shows it: the comment and a
+// line feed, then per frame its components' hexadecimal and a line feed.
+// Each frame becomes a "Frame" label under entry (a named frame's value its
+// name, an indexed frame's its index, grouped under "Fuse Data Frames"),
+// each component a label under its frame that finds its text at its line
+// and column. A named frame closes the group when namedEndsGroup is set.
+std::string ShowModel(XFPBitstreamModel& model, CSettings& entry, CTextDoc* document, bool namedEndsGroup);
 
 // The document kind for a path by its last extension; null without one.
 std::unique_ptr<CTextDoc> MakeDocument(CGenerateFile* generator, const std::string& path, bool input,

@@ -89,7 +89,7 @@ void AddRandomField(SvpData& data, const char* name, int width, int rows, std::m
 } // namespace
 
 std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
-                          const char* type, const char* frequency)
+                          const char* type, const char* frequency, const char* operation)
 {
     DeviceInfo& d = Device(device);
     std::mt19937 gen(seed);
@@ -97,6 +97,8 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
     const int rows = static_cast<int>(d.GetAddressLength());
     const int width = static_cast<int>(d.GetDataLength());
     AddRandomField(data, "FuseArray_TDI", width, rows, gen);
+    if (std::string(operation) == "Read_Mask")
+        AddRandomField(data, "FuseArray_MASK", width, rows, gen);
     for (const char* reg : {"Control_Register_0_TDI", "Control_Register_0_TDO"}) {
         SVFDataField* field = data.AddDataField();
         field->SetFieldName(reg);
@@ -106,7 +108,7 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
     data.SetFilename("design.div");
     const std::string out = dir.File(name);
     const std::string log = dir.File("make.log");
-    const int rc = XFPObjectFactory::GenerateBitstreamFile(d, data, log.c_str(), type, out.c_str(), "1.0", "Program",
+    const int rc = XFPObjectFactory::GenerateBitstreamFile(d, data, log.c_str(), type, out.c_str(), "1.0", operation,
                                                            false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
                                                            frequency, nullptr);
     EXPECT_EQ(rc, 0) << ReadText(log);

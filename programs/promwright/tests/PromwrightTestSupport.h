@@ -56,11 +56,13 @@ std::string AsciiHeader(const std::string& file);
 DeviceList& Database();
 DeviceInfo& Device(const char* codeName);
 
-// A configuration bitstream of the device from pseudo-random fuse data,
+// A bitstream of the device from pseudo-random fuse data for the operation
+// (a configuration for "Program", a readback mask for "Read_Mask"),
 // written as "Bitstream Binary" or "Bitstream ASCII" (its frequency text
 // set when given); the path.
 std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,
-                          const char* type = "Bitstream Binary", const char* frequency = nullptr);
+                          const char* type = "Bitstream Binary", const char* frequency = nullptr,
+                          const char* operation = "Program");
 
 // A configuration bitstream of the device written as "Bitstream Binary"
 // from the model XfpCodec builds of a stream of known structure; the path.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "bitstream/XFPFrameModel.h"
 #include "devicedb/DeviceList.h"
 
 #include "programs/promwright/app/Documents.h"
@@ -27,6 +28,32 @@ using Chooser = promwright::PromwrightUi::Chooser;
 
 const char* const kSvf = "Serial Vector Format (*.svf)";
 const char* const kProm = "PROM File (*.exo; *.mcs; *.xtek)";
+const char* const kBitstream = "Bitstream (*.bit; *.rbt; *.msk; *.mska; *.rbk; *.rbka; *.pcm; *.exo; *.mcs; *.xtek)";
+
+// The items under an entry, one a line, indented by depth; a label with a
+// place in the text carries "@line:column".
+void Tree(const CSettings& item, std::string& out, int depth = 0)
+{
+    for (const CSettings* c : item.GetChildren()) {
+        out += std::string(static_cast<size_t>(depth) * 2, ' ') + c->GetDisplayText();
+        if (const auto* label = dynamic_cast<const CSettingLabel*>(c); label && label->GetLine() >= 0)
+            out += " @" + std::to_string(label->GetLine()) + ":" + std::to_string(label->GetColumn());
+        out += "\n";
+        Tree(*c, out, depth + 1);
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', from)) {
+        lines.push_back(text.substr(from, nl - from));
+        from = nl + 1;
+    }
+    lines.push_back(text.substr(from));
+    return lines;
+}
 
 // A document window that records what the generator asks of it.
 struct FakeView : promwright::DocumentView {
@@ -335,6 +362,132 @@ TEST(SettingsPopup, ALabelShowsItsPlaceInTheDocument)
     EXPECT_EQ(loose->ShowChoices(), -1);
     EXPECT_TRUE(view.selected.empty());
     EXPECT_TRUE(ui.popups.empty()) << "a label pops nothing up";
+}
+
+// Frames 0 and 1, a named frame, then frame 2: the configuration kinds
+// close the group at the named frame, the others keep one group.
+TEST(FrameItems, IndexedFramesAreGroupedAndComponentsFindTheirText)
+{
+    XFPBitstreamModel model;
+    model.SetComment("Header line\nsecond");
+    const auto add = [](XFPFrameModel* frame, const char* name, std::initializer_list<unsigned char> bytes) {
+        XFPFrameComponentModel* c = frame->CreateComponent(name);
+        for (unsigned char b : bytes)
+            c->AddData(b);
+    };
+    XFPFrameModel* f0 = model.CreateFrame("Data Frame");
+    add(f0, "Address", {0x01, 0x02});
+    add(f0, "Data", {0xAB});
+    XFPFrameModel* f1 = model.CreateFrame("Data Frame");
+    add(f1, "Address", {0x03});
+    add(f1, "Data", {0xCD, 0xEF});
+    add(model.CreateFrame("Sync Frame"), "Sync", {0xFF});
+    add(model.CreateFrame("Data Frame"), "Data", {0x10});
+    ASSERT_EQ(model.GetFrame(3)->GetFrameIndex(), 2);
+
+    const std::string frames01 = "  Frame: 0\n"
+                                 "    Address: 0102 @2:0\n"
+                                 "    Data: AB @2:4\n"
+                                 "  Frame: 1\n"
+                                 "    Address: 03 @3:0\n"
+                                 "    Data: CDEF @3:2\n";
+    const std::string named = "Frame: Sync Frame\n"
+                              "  Sync: FF @4:0\n";
+    const std::string frame2 = "  Frame: 2\n"
+                               "    Data: 10 @5:0\n";
+    struct Case {
+        bool namedEndsGroup;
+        std::string tree;
+    };
+    const Case cases[] = {
+        {true, "Fuse Data Frames: \n" + frames01 + named + "Fuse Data Frames: \n" + frame2},
+        {false, "Fuse Data Frames: \n" + frames01 + frame2 + named},
+    };
+    for (const Case& c : cases) {
+        CSettings entry(nullptr, "a.bit");
+        const std::string text = promwright::ShowModel(model, entry, nullptr, c.namedEndsGroup);
+        EXPECT_EQ(text, "Header line\nsecond\n0102AB\n03CDEF\nFF\n10\n");
+        std::string tree;
+        Tree(entry, tree);
+        EXPECT_EQ(tree, c.tree) << c.namedEndsGroup;
+    }
+}
+
+TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 5);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        CGenerateFile& g = *w.GetGenerator();
+        auto* doc = dynamic_cast<CBitstreamDoc*>(g.OpenInputFile(bit.c_str()));
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(doc->GetDeviceSetting(), nullptr);
+        ASSERT_NE(doc->GetPackageSetting(), nullptr);
+        EXPECT_EQ(doc->GetPackageSetting()->GetParent(), doc->GetDeviceSetting());
+        EXPECT_NE(doc->GetPackageSetting()->GetValue(), "??????") << "the device found fills the packages";
+        ASSERT_EQ(doc->GetListItem()->GetChildren().size(), 1u) << "no frames before the window shows";
+
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Read) << ui.Texts(Kind::Warning);
+        std::string text;
+        ASSERT_TRUE(doc->ContentText(text));
+        const std::vector<std::string> lines = Lines(text);
+        const std::string comment = doc->GetModel().GetComment();
+        EXPECT_EQ(text.compare(0, comment.size(), comment), 0);
+        // Every component's label finds its hexadecimal where it says.
+        int labels = 0;
+        std::function<void(const CSettings&)> check = [&](const CSettings& item) {
+            for (const CSettings* c : item.GetChildren()) {
+                if (const auto* label = dynamic_cast<const CSettingLabel*>(c); label && label->GetLine() >= 0) {
+                    ++labels;
+                    ASSERT_LT(static_cast<size_t>(label->GetLine()), lines.size());
+                    EXPECT_EQ(lines[static_cast<size_t>(label->GetLine())].substr(
+                                  static_cast<size_t>(label->GetColumn()), label->GetValue().size()),
+                              label->GetValue())
+                        << label->GetLabel();
+                }
+                check(*c);
+            }
+        };
+        check(*doc->GetListItem());
+        EXPECT_GT(labels, 1);
+        EXPECT_NE(doc->GetListItem()->FindChildByLabel("Fuse Data Frames"), nullptr);
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep) << "built once";
+
+        // A new name clears the model and the frames, and matches again.
+        const std::string copy = dir.File("b.bit");
+        std::filesystem::copy_file(bit, copy);
+        doc->SetFileName(copy);
+        ASSERT_EQ(doc->GetListItem()->GetChildren().size(), 1u) << "one device item, no frames";
+        EXPECT_EQ(doc->GetListItem()->GetChildren()[0], doc->GetDeviceSetting());
+        EXPECT_EQ(doc->GetModel().GetSize(), 0);
+
+        // An output bitstream has neither device nor package.
+        const std::unique_ptr<CTextDoc> out = promwright::MakeDocument(&g, copy, false, false);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->GetDeviceSetting(), nullptr);
+        EXPECT_TRUE(out->GetListItem()->GetChildren().empty());
+    });
+}
+
+TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "anon.bit", "PR1-S1", 21);
+    prwtest::Bytes bytes = prwtest::ReadBytes(bit);
+    const std::string from = "PR1-S1";
+    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
+        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+            std::copy_n("ZZ9-Q9", from.size(), bytes.begin() + static_cast<long>(i));
+    prwtest::WriteBytes(bit, bytes);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        CTextDoc* doc = w.GetGenerator()->OpenInputFile(bit.c_str());
+        ASSERT_NE(doc, nullptr);
+        ASSERT_NE(doc->GetDeviceSetting(), nullptr);
+        EXPECT_GT(doc->GetDeviceSetting()->GetChoiceCount(), 0) << "the devices with a bitstream template offered";
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Please select the device.")) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse) << "and again: nothing was stored";
+    });
 }
 
 TEST_F(WindowMode, SectorPopupsPlaceJumpAndClear)

@@ -3,13 +3,13 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 
+#include "programs/promwright/windows/QEditor.h"
 #include "widgets/QtText.h"
-#include "widgets/TextView.h"
 
 namespace promwright {
 
 CDocumentWindow::CDocumentWindow(CTextDoc& doc, QMdiArea& workspace, widgets::WidgetHost& host)
-    : m_doc(&doc), m_workspace(workspace), m_view(new widgets::CTextView(host, "Promwright", this))
+    : m_doc(&doc), m_workspace(workspace), m_view(new QEditor(host, this))
 {
     setObjectName(QStringLiteral("document"));
     m_view->setObjectName(QStringLiteral("documentText"));
@@ -36,8 +36,27 @@ void CDocumentWindow::Load(const std::string& text)
     m_buffer.Clear();
     m_buffer.SetReadOnly(false);
     m_buffer.SetupNew();
+    // A line ends at each line feed (a carriage return before it dropped):
+    // files written with line feeds alone show their lines too.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 32);
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t end = text.find('\n', from);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        size_t cut = end;
+        if (cut > from && text[cut - 1] == '\r')
+            --cut;
+        lines.append(text, from, cut - from);
+        if (last)
+            break;
+        lines += "\r\n";
+        from = end + 1;
+    }
     int endLine = 0, endChar = 0;
-    m_buffer.RawInsert(nullptr, 0, 0, text, endLine, endChar);
+    m_buffer.RawInsert(nullptr, 0, 0, lines, endLine, endChar);
     m_buffer.SetModified(false);
     m_buffer.SetReadOnly(true);
     m_view->Editor().SetCursorPos({0, 0});
@@ -51,11 +70,16 @@ void CDocumentWindow::ShowDocument()
     for (QMdiSubWindow* w : m_workspace.subWindowList())
         if (w != this && w->isVisible())
             w->hide();
-    if (m_doc->PrepareShow() == CTextDoc::ShowAction::Read) {
+    const CTextDoc::ShowAction action = m_doc->PrepareShow();
+    if (action == CTextDoc::ShowAction::Refuse)
+        return;
+    if (action == CTextDoc::ShowAction::Read) {
         std::string text;
-        if (!m_doc->ReadText(text))
+        if (!m_doc->ContentText(text))
             return;
         Load(text);
+        if (m_fontSource)
+            SetTextFont(m_fontSource());
     }
     showMaximized();
     m_workspace.setActiveSubWindow(this);
@@ -85,11 +109,14 @@ void CDocumentWindow::ShowAndSelect(const std::string& text, int line, int colum
 {
     if (!isMaximized() || !isVisible())
         ShowDocument();
-    widgets::TextPos found;
-    const widgets::TextPos from{column, line};
-    if (m_view->Editor().SearchText(text, from, widgets::kFindMatchCase, false, found) && found.line == line
-        && found.ch == column)
-        m_view->Editor().SelectChars(found, static_cast<int>(text.size()));
+    // Selected only where the text still stands (a reloaded file may differ).
+    widgets::TextEditor& editor = m_view->Editor();
+    if (line < 0 || line >= editor.GetLineCount() || column < 0)
+        return;
+    const std::string_view shown = editor.Line(line);
+    if (static_cast<size_t>(column) <= shown.size() && shown.substr(static_cast<size_t>(column), text.size()) == text)
+        editor.SelectChars(widgets::TextPos{column, line}, static_cast<int>(text.size()));
+    m_view->viewport()->update();
 }
 
 void CDocumentWindow::PathChanged()

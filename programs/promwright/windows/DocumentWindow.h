@@ -2,6 +2,7 @@
 
 #include <QMdiSubWindow>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,11 +12,12 @@
 class QMdiArea;
 
 namespace widgets {
-class CTextView;
 class WidgetHost;
 } // namespace widgets
 
 namespace promwright {
+
+class QEditor;
 
 // A document's window in the workspace: its file read-only in the shared
 // text view, read when first shown and again when the file changed and the
@@ -27,10 +29,12 @@ public:
     ~CDocumentWindow() override;
 
     CTextDoc* Document() const { return m_doc; }
-    widgets::CTextView& View() { return *m_view; }
-    // Shown maximised, reading the file as the document says.
+    QEditor& View() { return *m_view; }
+    // Shown maximised, reading the file as the document says; a text read
+    // takes the font the main window's font controls give.
     void ShowDocument();
     void SetTextFont(const QFont& font);
+    void SetFontSource(std::function<QFont()> source) { m_fontSource = std::move(source); }
 
     // DocumentView
     bool CloseView() override;
@@ -52,7 +56,8 @@ private:
     CTextDoc* m_doc;
     QMdiArea& m_workspace;
     widgets::CTextBuffer m_buffer;
-    widgets::CTextView* m_view;
+    QEditor* m_view;
+    std::function<QFont()> m_fontSource;
 };
 
 } // namespace promwright

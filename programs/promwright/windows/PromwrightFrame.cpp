@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include "programs/promwright/windows/DocumentWindow.h"
 #include "programs/promwright/windows/FileSettingsDialog.h"
 #include "programs/promwright/windows/FindDialog.h"
+#include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "rules/CharFileUtil.h"
 #include "rules/ConverterRunner.h"
@@ -73,6 +76,7 @@ CPromwrightFrame::CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& u
     BuildCommands();
     BuildDocks();
     BuildMenus();
+    BuildFontBar();
     m_ui.SetParentWindow(this);
     m_ui.statusSink = [this](const std::string& text) { AppendStatus(text); };
     connect(m_workspace, &QMdiArea::subWindowActivated, this, [this] { UpdateCommands(); });
@@ -173,6 +177,57 @@ void CPromwrightFrame::BuildMenus()
     types->addWidget(m_type);
     types->addAction(m_actions->Find(kGenerate));
     connect(m_type, qOverload<int>(&QComboBox::activated), this, &CPromwrightFrame::OnSelectFileType);
+}
+
+void CPromwrightFrame::BuildFontBar()
+{
+    auto* bar = addToolBar(QStringLiteral("Font Toolbar"));
+    bar->setObjectName(QStringLiteral("fontToolBar"));
+    m_fontFamily = new QComboBox(bar);
+    m_fontFamily->setObjectName(QStringLiteral("fontFamily"));
+    m_fontFamily->setAccessibleName(QStringLiteral("Font"));
+    // A column is one character wide: only fixed-pitch families.
+    for (const QString& family : QFontDatabase::families())
+        if (QFontInfo(QFont(family, 12)).fixedPitch())
+            m_fontFamily->addItem(family);
+    m_fontSize = new QComboBox(bar);
+    m_fontSize->setObjectName(QStringLiteral("fontSize"));
+    m_fontSize->setAccessibleName(QStringLiteral("Font size"));
+    for (const int size : QFontDatabase::standardSizes())
+        m_fontSize->addItem(QString::number(size));
+    bar->addWidget(m_fontFamily);
+    bar->addWidget(m_fontSize);
+    Inifile& ini = m_core.GetIniFile();
+    const QString family = widgets::ToQt(ini.GetValue("Font", "Font", "Courier New"));
+    int at = m_fontFamily->findText(family);
+    // A family the system lacks: the one it stands in with, when listed.
+    if (at < 0)
+        at = m_fontFamily->findText(QFontInfo(QFont(family)).family());
+    if (at >= 0)
+        m_fontFamily->setCurrentIndex(at);
+    at = m_fontSize->findText(widgets::ToQt(ini.GetValue("Font", "Font Size", "10")));
+    if (at >= 0)
+        m_fontSize->setCurrentIndex(at);
+    m_fontFamily->setEnabled(false);
+    m_fontSize->setEnabled(false);
+    connect(m_fontFamily, &QComboBox::textActivated, this, [this](const QString& t) { FontChosen("Font", t); });
+    connect(m_fontSize, &QComboBox::textActivated, this, [this](const QString& t) { FontChosen("Font Size", t); });
+}
+
+QFont CPromwrightFrame::CurrentFont() const
+{
+    const int size = m_fontSize->currentText().toInt();
+    QFont font(m_fontFamily->currentText(), size > 0 ? size : 10);
+    font.setFixedPitch(true);
+    return font;
+}
+
+void CPromwrightFrame::FontChosen(const char* key, const QString& text)
+{
+    if (CDocumentWindow* active = ActiveDocumentWindow())
+        active->SetTextFont(CurrentFont());
+    m_core.GetIniFile().SetValue("Font", key, text.toStdString());
+    m_core.GetIniFile().Write();
 }
 
 // The tree reacts to Enter as to a double click.
@@ -321,6 +376,7 @@ CDocumentWindow* CPromwrightFrame::WindowOf(CTextDoc* doc)
     if (auto* w = dynamic_cast<CDocumentWindow*>(doc->GetView()))
         return w;
     auto* w = new CDocumentWindow(*doc, *m_workspace, m_host);
+    w->SetFontSource([this] { return CurrentFont(); });
     connect(w, &CDocumentWindow::documentHidden, this, [this] { UpdateCommands(); });
     // Find and Find Next are the window's, with its dialog, also while the
     // text has the focus.
@@ -351,6 +407,8 @@ void CPromwrightFrame::UpdateCommands()
     for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kSaveAs, kPrint, kSelectAll, kFind, kFindNext})
         m_actions->Find(id)->setEnabled(doc);
     m_actions->Find(kCopy)->setEnabled(doc && ActiveDocumentWindow()->View().Editor().HasSelection());
+    m_fontFamily->setEnabled(doc);
+    m_fontSize->setEnabled(doc);
     m_list->setEnabled(!running);
     m_type->setEnabled(!running);
     m_actions->Find(kFileSettings)->setEnabled(!running);
@@ -446,7 +504,8 @@ void CPromwrightFrame::ViewDocument(CTextDoc* doc)
     }
     BusyCursor busy;
     w->ShowDocument();
-    UpdateCommands();
+    // A bitstream's frames came under its entry.
+    RebuildTree();
 }
 
 void CPromwrightFrame::RemoveFile(CTextDoc* doc)
@@ -650,26 +709,8 @@ bool CPromwrightFrame::eventFilter(QObject* watched, QEvent* event)
 
 void CPromwrightFrame::FindInDocument(CDocumentWindow& window)
 {
-    const std::string text = m_find->Text();
-    if (text.empty())
-        return;
-    widgets::TextEditor& editor = window.View().Editor();
-    std::uint32_t flags = (m_find->MatchCase() ? widgets::kFindMatchCase : 0)
-                          | (m_find->WholeWord() ? widgets::kFindWholeWord : 0);
-    widgets::TextPos start = editor.GetCursorPos();
-    if (!m_find->Forward()) {
-        // Backward from the line before a found text (its own line was
-        // searched), else from the cursor's line.
-        flags |= widgets::kFindUp;
-        widgets::TextPos from, to;
-        editor.GetOrderedSelection(from, to);
-        start = editor.HasSelection() ? widgets::TextPos{0, from.line - 1} : widgets::TextPos{0, start.line};
-    }
-    widgets::TextPos found;
-    if (start.line >= 0 && editor.SearchText(text, start, flags, false, found))
-        editor.SelectChars(found, static_cast<int>(text.size()));
-    else
-        WarnAndLog(("Cannot find the string '" + text + "'").c_str());
+    // The document's own search: it selects a hit and warns of a miss.
+    window.View().FindAndSelect(m_find->Text(), m_find->MatchCase(), m_find->WholeWord(), m_find->Forward());
 }
 
 void CPromwrightFrame::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -49,6 +50,10 @@ public:
     QTreeWidget* FileList() const { return m_list; }
     QMdiArea* Workspace() const { return m_workspace; }
     QComboBox* OutputType() const { return m_type; }
+    QComboBox* FontFamily() const { return m_fontFamily; }
+    QComboBox* FontSize() const { return m_fontSize; }
+    // The documents' font: the font tool bar's family and size.
+    QFont CurrentFont() const;
     QPlainTextEdit* StatusWindow() const { return m_status; }
     widgets::CommandActions& Actions() { return *m_actions; }
     bool IsGenerating() const { return m_worker.joinable(); }
@@ -79,6 +84,9 @@ private:
     void BuildCommands();
     void BuildMenus();
     void BuildDocks();
+    void BuildFontBar();
+    // A font control's choice for the active document, stored in the ini.
+    void FontChosen(const char* key, const QString& text);
     void RebuildTree();
     void AddItems(QTreeWidgetItem* parent, CSettings* setting);
     void UpdateCommands();
@@ -104,6 +112,8 @@ private:
     QDockWidget* m_listDock;
     QDockWidget* m_statusDock;
     QComboBox* m_type;
+    QComboBox* m_fontFamily = nullptr;
+    QComboBox* m_fontSize = nullptr;
     QMenu* m_windowMenu = nullptr;
     QTreeWidgetItem* m_inputItem = nullptr;
     QTreeWidgetItem* m_outputItem = nullptr;

@@ -26,14 +26,6 @@ namespace dialogs {
 
 using chainview::Has;
 
-bool SayNotPartOfThisBuild(tarkon::ShellContext& context, const std::string& dialog)
-{
-    const std::string text = dialog + " is not part of this build.";
-    DisplayMessageBox(context, text);
-    DisplayMessage(context, text + "\r\n");
-    return false;
-}
-
 namespace {
 
 const int kLists[] = {kDiOperation, kDiTckFrequency, kDiSvfVendor, kDiIOState, kDiAccessMode};

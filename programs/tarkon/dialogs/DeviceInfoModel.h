@@ -193,10 +193,6 @@ const std::vector<const char*>& StandardIOStates();
 // chainview::IsFlashBehindFpgaMode).
 bool IsSpiFlashMode(const std::string& mode);
 
-// What a dialog of this build that is not built yet answers: its message in
-// the box and the log, then Cancel.
-bool SayNotPartOfThisBuild(tarkon::ShellContext& context, const std::string& dialog);
-
 // "Device Information": one device of the chain project. The chain view
 // sets the members, the dialog's form shows the control table after each
 // handler and hands the user's actions to the handlers; OnOK ends the

@@ -212,6 +212,27 @@ std::uint64_t EndForData(std::uint64_t start, std::uint64_t dataSize, std::uint6
     return end == 0 ? sector : end;
 }
 
+std::string CapacityFault(std::uint32_t start, std::uint64_t dataSize, int code)
+{
+    const std::uint64_t sum = std::uint64_t{start} + dataSize;
+    if (sum * 8 <= DeviceBits(code))
+        return "";
+    return Format("Data processing size %llu Bytes is bigger than selected device's memory size %llu Bytes.", sum,
+                  DeviceBytes(code));
+}
+
+std::string RangeFault(std::uint32_t start, std::uint32_t end, std::uint64_t sector, int code, std::uint64_t dataSize,
+                       bool anySector)
+{
+    if (sector == 0 && !anySector)
+        return "";
+    const std::int64_t range = RangeSize(start, end, sector, code);
+    if (range >= 0 && static_cast<std::uint64_t>(range) >= dataSize)
+        return "";
+    return Format("Data processing size %llu Bytes is bigger than selected device's memory size %llu Bytes.", dataSize,
+                  static_cast<unsigned long long>(std::max<std::int64_t>(range, 0)));
+}
+
 } // namespace flashmath
 
 FlashOpClass ClassOfFlashOperation(const std::string& name, FlashHandler handler, const FlashDialogRules& rules)
@@ -981,24 +1002,19 @@ void FlashSettings::OnEditText(int id, const std::string& text)
 
 bool FlashSettings::CapacityTest(std::uint64_t dataSize)
 {
-    const std::uint64_t sum = std::uint64_t{m_dwStartAddress} + dataSize;
-    const std::uint64_t bytes = flashmath::DeviceBytes(m_nDeviceSize);
-    if (sum * 8 <= flashmath::DeviceBits(m_nDeviceSize))
-        return true;
-    Box(Format("Data processing size %llu Bytes is bigger than selected device's memory size %llu Bytes.", sum, bytes));
-    return false;
+    const std::string fault = flashmath::CapacityFault(m_dwStartAddress, dataSize, m_nDeviceSize);
+    if (!fault.empty())
+        Box(fault);
+    return fault.empty();
 }
 
 bool FlashSettings::RangeTest(std::uint64_t dataSize, bool anySector)
 {
-    if (m_dwSectorSize == 0 && !anySector)
-        return true;
-    const std::int64_t range = flashmath::RangeSize(m_dwStartAddress, m_dwEndAddress, m_dwSectorSize, m_nDeviceSize);
-    if (range >= 0 && static_cast<std::uint64_t>(range) >= dataSize)
-        return true;
-    Box(Format("Data processing size %llu Bytes is bigger than selected device's memory size %llu Bytes.", dataSize,
-               static_cast<unsigned long long>(std::max<std::int64_t>(range, 0))));
-    return false;
+    const std::string fault =
+        flashmath::RangeFault(m_dwStartAddress, m_dwEndAddress, m_dwSectorSize, m_nDeviceSize, dataSize, anySector);
+    if (!fault.empty())
+        Box(fault);
+    return fault.empty();
 }
 
 int FlashSettings::CheckSettings()

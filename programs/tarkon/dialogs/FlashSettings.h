@@ -108,6 +108,12 @@ std::uint32_t ToAddress(std::uint64_t address);
 // The start of the last sector that data from start fills; the sector
 // itself when that is 0.
 std::uint64_t EndForData(std::uint64_t start, std::uint64_t dataSize, std::uint64_t sector);
+// The capacity test (start plus the data within the device) and the range
+// test (the range from start to end holds the data; a sector of 0 passes
+// unless anySector): the refusal's text, empty when the test passes.
+std::string CapacityFault(std::uint32_t start, std::uint64_t dataSize, int code);
+std::string RangeFault(std::uint32_t start, std::uint32_t end, std::uint64_t sector, int code, std::uint64_t dataSize,
+                       bool anySector);
 } // namespace flashmath
 
 // The class of an operation name in a handler of a dialog.

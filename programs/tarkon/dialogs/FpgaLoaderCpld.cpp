@@ -244,24 +244,25 @@ void CpldPageModel::OnUpdateDeviceName()
     m_controls[kCpFullName].text = m_strFullName;
 }
 
+std::string CpldPageModel::DefaultOperation(const DeviceList* database, const std::string& name)
+{
+    const FamilyList* family = database ? database->GetFamily(name.c_str()) : nullptr;
+    const std::string first =
+        family && family->GetOperationCount() > 0 ? Str(family->GetOperation(0)) : "Erase,Program,Verify";
+    if (Has(first, "FLASH"))
+        return "SRAM Program Only";
+    switch (IsDirectSPIDevice(name.c_str())) {
+    case 4: return "Enable SPI";
+    case 1: return "Verify ID";
+    case 2: return IsRovip3Family(name.c_str()) ? "Verify ID" : "Erase Only";
+    case 3: return "SRAM Erase Only";
+    default: return first;
+    }
+}
+
 void CpldPageModel::ApplyDefaultOperation()
 {
-    const FamilyList* family = m_context.g_pDeviceList->GetFamily(m_strFamily.c_str());
-    std::string first = family && family->GetOperationCount() > 0 ? Str(family->GetOperation(0)) : "";
-    if (!family || family->GetOperationCount() == 0)
-        first = "Erase,Program,Verify";
-    std::string op = first;
-    if (Has(first, "FLASH")) {
-        op = "SRAM Program Only";
-    } else {
-        switch (IsDirectSPIDevice(m_strFamily.c_str())) {
-        case 4: op = "Enable SPI"; break;
-        case 1: op = "Verify ID"; break;
-        case 2: op = IsRovip3Family(m_strFamily.c_str()) ? "Verify ID" : "Erase Only"; break;
-        case 3: op = "SRAM Erase Only"; break;
-        default: break;
-        }
-    }
+    const std::string op = DefaultOperation(m_context.g_pDeviceList.get(), m_strFamily);
     ChoiceBox& box = m_controls[kCpOperation].box;
     std::string ignored;
     if (!TypeInto(box, ignored, op))

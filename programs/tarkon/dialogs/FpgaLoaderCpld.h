@@ -78,6 +78,8 @@ public:
     // message but for an unreadable BSDL file).
     int SaveSetting(bool interactive);
     int CheckDataFile(XcfChainDev& device, bool interactive);
+    // The operation a device of the family starts with.
+    static std::string DefaultOperation(const DeviceList* database, const std::string& family);
 
 private:
     void FillOperations(const FamilyList& family);

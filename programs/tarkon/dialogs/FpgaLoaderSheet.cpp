@@ -50,20 +50,26 @@ void FpgaLoaderSheet::Prepare()
         }
         return;
     }
-    XcfFPGALoader* loader = m_pChainDev->NewFPGALoader();
+    XcfFPGALoader* loader = NewLoader(*m_pChainDev);
+    m_records.cpld = std::make_unique<XcfChainDev>(loader->GetCPLDDeviceInfo());
+    m_records.fpga = std::make_unique<XcfFPGADevice>(loader->NewFPGADevice());
+    m_records.flash = std::make_unique<XcfFlashDevice>(loader->NewFLASHDevice());
+}
+
+XcfFPGALoader* FpgaLoaderSheet::NewLoader(XcfChainDev& device)
+{
+    XcfFPGALoader* loader = device.NewFPGALoader();
     XcfChainDev* cpld = loader->NewCPLDDevice();
     const auto take = [](const char* text, auto set) {
         if (text && *text)
             set(text);
     };
-    take(m_pChainDev->GetName(), [cpld](const char* t) { cpld->SetName(t); });
-    take(m_pChainDev->GetFile(), [cpld](const char* t) { cpld->SetFile(t); });
-    take(m_pChainDev->GetFamily(), [cpld](const char* t) { cpld->SetFamily(t); });
-    take(m_pChainDev->GetPackage(), [cpld](const char* t) { cpld->SetPackage(t); });
-    take(m_pChainDev->GetOperation(), [cpld](const char* t) { cpld->SetOperation(t); });
-    m_records.cpld = std::make_unique<XcfChainDev>(cpld);
-    m_records.fpga = std::make_unique<XcfFPGADevice>(loader->NewFPGADevice());
-    m_records.flash = std::make_unique<XcfFlashDevice>(loader->NewFLASHDevice());
+    take(device.GetName(), [cpld](const char* t) { cpld->SetName(t); });
+    take(device.GetFile(), [cpld](const char* t) { cpld->SetFile(t); });
+    take(device.GetFamily(), [cpld](const char* t) { cpld->SetFamily(t); });
+    take(device.GetPackage(), [cpld](const char* t) { cpld->SetPackage(t); });
+    take(device.GetOperation(), [cpld](const char* t) { cpld->SetOperation(t); });
+    return loader;
 }
 
 bool FpgaLoaderSheet::OnOK()

@@ -73,6 +73,9 @@ public:
     // kSheetBack.
     void OnBack();
 
+    // A new loader in device, its CPLD device carrying the device's own
+    // name, data file, family, package and operation where they are set.
+    static XcfFPGALoader* NewLoader(XcfChainDev& device);
     // The chain device rewritten as the loader device of the database.
     static void RewriteAsLoader(XcfChainDev& device, const DeviceInfo& loaderDevice);
 

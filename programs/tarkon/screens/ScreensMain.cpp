@@ -609,6 +609,7 @@ void ShellWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
 // The chain window before and after Download (ChainScreens.cpp).
 void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
+void MultiFlashWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 // The cable, diagnostics, linker and generator dialogs (CableScreens.cpp).
 void CableWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
@@ -655,6 +656,7 @@ int main(int argc, char** argv)
     ShellWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     ChainWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     DialogWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
+    MultiFlashWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     EditorWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     CableWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     GeneratorWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });

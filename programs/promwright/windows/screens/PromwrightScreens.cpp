@@ -14,6 +14,11 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "bitstream/XFPNames.h"
+#include "bitstream/XFPObjectFactory.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "fusedata/SvpData.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
@@ -27,6 +32,41 @@
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/promwright/windows/SplashScreen.h"
 #include "widgets/ScreenShots.h"
+
+namespace {
+
+// A configuration bitstream of the device from a fixed pattern of fuses.
+bool WriteBitstream(PromwrightMainWindow& core, const char* codeName, const std::string& path)
+{
+    DeviceInfo* device = core.GetDeviceList().GetDeviceWithCodeName(codeName);
+    if (!device)
+        return false;
+    SvpData data;
+    const auto field = [&data](const char* name, int width, int rows, unsigned seed) {
+        SVFDataField* f = data.AddDataField();
+        f->SetFieldName(name);
+        for (int r = 0; r < rows; ++r) {
+            std::vector<unsigned char> row(static_cast<size_t>((width + 7) / 8));
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = static_cast<unsigned char>(seed * 37u + static_cast<unsigned>(r) * 11u + i * 5u);
+            if (width % 8 != 0)
+                row[0] = static_cast<unsigned char>(row[0] & ((1u << (width % 8)) - 1));
+            xfp::WriteRow(*f->AddRow(width), row);
+        }
+    };
+    field("FuseArray_TDI", static_cast<int>(device->GetDataLength()), static_cast<int>(device->GetAddressLength()), 1);
+    field("Control_Register_0_TDI", 32, 1, 0);
+    field("Control_Register_0_TDO", 32, 1, 0);
+    field("Usercode_TDI", 32, 1, 2);
+    data.SetFilename("design.div");
+    const std::string log = path + ".log";
+    return XFPObjectFactory::GenerateBitstreamFile(*device, data, log.c_str(), "Bitstream Binary", path.c_str(), "1.0",
+                                                   "Program", false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
+                                                   nullptr, nullptr)
+           == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -61,6 +101,21 @@ int main(int argc, char** argv)
         frame.Refresh();
         frame.ViewDocument(doc);
         screens.Save(QStringLiteral("SvfDocument"), frame);
+        // A bitstream: its model in the window, its frames under its entry.
+        const std::string bit = dir.Path() + "/design.bit";
+        if (!WriteBitstream(core, "PR1-S1", bit)) {
+            std::fprintf(stderr, "promwright_screens: no bitstream written\n");
+            return 1;
+        }
+        frame.OnSelectFileType(1);
+        if (CTextDoc* bitDoc = core.GetGenerator()->OpenInputFile(bit.c_str())) {
+            frame.Refresh();
+            frame.ViewDocument(bitDoc);
+            screens.Save(QStringLiteral("BitstreamDocument"), frame);
+        } else {
+            std::fprintf(stderr, "promwright_screens: %s does not open\n", bit.c_str());
+            return 1;
+        }
         promwright::CEncryptionKeyDlg key(core, true, &frame);
         key.Model().editText = "00112233445566778899AABBCCDDEEFF";
         key.Model().keyText = key.Model().editText;

@@ -13,11 +13,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "algorithm/tests/SvfCheck.h"
@@ -29,8 +31,10 @@
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
 #include "programs/promwright/windows/tests/FrameRun.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
+#include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "rules/ConverterRunner.h"
 #include "widgets/FilePasswordDialog.h"
 #include "widgets/Menus.h"
 #include "widgets/TextView.h"
@@ -426,6 +430,201 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
         });
         EXPECT_EQ(loader.Run(), 1) << boxes.texts;
         EXPECT_TRUE(again.seen);
+    });
+}
+
+// The search of a document's lines: the first occurrence of a line alone
+// counts, a rejected word moves on to the next line, tabs are four blanks.
+TEST(FindRule, EachLineOffersItsFirstOccurrenceOnly)
+{
+    struct Case {
+        std::vector<std::string> lines;
+        const char* text;
+        bool matchCase, whole, forward;
+        promwright::FindPlace start;
+        int line, column; // -1: not found
+    };
+    const Case cases[] = {
+        {{"x AB"}, "AB", true, true, true, {0, 0}, 0, 2},
+        {{"xAB AB", "AB"}, "AB", true, true, true, {0, 0}, 1, 0},
+        {{"xAB AB"}, "AB", true, false, true, {0, 0}, 0, 1},
+        {{"AB AB"}, "AB", true, false, true, {0, 1}, 0, 3},
+        {{"x ab"}, "AB", false, false, true, {0, 0}, 0, 2},
+        {{"x ab"}, "AB", true, false, true, {0, 0}, -1, -1},
+        {{"AB", "x"}, "AB", true, false, true, {1, 0}, -1, -1},
+        {{"\tX"}, "    X", true, false, true, {0, 0}, 0, 0},
+        {{"a\tX"}, "X", true, true, true, {0, 0}, 0, 2},
+        {{"AB x AB", "y"}, "AB", true, false, false, {1, 0}, 0, 5},
+        {{"AB AB"}, "AB", true, false, false, {0, 5}, 0, 3},
+        {{"AB AB"}, "AB", true, false, false, {0, 3}, 0, 0},
+        {{"AB AB"}, "AB", true, false, false, {0, 0}, -1, -1},
+        {{"x"}, "", true, false, true, {0, 0}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const auto lineOf = [&c](int i) { return c.lines[static_cast<size_t>(i)]; };
+        promwright::FindPlace found{-1, -1};
+        const bool hit = promwright::FindInLines(lineOf, static_cast<int>(c.lines.size()), c.text, c.matchCase,
+                                                 c.whole, c.forward, c.start, found);
+        const std::string what = std::string(c.text) + " in " + c.lines[0];
+        EXPECT_EQ(hit, c.line >= 0) << what;
+        if (hit && c.line >= 0) {
+            EXPECT_EQ(found.line, c.line) << what;
+            EXPECT_EQ(found.column, c.column) << what;
+        }
+    }
+}
+
+std::string PdfText(const std::string& pdf)
+{
+    std::string text;
+    rules::RunProcess("/usr/bin/pdftotext", {pdf, "-"}, "", text);
+    return text;
+}
+
+TEST_F(Frame, ADocumentShowsInTheFontChosenFindsOnAndPrintsItsPageNumbers)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        EXPECT_FALSE(frame.FontFamily()->isEnabled()) << "no document yet";
+        EXPECT_FALSE(frame.FontSize()->isEnabled());
+        ASSERT_GT(frame.FontFamily()->count(), 0);
+        frame.OnSelectFileType(3);
+        // Lines after the end of the fuse data, with line feeds alone, so
+        // that it prints on several pages.
+        const std::string jed = Jed();
+        {
+            std::ofstream more(jed, std::ios::app | std::ios::binary);
+            for (int i = 0; i < 150; ++i)
+                more << "note line " << i << "\n";
+        }
+        auto open = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
+        ASSERT_NE(entry, nullptr);
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
+        frame.OnContextMenu(entry);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        promwright::QEditor& view = window->View();
+        EXPECT_TRUE(frame.FontSize()->isEnabled());
+        EXPECT_EQ(view.BaseFont().pointSize(), frame.FontSize()->currentText().toInt());
+        EXPECT_EQ(view.Editor().GetLineCount(), 20 + 150 + 1) << "a line at each line feed";
+        EXPECT_EQ(std::string(view.Editor().Line(20)), "note line 0");
+
+        // Black on white, the selection white on black.
+        QTest::qWait(20);
+        const QImage before = view.viewport()->grab().toImage();
+        EXPECT_EQ(before.pixelColor(before.width() - 5, before.height() - 5), QColor(255, 255, 255));
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        view.setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.hasFocus(); }));
+        frame.OnCommand(CPromwrightFrame::kSelectAll);
+        QTest::qWait(20);
+        const QImage after = view.viewport()->grab().toImage();
+        EXPECT_EQ(after.pixelColor(promwright::QEditor::kMargin + 1, 1), QColor(0, 0, 0));
+
+        // Typing into the document changes nothing.
+        const std::string first(view.Editor().Line(0));
+        QTest::keyClicks(&view, QStringLiteral("xyz"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        EXPECT_EQ(std::string(view.Editor().Line(0)), first);
+        EXPECT_EQ(view.Editor().GetLineCount(), 20 + 150 + 1);
+
+        // A size picked by keys is the document's and the ini's.
+        const int from = frame.FontSize()->currentIndex();
+        frame.FontSize()->setFocus();
+        QTest::keyClick(frame.FontSize(), Qt::Key_Down);
+        ASSERT_NE(frame.FontSize()->currentIndex(), from);
+        const QString size = frame.FontSize()->currentText();
+        EXPECT_EQ(view.BaseFont().pointSize(), size.toInt());
+        EXPECT_EQ(core.GetIniFile().GetValue("Font", "Font Size", ""), size.toStdString());
+        EXPECT_NE(prwtest::ReadText(dir.File("config/promwright.ini")).find("Font Size = " + size.toStdString()),
+                  std::string::npos)
+            << "written at once";
+
+        // The document's search: whole words pass over "note line 140" to
+        // "note line 14"; on from that hit there is none, told in quotes.
+        Boxes boxes;
+        view.Editor().SetSelection({0, 170}, {0, 170});
+        view.Editor().SetCursorPos({0, 170});
+        ASSERT_TRUE(view.FindAndSelect("note line 14", true, true, false)) << boxes.texts;
+        EXPECT_EQ(view.Editor().GetCursorPos().line, 20 + 14);
+        EXPECT_EQ(view.Editor().SelectedText(), "note line 14");
+        EXPECT_FALSE(view.FindAndSelect("note line 14", true, true, true));
+        EXPECT_NE(boxes.texts.find("Cannot find the string 'note line 14'"), std::string::npos) << boxes.texts;
+        EXPECT_TRUE(view.FindAndSelect("NOTE LINE 14", false, false, true)) << "without whole words the next line";
+        EXPECT_EQ(view.Editor().GetCursorPos().line, 20 + 140);
+
+        if (!std::filesystem::exists("/usr/bin/pdftotext") || !std::filesystem::exists("/usr/bin/pdfinfo"))
+            GTEST_SKIP() << "poppler-utils (pdftotext, pdfinfo) not installed";
+        const std::string pdf = dir.File("u3.pdf");
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(widgets::PathToQt(pdf));
+        view.Print(printer);
+        const int pages = view.PrintedPageCount();
+        ASSERT_GT(pages, 1) << "u3.jed fills more than a page";
+        std::string info;
+        rules::RunProcess("/usr/bin/pdfinfo", {pdf}, "", info);
+        const size_t pagesAt = info.find("Pages:");
+        ASSERT_NE(pagesAt, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + pagesAt + 6), pages) << info;
+        EXPECT_NE(PdfText(pdf).find("note line 149"), std::string::npos) << "the document's text";
+        // Each page's last word is its number, its right edge one inch from
+        // the paper's (595 points wide, 72 to the inch).
+        std::string words;
+        rules::RunProcess("/usr/bin/pdftotext", {"-bbox", pdf, "-"}, "", words);
+        size_t at = 0;
+        for (int page = 1; page <= pages; ++page) {
+            const size_t end = words.find("</page>", at);
+            ASSERT_NE(end, std::string::npos) << page;
+            const size_t word = words.rfind("<word ", end);
+            ASSERT_NE(word, std::string::npos);
+            const std::string tag = words.substr(word, end - word);
+            const size_t xMax = tag.find("xMax=\"");
+            ASSERT_NE(xMax, std::string::npos) << tag;
+            const double right = std::atof(tag.c_str() + xMax + 6);
+            const size_t textAt = tag.find('>') + 1;
+            EXPECT_EQ(tag.substr(textAt, tag.find('<', textAt) - textAt), std::to_string(page)) << tag;
+            EXPECT_NEAR(right, 595 - 72, 6) << tag;
+            at = end + 1;
+        }
+    });
+}
+
+TEST_F(Frame, ABitstreamsFramesListUnderItsEntryAndAComponentSelectsItsText)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 5);
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        frame.OnSelectFileType(1);
+        auto open = Choose(bit);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* entry = Find(list, QString::fromStdString(bit));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_NE(Find(list, QStringLiteral("Package: ")), nullptr);
+        EXPECT_EQ(Find(list, QStringLiteral("Fuse Data Frames")), nullptr) << "frames come with the window";
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
+        frame.OnContextMenu(entry);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        QTreeWidgetItem* group = Find(list, QStringLiteral("Fuse Data Frames"));
+        ASSERT_NE(group, nullptr);
+        ASSERT_GT(group->childCount(), 0);
+        QTreeWidgetItem* frame0 = group->child(0);
+        EXPECT_EQ(frame0->text(0), QStringLiteral("Frame: 0"));
+        ASSERT_GT(frame0->childCount(), 0);
+        // The last component of frame 0: Enter selects its text in the window.
+        QTreeWidgetItem* component = frame0->child(frame0->childCount() - 1);
+        const QString shown = component->text(0);
+        const std::string value = shown.mid(shown.indexOf(QStringLiteral(": ")) + 2).toStdString();
+        ASSERT_FALSE(value.empty());
+        Activate(list, component);
+        promwright::QEditor& view = window->View();
+        ASSERT_TRUE(view.Editor().HasSelection()) << shown.toStdString() << "\n" << view.Editor().GetLineCount();
+        EXPECT_EQ(view.Editor().SelectedText(), value);
     });
 }
 

@@ -30,6 +30,7 @@
 #include "programs/promwright/windows/FileSettingsDialog.h"
 #include "programs/promwright/windows/FindDialog.h"
 #include "programs/promwright/windows/PromwrightFrame.h"
+#include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/promwright/windows/SplashScreen.h"
 #include "programs/promwright/windows/tests/FrameRun.h"

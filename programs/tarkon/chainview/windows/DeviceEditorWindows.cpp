@@ -19,7 +19,9 @@
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
+#include "programs/tarkon/dialogs/windows/MultiFlashProgrammerDialog.h"
 #include "programs/tarkon/dialogs/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/windows/SelectAddressDialog.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -342,10 +344,15 @@ public:
         return result == widgets::COptionSheet::kBack ? chainview::kEditorBack : chainview::kEditorCancel;
     }
 
-    int MultiFlashProgrammerDialog(XcfChainDev&) override
+    int MultiFlashProgrammerDialog(XcfChainDev& record) override
     {
-        dialogs::SayNotPartOfThisBuild(m_context, "The Multiple Flash Programmer dialog");
-        return chainview::kEditorCancel;
+        const std::unique_ptr<dialogs::AddressRequests> addresses =
+            dialogwindows::MakeWindowAddressRequests(m_context, m_parent);
+        CMultiFlashProgrammerDlg dialog(m_context, m_requests, *addresses, &record, m_parent);
+        const int result = dialog.exec();
+        if (result == QDialog::Accepted)
+            return chainview::kEditorOk;
+        return result == dialogs::kSheetBack ? chainview::kEditorBack : chainview::kEditorCancel;
     }
 
 private:

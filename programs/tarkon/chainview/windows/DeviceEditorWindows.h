@@ -84,8 +84,8 @@ private:
 };
 
 // The chain window's device editors: the Device Information and the
-// JTAG-ISC Device Information forms and the FPGA loader's sheet over one set
-// of window requests; the Multiple Flash Programmer is not in this build.
+// JTAG-ISC Device Information forms, the FPGA loader's sheet and the
+// Multiple Flash Programmer over one set of window requests.
 std::unique_ptr<chainview::DeviceEditors> MakeWindowDeviceEditors(tarkon::ShellContext& context, QWidget* parent);
 
 } // namespace chainwindows

@@ -48,6 +48,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
@@ -60,6 +61,8 @@
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/windows/MultiFlashProgrammerDialog.h"
+#include "widgets/EditTreeCtrl.h"
 #include "programs/tarkon/dialogs/ChainScanService.h"
 #include "cable/windows/CableSetupDialog.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
@@ -1751,6 +1754,38 @@ std::vector<std::uint8_t> SrecordImage(const std::string& hex, const std::string
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+// The example of the SPI flash board without its flash and without its data
+// file; empty when the example no longer has them.
+std::string BareFlashExample()
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    const std::size_t from = text.find("\t\t\t<FlashDevice>"), to = text.find("</FlashDevice>\n");
+    const std::size_t file = text.find("\t\t\t<File>flash.mcs</File>\n");
+    if (from == std::string::npos || to == std::string::npos || file == std::string::npos || file > from)
+        return "";
+    text.erase(from, to + std::strlen("</FlashDevice>\n") - from);
+    text.erase(file, std::strlen("\t\t\t<File>flash.mcs</File>\n"));
+    return text;
+}
+
+// The loader of the first device of a saved chain, after xmllint passed the
+// file against the DTDs in dtdFolder and the chain codec read it; null when
+// either failed.
+std::unique_ptr<XcfFPGALoader> SavedLoader(const std::string& chain, const std::string& dtdFolder)
+{
+    std::string output;
+    const rules::ProcessResult r =
+        rules::RunProcess("/usr/bin/xmllint", {"--valid", "--noout", "--path", dtdFolder, chain}, "", output);
+    EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
+    XcfCodec codec;
+    const bool read = codec.InitXCFFile(chain.c_str(), dtdFolder.c_str(), "READ") >= 0 && codec.Read() >= 0;
+    codec.CloseFile();
+    if (!read || !codec.GetXCF() || !codec.GetXCF()->GetChain(0) || !codec.GetXCF()->GetChain(0)->GetDevice(0))
+        return nullptr;
+    const XcfFPGALoader* loader = codec.GetXCF()->GetChain(0)->GetDevice(0)->GetFPGALoader();
+    return loader ? std::make_unique<XcfFPGALoader>(loader) : nullptr;
+}
+
 } // namespace
 
 // The FPGA loader of the SPI flash board set up from nothing in its sheet:
@@ -1769,13 +1804,8 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     const std::string mcs = folder + "/flash.mcs";
     fs::copy_file(kSource + "/examples/flash.mcs", mcs);
     // The example without its flash and without its data file.
-    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
-    const std::size_t from = text.find("\t\t\t<FlashDevice>"), to = text.find("</FlashDevice>\n");
-    ASSERT_NE(from, std::string::npos);
-    text.erase(from, to + std::strlen("</FlashDevice>\n") - from);
-    const std::size_t file = text.find("\t\t\t<File>flash.mcs</File>\n");
-    ASSERT_NE(file, std::string::npos);
-    text.erase(file, std::strlen("\t\t\t<File>flash.mcs</File>\n"));
+    const std::string text = BareFlashExample();
+    ASSERT_FALSE(text.empty());
     const std::string chain = folder + "/loader.xcf";
     shelltest::WriteText(chain, text);
     chainwindows::ChainListWindow* w = Open(chain);
@@ -1832,16 +1862,121 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
 
     PressCtrl(w, Qt::Key_S);
-    std::string output;
-    const rules::ProcessResult r = rules::RunProcess(
-        "/usr/bin/xmllint", {"--valid", "--noout", "--path", shell.folder.Path(), chain}, "", output);
-    EXPECT_TRUE(r.exited && r.exitCode == 0) << output;
-    XcfCodec codec;
-    ASSERT_GE(codec.InitXCFFile(chain.c_str(), shell.folder.Path().c_str(), "READ"), 0);
-    EXPECT_GE(codec.Read(), 0);
-    codec.CloseFile();
-    ASSERT_TRUE(codec.GetXCF());
-    const XcfFPGALoader* loader = codec.GetXCF()->GetChain(0)->GetDevice(0)->GetFPGALoader();
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
     ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
+}
+
+// The flash programmer of the SPI flash board loading through its FPGA, set
+// up in the multiple flash programmer by mouse and keys: a second flash
+// added from the group's menu, each flash and its file chosen; OK, Download
+// programs F1 and F2 with their files' images, and the chain saved holds
+// both.
+TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownloadPrograms)
+{
+    if (!fs::exists("/usr/bin/srec_cat"))
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/spiflash_tavrin.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    const std::string folder = shell.folder.File("multi");
+    fs::create_directories(folder);
+    // Two images of their own: the second the first with its bytes changed.
+    const std::string images[] = {folder + "/flash1.mcs", folder + "/flash2.mcs"};
+    fs::copy_file(kSource + "/examples/flash.mcs", images[0]);
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/srec_cat", {images[0], "-intel", "-xor", "0x5A", "-o", images[1], "-intel"}, "")
+                    .Succeeded());
+    // The example as a flash programmer loading through its FPGA, without
+    // its flash and without its data file.
+    std::string text = BareFlashExample();
+    ASSERT_FALSE(text.empty());
+    const auto replace = [&text](const std::string& a, const std::string& b) {
+        const std::size_t at = text.find(a);
+        ASSERT_NE(at, std::string::npos) << a;
+        text.replace(at, a.size(), b);
+    };
+    replace("<Name>FPGA Loader</Name>", "<Name>Flash Programmer</Name>");
+    replace("<AccessMode>SPI Flash Programming</AccessMode>", "<AccessMode>FPGA Loader Programming</AccessMode>");
+    const std::string chain = folder + "/multi.xcf";
+    shelltest::WriteText(chain, text);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+
+    bool finished = false;
+    InNextDialog<CMultiFlashProgrammerDlg>([&](CMultiFlashProgrammerDlg& d) {
+        widgets::CEditTreeCtrl* tree = d.Tree();
+        widgets::EditTreeModel& m = tree->Model();
+        const auto at = [tree](widgets::TreeItem item) {
+            tree->scrollToItem(tree->ItemOf(item));
+            const QRect label = tree->LabelRect(item);
+            return QPoint(label.left() + 4, label.center().y());
+        };
+        // The loading device: only a "Tavrin" family's are offered.
+        const widgets::TreeItem device = m.GetChildItem(m.FindItemByText(dialogs::kMfDeviceGroup));
+        EXPECT_EQ(m.GetItemText(device), "sl10");
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "Tavrin Loader");
+            TypeIn(s, "device", "tvl10");
+            TypeIn(s, "package", "SIM10");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at(device));
+        EXPECT_EQ(m.GetItemText(device), "tvl10");
+        EXPECT_EQ(m.GetItemText(m.Children(device)[1]), "PON: TVL10-SIM10");
+        const widgets::TreeItem group = m.FindItemByText(dialogs::kMfFlashGroup);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(group));
+        QTimer::singleShot(0, [tree] {
+            (void)QTest::qWaitFor([tree] { return tree->OpenMenu() && tree->OpenMenu()->isVisible(); }, 2000);
+            if (QMenu* menu = tree->OpenMenu()) {
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(tree, Qt::Key_Insert);
+        ASSERT_EQ(m.GetChildCount(group), 2);
+        const char* names[] = {"simspi8", "simspi2"};
+        for (int i = 0; i < 2; ++i) {
+            const widgets::TreeItem entry = m.Children(group)[static_cast<std::size_t>(i)];
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(entry));
+            InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([&](dialogwindows::CSelectVendorDeviceDlg& s) {
+                TypeIn(s, "family", "SimSPI Flash");
+                TypeIn(s, "vendor", "Tarkon");
+                TypeIn(s, "device", names[i]);
+                TypeIn(s, "package", "SO8");
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::keyClick(tree, Qt::Key_Return);
+            EXPECT_EQ(m.GetItemText(entry), "Device " + std::to_string(i + 1) + ": " + names[i]);
+            AnswerFileDialog(images[i]);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at(m.Children(entry)[1]));
+            EXPECT_EQ(m.GetItemText(m.Children(entry)[1]), images[i]);
+        }
+        BoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        finished = !d.isVisible();
+        EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+        if (!finished)
+            d.reject();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(finished) << Pane(w);
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "PASS") << Pane(w);
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<std::uint8_t> image = SrecordImage(images[i], folder + "/image" + std::to_string(i) + ".bin");
+        ASSERT_FALSE(image.empty());
+        const auto& memory = board->Flashes()[static_cast<std::size_t>(i)]->Memory();
+        ASSERT_GE(memory.size(), image.size());
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin())) << "F" << i + 1;
+    }
+
+    PressCtrl(w, Qt::Key_S);
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
+    ASSERT_TRUE(loader && loader->GetFlashChainInfo());
+    ASSERT_EQ(loader->GetFlashChainInfo()->GetDeviceCount(), 2);
+    EXPECT_STREQ(loader->GetFlashChainInfo()->GetDevice(1)->GetName(), "simspi2");
+    EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetName(), "tvl10");
 }
