@@ -5,6 +5,7 @@
 
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "programs/kestrad/dialogs/KestradSelectDevice.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
@@ -49,7 +50,7 @@ std::optional<DeviceChoice> QtKestradUi::SelectDeviceFrom(const DeviceList& sele
 {
     std::optional<DeviceChoice> choice;
     OnGui([&] {
-        dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent);
+        dialogwindows::CSelectDeviceDlg dialog(m_context, m_parent, SelectDeviceRules());
         dialogs::SelectDeviceModel& model = dialog.Model();
         model.SetDeviceList(&selectable);
         // The dialog opens on the project's device in its own family.
@@ -199,6 +200,7 @@ std::optional<FlashSetup> QtKestradUi::SpiFlashSetup(const std::string& family, 
     std::optional<FlashSetup> setup;
     OnGui([&] {
         chainwindows::WindowDeviceInfoRequests requests(m_context, m_parent);
+        requests.flashSelect = &SelectFlashRules();
         dialogwindows::CRovik2FlashDeviceInfoDlg dialog(m_context, requests, FlashRules(), m_parent);
         dialogs::FlashSettings& m = dialog.Model();
         m.m_strFPGAFamily = family;

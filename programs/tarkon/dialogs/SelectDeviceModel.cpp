@@ -1,5 +1,7 @@
 #include "programs/tarkon/dialogs/SelectDeviceModel.h"
 
+#include <algorithm>
+
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -24,8 +26,15 @@ std::string Text(const char* text)
 
 } // namespace
 
-SelectDeviceModel::SelectDeviceModel(tarkon::ShellContext& context, SelectDeviceKind kind)
-    : m_context(context), m_kind(kind)
+const SelectDeviceVariant& TarkonSelectDevice()
+{
+    static const SelectDeviceVariant variant;
+    return variant;
+}
+
+SelectDeviceModel::SelectDeviceModel(tarkon::ShellContext& context, SelectDeviceKind kind,
+                                     const SelectDeviceVariant& variant)
+    : m_context(context), m_kind(kind), m_variant(variant)
 {
     vendor.sorted = true;
 }
@@ -62,6 +71,11 @@ std::string SelectDeviceModel::Msg(const char* base) const
     return text;
 }
 
+std::string SelectDeviceModel::InitMsg(const char* base) const
+{
+    return m_variant.exclaimAtInit ? Msg(base) : std::string(base);
+}
+
 FamilyList* SelectDeviceModel::FindFamily(const std::string& name) const
 {
     const DeviceList* db = Database();
@@ -88,13 +102,14 @@ bool SelectDeviceModel::InitFamilies()
         if (m_kind == SelectDeviceKind::Compact) {
             if (db->GetISCReleasewfamilyName(name.c_str()) != 0)
                 family.Add(name);
-        } else if (!narv || IsNarvFamily(name.c_str())) {
+        } else if (!narv || !m_variant.serialCableFamilies || IsNarvFamily(name.c_str())) {
             family.Add(name);
         }
     }
     if (m_strFamily.empty()) {
-        family.Select(0);
-        m_strFamily = family.text;
+        // The box shows the family the devices come from, when it has it.
+        family.Select(m_variant.emptyFamily.empty() ? 0 : std::max(0, family.Find(m_variant.emptyFamily)));
+        m_strFamily = m_variant.emptyFamily.empty() ? family.text : m_variant.emptyFamily;
         return true;
     }
     m_strFamily = Trimmed(m_strFamily);
@@ -103,8 +118,8 @@ bool SelectDeviceModel::InitFamilies()
         family.Select(at);
         return true;
     }
-    Fail(kFamilyInvalid);
-    if (m_kind == SelectDeviceKind::Compact)
+    Fail(InitMsg(kFamilyInvalid));
+    if (m_kind == SelectDeviceKind::Compact || !m_variant.unknownFamilyFallsBack)
         return false;
     family.Select(0);
     m_strFamily = family.text;
@@ -166,12 +181,14 @@ bool SelectDeviceModel::InitVendors()
         return true;
     }
     m_strDevice = Trimmed(m_strDevice);
-    const DeviceInfo* dev = m_strVendor.empty()
-                                ? fam->GetDevice(m_strDevice.c_str())
-                                : fam->GetDeviceWithCodeNameandVendor(m_strDevice.c_str(), m_strVendor.c_str());
+    const bool byName = m_strVendor.empty() || m_variant.vendorDeviceByName;
+    const DeviceInfo* dev = byName ? fam->GetDevice(m_strDevice.c_str())
+                                   : fam->GetDeviceWithCodeNameandVendor(m_strDevice.c_str(), m_strVendor.c_str());
     if (!dev) {
-        // No vendor chosen: only the devices without one are offered.
-        m_strVendor.clear();
+        // No vendor chosen: only the devices without one are offered (or
+        // those of the vendor given, where the variant keeps it).
+        if (!m_variant.vendorDeviceByName)
+            m_strVendor.clear();
         return true;
     }
     const int at = vendor.Find(Text(dev->GetVendor()));
@@ -187,11 +204,11 @@ bool SelectDeviceModel::InitDevices()
     device.Reset();
     FamilyList* fam = FindFamily(m_strFamily);
     if (!fam)
-        return Fail(kFamilyInvalid);
+        return Fail(InitMsg(kFamilyInvalid));
     for (int i = 0; i < fam->GetDeviceCount(); ++i) {
         const DeviceInfo* dev = fam->GetDevice(i);
         if (!dev)
-            return Fail(kDeviceInvalid);
+            return Fail(InitMsg(kDeviceInvalid));
         if (m_kind == SelectDeviceKind::Vendor && Text(dev->GetVendor()) != m_strVendor)
             continue;
         device.Add(Text(dev->GetCodeName()));
@@ -204,7 +221,7 @@ bool SelectDeviceModel::InitDevices()
     m_strDevice = Trimmed(m_strDevice);
     const int at = device.Find(m_strDevice);
     if (at < 0)
-        return Fail(kDeviceInvalid);
+        return Fail(InitMsg(kDeviceInvalid));
     device.Select(at);
     return true;
 }
@@ -212,18 +229,22 @@ bool SelectDeviceModel::InitDevices()
 bool SelectDeviceModel::InitPackages()
 {
     package.Reset();
+    adapter.Reset();
     if (!FindFamily(m_strFamily))
-        return Fail(kFamilyInvalid);
+        return Fail(InitMsg(kFamilyInvalid));
     DeviceInfo* dev = FindDevice(m_strFamily, m_strDevice);
     if (!dev)
-        return Fail(kDeviceInvalid);
+        return Fail(InitMsg(kDeviceInvalid));
     const PackageList* packages = dev->GetDevicePackage();
     for (int i = 0; i < packages->GetPackageCount(); ++i) {
         const Package* pkg = packages->GetPackage(i);
         if (!pkg)
-            return Fail(kPackageInvalid);
+            return Fail(InitMsg(kPackageInvalid));
         package.Add(Text(pkg->GetType()));
     }
+    // An ISC device takes its data from its own file: no package of its own.
+    if (m_variant.iscKeepsDescription && (m_strDevice == "JTAG-ISC" || m_strFamily == "IEEE 1532"))
+        return true;
     int at = 0;
     if (m_strPackage.empty()) {
         package.Select(0);
@@ -232,12 +253,13 @@ bool SelectDeviceModel::InitPackages()
         m_strPackage = Trimmed(m_strPackage);
         at = package.Find(m_strPackage);
         if (at < 0)
-            return Fail(kDeviceInvalid);
+            return Fail(InitMsg(kDeviceInvalid));
     }
     const Package* pkg = packages->GetPackage(m_strPackage.c_str());
     if (!pkg)
-        return Fail(kPackageInvalid);
+        return Fail(InitMsg(kPackageInvalid));
     TakePackage(*pkg);
+    ShowAdapters(*pkg);
     package.Select(at);
     return true;
 }
@@ -249,6 +271,16 @@ void SelectDeviceModel::TakePackage(const Package& pkg)
         const std::string setting = Text(pkg.GetKestradSetting());
         m_szKestradSetting = setting.empty() ? "00000000" : setting.substr(0, 12);
     }
+}
+
+void SelectDeviceModel::ShowAdapters(const Package& pkg)
+{
+    adapter.Reset();
+    if (m_variant.adapterLabel.empty())
+        return;
+    for (int i = 0; i < pkg.GetAdapterCount(); ++i)
+        adapter.Add(Text(pkg.GetAdapterName(i)) + " (" + Text(pkg.GetAdapterVendor(i)) + ")");
+    adapter.Select(0);
 }
 
 void SelectDeviceModel::ShowDescription(bool fillInfo)
@@ -382,6 +414,7 @@ void SelectDeviceModel::OnSelchangeDevice()
     if (m_strDevice.empty())
         return;
     package.Reset();
+    adapter.Reset();
     if (!FindFamily(m_strFamily)) {
         Fail(Msg(kFamilyInvalid));
         return;
@@ -408,6 +441,7 @@ void SelectDeviceModel::OnSelchangePackage()
     if (!package.HasSelection())
         return;
     m_strPackage = package.SelectedText();
+    adapter.Reset();
     if (m_strPackage.empty())
         return;
     if (!FindFamily(m_strFamily)) {
@@ -425,6 +459,7 @@ void SelectDeviceModel::OnSelchangePackage()
         return;
     }
     TakePackage(*pkg);
+    ShowAdapters(*pkg);
     ShowDescription(true);
 }
 

@@ -1,10 +1,18 @@
 // Kestrad's key dialogs for the screens program, filled as the device setup
-// panel opens them, and the additional setup pane of an FPGA.
+// panel opens them, the additional setup pane of an FPGA and Select Device.
+#include <QPushButton>
 #include <QWidget>
+
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
+#include "programs/kestrad/dialogs/KestradSelectDevice.h"
 
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/screens/KestradScreens.h"
+#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/tests/ScreenPictures.h"
@@ -44,6 +52,27 @@ void AdditionalPaneScreen(widgets::test::ScreenPictures& s, QtKestradUi& dialogs
     pane.ShowFileNames("/home/user/designs/kf1k_verify.rbk", "/home/user/designs/kf1k_verify.msk");
     pane.resize(pane.sizeHint().expandedTo(QSize(460, 0)));
     s.Save(QStringLiteral("AdditionalSetupOption"), pane);
+}
+
+void SelectDeviceScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context)
+{
+    // The program's database names no adapters: the dialog's own copy gets two.
+    DeviceList withAdapters(context.g_pDeviceList.get());
+    if (FamilyList* family = withAdapters.GetFamily("BrenvokDunor2"))
+        if (DeviceInfo* device = family->GetDeviceWithCodeName("dn256"))
+            if (Package* package = device->GetDevicePackage()->GetPackage("SIM8")) {
+                package->AddAdapter("Tarkon", "KA-SIM8");
+                package->AddAdapter("Sockeye", "SE-8W");
+            }
+    dialogwindows::CSelectDeviceDlg dialog(context, nullptr, SelectDeviceRules());
+    dialog.Model().SetDeviceList(&withAdapters);
+    dialog.Model().m_strFamily = "BrenvokDunor2";
+    dialog.Model().m_strDevice = "dn256";
+    dialog.Model().m_strPackage = "SIM8";
+    dialog.Initialise();
+    s.Save(QStringLiteral("SelectDevice"), dialog);
+    dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
+    s.Save(QStringLiteral("SelectDeviceAdvanced"), dialog);
 }
 
 } // namespace kestrad

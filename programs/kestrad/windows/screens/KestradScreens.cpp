@@ -157,6 +157,7 @@ int main(int argc, char** argv)
         context.g_pCustomDeviceList.reset();
     }
     kestrad::KeyDialogScreens(s, context);
+    kestrad::SelectDeviceScreens(s, context);
     {
         QWidget owner;
         kestrad::QtKestradUi dialogs(context, &owner);

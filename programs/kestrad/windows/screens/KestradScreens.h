@@ -12,9 +12,11 @@ namespace kestrad {
 
 class QtKestradUi;
 
-// Pictures of Kestrad's key dialogs, and of the additional setup pane with
-// its two files.
+// Pictures of Kestrad's key dialogs, of the additional setup pane with its
+// two files and of Select Device.
 void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context);
 void AdditionalPaneScreen(widgets::test::ScreenPictures& s, QtKestradUi& dialogs);
+// Select Device on a package that two adapters fit, collapsed and expanded.
+void SelectDeviceScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context);
 
 } // namespace kestrad

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,6 +15,8 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +28,10 @@
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/KestradForms.h"
+#include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
@@ -267,6 +272,55 @@ TEST(KestradPanelForms, SelectDeviceGivesTheProjectTheChosenDeviceAndItsSetting)
     EXPECT_EQ(std::string(f.Device()->GetName()), "dn256");
     EXPECT_EQ(std::string(f.Device()->GetKestradSetting()), "00100000");
     EXPECT_TRUE(f.Modified());
+}
+
+// Kestrad's own Select Device: the adapters of the package chosen, an empty
+// choice opening on the generic family.
+TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
+{
+    Panels f;
+    const std::unique_ptr<DeviceList> adapters =
+        dialogstest::ReadXdf(TARKON_SOURCE_DIR "/programs/kestrad/dialogs/tests/data/KestradSelectDevices.xdf");
+    ASSERT_TRUE(adapters);
+    kestrad::QtKestradUi ui(f.shell.context, &f.frame);
+    const auto entries = [](QComboBox* box) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts.push_back(widgets::FromQt(box->itemText(i)));
+        return texts;
+    };
+    std::vector<std::string> first, second;
+    std::string label;
+    AnswerNext<dialogwindows::CSelectDeviceDlg> pick([&](dialogwindows::CSelectDeviceDlg& d) {
+        auto* adapter = d.findChild<QComboBox*>(QStringLiteral("adapter"));
+        ASSERT_NE(adapter, nullptr);
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->buddy() == adapter)
+                label = widgets::FromQt(l->text());
+        first = entries(adapter);
+        TypeIn(d, "package", "TQ100");
+        second = entries(adapter);
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    const std::optional<kestrad::DeviceChoice> choice = ui.SelectDeviceFrom(*adapters, "sl128");
+    ASSERT_TRUE(pick.seen);
+    EXPECT_EQ(label, "Kestrad Adapter Support:");
+    EXPECT_EQ(first, (std::vector<std::string>{"KA-8 (Tarkon)", "SE-8W (Sockeye)"}));
+    EXPECT_EQ(second, std::vector<std::string>{"KA-100 (Tarkon)"});
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->package, "TQ100");
+    EXPECT_EQ(choice->setting, "00000000") << "a package without a setting";
+
+    std::string family, device;
+    AnswerNext<dialogwindows::CSelectDeviceDlg> look([&](dialogwindows::CSelectDeviceDlg& d) {
+        family = widgets::FromQt(d.findChild<QComboBox*>(QStringLiteral("family"))->currentText());
+        device = widgets::FromQt(d.findChild<QComboBox*>(QStringLiteral("device"))->currentText());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ui.SelectDeviceFrom(*adapters, "no such device"));
+    ASSERT_TRUE(look.seen);
+    EXPECT_EQ(family, "Generic JTAG Device");
+    EXPECT_EQ(device, "generic");
 }
 
 TEST(KestradPanelForms, TheFileToolsOfTheOptionsMenuSpeakKestradsWords)

@@ -261,7 +261,8 @@ std::optional<std::string> WindowDeviceInfoRequests::GenerateAppBsdl(const std::
 std::optional<dialogs::FlashPick> WindowDeviceInfoRequests::SelectFlashDevice(const DeviceList& list,
                                                                               const dialogs::FlashPick& preset)
 {
-    dialogwindows::CSelectVendorDeviceDlg dialog(m_context, m_parent);
+    dialogwindows::CSelectVendorDeviceDlg dialog(m_context, m_parent,
+                                                 flashSelect ? *flashSelect : dialogs::TarkonSelectDevice());
     dialogs::SelectDeviceModel& m = dialog.Model();
     m.SetDeviceList(&list);
     m.m_strFamily = preset.family;

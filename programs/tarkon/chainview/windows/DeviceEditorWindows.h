@@ -13,6 +13,10 @@
 #include "programs/tarkon/dialogs/FlashSettings.h"
 #include "programs/tarkon/dialogs/FpgaLoaderCpld.h"
 
+namespace dialogs {
+struct SelectDeviceVariant;
+}
+
 namespace engine {
 class KeyDialogs;
 }
@@ -64,6 +68,8 @@ public:
     // What the dialog being shown lends.
     dialogs::DeviceInfoModel* model = nullptr;
     std::function<QWidget*(int id)> control;
+    // How the flash Select Device dialog differs from Tarkon's.
+    const dialogs::SelectDeviceVariant* flashSelect = nullptr;
     // A test's answer to the file dialogs (none: the real ones).
     std::function<std::optional<std::string>(const dialogs::FileRequest&)> choose;
     // The file dialogs' filter in Qt's form ("SVF (*.svf);;ALL (*)").

@@ -18,8 +18,9 @@
 
 namespace dialogwindows {
 
-SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::SelectDeviceKind kind, QWidget* parent)
-    : QDialog(parent), m_model(context, kind)
+SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::SelectDeviceKind kind, QWidget* parent,
+                                   const dialogs::SelectDeviceVariant& variant)
+    : QDialog(parent), m_model(context, kind, variant)
 {
     using dialogs::SelectDeviceKind;
     setObjectName(kind == SelectDeviceKind::Plain    ? QStringLiteral("SelectDeviceDlg")
@@ -70,7 +71,12 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
         }
         grid->addWidget(Buddy(top, "&Device", m_device), 0, 1);
         grid->addWidget(m_device, 1, 1);
-        grid->addWidget(Buddy(top, vendor ? "&Package" : "&Package Type", m_package), 2, 1);
+        grid->addWidget(Buddy(top, vendor ? "&Package" : variant.packageLabel.c_str(), m_package), 2, 1);
+        if (!variant.adapterLabel.empty() && !vendor) {
+            m_adapter = NewCombo(top, "adapter");
+            grid->addWidget(Buddy(top, variant.adapterLabel.c_str(), m_adapter), 2, 0);
+            grid->addWidget(m_adapter, 3, 0);
+        }
         grid->addWidget(m_package, 3, 1);
         grid->addWidget(Buddy(top, "Device D&escription", m_description), 4, 1);
         grid->addWidget(m_description, 5, 1);
@@ -153,6 +159,8 @@ void SelectDeviceForm::Show()
         ShowBox(m_vendor, m_model.vendor);
     ShowBox(m_device, m_model.device);
     ShowBox(m_package, m_model.package);
+    if (m_adapter)
+        ShowBox(m_adapter, m_model.adapter);
     m_description->setText(widgets::ToQt(m_model.description));
     if (m_info) {
         m_info->clear();

@@ -31,7 +31,8 @@ namespace dialogwindows {
 class SelectDeviceForm : public QDialog {
     Q_OBJECT
 public:
-    SelectDeviceForm(tarkon::ShellContext& context, dialogs::SelectDeviceKind kind, QWidget* parent = nullptr);
+    SelectDeviceForm(tarkon::ShellContext& context, dialogs::SelectDeviceKind kind, QWidget* parent = nullptr,
+                     const dialogs::SelectDeviceVariant& variant = dialogs::TarkonSelectDevice());
     ~SelectDeviceForm() override;
 
     dialogs::SelectDeviceModel& Model() { return m_model; }
@@ -49,6 +50,7 @@ private:
     widgets::CMultiColumnCombo* m_vendor = nullptr;
     widgets::CMultiColumnCombo* m_device = nullptr;
     widgets::CMultiColumnCombo* m_package = nullptr;
+    widgets::CMultiColumnCombo* m_adapter = nullptr;
     QLineEdit* m_description = nullptr;
     widgets::CEditListBox* m_info = nullptr;
     std::vector<std::unique_ptr<widgets::CEditListItem>> m_rows;
@@ -61,8 +63,9 @@ private:
 class CSelectDeviceDlg : public SelectDeviceForm {
     Q_OBJECT
 public:
-    explicit CSelectDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr)
-        : SelectDeviceForm(context, dialogs::SelectDeviceKind::Plain, parent)
+    explicit CSelectDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr,
+                              const dialogs::SelectDeviceVariant& variant = dialogs::TarkonSelectDevice())
+        : SelectDeviceForm(context, dialogs::SelectDeviceKind::Plain, parent, variant)
     {
     }
 };
@@ -71,8 +74,9 @@ public:
 class CSelectVendorDeviceDlg : public SelectDeviceForm {
     Q_OBJECT
 public:
-    explicit CSelectVendorDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr)
-        : SelectDeviceForm(context, dialogs::SelectDeviceKind::Vendor, parent)
+    explicit CSelectVendorDeviceDlg(tarkon::ShellContext& context, QWidget* parent = nullptr,
+                                    const dialogs::SelectDeviceVariant& variant = dialogs::TarkonSelectDevice())
+        : SelectDeviceForm(context, dialogs::SelectDeviceKind::Vendor, parent, variant)
     {
     }
 };
