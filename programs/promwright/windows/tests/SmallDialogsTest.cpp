@@ -122,7 +122,12 @@ TEST_F(SmallDialogs, FileSettingsTabsFromTheButtonsToTheFieldsAndCancelStoresNot
         const std::string working = core.GetWorkingDirectory();
         std::vector<std::string> order;
         shellqt::AnswerNext<promwright::CFileSettingsDlg> act([&](promwright::CFileSettingsDlg& d) {
+            // Keys go where the focus is only once the dialog is active,
+            // which a loaded machine may take a while to make it.
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             Child<QPushButton>(d, "ok")->setFocus();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Child<QPushButton>(d, "ok"); }));
             for (int i = 0; i < 10; ++i) {
                 order.push_back(QApplication::focusWidget()->objectName().toStdString());
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -44,8 +44,10 @@ inline void WriteFile(const std::string& path, const std::string& text, bool exe
 inline void StandIn(const std::string& path, const std::string& record, int code)
 {
     WriteFile(path,
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\nexit " +
-                  std::to_string(code) + "\n",
+              // Written aside and renamed, so that a waiting test never
+              // reads the record half written.
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + ".part'\nmv '" +
+                  record + ".part' '" + record + "'\nexit " + std::to_string(code) + "\n",
               true);
 }
 
@@ -94,7 +96,8 @@ inline std::unique_ptr<XcfProject> PartProject(const char* operation, const char
 // Waits a little for a program started without waiting to leave its record.
 inline std::string WaitForRecord(const std::string& path)
 {
-    for (int i = 0; i < 100 && !fs::exists(path); ++i)
+    // A started program may take its time on a loaded machine.
+    for (int i = 0; i < 1500 && !fs::exists(path); ++i)
         ::usleep(20000);
     return shelltest::ReadText(path);
 }
