@@ -5,7 +5,8 @@
 
 namespace widgets {
 
-DialogWorker::DialogWorker(QWidget* dialog, std::vector<QWidget*> keepEnabled) : QObject(dialog), m_dialog(dialog)
+DialogWorker::DialogWorker(QWidget* dialog, std::vector<QWidget*> keepEnabled, bool waitCursor)
+    : QObject(dialog), m_dialog(dialog), m_waitCursor(waitCursor)
 {
     for (QWidget* w : keepEnabled)
         m_keep.emplace_back(w);
@@ -45,7 +46,8 @@ bool DialogWorker::Run(std::function<void()> job, std::function<void()> done)
             if (k)
                 k->setEnabled(true);
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_waitCursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     m_thread = std::thread([this, job = std::move(job)] {
         job();
         QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
@@ -57,7 +59,8 @@ void DialogWorker::Finish()
 {
     if (m_thread.joinable())
         m_thread.join();
-    QApplication::restoreOverrideCursor();
+    if (m_waitCursor)
+        QApplication::restoreOverrideCursor();
     for (const QPointer<QWidget>& w : m_disabled)
         if (w)
             w->setEnabled(true);

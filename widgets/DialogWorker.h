@@ -15,12 +15,13 @@ namespace widgets {
 // and the wait cursor shows until the job ends, then `done` runs on the GUI
 // thread. Requests the job makes of the user must go to the GUI thread and
 // wait there (a blocking queued call); no lock is held meanwhile. One job
-// at a time.
+// at a time. A main window's run gives no dialog (it sets its own forms
+// read-only) and keeps the cursor, as the window stays in use meanwhile.
 class DialogWorker : public QObject {
     Q_OBJECT
 public:
     // `keepEnabled` stays usable meanwhile (a Close or Stop button).
-    explicit DialogWorker(QWidget* dialog, std::vector<QWidget*> keepEnabled = {});
+    explicit DialogWorker(QWidget* dialog, std::vector<QWidget*> keepEnabled = {}, bool waitCursor = true);
     ~DialogWorker() override;
 
     bool Busy() const { return m_busy; }
@@ -42,6 +43,7 @@ private:
     std::function<void()> m_done;
     std::atomic<bool> m_busy{false};
     bool m_finishing = false;
+    const bool m_waitCursor;
 };
 
 } // namespace widgets

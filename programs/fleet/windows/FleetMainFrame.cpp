@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,16 +71,16 @@ CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
     connect(m_form, &CTarkon_FleetView::boardClicked, this, [this](int k) { OnCommand(kSelectBoardFirst + k - 1); });
     connect(m_form, &CTarkon_FleetView::detailsClicked, this, [this](int k) {
-        if (!m_busy)
+        if (!m_run.Busy())
             m_parts.view.EditBoard(k);
         UpdateCommands();
     });
     connect(m_form, &CTarkon_FleetView::modeClicked, this, [this] {
-        if (!m_busy)
+        if (!m_run.Busy())
             m_parts.view.ClickModeButton();
     });
     connect(m_form, &CTarkon_FleetView::commentEdited, this, [this] {
-        if (!m_busy)
+        if (!m_run.Busy())
             m_parts.view.SetModified(true);
     });
 
@@ -184,7 +183,7 @@ void CMainFrame::UpdateCommands()
     FleetCommandState state;
     state.job = m_parts.view.Project() != nullptr;
     state.logFile = m_parts.output.LogCommandsEnabled();
-    state.busy = m_busy;
+    state.busy = m_run.Busy();
     for (int k = 1; k <= 8; ++k)
         if (m_parts.view.BoardChecked(k))
             state.checkedBoards = static_cast<std::uint8_t>(state.checkedBoards | (1u << (k - 1)));
@@ -290,46 +289,31 @@ bool CMainFrame::EditBoard(int board, BoardSetup& setup)
 
 void CMainFrame::StartRun(std::function<void()> job)
 {
-    if (m_busy)
+    const bool started = m_run.Run(std::move(job), [this] {
+        m_form->SetEditable(true);
+        UpdateCommands();
+    });
+    if (!started)
         return;
-    m_busy = true;
     m_form->SetEditable(false);
     UpdateCommands();
-    m_worker = std::thread([this, job = std::move(job)] {
-        job();
-        QMetaObject::invokeMethod(this, [this] { RunEnded(); }, Qt::QueuedConnection);
-    });
-}
-
-void CMainFrame::RunEnded()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-    m_busy = false;
-    m_form->SetEditable(true);
-    UpdateCommands();
-    emit runEnded();
 }
 
 void CMainFrame::WaitForRun()
 {
-    if (!m_busy)
-        return;
     // The run's questions and updates keep coming to this thread meanwhile.
-    QEventLoop loop;
-    connect(this, &CMainFrame::runEnded, &loop, &QEventLoop::quit);
-    loop.exec();
+    m_run.Wait();
 }
 
 void CMainFrame::Escape()
 {
-    if (m_busy)
+    if (m_run.Busy())
         m_parts.view.Abort();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_busy) {
+    if (m_run.Busy()) {
         const auto answer = QMessageBox::question(
             this, QString::fromLatin1(QtFleetUi::kCaption),
             QStringLiteral("The production run is still going on.\nStop it after the boards of this pass and close "

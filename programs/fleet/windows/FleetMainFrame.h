@@ -2,16 +2,15 @@
 
 #include <QMainWindow>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "programs/fleet/FleetCommands.h"
 #include "programs/fleet/FleetUi.h"
+#include "widgets/DialogWorker.h"
 
 class QAction;
 class QMenu;
@@ -51,7 +50,7 @@ public:
 
     CTarkon_FleetView& Form() { return *m_form; }
     QAction* Action(std::uint32_t id) const;
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_run.Busy(); }
     // Blocks, serving the GUI, until a check or run on the worker has ended.
     void WaitForRun();
     // The frame's title for the job's title ("Untitled" when it has none).
@@ -64,10 +63,6 @@ public:
     void OnCommand(std::uint32_t id);
     void UpdateCommands();
 
-signals:
-    // A check or run on the worker has ended (GUI thread).
-    void runEnded();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -77,7 +72,6 @@ private:
     void ShowRecentFiles();
     void StartRun(std::function<void()> job);
     void Escape();
-    void RunEnded();
     void OpenCommand();
     void FileOptionsCommand();
     void RepetitiveDownloadCommand();
@@ -89,8 +83,8 @@ private:
     CTarkon_FleetView* m_form;
     std::unique_ptr<FleetWidgetHost> m_host;
     std::vector<QAction*> m_recent;
-    std::thread m_worker;
-    std::atomic<bool> m_busy{false};
+    // Last, so that a run still going ends while the rest stands.
+    widgets::DialogWorker m_run{nullptr, {}, false};
 };
 
 } // namespace fleet

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -113,7 +112,7 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     // Esc, wherever the focus is, stops the run under way.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (m_busy)
+        if (m_run.Busy())
             m_deviceSetup->RequestAbort();
     });
     BuildMenus();
@@ -234,7 +233,7 @@ void CMainFrame::UpdateCommands()
     KestradCommandState state;
     state.unitInUse = USE_KESTRAD_PROGRAMMER != 0;
     state.logFile = !m_context.g_strLogFileName.empty();
-    state.busy = m_busy;
+    state.busy = m_run.Busy();
     state.svfStepper = SvfStepperAvailable();
     for (const KestradCommand& c : KestradCommands())
         m_actions->Find(c.id)->setEnabled(KestradCommandEnabled(c, state));
@@ -243,7 +242,7 @@ void CMainFrame::UpdateCommands()
 // Everything the panels show follows the engines after each step.
 void CMainFrame::Refresh()
 {
-    if (!m_busy) {
+    if (!m_run.Busy()) {
         m_deviceForm->Refresh();
         m_hardwareForm->Refresh();
     }
@@ -454,42 +453,27 @@ void CMainFrame::HpTestCommand()
 
 void CMainFrame::StartRun(std::function<void()> job)
 {
-    if (m_busy)
+    const bool started = m_run.Run(std::move(job), [this] {
+        m_deviceForm->SetEditable(true);
+        m_hardwareForm->SetEditable(true);
+        Refresh();
+    });
+    if (!started)
         return;
-    m_busy = true;
     m_deviceForm->SetEditable(false);
     m_hardwareForm->SetEditable(false);
     UpdateCommands();
-    m_worker = std::thread([this, job = std::move(job)] {
-        job();
-        QMetaObject::invokeMethod(this, [this] { RunEnded(); }, Qt::QueuedConnection);
-    });
-}
-
-void CMainFrame::RunEnded()
-{
-    if (m_worker.joinable())
-        m_worker.join();
-    m_busy = false;
-    m_deviceForm->SetEditable(true);
-    m_hardwareForm->SetEditable(true);
-    Refresh();
-    emit runEnded();
 }
 
 void CMainFrame::WaitForRun()
 {
-    if (!m_busy)
-        return;
     // The run's questions and updates keep coming to this thread meanwhile.
-    QEventLoop loop;
-    connect(this, &CMainFrame::runEnded, &loop, &QEventLoop::quit);
-    loop.exec();
+    m_run.Wait();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_busy) {
+    if (m_run.Busy()) {
         if (!DisplayYesNoBox(m_context, "A process is running. Abort it and exit?")) {
             event->ignore();
             return;

@@ -4,13 +4,13 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "widgets/DialogWorker.h"
 
 class CDeviceSetupPanel;
 class CHardwarePanel;
@@ -56,7 +56,7 @@ public:
     CDeviceSetupForm& DeviceForm() { return *m_deviceForm; }
     CHardwareForm& HardwareForm() { return *m_hardwareForm; }
     QAction* Action(std::uint32_t id) const;
-    bool Busy() const { return m_busy; }
+    bool Busy() const { return m_run.Busy(); }
     // Blocks, serving the GUI, until a run on the worker has ended.
     void WaitForRun();
     void ShowOptionPanel(bool show, bool collapse);
@@ -67,9 +67,6 @@ public:
     void OnCommand(std::uint32_t id);
     void UpdateCommands();
 
-signals:
-    void runEnded();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -79,7 +76,6 @@ private:
     void ShowRecentFiles();
     void AddRecentFiles();
     void StartRun(std::function<void()> job);
-    void RunEnded();
     void Refresh();
     void OpenCommand(bool import);
     void FileLocationsCommand();
@@ -110,8 +106,8 @@ private:
     std::vector<std::string> m_recentFiles;
     std::size_t m_recentSeen = 0;
     QTimer m_flash;
-    std::thread m_worker;
-    std::atomic<bool> m_busy{false};
+    // Last, so that a run still going ends while the rest stands.
+    widgets::DialogWorker m_run{nullptr, {}, false};
 };
 
 } // namespace kestrad
