@@ -29,6 +29,26 @@ QColor Mix(const QColor& c, double factor)
 
 } // namespace
 
+void CommandActions::FillMenu(QMenu* menu, const std::vector<std::uint32_t>& ids, std::uint32_t recentId,
+                              const std::vector<std::string>& recent)
+{
+    for (const std::uint32_t id : ids) {
+        if (id == 0) {
+            menu->addSeparator();
+        } else if (id == recentId) {
+            if (recent.empty())
+                menu->addAction(QStringLiteral("Recent File"))->setEnabled(false);
+            for (std::size_t i = 0; i < recent.size(); ++i) {
+                QAction* a = Action(recentId + static_cast<std::uint32_t>(i), "Recent");
+                a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(PathToQt(recent[i])));
+                menu->addAction(a);
+            }
+        } else {
+            menu->addAction(Find(id));
+        }
+    }
+}
+
 QAction* CommandActions::Find(std::uint32_t id) const
 {
     const auto it = m_actions.find(id);

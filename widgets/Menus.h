@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "widgets/models/MenuModel.h"
@@ -29,6 +30,11 @@ public:
     // The command's picture; null when it has none or no action.
     QIcon Icon(std::uint32_t id) const;
     void AddTable(const std::vector<MenuCommand>& table);
+    // A menu of command ids (0 a separator); recentId stands for the recent
+    // files, numbered from 1 with ids recentId + i, or a disabled
+    // "Recent File" while there are none.
+    void FillMenu(QMenu* menu, const std::vector<std::uint32_t>& ids, std::uint32_t recentId,
+                  const std::vector<std::string>& recent);
 
 signals:
     // A command was chosen (by menu, key or tool bar).

@@ -143,23 +143,7 @@ void CStepperFrame::BuildMenus(int resource)
         if (!sub)
             last = popup;
         connect(popup, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
-        for (std::uint32_t id : menu.commands) {
-            if (id == 0) {
-                popup->addSeparator();
-            } else if (id == c::kRecentFile) {
-                if (m_recent.empty()) {
-                    QAction* none = popup->addAction(QStringLiteral("Recent File"));
-                    none->setEnabled(false);
-                }
-                for (std::size_t i = 0; i < m_recent.size(); ++i) {
-                    QAction* a = m_actions->Action(c::kRecentFile + static_cast<std::uint32_t>(i), "Recent");
-                    a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(widgets::PathToQt(m_recent[i])));
-                    popup->addAction(a);
-                }
-            } else {
-                popup->addAction(m_actions->Find(id));
-            }
-        }
+        m_actions->FillMenu(popup, menu.commands, c::kRecentFile, m_recent);
     }
 }
 

@@ -193,23 +193,7 @@ void CMainFrame::BuildMenus(int resource)
     for (const EditorMenu& menu : EditorMenus(resource)) {
         QMenu* popup = bar->addMenu(QString::fromLatin1(menu.title));
         connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
-        for (std::uint32_t id : menu.commands) {
-            if (id == 0) {
-                popup->addSeparator();
-            } else if (id == cmd::kRecentFile) {
-                if (m_recent.empty()) {
-                    QAction* none = popup->addAction(QStringLiteral("Recent File"));
-                    none->setEnabled(false);
-                }
-                for (std::size_t i = 0; i < m_recent.size(); ++i) {
-                    QAction* a = m_actions->Action(cmd::kRecentFile + static_cast<std::uint32_t>(i), "Recent");
-                    a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(widgets::PathToQt(m_recent[i])));
-                    popup->addAction(a);
-                }
-            } else {
-                popup->addAction(m_actions->Find(id));
-            }
-        }
+        m_actions->FillMenu(popup, menu.commands, cmd::kRecentFile, m_recent);
     }
 }
 
