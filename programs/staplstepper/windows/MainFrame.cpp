@@ -150,6 +150,9 @@ bool CMainFrame::SaveDocument(CChildFrame& frame, bool saveAs)
     }
     AddRecent(path);
     DocumentModified(&document);
+    // A new or renamed program has its actions now.
+    if (ActiveChild() == &frame)
+        FillActionCombo();
     UpdateCommands();
     return true;
 }
@@ -237,6 +240,7 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
     };
     run->changed = [this] { UpdateCommands(); };
     run->outputDialog = [this] { return m_output.data(); };
+    run->save = [this, frame] { return SaveDocument(*frame, false); };
     return run;
 }
 
