@@ -1,11 +1,13 @@
 #include "programs/svfstepper/windows/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <filesystem>
@@ -153,6 +155,8 @@ bool CMainFrame::SaveOffThread(CSvfStepperDoc& document, const std::string& path
     CDocTextBuffer& buffer = document.Buffer();
     const bool wasReadOnly = buffer.IsReadOnlyMode();
     buffer.SetReadOnly(true);
+    // A disabled window loses its keyboard focus: it goes back afterwards.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     setEnabled(false);
     QEventLoop loop;
     bool saved = false;
@@ -163,6 +167,8 @@ bool CMainFrame::SaveOffThread(CSvfStepperDoc& document, const std::string& path
     loop.exec();
     worker.join();
     setEnabled(true);
+    if (focused)
+        focused->setFocus();
     buffer.SetReadOnly(wasReadOnly);
     return saved;
 }

@@ -519,6 +519,10 @@ TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
     EXPECT_EQ(ReadText(p.File("old.tke")), "old");
     EXPECT_TRUE(p.frame->isEnabled());
     EXPECT_FALSE(p.Child()->Document().Buffer().IsReadOnlyMode());
+    // The keys go on to the text where they went before the save.
+    EXPECT_EQ(QApplication::focusWidget(), p.Child()->GetEditView());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
+    EXPECT_EQ(p.Editor().Line(0).substr(0, 4), "! ab");
 }
 
 // Mini Step on the simulated board: the SDR of the IDCODEs by hand, the
