@@ -94,6 +94,7 @@ CChildFrame* CMainFrame::AddChild(std::shared_ptr<CStaplStepperDoc> document)
     auto* frame = new CChildFrame(m_host, std::move(document));
     frame->canClose = [this](CChildFrame& f) { return CanCloseChild(f); };
     Client()->addSubWindow(frame);
+    PlaceNewWindow(*frame);
     connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CMainFrame::UpdateCommands);
     connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     frame->show();
@@ -248,10 +249,12 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
 
 void CMainFrame::Start()
 {
-    if (!m_context.OpenFileAtStart)
-        NewDocument();
+    // The frame first: the first document window takes its size from the
+    // workspace.
     show();
     RestorePosition();
+    if (!m_context.OpenFileAtStart)
+        NewDocument();
     if (m_context.OpenFileAtStart) {
         m_context.OpenFileAtStart = false;
         OpenDocument(m_context.CommandLineFile);

@@ -78,6 +78,7 @@ CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSvfStepperDoc> document)
     auto* frame = new CChildFrame(m_host, std::move(document));
     frame->canClose = [this](CChildFrame& f) { return CanCloseChild(f); };
     Client()->addSubWindow(frame);
+    PlaceNewWindow(*frame);
     connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CMainFrame::UpdateCommands);
     connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     frame->show();
@@ -223,10 +224,12 @@ void CMainFrame::Start()
 {
     const std::string file = m_context.CommandLineFile;
     m_context.CommandLineFile.clear();
-    if (file.empty())
-        NewDocument();
+    // The frame first: the first document window takes its size from the
+    // workspace.
     show();
     RestorePosition();
+    if (file.empty())
+        NewDocument();
     if (!file.empty())
         OpenDocument(file);
 }

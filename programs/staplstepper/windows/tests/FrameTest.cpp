@@ -126,6 +126,17 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
 {
     Program p;
     ASSERT_NE(p.Child(), nullptr);
+    // Without a place kept, the first window fills the workspace (it was
+    // a sliver); after Cascade a new window steps in from the others.
+    QApplication::processEvents();
+    const QRect room = p.frame->Client()->viewport()->rect();
+    EXPECT_EQ(p.Child()->geometry(), room);
+    p.Action(cmd::kCascade)->trigger();
+    CChildFrame* second = p.frame->NewDocument();
+    QApplication::processEvents();
+    EXPECT_EQ(second->geometry(), p.frame->Client()->viewport()->rect().adjusted(24, 24, 0, 0));
+    second->close();
+    QApplication::processEvents();
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));

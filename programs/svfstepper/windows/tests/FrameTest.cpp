@@ -160,6 +160,8 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
 {
     Program p;
     ASSERT_NE(p.Child(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(p.Child()->geometry(), p.frame->Client()->viewport()->rect()) << "the first window fills the workspace";
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
     for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kSplit, cmd::kOutput, cmd::kCableSetup})
