@@ -17,7 +17,7 @@ constexpr std::string_view kFraming = "// TARKON EMBEDDED ADDED";
 constexpr std::string_view kFramingReset = "STATE RESET;";
 // Past this many changed lines the lines between the first and the last
 // change are taken as changed: the search would cost more than it keeps.
-constexpr int kMaxEdits = 2000;
+constexpr int kMaxEdits = 1000;
 
 std::string_view Trimmed(std::string_view s)
 {

@@ -960,6 +960,22 @@ const unsigned char* Data(const std::string& s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
+// The units cover the records from the first to the end opcode, one after
+// another, and their lines follow one another too.
+bool Whole(const TkeTextMap& map)
+{
+    if (map.units.empty() || map.units.front().byteFrom != map.bodyFrom || map.units.back().byteTo != map.endAt)
+        return false;
+    for (std::size_t i = 0; i < map.units.size(); ++i) {
+        const TkeUnit& u = map.units[i];
+        if (u.byteFrom >= u.byteTo || u.lineFrom >= u.lineTo)
+            return false;
+        if (i > 0 && (u.byteFrom != map.units[i - 1].byteTo || u.lineFrom != map.units[i - 1].lineTo))
+            return false;
+    }
+    return true;
+}
+
 int Convert12(const unsigned char* data, std::size_t size, TextOut& out, TkeTextMap* map = nullptr)
 {
     const tkedecode::Header h = tkedecode::ReadHeader(data, size);
@@ -977,7 +993,7 @@ int Convert12(const unsigned char* data, std::size_t size, TextOut& out, TkeText
     }
     const int rc = reader.Run(h.body);
     if (map)
-        map->valid = map->valid && rc == kTkePass && !map->units.empty();
+        map->valid = map->valid && rc == kTkePass && Whole(*map);
     return rc;
 }
 
@@ -1016,9 +1032,9 @@ int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, 
     return Convert12(data, size, out);
 }
 
-int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map)
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map, std::size_t maxText)
 {
-    TextOut out(svf, kMaxSvfText);
+    TextOut out(svf, maxText);
     return Convert12(data, size, out, &map);
 }
 

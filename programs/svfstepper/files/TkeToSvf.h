@@ -71,7 +71,8 @@ struct TkeTextMap {
 // `svf`), a conversion that passes also says where each unit went.
 constexpr std::size_t kMaxSvfText = std::size_t{1} << 31;
 int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText);
-int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map);
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map,
+                 std::size_t maxText = kMaxSvfText);
 int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf,
                    std::size_t maxText = kMaxSvfText,
                    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
