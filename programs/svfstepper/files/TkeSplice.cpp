@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "base/Blanks.h"
 #include "tkprocessor/TkeDecoder.h"
 #include "tools/tke/TkeBlock.h"
 
@@ -18,15 +19,6 @@ constexpr std::string_view kFramingReset = "STATE RESET;";
 // Past this many changed lines the lines between the first and the last
 // change are taken as changed: the search would cost more than it keeps.
 constexpr int kMaxEdits = 1000;
-
-std::string_view Trimmed(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool StartsWithWord(std::string_view s, std::string_view word)
 {
@@ -139,7 +131,7 @@ private:
 
 bool RegionWriter::Line(std::string_view line, std::string& error)
 {
-    const std::string_view text = Trimmed(line);
+    const std::string_view text = bkit::TrimSpace(line);
     const bool framingReset = m_afterFraming && text == kFramingReset;
     m_afterFraming = false;
     if (framingReset)
@@ -160,7 +152,7 @@ bool RegionWriter::Line(std::string_view line, std::string& error)
         return true;
     // The statement part of the line decides whether one is left open.
     std::string_view code = text.substr(0, std::min(text.find("//"), text.find('!')));
-    code = Trimmed(code);
+    code = bkit::TrimSpace(code);
     if (!code.empty()) {
         m_hasStatement = true;
         m_open = code.back() != ';';
@@ -174,7 +166,7 @@ bool RegionWriter::Special(std::string_view text)
         return false;
     const std::string_view rest = text.substr(3);
     if (StartsWithWord(rest, "MEMSIZE")) {
-        const std::string_view digits = Trimmed(rest.substr(7));
+        const std::string_view digits = bkit::TrimSpace(rest.substr(7));
         if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
             digits.size() > 5)
             return false;
@@ -328,7 +320,7 @@ bool SpliceTke(const TkeOriginal& original, const std::vector<std::string_view>&
     int frequencyLine = -1, searched = 0;
     const auto firstFrequency = [&](int end) {
         for (; searched < end && frequencyLine < 0; ++searched)
-            if (StartsWithWord(Trimmed(lines[static_cast<std::size_t>(searched)]), "FREQUENCY"))
+            if (StartsWithWord(bkit::TrimSpace(lines[static_cast<std::size_t>(searched)]), "FREQUENCY"))
                 frequencyLine = searched;
         return frequencyLine >= 0 && frequencyLine < end ? lines[static_cast<std::size_t>(frequencyLine)]
                                                           : std::string_view();
@@ -338,7 +330,7 @@ bool SpliceTke(const TkeOriginal& original, const std::vector<std::string_view>&
             return true;
         bool statements = false;
         for (int i = next; i < end && !statements; ++i) {
-            const std::string_view t = Trimmed(lines[static_cast<std::size_t>(i)]);
+            const std::string_view t = bkit::TrimSpace(lines[static_cast<std::size_t>(i)]);
             statements = !t.empty() && t.substr(0, 2) != "//" && t.front() != '!';
         }
         if (statements)
@@ -442,7 +434,7 @@ std::string WithoutReaderFraming(const std::string& text)
     out.reserve(text.size());
     bool afterFraming = false;
     for (const std::string_view line : SplitLines(text)) {
-        const std::string_view t = Trimmed(line);
+        const std::string_view t = bkit::TrimSpace(line);
         const bool drop = t == kFraming || (afterFraming && t == kFramingReset);
         afterFraming = t == kFraming;
         if (drop)
