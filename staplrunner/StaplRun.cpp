@@ -258,7 +258,7 @@ int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
             if (isBreak && !(first && line == leaveLine))
                 return kBreakpoint;
             if (m_stopRequest && *m_stopRequest)
-                return kBreakpoint;
+                return kPaused;
         }
         first = false;
         const int rc = Step();

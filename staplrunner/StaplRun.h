@@ -21,7 +21,7 @@
 namespace stapl {
 
 // Result codes of the interpreter's operations: 0 success, 1-21 errors,
-// and two codes that stop a Go or a Step without ending the run.
+// and three codes that stop a Go or a Step without ending the run.
 enum Code : int {
     kOk = 0,
     kOutOfMemory = 1,
@@ -48,6 +48,7 @@ enum Code : int {
     kStopped = 22, // asked from outside to stop (the run's stop check)
     kBreakpoint = -1,
     kStepDone = -2,
+    kPaused = -3, // a Go stopped from outside; the run stays open
 };
 const char* ErrorText(int code);
 // The text of an EXIT code of a STAPL or a Jam 1 program ("" when it has none).
@@ -118,7 +119,7 @@ public:
     // a Go from a breakpoint moves on.
     int GoTo(const std::vector<int>& breakLines, int leaveLine = 0);
     // A flag that stops the run from outside: a Go in progress checks it
-    // before each statement and ends with kBreakpoint. Its owner sets and
+    // before each statement and ends with kPaused. Its owner sets and
     // clears it, from any thread; a stop asked before the Go began holds.
     void UseStopRequest(const std::atomic<bool>* stop) { m_stopRequest = stop; }
     // Asked before every statement: true ends the run with kStopped, as the

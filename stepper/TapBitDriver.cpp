@@ -168,7 +168,17 @@ std::string CTapBitDriver::ShiftAndExit(int n, const std::string& input)
 {
     if (!Start(n, input, true))
         return std::string();
-    return ShiftData(n, input, true);
+    std::string result = ShiftData(n, input, true);
+    LeftForExit1();
+    return result;
+}
+
+void CTapBitDriver::LeftForExit1()
+{
+    if (m_current == TapState::ShiftDR)
+        m_current = TapState::Exit1DR;
+    else if (m_current == TapState::ShiftIR)
+        m_current = TapState::Exit1IR;
 }
 
 std::string CTapBitDriver::ShiftNoExit(int n, const std::string& input)
@@ -197,8 +207,11 @@ std::string CTapBitDriver::ShiftToEndState(int n, const std::string& input)
             *c == '0' ? ClockTMS0() : ClockTMS1();
     if (m_cable)
         fnSetBufferAcess();
+    // Without an end state the last bit left the TAP in Exit1.
     if (end)
         m_current = end;
+    else
+        LeftForExit1();
     return result;
 }
 

@@ -47,7 +47,8 @@ public:
     void ClockTDI0Exit();
     bool SampleTDO() const;
 
-    // The shift starts here: Shift-DR or Shift-IR picks the register.
+    // The shift starts here: Shift-DR or Shift-IR picks the register; the
+    // state the TAP is left in after a shift.
     void SetCurrentState(std::optional<TapState> state) { m_current = state; }
     std::optional<TapState> CurrentState() const { return m_current; }
     std::optional<TapState> DrEndState() const { return m_drEnd; }
@@ -67,6 +68,8 @@ public:
 private:
     void Pulse(unsigned char pin, unsigned char level);
     void Data(char c, bool exit);
+    // The state after the last bit of a shift left Shift-DR or Shift-IR.
+    void LeftForExit1();
     bool Start(int n, const std::string& input, bool exiting);
     bool DrShift() const { return m_current == TapState::ShiftDR; }
     bool HasTrailer() const;

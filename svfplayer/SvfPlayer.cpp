@@ -1182,7 +1182,7 @@ void SvfPlayer::Report(const Scan& scan) const
             if (want == got)
                 continue;
             if (limit > 0 && listed == limit) {
-                text += "and more...";
+                text += "and more...\r\n";
                 break;
             }
             text += Format(m_flavour.bitErrorFormat, i + 1, want, got);

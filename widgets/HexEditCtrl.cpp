@@ -227,6 +227,11 @@ void CHexEditCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Alt and Meta keys belong to menus and mnemonics, never to the data.
+    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    }
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     static const std::pair<int, HexEditModel::Key> keys[] = {
@@ -257,7 +262,7 @@ void CHexEditCtrl::keyPressEvent(QKeyEvent* event)
         case Qt::Key_V: Paste(); break;
         case Qt::Key_X: if (m_model.IsSelection()) Cut(); break;
         case Qt::Key_Z: Undo(); break;
-        default: break;
+        default: event->ignore(); return; // another Ctrl key is the window's
         }
         event->accept();
         return;

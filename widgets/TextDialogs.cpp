@@ -259,10 +259,10 @@ void CReplaceTextDlg::FindNext()
 
 // The selected match becomes the replacement; the block's ends right of it
 // on its line move with it.
-void CReplaceTextDlg::ReplaceFound()
+void CReplaceTextDlg::ReplaceFound(bool mergeWithPrevious)
 {
     const TextPos match = m_searchPos;
-    m_view.Editor().ReplaceSelection(m_replacement);
+    m_view.Editor().ReplaceSelection(m_replacement, mergeWithPrevious);
     const int delta = static_cast<int>(m_replacement.size()) - static_cast<int>(m_text.size());
     if (m_allowSelection) {
         for (TextPos* p : {&m_blockStart, &m_blockEnd})
@@ -290,8 +290,8 @@ void CReplaceTextDlg::ReplaceAll()
         m_searchPos = m_startPos;
         LookForNext();
     }
-    while (m_found) {
-        ReplaceFound();
+    for (bool first = true; m_found; first = false) {
+        ReplaceFound(!first);
         LookForNext();
     }
     m_view.viewport()->update();

@@ -64,7 +64,7 @@ public:
 
 private:
     bool LookForNext();
-    void ReplaceFound();
+    void ReplaceFound(bool mergeWithPrevious = false);
 
     CEditView& m_view;
     QLineEdit *m_edit, *m_with;

@@ -107,7 +107,37 @@ TEST_F(BitDriver, HeaderAndTrailerPadTheData)
         EXPECT_EQ(edges[i].tms, tms[i]) << i;
     }
     EXPECT_EQ(ChainState(), sim::TapState::Exit1DR);
-    EXPECT_EQ(d.CurrentState(), TapState::ShiftDR);
+    EXPECT_EQ(d.CurrentState(), TapState::Exit1DR);
+}
+
+// Before any run there is no end state to walk to (a Mini Step as the
+// first command): the driver says where the last bit left the TAP.
+TEST_F(BitDriver, AShiftThatLeavesTheRegisterSaysExit1WhereNoEndStateIsKnown)
+{
+    struct Case {
+        const char* name;
+        TapState reg;
+        bool toEnd;
+        TapState state;
+        sim::TapState board;
+    };
+    const Case cases[] = {
+        {"DrToNoEndState", TapState::ShiftDR, true, TapState::Exit1DR, sim::TapState::Exit1DR},
+        {"IrToNoEndState", TapState::ShiftIR, true, TapState::Exit1IR, sim::TapState::Exit1IR},
+        {"IrExits", TapState::ShiftIR, false, TapState::Exit1IR, sim::TapState::Exit1IR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        padding = TapPadding{};
+        CTapBitDriver d = Driver();
+        Walk(d, TapState::TestLogicReset, TapState::TestLogicReset);
+        Walk(d, TapState::TestLogicReset, c.reg);
+        d.SetCurrentState(c.reg);
+        c.toEnd ? d.ShiftToEndState(4, "1010") : d.ShiftAndExit(4, "1010");
+        fnSetBufferAcess();
+        EXPECT_EQ(d.CurrentState(), c.state);
+        EXPECT_EQ(ChainState(), c.board);
+    }
 }
 
 // The run's own header and trailer bits, each byte first bit first, and

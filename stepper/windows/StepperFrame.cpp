@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -174,6 +176,16 @@ void CStepperFrame::NoteActiveWindow(QMdiSubWindow* window)
         window = m_client->activeSubWindow();
     if (window)
         m_lastActive = window;
+}
+
+void CStepperFrame::PlaceNewWindow(QMdiSubWindow& window)
+{
+    constexpr int kStep = 24;
+    const QSize room = m_client->viewport()->size();
+    const int others = static_cast<int>(m_client->subWindowList().size()) - 1;
+    const int at = kStep * (std::max(others, 0) % 8);
+    window.setGeometry(at, at, std::max(room.width() - at, room.width() / 2),
+                       std::max(room.height() - at, room.height() / 2));
 }
 
 bool CStepperFrame::IsEditorCommand(std::uint32_t id)

@@ -90,6 +90,11 @@ protected:
     QMdiSubWindow* CurrentWindow() const;
     // The window in front from now on: the given one, or the active one.
     void NoteActiveWindow(QMdiSubWindow* window = nullptr);
+    // A new document window (already in the workspace, not yet shown) where
+    // a new window goes: the first fills the workspace, each further one
+    // steps down and right; the place kept in the profile, where there is
+    // one, takes over at its first show.
+    void PlaceNewWindow(QMdiSubWindow& window);
     // Opens a file named by Open or the recent files.
     virtual void OpenFile(const std::string& path) = 0;
     // The commands every stepper handles alike (false: not one of them).

@@ -604,7 +604,7 @@ TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
     TestHost host;
     SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
     ASSERT_EQ(player.Play("SDR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
-    EXPECT_NE(host.log.find("Bits Error 0010: Expected: 01 Received: 00\r\nand more..."), std::string::npos) << host.log;
+    EXPECT_NE(host.log.find("Bits Error 0010: Expected: 01 Received: 00\r\nand more...\r\n"), std::string::npos) << host.log;
     EXPECT_EQ(host.log.find("Bits Error 0011"), std::string::npos);
     host.log.clear();
     ASSERT_EQ(player.Play("SIR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);

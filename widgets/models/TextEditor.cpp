@@ -717,13 +717,17 @@ bool TextEditor::DeleteSelection(int action)
     return true;
 }
 
-bool TextEditor::ReplaceSelection(const std::string& text)
+bool TextEditor::ReplaceSelection(const std::string& text, bool mergeWithPrevious)
 {
-    if (!DeleteSelection())
+    if (!HasSelection() || !IsEditable())
         return false;
+    // The deletion and the insertion are one step of the undo history.
+    m_buffer->OpenUndoGroup(mergeWithPrevious);
+    DeleteSelection();
     TextPos end;
     InsertText(m_cursor, text, kActionReplace, end);
     PlaceCursor(end);
+    m_buffer->CloseUndoGroup(this);
     return true;
 }
 

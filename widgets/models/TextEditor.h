@@ -169,7 +169,9 @@ public:
     void UndoStep();
     void RedoStep();
     bool DeleteSelection(int action = kActionDeleteSelection);
-    bool ReplaceSelection(const std::string& text);
+    // One undo step; `mergeWithPrevious` joins it to the step before (the
+    // replacements of one Replace All are taken back together).
+    bool ReplaceSelection(const std::string& text, bool mergeWithPrevious = false);
     // Text dropped at p (selected afterwards); the dragged text of this
     // editor when a move ended on another place.
     bool DropText(TextPos p, const std::string& text, bool fromHere);

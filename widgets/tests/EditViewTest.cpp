@@ -138,6 +138,40 @@ TEST(EditView, ReplaceAllStaysInTheSelectionAndSaysSoOnce)
     EXPECT_EQ(s, (TextPos{0, 2}));
     EXPECT_EQ(end, (TextPos{5, 4})) << "the block again, with its last line's replacement";
     EXPECT_EQ(e.host.profile["STAPLEdit\\Replace/ReplaceWith"], "xyz");
+
+    // One Undo takes the whole Replace All back, one Redo makes it again.
+    const std::vector<std::string> replaced = e.Lines();
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"ab 0", "ab 1", "ab ab 2", "ab 3", "ab 4", "ab 5"}));
+    EXPECT_FALSE(e.buffer.IsModified());
+    EXPECT_FALSE(e.buffer.CanUndo());
+    e.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), replaced);
+}
+
+TEST(EditView, EachReplaceIsOneUndoStepAfterTheTypingBeforeIt)
+{
+    Editor e("ab ab");
+    e.Key(Qt::Key_End);
+    QTest::keyClicks(&e.view, QStringLiteral(" x"));
+    e.view.Editor().SetCursorPos(TextPos{0, 0});
+    Editor::WhenModal([](QDialog& d) {
+        Editor::Child<QLineEdit>(d, "findWhat")->setText(QStringLiteral("ab"));
+        Editor::Child<QLineEdit>(d, "replaceWith")->setText(QStringLiteral("c"));
+        QPushButton* replace = Editor::Child<QPushButton>(d, "replace");
+        QTest::mouseClick(replace, Qt::LeftButton); // finds the first
+        QTest::mouseClick(replace, Qt::LeftButton); // replaces it, finds the second
+        QTest::mouseClick(replace, Qt::LeftButton); // replaces that
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"c c x"});
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"c ab x"});
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab ab x"});
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab ab"}) << "the typing is a step of its own";
 }
 
 TEST(EditView, FindStartsFromTheSelectionAndFThreeGoesOn)

@@ -182,6 +182,9 @@ TEST(BitGridView, BulkFillsRepaintOnceAndTheCornerIsOffered)
 #include <QMimeData>
 #include <numeric>
 
+#include <QKeyEvent>
+#include <QKeySequence>
+
 #include "widgets/HexEditCtrl.h"
 
 namespace {
@@ -227,6 +230,38 @@ TEST(HexEditView, TypingInEachMode)
     f.Key(Qt::Key_Backspace);
     EXPECT_EQ(f.Data(), (Bytes{0xA5, 'H', 3}));
     EXPECT_EQ(f.edit.GetDataLength(), 3);
+}
+
+// Alt+F in a dialog without that mnemonic once typed an F into the byte.
+TEST(HexEditView, AltAndCtrlLettersLeaveTheBytesAndGoOnToTheWindow)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Case cases[] = {
+        {"Alt+F", Qt::Key_F, Qt::AltModifier},
+        {"Alt+Shift+E", Qt::Key_E, Qt::AltModifier | Qt::ShiftModifier},
+        {"Alt+5", Qt::Key_5, Qt::AltModifier},
+        {"Ctrl+F", Qt::Key_F, Qt::ControlModifier},
+        {"Ctrl+B", Qt::Key_B, Qt::ControlModifier},
+    };
+    for (bool characters : {false, true}) {
+        HexFixture f(4);
+        if (characters)
+            f.Key(Qt::Key_Tab);
+        const Bytes before = f.Data();
+        for (const Case& c : cases) {
+            const QString text = QKeySequence(c.key).toString().toLower();
+            QKeyEvent press(QEvent::KeyPress, c.key, c.mods, text);
+            QApplication::sendEvent(&f.edit, &press);
+            EXPECT_FALSE(press.isAccepted()) << c.name << (characters ? " in the characters" : " in the digits");
+            EXPECT_EQ(f.Data(), before) << c.name << (characters ? " in the characters" : " in the digits");
+        }
+        f.Keys(QStringLiteral("e")); // plain typing still reaches the data
+        EXPECT_NE(f.Data(), before);
+    }
 }
 
 TEST(HexEditView, ShiftArrowsSelectAndCutPasteThroughTheClipboardKeepsTheBytes)

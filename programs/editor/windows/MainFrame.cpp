@@ -378,9 +378,24 @@ bool CMainFrame::Start(const std::string& file)
     }
     show();
     RestorePosition();
-    if (file.empty())
+    // The first document window is maximised, after its own place (kept
+    // in the profile) has been put back at its first show.
+    const auto maximise = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] {
+                if (QMdiSubWindow* first = m_client->currentSubWindow())
+                    first->showMaximized();
+            },
+            Qt::QueuedConnection);
+    };
+    if (file.empty()) {
+        maximise();
         return true;
-    return OpenDataFile(file) != nullptr;
+    }
+    if (!OpenDataFile(file))
+        return false;
+    maximise();
+    return true;
 }
 
 // --- commands ---

@@ -70,9 +70,13 @@ bool StaplDebugger::Open()
     const auto box = [this](const std::string& text) { m_ui.ShowMessageBox(text); };
     if (m_cable && m_cable->Open(box, m_options.continueOnError) != 1 && !m_options.continueOnError)
         return false;
-    // A No keeps the edits: the run reads the text as it stands.
-    const int loaded = m_program.Load(m_document.Text());
+    // The run reads the file as it was loaded or saved (with the CRC
+    // statement a save appended); after a No it reads the edited text.
+    const std::string_view image = m_document.Buffer().ProgramImage();
+    const int loaded =
+        m_program.Load(!m_document.Modified() && !image.empty() ? std::string(image) : m_document.Text());
     if (loaded != 0) {
+        m_failedLine = m_program.ErrorLine() - 1;
         m_out.Message(Format("Process Error at line%d: ", m_program.ErrorLine()) + stapl::ErrorText(loaded) + ".\r\n");
         return false;
     }
@@ -117,9 +121,9 @@ int StaplDebugger::Finish(int rc)
 {
     if (rc == stapl::kStepDone)
         return rc;
-    if (rc == stapl::kBreakpoint) {
+    if (rc == stapl::kBreakpoint || rc == stapl::kPaused) {
         m_lastStop = CurrentLine();
-        m_out.Message("Breakpoint detected.\r\n");
+        m_out.Message(rc == stapl::kBreakpoint ? "Breakpoint detected.\r\n" : "Process stopped by the user.\r\n");
         return rc;
     }
     if (rc == 0 && m_run && m_run->Done()) {
@@ -135,6 +139,7 @@ int StaplDebugger::Finish(int rc)
         m_out.Message(Format("Exit code = %d ... ", exit) + text + "\r\n");
     } else if (rc > 0 && rc <= stapl::kActionNotFound) {
         const int line = m_run ? m_run->ErrorLine() : 0;
+        m_failedLine = line - 1;
         m_out.Message(Format("Process Error at line%d: ", line) + stapl::ErrorText(rc) + ".\r\n");
     } else if (rc != 0) {
         m_out.Message(Format("Unknown error code %d\r\n\r\n", rc));
@@ -148,6 +153,7 @@ int StaplDebugger::Finish(int rc)
 // A true IF and its THEN statement are one step.
 int StaplDebugger::Step()
 {
+    m_failedLine = -1;
     if (!m_run && !Open())
         return stapl::kOk;
     int rc = m_run->Step();
@@ -158,6 +164,7 @@ int StaplDebugger::Step()
 
 int StaplDebugger::MiniStep(stapl::ManualTap& manual)
 {
+    m_failedLine = -1;
     if (!m_run && !Open())
         return stapl::kOk;
     int rc = m_run->MiniStep(manual);
@@ -187,13 +194,14 @@ void StaplDebugger::MoveBreakpointsToStatements()
             told = direction;
             m_out.Message(std::string("One or more breakpoints are not positioned on valid lines.\r\nThese "
                                       "breakpoints have been moved to the ") +
-                          told + " valid line");
+                          told + " valid line\r\n");
         }
     }
 }
 
 int StaplDebugger::Go()
 {
+    m_failedLine = -1;
     MoveBreakpointsToStatements();
     if (!m_run && !Open())
         return stapl::kOk;

@@ -57,7 +57,8 @@ public:
 
     // One statement (opening the run first when none is open). Results are
     // the interpreter's: kStepDone while the run goes on, 0 when it ended,
-    // an error code when it failed, kBreakpoint when it stopped at one.
+    // an error code when it failed, kBreakpoint when it stopped at one,
+    // kPaused when Stop ended a Go (the run stays open).
     int Step();
     // Step with the statement's scan, STATE or WAIT carried out by hand
     // through `manual` (the Manual TAP Operations window).
@@ -77,6 +78,8 @@ public:
     const stapl::StaplRun* Run() const { return m_run.get(); }
     // The 0-based line of the statement that runs next, -1 without a run.
     int CurrentLine() const;
+    // The 0-based line the last command failed on, -1 when it did not fail.
+    int FailedLine() const { return m_failedLine; }
     // The TAP state of the run in hand as it moves (0-15, -1 undetermined),
     // safe to read from another thread while a Go runs; the last run's
     // after it ended.
@@ -96,6 +99,7 @@ private:
     stapl::StaplProgram m_program;
     std::unique_ptr<stapl::StaplRun> m_run;
     int m_lastStop = -1;
+    int m_failedLine = -1;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_tapState{-1};
     RunCable* m_cable = nullptr;

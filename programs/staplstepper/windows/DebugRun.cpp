@@ -78,15 +78,15 @@ public:
         widgets::CallOnGui(m_run, [&] { yes = m_run.m_host.AskYesNo(question); });
         return yes;
     }
+    // The window's own Save: a document without a name asks for one.
     bool Save() override
     {
         bool saved = false;
         widgets::CallOnGui(m_run, [&] {
-            CStaplStepperDoc& doc = m_run.m_frame.Document();
-            std::string error;
-            saved = !doc.GetPathName().empty() && doc.OnSaveDocument(doc.GetPathName(), error);
-            if (!saved && !error.empty())
-                m_run.m_host.ShowMessageBox(error);
+            saved = m_run.save && m_run.save();
+            // The saved program's actions fill the box: the run takes its choice.
+            if (saved && m_run.actionText)
+                m_run.m_debugger.SetAction(m_run.actionText());
         });
         return saved;
     }
@@ -198,7 +198,7 @@ void CDebugRun::Done(int rc)
         m_debugger.Reset();
     }
     m_frame.Document().Buffer().SetReadOnly(m_debugger.Running());
-    ShowCurrentLine();
+    ShowCurrentLine(rc);
     ShowOutput();
     if (changed)
         changed();
@@ -220,14 +220,29 @@ void CDebugRun::ShowOutput()
     out->ShowPins(ManualTapTexts::PinLine(fnGetqorPin(), fnGetUSBSupport(), GetTDOBit() == 1));
 }
 
-void CDebugRun::ShowCurrentLine()
+// Where the run stands, brought into view: a step selects the statement
+// that runs next, a Go's stop puts the caret on its line, a failure
+// selects the failing line, and a run that ended or was reset goes back to
+// the top.
+void CDebugRun::ShowCurrentLine(int rc)
 {
     CStaplStepperView* view = m_frame.GetEditView();
     if (!view)
         return;
-    const int line = m_debugger.CurrentLine();
-    view->Editor().SetCursorPos({0, line < 0 ? 0 : line});
-    view->Editor().SetSelection({0, line < 0 ? 0 : line}, {0, line < 0 ? 0 : line});
+    widgets::TextEditor& editor = view->Editor();
+    const int current = m_debugger.CurrentLine();
+    const bool failed = rc > 0 && m_debugger.FailedLine() >= 0;
+    const int line = failed ? m_debugger.FailedLine() : current;
+    if (line < 0 || line >= editor.GetLineCount()) {
+        editor.PlaceCursor({0, 0});
+    } else if (!failed && (rc == stapl::kBreakpoint || rc == stapl::kPaused)) {
+        editor.PlaceCursor({0, line});
+    } else {
+        editor.SetAnchor({0, line});
+        editor.SetSelection({0, line}, {editor.GetLineLength(line), line});
+        editor.SetCursorPos({0, line});
+        editor.ScrollToLine({0, line});
+    }
     view->update();
 }
 
@@ -267,7 +282,7 @@ void CDebugRun::Reset()
     if (COutputInfoDlg* out = OutputDialog())
         out->ResetDisplays();
     m_frame.Document().Buffer().SetReadOnly(false);
-    ShowCurrentLine();
+    ShowCurrentLine(stapl::kOk);
     if (changed)
         changed();
 }

@@ -63,6 +63,9 @@ public:
     std::function<void()> changed;
     // The Output Information window while it is open (null: none).
     std::function<COutputInfoDlg*()> outputDialog;
+    // Saves the document as the window's Save does (a new one is named
+    // first); false when it was not saved.
+    std::function<bool()> save;
     // The Manual TAP Operations window's setup for a Mini Step (the cable
     // and padding are this run's).
     ManualTapSetup TapSetup();
@@ -76,7 +79,7 @@ private:
     class Ui;
     void Start(std::function<int()> work);
     void Done(int rc);
-    void ShowCurrentLine();
+    void ShowCurrentLine(int rc);
     void ShowOutput();
     void Message(const std::string& text);
     COutputInfoDlg* OutputDialog() const { return outputDialog ? outputDialog() : nullptr; }

@@ -94,6 +94,7 @@ CChildFrame* CMainFrame::AddChild(std::shared_ptr<CStaplStepperDoc> document)
     auto* frame = new CChildFrame(m_host, std::move(document));
     frame->canClose = [this](CChildFrame& f) { return CanCloseChild(f); };
     Client()->addSubWindow(frame);
+    PlaceNewWindow(*frame);
     connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CMainFrame::UpdateCommands);
     connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     frame->show();
@@ -150,6 +151,9 @@ bool CMainFrame::SaveDocument(CChildFrame& frame, bool saveAs)
     }
     AddRecent(path);
     DocumentModified(&document);
+    // A new or renamed program has its actions now.
+    if (ActiveChild() == &frame)
+        FillActionCombo();
     UpdateCommands();
     return true;
 }
@@ -237,6 +241,7 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
     };
     run->changed = [this] { UpdateCommands(); };
     run->outputDialog = [this] { return m_output.data(); };
+    run->save = [this, frame] { return SaveDocument(*frame, false); };
     return run;
 }
 
@@ -244,10 +249,12 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
 
 void CMainFrame::Start()
 {
-    if (!m_context.OpenFileAtStart)
-        NewDocument();
+    // The frame first: the first document window takes its size from the
+    // workspace.
     show();
     RestorePosition();
+    if (!m_context.OpenFileAtStart)
+        NewDocument();
     if (m_context.OpenFileAtStart) {
         m_context.OpenFileAtStart = false;
         OpenDocument(m_context.CommandLineFile);

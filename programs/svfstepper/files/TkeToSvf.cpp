@@ -56,6 +56,9 @@ public:
             Flush();
     }
     bool Full() const { return m_full; }
+    std::size_t Total() const { return m_total; }
+    // The text in memory (all of it when there is no file).
+    const std::string& Text() const { return m_out; }
     // False, and full from now on, when n more bytes would pass the cap:
     // a long value is then not made only to be refused.
     bool Room(std::size_t n)
@@ -229,11 +232,17 @@ int ByteDelayText(Source& src, TextOut& out)
 
 class Reader {
 public:
-    Reader(const unsigned char* data, std::size_t size, TextOut& out) : m_file(data, size), m_out(out) {}
+    Reader(const unsigned char* data, std::size_t size, TextOut& out, TkeTextMap* map = nullptr)
+        : m_file(data, size), m_out(out), m_map(map)
+    {
+    }
 
     int Run(std::size_t body);
 
 private:
+    void BeginRecord(std::size_t at);
+    void EndRecord(std::size_t to);
+    int LineAt(std::size_t textOffset);
     int Statements(Source& src, bool top);
     int Statement(Source& src, unsigned char opcode);
     int Shift(Source& src, unsigned char opcode);
@@ -258,7 +267,55 @@ private:
     bool m_inLoop = false;
     unsigned m_amount = 0;
     unsigned m_repeatIndex = 0;
+    // The map of a read into memory: the unit being gathered, and how far
+    // the text's lines are counted.
+    TkeTextMap* m_map;
+    TkeUnit m_unit;
+    std::size_t m_recordAt = 0;
+    bool m_unitOpen = false;
+    std::size_t m_unitText = 0;
+    std::size_t m_counted = 0;
+    int m_lines = 0;
 };
+
+int Reader::LineAt(std::size_t textOffset)
+{
+    const std::string& text = m_out.Text();
+    for (; m_counted < textOffset && m_counted < text.size(); ++m_counted)
+        m_lines += text[m_counted] == '\n';
+    return m_lines;
+}
+
+void Reader::BeginRecord(std::size_t at)
+{
+    if (!m_map || m_unitOpen)
+        return;
+    m_unit = TkeUnit{};
+    m_unit.byteFrom = at;
+    m_unitText = m_out.Total();
+    m_unitOpen = true;
+}
+
+// A unit ends with a record that wrote text and left nothing pending; its
+// text must be whole lines, or the map is of no use.
+void Reader::EndRecord(std::size_t to)
+{
+    if (!m_map)
+        return;
+    m_unit.byteTo = to;
+    const bool pending = !m_acc[kItemTdi].empty() || m_blockSized ||
+                         (m_flow & (kCascade | kLeftRequest | kRightRequest)) != 0;
+    const std::size_t end = m_out.Total();
+    if (pending || end == m_unitText)
+        return;
+    const std::string& text = m_out.Text();
+    if ((m_unitText > 0 && text[m_unitText - 1] != '\n') || text[end - 1] != '\n')
+        m_map->valid = false;
+    m_unit.lineFrom = LineAt(m_unitText);
+    m_unit.lineTo = LineAt(end);
+    m_map->units.push_back(m_unit);
+    m_unitOpen = false;
+}
 
 bool Reader::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value)
 {
@@ -283,17 +340,38 @@ int Reader::Statements(Source& src, bool top)
         if (setting != tkedecode::kCompressed && setting != tkedecode::kFull)
             return kTkeReadFileError;
         m_compressed = setting == tkedecode::kCompressed;
+        if (m_map)
+            m_map->compressed = m_compressed;
     }
+    const bool mapped = top && m_map;
+    if (mapped)
+        m_map->bodyFrom = src.pos;
     for (;;) {
         if (m_out.Full())
             return kTkeReadFileError;
+        const std::size_t at = src.pos;
         const unsigned char opcode = src.Get();
         if (opcode >= 0x80)
             return kTkeReadFileError; // includes the end of the input
-        if (opcode == op::kEndLoop || opcode == op::kEndFile)
+        if (opcode == op::kEndLoop || opcode == op::kEndFile) {
+            if (mapped) {
+                m_map->endAt = at;
+                // Records after the last text belong to the last unit.
+                if (m_unitOpen && !m_map->units.empty())
+                    m_map->units.back().byteTo = m_unit.byteTo;
+                else if (m_unitOpen)
+                    m_map->valid = false;
+            }
             return kTkePass;
+        }
+        if (mapped) {
+            m_recordAt = at;
+            BeginRecord(at);
+        }
         if (const int rc = Statement(src, opcode); rc < 0)
             return rc;
+        if (mapped)
+            EndRecord(src.pos);
     }
 }
 
@@ -347,6 +425,11 @@ int Reader::Statement(Source& src, unsigned char opcode)
     case op::kMem:
         if (!Number(src, v))
             return kTkeReadFileError;
+        if (m_map && &src == &m_file && m_map->memTo == 0) {
+            m_map->memFrom = m_recordAt;
+            m_map->memTo = src.pos;
+            m_map->memValue = v & 0xFFFF;
+        }
         Put(base::FormatText("// MEMSIZE %d\n", static_cast<int>(v & 0xFFFF)));
         m_flow &= ~static_cast<unsigned>(kCascade);
         return 0;
@@ -372,6 +455,8 @@ int Reader::Statement(Source& src, unsigned char opcode)
     case op::kPinCableEn: Put(PinText(opcode, src.Get() == 0x01)); return 0;
     case op::kShiftLeft:
     case op::kShiftRight:
+        if (&src == &m_file)
+            m_unit.usesHeld = true; // the repeat index of a block before
         m_amount = (m_repeatIndex * src.Get()) & 0xFFFF;
         m_flow |= opcode == op::kShiftLeft ? kLeftRequest : kRightRequest;
         return 0;
@@ -508,7 +593,10 @@ int Reader::Shift(Source& src, unsigned char opcode)
         case op::kMask: k = kItemMask; break;
         case op::kDmask: k = kItemDmask; break;
         case op::kCmask: k = kItemCmask; break;
-        case op::kXtdo: given[kItemTdo] = true; continue;
+        case op::kXtdo:
+            given[kItemTdo] = true;
+            m_unit.usesHeld = true;
+            continue;
         default: return kTkeReadFileError;
         }
         if (!Field(src, bits, m_compressed, m_held[k]))
@@ -548,6 +636,8 @@ int Reader::Shift(Source& src, unsigned char opcode)
         }
         Put(";\n");
     }
+    if ((opcode == op::kSdr || opcode == op::kXsdr) && given[kItemTdi])
+        m_unit.setsHeldTdi = true;
     if (given[kItemDmask])
         m_held[kItemTdi] = m_held[kItemTdo];
     if (opcode == op::kSdr || opcode == op::kXsdr)
@@ -870,7 +960,23 @@ const unsigned char* Data(const std::string& s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-int Convert12(const unsigned char* data, std::size_t size, TextOut& out)
+// The units cover the records from the first to the end opcode, one after
+// another, and their lines follow one another too.
+bool Whole(const TkeTextMap& map)
+{
+    if (map.units.empty() || map.units.front().byteFrom != map.bodyFrom || map.units.back().byteTo != map.endAt)
+        return false;
+    for (std::size_t i = 0; i < map.units.size(); ++i) {
+        const TkeUnit& u = map.units[i];
+        if (u.byteFrom >= u.byteTo || u.lineFrom >= u.lineTo)
+            return false;
+        if (i > 0 && (u.byteFrom != map.units[i - 1].byteTo || u.lineFrom != map.units[i - 1].lineTo))
+            return false;
+    }
+    return true;
+}
+
+int Convert12(const unsigned char* data, std::size_t size, TextOut& out, TkeTextMap* map = nullptr)
 {
     const tkedecode::Header h = tkedecode::ReadHeader(data, size);
     if (h.hasCrc && !h.CrcMatches()) {
@@ -880,8 +986,15 @@ int Convert12(const unsigned char* data, std::size_t size, TextOut& out)
     }
     if (h.version == tkedecode::Version::kNone || h.version == tkedecode::Version::k10)
         return kTkeWrongFileType;
-    Reader reader(data, size, out);
-    return reader.Run(h.body);
+    Reader reader(data, size, out, map);
+    if (map) {
+        *map = TkeTextMap{};
+        map->valid = true;
+    }
+    const int rc = reader.Run(h.body);
+    if (map)
+        map->valid = map->valid && rc == kTkePass && Whole(*map);
+    return rc;
 }
 
 int Convert10(const unsigned char* data, std::size_t size, TextOut& out, Tke10Layout layout)
@@ -917,6 +1030,12 @@ int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, 
 {
     TextOut out(svf, maxText);
     return Convert12(data, size, out);
+}
+
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map, std::size_t maxText)
+{
+    TextOut out(svf, maxText);
+    return Convert12(data, size, out, &map);
 }
 
 int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText,

@@ -8,7 +8,9 @@
 // in the stepper's SVF dialect, or as comments where it has none.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tkprocessor/TkeDecoder.h"
 
@@ -38,10 +40,39 @@ void TkeResultText(int code, char* buffer, std::size_t size);
 
 namespace svfstepper {
 
+// Where the statements of a TKE file (2.0 to 12.1) stand in its SVF text,
+// so that a save can keep the bytes of what was not edited. A unit is a run
+// of the file's top-level records whose text is whole lines and after which
+// the reader holds nothing half done (no cascade, shift request or repeat
+// size pending).
+struct TkeUnit {
+    std::size_t byteFrom = 0, byteTo = 0; // in the file
+    int lineFrom = 0, lineTo = 0;         // in the text, lineTo excluded
+    // A compare with the TDI held from before (XTDO), or a shift request
+    // outside a repeat block: the unit means what it says only after the
+    // records that came before it.
+    bool usesHeld = false;
+    // A data scan with its own TDI: what follows holds this unit's value.
+    bool setsHeldTdi = false;
+};
+struct TkeTextMap {
+    bool valid = false;
+    std::size_t bodyFrom = 0; // the first record, after the compression byte
+    std::size_t endAt = 0;    // the end opcode
+    bool compressed = false;
+    std::vector<TkeUnit> units;
+    // The file's first MEMSIZE record (its bytes), when it has one.
+    std::size_t memFrom = 0, memTo = 0;
+    std::uint32_t memValue = 0;
+};
+
 // The readers on bytes in memory, the text appended to `svf`. A conversion
-// whose text would pass `maxText` bytes stops with -4.
+// whose text would pass `maxText` bytes stops with -4. With `map` (an empty
+// `svf`), a conversion that passes also says where each unit went.
 constexpr std::size_t kMaxSvfText = std::size_t{1} << 31;
 int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText);
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map,
+                 std::size_t maxText = kMaxSvfText);
 int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf,
                    std::size_t maxText = kMaxSvfText,
                    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);

@@ -1,14 +1,19 @@
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "base/WholeFile.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/svfstepper/debug/SvfDialect.h"
+#include "programs/svfstepper/files/TkeSplice.h"
 #include "programs/svfstepper/files/TkeToSvf.h"
 #include "rules/ConverterRunner.h"
 
@@ -25,14 +30,33 @@ std::string Lower(std::string s)
     return s;
 }
 
-// A TKE file's SVF text, by its version; 0 or the reader's code.
-int TkeText(const std::string& bytes, std::string& svf)
+// A TKE file's SVF text, by its version; 0 or the reader's code. A file
+// of the newer versions that reads to its end is kept as the original.
+int TkeText(std::string bytes, std::string& svf, std::shared_ptr<const TkeOriginal>& original)
 {
+    original.reset();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const tkedecode::Header h = tkedecode::ReadHeader(data, bytes.size());
     if (h.version == tkedecode::Version::k10)
         return Tke10ToSvfText(data, bytes.size(), svf);
+    auto read = std::make_shared<TkeOriginal>();
+    if (ReadTkeOriginal(bytes, *read)) {
+        svf = read->text;
+        original = std::move(read);
+        return kTkePass;
+    }
     return TkeToSvfText(data, bytes.size(), svf);
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    platform::AtomicFile out;
+    if (!out.Open(path) || std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size() ||
+        !out.Commit()) {
+        error = "Cannot write " + path + ": " + out.GetError();
+        return false;
+    }
+    return true;
 }
 
 // A file of the private folder, removed when it goes out of scope.
@@ -80,6 +104,7 @@ bool CSvfStepperDoc::OnNewDocument(int number)
     m_textBuffer.SetupNew(0);
     m_path.clear();
     m_tke = false;
+    m_original.reset();
     m_title = "Svf File" + std::to_string(number);
     return true;
 }
@@ -91,6 +116,7 @@ bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
             error = m_textBuffer.LastError();
             return false;
         }
+        m_original.reset();
         Named(path);
         return true;
     }
@@ -100,7 +126,8 @@ bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
         return false;
     }
     std::string svf;
-    const int rc = TkeText(bytes, svf);
+    std::shared_ptr<const TkeOriginal> original;
+    const int rc = TkeText(std::move(bytes), svf, original);
     if (rc < 0) {
         char reason[64];
         TkeResultText(rc, reason, sizeof reason);
@@ -109,33 +136,33 @@ bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
     }
     m_textBuffer.LoadFromText(std::move(svf));
     m_textBuffer.SetReadOnly(::access(path.c_str(), W_OK) != 0);
+    m_original = std::move(original);
     Named(path);
     return true;
 }
 
-bool CSvfStepperDoc::SaveTke(const std::string& path, std::string& error)
+bool CSvfStepperDoc::Convert(const std::string& text, bool full, std::string& bytes, std::string& error) const
 {
     const std::string& folder = platform::PrivateTempFolder();
     if (folder.empty()) {
         error = "Cannot make a temporary folder for the conversion.";
         return false;
     }
-    const std::string stem = std::filesystem::path(path).stem().string();
-    TempFile svf(folder + "/" + stem + ".svf");
-    TempFile tke(folder + "/" + stem + ".tke");
-    {
-        platform::AtomicFile out;
-        const std::string text = m_textBuffer.Text();
-        if (!out.Open(svf.Path()) || std::fwrite(text.data(), 1, text.size(), out.Stream()) != text.size() ||
-            !out.Commit()) {
-            error = "Cannot write the SVF text for the conversion.";
-            return false;
-        }
+    // Windows may save at the same time: each conversion has names of its own.
+    static std::atomic<unsigned> conversions{0};
+    const std::string stem = folder + "/save" + std::to_string(++conversions);
+    TempFile svf(stem + ".svf");
+    TempFile tke(stem + ".tke");
+    if (!WriteFile(svf.Path(), text, error)) {
+        error = "Cannot write the SVF text for the conversion.";
+        return false;
     }
     const std::string converter = m_programDirectory + kSvf2Tke10;
+    std::vector<std::string> args{"-infile", svf.Path(), "-outfile", tke.Path()};
+    if (full)
+        args.push_back("-full");
     std::string output;
-    const rules::ProcessResult run =
-        rules::RunProcess(converter, {"-infile", svf.Path(), "-outfile", tke.Path()}, folder, output);
+    const rules::ProcessResult run = rules::RunProcess(converter, args, folder, output);
     if (!run.Succeeded()) {
         error = !run.started ? "Cannot start " + converter + "."
                              : "The conversion to TKE failed (svf2tke10 ended with " +
@@ -144,12 +171,49 @@ bool CSvfStepperDoc::SaveTke(const std::string& path, std::string& error)
                                    ")." + (output.empty() ? "" : "\r\n" + output);
         return false;
     }
-    // The target is replaced only once the whole TKE file stands.
-    platform::AtomicFile target;
-    if (!target.Open(path) || !target.CopyFrom(tke.Path()) || !target.Commit()) {
-        error = "Cannot write " + path + ": " + target.GetError();
+    if (bkit::ReadRegularFile(tke.Path(), bytes, kMaxTkeBytes) != bkit::WholeFile::kRead) {
+        error = "Cannot read the TKE file svf2tke10 wrote.";
         return false;
     }
+    return true;
+}
+
+bool CSvfStepperDoc::SaveTke(const std::string& path, std::string& error)
+{
+    std::string bytes;
+    if (m_original && !m_textBuffer.IsModified()) {
+        bytes = m_original->bytes; // nothing edited since it was read or saved
+    } else if (m_original) {
+        // What was read stays, byte for byte, where its lines stand as they were.
+        std::vector<std::string_view> lines;
+        lines.reserve(static_cast<std::size_t>(m_textBuffer.GetLineCount()));
+        for (int l = 0; l < m_textBuffer.GetLineCount(); ++l)
+            lines.push_back(m_textBuffer.Line(l));
+        const auto recordsOf = [this](const std::string& svf, bool compressed, std::string& records,
+                                      std::uint32_t& mem, std::string& why) {
+            std::string file;
+            if (!Convert(svf, !compressed, file, why))
+                return false;
+            if (!ConverterRecords(file, records, mem)) {
+                why = "svf2tke10 wrote no TKE file that can be read.";
+                return false;
+            }
+            return true;
+        };
+        if (!SpliceTke(*m_original, lines, recordsOf, bytes, error))
+            return false;
+    } else if (!Convert(WithoutReaderFraming(m_textBuffer.Text()), false, bytes, error)) {
+        return false;
+    }
+    // The target is replaced only once the whole TKE file stands.
+    if (!WriteFile(path, bytes, error))
+        return false;
+    // The next save starts from the file as it now is.
+    auto saved = std::make_shared<TkeOriginal>();
+    if (ReadTkeOriginal(std::move(bytes), *saved))
+        m_original = std::move(saved);
+    else
+        m_original.reset();
     m_textBuffer.MarkSaved();
     return true;
 }

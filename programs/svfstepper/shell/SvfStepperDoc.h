@@ -2,15 +2,20 @@
 
 // One SVF or TKE file open in SvfStepper. An SVF file is the editor's text
 // buffer, read and written by the buffer itself. A TKE file is never edited
-// as such: its SVF text is made in memory, and Save writes that text to the
-// process's private folder and has svf2tke10 turn it into the TKE file.
+// as such: its SVF text is made in memory. Save keeps the bytes of what was
+// not edited and has svf2tke10 turn the edited lines into records (through
+// files in the process's private folder); a text that did not come from a
+// TKE file of the newer versions is converted whole.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "widgets/models/TextBuffer.h"
 
 namespace svfstepper {
+
+struct TkeOriginal;
 
 // The buffer of a document: its modified flag goes to the document.
 class CDocTextBuffer : public widgets::CTextBuffer {
@@ -51,6 +56,8 @@ public:
 
 private:
     bool SaveTke(const std::string& path, std::string& error);
+    // svf2tke10 on an SVF text: the TKE file it wrote.
+    bool Convert(const std::string& svf, bool full, std::string& tke, std::string& error) const;
     void Named(const std::string& path);
 
     std::string m_programDirectory;
@@ -58,6 +65,8 @@ private:
     std::string m_path;
     std::string m_title;
     bool m_tke = false;
+    // The TKE file as it was opened or last saved, and its text.
+    std::shared_ptr<const TkeOriginal> m_original;
 };
 
 } // namespace svfstepper

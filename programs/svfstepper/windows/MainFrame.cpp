@@ -1,11 +1,13 @@
 #include "programs/svfstepper/windows/MainFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <filesystem>
@@ -76,6 +78,7 @@ CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSvfStepperDoc> document)
     auto* frame = new CChildFrame(m_host, std::move(document));
     frame->canClose = [this](CChildFrame& f) { return CanCloseChild(f); };
     Client()->addSubWindow(frame);
+    PlaceNewWindow(*frame);
     connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CMainFrame::UpdateCommands);
     connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
     frame->show();
@@ -153,6 +156,8 @@ bool CMainFrame::SaveOffThread(CSvfStepperDoc& document, const std::string& path
     CDocTextBuffer& buffer = document.Buffer();
     const bool wasReadOnly = buffer.IsReadOnlyMode();
     buffer.SetReadOnly(true);
+    // A disabled window loses its keyboard focus: it goes back afterwards.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     setEnabled(false);
     QEventLoop loop;
     bool saved = false;
@@ -163,6 +168,8 @@ bool CMainFrame::SaveOffThread(CSvfStepperDoc& document, const std::string& path
     loop.exec();
     worker.join();
     setEnabled(true);
+    if (focused)
+        focused->setFocus();
     buffer.SetReadOnly(wasReadOnly);
     return saved;
 }
@@ -217,10 +224,12 @@ void CMainFrame::Start()
 {
     const std::string file = m_context.CommandLineFile;
     m_context.CommandLineFile.clear();
-    if (file.empty())
-        NewDocument();
+    // The frame first: the first document window takes its size from the
+    // workspace.
     show();
     RestorePosition();
+    if (file.empty())
+        NewDocument();
     if (!file.empty())
         OpenDocument(file);
 }

@@ -98,6 +98,10 @@ TEST(EditorFrame, StartsWithANewDocumentAndItsMenus)
     Program p;
     ASSERT_TRUE(p.frame->Start(""));
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("qorEditor Version 1.1 - Output1"));
+    // The first window is maximised, not the sliver the hidden workspace gave it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.frame->ActiveChild()->isMaximized(); }, 2000));
+    QApplication::processEvents();
+    EXPECT_EQ(p.frame->ActiveChild()->size(), p.frame->Client()->viewport()->size());
     QStringList titles;
     for (QAction* a : p.frame->menuBar()->actions())
         titles << a->text();

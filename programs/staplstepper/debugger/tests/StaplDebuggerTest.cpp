@@ -129,7 +129,7 @@ TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
     EXPECT_TRUE(doc.HasBreakpoint(7));
     EXPECT_FALSE(doc.HasBreakpoint(6));
     const std::string moved = "One or more breakpoints are not positioned on valid lines.\r\nThese breakpoints have "
-                              "been moved to the next valid line";
+                              "been moved to the next valid line\r\n";
     EXPECT_EQ(out.messages.find(moved), out.messages.rfind(moved)) << "told once, at the Go that moved it";
     EXPECT_NE(out.messages.find(moved), std::string::npos);
     const std::string pass = "Breakpoint detected.\r\n";
@@ -143,10 +143,12 @@ TEST_F(Debugger, AStopAskedBeforeTheGoOpensItsRunHoldsUntilCleared)
 {
     Load(kLoop);
     dbg.Stop();
-    EXPECT_EQ(dbg.Go(), stapl::kBreakpoint);
+    EXPECT_EQ(dbg.Go(), stapl::kPaused);
     EXPECT_TRUE(dbg.Running()) << "the run pauses where it stopped";
     EXPECT_EQ(dbg.CurrentLine(), 3);
     EXPECT_EQ(out.messages.find("Exit code"), std::string::npos) << out.messages;
+    EXPECT_NE(out.messages.find("Process stopped by the user.\r\n"), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("Breakpoint detected."), std::string::npos) << "a stop is no breakpoint";
     dbg.ClearStop();
     EXPECT_EQ(dbg.Go(), 0);
     EXPECT_NE(out.messages.find("1\r\n2\r\n3\r\nExit code = 0"), std::string::npos) << out.messages;

@@ -126,6 +126,17 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
 {
     Program p;
     ASSERT_NE(p.Child(), nullptr);
+    // Without a place kept, the first window fills the workspace (it was
+    // a sliver); after Cascade a new window steps in from the others.
+    QApplication::processEvents();
+    const QRect room = p.frame->Client()->viewport()->rect();
+    EXPECT_EQ(p.Child()->geometry(), room);
+    p.Action(cmd::kCascade)->trigger();
+    CChildFrame* second = p.frame->NewDocument();
+    QApplication::processEvents();
+    EXPECT_EQ(second->geometry(), p.frame->Client()->viewport()->rect().adjusted(24, 24, 0, 0));
+    second->close();
+    QApplication::processEvents();
     EXPECT_EQ(p.Child()->Document().GetTitle(), "STAPL File1");
     EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 1, Col 1"));
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneLineEnd)->text(), QStringLiteral("DOS"));
@@ -295,6 +306,91 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
 }
 
+// What the user sees of the run in a long program: a Go's breakpoint stop
+// puts the caret on its line, each step selects the statement that runs
+// next; both are brought into view. A failing statement is selected.
+TEST(StaplFrame, TheLineThatRunsNextIsMarkedAndInView)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    std::string text = "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\n";
+    for (int i = 3; i < 200; ++i)
+        text += "PRINT \"" + std::to_string(i) + "\";\n";
+    text += "I = 1 / 0;\nEXIT 0;\nENDPROC;\n"; // lines 200 to 202
+    WriteText(p.File("long.stp"), text);
+    CChildFrame* frame = p.frame->OpenDocument(p.File("long.stp"));
+    ASSERT_NE(frame, nullptr);
+    frame->Document().Buffer().SetLineMark(119, widgets::kBreakpointMark, true, false);
+    widgets::CTextView* view = frame->GetEditView();
+    const widgets::TextEditor& editor = view->Editor();
+    const auto waitRun = [&] {
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    const auto inView = [&](int line) {
+        return line >= editor.TopLine() && line < editor.TopLine() + editor.ScreenLines();
+    };
+    const auto selected = [&] {
+        widgets::TextPos from, to;
+        editor.GetOrderedSelection(from, to);
+        return std::make_pair(from, to);
+    };
+    ASSERT_GT(editor.ScreenLines(), 5);
+    ASSERT_LT(editor.ScreenLines(), 100) << "the program is longer than the view";
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F5);
+    ASSERT_TRUE(waitRun());
+    EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, 119}));
+    EXPECT_FALSE(editor.HasSelection());
+    EXPECT_TRUE(inView(119)) << "top " << editor.TopLine();
+    for (int step = 1; step <= 4; ++step) {
+        QTest::keyClick(view, Qt::Key_F11);
+        ASSERT_TRUE(waitRun());
+        const int next = 119 + step;
+        EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, next}));
+        EXPECT_EQ(selected(), std::make_pair(widgets::TextPos{0, next}, widgets::TextPos{editor.GetLineLength(next), next}));
+        EXPECT_TRUE(inView(next)) << "line " << next << ", top " << editor.TopLine();
+    }
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 124, Col 1"));
+    // A Go to the failing division: its line is selected, in view.
+    QTest::keyClick(view, Qt::Key_F5);
+    ASSERT_TRUE(waitRun());
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_EQ(selected(), std::make_pair(widgets::TextPos{0, 200}, widgets::TextPos{editor.GetLineLength(200), 200}));
+    EXPECT_TRUE(inView(200)) << "top " << editor.TopLine();
+}
+
+// F5 on a new document: Yes names and saves it (with its CRC statement),
+// the action box gets its actions, and the run goes on with the first one
+// over the file as saved.
+TEST(StaplFrame, GoOnANewDocumentSavesItUnderAChosenNameAndRunsIt)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    p.chosen = p.File("new.stp");
+    for (const char* line : {"ACTION SAY = P;", "PROCEDURE P;", "PRINT \"said\";", "EXIT 0;", "ENDPROC;"}) {
+        p.Keys(QString::fromLatin1(line));
+        p.Key(Qt::Key_Return);
+    }
+    CChildFrame* frame = p.Child();
+    p.Key(Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    ASSERT_FALSE(p.host.questions.empty());
+    EXPECT_EQ(p.host.questions.front(), "The current file has been modified.\r\nDo you want to save the changes?");
+    const std::string saved = ReadText(p.chosen);
+    EXPECT_NE(saved.find("ENDPROC;\r\nCRC "), std::string::npos) << saved;
+    EXPECT_EQ(frame->Document().GetPathName(), p.chosen);
+    EXPECT_FALSE(frame->Document().IsModified());
+    EXPECT_TRUE(p.frame->ActionCombo()->isEnabled());
+    EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("SAY"));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find("CRC matched"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("said\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane;
+}
+
+// A user's stop is no breakpoint: Esc pauses the Go, Reset during one ends
+// the run, and both say that the run was stopped.
 TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
 {
     SimCable sim;
@@ -311,14 +407,24 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     QTest::qWait(50);
     QTest::keyClick(p.frame.get(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
-    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
-    EXPECT_EQ(pane.find("Exit code"), std::string::npos) << pane;
-    EXPECT_NE(pane.find("Breakpoint detected."), std::string::npos) << pane;
+    const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    const std::string stopped = "Process stopped by the user.\n";
+    EXPECT_EQ(pane().find("Exit code"), std::string::npos) << pane();
+    EXPECT_NE(pane().find(stopped), std::string::npos) << pane();
     EXPECT_TRUE(p.frame->RunOf(frame)->Open()) << "the run pauses where it stopped";
     EXPECT_TRUE(p.Action(cmd::kCableSetup)->isEnabled());
+    // The caret stands where the Go paused, in view.
+    const widgets::TextEditor& editor = frame->GetEditView()->Editor();
+    EXPECT_EQ(editor.GetCursorPos().line, p.frame->RunOf(frame)->Run()->CurrentLine() - 1);
+    p.Action(cmd::kGo)->trigger();
+    QTest::qWait(50);
     p.Action(cmd::kReset)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
     EXPECT_FALSE(frame->Document().IsReadOnly());
+    EXPECT_NE(pane().find(stopped + stopped), std::string::npos) << pane();
+    EXPECT_EQ(pane().find("Breakpoint detected."), std::string::npos) << pane();
+    EXPECT_EQ(editor.GetCursorPos().line, 0) << "a reset run goes back to the top";
 }
 
 // Steps on the default board show a wait's clocks and the bit a compare

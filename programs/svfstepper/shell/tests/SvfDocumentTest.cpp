@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "platform/system/PrivateTempFolder.h"
+#include "programs/svfstepper/files/TkeSplice.h"
 #include "programs/svfstepper/files/TkeToSvf.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
@@ -156,6 +158,90 @@ TEST_F(Documents, ATkeFileOpensAsItsSvfTextAndSavesBackThroughTheConverter)
     EXPECT_EQ(player.ProcessSVFFile(played, 0, 0, 0, 0, 0, 0, 0, 1, 1), 0) << host.said;
     fnSetCable("");
     sim::SetCurrentBoard(nullptr);
+}
+
+// A TKE file saved again: without an edit it is the same file; with one,
+// what was not edited keeps its bytes (comments, waits and the records the
+// converter would write otherwise), and the file reads back as the text.
+TEST_F(Documents, SavingATkeFileKeepsWhatWasNotEdited)
+{
+    const std::string svf = "! the chain's IDCODEs\n"
+                            "FREQUENCY 1E6 HZ;\n"
+                            "STATE RESET;\n"
+                            "SIR 22 TDI (3FFFFF);\n"
+                            "// the first read\n"
+                            "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\n"
+                            "RUNTEST 100 TCK;\n"
+                            "SDR 32 TDI (00000000);\n"
+                            "SDR 32 TDI (12345678) TDO (00000000);\n"
+                            "// the end\n"
+                            "STATE IDLE;\n";
+    struct Case {
+        const char* name;
+        const char* converter;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"v20", "svf2tke10", {}},
+        {"v30WithComments", "svf2tke11", {"-comment"}},
+        {"v30Raw", "svf2tke11", {"-comment", "-full"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Write(std::string(c.name) + ".svf", svf);
+        const std::string tke = (dir / (std::string(c.name) + ".tke")).string();
+        std::vector<std::string> args = c.options;
+        for (const std::string& a : {std::string("-infile"), source, std::string("-outfile"), tke})
+            args.push_back(a);
+        ASSERT_TRUE(rules::RunProcess(std::string(TARKON_BIN_DIR) + "/" + c.converter, args, dir.string()).Succeeded());
+        const std::string original = ReadAll(tke);
+
+        CSvfStepperDoc doc(TARKON_BIN_DIR);
+        std::string error;
+        ASSERT_TRUE(doc.OnOpenDocument(tke, error)) << error;
+        const std::string text = doc.Buffer().Text();
+        const std::string same = (dir / (std::string(c.name) + "-same.tke")).string();
+        ASSERT_TRUE(doc.OnSaveDocument(same, error)) << error;
+        EXPECT_EQ(ReadAll(same), original) << "a save without an edit is the same file";
+
+        // One TDI edited (its length and form kept), one statement added.
+        std::vector<std::string> lines;
+        for (int l = 0; l < doc.Buffer().GetLineCount(); ++l)
+            lines.emplace_back(doc.Buffer().Line(l));
+        const auto edited = std::find(lines.begin(), lines.end(), "SDR 32 TDI (00000000);");
+        ASSERT_NE(edited, lines.end()) << text;
+        const int at = static_cast<int>(edited - lines.begin());
+        ASSERT_TRUE(doc.Buffer().DeleteWithUndo(nullptr, at, 0, at + 1, 0, widgets::kActionTyping));
+        int line = 0, ch = 0;
+        ASSERT_TRUE(doc.Buffer().InsertWithUndo(nullptr, at, 0, "SDR 32 TDI (0000FFFF);\r\nSTATE IDLE;\r\n", line, ch,
+                                                widgets::kActionTyping));
+        const std::string wanted = doc.Buffer().Text();
+        const std::string changed = (dir / (std::string(c.name) + "-edited.tke")).string();
+        ASSERT_TRUE(doc.OnSaveDocument(changed, error)) << error;
+        const std::string saved = ReadAll(changed);
+        CSvfStepperDoc again(TARKON_BIN_DIR);
+        ASSERT_TRUE(again.OnOpenDocument(changed, error)) << error;
+        // The compare after the edited scan read its TDI: it is written anew.
+        EXPECT_EQ(again.Buffer().Text(), wanted);
+        // Ahead of the edited scan and behind that compare the file is the
+        // original, byte for byte (a CRC in front is made anew).
+        svfstepper::TkeOriginal read;
+        ASSERT_TRUE(svfstepper::ReadTkeOriginal(original, read));
+        const auto unit = std::find_if(read.map.units.begin(), read.map.units.end(),
+                                       [&](const svfstepper::TkeUnit& u) { return u.lineFrom == at; });
+        ASSERT_TRUE(unit != read.map.units.end() && unit + 2 < read.map.units.end());
+        EXPECT_TRUE((unit + 1)->usesHeld) << "the compare with the TDI held";
+        const std::size_t from = original[0] == '\x65' ? 3 : 0;
+        const std::size_t head = unit->byteFrom, tail = original.size() - (unit + 2)->byteFrom;
+        EXPECT_EQ(saved.substr(from, head - from), original.substr(from, head - from));
+        EXPECT_EQ(saved.substr(saved.size() - tail), original.substr(original.size() - tail));
+        const tkedecode::Header h = tkedecode::ReadHeader(reinterpret_cast<const unsigned char*>(saved.data()), saved.size());
+        EXPECT_TRUE(h.CrcMatches());
+        // A second save without an edit changes nothing.
+        ASSERT_TRUE(again.OnSaveDocument(changed, error)) << error;
+        EXPECT_EQ(ReadAll(changed), saved);
+    }
+    EXPECT_TRUE(fs::is_empty(platform::PrivateTempFolder()));
 }
 
 TEST_F(Documents, AFailedConversionIsSaidAndLeavesTheTargetAndTheModifiedText)

@@ -160,6 +160,8 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
 {
     Program p;
     ASSERT_NE(p.Child(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(p.Child()->geometry(), p.frame->Client()->viewport()->rect()) << "the first window fills the workspace";
     EXPECT_EQ(p.Child()->Document().GetTitle(), "Svf File1");
     EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("SvfStepper Version 1.1 - Svf File1"));
     for (std::uint32_t id : {cmd::kStep, cmd::kMiniStep, cmd::kGo, cmd::kReset, cmd::kSplit, cmd::kOutput, cmd::kCableSetup})
@@ -219,6 +221,37 @@ TEST(SvfFrame, BreakpointStepAndGoPlayOnTheBoard)
     ASSERT_TRUE(p.WaitIdle());
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n")) << p.Log();
     EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "the last statement gives the cable back";
+}
+
+// In a file longer than the view: a Go's breakpoint stop and each step's
+// marked statement are brought into view.
+TEST(SvfFrame, TheStatementThatRunsNextIsInView)
+{
+    Program p;
+    std::string text = "STATE RESET;\r\n";
+    for (int i = 1; i < 200; ++i)
+        text += "RUNTEST " + std::to_string(i) + " TCK;\r\n";
+    WriteText(p.File("long.svf"), text);
+    ASSERT_NE(p.frame->OpenDocument(p.File("long.svf")), nullptr);
+    p.Child()->Document().Buffer().SetLineMark(119, svfstepper::kBreakpointFlag, true, false);
+    const widgets::TextEditor& editor = p.Editor();
+    ASSERT_GT(editor.ScreenLines(), 5);
+    ASSERT_LT(editor.ScreenLines(), 100) << "the file is longer than the view";
+    const auto inView = [&](int line) {
+        return line >= editor.TopLine() && line < editor.TopLine() + editor.ScreenLines();
+    };
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_EQ(p.shown, std::vector<std::string>{"Breakpoint detected.\r\n"});
+    EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, 119}));
+    EXPECT_TRUE(inView(119)) << "top " << editor.TopLine();
+    for (int step = 1; step <= 4; ++step) {
+        p.Trigger(cmd::kStep);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(editor.GetCursorPos().line, 119 + step);
+        EXPECT_EQ(editor.SelectedText(), "RUNT");
+        EXPECT_TRUE(inView(119 + step)) << "top " << editor.TopLine();
+    }
 }
 
 TEST(SvfFrame, OutputViewShowsEachStepAndOnlyTheStopsOfAGo)
@@ -488,6 +521,10 @@ TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
     EXPECT_EQ(ReadText(p.File("old.tke")), "old");
     EXPECT_TRUE(p.frame->isEnabled());
     EXPECT_FALSE(p.Child()->Document().Buffer().IsReadOnlyMode());
+    // The keys go on to the text where they went before the save.
+    EXPECT_EQ(QApplication::focusWidget(), p.Child()->GetEditView());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
+    EXPECT_EQ(p.Editor().Line(0).substr(0, 4), "! ab");
 }
 
 // Mini Step on the simulated board: the SDR of the IDCODEs by hand, the
@@ -565,6 +602,40 @@ TEST(SvfFrame, MiniStepShiftsTheIdcodesByHandAndLeavesThePlayersState)
     p.Trigger(cmd::kMiniStep);
     ASSERT_TRUE(idle.seen);
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n"));
+}
+
+// A Mini Step as the first command: no run holds an end state, so the
+// shift's "Ends state" stops in Exit1-DR, and the diagram says so; the
+// next move from there ends where the diagram and the board agree.
+TEST(SvfFrame, MiniStepFirstKeepsTheDiagramInStepWithTheBoard)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kByHand);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 2});
+    stepper::TapState afterShift = stepper::TapState::TestLogicReset, afterIdle = afterShift;
+    sim::TapState boardAfterShift = sim::TapState::TestLogicReset, boardAfterIdle = boardAfterShift;
+    shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
+        shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
+            QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
+        ASSERT_TRUE(srl.seen);
+        afterShift = d.State();
+        boardAfterShift = p.board->Chain().State();
+        shellqt::AnswerNext<QDialog> idle([&](QDialog& r) { QTest::keyClick(&r, Qt::Key_Escape); });
+        QTest::mouseClick(Child<QRadioButton>(d, "state204"), Qt::LeftButton);
+        afterIdle = d.State();
+        boardAfterIdle = p.board->Chain().State();
+        QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
+    });
+    p.Trigger(cmd::kMiniStep);
+    ASSERT_TRUE(manual.seen);
+    EXPECT_EQ(afterShift, stepper::TapState::Exit1DR);
+    EXPECT_EQ(boardAfterShift, sim::TapState::Exit1DR);
+    EXPECT_EQ(afterIdle, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(boardAfterIdle, sim::TapState::RunTestIdle);
 }
 
 // Before any Step the player holds no cable: the window brings one up from
