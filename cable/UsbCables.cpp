@@ -8,10 +8,10 @@
 #include <cctype>
 #include <cstring>
 
+#include "cable/CableSetting.h"
 #include "cable/EzUsbCable.h"
 #include "cable/FtdiCable.h"
 #include "cable/Guarded.h"
-#include "cable/CableSetting.h"
 #include "cable/SimCable.h"
 
 namespace cablelink {

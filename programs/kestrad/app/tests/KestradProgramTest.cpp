@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -112,6 +113,10 @@ TEST(KestradProgram, ACableThatCannotBeOpenedSaysWhatThisComputerLacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cable);
+        if (c.cable == std::string("brenvok") && std::filesystem::exists("/dev/parport0")) {
+            std::printf("skipped: this computer has a parallel port\n");
+            continue;
+        }
         const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/kestrad.xcf", "-ct", c.cable});
         EXPECT_EQ(run.code, -11) << run.output;
         EXPECT_NE(run.output.find(std::string(c.first) + "\r\n\r\n" + c.cause), std::string::npos) << run.output;
