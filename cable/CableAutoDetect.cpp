@@ -17,9 +17,8 @@ namespace {
 
 constexpr const char* kNothingFound =
     "\r\nNo BVK qorDOWNLOAD cable detected on any port.\r\nIf one is connected, manually select the Cable Type and "
-    "Port Setting, and click the OK button.\r\nIf you have not installed the BVK Windows Port Driver, follow the "
-    "instructions in the Tarkon System Help topic:\r\n\"Installing/Uninstalling Parallel Port Driver and USB "
-    "Driver\".";
+    "Port Setting, and click the OK button.\r\nIf a port or a cable cannot be opened, qordriverinstl, beside tarkon, "
+    "says why;\r\nthe section \"Cables on Linux\" of the suite's README tells how to set them up.";
 
 struct SavedPorts {
     std::string cable = fnGetCable() ? fnGetCable() : "";

@@ -5,6 +5,7 @@
 #include "base/BString.h"
 #include "base/TextFormat.h"
 #include "cable/SimCable.h"
+#include "cable/ports/LptGate.h"
 
 namespace cablelink {
 
@@ -87,6 +88,86 @@ std::string ParallelPowerOffText(uint16_t output, const std::string& portText)
     return base::FormatText("qorDOWNLOAD cable detected on parallel port address %s.\r\nHowever, the board power is "
                             "not turned ON.\r\n",
                             fixed ? fixed : portText.c_str());
+}
+
+namespace {
+
+// The layers below end their lines with "\n"; the cable texts with "\r\n".
+std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// How a Linux system gives a user the port or the cable, for a failure whose
+// cause nobody gave.
+constexpr const char* kParallelSteps =
+    "On Linux the parallel port is reached through the kernel's ppdev driver and its node /dev/parportN (N the "
+    "port's number):\r\nload the driver (sudo modprobe ppdev), and give your user the group that owns the "
+    "node\r\n(usually lp: sudo usermod -aG lp $USER, then log in again).\r\n";
+constexpr const char* kUsbSteps =
+    "If you have not installed the udev rules of the USB cables, install them:\r\n"
+    "  sudo cp scripts/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"
+    "  sudo udevadm control --reload && sudo udevadm trigger\r\n"
+    "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"
+    "then plug the cable in again.\r\n";
+constexpr const char* kWhereToLook =
+    "qordriverinstl, beside tarkon, checks the parallel ports and the USB cables and says what is missing;\r\n"
+    "the section \"Cables on Linux\" of the suite's README tells how to set them up.\r\n";
+constexpr const char* kRecentlyPlugged =
+    "\r\nIf you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the "
+    "operating system time to recognize the cable";
+
+std::string DriverText(const char* first, const std::vector<std::string>& causes, const char* steps)
+{
+    std::string text = std::string(first) + "\r\n\r\n";
+    bool told = false;
+    for (const std::string& cause : causes) {
+        if (cause.empty())
+            continue;
+        text += CrLf(cause) + "\r\n";
+        told = true;
+    }
+    return text + (told ? "" : steps) + kWhereToLook;
+}
+
+} // namespace
+
+std::string TextParallelDriver()
+{
+    return DriverText("Failed to Load BVK WinNT/2000/XP Parallel Port Driver.", {platform::LptGateLastError()},
+                      kParallelSteps);
+}
+
+std::string TextNtDriver()
+{
+    return DriverText("Fail to Load Windows NT/2000/XP Driver.", {platform::LptGateLastError()}, kParallelSteps);
+}
+
+std::string TextUsbDriver(const std::vector<std::string>& causes)
+{
+    return DriverText("Failed to Load BVK Windows USB Driver.", causes, kUsbSteps) + kRecentlyPlugged + ".\r\n";
+}
+
+std::string TextUsbDriver()
+{
+    return TextUsbDriver({UsbOpenCause()});
+}
+
+std::string TextFtdiOpen()
+{
+    return DriverText("Failed to Open FTDI USB port.", {UsbOpenCause()}, kUsbSteps) + kRecentlyPlugged + ".\r\n";
+}
+
+std::string TextFtdiDriver()
+{
+    return DriverText("Failed to Load FTDI USB Driver.", {UsbOpenCause()}, kUsbSteps) + kRecentlyPlugged +
+           " and load the driver.\r\n";
 }
 
 } // namespace cablelink

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cablelink {
 
@@ -40,40 +41,27 @@ std::string ParallelNotDetectedText(uint16_t output, const std::string& portText
 std::string ParallelPowerOffText(uint16_t output, const std::string& portText);
 
 inline constexpr const char* kTextOsUnknown = "Error Detecting the Operating System.\r\n";
-// A parallel-port driver failure keeps its first line; what follows tells
-// how a Linux system gives a user the port.
-#define TARKON_PARALLEL_ACCESS_HINT                                                                                     \
-    "\r\nOn Linux the parallel port is reached through the kernel's ppdev driver and its node /dev/parportN (N the "  \
-    "port's number):\r\nload the driver (sudo modprobe ppdev), and give your user the group that owns the "            \
-    "node\r\n(usually lp: sudo usermod -aG lp $USER, then log in again).\r\nqordriverinstl, beside tarkon, checks "  \
-    "the port nodes and your access and says what is missing.\r\n"
-// Tarkon's text, and StaplStepper's.
-inline constexpr const char* kTextParallelDriver =
-    "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n" TARKON_PARALLEL_ACCESS_HINT;
-inline constexpr const char* kTextNtDriver = "Fail to Load Windows NT/2000/XP Driver.\r\n" TARKON_PARALLEL_ACCESS_HINT;
-#undef TARKON_PARALLEL_ACCESS_HINT
-// The USB hint: the udev rules that give the cables to their users.
-#define TARKON_USB_ACCESS_HINT                                                                                          \
-    "If you have not installed the udev rules of the USB cables, install them:\r\n"                                   \
-    "  sudo cp scripts/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"                                                  \
-    "  sudo udevadm control --reload && sudo udevadm trigger\r\n"                                                      \
-    "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"                    \
-    "then plug the cable in again.\r\n"                                                                            \
-    "qordriverinstl, beside tarkon, checks the rules and says what is missing.\r\n\r\n"
-inline constexpr const char* kTextFtdiOpen =
-    "Failed to Open FTDI USB port.\r\n\r\n" TARKON_USB_ACCESS_HINT
-    "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
-    "system time to recognize the cable.\r\n";
-// The steppers' setup dialog names the FTDI driver.
-inline constexpr const char* kTextFtdiDriver =
-    "Failed to Load FTDI USB Driver.\r\n\r\n" TARKON_USB_ACCESS_HINT
-    "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
-    "system time to recognize the cable and load the driver.\r\n";
-inline constexpr const char* kTextUsbDriver =
-    "Failed to Load BVK Windows USB Driver.\r\n\r\n" TARKON_USB_ACCESS_HINT
-    "If you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating "
-    "system time to recognize the cable.\r\n";
-#undef TARKON_USB_ACCESS_HINT
+
+// A cable driver that fails is told in the suite's words and then in this
+// system's: the first line as the suite has always written it, then why
+// Linux would not give the port or the cable (in the port or USB layer's
+// own words, where it said), what to do about it, and where to look further.
+// Tarkon's texts, Kestrad's, the steppers' and the station's.
+std::string TextParallelDriver(); // "Failed to Load BVK WinNT/2000/XP Parallel Port Driver."
+std::string TextNtDriver();       // the steppers' "Fail to Load Windows NT/2000/XP Driver."
+std::string TextUsbDriver();      // "Failed to Load BVK Windows USB Driver."
+std::string TextFtdiOpen();       // "Failed to Open FTDI USB port."
+std::string TextFtdiDriver();     // the steppers' "Failed to Load FTDI USB Driver."
+
+// Why the last USB cable the engine tried to open would not open, in the USB
+// layer's words (a device this user may not open, none attached); empty
+// when it opened, or when the cable it opened failed afterwards.
+std::string UsbOpenCause();
+
+// TextUsbDriver with the causes a caller gathered itself (the station tries
+// an EZ-USB and then an FTDI cable): the empty ones are left out.
+std::string TextUsbDriver(const std::vector<std::string>& causes);
+
 inline constexpr const char* kTextUsbPowerOff =
     "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the board power is not turned ON.\r\n";
 // The wait for a cable that another process holds ran past its limit

@@ -586,8 +586,8 @@ CableSetupModel::Ending CableSetupModel::OkForCable(const std::string& cable, un
         fnSetCable(cable.c_str());
         const int r = m_pInterface ? m_pInterface->PelmorCheckPort() : kCableOk;
         if (m_bNTSystem != 0 && r == kCableDriverFailed) {
-            m_host.Message(kTextParallelDriver);
-            m_host.Box(kTextParallelDriver);
+            m_host.Message(TextParallelDriver());
+            m_host.Box(TextParallelDriver());
         }
         m_host.WriteLog(base::FormatText("\r\nPelmor cable selected at %#.2x.\r\n\r\n", address));
         return Ending::kOk;
@@ -639,7 +639,7 @@ CableSetupModel::Ending CableSetupModel::OpenUsb(const std::string& cable)
         m_host.Message(kTextProcessAborted);
         return Ending::kStayOpen;
     case kCableLibraryFailed: {
-        const char* text = ftdi ? kTextFtdiOpen : kTextUsbDriver;
+        const std::string text = ftdi ? TextFtdiOpen() : TextUsbDriver();
         m_host.Message(text);
         m_host.Box(text);
         return Ending::kStayOpen;

@@ -56,7 +56,7 @@ CableSetupModel::Ending CableSetupModel::OkStepper(const std::string& cable)
         const uint16_t output = ParallelOutput(portBox);
         m_pInterface->SetPortAddresses(output, static_cast<uint16_t>(output ? output + 1 : 1));
         if (m_pInterface->PelmorCheckPort() == kCableDriverFailed && m_bNTSystem != 0)
-            Report(kTextNtDriver);
+            Report(TextNtDriver());
     } else if (cable.rfind(kTypeUsb2, 0) == 0 || cable == kTypeUsb) {
         if (OpenUsbStepper(cable) == Ending::kStayOpen)
             return Ending::kStayOpen;
@@ -84,7 +84,7 @@ void CableSetupModel::CheckParallelStepper()
         return;
     }
     if (r == kCableDriverFailed) {
-        Report(kTextParallelDriver);
+        Report(TextParallelDriver());
         return;
     }
     if (r != kCableOk) {
@@ -122,7 +122,7 @@ CableSetupModel::Ending CableSetupModel::OpenUsbStepper(const std::string& cable
         std::strncpy(name.data(), link, name.size() - 1);
     switch (fnEnableUSBSupport(m_host.ProgramDirectory().c_str(), name.data())) {
     case kCableWaitCancelled: Report(kTextAborted); return Ending::kStayOpen;
-    case kCableLibraryFailed: Report(ftdi ? kTextFtdiDriver : kTextUsbDriver); return Ending::kStayOpen;
+    case kCableLibraryFailed: Report(ftdi ? TextFtdiDriver() : TextUsbDriver()); return Ending::kStayOpen;
     case kCablePowerOff: Report(kTextUsbPowerOff); return Ending::kStayOpen;
     default: return Ending::kOk;
     }

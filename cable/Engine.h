@@ -88,6 +88,10 @@ public:
     void* UsbHandle();
     bool UsbOpen() const { return m_usb != nullptr; }
     bool FtdiOpen() const;
+    // Why the last EnableUsb found no cable to open, in the USB layer's
+    // words (a device this user may not open, none attached); empty when it
+    // opened one or failed on a cable it had opened.
+    const std::string& UsbOpenCause() const { return m_usbCause; }
 
     // ---- USB bulk shifts, bit-stream scans, the status poll (UsbShifts.cpp) ----
     int PumpData(const unsigned char* tdi, unsigned char* tdo, int bits, int exit, int mode, bool reversing);
@@ -199,6 +203,7 @@ private:
     std::string m_usbPhysicalPort;
     UsbCableDriver* m_usb = nullptr; // the opened cable, when it is a USB cable
     std::string m_usbLockName;       // the lock the USB opening took, in m_usbLocks
+    std::string m_usbCause;          // UsbOpenCause
     bool m_simulatedUsb = false;     // the engine installed the simulated USB backends
 
     // ---- Port modes, cable locks, byte mode, CPU cable front ----

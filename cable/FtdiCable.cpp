@@ -25,11 +25,13 @@ enum class Form { Read, Capture, Write };
 
 } // namespace
 
-int FtdiCable::Open(unsigned long index, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable)
+int FtdiCable::Open(unsigned long index, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable, std::string* cause)
 {
     FTC_HANDLE handle = 0;
     const FTC_STATUS opened = JTAG_OpenEx(&handle, index);
     if (opened != FTC_SUCCESS || handle == 0) {
+        if (cause)
+            *cause = StatusText(opened);
         if (opened == FTC_DEVICE_IN_USE) {
             log.Write("The FTDI Port is busy.\n");
             log.Write(StatusText(opened) + "\n\n");

@@ -16,8 +16,10 @@ class FtdiCable final : public UsbCableDriver {
 public:
     // Opens and initialises the library's device `index`, logging what
     // failed: kCableOk, kCableWaitCancelled (the device is busy elsewhere),
-    // or kCableLibraryFailed.
-    static int Open(unsigned long index, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable);
+    // or kCableLibraryFailed. `cause` gets the library's words when the
+    // device would not open at all.
+    static int Open(unsigned long index, EngineLog& log, std::unique_ptr<UsbCableDriver>& cable,
+                    std::string* cause = nullptr);
     // The library's English text for a status.
     static std::string StatusText(FTC_STATUS status);
     // The port text of the library's device `index` ("<name> Location <id>

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "cable/CableSetting.h"
 #include "cable/EzUsbCable.h"
 #include "cable/FtdiCable.h"
 #include "cable/Guarded.h"
@@ -59,11 +60,14 @@ void CopyName(char* buffer, const std::string& text)
     buffer[n] = '\0';
 }
 
-void LogUsbProblem(EngineLog& log)
+// The library's own word for why a cable would not open, logged; empty
+// when it gave none.
+std::string LogUsbProblem(EngineLog& log)
 {
-    const std::string problem = platform::usblink::TakeProblem();
+    std::string problem = platform::usblink::TakeProblem();
     if (!problem.empty())
         log.Write(problem + "\n\n");
+    return problem;
 }
 
 } // namespace
@@ -179,6 +183,7 @@ int Engine::EnableUsb(const char* firmwareDir, char* name)
     if (!name)
         return kCableLibraryFailed;
     ChooseUsbBackends();
+    m_usbCause.clear();
     std::string cable(name, strnlen(name, kUsbNameSize - 1));
     const bool ftdi = Upper(cable).find("FTUSB-") != std::string::npos;
     SearchEzUsbCables();
@@ -195,9 +200,10 @@ int Engine::EnableUsb(const char* firmwareDir, char* name)
         return ReopenUsb(firmwareDir, name);
     int number = 0;
     if (!CableNumber(cable, number)) {
-        m_log.Write(Format("The USB cable name \"%s\" has no cable number: cables are named \"EzUSB-n\" or "
-                           "\"FTUSB-n\".\n\n",
-                           cable.c_str()));
+        m_usbCause = Format("The USB cable name \"%s\" has no cable number: cables are named \"EzUSB-n\" or "
+                            "\"FTUSB-n\".",
+                            cable.c_str());
+        m_log.Write(m_usbCause + "\n\n");
         return kCableLibraryFailed;
     }
     if (const int r = TakeUsbLock(cable); r < 0)
@@ -221,6 +227,7 @@ int Engine::OpenFtdi(char* name)
     unsigned long count = 0;
     const FTC_STATUS st = JTAG_GetNumDevices(&count);
     if (st != FTC_SUCCESS || count == 0) {
+        m_usbCause = st != FTC_SUCCESS ? FtdiCable::StatusText(st) : "No FTDI cable is attached to this computer.";
         int busy = 0;
         if (JTAG_IsDeviceBusy(0, &busy) == FTC_DEVICE_IN_USE && busy) {
             m_log.Write("The FTDI Port is busy.\n");
@@ -239,7 +246,7 @@ int Engine::OpenFtdi(char* name)
         if (!FtdiCable::PortText(i, port, channel) || port != cable)
             continue;
         std::unique_ptr<UsbCableDriver> opened;
-        if (const int r = FtdiCable::Open(i, m_log, opened); r != kCableOk)
+        if (const int r = FtdiCable::Open(i, m_log, opened, &m_usbCause); r != kCableOk)
             return r;
         OpenCable(std::move(opened));
         m_active->SendPinByte(m_state.pinImage);
@@ -247,6 +254,7 @@ int Engine::OpenFtdi(char* name)
         return kCableOk;
     }
     m_log.Write(Format("No attached FTDI cable is \"%s\".\n\n", cable.c_str()));
+    m_usbCause = Format("No attached FTDI cable is \"%s\".", cable.c_str());
     return kCableLibraryFailed;
 }
 
@@ -257,15 +265,22 @@ int Engine::OpenEzUsb(const char* firmwareDir, char* name)
     if (!boolOpenDriver(&h, cable.c_str()) || !h) {
         ReleaseUsbLock();
         m_log.Write(Format("No USB Cable Detected at %s\n\n", cable.c_str()));
-        LogUsbProblem(m_log);
+        m_usbCause = LogUsbProblem(m_log);
         std::string found;
         for (int n = 0; n < kEzUsbInstances && found.empty(); ++n) {
             const std::string instance = Format("EzUSB-%d", n);
             if (ProbeEzUsbInstance(instance.c_str()) == kCableOk && boolOpenDriver(&h, instance.c_str()) && h)
                 found = instance;
         }
-        if (found.empty())
+        if (found.empty()) {
+            // The other instances tried may say what the first did not.
+            if (std::string other = platform::usblink::TakeProblem(); m_usbCause.empty())
+                m_usbCause = std::move(other);
+            if (m_usbCause.empty())
+                m_usbCause = "No EZ-USB cable is attached to this computer.";
             return kCableLibraryFailed;
+        }
+        m_usbCause.clear();
         m_state.usbLink = found;
         m_log.Write(Format("USB Cable Detected at %s.\n\n", found.c_str()));
         if (const int r = TakeUsbLock(found); r < 0) {
@@ -356,6 +371,11 @@ void fnSetUSBPhysicalPort(const char* name)
 const char* fnGetUSBPhysicalPort()
 {
     return Current().UsbPhysicalPort().c_str();
+}
+
+std::string cablelink::UsbOpenCause()
+{
+    return cablelink::Current().UsbOpenCause();
 }
 
 int fnEnableUSBSupport(const char* firmwareDir, char* cableName)

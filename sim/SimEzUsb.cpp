@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/system/Clock.h"
+#include "platform/system/UsbAccess.h"
 #include "sim/SimShiftPort.h"
 
 namespace sim {
@@ -135,11 +136,16 @@ int SimEzUsbBus::List(std::vector<io::CableEntry>& cables, std::string&)
     return io::kIoOk;
 }
 
-std::unique_ptr<io::EzUsbCableIo> SimEzUsbBus::Open(const io::CableEntry&, int& result, std::string& error)
+std::unique_ptr<io::EzUsbCableIo> SimEzUsbBus::Open(const io::CableEntry& cable, int& result, std::string& error)
 {
     if (!m_board || !m_board->Plugged()) {
         result = io::kIoAbsent;
         error = "The simulated EZ-USB cable is not attached.";
+        return nullptr;
+    }
+    if (m_denied) {
+        result = io::kIoDenied;
+        error = platform::UsbAccessDeniedText(cable.vendor, cable.product);
         return nullptr;
     }
     result = io::kIoOk;

@@ -25,6 +25,8 @@ public:
     void SetController(platform::usblink::Controller c) { m_controller = c; }
     // The next `n` shifts of an open cable fail.
     void FailShifts(int n) { m_failShifts = n; }
+    // Opens are refused as the system refuses a user without access.
+    void DenyAccess(bool deny) { m_denied = deny; }
 
     // Every firmware image loaded, in order.
     const std::vector<std::vector<platform::usblink::FirmwareBlock>>& Loaded() const { return m_loaded; }
@@ -43,6 +45,7 @@ private:
     int m_speed = 1;
     platform::usblink::Controller m_controller = platform::usblink::Controller::FX2;
     int m_failShifts = 0;
+    bool m_denied = false;
     std::vector<std::vector<platform::usblink::FirmwareBlock>> m_loaded;
     uint64_t m_starts = 0;
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/ftdi/Mpsse.h"
+#include "platform/system/UsbAccess.h"
 
 namespace sim {
 
@@ -365,7 +366,8 @@ std::unique_ptr<platform::ftdi::FtdiDevice> SimFtdiBus::Open(const platform::ftd
     const SimFtdiChannel& c = m_channels[index];
     if (c.access != platform::ftdi::kDeviceOk) {
         result = c.access;
-        error = c.access == platform::ftdi::kDeviceDenied ? "The simulated cable refuses this user."
+        // In the words the system backend uses for the same refusal.
+        error = c.access == platform::ftdi::kDeviceDenied ? platform::UsbAccessDeniedText(device.vendor, device.product)
                                                           : "The simulated cable is held by another program.";
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "cable/ports/LptGate.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "sim/SimParallelPort.h"
+#include "sim/SimSpiFlash.h"
 
 namespace sim {
 
@@ -44,17 +45,20 @@ void HoldAtFirstErase(SimBoard& board)
         return;
     auto held = std::make_shared<bool>(false);
     const std::string hold = path;
-    for (size_t i = 0; i < board.Chain().Size(); ++i) {
-        board.Chain().Device(i).SetEraseHook([held, hold] {
-            if (*held)
-                return;
-            *held = true;
-            std::ofstream(hold + ".held") << "held\n";
-            struct stat st;
-            for (int waited = 0; waited < 360000 && ::stat(hold.c_str(), &st) == 0; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        });
-    }
+    const auto wait = [held, hold] {
+        if (*held)
+            return;
+        *held = true;
+        std::ofstream(hold + ".held") << "held\n";
+        struct stat st;
+        for (int waited = 0; waited < 360000 && ::stat(hold.c_str(), &st) == 0; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    for (size_t i = 0; i < board.Chain().Size(); ++i)
+        board.Chain().Device(i).SetEraseHook(wait);
+    // The flashes behind the FPGAs too: a flash run erases no JTAG device.
+    for (const std::shared_ptr<SimSpiFlash>& flash : board.Flashes())
+        flash->SetEraseHook(wait);
 }
 
 struct Session {

@@ -164,6 +164,8 @@ void SimSpiFlash::SetPins(bool cs, bool sck, bool mosi)
 
 void SimSpiFlash::Erase(uint32_t first, uint32_t bytes, std::chrono::nanoseconds time)
 {
+    if (m_eraseHook)
+        m_eraseHook();
     for (uint32_t a = first; a < first + bytes && a < m_memory.size(); ++a)
         if (!Protected(a))
             m_memory[a] = 0xFF;

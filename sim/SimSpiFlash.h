@@ -78,6 +78,8 @@ public:
     const std::vector<uint8_t>& Memory() const { return m_memory; }
     void Fill(uint32_t address, const std::vector<uint8_t>& bytes);
     const Counters& Stats() const { return m_stats; }
+    // Told of every erase command that acts, before the memory is erased.
+    void SetEraseHook(std::function<void()> hook) { m_eraseHook = std::move(hook); }
 
 private:
     void StartCommand();
@@ -107,6 +109,7 @@ private:
     uint64_t m_busyFrom = 0;   // idle clocks when busy began
     uint64_t m_busyClocks = 0; // idle clocks that end it
     Counters m_stats;
+    std::function<void()> m_eraseHook;
 };
 
 } // namespace sim

@@ -76,7 +76,7 @@ int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string
     case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
     case kCableDriverFailed:
         if (boolIsNT_System())
-            return Fail(fail, cablelink::kTextNtDriver);
+            return Fail(fail, cablelink::TextNtDriver());
         break;
     case kCableMissing:
         if (brenvok)
@@ -108,7 +108,7 @@ int PrepareUsb(CInterface& cable, const PreparedCable& c, const std::string& pro
         case kCableWaitCancelled: return Fail(fail, kTextAborted);
         case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
         case kCableLibraryFailed:
-            return Fail(fail, c.type == "USB2" ? cablelink::kTextFtdiOpen : cablelink::kTextUsbDriver);
+            return Fail(fail, c.type == "USB2" ? cablelink::TextFtdiOpen() : cablelink::TextUsbDriver());
         case kCablePowerOff: return Fail(fail, cablelink::kTextUsbPowerOff);
         default: break;
         }

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -32,15 +34,32 @@ int ResultOfErrno(int e)
     }
 }
 
+// The group that owns the node, by name where it has one.
+std::string OwningGroup(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "";
+    const struct group* g = ::getgrgid(st.st_gid);
+    return g && g->gr_name ? g->gr_name : std::to_string(st.st_gid);
+}
+
+// What went wrong, and what a user does about it.
 std::string OpenMessage(const std::string& path, int e)
 {
     switch (ResultOfErrno(e)) {
     case kPortAbsent:
         return "The parallel port " + path +
-               " does not exist (no parallel port, or the ppdev kernel module is not loaded).";
-    case kPortDenied:
-        return "No permission to open the parallel port " + path +
-               " (the user must belong to the group that owns it, usually lp).";
+               " does not exist: this computer has no parallel port, or the kernel's ppdev driver is not loaded "
+               "(sudo modprobe ppdev).";
+    case kPortDenied: {
+        const std::string group = OwningGroup(path);
+        const std::string give = group.empty() ? "the group that owns it (usually lp: sudo usermod -aG lp $USER)"
+                                               : "the group " + group + " that owns it (sudo usermod -aG " + group +
+                                                     " $USER)";
+        return "No permission to open the parallel port " + path + ": give your user " + give +
+               ", then log in again.";
+    }
     case kPortBusy:
         return "The parallel port " + path + " is in use by another program.";
     default:

@@ -3,10 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/tests/Unprivileged.h"
 #include "cable/CableSetting.h"
+#include "cable/Engine.h"
+#include "cable/ports/LptGate.h"
+#include "cable/ports/PpdevPort.h"
 
 namespace {
 
@@ -42,30 +52,86 @@ TEST(CableSetting, PortTextsGiveTheirPortsAndCables)
 }
 
 // The driver texts keep their first line; what follows is how Linux gives
-// a user the port or the cable, with no Windows installation left in it.
-TEST(CableSetting, DriverTextsKeepTheirFirstLineAndGiveTheLinuxHint)
+// a user the port or the cable, with no Windows installation left in it,
+// and where to look further. Nothing has failed yet: no cause is known.
+TEST(CableSetting, DriverTextsKeepTheirFirstLineAndGiveTheLinuxSteps)
 {
+    platform::LptGateReset();
+    cablelink::ScopedEngine engine;
     struct Case {
-        const char* text;
+        std::string text;
         const char* first;
         std::vector<const char*> hints;
     };
+    const std::vector<const char*> parallel = {"/dev/parportN", "ppdev", "usermod -aG lp", "qordriverinstl",
+                                               "\"Cables on Linux\""};
+    const std::vector<const char*> usb = {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl",
+                                          "\"Cables on Linux\""};
     const Case cases[] = {
-        {cablelink::kTextParallelDriver, "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", {"/dev/parportN", "ppdev", "qordriverinstl"}},
-        {cablelink::kTextNtDriver, "Fail to Load Windows NT/2000/XP Driver.\r\n", {"/dev/parportN", "ppdev", "qordriverinstl"}},
-        {cablelink::kTextFtdiOpen, "Failed to Open FTDI USB port.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl"}},
-        {cablelink::kTextUsbDriver, "Failed to Load BVK Windows USB Driver.\r\n", {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl"}},
+        {cablelink::TextParallelDriver(), "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", parallel},
+        {cablelink::TextNtDriver(), "Fail to Load Windows NT/2000/XP Driver.\r\n", parallel},
+        {cablelink::TextFtdiOpen(), "Failed to Open FTDI USB port.\r\n", usb},
+        {cablelink::TextFtdiDriver(), "Failed to Load FTDI USB Driver.\r\n", usb},
+        {cablelink::TextUsbDriver(), "Failed to Load BVK Windows USB Driver.\r\n", usb},
     };
     for (const Case& c : cases) {
-        const std::string text = c.text;
-        EXPECT_EQ(text.rfind(c.first, 0), 0u) << text;
-        const std::string rest = text.substr(std::string(c.first).size());
+        EXPECT_EQ(c.text.rfind(c.first, 0), 0u) << c.text;
+        const std::string rest = c.text.substr(std::string(c.first).size());
         for (const char* hint : c.hints)
             EXPECT_NE(rest.find(hint), std::string::npos) << hint << "\n" << rest;
         for (const char* windows : {"Windows", "WinNT", "Help topic", "Installing/Uninstalling"})
             EXPECT_EQ(rest.find(windows), std::string::npos) << windows << "\n" << rest;
-        EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+        EXPECT_EQ(c.text.substr(c.text.size() - 2), "\r\n");
     }
+}
+
+// A port the system refused: the text says which and why, in the port
+// layer's words, in place of the steps for every case.
+TEST(CableSetting, TheParallelDriverTextNamesWhyThePortWouldNotOpen)
+{
+    const std::string first = "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n\r\n";
+    const auto useNodes = [](const std::string& stem) {
+        platform::LptGateReset();
+        platform::LptGateSetPortFactory([stem](int index, int& result, std::string& error) {
+            return std::unique_ptr<platform::PortIo>(
+                platform::PpdevPort::Open(stem + std::to_string(index), result, error));
+        });
+    };
+    useNodes("/nonexistent/parport");
+    ASSERT_EQ(nInstallDriver(nullptr, nullptr), 1);
+    std::string text = cablelink::TextParallelDriver();
+    EXPECT_EQ(text.rfind(first + "The parallel port /nonexistent/parport0 does not exist: this computer has no "
+                                 "parallel port, or the kernel's ppdev driver is not loaded (sudo modprobe ppdev).\r\n"
+                                 "qordriverinstl",
+                         0),
+              0u)
+        << text;
+
+    // A node this user may not open (as root the check runs as another user).
+    const std::string dir = std::filesystem::temp_directory_path() / ("lockedports-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/parport0") << "x";
+    std::filesystem::permissions(dir + "/parport0", std::filesystem::perms::none);
+    ASSERT_TRUE(testsupport::GiveToCheckUser(dir + "/parport0"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir + "/parport0").c_str(), &st), 0);
+    const struct group* owner = ::getgrgid(st.st_gid);
+    const std::string group = owner ? owner->gr_name : std::to_string(st.st_gid);
+    const int outcome = testsupport::RunUnprivileged([&] {
+        useNodes(dir + "/parport");
+        if (nInstallDriver(nullptr, nullptr) != 1)
+            return 1;
+        const std::string said = cablelink::TextParallelDriver();
+        const std::string cause = "No permission to open the parallel port " + dir + "/parport0: give your user the "
+                                  "group " + group + " that owns it (sudo usermod -aG " + group +
+                                  " $USER), then log in again.\r\n";
+        if (said.rfind(first + cause, 0) != 0)
+            return 2;
+        return said.find("/dev/parportN") == std::string::npos ? 0 : 3;
+    });
+    EXPECT_EQ(outcome, 0) << "1: opened, 2: another cause, 3: the steps for every case as well";
+    std::filesystem::remove_all(dir);
+    platform::LptGateReset();
 }
 
 TEST(CableSetting, NotDetectedTextNamesFixedPortsOrThePortText)

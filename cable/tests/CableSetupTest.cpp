@@ -231,7 +231,11 @@ TEST_F(CableSetup, UsbWithoutACableListsOnlyTheFirstNameAndStaysOpenAtOk)
     EXPECT_EQ(m.Ok(), CableSetupModel::Ending::kStayOpen);
     EXPECT_TRUE(host.settings.empty());
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0], cablelink::kTextUsbDriver);
+    EXPECT_EQ(host.boxes[0].rfind("Failed to Load BVK Windows USB Driver.\r\n\r\nNo EZ-USB cable is attached to this "
+                                  "computer.\r\n",
+                                  0),
+              0u)
+        << host.boxes[0];
 }
 
 TEST_F(CableSetup, ChoosingUsbEnablesAutoDetectAndListsTheCables)
@@ -465,8 +469,11 @@ TEST_F(StepperSetup, OkReportsWhatItFoundAndStoresOrStaysOpen)
     };
     const Case cases[] = {
         {"BRENVOK without a cable", "BRENVOK", true, "qorDOWNLOAD cable not detected on parallel port"},
-        {"USB whose driver fails", "USB", false, cablelink::kTextUsbDriver},
-        {"USB2 without a board", "USB2", false, cablelink::kTextFtdiDriver},
+        // The port box still names the parallel port: no USB cable's name.
+        {"USB whose driver fails", "USB", false,
+         "Failed to Load BVK Windows USB Driver.\r\n\r\nThe USB cable name \"0x0378\" has no cable number"},
+        {"USB2 without a board", "USB2", false,
+         "Failed to Load FTDI USB Driver.\r\n\r\nThe USB cable name \"0x0378\" has no cable number"},
         {"a typed cable, trimmed", "  CPU Parallel ", true, ""},
     };
     FtdiBus().SetChannels({});
@@ -558,6 +565,8 @@ TEST_F(StepperSetup, AutoDetectThatFindsNothingBoxesWithoutLoggingAndPelmorSearc
     m.AutoDetect({});
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_NE(host.boxes[0].find("No BVK qorDOWNLOAD cable detected on any port."), std::string::npos);
+    EXPECT_NE(host.boxes[0].find("\"Cables on Linux\""), std::string::npos) << host.boxes[0];
+    EXPECT_EQ(host.boxes[0].find("Help topic"), std::string::npos) << host.boxes[0];
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(host.questions.empty()) << "no port mode step";
     EXPECT_STREQ(fnGetCable(), "PELMOR");

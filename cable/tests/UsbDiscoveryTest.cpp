@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "cable/CableSetting.h"
 #include "cable/tests/CableFixture.h"
 #include "platform/system/CableLock.h"
 #include "platform/system/UsbAccess.h"
@@ -165,15 +166,15 @@ TEST_F(UsbDiscovery, BusyOrForbiddenFtdiChannelSaysWhy)
     struct Case {
         int access;
         int result;
-        const char* log;
+        std::string log;
     };
     const Case cases[] = {
         {platform::ftdi::kDeviceBusy, -63,
          "The FTDI Port is busy.\nDevice is already in use by another application. The simulated cable is held by "
          "another program.\n\n"},
         {platform::ftdi::kDeviceDenied, -78,
-         "Error communicating with FTUSB cable.\nJTAG_OpenEx function: No permission to open the USB device. The "
-         "simulated cable refuses this user.\n\n"},
+         "Error communicating with FTUSB cable.\nJTAG_OpenEx function: No permission to open the USB device. " +
+             platform::UsbAccessDeniedText(0x0403, 0x6010) + "\n\n"},
     };
     for (const Case& c : cases) {
         NewEngine();
@@ -187,6 +188,61 @@ TEST_F(UsbDiscovery, BusyOrForbiddenFtdiChannelSaysWhy)
         EXPECT_EQ(Log(), c.log);
         EXPECT_FALSE(fnGetUSBSupport());
     }
+}
+
+// The driver text of a USB cable that would not open says what this
+// computer refused, after the suite's first line, and not the steps for
+// every case.
+TEST_F(UsbDiscovery, TheDriverTextsNameWhyTheCableWouldNotOpen)
+{
+    struct Case {
+        const char* name;
+        const char* cable;
+        bool attached;
+        std::string first;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"EZ-USB denied", "EzUSB-0", true, "Failed to Load BVK Windows USB Driver.\r\n\r\n",
+         "The USB device 04B4:8613 cannot be opened by this user."},
+        {"EZ-USB absent", "EzUSB-0", false, "Failed to Load BVK Windows USB Driver.\r\n\r\n",
+         "No EZ-USB cable is attached to this computer.\r\n"},
+        {"FTDI denied", "FTUSB-0", true, "Failed to Open FTDI USB port.\r\n\r\n",
+         "No permission to open the USB device. The USB device 0403:6010 cannot be opened by this user."},
+        {"FTDI absent", "FTUSB-0", false, "Failed to Open FTDI USB port.\r\n\r\n",
+         "No FTDI cable is attached to this computer.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewEngine();
+        ResetUsbLibraries();
+        sim::SimFtdiChannel channel;
+        channel.access = platform::ftdi::kDeviceDenied;
+        FtdiBus().SetChannels(c.attached ? std::vector<sim::SimFtdiChannel>{channel} : std::vector<sim::SimFtdiChannel>{});
+        EzUsbBus().SetCableCount(c.attached ? 1 : 0);
+        EzUsbBus().DenyAccess(true);
+        UseSim();
+        ASSERT_EQ(Enable(c.cable), kCableLibraryFailed);
+        const bool ftdi = c.cable[0] == 'F';
+        const std::string text = ftdi ? cablelink::TextFtdiOpen() : cablelink::TextUsbDriver();
+        EXPECT_EQ(text.rfind(c.first + c.cause, 0), 0u) << text;
+        if (c.attached) {
+            EXPECT_NE(text.find("60-tarkon-cables.rules into /etc/udev/rules.d/"), std::string::npos) << text;
+            EXPECT_NE(text.find("GROUP=\"plugdev\""), std::string::npos) << text;
+            EXPECT_NE(text.find("sudo usermod -aG plugdev $USER"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("If you have not installed the udev rules"), std::string::npos) << text;
+        EXPECT_NE(text.find("qordriverinstl"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Cables on Linux\""), std::string::npos) << text;
+        EXPECT_EQ(text.find("\r\r"), std::string::npos);
+        EXPECT_EQ(text.find("Windows USB Driver, unplug"), std::string::npos) << text;
+    }
+    // A cable that opens leaves no cause behind for the next text.
+    NewEngine();
+    ResetUsbLibraries();
+    UseSim();
+    ASSERT_EQ(Enable("EzUSB-0"), kCableOk);
+    EXPECT_EQ(cablelink::UsbOpenCause(), "");
 }
 
 TEST_F(UsbDiscovery, CableNameWithoutNumberIsRefused)

@@ -99,6 +99,11 @@ int WriteUESInfo(const char* path, DeviceInfo* device, int jtag, const char* use
 // Compares a read-back JEDEC file with the expected one and writes the
 // report: the number of differing fuses, -1, -2 or -4.
 int fnJEDFileCompare(const char* readPath, const char* expectedPath, const char* reportPath);
+namespace jedcodec {
+// The same, also telling whether the report was written: a -1 is also a
+// report that could not be, which nobody should be sent to read.
+int CompareJedecFiles(const char* readPath, const char* expectedPath, const char* reportPath, bool& reportWritten);
+} // namespace jedcodec
 
 // Header text of JEDEC files.
 void ParseJEDECHeader(std::string& text, const char* path, bool commentPrefix);

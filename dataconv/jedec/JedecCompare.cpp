@@ -276,8 +276,10 @@ std::string ReportHeader(const std::string& report, const std::string& readPath,
 
 } // namespace
 
-int fnJEDFileCompare(const char* readPath, const char* expectedPath, const char* reportPath)
+int jedcodec::CompareJedecFiles(const char* readPath, const char* expectedPath, const char* reportPath,
+                                bool& reportWritten)
 {
+    reportWritten = false;
     if (!reportPath || !*reportPath)
         return kJedFileError;
     const std::string read = readPath ? readPath : "", expected = expectedPath ? expectedPath : "";
@@ -298,5 +300,12 @@ int fnJEDFileCompare(const char* readPath, const char* expectedPath, const char*
     }
     if (jedcodec::ReplaceFile(reportPath, jedcodec::WithCrLf(report)) != 0)
         return kJedFileError;
+    reportWritten = true;
     return result;
+}
+
+int fnJEDFileCompare(const char* readPath, const char* expectedPath, const char* reportPath)
+{
+    bool written = false;
+    return jedcodec::CompareJedecFiles(readPath, expectedPath, reportPath, written);
 }

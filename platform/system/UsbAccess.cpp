@@ -19,9 +19,11 @@ std::string UsbAccessDeniedText(uint16_t vendor, uint16_t product)
     char ids[16];
     std::snprintf(ids, sizeof ids, "%04X:%04X", vendor, product);
     return std::string("The USB device ") + ids +
-           " cannot be opened by this user. Install scripts/60-tarkon-cables.rules into /etc/udev/rules.d/, or add "
+           " cannot be opened by this user. Install scripts/60-tarkon-cables.rules into /etc/udev/rules.d/ (or add "
            "the line\n" +
-           UdevRule(vendor, product) + "\nthen run \"udevadm control --reload\" and plug the cable in again.";
+           UdevRule(vendor, product) +
+           "\nto a rules file there), run \"sudo udevadm control --reload\", give your user the group plugdev "
+           "(sudo usermod -aG plugdev $USER, then log in again) and plug the cable in again.";
 }
 
 } // namespace platform

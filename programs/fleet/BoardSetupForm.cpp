@@ -6,6 +6,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "cable/CableSetting.h"
 #include "programs/fleet/FleetCables.h"
 
 namespace fleet {
@@ -139,7 +140,7 @@ BoardSetupForm::Detected BoardSetupForm::AutoDetect(std::vector<DetectedCable>& 
             if (StartsWith(e.name, prefix))
                 found.push_back({prefix == kEzUsb ? "USB" : "USB2", e.name, e.port});
     if (found.empty()) {
-        message = kUsbDriverText;
+        message = cablelink::TextUsbDriver({"No EZ-USB or FTDI cable is attached to this computer."});
         return Detected::None;
     }
     if (found.size() == 1) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cable/CableLink.h"
+#include "cable/CableSetting.h"
 
 namespace fleet {
 
@@ -51,6 +52,11 @@ int SystemCables::Open(const std::string& cable, const std::string& instance, co
 void SystemCables::ReleaseLock()
 {
     fnReleaseMutex();
+}
+
+std::string SystemCables::OpenCause()
+{
+    return cablelink::UsbOpenCause();
 }
 
 bool SystemCables::UsbOpen()

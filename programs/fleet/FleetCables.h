@@ -5,14 +5,6 @@
 
 namespace fleet {
 
-// What the station says when no USB cable driver opens.
-inline constexpr const char* kUsbDriverText =
-    "Failed to Load BVK Windows USB Driver.\r\n\r\nIf you have not installed the BVK Windows USB Driver, unplug the "
-    "qorDOWNLOAD USB cable from your PC\r\nand follow the instructions in the Tarkon System Help topic:\r\n"
-    "\"Installing/Uninstalling Parallel Port Driver and USB Driver\".\r\n\r\nIf you have installed the driver, if you "
-    "recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the operating system "
-    "time to recognize the cable and load the driver.\r\n";
-
 // One attached USB cable as the cable engine lists it.
 struct UsbCableEntry {
     std::string name; // "EzUSB-n" or "FTUSB-n"
@@ -35,6 +27,9 @@ public:
     virtual int Open(const std::string& cable, const std::string& instance, const std::string& logFile,
                      const std::string& firmwareDir) = 0;
     virtual void ReleaseLock() = 0;
+    // Why the last Open found no cable to open, in the USB layer's words
+    // (a device this user may not open, none attached); empty when it gave none.
+    virtual std::string OpenCause() = 0;
     virtual bool UsbOpen() = 0;
     virtual void CloseUsb() = 0;
     virtual void SetMaxLockWait(unsigned int seconds) = 0;
@@ -48,6 +43,7 @@ public:
     int Open(const std::string& cable, const std::string& instance, const std::string& logFile,
              const std::string& firmwareDir) override;
     void ReleaseLock() override;
+    std::string OpenCause() override;
     bool UsbOpen() override;
     void CloseUsb() override;
     void SetMaxLockWait(unsigned int seconds) override;

@@ -7,6 +7,7 @@
 
 #include "base/Blanks.h"
 #include "base/TextFormat.h"
+#include "cable/CableSetting.h"
 #include "programs/fleet/FleetCables.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetView.h"
@@ -50,13 +51,15 @@ int FleetView::ProbeUsbCable()
     }
     // EZ-USB cables need no driver of their own here: a library failure on
     // them goes on to the FTDI cables, as any other result does.
+    const std::string ezUsbCause = m_cables.OpenCause();
     rc = m_cables.Open("USB2", "FTUSB-0", log, m_paths.programDir);
     if (rc != kLibraryFailed) {
         m_cables.ReleaseLock();
         return 1;
     }
-    m_out.DisplayMessage(kUsbDriverText);
-    m_out.DisplayMessageBox(kUsbDriverText);
+    const std::string text = cablelink::TextUsbDriver({ezUsbCause, m_cables.OpenCause()});
+    m_out.DisplayMessage(text);
+    m_out.DisplayMessageBox(text);
     return kLibraryFailed;
 }
 

@@ -123,7 +123,11 @@ TEST_F(CablePreparation, FailuresAreToldWithTheirPort)
         board->SetPlugged(c.plugged);
         board->SetPowered(c.powered);
         EXPECT_EQ(Prepare(), 0) << c.name;
-        EXPECT_EQ(messages, c.text) << c.name;
+        // A driver text goes on with what this computer refused.
+        if (c.text.empty())
+            EXPECT_EQ(messages, "") << c.name;
+        else
+            EXPECT_EQ(messages.rfind(c.text, 0), 0u) << c.name << ": " << messages;
     }
     EXPECT_EQ(cablelink::ParallelPowerOffText(0x378, ""),
               "qorDOWNLOAD cable detected on parallel port address 0x0378.\r\nHowever, the board power is not turned "
@@ -140,8 +144,8 @@ TEST_F(CablePreparation, CableTypesTakeTheirOwnPaths)
         std::string text;
     } cases[] = {
         {"sim wired as pelmor", "SIM", true, 1, ""},
-        {"no ftdi cable", "USB2", false, 0, cablelink::kTextFtdiOpen},
-        {"no ez-usb cable", "USB", false, 0, cablelink::kTextUsbDriver},
+        {"no ftdi cable", "USB2", false, 0, "Failed to Open FTDI USB port.\r\n\r\n"},
+        {"no ez-usb cable", "USB", false, 0, "Failed to Load BVK Windows USB Driver.\r\n\r\n"},
         {"a type with no test", "CPU Parallel", false, 1, ""},
     };
     for (const Case& c : cases) {
@@ -156,7 +160,11 @@ TEST_F(CablePreparation, CableTypesTakeTheirOwnPaths)
         Set("Cable", c.cable);
         Set("Port", c.pelmorBoard ? "" : "FTUSB-0");
         EXPECT_EQ(Prepare(), c.result) << c.name << ": " << messages;
-        EXPECT_EQ(messages, c.text) << c.name;
+        // A driver text goes on with what this computer refused.
+        if (c.text.empty())
+            EXPECT_EQ(messages, "") << c.name;
+        else
+            EXPECT_EQ(messages.rfind(c.text, 0), 0u) << c.name << ": " << messages;
         EXPECT_EQ(prepared.type, c.cable) << c.name;
     }
 }

@@ -25,6 +25,12 @@ constexpr std::size_t kMaxSourceFile = std::size_t(4) << 20;
 const char* g_program = "qor8asm";
 std::string g_ifilename;
 
+// The end of a run that stops early. It is thrown rather than exited with,
+// so that the writers opened so far unwind and remove their temporary files.
+struct Exit {
+    int code;
+};
+
 void usage()
 {
     std::fprintf(stderr, "\nUsage :\n%s [options] input-file-name\n%s\n", g_program, pelto8::kRevision);
@@ -44,7 +50,7 @@ void usage()
 [[noreturn]] void error_exit(int line, const std::string& message)
 {
     std::fprintf(stderr, "%s (%d) %s\n\n", g_ifilename.c_str(), line, message.c_str());
-    std::exit(kSourceError);
+    throw Exit{kSourceError};
 }
 
 [[noreturn]] void command_error(const std::string& message, bool withUsage = false)
@@ -52,7 +58,7 @@ void usage()
     std::fputs(message.c_str(), stderr);
     if (withUsage)
         usage();
-    std::exit(kCommandError);
+    throw Exit{kCommandError};
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -142,7 +148,7 @@ Options ReadOptions(int argc, char** argv)
                     command_error("cannot open output edif file\n");
             }
             break;
-        case '?': usage(); std::exit(0);
+        case '?': usage(); throw Exit{0};
         default:
             std::fprintf(stderr, "invalid option %s\n", arg.c_str());
             usage();
@@ -164,12 +170,8 @@ void Write(platform::AtomicFile& file, const std::string& text)
     Commit(file);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-    if (argc > 0 && argv[0] != nullptr)
-        g_program = argv[0];
     Options o = ReadOptions(argc, argv);
     if (o.edifIn.empty() != o.edifOut.empty())
         command_error("both input and output edif files must be provided\n");
@@ -209,4 +211,17 @@ int main(int argc, char** argv)
     if (rewrite)
         Write(*o.edifWriter, netlist);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 0 && argv[0] != nullptr)
+        g_program = argv[0];
+    try {
+        return Run(argc, argv);
+    } catch (const Exit& e) {
+        return e.code;
+    }
 }

@@ -25,8 +25,12 @@ int HexValue(int c)
 bool ValueReader::Next(std::uint32_t& value)
 {
     int c = std::getc(m_file);
-    if (c == EOF)
+    if (c == EOF) {
+        // A file that cannot be read is no empty file.
+        if (std::ferror(m_file))
+            m_error = "cannot read the file";
         return false;
+    }
     ++m_line;
     bool inRun = false, done = false, any = false;
     std::uint32_t v = 0;

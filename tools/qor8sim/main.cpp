@@ -1,6 +1,8 @@
 // qor8sim: runs or disassembles a Pelto-8 PROM image, with the console as
 // its ports.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +115,10 @@ struct Simulator {
         if (file == nullptr)
             error_exit(name, 0, Format(isProm ? "cannot open promfile %s" : "cannot open datafile %s", name.c_str()));
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
+        // A folder opens as a file and would read as an empty one.
+        struct stat st {};
+        if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode))
+            error_exit(name, 0, Format(isProm ? "promfile %s is a directory" : "datafile %s is a directory", name.c_str()));
         pelto8::ValueReader reader(file, binary);
         std::string error;
         if (isProm) {

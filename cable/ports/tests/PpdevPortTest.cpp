@@ -18,8 +18,8 @@ TEST(PpdevPort, MissingDeviceNodeIsAbsent)
     auto port = platform::PpdevPort::Open("/nonexistent/parport0", result, error);
     EXPECT_EQ(port, nullptr);
     EXPECT_EQ(result, platform::kPortAbsent);
-    EXPECT_EQ(error, "The parallel port /nonexistent/parport0 does not exist (no parallel port, "
-                     "or the ppdev kernel module is not loaded).");
+    EXPECT_EQ(error, "The parallel port /nonexistent/parport0 does not exist: this computer has no parallel port, "
+                     "or the kernel's ppdev driver is not loaded (sudo modprobe ppdev).");
 }
 
 TEST(PpdevPort, AFileThatIsNoPortIsRefused)

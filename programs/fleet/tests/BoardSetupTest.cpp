@@ -83,7 +83,13 @@ TEST(BoardSetup, AutoDetectChoosesOneAsksAmongSeveralAndSaysWhenNone)
     std::vector<fleet::DetectedCable> found;
     std::string message;
     EXPECT_EQ(form.AutoDetect(found, message), BoardSetupForm::Detected::None);
-    EXPECT_EQ(message.rfind("Failed to Load BVK Windows USB Driver.\r\n", 0), 0u);
+    EXPECT_EQ(message.rfind("Failed to Load BVK Windows USB Driver.\r\n\r\nNo EZ-USB or FTDI cable is attached to "
+                            "this computer.\r\n",
+                            0),
+              0u)
+        << message;
+    EXPECT_NE(message.find("\"Cables on Linux\""), std::string::npos) << message;
+    EXPECT_EQ(message.find("Help topic"), std::string::npos) << message;
     EXPECT_EQ(form.ports.entries, (Entries{"EzUSB-0"})); // nothing changed
 
     cables.list = {kFt1};

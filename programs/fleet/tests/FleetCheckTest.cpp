@@ -140,9 +140,18 @@ TEST_F(FleetCheck, NoUsbDriverFailsEveryRow)
 {
     Add(1, "FTUSB-0");
     m_cables.openResults = {{"EzUSB-0", -78}, {"FTUSB-0", -78}};
+    m_cables.causes = {{"USB EzUSB-0", "The USB device 04B4:8613 cannot be opened by this user."},
+                       {"USB2 FTUSB-0", "No FTDI cable is attached to this computer."}};
     EXPECT_EQ(m_view.CheckConfigurationSetup(), 0);
     ASSERT_EQ(m_ui.boxes.size(), 1u);
-    EXPECT_EQ(m_ui.boxes[0].rfind("Failed to Load BVK Windows USB Driver.\r\n", 0), 0u);
+    // The suite's first line, then what each of the two cables met here.
+    EXPECT_EQ(m_ui.boxes[0].rfind("Failed to Load BVK Windows USB Driver.\r\n\r\nThe USB device 04B4:8613 cannot be "
+                                  "opened by this user.\r\nNo FTDI cable is attached to this computer.\r\n",
+                                  0),
+              0u)
+        << m_ui.boxes[0];
+    EXPECT_NE(m_ui.boxes[0].find("\"Cables on Linux\""), std::string::npos) << m_ui.boxes[0];
+    EXPECT_EQ(m_ui.boxes[0].find("Help topic"), std::string::npos) << m_ui.boxes[0];
     for (int k = 1; k <= 8; ++k)
         EXPECT_EQ(m_ui.Board(k).state, BoardState::Fail) << k;
     EXPECT_EQ(m_ui.status.find(kStart), std::string::npos);

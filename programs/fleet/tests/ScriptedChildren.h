@@ -103,6 +103,11 @@ public:
         return rc;
     }
     void ReleaseLock() override { ++releases; }
+    std::string OpenCause() override
+    {
+        const auto it = causes.find(opened.empty() ? "" : opened.back());
+        return it == causes.end() ? "" : it->second;
+    }
     bool UsbOpen() override { return open; }
     void CloseUsb() override
     {
@@ -113,6 +118,7 @@ public:
 
     std::vector<fleet::UsbCableEntry> list;
     std::map<std::string, int> openResults;
+    std::map<std::string, std::string> causes; // by "cable instance" as opened
     std::vector<std::string> opened;
     int searches = 0;
     int releases = 0;

@@ -1,8 +1,5 @@
 #include "programs/kestrad/app/KestradCommandLine.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -156,12 +153,10 @@ int CheckInputFile(const KestradCommandLine& line, std::string& error)
         error += "Error:  missing input data file.\n";
         return tarkon::kExitSyntax;
     }
-    const int fd = ::open(line.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (!tarkon::InputFileReadable(line.inputFile)) {
         error += "Error:  failed to read the input data file " + line.inputFile + "\n";
         return tarkon::kExitFileMissing;
     }
-    ::close(fd);
     return 0;
 }
 

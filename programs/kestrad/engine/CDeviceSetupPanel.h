@@ -228,6 +228,9 @@ private:
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);
+    // A project that cannot be opened: reported, and the message that ends
+    // a command-line run.
+    void RefuseProject(const std::string& text);
     // The panel's project replaced whole, its cached files dropped first.
     void ReplaceProject(std::unique_ptr<XcfProject> project, const std::string& path);
     bool TakeProject(std::unique_ptr<XcfProject> project, const std::string& path);
@@ -252,6 +255,9 @@ private:
     // Devices whose errors continue-on-error passed over: the run fails.
     int m_passedOverDevices = 0;
     void EndOfRun(int failedDevices);
+    // The Hardware Setting panel's status field and lamp at the end of a
+    // run that did not pass, so that it never keeps an earlier run's words.
+    void ShowUnpassed(const char* text);
     void DriveRunPins(const XcfProjectOption& pins, int count);
     // The project's pins for a run: the first TRST replaced by TRST low at
     // the end, the project itself left as it is.

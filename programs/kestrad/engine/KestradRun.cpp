@@ -119,6 +119,7 @@ int CDeviceSetupPanel::Download()
         return 1;
     }
     if (CheckConfiguration() < 1 && !m_bContinueOnError) {
+        ShowUnpassed("FAILED");
         ReleasePins();
         return 0;
     }
@@ -148,6 +149,7 @@ int CDeviceSetupPanel::Download()
             RunDevice(chain, c, d, failedDevices, errorCount);
             // An aborted run did not do what was asked: it is no pass.
             if (m_aborted) {
+                ShowUnpassed("ABORTED");
                 ReleasePins();
                 return 0;
             }
@@ -367,13 +369,18 @@ int CDeviceSetupPanel::StaplRepetition(int chainIndex, int deviceIndex, const st
     return passedOver ? 0 : rc;
 }
 
+void CDeviceSetupPanel::ShowUnpassed(const char* text)
+{
+    if (!m_hardware)
+        return;
+    m_hardware->SetStatusText(text);
+    m_hardware->SetLamp(kestrad::kLampFailed);
+}
+
 void CDeviceSetupPanel::EndOfRun(int failedDevices)
 {
     if (failedDevices > 0 || m_passedOverDevices > 0) {
-        if (m_hardware) {
-            m_hardware->SetStatusText("FAILED");
-            m_hardware->SetLamp(kestrad::kLampFailed);
-        }
+        ShowUnpassed("FAILED");
         // The devices that passed over errors said so already.
         const bool errorsLine = m_bContinueOnError && failedDevices > 0;
         DisplayMessage(m_context, errorsLine ? kDoneThereAreErrors : engine::kTextUnsuccessful);

@@ -27,6 +27,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/import/LegacyPartNames.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 using kestrad::Framed;
@@ -100,6 +101,12 @@ void CDeviceSetupPanel::Report(const std::string& text)
 {
     DisplayMessageBox(m_context, text);
     DisplayMessage(m_context, text);
+}
+
+void CDeviceSetupPanel::RefuseProject(const std::string& text)
+{
+    Report(text);
+    tarkon::NoteRunEnding(m_context, text);
 }
 
 void CDeviceSetupPanel::OnInitDialog()
@@ -178,15 +185,15 @@ void CDeviceSetupPanel::SetModified(bool modified)
 bool CDeviceSetupPanel::CheckShape(const XcfProject& project)
 {
     if (project.GetChainCount() < 1 || project.GetChain(0)->GetDeviceCount() < 1) {
-        Report(Framed("The project holds no device."));
+        RefuseProject(Framed("The project holds no device."));
         return false;
     }
     if (project.GetChainCount() > 2) {
-        Report(Framed("Support only one(1) chain."));
+        RefuseProject(Framed("Support only one(1) chain."));
         return false;
     }
     if (project.GetChain(0)->GetDeviceCount() > 2) {
-        Report(Framed("Support only one(1) device."));
+        RefuseProject(Framed("Support only one(1) device."));
         return false;
     }
     return true;
@@ -242,7 +249,7 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
 {
     chainview::XcfFileRead read = chainview::ReadXcfFile(m_context, path);
     if (!read.project) {
-        Report(kestrad::Format("\r\n\tXCF file: %s is invalid.\r\n", path) + read.errors);
+        RefuseProject(kestrad::Format("\r\n\tXCF file: %s is invalid.\r\n", path) + read.errors);
         return 0;
     }
     if (!CheckShape(*read.project))
@@ -318,7 +325,7 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
     else if (kind == ".wch")
         rc = ImportWchFile(m_context, path, project.get());
     if (rc < 0) {
-        Report(kestrad::Format("\r\n\tFile: %s is invalid.\r\n", path));
+        RefuseProject(kestrad::Format("\r\n\tFile: %s is invalid.\r\n", path));
         return 0;
     }
     if (!CheckShape(*project))
@@ -330,7 +337,7 @@ int CDeviceSetupPanel::ImportChainFile(const std::string& given)
         char text[512];
         std::snprintf(text, sizeof text, "\r\nDevice%d %s: is invalid or not supported in this version.\r\n",
                       device->GetPos(), Text(device->GetName()).c_str());
-        Report(text);
+        RefuseProject(text);
         return 0;
     }
     return TakeProject(std::move(project), path) ? 1 : 0;

@@ -183,7 +183,7 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
             if (rc == kAbortedByUser)
                 return Stop(rc, "\r\n\tProcess aborted by user.\r\n", false, false, "Process aborted by user.");
             if (rc == kNtDriver)
-                return Stop(rc, cablelink::kTextParallelDriver, true, false, cablelink::kTextParallelDriver);
+                return Stop(rc, cablelink::TextParallelDriver(), true, false, cablelink::TextParallelDriver());
             if (rc == kNoCable) {
                 const std::string why = "\r\n\t" + cablelink::ParallelNotDetectedText(output, portText);
                 return Stop(rc, why, false, false, why);
@@ -205,7 +205,7 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
         cable.SetPortAddresses(output, input);
         fnSetCable(cableName.c_str());
         if (cable.PelmorCheckPort() == kNtDriver && stopOnFailure)
-            return Stop(kNtDriver, cablelink::kTextParallelDriver, true);
+            return Stop(kNtDriver, cablelink::TextParallelDriver(), true);
         fnSetOutputPort(output);
         fnSetInputPort(input);
         return std::nullopt;
@@ -220,10 +220,10 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
         std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : std::string("EzUSB-0");
         const int rc = fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
         if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
-            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
-                              : rc == kUsbDriver   ? cablelink::kTextUsbDriver
-                                                   : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the Kestrad's "
-                                                     "power is not turned ON.\r\n";
+            const std::string why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
+                                    : rc == kUsbDriver   ? cablelink::TextUsbDriver()
+                                                         : "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the "
+                                                           "Kestrad's power is not turned ON.\r\n";
             return Stop(rc, why, false, true, why, rc == kNoPower);
         }
     }
@@ -552,8 +552,8 @@ void CHardwarePanel::OnAutoDetect()
     if (cable == "PELMOR") {
         fnSetCable("PELMOR");
         if (m_pInterface->PelmorCheckPort() == kNtDriver) {
-            Box(cablelink::kTextParallelDriver);
-            Report(cablelink::kTextParallelDriver);
+            Box(cablelink::TextParallelDriver());
+            Report(cablelink::TextParallelDriver());
             ConnectionError();
             return;
         }
@@ -597,7 +597,8 @@ void CHardwarePanel::OnSelChangePort(int index)
         fnSetUsbLink(name.c_str());
         const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
         if (rc == kAbortedByUser || rc == kUsbDriver) {
-            const char* why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n" : cablelink::kTextUsbDriver;
+            const std::string why =
+                rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n" : cablelink::TextUsbDriver();
             Report(why);
             if (rc == kUsbDriver)
                 Box(why);
@@ -614,8 +615,8 @@ void CHardwarePanel::OnSelChangePort(int index)
     if (wired == "PELMOR") {
         TakeSelectedPort();
         if (m_pInterface->PelmorCheckPort() == kNtDriver) {
-            Report(cablelink::kTextParallelDriver);
-            Box(cablelink::kTextParallelDriver);
+            Report(cablelink::TextParallelDriver());
+            Box(cablelink::TextParallelDriver());
             ConnectionError();
         }
         SaveCableSettings();

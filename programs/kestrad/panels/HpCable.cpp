@@ -198,7 +198,7 @@ void HpCableSetup::OnAutoDetect()
     if (cable == "PELMOR") {
         fnSetCable("PELMOR");
         if (m_cable.PelmorCheckPort() == kNtDriver) {
-            Both(cablelink::kTextParallelDriver);
+            Both(cablelink::TextParallelDriver());
             ShowConnectionError();
             return;
         }
@@ -279,7 +279,7 @@ void HpCableSetup::OnSelChangePort(int index)
     } else if (wired == "PELMOR") {
         TakeSelectedPort();
         if (m_cable.PelmorCheckPort() == kNtDriver) {
-            Both(cablelink::kTextParallelDriver);
+            Both(cablelink::TextParallelDriver());
             ShowConnectionError();
         } else {
             CheckHandler();

@@ -188,7 +188,7 @@ int CheckParallelCable(tarkon::ShellContext& context, chainview::CMyListView& vi
     case kCableDriverFailed:
         if (!boolIsNT_System())
             return 1;
-        Both(context, kTextParallelDriver);
+        Both(context, TextParallelDriver());
         run.g_nRunStatus = kRunDriverFailed;
         return kCableDriverFailed;
     case kCableMissing:
@@ -212,7 +212,7 @@ int CheckPelmorCable(tarkon::ShellContext& context, CInterface& cable, CableRunS
     if (!boolIsNT_System() || result == 0)
         return 1;
     if (result == kCableDriverFailed) {
-        Both(context, kTextParallelDriver);
+        Both(context, TextParallelDriver());
         run.g_nRunStatus = kRunDriverFailed;
         return kCableDriverFailed;
     }
@@ -260,7 +260,7 @@ int OpenUsbCable(tarkon::ShellContext& context, chainview::CMyListView& view, co
     case kCableLockTimeout:
         return CableLockFailed(context, result, run);
     case kCableLibraryFailed:
-        Both(context, type == kCableUsb2 ? kTextFtdiOpen : kTextUsbDriver);
+        Both(context, type == kCableUsb2 ? TextFtdiOpen() : TextUsbDriver());
         run.g_nRunStatus = kRunNoCable;
         return kCableLibraryFailed;
     case kCablePowerOff:

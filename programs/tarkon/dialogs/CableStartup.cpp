@@ -61,7 +61,7 @@ int StartBrenvok(tarkon::ShellContext& context, CableStart& start, CInterface& c
     case kCableDriverFailed:
         if (!boolIsNT_System())
             return 1;
-        ReportParallel(context, start, kTextParallelDriver, false);
+        ReportParallel(context, start, TextParallelDriver(), false);
         return 0;
     case kCableMissing:
         ReportParallel(context, start, ParallelNotDetectedText(start.lptOutputPort, portText), false);
@@ -91,7 +91,7 @@ int StartPelmor(tarkon::ShellContext& context, CableStart& start, CInterface& ca
         return 0;
     }
     if (result == kCableDriverFailed && boolIsNT_System()) {
-        ReportParallel(context, start, kTextParallelDriver, false);
+        ReportParallel(context, start, TextParallelDriver(), false);
         return 0;
     }
     return 1;
@@ -115,7 +115,7 @@ int StartUsb(tarkon::ShellContext& context, CableStart& start, CInterface& cable
         ReportUsb(context, kTextCableHeld, false);
         return 0;
     case kCableLibraryFailed:
-        ReportUsb(context, start.cableName == kCableUsb2 ? kTextFtdiOpen : kTextUsbDriver, false);
+        ReportUsb(context, start.cableName == kCableUsb2 ? TextFtdiOpen() : TextUsbDriver(), false);
         return 0;
     case kCablePowerOff:
         ReportUsb(context, kTextUsbPowerOff, false);

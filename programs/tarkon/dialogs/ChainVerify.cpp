@@ -18,6 +18,7 @@
 #include "programs/tarkon/dialogs/CChainScanner.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
 
@@ -534,5 +535,7 @@ int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
     else
         std::snprintf(text.data(), text.size(), "\r\n\tConnection Error. Please check the JTAG signals connection.\r\n");
     DisplayMessage(m_context, text.data());
+    // What the check's closing lines leave unsaid: why the chain failed.
+    tarkon::NoteRunEnding(m_context, text.data());
     return -1;
 }

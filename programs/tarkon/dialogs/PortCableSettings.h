@@ -67,10 +67,10 @@ using cablelink::WiredCableType;
 
 // The failure texts of cable start-up, shared by every starter.
 using cablelink::kTextCableHeld;
-using cablelink::kTextFtdiOpen;
+using cablelink::TextFtdiOpen;
 using cablelink::kTextOsUnknown;
-using cablelink::kTextUsbDriver;
-using cablelink::kTextParallelDriver;
+using cablelink::TextUsbDriver;
+using cablelink::TextParallelDriver;
 using cablelink::kTextUsbPowerOff;
 inline constexpr const char* kTextAborted = "\r\n\tProcess aborted by user.\r\n";
 inline constexpr const char* kTextCableNotDetected = "Cable not detected.\r\n";

@@ -168,7 +168,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
         change.flash = flash;
         change.record = record;
         change.dataFile = file;
-        change.imagePath = m_context.g_strWorkingDir + "/tmpBitstream.bit";
+        change.imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);
         change.stored = [this] { MarkProjectModified(false); };
         if (flashprep::CheckChangedDataFile(m_context, change) < 0) {
             result = engine::kFailed;
@@ -252,7 +252,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RepeatChainFlash(ChainFlash& job, fl
             if (!data.empty() && !IsFileReadable(data.c_str()))
                 data.clear();
             unsigned start = 0;
-            const std::string imagePath = m_context.g_strWorkingDir + "/tmpBitstream.bit";
+            const std::string imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);
             const flashprep::Image kind = data.empty() && UsesData(job.operation)
                                               ? flashprep::Image::kFailed
                                               : flashprep::MakeImage(data, imagePath, start);

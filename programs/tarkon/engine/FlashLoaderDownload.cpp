@@ -285,7 +285,7 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
             change.flash = flash;
             change.record = record;
             change.dataFile = job.dataFile;
-            change.imagePath = m_context.g_strWorkingDir + "/tmpBitstream.bit";
+            change.imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);
             change.stored = [this] { MarkProjectModified(true); };
             if (flashprep::CheckChangedDataFile(m_context, change) < 0) {
                 Mark(job.row, "FAIL", chainview::kImageFail);
@@ -426,7 +426,7 @@ ChainEngine::LoaderOutcome ChainEngine::RunFlashOnce(LoaderFlash& job, LoaderPar
         if (UsesData(job.operation) && data.empty())
             return ConversionFailed(job, result);
         unsigned start = 0;
-        const std::string imagePath = m_context.g_strWorkingDir + "/tmpBitstream.bit";
+        const std::string imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);
         switch (flashprep::MakeImage(data, imagePath, start)) {
         case flashprep::Image::kFailed: return ConversionFailed(job, result);
         case flashprep::Image::kConverted: image = imagePath; break;

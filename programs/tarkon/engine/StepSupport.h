@@ -39,6 +39,15 @@ inline std::string TempPath(const std::string& workingDir, const char* name)
     return (folder.empty() ? workingDir : folder) + "/" + name;
 }
 
+// The flash image a hex data file is converted into: private to the
+// process, so a stop removes it and the working folder never holds it. The
+// name keeps "tmpBitstream", by which the script's loader knows an image of
+// the suite's own and loads it without blanking its first bytes.
+inline std::string FlashImagePath(const std::string& workingDir)
+{
+    return TempPath(workingDir, "tmpBitstream.bit");
+}
+
 // The file's modification time as the chain device stores it; empty when
 // the file's status cannot be read.
 std::string FileTime(const std::string& path);

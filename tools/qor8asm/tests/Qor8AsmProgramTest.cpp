@@ -38,6 +38,16 @@ std::vector<std::uint32_t> ProgramImage(std::size_t size)
     return image;
 }
 
+// What a writer leaves beside its target while it writes: dot files.
+std::vector<std::string> Temporaries(const TempFolder& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (const std::string name = entry.path().filename().string(); name[0] == '.')
+            names.push_back(name);
+    return names;
+}
+
 class Qor8Asm : public testing::Test {
 protected:
     void SetUp() override { WriteText(dir.File("prog.s"), kProgram); }
@@ -71,6 +81,7 @@ TEST_F(Qor8Asm, AnErrorNamesFileAndLineAndWritesNothing)
     EXPECT_EQ(ReadText(dir.File("out.hex")), "kept\n");
     EXPECT_EQ(ReadText(dir.File("out.lst")), "kept too\n");
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
 }
 
 TEST_F(Qor8Asm, CommandLine)
@@ -110,6 +121,7 @@ TEST_F(Qor8Asm, CommandLine)
         EXPECT_NE(r.err.find(c.err), std::string::npos) << line << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.edf")));
+    EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
 }
 
 TEST_F(Qor8Asm, OutputAndListingFilesOnSuccess)

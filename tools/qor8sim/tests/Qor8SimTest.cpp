@@ -82,6 +82,19 @@ TEST(Qor8SimFiles, PromAndScratchpadFill)
     std::fclose(file);
 }
 
+// A stream that fails on its first read is an error, not an empty PROM.
+TEST(Qor8SimFiles, AnUnreadableStreamIsNoEmptyProm)
+{
+    std::FILE* file = std::fopen("/", "rb");
+    ASSERT_NE(file, nullptr);
+    pelto8::ValueReader reader(file, false);
+    std::vector<std::uint32_t> prom;
+    std::string error;
+    EXPECT_FALSE(pelto8::load_prom(reader, 512, prom, error));
+    EXPECT_EQ(error, "cannot read the file");
+    std::fclose(file);
+}
+
 class Qor8Sim : public testing::Test {
 protected:
     // Assembles source into name (18-bit hexadecimal, or binary).
@@ -233,6 +246,8 @@ TEST_F(Qor8Sim, CommandLine)
         {{"-p", "99999999", "p.hex"}, 1, "", " (0) cannot allocate memory for prom size(99999999)\n\n"},
         {{"none.hex"}, 1, "", "none.hex (0) cannot open promfile none.hex\n\n"},
         {{"p.hex", "none.dat"}, 1, "", "none.dat (0) cannot open datafile none.dat\n\n"},
+        {{"."}, 1, "", ". (0) promfile . is a directory\n\n"},
+        {{"p.hex", "."}, 1, "", ". (0) datafile . is a directory\n\n"},
         {{"-p", "2", "p.hex"}, 1, "", "p.hex (3) prom full, increase promsize 2, 2\n\n"},
         {{"-ib", "bad.bin"}, 1, "", "bad.bin (1) invalid binary character '2'\n\n"},
         {{"-iz", "-ix", "p.hex"}, 0, "", ""},

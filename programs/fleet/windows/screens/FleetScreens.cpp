@@ -37,6 +37,7 @@ public:
     }
     int Open(const std::string&, const std::string&, const std::string&, const std::string&) override { return 0; }
     void ReleaseLock() override {}
+    std::string OpenCause() override { return {}; }
     bool UsbOpen() override { return false; }
     void CloseUsb() override {}
     void SetMaxLockWait(unsigned int) override {}

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -46,6 +47,83 @@ TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
         const Ran run = RunKestrad(folder, c.args);
         EXPECT_EQ(run.code, c.code) << run.output;
         EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+    }
+}
+
+// The last line of a run that could not go on names the message that
+// stopped it, not only the words of its exit code.
+TEST(KestradProgram, ARunThatCannotGoOnEndsWithItsCause)
+{
+    shelltest::TempFolder folder("kestrad");
+    shelltest::WriteText(folder.File("empty.xcf"), "");
+    shelltest::WriteText(folder.File("binary.xcf"), std::string("\x7f" "ELF\x02\x01\x01\0\0\x03\xff", 12));
+    std::filesystem::create_directories(folder.File("folder.xcf"));
+    // 300 devices in the one chain that Kestrad takes.
+    const std::string example = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
+    const std::size_t from = example.find("<Device>"), to = example.rfind("</Device>") + 9;
+    std::string devices;
+    for (int pos = 1; pos <= 300; ++pos) {
+        std::string device = example.substr(from, to - from);
+        const std::size_t at = device.find("<Pos>1</Pos>");
+        device.replace(at, 12, "<Pos>" + std::to_string(pos) + "</Pos>");
+        devices += device;
+    }
+    shelltest::WriteText(folder.File("many.xcf"), example.substr(0, from) + devices + example.substr(to));
+    struct Case {
+        std::string file;
+        int code;
+        std::string last; // the error stream's last line, up to its code
+    };
+    const Case cases[] = {
+        {folder.File("empty.xcf"), -20, "XCF file: " + folder.File("empty.xcf") + " is invalid."},
+        {folder.File("binary.xcf"), -20, "XCF file: " + folder.File("binary.xcf") + " is invalid."},
+        // A folder opens, but there is nothing to read: as a missing file.
+        {folder.File("folder.xcf"), -8, "Can't Find the File."},
+        {folder.File("many.xcf"), -20, "Support only one(1) device."},
+        // The example's one device on the default board's chain of three.
+        {kSource + "/examples/kestrad.xcf", -11,
+         "Error: number of Devices on Board (3) do not match number of Devices Setup (1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Ran run = RunKestrad(folder, {"-if", c.file, "-ct", "sim"});
+        EXPECT_EQ(run.code, c.code) << run.output;
+        const std::size_t at = run.output.rfind("kestrad: ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const std::string last = run.output.substr(at);
+        EXPECT_EQ(last.rfind("kestrad: " + c.last + " (exit code " + std::to_string(c.code), 0), 0u) << last;
+        EXPECT_TRUE(at == 0 || run.output[at - 1] == '\n') << run.output;
+        EXPECT_EQ(last.find('\n'), last.size() - 1) << "the last line\n" << last;
+    }
+}
+
+// A cable this computer cannot give: the suite's first line, then what is
+// missing here (no parallel port, no USB cable on this machine).
+TEST(KestradProgram, ACableThatCannotBeOpenedSaysWhatThisComputerLacks)
+{
+    shelltest::TempFolder folder("kestrad");
+    struct Case {
+        const char* cable;
+        const char* first;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"brenvok", "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.", "The parallel port /dev/parport0 "},
+        {"usb", "Failed to Load BVK Windows USB Driver.", "No EZ-USB cable is attached to this computer."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cable);
+        if (c.cable == std::string("brenvok") && std::filesystem::exists("/dev/parport0")) {
+            std::printf("skipped: this computer has a parallel port\n");
+            continue;
+        }
+        const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/kestrad.xcf", "-ct", c.cable});
+        EXPECT_EQ(run.code, -11) << run.output;
+        EXPECT_NE(run.output.find(std::string(c.first) + "\r\n\r\n" + c.cause), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\"Cables on Linux\""), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Help topic"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("kestrad: " + std::string(c.first) + " (exit code -11"), std::string::npos)
+            << run.output;
     }
 }
 

@@ -329,7 +329,7 @@ TEST(KestradPanelForms, TheFileToolsOfTheOptionsMenuSpeakKestradsWords)
     const std::string a = f.Copy("examples/u3.jed", "a.jed");
     const std::string b = f.Copy("examples/u3.jed", "b.jed");
     const std::string report = f.shell.folder.File("compare.out");
-    std::vector<std::string> said;
+    std::vector<std::string> said, unwritten;
     AnswerNext<dialogwindows::CJedecCompareDlg> compare([&](dialogwindows::CJedecCompareDlg& d) {
         auto* view = d.findChild<QPushButton*>(QStringLiteral("view"));
         EXPECT_FALSE(view->isEnabled()) << "nothing to view before a comparison";
@@ -348,10 +348,21 @@ TEST(KestradPanelForms, TheFileToolsOfTheOptionsMenuSpeakKestradsWords)
             QTest::mouseClick(view, Qt::LeftButton);
             said = ok.texts;
         }
+        // A report that cannot be written: nothing to view, and no word of it.
+        TypeIn(d, "outputFile", f.shell.folder.File("none/compare.out"));
+        {
+            BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            unwritten = ok.texts;
+        }
+        EXPECT_FALSE(view->isEnabled());
         d.reject();
     });
     f.frame.OnCommand(kestrad::kcmd::kJedecCompare);
     ASSERT_TRUE(compare.seen);
+    ASSERT_EQ(unwritten.size(), 1u);
+    EXPECT_NE(unwritten[0].find("could not be written"), std::string::npos) << unwritten[0];
+    EXPECT_EQ(unwritten[0].find("View the output file"), std::string::npos) << unwritten[0];
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("Error opening Report file"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("No OPEN is done."), std::string::npos) << said[0];

@@ -95,8 +95,26 @@ TEST(KestradWindow, EscStopsTheDownloadAfterItsQuestion)
     ASSERT_FALSE(yes.texts.empty());
     EXPECT_NE(yes.texts[0].find("Abort Operation?"), std::string::npos) << yes.texts[0];
     EXPECT_NE(f.Pane().find("aborted by user"), std::string::npos) << f.Pane();
-    EXPECT_NE(f.Status(), "PASSED");
+    EXPECT_EQ(f.Status(), "ABORTED");
     EXPECT_TRUE(f.frame.Action(kOpen)->isEnabled());
+}
+
+// The status field tells the last run: a Download whose configuration
+// check fails after one that passed does not leave "PASSED" standing.
+TEST(KestradWindow, AFailedCheckAfterAPassShowsFailed)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    ASSERT_EQ(f.Status(), "PASSED") << f.Pane();
+    f.board->Chain().Device(0).SetIdcode(0x12345679);
+    const std::size_t before = f.Pane().size();
+    shellqt::BoxAnswer ok(QMessageBox::Ok);
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    EXPECT_EQ(f.Pane().find("Operation: Successful.", before), std::string::npos) << f.Pane();
+    EXPECT_EQ(f.Status(), "FAILED") << f.Pane().substr(before);
 }
 
 TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)

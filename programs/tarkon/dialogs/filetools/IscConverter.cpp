@@ -230,11 +230,18 @@ int CJedecCompareDlg::OnOK()
     if (std::filesystem::exists(m_strOutputFile, ec) &&
         !DisplayYesNoBox(m_context, m_strOutputFile + "\r\nThis file already exists.\r\nOverwrite existing file?"))
         return -1;
-    const int rc = fnJEDFileCompare(m_strFirstFile.c_str(), m_strSecondFile.c_str(), m_strOutputFile.c_str());
-    // The report tells what was found, also why a comparison failed.
-    m_bViewEnabled = std::filesystem::exists(m_strOutputFile, ec);
+    bool written = false;
+    const int rc = jedcodec::CompareJedecFiles(m_strFirstFile.c_str(), m_strSecondFile.c_str(),
+                                               m_strOutputFile.c_str(), written);
+    // The report tells what was found, also why a comparison failed; one
+    // that could not be written leaves an older file of its name unshown.
+    m_bViewEnabled = written;
     // A file the comparison could not read, or a report it could not write,
     // is a failure, not a difference.
+    if (rc < 0 && !written)
+        return Refuse(m_context, "Operation failed.\r\nFile " + m_strFirstFile + " and File " + m_strSecondFile +
+                                     "\r\ncould not be compared.\r\nThe output file " + m_strOutputFile +
+                                     " could not be written.\r\n");
     if (rc < 0)
         return Refuse(m_context, "Operation failed.\r\nFile " + m_strFirstFile + " and File " + m_strSecondFile +
                                      "\r\ncould not be compared.\r\nView the output file for more details.\r\n");

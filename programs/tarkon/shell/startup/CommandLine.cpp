@@ -696,7 +696,9 @@ void PrintErrorsAndUsage(ShellContext& c, const std::string& error)
     ReleaseConsole(c);
 }
 
-bool Readable(const std::string& path)
+} // namespace
+
+bool InputFileReadable(const std::string& path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -706,8 +708,6 @@ bool Readable(const std::string& path)
     close(fd);
     return file;
 }
-
-} // namespace
 
 bool IsLegacyCommandLine(const std::vector<std::string>& args)
 {
@@ -747,7 +747,7 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
         error += "Error:  missing input data file.\n";
         return kExitSyntax;
     }
-    if (!Readable(s.g_strCmdInputFile)) {
+    if (!InputFileReadable(s.g_strCmdInputFile)) {
         error += "Error:  failed to read the input data file " + s.g_strCmdInputFile + "\n";
         return kExitFileMissing;
     }

@@ -31,6 +31,10 @@ ParseOutcome ParseCommandLine(ShellContext& context, CommandLineSettings& settin
 // with "0" to 32 digits.
 std::string AsciiKeyToHex(const std::string& key);
 
+// The input file of a command line can be read: it opens, and it is no
+// folder (which opens as well, and reads as nothing).
+bool InputFileReadable(const std::string& path);
+
 // Fills in default output names and proves the files readable and
 // writable: 0, -8, -10 or -19, with the reasons appended to error and the
 // names chosen to info. Nothing that exists is emptied or removed.

@@ -143,11 +143,20 @@ TEST_F(JedecCompare, AFileThatCannotBeReadIsAFailureNotADifference)
     shelltest::WriteText(dialog.m_strSecondFile, "no JEDEC here");
     EXPECT_EQ(dialog.OnOK(), -1);
     EXPECT_NE(db.shell.ui.Texts("box").back().find("could not be compared"), std::string::npos);
-    // A report that cannot be written is one too.
+    EXPECT_TRUE(dialog.m_bViewEnabled) << "the report says which file";
+    // A report that cannot be written is one too, and sends nobody to it;
+    // a folder of its name is not shown as the report.
     dialog.m_strSecondFile = A("second.jed");
-    dialog.m_strOutputFile = db.shell.folder.File("none/report.out");
-    EXPECT_EQ(dialog.OnOK(), -1);
-    EXPECT_NE(db.shell.ui.Texts("box").back().find("could not be compared"), std::string::npos);
+    for (const std::string& report : {db.shell.folder.File("none/report.out"), db.shell.folder.Path()}) {
+        dialog.m_strOutputFile = report;
+        db.shell.ui.answers = {1};
+        EXPECT_EQ(dialog.OnOK(), -1);
+        const std::string said = db.shell.ui.Texts("box").back();
+        EXPECT_NE(said.find("could not be compared"), std::string::npos) << said;
+        EXPECT_NE(said.find("The output file " + report + " could not be written."), std::string::npos) << said;
+        EXPECT_EQ(said.find("View the output file"), std::string::npos) << said;
+        EXPECT_FALSE(dialog.m_bViewEnabled) << report;
+    }
 }
 
 TEST_F(JedecCompare, MissingFilesAreRefusedFirst)

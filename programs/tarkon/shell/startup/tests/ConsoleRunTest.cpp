@@ -70,9 +70,13 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
          -21, "is not supported in this version.", "Device1: sb24 is not supported in this version."},
         {{"-if", chain, "-oft", "-cpu", "-of", folder.File("o.cpu")}, -12, "",
          "The chain holds an operation that cannot be served."},
-        {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Failed to Load",
+        // A cable's failure says what this computer lacks (here: the port, the cables).
+        {{"-if", chain, "-ct", "brenvok", "-pa", "0x0378"}, -4, "Parallel Port Driver.\r\n\r\nThe parallel port /dev/parport0 ",
          "Failed to Load BVK WinNT/2000/XP Parallel Port Driver."},
-        {{"-if", chain, "-ct", "usb2"}, -5, "Failed to Open FTDI USB port.", "Failed to Open FTDI USB port."},
+        {{"-if", chain, "-ct", "usb"}, -5, "USB Driver.\r\n\r\nNo EZ-USB cable is attached to this computer.\r\n",
+         "Failed to Load BVK Windows USB Driver."},
+        {{"-if", chain, "-ct", "usb2"}, -5, "USB port.\r\n\r\nNo FTDI cable is attached to this computer.\r\n",
+         "Failed to Open FTDI USB port."},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
@@ -156,6 +159,58 @@ TEST(FlashExample, ItsSvfTwinProgramsAFreshBoardAlike)
     const nlohmann::json state = simtest::PlaySvf(openocd, kBoard, svf, folder.File("state.json"));
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
+// The files named tmpBitstream* under dir, its subfolders included.
+std::vector<std::string> ConvertedImages(const std::string& dir, bool recursive)
+{
+    std::vector<std::string> found;
+    const auto look = [&](const fs::directory_entry& entry) {
+        if (entry.path().filename().string().rfind("tmpBitstream", 0) == 0)
+            found.push_back(entry.path().string());
+    };
+    if (recursive)
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            look(entry);
+    else
+        for (const auto& entry : fs::directory_iterator(dir))
+            look(entry);
+    return found;
+}
+
+// Ctrl-C while F1 is being erased: the image converted from the hex file
+// is the run's own temporary, never in the working folder, and the stop
+// leaves none of it behind.
+TEST(FlashExample, AStopLeavesNoConvertedImageBehind)
+{
+    shelltest::TempFolder folder("flashstop");
+    const std::string chain = ChainWithOperation(folder, "SPI Flash Erase,Program,Verify");
+    const std::string temp = folder.File("tmp");
+    fs::create_directories(temp);
+    const std::string hold = folder.File("hold");
+    shelltest::WriteText(hold, "hold\n");
+    // A test run in a shell's background would hand on an ignored SIGINT.
+    const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+    const programtest::Started s = programtest::StartTarkon(
+        folder, {"-infile", chain, "-cabletype", "SIM"}, "stop",
+        {"TMPDIR=" + temp, "TARKON_SIM_BOARD=" + kBoard, "TARKON_SIM_HOLD=" + hold});
+    std::signal(SIGINT, interrupt);
+    const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+    while (!fs::exists(hold + ".held") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(hold + ".held")) << shelltest::ReadText(s.outPath);
+
+    // In the middle of the flash run: the image is there, in the private folder.
+    EXPECT_EQ(ConvertedImages(folder.Path(), false), std::vector<std::string>{});
+    EXPECT_EQ(ConvertedImages(temp, true).size(), 1u);
+    ::kill(s.pid, SIGINT);
+    fs::remove(hold);
+    const programtest::Ended e = programtest::Wait(s);
+    const std::string output = shelltest::ReadText(s.outPath);
+    EXPECT_EQ(e.code, -11) << output;
+    EXPECT_NE(output.find("Process aborted by user."), std::string::npos) << output;
+    EXPECT_EQ(ConvertedImages(folder.Path(), true), std::vector<std::string>{});
+    EXPECT_EQ(programtest::Leftovers(temp), "");
 }
 
 // The example naming an image that is not there: the run ends failed with
