@@ -39,6 +39,14 @@ XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
     return m_pProject.get();
 }
 
+void CGenerateSVFDlg::ShowResultBox(const char* text)
+{
+    if (m_bHoldResultBox)
+        m_strResultBox = text;
+    else
+        DisplayMessageBox(m_context, text);
+}
+
 std::string CGenerateSVFDlg::TempPath(const std::string& name)
 {
     if (m_strTempDir.empty()) {

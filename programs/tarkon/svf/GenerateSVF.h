@@ -119,6 +119,13 @@ public:
     // after flash.
     int BuildFlashChainSVF(XcfFPGALoader* loader, std::string svfFile, const HeaderTrailerInfo& frame);
 
+    // A builder's closing box, "Build ... File: Successful.". A window that
+    // puts the file in place after the build holds it (m_bHoldResultBox)
+    // and shows m_strResultBox once the file is there.
+    void ShowResultBox(const char* text);
+    bool m_bHoldResultBox = false;
+    std::string m_strResultBox;
+
     // The window's "Write Rev D Standard SVF file" box; without a window
     // there is none.
     virtual bool IsRevDBoxChecked() const { return false; }

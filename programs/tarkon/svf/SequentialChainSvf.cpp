@@ -220,7 +220,7 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
         result = rc;
     }
     if (showResult)
-        DisplayMessageBox(m_context, "Build Sequential Chain SVF File: Successful.");
+        ShowResultBox("Build Sequential Chain SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Successful.\r\n");
     return result;
 }

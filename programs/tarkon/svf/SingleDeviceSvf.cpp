@@ -130,7 +130,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         if (played < 0)
             return played;
         if (showResult)
-            DisplayMessageBox(m_context, "Build Single SVF File: Successful.");
+            ShowResultBox("Build Single SVF File: Successful.");
         DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
         return played;
     }
@@ -180,7 +180,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         }
     }
     if (showResult)
-        DisplayMessageBox(m_context, "Build Single SVF File: Successful.");
+        ShowResultBox("Build Single SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
     return rc;
 }

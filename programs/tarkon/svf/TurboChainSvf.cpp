@@ -210,7 +210,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     if (flash > 0 && (rc = BuildTurboFlashChainSVF(chainIndex, path)) < 0)
         return fail(rc);
     if (showResult)
-        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
+        ShowResultBox("Build Turbo Chain SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
     return rc;
 }
