@@ -356,6 +356,7 @@ int CGenerateSVFModel::Build(const std::string& path)
     m_strOutputName = path;
     m_bHoldResultBox = true;
     m_strResultBox.clear();
+    m_strWriteError.clear();
     const char* stage = out.GetPath().c_str();
     int rc = 0;
     if (!m_bChainMode) {

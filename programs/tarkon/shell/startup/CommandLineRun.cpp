@@ -80,6 +80,7 @@ void ReportUnwritable(ShellContext& c, const std::string& path, const platform::
     if (!out.GetError().empty())
         text += out.GetError() + "\r\n";
     DisplayMessage(c, text + "\r\n");
+    NoteRunEnding(c, text, EndingLines::kAll);
 }
 
 // Asks before an existing output file is replaced (message mode only). The
@@ -88,8 +89,9 @@ void ReportUnwritable(ShellContext& c, const std::string& path, const platform::
 // changing it.
 int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCode, int openFailCode)
 {
+    // A device or FIFO loses nothing: only a file is asked for.
     std::error_code ec;
-    if (c.g_bConsoleOutput && std::filesystem::exists(path, ec)) {
+    if (c.g_bConsoleOutput && std::filesystem::is_regular_file(path, ec)) {
         DisplayMessage(c, "\n" + path + ": This file already exists\nOverwrite existing file(y/n)?");
         int key = -1;
         do
