@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/tests/Unprivileged.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -160,13 +159,7 @@ TEST(OutputFiles, AnOutputThatCannotBeWrittenSaysWhy)
 // root, tarkon runs as another user for it.
 TEST(OutputFiles, AReadOnlyOutputSaysWhyToAUserWithoutRights)
 {
-    const std::string lib = std::string(TARKON_BIN_DIR) + "/../lib";
-    if (::geteuid() == 0 && testsupport::RunUnprivileged([&] {
-            return ::access(lib.c_str(), R_OK | X_OK) == 0 &&
-                           ::access((kSource + "/examples/chain.xcf").c_str(), R_OK) == 0
-                       ? 0
-                       : 1;
-        }) != 0)
+    if (::geteuid() == 0 && !programtest::CheckUserReadsTheBuild())
         GTEST_SKIP() << "the build tree or the sources cannot be read by another user here";
     shelltest::TempFolder folder("readonly");
     const std::string home = folder.File("home");
