@@ -454,4 +454,31 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
         EXPECT_FALSE(fs::exists(m_folder.File(name))) << name;
 }
 
+// A log file that cannot be written ends the run before its job, and the
+// last line says so, not only what the code means.
+TEST_F(RunEnding, ALogFileThatCannotBeWrittenIsNamedAsTheCause)
+{
+    const std::string file = Write("file.txt", "a file\n");
+    const std::string why = "Cannot Write The Log file to the selected directory. Select another one.";
+    for (const bool messages : {false, true}) {
+        SCOPED_TRACE(messages ? "-o" : "without -o");
+        std::vector<std::string> args = {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", m_folder.File("l.svf"),
+                                         "-logfile", file + "/tarkon.log"};
+        if (messages)
+            args.push_back("-o");
+        const programtest::Started s = programtest::StartTarkon(m_folder, args, "log", Env(), true);
+        Ran r;
+        r.code = programtest::Wait(s).code;
+        r.out = shelltest::ReadText(s.outPath);
+        r.err = shelltest::ReadText(s.errPath);
+        if (messages) {
+            EXPECT_EQ(r.code, -9);
+            EXPECT_NE(r.out.find(why), std::string::npos) << r.out;
+        } else {
+            ExpectLastLine(r, why, -9);
+        }
+        EXPECT_FALSE(fs::exists(m_folder.File("l.svf")));
+    }
+}
+
 } // namespace
