@@ -1,5 +1,6 @@
 #include "algorithm/SvfLint.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -133,26 +134,39 @@ bool EndsErrorRun(unsigned char c)
            c == '-' || c == '/' || c == ';' || IsWordByte(c);
 }
 
+// Where a text read in blocks comes from: the SVF file.
+using FileBlocks = bkit::RegularFileBlocks;
+
+// The first read of a file; a token longer than what is held makes the next
+// read as large as the buffer, so that a long one costs reads of its own
+// size.
+constexpr std::size_t kReadBlockBytes = std::size_t(1) << 20;
+
 // Reads the text token by token, always the longest run that forms a token.
 // The line counter is the line of the last token read: a line feed is
-// counted only when the scan goes past it.
+// counted only when the scan goes past it. A text from a file is read in
+// blocks and only the token being read is held, so memory follows the
+// longest token, not the file; a token's text stays valid until the next
+// token is read. Positions are offsets into the whole text.
 class Scanner {
 public:
-    explicit Scanner(std::string_view text) : m_text(text)
+    explicit Scanner(std::string_view text) : m_view(text)
     {
         // A zero byte ends the input as if the file ended there.
-        if (const std::size_t nul = m_text.find('\0'); nul != std::string_view::npos)
-            m_text = m_text.substr(0, nul);
+        if (const std::size_t nul = m_view.find('\0'); nul != std::string_view::npos)
+            m_view = m_view.substr(0, nul);
     }
+    explicit Scanner(FileBlocks& source) : m_source(&source) {}
 
     Token Next()
     {
         SkipBlanksAndComments();
         Token t;
-        if (m_pos >= m_text.size())
+        if (!Have(m_pos))
             return t;
-        const auto c = static_cast<unsigned char>(m_text[m_pos]);
+        const auto c = static_cast<unsigned char>(At(m_pos));
         const std::size_t start = m_pos;
+        m_keep = start;
         switch (c) {
         case ';':
             return Single(Tok::Semicolon);
@@ -168,43 +182,45 @@ public:
             break;
         }
         if (c == '"') {
-            const std::size_t close = m_text.find('"', start + 1);
-            if (close != std::string_view::npos) {
+            int lines = 0;
+            std::size_t close = start + 1;
+            while (Have(close) && At(close) != '"')
+                lines += At(close++) == '\n' ? 1 : 0;
+            if (Have(close)) {
                 t.kind = Tok::String;
-                t.text = m_text.substr(start + 1, close - start - 1);
-                for (const char b : t.text)
-                    m_line += b == '\n' ? 1 : 0;
+                t.text = Slice(start + 1, close);
+                m_line += lines;
                 m_pos = close + 1;
                 return t;
             }
             // An unclosed quote runs to the end: no token of any kind.
             t.kind = Tok::Error;
-            t.text = m_text.substr(start);
-            m_pos = m_text.size();
+            t.text = Slice(start, close);
+            m_pos = close;
             return t;
         }
         if (IsWordByte(c)) {
             std::size_t wordEnd = start;
-            while (wordEnd < m_text.size() && IsWordByte(static_cast<unsigned char>(m_text[wordEnd])))
+            while (Have(wordEnd) && IsWordByte(static_cast<unsigned char>(At(wordEnd))))
                 ++wordEnd;
             const std::size_t realEnd = IsDigit(c) ? RealEnd(start) : start;
             // A real number wins a tie with a word of the same length.
             if (realEnd > start && realEnd >= wordEnd) {
                 m_pos = realEnd;
                 t.kind = Tok::Real;
-                t.text = m_text.substr(start, realEnd - start);
+                t.text = Slice(start, realEnd);
                 return t;
             }
             m_pos = wordEnd;
-            t.text = m_text.substr(start, wordEnd - start);
+            t.text = Slice(start, wordEnd);
             Classify(t);
             return t;
         }
         // A run of other bytes; "!" continues it once it has begun.
-        while (m_pos < m_text.size() && !EndsErrorRun(static_cast<unsigned char>(m_text[m_pos])))
+        while (Have(m_pos) && !EndsErrorRun(static_cast<unsigned char>(At(m_pos))))
             ++m_pos;
         t.kind = Tok::Error;
-        t.text = m_text.substr(start, m_pos - start);
+        t.text = Slice(start, m_pos);
         return t;
     }
 
@@ -216,29 +232,69 @@ public:
         m_skipNextHdr = false;
         return skip;
     }
+    // The file could not be read to its end (an error, or it grew past the
+    // cap); the text ended there.
+    bool ReadFailed() const { return m_readFailed; }
 
 private:
+    // Whether the text reaches offset p, reading on as far as needed.
+    bool Have(std::size_t p)
+    {
+        while (p >= m_base + m_view.size())
+            if (!More())
+                return false;
+        return true;
+    }
+    char At(std::size_t p) const { return m_view[p - m_base]; }
+    std::string_view Slice(std::size_t from, std::size_t to) const { return m_view.substr(from - m_base, to - from); }
+
+    // The next block of the source after what is held; the bytes before the
+    // token being read are dropped first.
+    bool More()
+    {
+        if (!m_source || m_ended)
+            return false;
+        m_buffer.erase(0, m_keep - m_base);
+        m_base = m_keep;
+        const std::size_t held = m_buffer.size();
+        m_buffer.resize(held + std::max(kReadBlockBytes, held));
+        const long long n = m_source->Read(m_buffer.data() + held, m_buffer.size() - held);
+        const std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (n < 0)
+            m_readFailed = true;
+        const std::size_t nul = std::string_view(m_buffer.data() + held, got).find('\0');
+        m_buffer.resize(held + (nul == std::string_view::npos ? got : nul));
+        m_ended = got == 0 || nul != std::string_view::npos;
+        m_view = m_buffer;
+        return m_buffer.size() > held;
+    }
+
     Token Single(Tok kind)
     {
         Token t;
         t.kind = kind;
-        t.text = m_text.substr(m_pos, 1);
+        t.text = Slice(m_pos, m_pos + 1);
         ++m_pos;
         return t;
     }
 
     void SkipBlanksAndComments()
     {
-        while (m_pos < m_text.size()) {
-            const char c = m_text[m_pos];
+        for (;;) {
+            m_keep = m_pos;
+            if (!Have(m_pos))
+                return;
+            const char c = At(m_pos);
             if (c == '\n') {
                 ++m_line;
                 ++m_pos;
             } else if (c == ' ' || c == '\t' || c == '\r') {
                 ++m_pos;
-            } else if (c == '!' || (c == '/' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '/')) {
-                while (m_pos < m_text.size() && m_text[m_pos] != '\n')
+            } else if (c == '!' || (c == '/' && Have(m_pos + 1) && At(m_pos + 1) == '/')) {
+                while (Have(m_pos) && At(m_pos) != '\n') {
                     ++m_pos;
+                    m_keep = m_pos;
+                }
             } else if (c == '/') {
                 // A lone slash is no token of any kind; it is passed over.
                 ++m_pos;
@@ -248,30 +304,30 @@ private:
         }
     }
 
-    std::size_t Digits(std::size_t p) const
+    std::size_t Digits(std::size_t p)
     {
-        while (p < m_text.size() && IsDigit(static_cast<unsigned char>(m_text[p])))
+        while (Have(p) && IsDigit(static_cast<unsigned char>(At(p))))
             ++p;
         return p;
     }
 
     // The end of the real number that starts at p (digits "." digits with an
     // optional exponent, or digits with an exponent), p when there is none.
-    std::size_t RealEnd(std::size_t p) const
+    std::size_t RealEnd(std::size_t p)
     {
         const std::size_t intEnd = Digits(p);
         std::size_t end = intEnd;
         bool fraction = false;
-        if (end < m_text.size() && m_text[end] == '.') {
+        if (Have(end) && At(end) == '.') {
             const std::size_t fracEnd = Digits(end + 1);
             if (fracEnd > end + 1) {
                 end = fracEnd;
                 fraction = true;
             }
         }
-        if (end < m_text.size() && (m_text[end] == 'E' || m_text[end] == 'e')) {
+        if (Have(end) && (At(end) == 'E' || At(end) == 'e')) {
             std::size_t q = end + 1;
-            if (q < m_text.size() && (m_text[q] == '+' || m_text[q] == '-'))
+            if (Have(q) && (At(q) == '+' || At(q) == '-'))
                 ++q;
             const std::size_t expEnd = Digits(q);
             if (expEnd > q)
@@ -311,7 +367,13 @@ private:
         }
     }
 
-    std::string_view m_text;
+    std::string_view m_view;  // the text held, from offset m_base on
+    FileBlocks* m_source = nullptr;
+    std::string m_buffer;
+    std::size_t m_base = 0;
+    std::size_t m_keep = 0;   // the start of the token being read
+    bool m_ended = false;
+    bool m_readFailed = false;
     std::size_t m_pos = 0;
     int m_line = 1;
     bool m_skipNextHdr = false;
@@ -343,6 +405,9 @@ enum class TrstMarker { None, ScanSeen, AbsentSeen };
 class Checker {
 public:
     explicit Checker(std::string_view text) : m_scanner(text) {}
+    explicit Checker(FileBlocks& source) : m_scanner(source) {}
+
+    bool ReadFailed() const { return m_scanner.ReadFailed(); }
 
     // True when the text passes; false with the finding filled.
     bool Run(Finding& finding)
@@ -860,7 +925,10 @@ private:
         }
         if (!IsNumberToken())
             return SyntaxError();
-        const Token first = m_cur;
+        // The next token may move the text: the number is kept apart.
+        const std::string firstText(m_cur.text);
+        Token first = m_cur;
+        first.text = firstText;
         Advance();
         std::optional<int> count;
         double minTime = 0;
@@ -992,16 +1060,25 @@ private:
     bool m_loopOpen = false;
 };
 
-// The file's text, or why it cannot be checked: "SVF file ... doesn't exist."
-// when it cannot be opened, else what is wrong with it.
-bool ReadFile(const std::string& path, std::string& text, std::string& why)
+// The check of the file read in blocks: 0 when it passes; -1 with the
+// finding otherwise, line 0 and why when it cannot be read: "SVF file ...
+// doesn't exist." when it cannot be opened, else what is wrong with it.
+int CheckSource(const std::string& path, Finding& finding)
 {
-    const bkit::WholeFile r = bkit::ReadRegularFile(path, text, bkit::kMaxDataFile);
-    if (r == bkit::WholeFile::kRead)
-        return true;
-    why = r == bkit::WholeFile::kCannotOpen ? "SVF file " + path + " doesn't exist."
-                                             : "SVF file " + path + " " + bkit::WholeFileProblem(r, bkit::kMaxDataFile) + ".";
-    return false;
+    FileBlocks file;
+    bkit::WholeFile r = file.Open(path, bkit::kMaxDataFile);
+    if (r == bkit::WholeFile::kRead) {
+        Checker checker(file);
+        const bool passed = checker.Run(finding);
+        if (!checker.ReadFailed())
+            return passed ? 0 : -1;
+        r = file.TooLarge() ? bkit::WholeFile::kTooLarge : bkit::WholeFile::kReadError;
+    }
+    finding.line = 0;
+    finding.message = r == bkit::WholeFile::kCannotOpen
+                          ? "SVF file " + path + " doesn't exist."
+                          : "SVF file " + path + " " + bkit::WholeFileProblem(r, bkit::kMaxDataFile) + ".";
+    return -1;
 }
 
 } // namespace
@@ -1019,15 +1096,11 @@ int CheckText(std::string_view text, Finding* finding)
 
 int CheckFile(const std::string& path, Finding* finding)
 {
-    std::string text, why;
-    if (!ReadFile(path, text, why)) {
-        if (finding != nullptr) {
-            finding->line = 0;
-            finding->message = why;
-        }
-        return -1;
-    }
-    return CheckText(text, finding);
+    Finding local;
+    const int rc = CheckSource(path, local);
+    if (rc < 0 && finding != nullptr)
+        *finding = std::move(local);
+    return rc;
 }
 
 } // namespace svflint
@@ -1043,15 +1116,14 @@ int fnSvfLint(const char* svfFile, const char* logFile, int* errorLine)
             return -1;
         }
     }
-    std::string text, why;
-    if (!svflint::ReadFile(svfPath, text, why)) {
-        std::fprintf(stderr, "%s\n", why.c_str());
+    svflint::Finding finding;
+    const int rc = svflint::CheckSource(svfPath, finding);
+    if (rc < 0 && finding.line == 0) {
+        std::fprintf(stderr, "%s\n", finding.message.c_str());
         if (log != nullptr)
             std::fclose(log);
         return -1;
     }
-    svflint::Finding finding;
-    const int rc = svflint::CheckText(text, &finding);
     if (rc == 0) {
         if (errorLine != nullptr)
             *errorLine = 0;

@@ -25,27 +25,95 @@ enum class WholeFile {
     kReadError,
 };
 
+// A user's file opened as the whole-file readers open it (a regular file
+// only, refused over the cap before a byte is read) and then read in blocks
+// on to its end or to the cap, so that memory follows what the reader keeps,
+// not the file.
+class RegularFileBlocks {
+public:
+    RegularFileBlocks() = default;
+    ~RegularFileBlocks() { Close(); }
+    RegularFileBlocks(const RegularFileBlocks&) = delete;
+    RegularFileBlocks& operator=(const RegularFileBlocks&) = delete;
+
+    // kRead when the file can be read; else why not, nothing held open.
+    WholeFile Open(const std::string& path, std::size_t limit)
+    {
+        Close();
+        m_limit = limit;
+        // Non-blocking, so that opening a FIFO does not wait for a writer.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return WholeFile::kCannotOpen;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return WholeFile::kNotRegular;
+        }
+        if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
+            ::close(fd);
+            return WholeFile::kTooLarge;
+        }
+        m_fd = fd;
+        m_size = static_cast<std::size_t>(st.st_size);
+        return WholeFile::kRead;
+    }
+
+    // The file's size when it was opened.
+    std::size_t Size() const { return m_size; }
+
+    // Up to size bytes into to: their count, 0 at the end, -1 on a read
+    // error (TooLarge tells whether the file grew past the cap meanwhile).
+    long long Read(char* to, std::size_t size)
+    {
+        if (m_fd < 0)
+            return -1;
+        for (;;) {
+            const ssize_t n = ::read(m_fd, to, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            m_read += static_cast<std::size_t>(n);
+            if (m_read > m_limit) {
+                m_grown = true;
+                return -1;
+            }
+            return n;
+        }
+    }
+
+    bool TooLarge() const { return m_grown; }
+
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_size = m_read = 0;
+        m_grown = false;
+    }
+
+private:
+    int m_fd = -1;
+    std::size_t m_size = 0;
+    std::size_t m_read = 0;
+    std::size_t m_limit = 0;
+    bool m_grown = false;
+};
+
 inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std::size_t limit)
 {
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return WholeFile::kCannotOpen;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return WholeFile::kNotRegular;
-    }
-    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
-        ::close(fd);
-        return WholeFile::kTooLarge;
-    }
+    RegularFileBlocks file;
+    const WholeFile opened = file.Open(path, limit);
+    if (opened != WholeFile::kRead)
+        return opened;
     // Read straight into place; a file that grows meanwhile is read on to
     // its end or to the cap.
     std::string bytes;
     WholeFile result = WholeFile::kRead;
     try {
-        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+        bytes.resize(file.Size() + 1);
         std::size_t got = 0;
         for (;;) {
             if (got == bytes.size()) {
@@ -55,23 +123,18 @@ inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std
                 }
                 bytes.resize(std::min(bytes.size() * 2, limit + 1));
             }
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
+            const long long n = file.Read(bytes.data() + got, bytes.size() - got);
             if (n <= 0) {
                 if (n < 0)
-                    result = WholeFile::kReadError;
+                    result = file.TooLarge() ? WholeFile::kTooLarge : WholeFile::kReadError;
                 break;
             }
             got += static_cast<std::size_t>(n);
         }
-        if (result == WholeFile::kRead && got > limit)
-            result = WholeFile::kTooLarge;
         bytes.resize(got);
     } catch (const std::bad_alloc&) {
         result = WholeFile::kTooLarge;
     }
-    ::close(fd);
     if (result == WholeFile::kRead)
         text = std::move(bytes);
     return result;

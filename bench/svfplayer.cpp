@@ -8,7 +8,9 @@
 // "SIM" cable with a file of scans without TDO, then with TDO reads after
 // them, against the in-process player on the same file; svf2tke12 on both
 // large files, against the player's MB/s; and the player on the cable bit
-// by bit.
+// by bit; and tarkon's peak memory where a chain's "JTAG-SVF" device names
+// the 62 MB file or 200 MB of zeros, which its configuration check reads
+// (the syntax check and the instruction length) before anything plays.
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +117,7 @@ std::string OnPath(const std::string& program)
 
 struct Run {
     bool ok = false;
+    int code = -1; // the exit code as the suite gives it (-N for 256 - N)
     double seconds = 0;
     double peakMiB = 0;
 };
@@ -139,6 +142,8 @@ Run Spawn(const std::vector<std::string>& args)
         struct rusage usage {};
         if (wait4(pid, &status, 0, &usage) == pid) {
             run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (WIFEXITED(status))
+                run.code = static_cast<signed char>(WEXITSTATUS(status));
             run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
         }
     }
@@ -398,6 +403,70 @@ void BM_SimCable(benchmark::State& state)
     sim::SetCurrentBoard(nullptr);
 }
 BENCHMARK(BM_SimCable)->Unit(benchmark::kMillisecond);
+
+// ---- tarkon's check of a "JTAG-SVF" device ----
+
+// The 64-bit scans after a scan whose TDO the board cannot give, so that the
+// play that follows the check stops at once: what is measured is the check.
+const std::string& CheckedFile()
+{
+    static const std::string path = [] {
+        const std::string p = (Scratch() / "checked64.svf").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\nSDR 32 TDI (00000000) TDO (FFFFFFFF);\n";
+        std::ifstream in(File64(), std::ios::binary);
+        out << in.rdbuf();
+        return p;
+    }();
+    return path;
+}
+
+const std::string& Zeros()
+{
+    static const std::string path = [] {
+        const std::string p = (Scratch() / "zeros.svf").string();
+        std::ofstream out(p, std::ios::binary);
+        const std::string block(1 << 20, '\0');
+        for (int i = 0; i < 200; ++i)
+            out << block;
+        return p;
+    }();
+    return path;
+}
+
+// tarkon on the example chain whose U2 plays `svf`, with a profile and a
+// working folder of the bench's own.
+void BM_TarkonCheckPeak(benchmark::State& state, const std::string& (*file)())
+{
+    const std::string svf = file();
+    const fs::path dir = Scratch() / "check";
+    fs::create_directories(dir / "config" / "tarkon");
+    std::ofstream(dir / "config" / "tarkon" / "Tarkon.ini") << "[Directory]\r\nWorking Directory=" << dir.string()
+                                                           << "\r\n";
+    std::ifstream example(std::string(TARKON_SOURCE_DIR) + "/examples/jtag_svf.xcf");
+    std::string chain((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"u2_usercode.svf", svf},
+                                     {"u3.jed", std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed"}}) {
+        const std::string tag = "<File>" + name + "</File>";
+        chain.replace(chain.find(tag), tag.size(), "<File>" + path + "</File>");
+    }
+    const std::string xcf = (dir / "check.xcf").string();
+    std::ofstream(xcf) << chain;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    for (auto _ : state) {
+        const Run run = Spawn({std::string(TARKON_BIN_DIR) + "/tarkon", "-infile", xcf, "-cabletype", "SIM"});
+        // The check refuses the zeros, and the play stops at the first scan.
+        if (run.code != -2 && run.code != -11)
+            state.SkipWithError("tarkon did not end where the bench expects");
+        state.SetIterationTime(run.seconds);
+        state.counters["peak_MiB"] = run.peakMiB;
+        state.counters["exit_code"] = run.code;
+    }
+}
+BENCHMARK_CAPTURE(BM_TarkonCheckPeak, scans_62MB, CheckedFile)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TarkonCheckPeak, zeros_200MB, Zeros)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- the child that plays one file ----
 

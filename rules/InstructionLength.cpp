@@ -1,65 +1,191 @@
 #include "rules/InstructionLength.h"
 
-#include <algorithm>
-#include <fstream>
 #include <string_view>
+#include <vector>
 
-#include "base/Blanks.h"
 #include "base/JtagLengths.h"
+#include "base/WholeFile.h"
 
 namespace {
 
-// The decimal number at the start of value; kIRLengthTooLong once it passes
-// the longest instruction register, so that no count wraps.
-int LeadingNumber(std::string_view value)
+constexpr std::size_t kBlock = std::size_t(1) << 16;
+
+bool IsLineBlank(char c)
 {
-    int n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            break;
-        n = n * 10 + (c - '0');
-        if (n > bkit::kMaxInstructionLength)
-            return kIRLengthTooLong;
-    }
-    return n;
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
-// The part of a line before its comment; SVF also knows "//" comments.
-std::string_view Code(std::string_view line, char comment)
+bool IsDigit(char c)
 {
-    std::size_t end = line.find(comment);
-    if (comment == '!')
-        end = std::min(end, line.find("//"));
-    return line.substr(0, end);
+    return c >= '0' && c <= '9';
 }
+
+// The decimal number at the start of a text, one digit at a time;
+// kIRLengthTooLong once it passes the longest instruction register, so that
+// no count wraps.
+class LeadingNumber {
+public:
+    void Reset() { *this = LeadingNumber(); }
+    // False once the number has ended (a byte that is no digit).
+    bool Take(char c)
+    {
+        if (m_ended || !IsDigit(c)) {
+            m_ended = true;
+            return false;
+        }
+        if (m_value != kIRLengthTooLong) {
+            m_value = m_value * 10 + (c - '0');
+            if (m_value > bkit::kMaxInstructionLength)
+                m_value = kIRLengthTooLong;
+        }
+        return true;
+    }
+    int Value() const { return m_value; }
+
+private:
+    int m_value = 0;
+    bool m_ended = false;
+};
+
+// Finds the length as the file's bytes go by, line by line, without holding
+// a line: the number after the first keyword outside a comment, or, when
+// nothing follows the keyword on its line, at the start of the next line
+// without a comment. SVF comments begin with "!" or "//", STAPL's with "'".
+class LengthScan {
+public:
+    LengthScan(std::string_view keyword, char comment) : m_keyword(keyword), m_comment(comment) {}
+
+    // True once the length is known.
+    bool Take(char c)
+    {
+        if (c == '\n')
+            return EndLine();
+        if (m_slash) {
+            m_slash = false;
+            if (c == '/')
+                return StartComment();
+            if (Code('/'))
+                return true;
+        }
+        if (m_inComment)
+            return false;
+        if (c == m_comment)
+            return StartComment();
+        if (m_comment == '!' && c == '/') {
+            m_slash = true;
+            return false;
+        }
+        return Code(c);
+    }
+
+    // The end of the file; true once the length is known.
+    bool End() { return (m_lineUsed || m_slash) && EndLine(); }
+
+    // The length, -1 when the file has none.
+    int Result() const { return m_result; }
+
+private:
+    bool Done(int value)
+    {
+        m_result = value;
+        return true;
+    }
+
+    bool StartComment()
+    {
+        m_inComment = true;
+        m_lineComment = true;
+        return false;
+    }
+
+    // A byte of the line before its comment.
+    bool Code(char c)
+    {
+        m_lineUsed = true;
+        const bool blank = IsLineBlank(c);
+        if (!blank)
+            m_lineText = true;
+        if (m_seen) {
+            // Only the number at the line's start counts, once the line
+            // turns out to hold no comment.
+            if (m_lineText && !m_lineNumberEnded)
+                m_lineNumberEnded = !m_lineNumber.Take(c);
+            return false;
+        }
+        if (m_afterKeyword) {
+            if (!m_valueStarted && blank)
+                return false;
+            m_valueStarted = true;
+            if (!m_value.Take(c))
+                return Done(m_value.Value());
+            return false;
+        }
+        m_tail.push_back(c);
+        if (m_tail.size() > m_keyword.size())
+            m_tail.erase(m_tail.begin());
+        if (std::string_view(m_tail.data(), m_tail.size()) == m_keyword)
+            m_afterKeyword = true;
+        return false;
+    }
+
+    bool EndLine()
+    {
+        if (m_slash) {
+            m_slash = false;
+            if (Code('/'))
+                return true;
+        }
+        bool done = false;
+        if (m_afterKeyword) {
+            if (m_valueStarted)
+                done = Done(m_value.Value());
+            else
+                m_seen = true;
+        } else if (m_seen && m_lineText && !m_lineComment) {
+            done = Done(m_lineNumber.Value());
+        }
+        m_inComment = m_lineComment = m_lineUsed = m_lineText = m_lineNumberEnded = false;
+        m_afterKeyword = m_valueStarted = false;
+        m_lineNumber.Reset();
+        m_value.Reset();
+        m_tail.clear();
+        return done;
+    }
+
+    std::string_view m_keyword;
+    char m_comment;
+    int m_result = -1;
+    bool m_seen = false;      // the keyword stood alone on its line
+    bool m_slash = false;     // a "/" that may begin a "//" comment
+    bool m_inComment = false;
+    bool m_lineComment = false;
+    bool m_lineUsed = false;
+    bool m_lineText = false;  // the line holds more than blanks
+    bool m_afterKeyword = false;
+    bool m_valueStarted = false;
+    bool m_lineNumberEnded = false;
+    LeadingNumber m_value;
+    LeadingNumber m_lineNumber;
+    std::vector<char> m_tail; // the last bytes, as long as the keyword
+};
 
 int IRLength(const std::string& path, std::string_view keyword, char comment)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    bkit::RegularFileBlocks file;
+    if (file.Open(path, bkit::kMaxDataFile) != bkit::WholeFile::kRead)
         return -8;
-    bool seen = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string_view text = bkit::TrimSpace(line);
-        if (text.empty())
-            continue;
-        const std::string_view code = Code(text, comment);
-        if (!seen) {
-            // A keyword inside a comment is no statement.
-            const std::size_t at = code.find(keyword);
-            if (at == std::string_view::npos)
-                continue;
-            const std::string_view value = bkit::TrimSpace(code.substr(at + keyword.size()));
-            if (!value.empty())
-                return LeadingNumber(value);
-            seen = true;
-            continue;
-        }
-        if (code.size() == text.size())
-            return LeadingNumber(text);
+    LengthScan scan(keyword, comment);
+    std::vector<char> block(kBlock);
+    for (;;) {
+        const long long n = file.Read(block.data(), block.size());
+        if (n <= 0)
+            break;
+        for (long long i = 0; i < n; ++i)
+            if (scan.Take(block[static_cast<std::size_t>(i)]))
+                return scan.Result();
     }
-    return -1;
+    scan.End();
+    return scan.Result();
 }
 
 } // namespace

@@ -15,23 +15,19 @@ namespace svfplayer {
 class SvfFile : public TextSource {
 public:
     SvfFile() = default;
-    ~SvfFile() override;
     SvfFile(const SvfFile&) = delete;
     SvfFile& operator=(const SvfFile&) = delete;
 
     // kRead when the file can be played; the other results as the
     // whole-file reader gives them.
-    bkit::WholeFile Open(const std::string& path, std::size_t limit);
+    bkit::WholeFile Open(const std::string& path, std::size_t limit) { return m_file.Open(path, limit); }
     // Its size when it was opened.
-    std::size_t Size() const { return m_size; }
+    std::size_t Size() const { return m_file.Size(); }
     // Fails (-1) on a read error, or once the file has grown past the cap.
-    long long Read(char* to, std::size_t size) override;
+    long long Read(char* to, std::size_t size) override { return m_file.Read(to, size); }
 
 private:
-    int m_fd = -1;
-    std::size_t m_size = 0;
-    std::size_t m_read = 0;
-    std::size_t m_limit = 0;
+    bkit::RegularFileBlocks m_file;
 };
 
 } // namespace svfplayer

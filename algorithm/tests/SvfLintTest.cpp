@@ -262,6 +262,47 @@ TEST(SvfLintTest, TheEntryLogsOneLinePerFailureAndPrintsNothing)
     EXPECT_EQ(f.line, 0);
 }
 
+// A file is checked as it is read, a block at a time: wherever a block ends
+// (inside a word, a number, a hexadecimal value, a quoted text, a comment
+// mark or a line end), the file gets the finding its whole text gets, with
+// its line. A zero byte ends the file there, as it ends the text.
+TEST(SvfLintTest, AFileReadInBlocksGetsTheFindingOfItsWholeText)
+{
+    TempDir dir("blocks");
+    constexpr std::size_t kBlock = std::size_t(1) << 20;
+    struct Case {
+        const char* name;
+        std::string tail; // what follows the padding, around the first block's end
+        bool passes;
+    };
+    const Case cases[] = {
+        {"a scan", "SDR 32 TDI (0123ABCD) TDO (FFFFFFFF) MASK (00000000);\nRUNTEST 1.5E-3 SEC;\n", true},
+        {"a word that is no statement", "SDR 8 TDI(00);\nBOGUSWORD 8;\n", false},
+        {"a hexadecimal value too long", "SDR 8 TDI (" + std::string(40, '0') + ");\n", false},
+        {"a quoted text", "SOURCE \"PROMBUFF\" 2\n\"A5\n0F\";\nSDR 8 TDI(FFF);\n", false},
+        {"a comment mark", "//SIR x\nSIR 8 TDI(FF);\n", true},
+        {"a zero byte ends the file", "SIR 8 TDI(FF);\n" + std::string(1, '\0') + "anything at all", true},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t at = kBlock - 12; at <= kBlock + 4; at += 4) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(at));
+            // Comment lines up to `at`, then the statements.
+            std::string text;
+            while (text.size() + 80 < at)
+                text += "! " + std::string(76, 'c') + "\n";
+            text += std::string(at - text.size() - 1, ' ') + "\n" + c.tail;
+            const std::string path = dir.File("big.svf");
+            WriteFile(path, text);
+            svflint::Finding whole, file;
+            const int textResult = svflint::CheckText(text, &whole);
+            EXPECT_EQ(svflint::CheckFile(path, &file), textResult);
+            EXPECT_EQ(textResult == 0, c.passes) << whole.message;
+            EXPECT_EQ(file.message, whole.message);
+            EXPECT_EQ(file.line, whole.line);
+        }
+    }
+}
+
 // Real SVF files from other tools, and the files this project's tests play.
 TEST(SvfLintTest, SvfFilesOfOthersAndOfThisProjectPass)
 {

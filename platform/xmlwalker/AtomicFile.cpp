@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -59,7 +60,7 @@ AtomicFile::~AtomicFile()
 
 bool AtomicFile::Open(const std::string& target)
 {
-    if (!Prepare(target))
+    if (!Prepare(target, false))
         return false;
     m_stream = ::fdopen(m_fd, "wb");
     if (m_stream == nullptr) {
@@ -75,7 +76,7 @@ bool AtomicFile::Open(const std::string& target)
 
 bool AtomicFile::OpenForPath(const std::string& target)
 {
-    if (!Prepare(target))
+    if (!Prepare(target, true))
         return false;
     ::close(m_fd);
     m_fd = -1;
@@ -83,7 +84,7 @@ bool AtomicFile::OpenForPath(const std::string& target)
     return true;
 }
 
-bool AtomicFile::Prepare(const std::string& target)
+bool AtomicFile::Prepare(const std::string& target, bool forPath)
 {
     Discard();
     m_error.clear();
@@ -106,7 +107,7 @@ bool AtomicFile::Prepare(const std::string& target)
             return false;
         }
         if (!S_ISREG(existing.st_mode))
-            return OpenInPlace(target);
+            return forPath ? Stage() : OpenInPlace(target);
     }
 
     const std::size_t slash = m_target.rfind('/');
@@ -185,8 +186,9 @@ bool AtomicFile::CommitPath()
 {
     m_forPath = false;
     if (m_direct) {
-        m_direct = false;
-        return true;
+        const bool ok = CopyInPlace();
+        Discard();
+        return ok;
     }
     // The writer may have made the file anew; it gets the mode chosen.
     bool ok = ::chmod(m_temp.c_str(), m_mode) == 0;
@@ -225,6 +227,73 @@ bool AtomicFile::OpenInPlace(const std::string& target)
     m_fd = fd;
     m_direct = true;
     return true;
+}
+
+bool AtomicFile::Stage()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarkon.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        m_error = ErrnoText("cannot create a private folder for \"" + m_target + "\"", errno);
+        return false;
+    }
+    m_stage = name.data();
+    m_onStop = RemovedOnStop(m_stage);
+    const std::size_t slash = m_target.rfind('/');
+    m_temp = m_stage + "/" + (slash == std::string::npos ? m_target : m_target.substr(slash + 1));
+    const int fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_error = ErrnoText("cannot create a file for \"" + m_target + "\"", errno);
+        return false;
+    }
+    m_fd = fd;
+    m_direct = true;
+    return true;
+}
+
+bool AtomicFile::CopyInPlace()
+{
+    const std::string staged = m_temp;
+    if (!OpenInPlace(m_target))
+        return false;
+    const int in = ::open(staged.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
+    if (!ok)
+        m_error = ErrnoText("cannot read \"" + staged + "\"", errno);
+    std::vector<char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0) {
+                m_error = ErrnoText("cannot read \"" + staged + "\"", errno);
+                ok = false;
+            }
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(m_fd, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                m_error = ErrnoText("cannot write \"" + m_target + "\"", w < 0 ? errno : ENOSPC);
+                ok = false;
+            } else {
+                done += w;
+            }
+        }
+    }
+    if (in >= 0)
+        ::close(in);
+    if (::close(m_fd) != 0 && ok) {
+        m_error = ErrnoText("cannot close \"" + m_target + "\"", errno);
+        ok = false;
+    }
+    m_fd = -1;
+    return ok;
 }
 
 bool AtomicFile::CopyFrom(const std::string& source)
@@ -271,6 +340,11 @@ void AtomicFile::Discard()
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
         m_temp.clear();
+    }
+    if (!m_stage.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_stage, ec);
+        m_stage.clear();
     }
     m_onStop.Release();
 }

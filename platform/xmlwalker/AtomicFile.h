@@ -19,7 +19,11 @@ namespace platform {
 // A target that exists and is not a regular file (a device such as
 // /dev/null, a FIFO) is written in place: renaming over it would destroy
 // the device node; a FIFO that no process opens for reading within a
-// moment is refused rather than waited for. A signal that ends the process removes the temporary file.
+// moment is refused rather than waited for. A writer that writes by a path
+// of its own writes such a target's bytes into a private folder first, and
+// Commit writes them in place: its reader gets the whole file or nothing,
+// and the writer may reopen and reread its file. A signal that ends the
+// process removes the temporary file.
 // It is the one way a user's file is replaced.
 class AtomicFile {
 public:
@@ -37,8 +41,8 @@ public:
     // GetPath() and Commit puts it in place with the mode Open chose.
     bool OpenForPath(const std::string& target);
     // Where the bytes go until Commit: the temporary file, or the device or
-    // FIFO itself; empty when not open.
-    const std::string& GetPath() const { return m_direct ? m_target : m_temp; }
+    // FIFO itself for a stream; empty when not open.
+    const std::string& GetPath() const { return m_direct && !m_forPath ? m_target : m_temp; }
     // The stream to write to; null when not open or opened for a path.
     std::FILE* Stream() const { return m_stream; }
     bool IsOpen() const { return m_stream != nullptr || m_forPath; }
@@ -58,8 +62,13 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
-    bool Prepare(const std::string& target);
+    bool Prepare(const std::string& target, bool forPath);
     bool OpenInPlace(const std::string& target);
+    // A device or FIFO that a writer by path fills: the bytes wait in a
+    // private folder.
+    bool Stage();
+    // Writes the staged bytes into the device or FIFO.
+    bool CopyInPlace();
     bool CommitPath();
     // Renames the written temporary file over the target, or removes it.
     bool PutInPlace(bool written);
@@ -73,6 +82,7 @@ private:
     mode_t m_mode = 0;      // what the file gets
     bool m_direct = false;  // writing straight into a device or FIFO
     bool m_forPath = false; // the writer writes GetPath() itself
+    std::string m_stage;    // the private folder of a staged device or FIFO
     RemovedOnStop m_onStop;
 };
 

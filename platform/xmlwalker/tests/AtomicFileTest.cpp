@@ -196,7 +196,8 @@ TEST_F(AtomicFileTest, AWriterOfItsOwnPathReplacesTheLinkedFileWithItsMode)
     EXPECT_EQ(FileCount(), 2);
 }
 
-// In a child, so that a regression hangs nothing but the child.
+// In a child, so that a regression hangs nothing but the child. A writer
+// by path is refused when its bytes are to go in.
 TEST_F(AtomicFileTest, AFifoThatNoProgramOpensForReadingIsRefused)
 {
     const std::string fifo = dir + "/dump.json";
@@ -205,13 +206,19 @@ TEST_F(AtomicFileTest, AFifoThatNoProgramOpensForReadingIsRefused)
     if (pid == 0) {
         ::alarm(60);
         platform::AtomicFile file;
-        const bool opened = file.Open(fifo) || file.OpenForPath(fifo);
-        _exit(opened ? 1 : file.GetError().find("FIFO that no program reads") != std::string::npos ? 0 : 2);
+        if (file.Open(fifo))
+            _exit(1);
+        if (file.GetError().find("FIFO that no program reads") == std::string::npos)
+            _exit(2);
+        if (!file.OpenForPath(fifo))
+            _exit(3);
+        const bool put = file.Commit();
+        _exit(put ? 1 : file.GetError().find("FIFO that no program reads") != std::string::npos ? 0 : 2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "the open waited for a reader";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: refused for another reason";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: refused for another reason, 3: no writer by path";
 }
 
 TEST_F(AtomicFileTest, ASignalThatEndsTheProgramRemovesTheTemporaryFile)
@@ -257,4 +264,38 @@ TEST_F(AtomicFileTest, AFifoIsWrittenInPlaceNotReplaced)
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(FileCount(), 1);
+}
+
+// A writer by path (a generator that opens, reopens and rereads its file)
+// fills a FIFO only once its file is complete, from a private folder that
+// goes with the commit; the reader gets the whole file.
+TEST_F(AtomicFileTest, AWriterByPathFillsAFifoWhenItCommits)
+{
+    const std::string fifo = dir + "/pipe.svf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.OpenForPath(fifo)) << file.GetError();
+    ASSERT_NE(file.GetPath(), fifo);
+    EXPECT_EQ(std::filesystem::path(file.GetPath()).filename(), "pipe.svf");
+    const std::string stage = std::filesystem::path(file.GetPath()).parent_path().string();
+    {
+        std::ofstream out(file.GetPath(), std::ios::binary);
+        out << "first part, ";
+    }
+    {
+        std::ofstream out(file.GetPath(), std::ios::binary | std::ios::app);
+        out << "then the rest";
+    }
+    char got[64] = {};
+    EXPECT_LT(::read(reader, got, sizeof got), 1) << "nothing goes in before the commit";
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    const ssize_t n = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), "first part, then the rest");
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(std::filesystem::exists(stage));
 }

@@ -263,8 +263,10 @@ int CGenerateSVF::BuildSVF(DeviceInfo& device, CSettings* operationItem)
     } staging{staged};
     platform::AtomicFile out;
     if (WriteSVFFile(algorithm, staged) < 0 || !out.Open(m_output) || !out.CopyFrom(staged) || !out.Commit()) {
-        ShowStatusMessage("Failed to build SVF file.\n");
-        WarnAndLog("Failed to build SVF file.\n");
+        // An output the system refused says why.
+        const std::string text = "Failed to build SVF file.\n" + (out.GetError().empty() ? "" : out.GetError() + "\n");
+        ShowStatusMessage(text.c_str());
+        WarnAndLog(text.c_str());
         return -1;
     }
     const std::string done = "The following file was generated successfully: \n" + m_output + "\n";

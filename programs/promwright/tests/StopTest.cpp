@@ -1,7 +1,10 @@
-// Promwright stopped by a signal, and the log a failed run leaves for the
-// messages that send the user to it: the program run as a user runs it.
+// Promwright stopped by a signal, the log a failed run leaves for the
+// messages that send the user to it, and an output the system refuses: the
+// program run as a user runs it.
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csignal>
@@ -67,6 +70,25 @@ TEST(PromwrightStop, ASignalInTheMiddleOfAStaplBuildKeepsTheOlderFileAndLeavesNo
         EXPECT_EQ(shelltest::ReadText(output), "the earlier run's\n");
         EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
     }
+}
+
+// An SVF output that is a FIFO no program reads is refused after a moment,
+// and the warning says why.
+TEST(PromwrightStop, AnSvfOutputToAFifoWithoutAReaderSaysWhy)
+{
+    shelltest::TempFolder folder("prwfifo");
+    const std::string fifo = folder.File("board.svf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const programtest::Started s =
+        programtest::Start(folder, {kPromwright, "-oft", "-svf", "-op", "JPV", "-if", kJedec, "-of", fifo}, "run",
+                           {"XDG_STATE_HOME=" + folder.File("state")}, true);
+    const programtest::Ended e = programtest::Wait(s);
+    const std::string err = shelltest::ReadText(s.errPath);
+    ASSERT_TRUE(e.ended) << "the run waited for a reader";
+    EXPECT_EQ(e.code, -17) << err;
+    EXPECT_NE(err.find("Failed to build SVF file.\n\"" + fifo + "\" is a FIFO that no program reads"), std::string::npos)
+        << err;
+    EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
 }
 
 } // namespace

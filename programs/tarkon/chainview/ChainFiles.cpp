@@ -220,7 +220,11 @@ int CMyListView::WriteXcf(const std::string& file, const char* failureFormat)
     m_strStartDir = m_context.g_strStartDir;
     std::string errors;
     const int rc = WriteXcfFile(m_context, m_pProject, file, errors);
-    if (rc < 0)
+    // A file the system would not take (no room, no right) is no invalid
+    // chain: the first line says so, the reason follows.
+    if (rc == XcfCodec::kErrOutput)
+        Refuse(Format("\r\nXCF file: %s cannot be written.\r\n", file) + errors);
+    else if (rc < 0)
         Refuse(Format(failureFormat, file) + errors);
     return rc;
 }

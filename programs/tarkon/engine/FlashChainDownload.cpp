@@ -263,7 +263,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RepeatChainFlash(ChainFlash& job, fl
                     DisplayMessage(m_context, flashprep::kDoneWithErrors);
                 } else {
                     const std::string named = Text(flash->GetFile());
-                    DisplayMessage(m_context, flashprep::InvalidFileText(named.empty() ? "(no data file)" : named));
+                    flashprep::ReportInvalidFile(m_context, named.empty() ? "(no data file)" : named);
                     DisplayMessage(m_context, flashprep::kOperationFailed);
                 }
                 result = engine::kFailed;
@@ -308,7 +308,7 @@ bool ChainEngine::ShowChainChecksum(XcfFlashDevice& flash, int& result)
     const std::string readBack = Text(flash.GetReadBackFile());
     flash.SetReadBackFile("");
     if (!IsFileReadable(readBack.c_str())) {
-        DisplayMessage(m_context, flashprep::InvalidFileText(readBack));
+        flashprep::ReportInvalidFile(m_context, readBack);
         DisplayMessage(m_context, flashprep::kOperationFailed);
         result = engine::kFailed;
         return false;

@@ -456,7 +456,7 @@ ChainEngine::LoaderOutcome ChainEngine::ConversionFailed(LoaderFlash& job, int& 
             DisplayMessage(m_context, flashprep::kDoneWithErrors);
     } else {
         Mark(job.row, "FAIL", chainview::kImageFail);
-        DisplayMessage(m_context, flashprep::InvalidFileText(job.dataFile.empty() ? "(no data file)" : job.dataFile));
+        flashprep::ReportInvalidFile(m_context, job.dataFile.empty() ? "(no data file)" : job.dataFile);
         DisplayMessage(m_context, flashprep::kOperationFailed);
     }
     result = engine::kFailed;
@@ -493,7 +493,7 @@ ChainEngine::LoaderOutcome ChainEngine::EvaluateFlashRun(LoaderFlash& job, Loade
         // An unreadable read-back has no sum: 0xFFFFFFFF is the reader's "none".
         if (!IsFileReadable(readBack.c_str())) {
             Mark(job.row, "FAIL", chainview::kImageFail);
-            DisplayMessage(m_context, flashprep::InvalidFileText(readBack));
+            flashprep::ReportInvalidFile(m_context, readBack);
             DisplayMessage(m_context, flashprep::kOperationFailed);
             flash->SetReadBackFile("");
             return LoaderOutcome::kNext;

@@ -13,6 +13,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/OperationRules.h"
 
@@ -70,6 +71,7 @@ void ChainEngine::FailStep(engine::OperationStep& step, const char* text)
 void ChainEngine::EndDeviceFailed(engine::OperationStep& step, const std::string& text)
 {
     DisplayMessage(m_context, text);
+    tarkon::NoteRunEnding(m_context, text);
     MarkFail(step);
     step.deviceFailed = true;
     step.endDevice = true;

@@ -150,12 +150,15 @@ int CGenerateSVFDlg::BuildChainFrame(const char* svfFile, XcfChain* chain, const
                 return 0;
             std::FILE* out = std::fopen(svfgen::Str(svfFile), "wb");
             if (out == nullptr)
-                return kCannotOpen;
+                return NoteWriteFailure(svfFile), kCannotOpen;
             if (!Empty(header))
                 svfgen::WriteCrlf(out, header);
             if (m_bWriteReset)
                 svfgen::WriteCrlf(out, "\nSTATE RESET;\n");
-            return std::fclose(out) == 0 ? 0 : kCannotOpen;
+            const bool written = std::fflush(out) == 0 && std::ferror(out) == 0;
+            if (!written)
+                NoteWriteFailure(svfFile);
+            return std::fclose(out) == 0 && written ? 0 : kCannotOpen;
         }
         m_pTurboProject = std::make_unique<SVPTurboProject>();
         m_pTurboProject->SetProjectName("");
@@ -293,8 +296,10 @@ int CGenerateSVFDlg::ClearFrame(const char* svfFile)
 {
     std::FILE* out = std::fopen(svfgen::Str(svfFile), "ab");
     if (out == nullptr)
-        return kCannotOpen;
-    const bool written = svfgen::WriteCrlf(out, "HDR 0;\nHIR 0;\nTDR 0;\nTIR 0;\n");
+        return NoteWriteFailure(svfFile), kCannotOpen;
+    const bool written = svfgen::WriteCrlf(out, "HDR 0;\nHIR 0;\nTDR 0;\nTIR 0;\n") && std::fflush(out) == 0;
+    if (!written)
+        NoteWriteFailure(svfFile);
     return std::fclose(out) == 0 && written ? 0 : kCannotOpen;
 }
 

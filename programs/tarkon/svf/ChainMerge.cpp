@@ -84,8 +84,10 @@ int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<Sequential
 {
     const bool sequential = m_bSequentialEnableDisable != 0;
     File out(std::fopen(svfgen::Str(svfFile), sequential ? "wb" : "ab"));
-    if (!out)
+    if (!out) {
+        NoteWriteFailure(svfFile);
         return kCannotOpen;
+    }
     std::FILE* f = out.get();
     if (sequential) {
         if (!svfgen::Empty(header) && m_bWriteComments && m_bWriteHeader)
@@ -152,7 +154,9 @@ int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<Sequential
     }
     if (sequential && m_bWriteReset)
         svfgen::WriteCrlf(f, endState == 2 ? "\nSTATE IDLE;\n" : "\nSTATE RESET;\n");
-    if (std::fflush(f) != 0)
+    if (std::fflush(f) != 0 || std::ferror(f) != 0) {
+        NoteWriteFailure(svfFile);
         return kCannotOpen;
+    }
     return 1;
 }

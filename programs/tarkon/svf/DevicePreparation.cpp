@@ -132,7 +132,7 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
         options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
     if (rc < 0) {
         if (!quiet)
-            svfgen::ReportBuildFailed(m_context, m_buildKind);
+            ReportFailed();
         return rc;
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
@@ -140,7 +140,7 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);
         if (!quiet)
-            svfgen::ReportBuildFailed(m_context, m_buildKind);
+            ReportFailed();
         return rc;
     }
     if (!quiet)
@@ -152,7 +152,7 @@ int CGenerateSVFDlg::FindDeviceTemplate(DevicePrep& p)
 {
     p.templatePath = svfgen::FindTemplate(m_context, Str(p.record->GetAlgTemplate()));
     if (p.templatePath.empty()) {
-        svfgen::ReportBuildFailed(m_context, m_buildKind);
+        ReportFailed();
         return kRefused;
     }
     return 0;
@@ -169,7 +169,7 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
     if (svfgen::KindOf(file) != svfgen::DataKind::Jedec) {
         const int rc = ReplaceUsercodeField(m_pSvpData.get(), p.record, value.c_str(), 1);
         if (rc < 0)
-            svfgen::ReportBuildFailed(m_context, m_buildKind);
+            ReportFailed();
         return rc;
     }
     const std::string copy = TempPath("tmp0.jed");
@@ -184,7 +184,7 @@ int CGenerateSVFDlg::ApplyUsercode(DevicePrep& p)
     rc = ReadDataFile(copy, p.record, 1, package, p.device);
     svfgen::RemoveFile(copy);
     if (rc < 0)
-        svfgen::ReportBuildFailed(m_context, m_buildKind);
+        ReportFailed();
     return rc;
 }
 
@@ -198,7 +198,7 @@ int CGenerateSVFDlg::PrepareFuseData(DevicePrep& p)
     }
     int rc = ReadDataFile(p.dataFile, p.record, 1, p.device->GetPackage(), p.device);
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context, m_buildKind);
+        ReportFailed();
         return rc;
     }
     if (m_pSvpData) {
@@ -314,7 +314,7 @@ int CGenerateSVFDlg::PrepareEncryptionKey(DevicePrep& p)
         // A reused algorithm file skipped the frame and the template.
         if (p.templatePath.empty()) {
             if (GetHeaderTrailerInfo(p.chainIndex, p.deviceIndex, p.frame) == 0) {
-                svfgen::ReportBuildFailed(m_context, m_buildKind);
+                ReportFailed();
                 return kRefused;
             }
             if (const int rc = FindDeviceTemplate(p); rc < 0)
@@ -425,7 +425,7 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
                 p.record->RestoreDeviceBackupValue();
             rc = LoadDeviceDataFile(m_context, p.dataFile, p.record, p.device);
             if (rc < 0) {
-                svfgen::ReportBuildFailed(m_context, m_buildKind);
+                ReportFailed();
                 return rc;
             }
             p.operation = Str(p.device->GetOperation());

@@ -576,8 +576,10 @@ int CGenerateSVFDlg::WriteSvfPreamble(SvpRunner& runner, const std::string& svfF
         return rc < 0 ? rc : closed;
     std::FILE* file = std::fopen(svfFile.c_str(), "ab");
     if (file == nullptr)
-        return kCannotOpen;
-    const bool written = svfgen::WriteCrlf(file, statements);
+        return NoteWriteFailure(svfFile.c_str()), kCannotOpen;
+    const bool written = svfgen::WriteCrlf(file, statements) && std::fflush(file) == 0;
+    if (!written)
+        NoteWriteFailure(svfFile.c_str());
     return std::fclose(file) == 0 && written ? 0 : kCannotOpen;
 }
 

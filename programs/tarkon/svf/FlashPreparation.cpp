@@ -15,6 +15,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/CharFileUtil.h"
@@ -255,6 +256,13 @@ std::string InvalidFileText(const std::string& path)
     return path + ": file is invalid or not supported in this version.\r\n";
 }
 
+void ReportInvalidFile(tarkon::ShellContext& context, const std::string& path)
+{
+    const std::string text = InvalidFileText(path);
+    DisplayMessage(context, text);
+    tarkon::NoteRunEnding(context, text);
+}
+
 int ProtectedSectors(std::uint32_t fuses)
 {
     const std::uint64_t bytes = (std::uint64_t{fuses} + 7) / 8;
@@ -386,6 +394,7 @@ int CheckChangedDataFile(tarkon::ShellContext& context, const ChangedFile& chang
 {
     const auto fail = [&](const std::string& text) {
         DisplayMessage(context, text);
+        tarkon::NoteRunEnding(context, text);
         if (change.failureLine)
             DisplayMessage(context, kOperationFailed);
         return -1;

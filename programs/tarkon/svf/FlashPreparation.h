@@ -66,6 +66,8 @@ Image MakeImage(const std::string& dataFile, const std::string& imagePath, unsig
 std::uint64_t ImageSize(const std::string& path);
 // path + ": file is invalid or not supported in this version.\r\n".
 std::string InvalidFileText(const std::string& path);
+// Shows that text as what ended the device (and the run, unless more follows).
+void ReportInvalidFile(tarkon::ShellContext& context, const std::string& path);
 
 // Which of the callers chooses the script: the download of one flash, its
 // SVF twin (whose boundary-scan form is always the one without WE), or a

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "algorithm/SvpReader.h"
@@ -37,6 +39,29 @@ XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
     if (!m_strXcfFile.empty())
         tarkon::ResolveChainDataFiles(*m_pProject, m_strXcfFile);
     return m_pProject.get();
+}
+
+bool CGenerateSVFDlg::NoteWriteFailure(const char* path)
+{
+    const int error = errno;
+    // The output by the name the user gave, not the file it is built in.
+    const std::string name = m_strOutputName.empty() ? std::string(path ? path : "") : m_strOutputName;
+    if (m_strWriteError.empty() && error != 0)
+        m_strWriteError = "cannot write \"" + name + "\": " + std::strerror(error);
+    return false;
+}
+
+void CGenerateSVFDlg::ReportFailed()
+{
+    svfgen::ReportBuildFailed(m_context, m_buildKind, m_strWriteError);
+}
+
+void CGenerateSVFDlg::ShowResultBox(const char* text)
+{
+    if (m_bHoldResultBox)
+        m_strResultBox = text;
+    else
+        DisplayMessageBox(m_context, text);
 }
 
 std::string CGenerateSVFDlg::TempPath(const std::string& name)

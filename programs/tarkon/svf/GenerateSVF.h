@@ -119,6 +119,20 @@ public:
     // after flash.
     int BuildFlashChainSVF(XcfFPGALoader* loader, std::string svfFile, const HeaderTrailerInfo& frame);
 
+    // Keeps why a write of the output failed (errno of the failing call),
+    // the first such failure of the build; always false, for returns.
+    bool NoteWriteFailure(const char* path);
+    // The failure of the build, with that reason.
+    void ReportFailed();
+    std::string m_strWriteError;
+
+    // A builder's closing box, "Build ... File: Successful.". A window that
+    // puts the file in place after the build holds it (m_bHoldResultBox)
+    // and shows m_strResultBox once the file is there.
+    void ShowResultBox(const char* text);
+    bool m_bHoldResultBox = false;
+    std::string m_strResultBox;
+
     // The window's "Write Rev D Standard SVF file" box; without a window
     // there is none.
     virtual bool IsRevDBoxChecked() const { return false; }

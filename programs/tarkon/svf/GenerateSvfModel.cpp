@@ -310,6 +310,19 @@ void CGenerateSVFModel::OnSetMaxDataSize()
     m_bSetMaxDataSize = m_boxSetMaxDataSize ? 1 : 0;
 }
 
+namespace {
+
+// The refusal of a file the build cannot write, and the system's reason.
+std::string CannotWriteText(const platform::AtomicFile& out)
+{
+    std::string text = "Cannot Open the SVF file to write.\r\nPlease select a different directory.\r\n";
+    if (!out.GetError().empty())
+        text += out.GetError() + "\r\n";
+    return text;
+}
+
+} // namespace
+
 // Asks before an existing output is replaced and proves the place
 // writable, without touching the file: 0 to go on.
 int CGenerateSVFModel::CheckOutput(const std::string& path, const char* emptyText)
@@ -324,22 +337,26 @@ int CGenerateSVFModel::CheckOutput(const std::string& path, const char* emptyTex
         return kRefused;
     platform::AtomicFile probe;
     if (!probe.OpenForPath(path)) {
-        DisplayMessageBox(m_context, "Cannot Open the SVF file to write.\r\nPlease select a different directory.\r\n");
+        DisplayMessageBox(m_context, CannotWriteText(probe));
         return kCannotOpen;
     }
     return 0;
 }
 
 // The builder of the form into a file beside the output, which replaces
-// the output only when the build succeeded.
+// the output only when the build succeeded; the builder's closing box
+// shows once the file is in place.
 int CGenerateSVFModel::Build(const std::string& path)
 {
     platform::AtomicFile out;
     if (!out.OpenForPath(path)) {
-        DisplayMessageBox(m_context, "Cannot Open the SVF file to write.\r\nPlease select a different directory.\r\n");
+        DisplayMessageBox(m_context, CannotWriteText(out));
         return kCannotOpen;
     }
     m_strOutputName = path;
+    m_bHoldResultBox = true;
+    m_strResultBox.clear();
+    m_strWriteError.clear();
     const char* stage = out.GetPath().c_str();
     int rc = 0;
     if (!m_bChainMode) {
@@ -353,12 +370,15 @@ int CGenerateSVFModel::Build(const std::string& path)
         rc = BuildSequentialChainSVF(stage, 1);
     }
     m_strOutputName.clear();
+    m_bHoldResultBox = false;
     if (rc < 0)
         return rc;
     if (!out.Commit()) {
-        DisplayMessageBox(m_context, "Cannot Open the SVF file to write.\r\nPlease select a different directory.\r\n");
+        DisplayMessageBox(m_context, CannotWriteText(out));
         return kCannotOpen;
     }
+    if (!m_strResultBox.empty())
+        DisplayMessageBox(m_context, m_strResultBox);
     if (StepperPresent())
         m_bDebugEnabled = true;
     return rc;

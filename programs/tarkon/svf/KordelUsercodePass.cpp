@@ -144,7 +144,7 @@ int CGenerateSVFDlg::KordelUsercodeDevice(const char* svfFile, XcfProject& proje
                                   Str(device->GetPON()), prep.dataFile, checksum, svfFile, 1, m_bDeGlitch, 1, "");
     svfgen::RemoveFile(prep.algorithmFile);
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return rc;
     }
     RestoreRecord(record);

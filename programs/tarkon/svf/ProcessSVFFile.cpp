@@ -9,6 +9,7 @@
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/dialogs/CableStartup.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "svfplayer/CablePort.h"
 #include "svfplayer/SvfFile.h"
@@ -63,17 +64,20 @@ void Report(tarkon::ShellContext& context, const std::string& file, int result, 
         }
         return;
     }
+    // Each is what ended the play, and the run: told whole, the file's name
+    // with the line.
+    std::string text;
     if (result == svfplayer::kPlayZeroLength) {
-        const std::string text = tarkon::FileMessage("File %s: \r\nDevice is not supported. Cannot continued.\r\n", file);
+        text = tarkon::FileMessage("File %s: \r\nDevice is not supported. Cannot continued.\r\n", file);
         DisplayMessageBox(context, text);
-        DisplayMessage(context, text);
     } else if (result == svfplayer::kPlayNoMemory) {
-        DisplayMessage(context, tarkon::FileMessage("File %s:\r\nOUT OF MEMORY.\r\n", file));
+        text = tarkon::FileMessage("File %s:\r\nOUT OF MEMORY.\r\n", file);
     } else {
-        DisplayMessage(context,
-                       tarkon::FileMessage("File %s: fail at line#:%d(Check the log file for further details)\r\n", file,
-                              player.LineNumber()));
+        text = tarkon::FileMessage("File %s: fail at line#:%d(Check the log file for further details)\r\n", file,
+                                   player.LineNumber());
     }
+    DisplayMessage(context, text);
+    tarkon::NoteRunEnding(context, text, tarkon::EndingLines::kAll);
 }
 
 } // namespace

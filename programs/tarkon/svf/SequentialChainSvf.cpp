@@ -90,7 +90,7 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
         // Each chain would write the same file again: the file would hold
         // only the last one.
         ShowAndLog(m_context, "\r\nThe project holds several chains; one SVF file can hold only one chain.\r\n");
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return kRefused;
     }
     // Every device's length before any part is built: the framing and the
@@ -106,7 +106,7 @@ int CGenerateSVFDlg::BuildSequentialChainSVF(const char* path, unsigned char sho
                 problem = InstructionLengthProblem(*chain, *device, d + 1, length);
             if (!problem.empty()) {
                 ShowAndLog(m_context, problem);
-                svfgen::ReportBuildFailed(m_context);
+                ReportFailed();
                 return kRefused;
             }
         }
@@ -198,7 +198,7 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
         }
         CleanWorkingCopy(*copy);
         if (rc < 0) {
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return rc;
         }
     }
@@ -206,7 +206,7 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
     for (const SequentialSvfEntry& entry : entries)
         svfgen::RemoveFile(entry.path);
     if (result < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return result;
     }
     if (!m_bSequentialEnableDisable) {
@@ -214,13 +214,13 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
         const int rc = BuildChainDisableSVF(path, copy.get(), chainIndex, copy->GetChain(chainIndex));
         CleanWorkingCopy(*copy);
         if (rc < 0) {
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return rc;
         }
         result = rc;
     }
     if (showResult)
-        DisplayMessageBox(m_context, "Build Sequential Chain SVF File: Successful.");
+        ShowResultBox("Build Sequential Chain SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Successful.\r\n");
     return result;
 }
@@ -256,7 +256,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         const int rc = BuildFPGALoaderSVF(entry.path, index + 1);
         if (rc < 0) {
             svfgen::RemoveFile(entry.path);
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return rc;
         }
         entry.kind = "SVF";
@@ -282,7 +282,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         copy.SetSelectedDevicePos(index);
         const int rc = WriteIscChainSVF(entry.path.c_str(), &copy, 0, showResult == 0);
         if (rc < 0) {
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return rc;
         }
         if (CheckInstructionLength(m_context, entry.path) < 0)
@@ -316,7 +316,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     if (record == nullptr) {
         ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +
                                   ": the device is not in the device database.\r\n");
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return kRefused;
     }
 
@@ -363,7 +363,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     rc = WriteDeviceSVF(Str(device->GetSVPFile()), prep.operation, Str(device->GetPON()), Str(device->GetFile()),
                         checksum, part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return rc;
     }
     if (m_nTkeMode != 0) {
@@ -377,7 +377,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         const int flash = BuildFPGALoaderSVF(part, index + 1);
         if (flash < 0) {
             svfgen::RemoveFile(part);
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return flash;
         }
     }

@@ -95,7 +95,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
     if (device == nullptr) {
         // Outside the chain: nothing to write there.
         DisplayMessage(m_context, "\r\nDevice" + std::to_string(deviceNumber) + " is not in the chain.\r\n");
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return kRefused;
     }
     m_bFlashProgrammer = 0;
@@ -130,7 +130,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         if (played < 0)
             return played;
         if (showResult)
-            DisplayMessageBox(m_context, "Build Single SVF File: Successful.");
+            ShowResultBox("Build Single SVF File: Successful.");
         DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
         return played;
     }
@@ -164,7 +164,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
             // Nothing is known of the device: refused rather than left out.
             DisplayMessage(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +
                                           ": the device is not in the device database.\r\n");
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return kRefused;
         }
         rc = WriteSingleDatabaseDevice(path, prep);
@@ -175,12 +175,12 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         const int flash = BuildFPGALoaderSVF(path, position);
         if (flash < 0) {
             svfgen::RemoveFile(path);
-            svfgen::ReportBuildFailed(m_context);
+            ReportFailed();
             return flash;
         }
     }
     if (showResult)
-        DisplayMessageBox(m_context, "Build Single SVF File: Successful.");
+        ShowResultBox("Build Single SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
     return rc;
 }
@@ -223,7 +223,7 @@ int CGenerateSVFDlg::WriteSingleDatabaseDevice(const char* path, DevicePrep& pre
     rc = WriteDeviceSVF(Str(device->GetSVPFile()), prep.operation, Str(device->GetPON()), Str(device->GetFile()),
                         checksum, path, 0, m_bDeGlitch, prep.kordel4 ? 1 : 0, usf);
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return rc;
     }
     RestoreRecord(record);
@@ -249,7 +249,7 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
     one.SetTCKDelay(1);
     IscDeviceInfo* source = m_pIscChain->GetDevice(deviceNumber - 1);
     if (source == nullptr) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return kRefused;
     }
     IscDeviceInfo* pasted = one.PasteDevice(0, source);
@@ -258,7 +258,7 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
     const std::string temp = TempPath("TempISC.svf");
     int rc = WriteIscChainSVF(temp.c_str(), &one, 1, showResult == 0);
     if (rc < 0) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return rc;
     }
     std::string header;
@@ -290,7 +290,8 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
     }
     std::FILE* out = std::fopen(path, "wb");
     if (out == nullptr) {
-        svfgen::ReportBuildFailed(m_context);
+        NoteWriteFailure(path);
+        ReportFailed();
         return kCannotOpen;
     }
     if (!header.empty())
@@ -299,17 +300,20 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
     if (in == nullptr) {
         std::fclose(out);
         svfgen::RemoveFile(path);
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return kCannotOpen;
     }
     std::string line;
     while (svfgen::ReadLine(in, line))
         svfgen::WriteCrlf(out, line + "\n");
     std::fclose(in);
-    const bool written = std::fclose(out) == 0;
+    const bool flushed = std::fflush(out) == 0 && std::ferror(out) == 0;
+    if (!flushed)
+        NoteWriteFailure(path);
+    const bool written = std::fclose(out) == 0 && flushed;
     svfgen::RemoveFile(temp);
     if (!written) {
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return kCannotOpen;
     }
     return 0;

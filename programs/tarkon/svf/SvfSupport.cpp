@@ -61,11 +61,12 @@ void RemoveFile(const std::string& path)
         ::unlink(path.c_str());
 }
 
-void ReportBuildFailed(tarkon::ShellContext& context, const char* kind)
+void ReportBuildFailed(tarkon::ShellContext& context, const char* kind, const std::string& reason)
 {
     const std::string k = Str(kind);
-    DisplayMessageBox(context, "Build " + k + " File Operation Failed.\n");
-    DisplayMessage(context, "\r\n\t\tBuild " + k + " File Operation Failed.\r\n");
+    const std::string why = reason.empty() ? std::string() : reason + "\r\n";
+    DisplayMessageBox(context, "Build " + k + " File Operation Failed.\n" + why);
+    DisplayMessage(context, "\r\n\t\tBuild " + k + " File Operation Failed.\r\n" + why);
 }
 
 DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device)

@@ -35,7 +35,9 @@ bool FileExists(const std::string& path);
 void RemoveFile(const std::string& path);
 
 // The failure every builder ends with: a box and a log line.
-void ReportBuildFailed(tarkon::ShellContext& context, const char* kind = "SVF");
+// "Build <kind> File Operation Failed.", and the system's reason when a
+// write of the output failed.
+void ReportBuildFailed(tarkon::ShellContext& context, const char* kind = "SVF", const std::string& reason = "");
 // The device's database record by its chain name, or null.
 DeviceInfo* FindRecord(tarkon::ShellContext& context, const XcfChainDev* device);
 // The name part of per-device files: the chain device's name, or for a

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -115,7 +116,12 @@ bool WriteFilePart(const std::string& path, const char* mode, const std::string&
             std::fclose(in);
         }
     }
-    return std::fclose(out) == 0 && written;
+    // The failing write's errno, not what the closes leave.
+    const int error = errno;
+    const bool closed = std::fclose(out) == 0;
+    if (!written)
+        errno = error;
+    return closed && written;
 }
 
 } // namespace
@@ -140,7 +146,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         m_pTurboProject.reset();
         svfgen::RemoveFile(Str(path));
         DisplayMessageBox(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.");
-        svfgen::ReportBuildFailed(m_context);
+        ReportFailed();
         return rc;
     };
     if (chains > 1) {
@@ -196,6 +202,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         // Only the IEEE 1532 devices or the flash pass have work: the file
         // is the header and their parts.
         if (!WriteFilePart(Str(path), "wb", written + (m_bWriteReset ? "\nSTATE RESET;\n" : ""))) {
+            NoteWriteFailure(Str(path));
             DisplayMessage(m_context, "\r\nCannot create file " + std::string(Str(path)) + ".\r\n");
             return fail(kCannotOpen);
         }
@@ -210,7 +217,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
     if (flash > 0 && (rc = BuildTurboFlashChainSVF(chainIndex, path)) < 0)
         return fail(rc);
     if (showResult)
-        DisplayMessageBox(m_context, "Build Turbo Chain SVF File: Successful.");
+        ShowResultBox("Build Turbo Chain SVF File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
     return rc;
 }
@@ -295,7 +302,7 @@ int CGenerateSVFDlg::AppendIscTurbo(const char* path, unsigned char showResult)
         svfgen::RemoveFile(part);
         return rc < 0 ? rc : kRefused;
     }
-    const bool appended = WriteFilePart(Str(path), "ab", "\n", part);
+    const bool appended = WriteFilePart(Str(path), "ab", "\n", part) || NoteWriteFailure(Str(path));
     svfgen::RemoveFile(part);
     if (!appended) {
         DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.\r\n");

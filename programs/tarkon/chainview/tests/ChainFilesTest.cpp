@@ -98,24 +98,42 @@ TEST_F(ChainFiles, SaveKeepsThePathAsTypedAndSkipsAnUnchangedChain)
     EXPECT_FALSE(fs::exists(c.shell.folder.File("BOARD/MAIN.XCF")));
 }
 
-TEST_F(ChainFiles, FailedSaveKeepsTheUnsavedState)
+// A save the system refuses keeps the unsaved state, and its box says that
+// the file cannot be written, then why: a folder where the file would go,
+// a file that leads to a device with no room (as a full disk has none).
+TEST_F(ChainFiles, FailedSaveKeepsTheUnsavedStateAndSaysWhy)
 {
     const std::string folder = c.shell.folder.File("locked");
     fs::create_directories(folder);
     fs::copy_file(chainviewtest::kData + "TwoChains.xcf", folder + "/board.xcf");
-    ASSERT_EQ(c.view->LoadChainFile(folder + "/board.xcf"), 0);
-    tarkon::WriteSetting(c.shell.context, "TARKONSYS GUI", "Default XCF", "/earlier.xcf");
-    // A folder stands where the file would go: the write cannot replace it.
     const std::string blocked = folder + "/blocked.xcf";
     fs::create_directories(blocked);
-    c.view->GetDocument().SetTitle(blocked);
-    c.view->OnReverseChainOrder();
-    c.view->OnFileSave();
-    EXPECT_TRUE(c.view->GetDocument().IsModified());
-    EXPECT_EQ(c.view->GetDocument().GetTitle(), blocked + "*");
-    EXPECT_EQ(Setting("TARKONSYS GUI", "Default XCF"), "/earlier.xcf");
-    ASSERT_FALSE(c.shell.ui.Texts("box").empty());
-    EXPECT_EQ(c.shell.ui.Texts("box").back().rfind("\r\nXCF file: " + blocked + " is invalid\r\n", 0), 0u);
+    const std::string full = folder + "/full.xcf";
+    fs::create_symlink("/dev/full", full);
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder in the way", blocked, "\"" + blocked + "\" is a directory"},
+        {"no room", full, "cannot write \"/dev/full\": No space left on device"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_EQ(c.view->LoadChainFile(folder + "/board.xcf"), 0);
+        tarkon::WriteSetting(c.shell.context, "TARKONSYS GUI", "Default XCF", "/earlier.xcf");
+        c.view->GetDocument().SetTitle(k.title);
+        c.view->OnReverseChainOrder();
+        c.view->OnFileSave();
+        EXPECT_TRUE(c.view->GetDocument().IsModified());
+        EXPECT_EQ(c.view->GetDocument().GetTitle(), k.title + "*");
+        EXPECT_EQ(Setting("TARKONSYS GUI", "Default XCF"), "/earlier.xcf");
+        ASSERT_FALSE(c.shell.ui.Texts("box").empty());
+        const std::string box = c.shell.ui.Texts("box").back();
+        EXPECT_EQ(box.rfind("\r\nXCF file: " + k.title + " cannot be written.\r\n", 0), 0u) << box;
+        EXPECT_NE(box.find(k.reason), std::string::npos) << box;
+    }
 }
 
 TEST_F(ChainFiles, SaveAsNames)

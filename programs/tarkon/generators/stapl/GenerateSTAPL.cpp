@@ -77,6 +77,18 @@ int RefuseDevice(tarkon::ShellContext& context, const XcfChainDev* device, const
     return CGenerateSTAPLDlg::kStaplFailed;
 }
 
+// A chain in which no device has a step to write: a file of it would play
+// "successful" without touching the board.
+int RefuseNothingToWrite(tarkon::ShellContext& context)
+{
+    const std::string text = "\r\nEvery device of the chain is in bypass: there is nothing to write.\r\n";
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+    tarkon::NoteRunEnding(context, text);
+    Failed(context);
+    return CGenerateSTAPLDlg::kStaplFailed;
+}
+
 // The IEEE 1532 programming unit runs a JTAG-ISC device; no STAPL program
 // is written for it, so it is refused before anything is prepared.
 bool IsUnservedIscDevice(const XcfChainDev* device)
@@ -283,14 +295,8 @@ int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char
     int sections = 0;
     if (const int rc = PassOne(copy, chainIndex, sections); rc < 0)
         return rc;
-    if (sections == 0) {
-        const std::string text = "\r\nEvery device of the chain is in bypass: there is nothing to write.\r\n";
-        DisplayMessageBox(m_context, text);
-        DisplayMessage(m_context, text);
-        tarkon::NoteRunEnding(m_context, text);
-        Failed(m_context);
-        return kStaplFailed;
-    }
+    if (sections == 0)
+        return RefuseNothingToWrite(m_context);
 
     DisplayMessage(m_context, "\r\nBuild Sequential Chain STAPL File: Start\r\n");
     XcfChain* chain = copy.GetChain(chainIndex);
@@ -318,7 +324,7 @@ int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char
         ++section;
     }
     if (showResult)
-        DisplayMessageBox(m_context, "Build Sequential Chain STAPL File: Successful.");
+        ShowResultBox("Build Sequential Chain STAPL File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Sequential Chain STAPL File: Successful.\r\n");
     return result;
 }
@@ -368,7 +374,7 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
     if (rc < 0)
         return rc;
     if (showResult)
-        DisplayMessageBox(m_context, "Build STAPL File: Successful.");
+        ShowResultBox("Build STAPL File: Successful.");
     DisplayMessage(m_context, "\r\nBuild STAPL File: Successful.\r\n");
     return rc;
 }
@@ -525,6 +531,8 @@ int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char show
         if ((rc = TurboAdmission(copy, chainIndex, false, bypassed)) < 0)
             return rc;
         const int devices = copy.GetChain(chainIndex)->GetDeviceCount();
+        if (m_nFlashCount == 0 && bypassed == devices)
+            return RefuseNothingToWrite(m_context);
         flashAlone = m_nFlashCount > 0 && (m_nFlashCount == devices || bypassed == devices);
         if (!flashAlone) {
             DisplayMessage(m_context, "\r\nBuild Turbo Chain STAPL File: Start\r\n");
@@ -554,7 +562,7 @@ int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char show
             return rc;
     }
     if (showResult)
-        DisplayMessageBox(m_context, "Build Turbo STAPL File: Successful.");
+        ShowResultBox("Build Turbo STAPL File: Successful.");
     DisplayMessage(m_context, "\r\nBuild Turbo STAPL File: Successful.\r\n");
     return rc;
 }

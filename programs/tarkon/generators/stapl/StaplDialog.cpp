@@ -155,13 +155,22 @@ void CGenerateSTAPLDlg::OnDeviceNumberChanged(int number)
 
 int CGenerateSTAPLDlg::BuildInto(const std::string& path)
 {
-    platform::AtomicFile out;
-    if (!out.OpenForPath(path)) {
-        DisplayMessageBox(m_context, "Cannot Open the STAPL file to write.\r\nPlease select a different file.\r\n");
+    // The refusal, and the system's reason.
+    const auto cannotWrite = [this](const platform::AtomicFile& out) {
+        std::string text = "Cannot Open the STAPL file to write.\r\nPlease select a different file.\r\n";
+        if (!out.GetError().empty())
+            text += out.GetError() + "\r\n";
+        DisplayMessageBox(m_context, text);
         return kStaplFailed;
-    }
+    };
+    platform::AtomicFile out;
+    if (!out.OpenForPath(path))
+        return cannotWrite(out);
     // The headers and the CRC name the output, not the file it is built in.
     m_strOutputName = path;
+    // The closing box shows once the file is in place.
+    m_bHoldResultBox = true;
+    m_strResultBox.clear();
     const char* stage = out.GetPath().c_str();
     int rc = 0;
     switch (m_nBuildMode) {
@@ -169,12 +178,13 @@ int CGenerateSTAPLDlg::BuildInto(const std::string& path)
     case kModeTurbo: rc = BuildTurboChainSTAPL(stage, 1); break;
     default: rc = BuildSingleSTAPL(stage, m_nDeviceNumber - 1, 1); break;
     }
+    m_bHoldResultBox = false;
     if (rc < 0)
         return rc;
-    if (!out.Commit()) {
-        DisplayMessageBox(m_context, "Cannot Open the STAPL file to write.\r\nPlease select a different file.\r\n");
-        return kStaplFailed;
-    }
+    if (!out.Commit())
+        return cannotWrite(out);
+    if (!m_strResultBox.empty())
+        DisplayMessageBox(m_context, m_strResultBox);
     return rc;
 }
 

@@ -21,6 +21,7 @@
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -92,6 +93,18 @@ const char* VerifyUsercodeOperation(const std::string& accessMode)
     return "Verify USERCODE";
 }
 
+namespace {
+
+// A chain the compact form cannot take: the refusal ends the run.
+int RefuseCompact(ShellContext& context, const char* why)
+{
+    DisplayMessage(context, std::string("\n") + why + "\r\n");
+    NoteRunEnding(context, why);
+    return -18;
+}
+
+} // namespace
+
 int CheckCompactChain(ShellContext& context, XcfProject& project)
 {
     XcfChain* chain = project.GetChainCount() > 0 ? project.GetChain(0) : nullptr;
@@ -106,19 +119,14 @@ int CheckCompactChain(ShellContext& context, XcfProject& project)
             (IsFlashInst(operation) || IsSecurityInst(operation) != 0 || IsVorpelFamily(device->GetFamily()) != 0))
             qualifies = true;
         const std::string access = AccessMode(device);
-        if (access == "Slave SPI Interface Programming") {
-            DisplayMessage(context, "\nTKE 12 does not support Slave SPI Interface Programming.\r\n");
-            return -18;
-        }
-        if (access == "I2C Interface Programming") {
-            DisplayMessage(context, "\nTKE 12 does not support I2C Interface Programming.\r\n");
-            return -18;
-        }
+        if (access == "Slave SPI Interface Programming")
+            return RefuseCompact(context, "TKE 12 does not support Slave SPI Interface Programming.");
+        if (access == "I2C Interface Programming")
+            return RefuseCompact(context, "TKE 12 does not support I2C Interface Programming.");
     }
     if (qualifies)
         return 0;
-    DisplayMessage(context, "\nTKE 12 does not support Compact Mode on this device.\r\n");
-    return -18;
+    return RefuseCompact(context, "TKE 12 does not support Compact Mode on this device.");
 }
 
 } // namespace tarkon::tke

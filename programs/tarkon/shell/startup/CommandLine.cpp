@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "base/Blanks.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/Console.h"
@@ -722,22 +723,17 @@ std::string AsciiKeyToHex(const std::string& key)
     return AsciiKeyToHex(key, 32);
 }
 
-bool CanWriteOutputFile(const std::string& path)
+bool CanWriteOutputFile(const std::string& path, std::string* why)
 {
-    if (path.empty())
-        return false;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || access(path.c_str(), W_OK) != 0))
-        return false;
-    // The run builds the file beside its place and renames it there.
-    std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    std::string probe = (dir.empty() ? std::string(".") : dir.string()) + "/.tarkon-probe-XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
+    // The run's own writer decides, as it will when the run writes: the
+    // file built beside its place (or, for a device or FIFO, apart) and put
+    // in place at the end. Nothing is left of the try.
+    platform::AtomicFile probe;
+    if (probe.OpenForPath(path))
+        return true;
+    if (why)
+        *why = probe.GetError();
+    return false;
 }
 
 int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std::string& info, std::string& error)
@@ -756,14 +752,17 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
     const std::string base3 = in.substr(0, in.size() - std::min<std::size_t>(3, in.size()));
     const std::string base4 = in.substr(0, in.size() - std::min<std::size_t>(4, in.size()));
 
+    // The refusal's own line, then why the system refuses.
+    auto refuse = [&](const std::string& failure, const std::string& name, const std::string& why) {
+        error += failure + name + "\n" + (why.empty() ? std::string() : why + "\n");
+        return static_cast<int>(kExitOutputFile);
+    };
     auto defaultFile = [&](std::string& target, const std::string& name, const char* echo,
                            const std::string& failure) {
         target = name;
         info += std::string(echo) + name + "\n";
-        if (CanWriteOutputFile(name))
-            return 0;
-        error += failure + name + "\n";
-        return static_cast<int>(kExitOutputFile);
+        std::string why;
+        return CanWriteOutputFile(name, &why) ? 0 : refuse(failure, name, why);
     };
     if (s.g_nCmdSvfKind != 0 && s.g_strCmdOutputFile.empty())
         return defaultFile(s.g_strCmdOutputFile, base3 + "svf", "Default SVF Output File: ",
@@ -788,10 +787,9 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
     if (s.g_bCmdStaplOutput && s.g_strCmdOutputFile.empty())
         return defaultFile(s.g_strCmdOutputFile, base3 + "stp", "Default STAPL Output File: ",
                            "Error:  cannot write to default STAPL output file ");
-    if (!s.g_strCmdOutputFile.empty() && !CanWriteOutputFile(s.g_strCmdOutputFile)) {
-        error += "Error:  cannot write to output file " + s.g_strCmdOutputFile + "\n";
-        return kExitOutputFile;
-    }
+    std::string why;
+    if (!s.g_strCmdOutputFile.empty() && !CanWriteOutputFile(s.g_strCmdOutputFile, &why))
+        return refuse("Error:  cannot write to output file ", s.g_strCmdOutputFile, why);
     return 0;
 }
 

@@ -49,9 +49,10 @@ void ShowUsage(ShellContext& context);
 // printable key or Enter; nothing when standard input is no terminal.
 void ReleaseConsole(ShellContext& context);
 
-// An output file the run may write: an existing one writable in place, or
-// a folder where a new one can be created; nothing is changed.
-bool CanWriteOutputFile(const std::string& path);
+// An output file the run may write: an existing file, device or FIFO it
+// may write, or a folder where a new file can be created; nothing is
+// changed. When it may not, why (the system's reason) goes to why.
+bool CanWriteOutputFile(const std::string& path, std::string* why = nullptr);
 
 // The option parsers both programs share. At i: the option word; on return
 // i is the last word taken. 0, or -19 with the reason appended to error.

@@ -31,6 +31,8 @@
 namespace tarkon {
 namespace {
 
+constexpr const char* kAbortedText = "Process aborted by user.";
+
 std::string Text(const char* s)
 {
     return s ? std::string(s) : std::string();
@@ -78,6 +80,7 @@ void ReportUnwritable(ShellContext& c, const std::string& path, const platform::
     if (!out.GetError().empty())
         text += out.GetError() + "\r\n";
     DisplayMessage(c, text + "\r\n");
+    NoteRunEnding(c, text, EndingLines::kAll);
 }
 
 // Asks before an existing output file is replaced (message mode only). The
@@ -86,8 +89,9 @@ void ReportUnwritable(ShellContext& c, const std::string& path, const platform::
 // changing it.
 int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCode, int openFailCode)
 {
+    // A device or FIFO loses nothing: only a file is asked for.
     std::error_code ec;
-    if (c.g_bConsoleOutput && std::filesystem::exists(path, ec)) {
+    if (c.g_bConsoleOutput && std::filesystem::is_regular_file(path, ec)) {
         DisplayMessage(c, "\n" + path + ": This file already exists\nOverwrite existing file(y/n)?");
         int key = -1;
         do
@@ -346,6 +350,7 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
     int rc = codec.InitXCFFile(path.c_str(), c.g_strStartDir.c_str(), "READ");
     if (rc < 0) {
         DisplayMessage(c, "\r\nXCF file: " + path + " cannot be opened.\r\n");
+        NoteRunEnding(c, "XCF file: " + path + " cannot be opened.");
         read.code = rc;
         return read;
     }
@@ -358,6 +363,9 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
         for (int i = 0; errors && i < errors->GetNumberOfErrorOccured(); ++i)
             text += Text(errors->GetErrorOccured(i)) + "\n";
         DisplayMessage(c, text);
+        // The run's last word: the file and its first fault.
+        const std::string first = errors && errors->GetNumberOfErrorOccured() > 0 ? Text(errors->GetErrorOccured(0)) : "";
+        NoteRunEnding(c, "XCF file: " + path + " is invalid.\n" + first.substr(0, first.find('\n')), EndingLines::kAll);
         read.code = failureCode;
         return read;
     }
@@ -395,11 +403,15 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else {
         code = RunStaplOutput(c, s);
     }
-    // A run that a signal stopped after its last stopping point did not end
-    // as asked either: it never reports success.
-    if (code >= 0 && platform::StopSignalReceived() != 0) {
-        DisplayMessage(c, "\r\nProcess aborted by user.\r\n");
-        NoteRunEnding(c, "Process aborted by user.");
+    // A run that a signal stopped did not end as asked: it never reports
+    // success, and a file build, wherever it stopped and whatever its
+    // builder returned, ends as the user's abort.
+    const bool fileBuild = !IsProgrammingJob(c, s);
+    if (platform::StopSignalReceived() != 0 && (code >= 0 || fileBuild)) {
+        if (c.runEnding != kAbortedText) {
+            DisplayMessage(c, "\r\n" + std::string(kAbortedText) + "\r\n");
+            NoteRunEnding(c, kAbortedText);
+        }
         code = kExitVerifyFailed;
     }
     s.g_nExitCode = code;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "cable/CableLink.h"
 #include "platform/system/OwnPath.h"
@@ -16,6 +17,7 @@
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/ConsoleProgress.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
@@ -67,6 +69,7 @@ int CTarkonApp::Fatal(const std::string& text, int code)
 {
     DisplayMessageBox(m_context, text);
     DisplayConsoleMessage(m_context, text);
+    NoteRunEnding(m_context, text);
     return code;
 }
 
@@ -241,6 +244,9 @@ int CTarkonApp::RunWindowMode()
 
 int CTarkonApp::InitInstance(const std::vector<std::string>& args)
 {
+    // Ctrl-C and SIGTERM stop a command-line run from its first moment on: one
+    // that comes during start-up stops the job at its first stopping point.
+    std::optional<platform::StopSignals> stopSignals(std::in_place, &m_context.g_bUserAbort);
     utsname system{};
     if (uname(&system) != 0)
         return Fatal("Unable to detect Window Operating System. Cannot continue.\r\n", kExitSystem);
@@ -267,6 +273,12 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
         return parsed.exitCode;
     }
     if (!m_context.g_bCommandLineMode) {
+        // The windows stop their own runs.
+        stopSignals.reset();
+        if (platform::StopSignalReceived() != 0) {
+            NoteRunEnding(m_context, "Process aborted by user.");
+            return kExitVerifyFailed;
+        }
         if (!m_windows) {
             WriteConsoleText(stderr, kWindowModeText);
             return kExitSyntax;
@@ -282,8 +294,7 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     if ((rc = PrepareLogFile()) < 0 || (rc = CheckSupportFiles()) < 0)
         return rc;
     SetCableLockWait();
-    // Ctrl-C and SIGTERM stop the run; a held cable is waited for visibly.
-    const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
+    // A held cable is waited for visibly.
     const CableWaitMessage waitMessage(m_context);
     g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)

@@ -65,6 +65,29 @@ TEST(IRLength, SvfAndStaplStatements)
     EXPECT_EQ(GetStaplIRLength(dir.File("missing.stp")), -8);
 }
 
+// The file is read a block at a time and no line is held: a statement far
+// along a line longer than any block counts, and wherever a block ends
+// (in the keyword, its number or a comment mark) the length is the same.
+TEST(IRLength, LinesOfAnyLengthWhereverTheFilesBlocksEnd)
+{
+    TempFolder dir;
+    const std::string path = dir.File("f.svf");
+    WriteText(path, "SDR 8 TDI (00); " + std::string(3 << 20, ' ') + "SIR 11 TDI (7FF);\n");
+    EXPECT_EQ(GetSvfIRLength(path), 11);
+    WriteText(path, "RUNTEST 1 TCK; ! " + std::string(3 << 20, 'c') + " SIR 4\nSIR 6 TDI (3F);\n");
+    EXPECT_EQ(GetSvfIRLength(path), 6);
+    constexpr std::size_t kAround = std::size_t(1) << 16;
+    for (std::size_t pad = kAround - 8; pad <= kAround + 2; ++pad) {
+        SCOPED_TRACE(pad);
+        WriteText(path, std::string(pad, ' ') + "SIR 12 TDI(FFF);\n");
+        EXPECT_EQ(GetSvfIRLength(path), 12);
+        WriteText(path, std::string(pad, ' ') + "//SIR 4\nSIR 5 TDI(1F);\n");
+        EXPECT_EQ(GetSvfIRLength(path), 5);
+        WriteText(path, std::string(pad, ' ') + "SIR\n! a comment\n  9 TDI (1FF);\n");
+        EXPECT_EQ(GetSvfIRLength(path), 9);
+    }
+}
+
 TEST(IRLength, RealSvfFiles)
 {
     const std::string dir = kTestData + "/svf";

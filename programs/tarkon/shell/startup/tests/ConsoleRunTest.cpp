@@ -199,15 +199,7 @@ TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run the copy as another user";
-    // The copy loads its libraries from the build tree and reads the example
-    // from the sources: both must be open to another user.
-    const std::string lib = std::string(TARKON_BIN_DIR) + "/../lib";
-    if (testsupport::RunUnprivileged([&] {
-            return ::access(lib.c_str(), R_OK | X_OK) == 0 &&
-                           ::access((kSource + "/examples/chain.xcf").c_str(), R_OK) == 0
-                       ? 0
-                       : 1;
-        }) != 0)
+    if (!programtest::CheckUserReadsTheBuild())
         GTEST_SKIP() << "the build tree or the sources cannot be read by another user here";
     shelltest::TempFolder folder("console");
     // The user's own folders (profile, state, temporary files) lie in it.

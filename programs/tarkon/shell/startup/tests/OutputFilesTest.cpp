@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
@@ -114,6 +115,138 @@ TEST(OutputFiles, AFifoThatNoProgramReadsIsRefusedWithItsCause)
         << err;
 }
 
+// An output the run may not write is refused before anything is built, with
+// the refusal's line and then the system's reason. As root only faults that
+// root meets too can show it: a folder that is a file, one that is missing.
+TEST(OutputFiles, AnOutputThatCannotBeWrittenSaysWhy)
+{
+    shelltest::TempFolder folder("unwritable");
+    shelltest::WriteText(folder.File("file.txt"), "a file\n");
+    fs::copy_file(kSource + "/examples/chain.xcf", folder.File("chain.xcf"));
+    fs::create_directories(folder.File("chain.svf"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> output; // the -of option, or none: the default name
+        std::string refusal;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"under a file", {"-of", folder.File("file.txt/o.svf")},
+         "Error:  cannot write to output file " + folder.File("file.txt/o.svf"), "Not a directory"},
+        {"in a missing folder", {"-of", folder.File("none/o.svf")},
+         "Error:  cannot write to output file " + folder.File("none/o.svf"), "No such file or directory"},
+        {"the default name is a folder", {},
+         "Error:  cannot write to default svf output file " + folder.File("chain.svf"), "is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-infile", folder.File("chain.xcf"), "-oft", "-svf"};
+        args.insert(args.end(), c.output.begin(), c.output.end());
+        const programtest::Started s = programtest::StartTarkon(folder, args, "run", {}, true);
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string err = shelltest::ReadText(s.errPath);
+        EXPECT_EQ(e.code, -10) << err;
+        const std::size_t line = err.find(c.refusal + "\n");
+        ASSERT_NE(line, std::string::npos) << err;
+        const std::size_t next = line + c.refusal.size() + 1;
+        const std::string reason = err.substr(next, err.find('\n', next) - next);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << err;
+    }
+}
+
+// As a user without rights: a read-only file or folder, refused with the
+// system's reason on the line after the refusal. When the tests run as
+// root, tarkon runs as another user for it.
+TEST(OutputFiles, AReadOnlyOutputSaysWhyToAUserWithoutRights)
+{
+    if (::geteuid() == 0 && !programtest::CheckUserReadsTheBuild())
+        GTEST_SKIP() << "the build tree or the sources cannot be read by another user here";
+    shelltest::TempFolder folder("readonly");
+    const std::string home = folder.File("home");
+    fs::create_directories(home + "/config/tarkon");
+    fs::create_directories(home + "/work");
+    shelltest::WriteText(home + "/config/tarkon/Tarkon.ini", "[Directory]\r\nWorking Directory=" + home + "/work\r\n");
+    const std::string readOnly = home + "/ro.svf";
+    shelltest::WriteText(readOnly, "old\n");
+    const std::string readOnlyFolder = home + "/ro";
+    fs::create_directories(readOnlyFolder);
+    for (const auto& e : fs::recursive_directory_iterator(home))
+        ASSERT_TRUE(testsupport::GiveToCheckUser(e.path().string()));
+    ASSERT_TRUE(testsupport::GiveToCheckUser(home));
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(readOnlyFolder.c_str(), 0555), 0);
+    struct Case {
+        const char* name;
+        std::string output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a read-only file", readOnly, "\"" + readOnly + "\" cannot be written: Permission denied"},
+        {"a read-only folder", readOnlyFolder + "/o.svf",
+         "cannot create a file in the directory of \"" + readOnlyFolder + "/o.svf\": Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> argv = {programtest::kTarkon};
+        if (::geteuid() == 0)
+            argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        argv.insert(argv.end(), {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", c.output});
+        const programtest::Started s = programtest::Start(
+            folder, argv, "run", {"XDG_CONFIG_HOME=" + home + "/config", "HOME=" + home, "XDG_STATE_HOME=" + home},
+            true);
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string err = shelltest::ReadText(s.errPath);
+        if (err.rfind("setpriv:", 0) == 0)
+            GTEST_SKIP() << "setpriv could not run tarkon here: " << err;
+        EXPECT_EQ(e.code, -10) << err;
+        EXPECT_NE(err.find("Error:  cannot write to output file " + c.output + "\n" + c.reason + "\n"), std::string::npos)
+            << err;
+    }
+    EXPECT_EQ(shelltest::ReadText(readOnly), "old\n");
+}
+
+// A FIFO as the output, as `mkfifo f.svf; cat f.svf &` gives it: its reader
+// gets the whole SVF once it is built, and the FIFO stays a FIFO. Without
+// a reader the run is refused after a moment, with the cause.
+TEST(OutputFiles, AFifoOutputIsWrittenOnceBuiltAndWithoutAReaderRefusedWithItsCause)
+{
+    shelltest::TempFolder folder("fifoout");
+    const std::string fifo = folder.File("f.svf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string got;
+    std::thread reader([&] {
+        const int fd = ::open(fifo.c_str(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const programtest::Started s =
+        programtest::StartTarkon(folder, {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", fifo}, "run", {}, true);
+    const programtest::Ended e = programtest::Wait(s);
+    reader.join();
+    EXPECT_EQ(e.code, 0) << shelltest::ReadText(s.errPath);
+    EXPECT_NE(got.find("SDR"), std::string::npos) << got;
+    EXPECT_EQ(got.substr(got.size() - std::min<std::size_t>(got.size(), 2)), "\r\n") << "the whole file";
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+
+    const programtest::Started alone =
+        programtest::StartTarkon(folder, {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", fifo}, "alone", {}, true);
+    const programtest::Ended refused = programtest::Wait(alone);
+    const std::string err = shelltest::ReadText(alone.errPath);
+    ASSERT_TRUE(refused.ended) << "the run waited for a reader";
+    EXPECT_EQ(refused.code, -17) << err;
+    EXPECT_NE(err.find("tarkon: File " + fifo + ": Cannot Open the file to write. \"" + fifo +
+                       "\" is a FIFO that no program reads (exit code -17"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+}
+
 // Whether the output of a build is being made beside its place.
 bool BeingMade(const std::string& dir, const std::string& name)
 {
@@ -157,7 +290,8 @@ TEST(OutputFiles, CtrlCInTheMiddleOfABuildKeepsTheOlderFileAndLeavesNothing)
         const std::string out = shelltest::ReadText(s.outPath);
         ASSERT_TRUE(e.ended) << out;
         ASSERT_TRUE(stopped) << "the build read its data file while its output was being made\n" << out;
-        EXPECT_NE(e.code, 0) << out;
+        EXPECT_EQ(e.code, -11) << out;
+        EXPECT_NE(out.find("Process aborted by user."), std::string::npos) << out;
         EXPECT_EQ(out.find("File: " + old + " built"), std::string::npos) << out;
         EXPECT_EQ(shelltest::ReadText(old), "the earlier run's\n");
         EXPECT_EQ(programtest::Leftovers(folder.Path()), "");

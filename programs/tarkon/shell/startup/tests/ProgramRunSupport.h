@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/Unprivileged.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace programtest {
@@ -195,6 +196,19 @@ private:
     std::atomic<int> m_opens{0};
     std::thread m_thread;
 };
+
+// Whether the user the checks run as may run tarkon from the build tree: it
+// loads its libraries from there and reads the example from the sources.
+inline bool CheckUserReadsTheBuild()
+{
+    const std::string lib = std::string(TARKON_BIN_DIR) + "/../lib";
+    return testsupport::RunUnprivileged([&] {
+               return ::access(lib.c_str(), R_OK | X_OK) == 0 &&
+                              ::access((kSource + "/examples/chain.xcf").c_str(), R_OK) == 0
+                          ? 0
+                          : 1;
+           }) == 0;
+}
 
 // What a run left in a folder: temporary files of outputs and private
 // folders (names that start with "." or "tarkon").

@@ -135,6 +135,37 @@ protected:
                      text);
     }
 
+    // A chain of n copies of the example's U3, its data file named where it
+    // lies, for builds that take a while.
+    std::string LongChain(int n) const
+    {
+        const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
+        const std::size_t from = example.find("\t\t<Device>", example.find("<Pos>2</Pos>"));
+        const std::size_t to = example.find("</Device>", from) + 10;
+        std::string u3 = example.substr(from, to - from);
+        Place(u3, "u3.jed", kSource + "/examples/u3.jed");
+        std::string devices;
+        for (int i = 1; i <= n; ++i) {
+            std::string d = u3;
+            Swap(d, 0, "<Pos>3</Pos>", "<Pos>" + std::to_string(i) + "</Pos>");
+            devices += d;
+        }
+        const std::size_t first = example.find("\t\t<Device>");
+        const std::size_t last = example.find("\t</Chain>");
+        return Write("c" + std::to_string(n) + ".xcf", example.substr(0, first) + devices + example.substr(last));
+    }
+
+    // The example chain with every operation set to op, in the program mode given.
+    std::string EveryOperation(const std::string& example, const std::string& op, const std::string& mode) const
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/" + example);
+        for (std::size_t at = text.find("<Operation>"); at != std::string::npos; at = text.find("<Operation>", at + 1))
+            text.replace(at, text.find("</Operation>", at) - at, "<Operation>" + op);
+        const std::size_t program = text.find("<Program>");
+        text.replace(program, text.find("</Program>") - program, "<Program>" + mode);
+        return Write(fs::path(example).stem().string() + "_" + mode + ".xcf", text);
+    }
+
     std::string StaplProgram(const std::string& name, const std::string& body) const
     {
         return Write(name + ".stp", "ACTION RUN = P;\nPROCEDURE P;\nBOOLEAN ID[32];\n" + body + "EXIT 0;\nENDPROC;\n");
@@ -214,6 +245,52 @@ TEST_F(RunEnding, AStopInALongStepEndsTheStepAndTheRunAsTheUsersAbort)
         } else {
             ExpectLastLine(r, kAborted, -11);
         }
+    }
+}
+
+// Ctrl-C or SIGTERM while a long chain's SVF, STAPL or TKE file is built:
+// the run ends as the user's abort, whatever its builder returned, with
+// nothing put in place and nothing left beside the output or among the
+// temporary files.
+TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
+{
+    const std::string chain = LongChain(300);
+    struct Case {
+        const char* name;
+        const char* kind;
+        const char* output;
+        int signal;
+        bool messages;
+    };
+    const Case cases[] = {
+        {"SVF, SIGTERM", "-svf", "c.svf", SIGTERM, false},
+        {"SVF, Ctrl-C, -o", "-svf", "c.svf", SIGINT, true},
+        {"STAPL, Ctrl-C", "-stp", "c.stp", SIGINT, false},
+        {"TKE 12, SIGTERM", "-tke12", "c.tke", SIGTERM, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = "build" + std::to_string(++n);
+        const std::string output = m_folder.File(c.output);
+        std::vector<std::string> args = {"-infile", chain, "-oft", c.kind, "-of", output};
+        if (c.messages)
+            args.push_back("-o");
+        const programtest::Started s = Start(args, tag);
+        // Well into the build: its third device is being prepared.
+        ASSERT_TRUE(WaitFor([&] { return shelltest::ReadText(Log(tag)).find("Device3 sf256") != std::string::npos; }))
+            << shelltest::ReadText(Log(tag));
+        ::kill(s.pid, c.signal);
+        const Ran r = Finish(s, tag);
+        EXPECT_EQ(r.code, -11) << r.out << r.err;
+        EXPECT_NE(r.log.find(kAborted), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find(" built"), std::string::npos) << r.log;
+        if (c.messages)
+            EXPECT_NE(r.out.find(kAborted), std::string::npos) << r.out;
+        else
+            ExpectLastLine(r, kAborted, -11);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(programtest::Leftovers(m_folder.Path()), "");
     }
 }
 
@@ -306,8 +383,19 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
         int code;
         std::string why;
         const char* output; // with -o, the reason on standard output
+        std::vector<std::string> env = {};
     };
     const std::string variable = StaplProgram("variable", "INTEGER L = 8;\nIRSCAN L, $01;\n");
+    std::string flash = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    Place(flash, "flash.mcs", m_folder.File("missing.mcs"));
+    const std::string missingFlash = Write("missing_flash.xcf", flash);
+    std::string mfg = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    Swap(mfg, 0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Program Manufacturing Register</Operation>");
+    Place(mfg, "u3.jed", kSource + "/examples/u3.jed");
+    const std::string mfgChain = Write("mfg.xcf", mfg);
+    const std::string wrongTdo = Write("wrong_tdo.svf", "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (03);\n"
+                                                        "SDR 32 TDI (00000000) TDO (DEAD0001) MASK (FFFFFFFF);\n");
+    const std::string binaryChain = Write("binary.xcf", std::string("\x0c\x01\x7f binary", 10));
     const Case cases[] = {
         {"a STAPL device's exit code", {"-if", wrongDevice, "-ct", "sim"}, -11, "Exit code = 6... Unrecognized device",
          "\r\n\tExit code = 6... Unrecognized device\r\n"},
@@ -323,20 +411,74 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
          -21,
          "Device1: JTAG-ISC is not supported in this version.",
          "\r\nDevice1: JTAG-ISC is not supported in this version.\r\n"},
+        {"a flash file that is missing", {"-if", missingFlash, "-ct", "sim"}, -11,
+         m_folder.File("missing.mcs") + ": file is invalid or not supported in this version.",
+         "missing.mcs: file is invalid or not supported in this version.",
+         {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json"}},
+        {"a compact TKE 12 file of a flash chain",
+         {"-if", kSource + "/examples/flash.xcf", "-oft", "-tke12", "-compact", "ON", "-of", m_folder.File("o.tke")},
+         -18, "TKE 12 does not support Compact Mode on this device.",
+         "TKE 12 does not support Compact Mode on this device."},
+        {"an -mfg value wider than the register", {"-if", mfgChain, "-ct", "sim", "-mfg", "10BADF00D"}, -11,
+         "The -mfg value is wider than the manufacturing register (32 bits).",
+         "The -mfg value is wider than the manufacturing register (32 bits)."},
+        {"an SVF device's wrong TDO", {"-if", SvfChain(wrongTdo), "-ct", "sim"}, -11,
+         "File " + wrongTdo + ": fail at line#:4(Check the log file for further details)",
+         "fail at line#:4"},
+        {"a chain file that is no XML", {"-if", binaryChain, "-oft", "-svf", "-of", m_folder.File("b.svf")}, -17,
+         "XCF file: " + binaryChain + " is invalid. The file \"" + binaryChain +
+             "\" is not well-formed XML: line 1: the control character 0x0C is not allowed in XML.",
+         "is not well-formed XML"},
+        {"a turbo STAPL file with nothing to write",
+         {"-if", EveryOperation("turbo.xcf", "Display ID", "TURBO"), "-oft", "-stp", "-of", m_folder.File("t.stp")},
+         -21, "Every device of the chain is in bypass: there is nothing to write.",
+         "Every device of the chain is in bypass: there is nothing to write."},
+        {"a sequential STAPL file with nothing to write",
+         {"-if", EveryOperation("turbo.xcf", "Display ID", "SEQUENTIAL"), "-oft", "-stp", "-of", m_folder.File("t.stp")},
+         -21, "Every device of the chain is in bypass: there is nothing to write.",
+         "Every device of the chain is in bypass: there is nothing to write."},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ran r = Run(c.args, "fail" + std::to_string(++n));
+        const Ran r = Run(c.args, "fail" + std::to_string(++n), c.env);
         ExpectLastLine(r, c.why, c.code);
         std::vector<std::string> withMessages = c.args;
         withMessages.push_back("-o");
-        const Ran o = Run(withMessages, "fail" + std::to_string(++n));
+        const Ran o = Run(withMessages, "fail" + std::to_string(++n), c.env);
         EXPECT_EQ(o.code, c.code);
         EXPECT_NE(o.out.find(c.output), std::string::npos) << o.out;
     }
     // A refused build leaves no output file.
-    EXPECT_FALSE(fs::exists(m_folder.File("o.stp")));
+    for (const char* name : {"o.stp", "o.tke", "b.svf", "t.stp"})
+        EXPECT_FALSE(fs::exists(m_folder.File(name))) << name;
+}
+
+// A log file that cannot be written ends the run before its job, and the
+// last line says so, not only what the code means.
+TEST_F(RunEnding, ALogFileThatCannotBeWrittenIsNamedAsTheCause)
+{
+    const std::string file = Write("file.txt", "a file\n");
+    const std::string why = "Cannot Write The Log file to the selected directory. Select another one.";
+    for (const bool messages : {false, true}) {
+        SCOPED_TRACE(messages ? "-o" : "without -o");
+        std::vector<std::string> args = {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", m_folder.File("l.svf"),
+                                         "-logfile", file + "/tarkon.log"};
+        if (messages)
+            args.push_back("-o");
+        const programtest::Started s = programtest::StartTarkon(m_folder, args, "log", Env(), true);
+        Ran r;
+        r.code = programtest::Wait(s).code;
+        r.out = shelltest::ReadText(s.outPath);
+        r.err = shelltest::ReadText(s.errPath);
+        if (messages) {
+            EXPECT_EQ(r.code, -9);
+            EXPECT_NE(r.out.find(why), std::string::npos) << r.out;
+        } else {
+            ExpectLastLine(r, why, -9);
+        }
+        EXPECT_FALSE(fs::exists(m_folder.File("l.svf")));
+    }
 }
 
 } // namespace

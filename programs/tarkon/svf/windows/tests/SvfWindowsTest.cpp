@@ -1,7 +1,12 @@
 // The Generate SVF File dialog as a user finds it: Ctrl+F in the chain
-// window, Generate, and the file played by OpenOCD on the simulated board.
+// window, Generate, and the file played by OpenOCD on the simulated board;
+// the success box once the file is in place, and an output the system
+// cannot take.
 
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -16,7 +21,41 @@ namespace {
 using namespace gentest;
 using svfwindows::CGenerateSVFDlg;
 
-class SvfWindows : public GeneratorWindow {};
+class SvfWindows : public GeneratorWindow {
+protected:
+    // Ctrl+F, the SVF file typed, Generate and Close, every box answered
+    // (Yes to a question) and kept; at each box, what the output holds.
+    struct Generated {
+        std::vector<std::string> boxes;
+        std::vector<std::string> outputAtBox;
+    };
+    Generated GenerateInto(chainwindows::ChainListWindow* w, const std::string& svf)
+    {
+        Generated g;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            QAbstractButton* b = box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes) : box->button(QMessageBox::Ok);
+            if (!b)
+                return;
+            g.boxes.push_back(widgets::FromQt(box->text()));
+            g.outputAtBox.push_back(fs::is_regular_file(svf) ? shelltest::ReadText(svf) : std::string());
+            QTest::mouseClick(b, Qt::LeftButton);
+        });
+        answer.start();
+        InNext<CGenerateSVFDlg> dialog([&](CGenerateSVFDlg& d) {
+            Type(d, "svfFile", svf);
+            Click(d, "ok");
+            Click(d, "cancel");
+        });
+        Press(w, Qt::Key_F);
+        EXPECT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }));
+        return g;
+    }
+};
 
 TEST_F(SvfWindows, CtrlFGeneratesTheChainsSvfThatOpenOcdProgramsU3With)
 {
@@ -49,6 +88,83 @@ TEST_F(SvfWindows, CtrlFGeneratesTheChainsSvfThatOpenOcdProgramsU3With)
     ASSERT_TRUE(state.is_object());
     EXPECT_EQ(state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
               programtest::RowsOfJedec(File("u3.jed")));
+}
+
+// The success box shows once the new file stands in the old one's place.
+TEST_F(SvfWindows, TheSuccessBoxShowsOnceTheFileIsInPlace)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const std::string svf = File("chain.svf");
+    shelltest::WriteText(svf, "the earlier file\n");
+    const Generated g = GenerateInto(w, svf);
+    std::size_t success = g.boxes.size();
+    for (std::size_t i = 0; i < g.boxes.size(); ++i)
+        if (g.boxes[i].find("Build Sequential Chain SVF File: Successful.") != std::string::npos)
+            success = i;
+    ASSERT_LT(success, g.boxes.size()) << shell.Log();
+    EXPECT_NE(g.outputAtBox[success].find("SDR"), std::string::npos) << g.outputAtBox[success];
+    EXPECT_EQ(programtest::Leftovers(shell.folder.Path()), "");
+}
+
+// A small file system mounted for the test (where the tests may mount).
+class FullFileSystem {
+public:
+    explicit FullFileSystem(const std::string& at) : m_at(at)
+    {
+        fs::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return;
+        m_mounted = true;
+        std::vector<char> block(4096, 'x');
+        std::FILE* fill = std::fopen((at + "/fill").c_str(), "wb");
+        while (fill && std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
+        }
+        if (fill)
+            std::fclose(fill);
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
+
+// An output the system cannot take gives the system's reason in the box,
+// and the file that stood there before stays: a full file system (the
+// build fails beside the output), and a device that takes nothing.
+TEST_F(SvfWindows, AnOutputTheSystemCannotTakeSaysWhy)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const std::string onDevice = File("device.svf");
+    fs::create_symlink("/dev/full", onDevice);
+    const Generated g = GenerateInto(w, onDevice);
+    bool said = false;
+    for (const std::string& box : g.boxes)
+        said = said || (box.find("Cannot Open the SVF file to write.") != std::string::npos &&
+                        box.find("\"/dev/full\": No space left on device") != std::string::npos);
+    EXPECT_TRUE(said) << g.boxes.size() << (g.boxes.empty() ? "" : g.boxes.back());
+    for (const std::string& box : g.boxes)
+        EXPECT_EQ(box.find("Successful"), std::string::npos) << box;
+
+    const FullFileSystem full(File("full"));
+    if (!full.Mounted())
+        GTEST_SKIP() << "no file system can be mounted here to fill";
+    const std::string svf = File("full/chain.svf");
+    const Generated f = GenerateInto(w, svf);
+    bool named = false;
+    for (const std::string& box : f.boxes)
+        named = named || (box.find("Build SVF File Operation Failed.") != std::string::npos &&
+                          box.find("cannot write \"" + svf + "\": No space left on device") != std::string::npos);
+    EXPECT_TRUE(named) << (f.boxes.empty() ? std::string("no box") : f.boxes.back());
+    EXPECT_FALSE(fs::exists(svf));
+    EXPECT_EQ(programtest::Leftovers(File("full")), "");
 }
 
 TEST_F(SvfWindows, SingleDeviceModeByTheFormsFieldsAndTheAdvancedBoxes)
