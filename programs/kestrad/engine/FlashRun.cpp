@@ -19,6 +19,7 @@
 #include "platform/system/Clock.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/FlashPreparation.h"
@@ -94,7 +95,7 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
     m_context.g_pbVecScriptStop = &g_bstop;
 
     const std::string dataFile = Text(device->GetFile());
-    const std::string imagePath = m_context.g_strWorkingDir + "/tmpBitstream.bit";
+    const std::string imagePath = engine::FlashImagePath(m_context.g_strWorkingDir);
     if (!dataFile.empty()) {
         flashprep::ChangedFile change;
         change.timeHolder = device;

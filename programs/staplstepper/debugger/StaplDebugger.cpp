@@ -50,6 +50,14 @@ std::vector<std::string> ActionEntries(const StaplDocument& document)
     return entries;
 }
 
+void DebuggerUi::UndoEdits(StaplDocument& document)
+{
+    widgets::CTextBuffer& buffer = document.Buffer();
+    widgets::TextPos position;
+    while (buffer.CanUndo() && buffer.Undo(position)) {
+    }
+}
+
 StaplDebugger::StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output,
                              DebuggerUi& ui)
     : m_document(document), m_backend(backend), m_out(output), m_ui(ui)
@@ -62,16 +70,22 @@ bool StaplDebugger::Open()
 {
     if (m_document.LineCount() == 0 || m_document.Line(0).empty())
         return false;
-    if (m_document.Modified() &&
-        m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?") && !m_ui.Save())
-        return false;
+    if (m_document.Modified()) {
+        if (m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?")) {
+            if (!m_ui.Save())
+                return false;
+        } else {
+            m_ui.UndoEdits(m_document);
+        }
+    }
     // A cable that is not ready ends the command, unless the run is to go
     // on past errors.
     const auto box = [this](const std::string& text) { m_ui.ShowMessageBox(text); };
     if (m_cable && m_cable->Open(box, m_options.continueOnError) != 1 && !m_options.continueOnError)
         return false;
     // The run reads the file as it was loaded or saved (with the CRC
-    // statement a save appended); after a No it reads the edited text.
+    // statement a save appended); where a No could not take every edit
+    // back (a new document, an undo history cut short) it reads the text.
     const std::string_view image = m_document.Buffer().ProgramImage();
     const int loaded =
         m_program.Load(!m_document.Modified() && !image.empty() ? std::string(image) : m_document.Text());

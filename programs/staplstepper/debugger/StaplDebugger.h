@@ -38,6 +38,9 @@ public:
     virtual bool AskYesNo(const std::string& question) = 0;
     // Saves the document; false when it was not saved.
     virtual bool Save() = 0;
+    // A No to saving takes every edit back while the buffer can undo, so
+    // the run plays the file as it was read (Redo brings the edits back).
+    virtual void UndoEdits(StaplDocument& document);
     // An information box (none in hidden mode) whose text the window also
     // writes to the log as a time-stamped line: a cable that is not ready.
     virtual void ShowMessageBox(const std::string& text) { (void)text; }

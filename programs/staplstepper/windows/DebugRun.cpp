@@ -90,6 +90,10 @@ public:
         });
         return saved;
     }
+    void UndoEdits(StaplDocument& document) override
+    {
+        widgets::CallOnGui(m_run, [&] { DebuggerUi::UndoEdits(document); });
+    }
     void ShowMessageBox(const std::string& text) override
     {
         widgets::CallOnGui(m_run, [&] {

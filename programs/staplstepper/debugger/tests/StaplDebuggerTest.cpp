@@ -212,6 +212,22 @@ TEST_F(Debugger, NoToSavingRunsTheEditedText)
     EXPECT_NE(out.messages.find("edited\r\n"), std::string::npos);
 }
 
+TEST_F(Debugger, NoToSavingTakesTheEditsBackAndRunsTheTextAsRead)
+{
+    Load("ACTION A = P;\nPROCEDURE P;\nPRINT \"read\";\nENDPROC;\n");
+    doc.SetModified(false);
+    int endLine = 0, endChar = 0;
+    ASSERT_TRUE(doc.Buffer().InsertWithUndo(nullptr, 2, 7, "un", endLine, endChar, widgets::kActionTyping));
+    ASSERT_TRUE(doc.Modified());
+    ui.answer = false;
+    dbg.Go();
+    EXPECT_EQ(ui.saves, 0);
+    EXPECT_NE(out.messages.find("read\r\n"), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("unread"), std::string::npos) << out.messages;
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_TRUE(doc.Buffer().CanRedo()) << "Redo brings the edit back";
+}
+
 // The Manual TAP Operations window as a user drives it: it records what it
 // was handed and leaves the TAP where the user clocked it.
 class HandTap : public stapl::ManualTap {
