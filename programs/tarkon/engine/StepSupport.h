@@ -43,4 +43,6 @@ inline std::string TempPath(const std::string& workingDir, const char* name)
 // the file's status cannot be read.
 std::string FileTime(const std::string& path);
 
+using chainview::TakeFirstFileTime;
+
 } // namespace engine
