@@ -788,15 +788,18 @@ bool TreeShownIn(const Frame& frame)
 
 bool ChainListWindow::TreePaneShown() const { return m_frame && TreeShownIn(*m_frame); }
 
+// Every window follows the setting, one still without a project too, so
+// that the first window of a fresh profile looks as the ones opened later.
 void ChainListWindow::OnActivateView()
 {
-    if (!m_view.m_pProject || !m_frame)
+    if (!m_frame)
         return;
     const bool wanted = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "View Tree List") == "TRUE";
     if (wanted == TreePaneShown())
         return;
     m_frame->ShowTreePane(wanted);
-    m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+    if (m_view.m_pProject)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
 }
 
 void ChainListWindow::OnDeviceTreeWindow()

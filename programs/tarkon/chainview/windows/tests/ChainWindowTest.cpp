@@ -329,6 +329,22 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
 }
 
+TEST_F(ChainWindow, OnAFreshProfileTheFirstEmptyWindowAndAnOpenedOneShowTheTreeAlike)
+{
+    ASSERT_TRUE(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List").empty());
+    // The window the program starts with holds no chain yet.
+    chainwindows::ChainListWindow* first = Open("");
+    ASSERT_TRUE(first);
+    chainwindows::ChainListWindow* opened = Open(ExampleCopy());
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->TreePaneShown());
+    EXPECT_EQ(first->TreePaneShown(), opened->TreePaneShown());
+    // The command shows it; the first window follows once it is active again.
+    opened->Action(943)->trigger();
+    frame->Client()->setActiveSubWindow(FrameOf(first));
+    EXPECT_TRUE(WaitFor([&] { return first->TreePaneShown(); }, 10));
+}
+
 TEST_F(ChainWindow, TheTreePaneWidensToItsRowsOnAFirstStartAndKeepsThatWidth)
 {
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
