@@ -98,8 +98,9 @@ CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, ProjectS
     more->addWidget(delay, 1, 1);
     auto* comment = dialogwindows::NewEdit(advanced, "comment");
     comment->setMaxLength(200);
-    more->addWidget(Buddy(advanced, "Co&mment:", comment), 2, 0);
-    more->addWidget(comment, 2, 1);
+    // The comment under its label, the dialog's whole width.
+    more->addWidget(Buddy(advanced, "Co&mment:", comment), 2, 0, 1, 2);
+    more->addWidget(comment, 3, 0, 1, 2);
     layout->addWidget(advanced);
 
     const widgets::OkCancel okCancel = widgets::MakeOkCancel(this, QStringLiteral("OK"), QStringLiteral("Cancel"), false);
