@@ -50,15 +50,15 @@ const std::vector<ShellCommand>& ShellCommands()
         {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable},
         {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable},
         {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable},
-        // Launchers: enabled while their program is beside tarkon; those
-        // whose program has no windows yet wait disabled.
+        // Launchers: enabled while their program is beside tarkon.
         {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram},
         {cmd::kSvfStepper, "Sv&f Stepper...", "", {'t', 0x2060a0}, F, kProgram},
         {cmd::kStaplStepper, "Stap&l Stepper...", "", {'t', 0x40a060}, F, kProgram},
         {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram},
         {cmd::kQorEditor, "qorEditor...", "", {'e', 0x3060c0}, F, kProgram},
         {cmd::kFleet, "Tarkon-&Fleet Connect...", "", {'o', 0x20a040}, F, kProgram},
-        {cmd::kDatabaseInstall, "Device Database &Installation...", "", {'z', 0x6080c0}, F, 0},
+        // The installer changes the database a run reads.
+        {cmd::kDatabaseInstall, "Device Database &Installation...", "", {'z', 0x6080c0}, F, kUsesCable},
         {cmd::kViewLog, "View &Log File...\tCtrl+L", "Ctrl+L", {'l', 0x808080}, F, kLogFile},
         {cmd::kClearLog, "Clear &Log File\tCtrl+D", "Ctrl+D", {'x', 0x808080}, F, kLogFile},
         {cmd::kEditBar, "&Edit Bar", "", {}, F, 0},

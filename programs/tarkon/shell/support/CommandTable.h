@@ -145,6 +145,5 @@ const char* FileBeside(std::uint32_t id);
 // The pages the help commands open, under the program's folder.
 inline constexpr const char* kHelpPage = "webhelp/html/index.htm";
 inline constexpr const char* kTutorialFile = "tarkon-tutor.chm";
-inline constexpr const char* kManualFile = "tarkon_um.pdf";
 
 } // namespace tarkon

@@ -515,7 +515,8 @@ void CMainFrame::OnCommand(std::uint32_t id)
 void CMainFrame::Launch(std::uint32_t id)
 {
     const Launcher* launcher = FindLauncher(id);
-    if (!launcher)
+    // A program waited for would change the database under a run.
+    if (!launcher || (launcher->waits && m_runActive))
         return;
     const std::string path = m_context.g_strStartDir + "/" + launcher->program;
     std::error_code ec;

@@ -1202,7 +1202,7 @@ TEST_F(ChainWindow, TheConnectionMonitorChecksTheCableAfterADownloadUntilItGoes)
         EXPECT_EQ(w->Model()->Text(r, "Status"), "N/A") << r;
         EXPECT_EQ(w->Model()->CellImage(r, "Status"), chainview::kImageStatusReset) << r;
     }
-    EXPECT_TRUE(w->Action(57603)->isEnabled()) << "the last tick gave the project back";
+    EXPECT_TRUE(w->Action(35)->isEnabled()) << "the last tick gave the project and the cable back";
     // The monitor's ticks show no box and write no status line.
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(Pane(w), pane);
