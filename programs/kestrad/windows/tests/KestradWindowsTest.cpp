@@ -184,8 +184,12 @@ TEST(KestradWindow, ProjectSettingsByKeysConnectsQorenReinitializesAndRefusesADe
         EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("turbo")));
         EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("operationOverride")));
         EXPECT_TRUE(child("reinitialize")->isEnabled());
-        d.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        // The frame's own activation may still be on its way: the keys go to
+        // the dialog once it holds the activation.
+        EXPECT_TRUE(WaitFor([&] {
+            QApplication::setActiveWindow(&d);
+            return QApplication::activeWindow() == &d;
+        }));
         // A mnemonic clicks its button a moment later, as the user sees it.
         QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
         EXPECT_TRUE(WaitFor([&] { return qobject_cast<QAbstractButton*>(child("reinitialize"))->isChecked(); }));
