@@ -72,6 +72,7 @@ inline constexpr const char* kTypeUsb = "USB";
 inline constexpr const char* kTypeUsb2 = "USB2";
 inline constexpr const char* kTypeCpuParallel = "CPU Parallel";
 inline constexpr const char* kTypeNarvSerial = "NARV Serial";
+inline constexpr const char* kTypeSim = "SIM"; // the simulated board
 
 inline constexpr const char* kTextProcessAborted = "\r\n\tProcess aborted by user.\r\n";
 inline constexpr const char* kAnswerYes = "   Answer: Yes\r\n\r\n";

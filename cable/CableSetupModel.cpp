@@ -75,7 +75,8 @@ const std::vector<std::string>& ParallelPortTexts()
 
 const std::vector<std::string>& CableTypeTexts()
 {
-    static const std::vector<std::string> texts = {kTypeBrenvok, kTypePelmor, kTypeUsb, kTypeUsb2};
+    // The simulated board last, after the cables a user plugs in.
+    static const std::vector<std::string> texts = {kTypeBrenvok, kTypePelmor, kTypeUsb, kTypeUsb2, kTypeSim};
     return texts;
 }
 
@@ -224,7 +225,9 @@ void CableSetupModel::Init(const std::string& preset)
             wanted = m_strCable;
         else if (!cable.empty() && cable != kTypeNarvSerial)
             wanted = cable;
-        const int index = wanted.empty() ? 0 : cableBox.Find(wanted, 2);
+        int index = wanted.empty() ? 0 : cableBox.Find(wanted, 2);
+        if (index < 0 && wanted == kTypeSim)
+            index = cableBox.Find(wanted);
         cableBox.Select(index);
         // A type the list does not offer ("CPU Parallel", "SIM", typed)
         // stays in the field as it was stored.

@@ -21,8 +21,8 @@ inline constexpr std::uint32_t kReadOnly = 43, kClearLog = 166, kViewLog = 169, 
 } // namespace framecmd
 
 // One command: its id, its "&" text, its keys ("; " between several, the
-// first shown in the menu), the tip of the status bar, whether its window
-// is part of this build, and the suite's picture when it has one.
+// first shown in the menu), the tip of the status bar, whether the program
+// offers it (false: always greyed), and the suite's picture when it has one.
 struct FrameCommand {
     std::uint32_t id;
     const char* text;
@@ -31,7 +31,6 @@ struct FrameCommand {
     bool built = true;
     widgets::Glyph picture = {};
 };
-inline constexpr const char* kNotBuiltTip = "Not part of this build";
 
 // A menu: its title and ids (0 a separator); a title starting with ">" is
 // a sub menu of the popup before it.

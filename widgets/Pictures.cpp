@@ -83,15 +83,177 @@ void PaintGlyph(QPainter& p, char shape, const QColor& c, qreal s)
         p.drawLine(QPointF(s * 0.2, s * 0.2), QPointF(s * 0.8, s * 0.8));
         p.drawLine(QPointF(s * 0.8, s * 0.2), QPointF(s * 0.2, s * 0.8));
         break;
-    default: {
+    case 'q':
+    case 'i': {
+        // Help on the pointed-at item, or what the program is.
         p.drawEllipse(QRectF(s * 0.1, s * 0.1, s * 0.8, s * 0.8));
         p.setPen(Qt::white);
         QFont f = p.font();
+        f.setBold(shape == 'i');
         f.setPixelSize(std::max(1, static_cast<int>(s * 0.6)));
         p.setFont(f);
-        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, QStringLiteral("?"));
+        p.drawText(QRectF(0, 0, s, s), Qt::AlignCenter, shape == 'q' ? QStringLiteral("?") : QStringLiteral("i"));
         break;
     }
+    case 'b': {
+        // A book: help pages, a tutorial, a manual.
+        p.drawRect(QRectF(s * 0.18, s * 0.12, s * 0.64, s * 0.76));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.3, s * 0.12, s * 0.52, s * 0.68));
+        p.setPen(QPen(dark, std::max<qreal>(1, s / 18)));
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(s * 0.4, s * (0.3 + 0.14 * i)), QPointF(s * 0.72, s * (0.3 + 0.14 * i)));
+        break;
+    }
+    case 'k': {
+        // A tick: a check that passes.
+        p.setPen(QPen(c, s / 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath tick;
+        tick.moveTo(s * 0.15, s * 0.55);
+        tick.lineTo(s * 0.4, s * 0.8);
+        tick.lineTo(s * 0.85, s * 0.22);
+        p.drawPath(tick);
+        break;
+    }
+    case 'm':
+        // An envelope: a message to the support desk.
+        p.drawRect(QRectF(s * 0.1, s * 0.25, s * 0.8, s * 0.5));
+        p.drawLine(QPointF(s * 0.1, s * 0.25), QPointF(s * 0.5, s * 0.55));
+        p.drawLine(QPointF(s * 0.9, s * 0.25), QPointF(s * 0.5, s * 0.55));
+        break;
+    case 'w': {
+        // A framed picture: the background, a window brought back.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.1, s * 0.15, s * 0.8, s * 0.7));
+        p.setBrush(c);
+        QPainterPath hill;
+        hill.moveTo(s * 0.1, s * 0.85);
+        hill.lineTo(s * 0.4, s * 0.45);
+        hill.lineTo(s * 0.6, s * 0.65);
+        hill.lineTo(s * 0.72, s * 0.55);
+        hill.lineTo(s * 0.9, s * 0.85);
+        hill.closeSubpath();
+        p.drawPath(hill);
+        p.drawEllipse(QRectF(s * 0.62, s * 0.24, s * 0.14, s * 0.14));
+        break;
+    }
+    case 'e': {
+        // A pencil over a line: an editor.
+        QPainterPath pencil;
+        pencil.moveTo(s * 0.2, s * 0.8);
+        pencil.lineTo(s * 0.25, s * 0.6);
+        pencil.lineTo(s * 0.7, s * 0.15);
+        pencil.lineTo(s * 0.85, s * 0.3);
+        pencil.lineTo(s * 0.4, s * 0.75);
+        pencil.closeSubpath();
+        p.drawPath(pencil);
+        p.drawLine(QPointF(s * 0.1, s * 0.9), QPointF(s * 0.9, s * 0.9));
+        break;
+    }
+    case 'h': {
+        // Memory cells: a hex editor, a memory's contents.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.1, s * 0.15, s * 0.8, s * 0.7));
+        p.setBrush(c);
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                if ((row + col) % 2 == 0)
+                    p.drawRect(QRectF(s * (0.18 + 0.22 * col), s * (0.22 + 0.2 * row), s * 0.18, s * 0.14));
+        break;
+    }
+    case 'y': {
+        // A play triangle: a player runs a file.
+        QPainterPath play;
+        play.moveTo(s * 0.25, s * 0.15);
+        play.lineTo(s * 0.85, s * 0.5);
+        play.lineTo(s * 0.25, s * 0.85);
+        play.closeSubpath();
+        p.drawPath(play);
+        break;
+    }
+    case 't': {
+        // Stairs: a stepper goes a statement at a time.
+        QPainterPath steps;
+        steps.moveTo(s * 0.1, s * 0.9);
+        steps.lineTo(s * 0.1, s * 0.7);
+        steps.lineTo(s * 0.35, s * 0.7);
+        steps.lineTo(s * 0.35, s * 0.45);
+        steps.lineTo(s * 0.6, s * 0.45);
+        steps.lineTo(s * 0.6, s * 0.2);
+        steps.lineTo(s * 0.9, s * 0.2);
+        steps.lineTo(s * 0.9, s * 0.9);
+        steps.closeSubpath();
+        p.drawPath(steps);
+        break;
+    }
+    case 'o':
+        // Boards side by side: several boards at once.
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 2; ++k)
+                p.drawRect(QRectF(s * (0.1 + 0.42 * i), s * (0.12 + 0.42 * k), s * 0.36, s * 0.34));
+        break;
+    case 'z':
+        // A cylinder: the device database.
+        p.drawRect(QRectF(s * 0.2, s * 0.25, s * 0.6, s * 0.55));
+        p.drawEllipse(QRectF(s * 0.2, s * 0.68, s * 0.6, s * 0.22));
+        p.setPen(Qt::NoPen);
+        p.drawRect(QRectF(s * 0.2 + 1, s * 0.3, s * 0.6 - 2, s * 0.5));
+        p.setPen(QPen(dark, 1));
+        p.setBrush(c.lighter(130));
+        p.drawEllipse(QRectF(s * 0.2, s * 0.14, s * 0.6, s * 0.22));
+        break;
+    case 'r': {
+        // A bent arrow to the right: do again what was undone.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(c, s / 8, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(s * 0.15, s * 0.3, s * 0.6, s * 0.6), 0 * 16, 180 * 16);
+        p.setPen(QPen(dark, 1));
+        p.setBrush(c);
+        QPainterPath head;
+        head.moveTo(s * 0.6, s * 0.55);
+        head.lineTo(s * 0.9, s * 0.55);
+        head.lineTo(s * 0.75, s * 0.8);
+        head.closeSubpath();
+        p.drawPath(head);
+        break;
+    }
+    case 'n':
+    case 'N': {
+        // An arrow to a marked line below (next) or above (previous).
+        const bool next = shape == 'n';
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.12, next ? s * 0.72 : s * 0.1, s * 0.76, s * 0.18));
+        p.setBrush(c);
+        QPainterPath arrow;
+        const qreal tip = next ? s * 0.68 : s * 0.32;
+        const qreal base = next ? s * 0.45 : s * 0.55;
+        const qreal tail = next ? s * 0.08 : s * 0.92;
+        arrow.moveTo(s * 0.5, tip);
+        arrow.lineTo(s * 0.75, base);
+        arrow.lineTo(s * 0.6, base);
+        arrow.lineTo(s * 0.6, tail);
+        arrow.lineTo(s * 0.4, tail);
+        arrow.lineTo(s * 0.4, base);
+        arrow.lineTo(s * 0.25, base);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+        break;
+    }
+    case '=':
+        // Two sheets side by side: a comparison.
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(s * 0.08, s * 0.12, s * 0.38, s * 0.76));
+        p.drawRect(QRectF(s * 0.54, s * 0.12, s * 0.38, s * 0.76));
+        p.setPen(QPen(c, std::max<qreal>(1, s / 12)));
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = s * (0.3 + 0.18 * i);
+            p.drawLine(QPointF(s * 0.14, y), QPointF(s * 0.4, y));
+            p.drawLine(QPointF(s * 0.6, y), QPointF(s * 0.86, y));
+        }
+        break;
+    default:
+        break;
     }
 }
 

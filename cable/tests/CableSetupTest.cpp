@@ -55,6 +55,8 @@ TEST_F(CableSetup, NoSettingsOpenOnTheDefaultPortWithTheUsbPinsOff)
 {
     CableSetupModel& m = Open();
     EXPECT_EQ(m.cableBox.text, "BRENVOK");
+    EXPECT_EQ(m.cableBox.items, (std::vector<std::string>{"BRENVOK", "PELMOR", "USB", "USB2", "SIM"}))
+        << "the simulated board last";
     EXPECT_EQ(m.portBox.text, "0x0378");
     EXPECT_EQ(m.portBox.items, (std::vector<std::string>{"0x03BC", "0x0378", "0x0278"}));
     EXPECT_TRUE(m.portSetting.checked);
@@ -83,7 +85,7 @@ TEST_F(CableSetup, StoredKeysSetTheControls)
          true},
         {"listed address", {{"Port", "0x0278"}, {"Cable", "PELMOR"}}, "PELMOR", 1, "0x0278", false, "", false},
         {"a type the list lacks", {{"Cable", "CPU Parallel"}}, "CPU Parallel", -1, "0x0378", false, "", false},
-        {"typed simulated board", {{"Cable", "SIM"}}, "SIM", -1, "0x0378", false, "", false},
+        {"the simulated board, listed last", {{"Cable", "SIM"}}, "SIM", 4, "0x0378", false, "", false},
     };
     for (const Case& c : cases) {
         host.settings = c.settings;
@@ -165,6 +167,18 @@ TEST_F(CableSetup, TheCustomAddressKeepsHexadecimalDigitsOnly)
     CableSetupModel& m = Open();
     for (const Case& c : cases)
         EXPECT_EQ(m.CustomAddressTyped(c.typed), c.kept) << c.typed;
+}
+
+TEST_F(CableSetup, TheSimulatedBoardChosenFromTheListSitsOnTheParallelPortAndIsStored)
+{
+    host.settings = {{"Cable", "USB"}};
+    CableSetupModel& m = Open();
+    m.CableTypeChosen(4);
+    EXPECT_EQ(m.cableBox.text, "SIM");
+    EXPECT_EQ(m.portBox.items, (std::vector<std::string>{"0x03BC", "0x0378", "0x0278"}));
+    ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk);
+    EXPECT_EQ(host.settings.at("Cable"), "SIM");
+    EXPECT_EQ(host.settings.at("Port"), "0x0378");
 }
 
 TEST_F(CableSetup, OkStoresTheKeysOfATypedCableWithoutTouchingTheEngine)

@@ -23,14 +23,14 @@ std::vector<FleetCommand> MakeTable()
         {kResetAll, "All Counter", "", {}, kEdits},
         {kResetProcess, "Process Counter", "", {}, kEdits},
         {kClearLog, "Cl&ear Log File", "", {'x', 0x808080}, kLogFile | kEdits},
-        {kCheckConfiguration, "&Check Configuration Setup", "", {'q', 0xc08020}, kJob | kEdits},
+        {kCheckConfiguration, "&Check Configuration Setup", "", {'k', 0x20a040}, kJob | kEdits},
         {kDownload, "&Download", "", {'u', 0xc03030}, kJob | kEdits},
         {kViewLog, "View &Log File...", "", {'l', 0x808080}, kLogFile | kEdits},
         {kFileOptions, "&File Setup Options...", "", {}, kEdits},
         {kProcessWindow, "&View Process Window Options... ", "", {}, kEdits},
         {kRepetitiveDownload, "&Repetitive Download Options...", "", {}, kEdits},
         {kHelp, "Tarkon_Fleet &Help...", "", {}, 0},
-        {kAbout, "&About Tarkon_Fleet...", "", {'q', 0x3070d0}, 0},
+        {kAbout, "&About Tarkon_Fleet...", "", {'i', 0x3070d0}, 0},
     };
     // "Board &1" to "Board &8", kept alive with the table.
     static const char* const kSelectTexts[] = {"Board &1", "Board &2", "Board &3", "Board &4",

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The catalogue group the codec's messages come from.
-constexpr unsigned int kGroup = 2;
+// The catalogue group of the job file texts.
+constexpr unsigned int kGroup = 9;
 constexpr const char* kDtdName = "QorJOB.dtd";
 
 using Names = platform::ElementNames;

@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -22,6 +21,7 @@
 #include "rules/ConverterRunner.h"
 #include "stepper/StepperStart.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/Frames.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -56,14 +56,15 @@ CStepperFrame::CStepperFrame(StepperContext& context, widgets::WidgetHost& host,
     m_actions->AddTable(MenuCommandsOf(m_spec.commands()));
     for (const FrameCommand& command : m_spec.commands()) {
         QAction* a = m_actions->Find(command.id);
-        a->setStatusTip(QString::fromLatin1(command.built ? command.tip : kNotBuiltTip));
+        a->setStatusTip(QString::fromLatin1(command.tip));
         if (const QIcon icon = m_spec.commandIcon ? m_spec.commandIcon(command.id) : QIcon(); !icon.isNull())
             a->setIcon(icon);
-        if (!command.built) {
-            a->setEnabled(false);
-            a->setToolTip(QString::fromLatin1(kNotBuiltTip));
-        }
+        a->setEnabled(command.built);
     }
+    // F1 and Shift+F1 are on no menu: the frame itself takes them.
+    for (const std::uint32_t id : {c::kHelp, c::kContextHelp})
+        if (QAction* a = m_actions->Find(id))
+            addAction(a);
     std::vector<std::uint32_t> checkable = {c::kToolbar, c::kStatusBar, c::kReadOnly};
     checkable.insert(checkable.end(), m_spec.checkable.begin(), m_spec.checkable.end());
     for (std::uint32_t id : checkable)
@@ -85,7 +86,7 @@ CStepperFrame::CStepperFrame(StepperContext& context, widgets::WidgetHost& host,
         connect(clipboard, &QClipboard::dataChanged, this, [this] { UpdateCommands(); });
 
     viewFile = [](const std::string& path) { return rules::StartProcess("xdg-open", {path}, std::string()) > 0; };
-    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    openUrl = [this](const QUrl& url) { widgets::OpenWithDesktop(m_host, widgets::PathFromQt(url.toLocalFile())); };
     const QString name = QString::fromLatin1(m_spec.name);
     askSave = [this, name](const std::string& question) {
         const auto answer = QMessageBox::question(this, name, widgets::ToQt(question),

@@ -50,8 +50,7 @@ struct FrameSpec {
 };
 
 // A stepper's main window as both have it: documents as tabs of an MDI
-// area, the actions from the command table (those whose windows are not in
-// this build disabled with the tip "Not part of this build"), the tool bar,
+// area, the actions from the command table, the tool bar,
 // the status bar's panes, the menus without a document (36) and with one
 // (37) with the recent files, and the log, help and window commands. The
 // program adds its documents and its own commands.

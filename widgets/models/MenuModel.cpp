@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace widgets {
+
+bool IsKnownGlyph(char shape)
+{
+    static constexpr std::string_view kShapes = "dfspcuvglxqibkmwehytozrnN=";
+    return shape != 0 && kShapes.find(shape) != std::string_view::npos;
+}
 
 int ToolbarResource::PictureOf(std::uint32_t command) const
 {

@@ -16,11 +16,18 @@ inline constexpr std::uint32_t kMfSeparator = 0x800;
 
 // A command's painted picture: a shape and its colour (0xRRGGBB). Shapes:
 // 'd' document, 'f' folder, 's' disk, 'p' printer, 'c' chip, 'u' arrow up,
-// 'v' arrow down, 'g' gear, 'l' list, 'q' question, 'x' cross; 0: none.
+// 'v' arrow down, 'g' gear, 'l' list, 'q' question (context help), 'i'
+// information, 'x' cross, 'b' book, 'k' tick, 'm' envelope, 'w' framed
+// picture, 'e' pencil, 'h' memory cells, 'y' play, 't' stairs, 'o' boards,
+// 'z' database, 'r' redo arrow, 'n' and 'N' next and previous marked line,
+// '=' two sheets compared; 0: none.
 struct Glyph {
     char shape = 0;
     std::uint32_t rgb = 0;
 };
+// Whether a shape is one of those above; the painter paints nothing for
+// another.
+bool IsKnownGlyph(char shape);
 
 // One row of a command table: the command id, its "&" text, its keys
 // ("Ctrl+L", several separated by "; ", the first one shown; empty for

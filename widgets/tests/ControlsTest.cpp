@@ -13,12 +13,18 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <set>
+
+#include "platform/system/tests/ScopedEnv.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/ListBoxView.h"
 #include "widgets/Controls.h"
 #include "widgets/Lists.h"
 #include "widgets/PaintedControls.h"
+#include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 #include "widgets/models/RecordingHost.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 namespace {
 
@@ -119,6 +125,49 @@ TEST(BusyIndicator, ATimerStepsTheLitSegment)
     busy.Segments().SetMode(widgets::BusySegments::Progress);
     busy.Start();
     EXPECT_FALSE(busy.IsRunning()); // only bouncing runs on its own
+}
+
+TEST(Pictures, EveryKnownShapePaintsAndAnUnknownOnePaintsNothing)
+{
+    const auto inked = [](char shape) {
+        const QImage image = widgets::GlyphPicture({shape, 0x3070d0}, 18, 1.0).toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 0;
+        return count;
+    };
+    std::set<QByteArray> looks;
+    for (char shape = 33; shape < 127; ++shape) {
+        if (!widgets::IsKnownGlyph(shape)) {
+            EXPECT_EQ(inked(shape), 0) << shape;
+            continue;
+        }
+        EXPECT_GT(inked(shape), 20) << shape;
+        // No two shapes look alike.
+        const QImage image = widgets::GlyphPicture({shape, 0x3070d0}, 18, 1.0).toImage();
+        EXPECT_TRUE(looks.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes())).second)
+            << shape;
+    }
+}
+
+TEST(DesktopFiles, APageGoesToTheDesktopsViewerAndABoxSaysWhenNoneTakesIt)
+{
+    widgets::RecordingHost host;
+    const std::string page = std::string(TARKON_SOURCE_DIR) + "/data/webhelp/html/index.htm";
+    {
+        widgetstest::DesktopStandIn viewer;
+        EXPECT_TRUE(widgets::OpenWithDesktop(host, page));
+        EXPECT_EQ(viewer.Paths(), std::vector<std::string>{page});
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    // No viewer: the desktop has no launcher on an empty search path.
+    const platform::test::ScopedEnv path("PATH", "/nonexistent");
+    const platform::test::ScopedEnv desktop("XDG_CURRENT_DESKTOP", nullptr);
+    EXPECT_FALSE(widgets::OpenWithDesktop(host, page));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], widgets::NoViewerText(page));
+    EXPECT_NE(host.boxes[0].find(page), std::string::npos);
 }
 
 TEST(Hyperlink, HoverUnderlinesAndAClickOpensTheMailOrTheTarget)

@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -25,11 +27,12 @@
 #include "programs/editor/windows/AboutDialog.h"
 #include "programs/editor/windows/CompareDialog.h"
 #include "programs/editor/windows/EditorView.h"
-#include "rules/ConverterRunner.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/Frames.h"
 #include "widgets/HexEditorDialog.h"
 #include "widgets/Menus.h"
+#include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 #include "widgets/SplitChildFrame.h"
 #include "widgets/TextView.h"
@@ -95,6 +98,30 @@ widgets::HexEditorTexts EditorHexTexts()
     return texts;
 }
 
+// The program's picture: a data file's page under a pencil.
+QIcon EditorIcon()
+{
+    return widgets::PaintedIcon(32, 32, [](QPainter& g) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(40, 40, 60), 1.5));
+        g.setBrush(Qt::white);
+        g.drawRect(QRectF(5, 3, 19, 26));
+        g.setPen(QPen(QColor(48, 96, 192), 2));
+        for (int i = 0; i < 4; ++i)
+            g.drawLine(QPointF(9, 9 + 5 * i), QPointF(20 - (i % 2) * 4, 9 + 5 * i));
+        QPainterPath pencil;
+        pencil.moveTo(15, 27);
+        pencil.lineTo(17, 21);
+        pencil.lineTo(27, 11);
+        pencil.lineTo(31, 15);
+        pencil.lineTo(21, 25);
+        pencil.closeSubpath();
+        g.setPen(QPen(QColor(96, 64, 16), 1));
+        g.setBrush(QColor(224, 176, 64));
+        g.drawPath(pencil);
+    });
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(const EditorContext& context, widgets::WidgetHost& host, QWidget* parent)
@@ -103,9 +130,15 @@ CMainFrame::CMainFrame(const EditorContext& context, widgets::WidgetHost& host, 
 {
     setObjectName(QStringLiteral("EditorFrame"));
     setWindowTitle(QString::fromLatin1(kEditorTitle));
+    // The program's picture on its window and on every window it opens.
+    QApplication::setWindowIcon(EditorIcon());
+    setWindowIcon(EditorIcon());
     m_actions->AddTable(EditorMenuCommands());
     for (const EditorCommand& c : EditorCommands())
         m_actions->Find(c.id)->setStatusTip(QString::fromLatin1(c.tip));
+    // F1 and Shift+F1 are on no menu: the frame itself takes them.
+    for (const std::uint32_t id : {cmd::kHelp, cmd::kContextHelp})
+        addAction(m_actions->Find(id));
     for (std::uint32_t id : {cmd::kToolbar, cmd::kStatusBar, cmd::kLineNumber})
         m_actions->Find(id)->setCheckable(true);
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
@@ -128,7 +161,7 @@ CMainFrame::CMainFrame(const EditorContext& context, widgets::WidgetHost& host, 
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this, &CMainFrame::UpdateCommands);
 
-    openHelp = [](const std::string& path) { rules::StartProcess("xdg-open", {path}, std::string()); };
+    openHelp = [this](const std::string& path) { widgets::OpenWithDesktop(m_host, path); };
     askSave = [this](const std::string& question) {
         const auto answer = QMessageBox::question(this, QStringLiteral("qorEditor"), widgets::ToQt(question),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

@@ -118,7 +118,9 @@ TEST_F(FleetViewState, AnInvalidJobFileIsReportedWithTheReadersErrors)
     EXPECT_EQ(m_view.Project(), nullptr);
     ASSERT_EQ(m_ui.boxes.size(), 1u);
     EXPECT_EQ(m_ui.boxes[0].rfind("\r\nJOB file: " + path + " is invalid.\r\n", 0), 0u) << m_ui.boxes[0];
-    EXPECT_NE(m_ui.boxes[0].find("does not belong"), std::string::npos) << m_ui.boxes[0];
+    EXPECT_NE(m_ui.boxes[0].find("An element of the job file stands in a place where it does not belong."),
+              std::string::npos)
+        << m_ui.boxes[0];
 
     EXPECT_EQ(m_view.OpenJob(m_folder.File("missing.job")), 0); // no message
     EXPECT_EQ(m_ui.boxes.size(), 1u);
@@ -141,6 +143,9 @@ TEST_F(FleetViewState, AFailedSaveKeepsTheModifiedMark)
     EXPECT_EQ(fleettest::ReadText(path), before);
     ASSERT_EQ(m_ui.boxes.size(), 1u);
     EXPECT_EQ(m_ui.boxes[0].rfind("\r\nJOB file: " + path + " is invalid\r\n", 0), 0u) << m_ui.boxes[0];
+    // The reader's texts are the job file's, not a chain file's.
+    EXPECT_NE(m_ui.boxes[0].find("The job file cannot be written"), std::string::npos) << m_ui.boxes[0];
+    EXPECT_EQ(m_ui.boxes[0].find("chain file"), std::string::npos) << m_ui.boxes[0];
 }
 
 TEST_F(FleetViewState, CounterResets)

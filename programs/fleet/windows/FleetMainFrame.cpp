@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,7 +11,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QUrl>
 
 #include <map>
 
@@ -29,6 +27,7 @@
 #include "programs/fleet/windows/FleetWidgetHost.h"
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
@@ -272,7 +271,7 @@ void CMainFrame::RepetitiveDownloadCommand()
 void CMainFrame::HelpCommand()
 {
     const std::string page = m_parts.settings.programDir + "/webhelp/html/Tarkon-Fleet/index.htm";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(page)));
+    widgets::OpenWithDesktop(*m_host, page);
 }
 
 bool CMainFrame::EditBoard(int board, BoardSetup& setup)

@@ -242,7 +242,9 @@ int CKestradApp::InitInstance(const std::vector<std::string>& args)
     m_shellUi = std::make_unique<KestradConsoleUi>(m_context);
     m_context.ui = m_shellUi.get();
     m_context.g_bCommandLineMode = false;
-    tarkon::OpenSettingsStore(m_context);
+    // Kestrad's custom devices and scratch files are the user's: the program
+    // folder takes none (Tarkon may read a "Custom.xdf" there as its own).
+    tarkon::OpenSettingsStore(m_context, false);
     int rc = TestWorkingDirectory();
     // The window's start-up offers File Locations for another folder.
     const bool windowMode = args.size() <= 1 && m_windows;

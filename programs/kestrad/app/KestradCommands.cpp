@@ -18,7 +18,7 @@ std::vector<KestradCommand> MakeTable()
         {kSaveAs, "Save &As...", "", {}, kIdle, nullptr},
         {kExit, "E&xit", "", {}, 0, nullptr},
         {kProjectSettings, "Project &Settings...", "", {}, kUnitInUse | kIdle, "Project Settings"},
-        {kCheckConfiguration, "&Check Configuration Setup", "", {'q', 0xc08020}, kUnitInUse | kIdle,
+        {kCheckConfiguration, "&Check Configuration Setup", "", {'k', 0x20a040}, kUnitInUse | kIdle,
          "Check Configuration Setup "},
         {kBoardDiagnostics, "&Board Diagnostics...", "", {}, kUnitInUse | kIdle, "Detect problems in board setup"},
         {kDownload, "&Download", "", {'u', 0xc03030}, kUnitInUse | kIdle, "Download"},
@@ -40,7 +40,7 @@ std::vector<KestradCommand> MakeTable()
         {kScanDevice, "Scan Device", "", {}, kNever, "Scan Device"},
         {kHelp, "Kestrad &Help...", "F1", {}, 0, "Kestrad Help"},
         {kManual, "&Manual...", "", {}, 0, "Manual"},
-        {kAbout, "&About Kestrad...", "", {'q', 0x3070d0}, 0, nullptr},
+        {kAbout, "&About Kestrad...", "", {'i', 0x3070d0}, 0, nullptr},
     };
     for (int i = 0; i < kRecentFiles; ++i)
         t.push_back({kRecentFirst + static_cast<std::uint32_t>(i), "", "", {}, kIdle, nullptr});

@@ -3,16 +3,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QUrl>
 
 #include <filesystem>
 
@@ -38,7 +37,9 @@
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "rules/ConverterRunner.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/Menus.h"
+#include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 
 namespace kestrad {
@@ -56,6 +57,28 @@ bool IsFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// The program's picture: the programmer unit with its socket and lamp.
+QIcon KestradIcon()
+{
+    return widgets::PaintedIcon(32, 32, [](QPainter& g) {
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(QPen(QColor(30, 30, 50), 1.5));
+        g.setBrush(QColor(64, 64, 128));
+        g.drawRoundedRect(QRectF(2, 8, 28, 20), 3, 3);
+        g.setBrush(QColor(230, 230, 230));
+        g.drawRect(QRectF(7, 12, 14, 12));
+        g.setPen(QPen(QColor(30, 30, 50), 1));
+        for (int i = 0; i < 4; ++i) {
+            g.drawLine(QPointF(9 + 3 * i, 12), QPointF(9 + 3 * i, 15));
+            g.drawLine(QPointF(9 + 3 * i, 21), QPointF(9 + 3 * i, 24));
+        }
+        g.setBrush(QColor(64, 200, 64));
+        g.drawEllipse(QRectF(23.5, 12, 4, 4));
+        g.setPen(QPen(QColor(30, 30, 50), 2));
+        g.drawLine(QPointF(16, 8), QPointF(16, 2));
+    });
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
@@ -66,6 +89,9 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("KestradMainFrame"));
     setWindowTitle(QString::fromLatin1(kFrameTitle));
+    // The program's picture on its window and on every window it opens.
+    QApplication::setWindowIcon(KestradIcon());
+    setWindowIcon(KestradIcon());
     m_shellUi->SetTitle(kFrameTitle);
     m_shellUi->SetContext(&context);
     m_context.ui = m_shellUi;
@@ -425,13 +451,17 @@ void CMainFrame::Launch(const char* program, const char* shownName)
 
 void CMainFrame::HelpCommand()
 {
-    const std::string page = m_context.g_strStartDir + "/webhelp/html/Kestrad Programmer/index.htm";
-    QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(page)));
+    widgets::OpenWithDesktop(*m_host, m_context.g_strStartDir + "/webhelp/html/Kestrad Programmer/index.htm");
 }
 
+// Without the manual beside the program the help pages stand in for it.
 void CMainFrame::ManualCommand()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(m_context.g_strStartDir + "/kestradum.pdf")));
+    const std::string manual = m_context.g_strStartDir + "/kestradum.pdf";
+    if (IsFile(manual))
+        widgets::OpenWithDesktop(*m_host, manual);
+    else
+        HelpCommand();
 }
 
 void CMainFrame::AboutCommand()

@@ -7,6 +7,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/kestrad/dialogs/KestradSelectDevice.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/kestrad/windows/KestradProjectSettingsDialog.h"
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
@@ -132,30 +133,10 @@ std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSet
 {
     std::optional<ProjectSettings> settings;
     OnGui([&] {
-        chainview::ProjectSettingsFields fields;
-        fields.comment = current.comment;
-        fields.startTAP = current.startTap;
-        fields.endTAP = current.endTap;
-        fields.avoidTLR = current.avoidTlr;
-        fields.continueOnError = current.continueOnError;
-        fields.disableCheckConfig = current.disableCheck;
-        fields.parityCheck = current.parity;
-        fields.tckDelay = current.tckDelay;
-        fields.chainKind = current.chainKind;
-        fields.deviceCount = 1;
-        dialogwindows::CProjectSettingsDlg dialog(m_context, fields, m_parent);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        ProjectSettings chosen = current;
-        chosen.comment = fields.comment;
-        chosen.startTap = fields.startTAP;
-        chosen.endTap = fields.endTAP;
-        chosen.avoidTlr = fields.avoidTLR != 0;
-        chosen.continueOnError = fields.continueOnError != 0;
-        chosen.disableCheck = fields.disableCheckConfig != 0;
-        chosen.parity = fields.parityCheck != 0;
-        chosen.tckDelay = fields.tckDelay;
-        settings = chosen;
+        ProjectSettings fields = current;
+        CProjectSettingsDlg dialog(m_context, fields, m_parent);
+        if (dialog.exec() == QDialog::Accepted)
+            settings = fields;
     });
     return settings;
 }

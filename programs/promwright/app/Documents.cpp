@@ -118,7 +118,7 @@ bool CTextDoc::SaveCopyAs(const std::string& path)
         m_entry->SetLabel(path);
     m_modified = TimeStamp(path);
     if (m_generator && m_owner)
-        m_owner->SetLastKnownDirectory(path);
+        m_owner->SetLastKnownDirectoryOf(path);
     if (m_view)
         m_view->PathChanged();
     return true;

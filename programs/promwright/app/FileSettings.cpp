@@ -83,7 +83,10 @@ bool FileSettingsModel::Browse(Place place)
     if (chosen.empty())
         return false;
     Field(place) = chosen;
-    m_window.SetLastKnownDirectory(chosen);
+    if (place == Place::Log)
+        m_window.SetLastKnownDirectoryOf(chosen);
+    else
+        m_window.SetLastKnownDirectory(chosen);
     return true;
 }
 

@@ -85,10 +85,15 @@ std::string PromwrightMainWindow::GetLastKnownDirectory()
     return m_ini.GetValue(kDirectory, "Last Known Directory", "");
 }
 
-void PromwrightMainWindow::SetLastKnownDirectory(const std::string& pathOrDir)
+void PromwrightMainWindow::SetLastKnownDirectory(const std::string& dir)
 {
-    m_ini.SetValue(kDirectory, "Last Known Directory", pathOrDir);
+    m_ini.SetValue(kDirectory, "Last Known Directory", dir);
     m_ini.Write();
+}
+
+void PromwrightMainWindow::SetLastKnownDirectoryOf(const std::string& file)
+{
+    SetLastKnownDirectory(std::filesystem::path(file).parent_path().string());
 }
 
 std::string PromwrightMainWindow::GetLogFileName()

@@ -45,7 +45,9 @@ public:
     std::string GetWorkingDirectory();
     void SetWorkingDirectory(const std::string& dir);
     std::string GetLastKnownDirectory();
-    void SetLastKnownDirectory(const std::string& pathOrDir);
+    void SetLastKnownDirectory(const std::string& dir);
+    // A file chosen: the next file dialog opens in its folder.
+    void SetLastKnownDirectoryOf(const std::string& file);
     BLog& GetLogFile() { return m_log; }
     // The log's file: the one open, else the ini's "Log File"; the setter
     // stores the ini value and writes the ini file.

@@ -121,7 +121,7 @@ int StartWindowMode(PromwrightMainWindow& w, const StartupPaths& paths)
         if (logPath.empty())
             return kExitLogFile;
         ini.SetValue("Directory", "Log File", logPath);
-        w.SetLastKnownDirectory(logPath);
+        w.SetLastKnownDirectoryOf(logPath);
         WriteIni(ini);
         w.GetLogFile().SetLogFilename(logPath.c_str(), "w");
     }

@@ -113,7 +113,7 @@ CTextDoc* CGenerateFile::OpenInputFile(const char* path)
     if (AcceptDevice(doc->GetDeviceSetting()) && ValidateFiles()) {
         InputFileAdded(doc);
         if (m_owner)
-            m_owner->SetLastKnownDirectory(p);
+            m_owner->SetLastKnownDirectoryOf(p);
         return doc;
     }
     delete doc;
@@ -147,7 +147,7 @@ bool CGenerateFile::AddFile(const char* path)
         return false;
     }
     if (m_owner)
-        m_owner->SetLastKnownDirectory(p);
+        m_owner->SetLastKnownDirectoryOf(p);
     return true;
 }
 
@@ -220,7 +220,7 @@ void CGenerateFile::BrowseDataFile(CTextDoc* doc)
             return;
         }
         InputFileAdded(fresh);
-        m_owner->SetLastKnownDirectory(p);
+        m_owner->SetLastKnownDirectoryOf(p);
         return;
     }
     std::string ext;
@@ -247,7 +247,7 @@ void CGenerateFile::BrowseDataFile(CTextDoc* doc)
     if (doc->GetView() && !doc->GetView()->CloseView())
         return;
     doc->SetFileName(p);
-    m_owner->SetLastKnownDirectory(p);
+    m_owner->SetLastKnownDirectoryOf(p);
 }
 
 CTextDoc* CGenerateFile::FindFileByItem(const CSettings* entry) const

@@ -207,7 +207,7 @@ TEST_F(Dialogs, BrowseAsksInTheLastKnownFolderAndACancelKeepsTheField)
         EXPECT_EQ(model.start, dir.File("s"));
         EXPECT_EQ(model.working, dir.File("w"));
         EXPECT_EQ(model.log, dir.File("x.log"));
-        EXPECT_EQ(w.GetLastKnownDirectory(), dir.File("x.log"));
+        EXPECT_EQ(w.GetLastKnownDirectory(), dir.Dir()) << "the log file's folder";
         ASSERT_EQ(ui.fileRequests.size(), 5u);
         struct Want {
             Chooser kind;

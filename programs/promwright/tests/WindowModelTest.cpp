@@ -154,7 +154,7 @@ TEST_F(WindowMode, FileChoosersAskForInputsAndOutputsAndACancelAddsNothing)
         ASSERT_EQ(ui.fileRequests.size(), 2u);
         EXPECT_EQ(ui.fileRequests[1].caption, "Open Input Data File");
         EXPECT_NE(ui.fileRequests[1].filter.find("*.jed"), std::string::npos) << ui.fileRequests[1].filter;
-        EXPECT_EQ(w.GetLastKnownDirectory(), jed);
+        EXPECT_EQ(w.GetLastKnownDirectory(), dir.Dir()) << "the folder of the file chosen, not the file";
         EXPECT_TRUE(g.AddFile(nullptr));
         EXPECT_EQ(g.GetOutputFileCount(), 0);
         ui.fileAnswers = {dir.File("out")};

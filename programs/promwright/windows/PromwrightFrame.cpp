@@ -33,8 +33,10 @@
 #include "programs/promwright/windows/FindDialog.h"
 #include "programs/promwright/windows/QEditor.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
+#include "programs/promwright/windows/SplashScreen.h"
 #include "rules/CharFileUtil.h"
 #include "rules/ConverterRunner.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -68,6 +70,9 @@ CPromwrightFrame::CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& u
 {
     setObjectName(QStringLiteral("PromwrightMainWindow"));
     setWindowTitle(QString::fromLatin1(PromwrightMainWindow::GetTitle()));
+    // The program's picture on its window and on every window it opens.
+    QApplication::setWindowIcon(PromwrightIcon());
+    setWindowIcon(PromwrightIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
     m_workspace = new QMdiArea(this);
     m_workspace->setObjectName(QStringLiteral("workspace"));
@@ -720,7 +725,7 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
         const std::string help = m_core.GetStartDirectory() + "/webhelp/html/Promwright/index.htm";
         std::error_code ec;
         if (std::filesystem::exists(help, ec))
-            rules::StartProcess("xdg-open", {help}, "");
+            widgets::OpenWithDesktop(m_host, help);
         else
             WarnAndLog(("The following file cannot be found:\n\n" + help).c_str());
         break;

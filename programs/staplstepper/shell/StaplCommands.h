@@ -27,7 +27,6 @@ const std::vector<StaplCommand>& StaplCommands();
 const StaplCommand* FindStaplCommand(std::uint32_t id);
 // The rows CommandActions is built from.
 std::vector<widgets::MenuCommand> StaplMenuCommands();
-using stepper::kNotBuiltTip;
 
 // The menus without a document (36) and with one (37).
 using StaplMenu = stepper::FrameMenu;

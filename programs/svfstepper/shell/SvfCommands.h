@@ -24,7 +24,6 @@ using SvfCommand = stepper::FrameCommand;
 const std::vector<SvfCommand>& SvfCommands();
 const SvfCommand* FindSvfCommand(std::uint32_t id);
 std::vector<widgets::MenuCommand> SvfMenuCommands();
-using stepper::kNotBuiltTip;
 
 // The menus without a document (36) and with one (37).
 using SvfMenu = stepper::FrameMenu;

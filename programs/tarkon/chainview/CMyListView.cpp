@@ -63,6 +63,14 @@ void DropDeviceCaches(XcfChainDev* device)
     }
 }
 
+bool TakeFirstFileTime(XcfChainDev& device, const std::string& time)
+{
+    if (device.GetFileTime() && *device.GetFileTime())
+        return false;
+    device.SetFileTime(time.c_str());
+    return true;
+}
+
 void LoadColumnList(tarkon::ShellContext& context, ProgramState& state)
 {
     const std::string count = tarkon::ReadSetting(context, "Column", "Number Column");

@@ -15,6 +15,11 @@ namespace chainview {
 // for it, which a change of the device makes stale.
 void DropDeviceCaches(XcfChainDev* device);
 
+// A device whose chain never recorded its data file's time takes the time
+// quietly: seeing the file for the first time is no change to the project,
+// which stays unmodified. False when the device holds a time already.
+bool TakeFirstFileTime(XcfChainDev& device, const std::string& time);
+
 // The kinds of data file the engine hands over, told by the file name's
 // extension in either case.
 enum class DataFileKind { Isc, BinaryBitstream, AsciiBitstream, Jedec };

@@ -75,7 +75,7 @@ int ConfigurationCheck::ModificationRule(Subject& s, const std::string& path, Fi
         return 1;
     XcfChainDev* device = s.device;
     const std::string now(bkit::TrimSpace(tarkon::DataFileTimeText(path)));
-    if (now == Text(device->GetFileTime()))
+    if (now == Text(device->GetFileTime()) || chainview::TakeFirstFileTime(*device, now))
         return 1;
     const char* note = kind == FileKind::OtherAscii ? "   has been modified. Using the modified file.\r\n"
                                                     : "      has been modified. Using the modified file.\r\n";

@@ -70,7 +70,7 @@ engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
     XcfChainDev* device = step.device;
     const std::string file = Text(device->GetFile());
     const std::string time = engine::FileTime(file);
-    if (!time.empty() && time != Text(device->GetFileTime())) {
+    if (!time.empty() && time != Text(device->GetFileTime()) && !engine::TakeFirstFileTime(*device, time)) {
         WriteLogMessage(m_context,
                         "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");
         if (const int rc = m_view.CheckDataFile(device, engine::TextsOf(*this).data); rc != 0)

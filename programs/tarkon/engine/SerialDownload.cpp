@@ -155,7 +155,7 @@ int ChainEngine::RecheckChangedDataFile(XcfChainDev* device)
 {
     const std::string file = Text(device->GetFile());
     const std::string time = engine::FileTime(file);
-    if (time.empty() || time == Text(device->GetFileTime()))
+    if (time.empty() || time == Text(device->GetFileTime()) || engine::TakeFirstFileTime(*device, time))
         return 0;
     WriteLogMessage(m_context,
                     "\r\nNOTE: File " + file + "\r\n      has been modified. Using the modified file.\r\n\r\n");

@@ -52,4 +52,6 @@ inline std::string FlashImagePath(const std::string& workingDir)
 // the file's status cannot be read.
 std::string FileTime(const std::string& path);
 
+using chainview::TakeFirstFileTime;
+
 } // namespace engine

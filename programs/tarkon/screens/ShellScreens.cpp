@@ -1,7 +1,11 @@
 // Tarkon's main window and its own dialogs for the screens program, over a
 // profile in a private folder that is removed afterwards.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -72,6 +76,17 @@ void ShellWindowScreens(const SaveScreen& save)
             DisplayMessage(context, line);
         QApplication::processEvents();
         save(QStringLiteral("TarkonMainFrame"), frame);
+        // The Tools menu with each item's picture.
+        for (QAction* top : frame.menuBar()->actions())
+            if (QMenu* tools = top->menu(); tools && top->text() == QStringLiteral("&Tools")) {
+                save(QStringLiteral("TarkonToolsMenu"), *tools);
+                tools->hide();
+            }
+        {
+            QPageSetupDialog page(&frame.Printer(), &frame);
+            save(QStringLiteral("TarkonPrintSetup"), page);
+            page.reject();
+        }
 
         bool autoSave = true;
         tarkon::CBackgroundDlg background(*frame.Client(), autoSave, &frame);

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
+#include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -302,6 +303,32 @@ TEST(EditorFrame, ASplitPaneShowsTheEditsOfTheFirstAtOnce)
     EXPECT_EQ(std::string(last->Editor().Line(0)), "DATA") << "one buffer under both panes";
     p.Trigger(cmd::kSplit);
     EXPECT_EQ(child->AllPanes().size(), 1u);
+}
+
+TEST(EditorFrame, HelpTopicsOfTheMenuWithoutADocumentAndF1OpenThePageAndTheWindowHasItsIcon)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    EXPECT_FALSE(p.frame->windowIcon().isNull());
+    p.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.frame.get()));
+    const std::string page = std::string(TARKON_BIN_DIR) + "/webhelp/html/qorEditor/index.htm";
+    QTest::keyClick(p.frame.get(), Qt::Key_F1);
+    EXPECT_EQ(p.help, page);
+    p.help.clear();
+    // The new document closed: the menu without one, Help > Help Topics by keys.
+    p.frame->Client()->closeAllSubWindows();
+    p.frame->UpdateCommands();
+    QStringList items;
+    for (QAction* top : p.frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Help"))
+            for (QAction* a : top->menu()->actions())
+                items << a->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("&Help Topics"))) << items.join('|').toStdString();
+    QTest::keyClick(p.frame.get(), Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_H);
+    EXPECT_EQ(p.help, page);
 }
 
 TEST(EditorFrame, TheMarginHidesAndHelpOpensItsPage)

@@ -7,6 +7,7 @@
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/windows/KestradProjectSettingsDialog.h"
 #include "programs/kestrad/windows/KestradDatabaseDialogs.h"
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/app/KestradCommands.h"
@@ -94,6 +96,22 @@ int main(int argc, char** argv)
             s.Save(QStringLiteral("HPCharacterization"), dialog);
         }
         frame.GetDeviceSetupPanel().SetModified(false);
+    }
+    {
+        // A JTAG chain with its QOREN pin wired, the advanced part shown.
+        kestrad::ProjectSettings fields;
+        fields.comment = "The programmer unit's socket";
+        fields.hasQoren = true;
+        fields.qorenConnected = true;
+        fields.tckDelay = 2;
+        fields.device = "sf256";
+        fields.family = "SimFuse";
+        fields.reinitialize = true;
+        kestrad::CProjectSettingsDlg dialog(context, fields);
+        dialog.Initialise();
+        s.Save(QStringLiteral("ProjectSettings"), dialog);
+        dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
+        s.Save(QStringLiteral("ProjectSettingsAdvanced"), dialog);
     }
     {
         chainview::RepetitionFields fields;

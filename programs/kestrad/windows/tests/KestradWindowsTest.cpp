@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -35,6 +38,7 @@
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
+#include "programs/kestrad/windows/KestradProjectSettingsDialog.h"
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
@@ -49,6 +53,7 @@
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 namespace {
 
@@ -167,6 +172,94 @@ TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
     EXPECT_EQ(chosen->delayBetween, 250);
     EXPECT_EQ(chosen->delayAfterPowerOn, 40);
     EXPECT_EQ(chosen->stopOnErrors, 10000);
+}
+
+// The example project with a QOREN pin that the board leaves open.
+std::string ProjectWithQoren(const Frame& f)
+{
+    std::string text = shelltest::ReadText(f.project);
+    const std::string end = "\t</ProjectOptions>";
+    text.replace(text.find(end), 0, "\t\t<PinSetting>\n\t\t\tQOREN\tABSENT;\n\t\t</PinSetting>\n");
+    const std::string path = f.shell.folder.File("project/qoren.xcf");
+    shelltest::WriteText(path, text);
+    return path;
+}
+
+TEST(KestradWindow, ProjectSettingsByKeysConnectsQorenReinitializesAndRefusesADelayOfEleven)
+{
+    Frame f;
+    const std::string path = ProjectWithQoren(f);
+    f.frame.OpenDocumentFile(path);
+    ASSERT_EQ(f.Status(), "Ready");
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+
+    shellqt::BoxAnswer ok(QMessageBox::Ok);
+    std::string shown;
+    AnswerNext<kestrad::CProjectSettingsDlg> settings([&](kestrad::CProjectSettingsDlg& d) {
+        const auto child = [&d](const char* name) { return d.findChild<QWidget*>(QString::fromLatin1(name)); };
+        // Tarkon's own choices are not there.
+        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("turbo")));
+        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("operationOverride")));
+        EXPECT_TRUE(child("reinitialize")->isEnabled());
+        // The frame's own activation may still be on its way: the keys go to
+        // the dialog once it holds the activation.
+        EXPECT_TRUE(WaitFor([&] {
+            QApplication::setActiveWindow(&d);
+            return QApplication::activeWindow() == &d;
+        }));
+        // A mnemonic clicks its button a moment later, as the user sees it.
+        QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+        EXPECT_TRUE(WaitFor([&] { return qobject_cast<QAbstractButton*>(child("reinitialize"))->isChecked(); }));
+        QTest::mouseClick(qobject_cast<QPushButton*>(child("advanced")), Qt::LeftButton);
+        EXPECT_TRUE(d.IsExpanded());
+        EXPECT_TRUE(child("pinConnected")->isVisible());
+        EXPECT_TRUE(qobject_cast<QAbstractButton*>(child("pinDisconnected"))->isChecked());
+        QTest::keyClick(&d, Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(WaitFor([&] { return qobject_cast<QAbstractButton*>(child("pinConnected"))->isChecked(); }));
+        EXPECT_FALSE(qobject_cast<QAbstractButton*>(child("pinDisconnected"))->isChecked());
+        shown = qobject_cast<QAbstractButton*>(child("mark242"))->isChecked() ? "QOREN on" : "QOREN off";
+        TypeIn(d, "tckDelay", "11");
+        QTest::keyClick(child("tckDelay"), Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible()) << "a delay of 11 keeps the dialog open";
+        TypeIn(d, "tckDelay", "3");
+        QTest::keyClick(child("tckDelay"), Qt::Key_Return);
+    });
+    QTest::keyClick(&f.frame, Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
+    ASSERT_TRUE(WaitFor([&] { return settings.seen && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(shown, "QOREN on");
+    ASSERT_EQ(ok.texts.size(), 1u);
+    EXPECT_NE(ok.texts[0].find("Please enter an integer between 1 and 10."), std::string::npos) << ok.texts[0];
+    EXPECT_TRUE(widgets::FromQt(f.frame.windowTitle()).find('*') != std::string::npos);
+
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = shelltest::ReadText(path);
+    EXPECT_NE(saved.find("QOREN\tLOW;"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<TCKDelay>3</TCKDelay>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Reinitialize"), std::string::npos) << saved;
+}
+
+TEST(KestradWindow, HelpF1AndManualOpenTheHelpPageAndTheWindowHasTheProgramsIcon)
+{
+    Frame f;
+    EXPECT_FALSE(f.frame.windowIcon().isNull());
+    const std::string page = f.shell.context.g_strStartDir + "/webhelp/html/Kestrad Programmer/index.htm";
+    ASSERT_TRUE(std::filesystem::is_regular_file(std::string(TARKON_BIN_DIR) +
+                                                 "/webhelp/html/Kestrad Programmer/index.htm"));
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    widgetstest::DesktopStandIn viewer;
+    QTest::keyClick(&f.frame, Qt::Key_F1);
+    // Without kestradum.pdf the manual is the help pages; with it, the file.
+    f.frame.OnCommand(kManual);
+    const std::string manual = f.shell.context.g_strStartDir + "/kestradum.pdf";
+    shelltest::WriteText(manual, "%PDF-1.4\n");
+    f.frame.OnCommand(kManual);
+    EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page, manual}));
 }
 
 TEST(KestradWindow, ClosingAModifiedProjectAsksAndCancelKeepsIt)

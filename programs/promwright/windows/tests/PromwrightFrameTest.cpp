@@ -40,6 +40,7 @@
 #include "widgets/FilePasswordDialog.h"
 #include "widgets/Menus.h"
 #include "widgets/TextView.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 namespace {
 
@@ -377,6 +378,27 @@ TEST_F(Frame, TheCrcCalculatorOfTheToolMenuShowsBothCrcs)
         frame.Actions().Find(CPromwrightFrame::kCrc)->trigger();
         EXPECT_TRUE(typed);
         EXPECT_EQ(boxes.texts, "Calculated CRC:       0x177F\nFlipped CRC:          0xFEE8\n");
+    });
+}
+
+TEST_F(Frame, HelpOpensPromwrightsPageWithTheDesktopAndTheWindowHasTheProgramsIcon)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        EXPECT_FALSE(frame.windowIcon().isNull());
+        EXPECT_FALSE(QApplication::windowIcon().isNull()) << "every window it opens shows it too";
+        const std::string page = core.GetStartDirectory() + "/webhelp/html/Promwright/index.htm";
+        ASSERT_TRUE(std::filesystem::is_regular_file(TARKON_BIN_DIR "/webhelp/html/Promwright/index.htm"));
+        if (!std::filesystem::exists(page)) {
+            std::filesystem::create_directories(std::filesystem::path(page).parent_path());
+            std::filesystem::copy_file(TARKON_BIN_DIR "/webhelp/html/Promwright/index.htm", page);
+        }
+        widgetstest::DesktopStandIn viewer;
+        Boxes boxes;
+        Key(&frame, &frame, Qt::Key_H, Qt::AltModifier);
+        ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_H);
+        EXPECT_EQ(viewer.Paths(), std::vector<std::string>{page});
+        EXPECT_EQ(boxes.texts, "") << "the page is found";
     });
 }
 

@@ -73,7 +73,6 @@ TEST_F(SmallDialogs, FileSettingsKeepsTheDialogOpenAtARefusalAndStoresWhatPassed
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
         QAction* command = frame.Actions().Find(CPromwrightFrame::kFileSettings);
         ASSERT_TRUE(command->isEnabled());
-        EXPECT_NE(command->toolTip(), QStringLiteral("Not part of this build"));
         const std::string database = core.GetDatabaseDirectory();
         core.SetLastKnownDirectory(dir.Dir());
         bool accepted = false;

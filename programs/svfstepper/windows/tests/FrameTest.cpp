@@ -44,6 +44,8 @@
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
+#include "platform/system/tests/ScopedEnv.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/DescView.h"
 #include "widgets/DialogParts.h"
 #include "widgets/HexEditCtrl.h"
@@ -52,6 +54,7 @@
 #include "svfplayer/SvfPlayer.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/DesktopStandIn.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextEditor.h"
 
@@ -171,6 +174,25 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
             EXPECT_FALSE(p.Action(id)->icon().isNull()) << id << " has its picture on the tool bar";
         }
     EXPECT_NE(p.Log().find("Svf Stepper Version 7.1"), std::string::npos);
+}
+
+TEST(SvfFrame, HelpOpensTheProgramsPageAndABoxSaysWhenNoViewerOpensIt)
+{
+    ASSERT_TRUE(fs::is_regular_file(TARKON_BIN_DIR "/webhelp/html/Svf Stepper/index.htm")) << "the page ships";
+    Program p;
+    const std::string page = p.File("bin/webhelp/html/Svf Stepper/index.htm");
+    {
+        widgetstest::DesktopStandIn viewer;
+        p.Trigger(cmd::kHelpContents);
+        p.frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p.frame.get()));
+        QTest::keyClick(p.frame.get(), Qt::Key_F1);
+        EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page})) << "the menu item and F1 each open it";
+        EXPECT_TRUE(p.host.boxes.empty());
+    }
+    const platform::test::ScopedEnv path("PATH", "/nonexistent");
+    p.Trigger(cmd::kHelpContents);
+    EXPECT_TRUE(p.Boxed(widgets::NoViewerText(page)));
 }
 
 TEST(SvfFrame, SplitPanesShowOneTextAndScrollOnTheirOwn)

@@ -287,10 +287,6 @@ void ChainListWindow::BuildActions()
         if (!action)
             continue;
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        if (!c.Built()) {
-            action->setToolTip(QString::fromLatin1(tarkon::kNotBuiltTip));
-            action->setStatusTip(QString::fromLatin1(tarkon::kNotBuiltTip));
-        }
         addAction(action);
     }
     connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
@@ -339,13 +335,6 @@ void ChainListWindow::OnCommand(std::uint32_t id)
     const tarkon::ShellCommand* command = tarkon::FindShellCommand(id);
     if (!command || (command->owner != tarkon::CommandOwner::ChainView && id != tarkon::cmd::kCableSetup))
         return;
-    // Asked for by a double-click rather than its disabled item.
-    if (!command->Built()) {
-        const std::string text = tarkon::NotBuiltText(*command);
-        DisplayMessageBox(m_context, text);
-        DisplayMessage(m_context, text + "\r\n");
-        return;
-    }
     if (!tarkon::CommandEnabled(*command, CommandState()))
         return;
     switch (id) {
@@ -799,15 +788,18 @@ bool TreeShownIn(const Frame& frame)
 
 bool ChainListWindow::TreePaneShown() const { return m_frame && TreeShownIn(*m_frame); }
 
+// Every window follows the setting, one still without a project too, so
+// that the first window of a fresh profile looks as the ones opened later.
 void ChainListWindow::OnActivateView()
 {
-    if (!m_view.m_pProject || !m_frame)
+    if (!m_frame)
         return;
     const bool wanted = tarkon::ReadSetting(m_context, "TARKONSYS GUI", "View Tree List") == "TRUE";
     if (wanted == TreePaneShown())
         return;
     m_frame->ShowTreePane(wanted);
-    m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
+    if (m_view.m_pProject)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
 }
 
 void ChainListWindow::OnDeviceTreeWindow()
@@ -1034,7 +1026,10 @@ void ChainListWindow::OnPrint(bool preview)
 {
     if (m_model->rowCount() == 0)
         return;
-    QPrinter printer(QPrinter::HighResolution);
+    // The program's printer, as Print Setup left it.
+    QPrinter own(QPrinter::HighResolution);
+    tarkon::CMainFrame* main = MainFrame();
+    QPrinter& printer = main ? main->Printer() : own;
     if (preview) {
         QPrintPreviewDialog dialog(&printer, this);
         connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintTo(*p); });

@@ -30,9 +30,9 @@ std::optional<std::string> ProfileText(const ShellContext& context, const std::s
 
 } // namespace
 
-std::string DefaultWorkingDirectory(const std::string& startDir)
+std::string DefaultWorkingDirectory(const std::string& startDir, bool programFolder)
 {
-    if (::access(startDir.c_str(), W_OK) == 0)
+    if (programFolder && ::access(startDir.c_str(), W_OK) == 0)
         return startDir;
     // An installed program's folder (/usr/bin) takes no user's files: each
     // user gets a folder of their own that no other user can read.
@@ -151,13 +151,14 @@ void UpdateCounterSettings(ShellContext& context, const std::string& section, co
     context.g_IniFile.WriteFile();
 }
 
-void OpenSettingsStore(ShellContext& context)
+void OpenSettingsStore(ShellContext& context, bool programFolder)
 {
     context.g_strDatabaseDir = context.g_strStartDir + "/DataBase";
     WriteProfileString(context, "Directory", "Start Directory", context.g_strStartDir);
     context.g_bProfileWritable = WriteProfileString(context, "Directory", "Database File", context.g_strDatabaseDir);
     const std::string working = ReadProfileString(context, "Directory", "Working Directory");
-    context.g_strWorkingDir = working.empty() ? DefaultWorkingDirectory(context.g_strStartDir) : working;
+    context.g_strWorkingDir =
+        working.empty() ? DefaultWorkingDirectory(context.g_strStartDir, programFolder) : working;
     if (context.g_bProfileWritable)
         return;
     UseWorkingDirectoryIniFile(context);

@@ -48,13 +48,15 @@ bool WriteProfileInt(ShellContext& context, const std::string& section, const st
 // g_bProfileWritable; takes g_strWorkingDir from the profile's "Working
 // Directory" (empty: DefaultWorkingDirectory); and when the profile cannot
 // be written, points g_IniFile at "Tarkon.ini" of the working directory,
-// reads it and stores the three entries there.
-void OpenSettingsStore(ShellContext& context);
+// reads it and stores the three entries there. A program whose files
+// never belong in its own folder passes programFolder false.
+void OpenSettingsStore(ShellContext& context, bool programFolder = true);
 
 // The working directory when the profile names none: the program's folder
-// while it can be written, else "tarkon" (made 0700) under the user's state
-// directory ($XDG_STATE_HOME, else ~/.local/state).
-std::string DefaultWorkingDirectory(const std::string& startDir);
+// while it can be written (and programFolder allows it), else "tarkon"
+// (made 0700) under the user's state directory ($XDG_STATE_HOME, else
+// ~/.local/state).
+std::string DefaultWorkingDirectory(const std::string& startDir, bool programFolder = true);
 
 // Points g_IniFile at "Tarkon.ini" of the working directory and merges the
 // file into the image held.

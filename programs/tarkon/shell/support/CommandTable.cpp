@@ -12,8 +12,6 @@ constexpr CommandOwner C = CommandOwner::ChainView;
 using namespace rule;
 // A chain window command that edits the chain.
 constexpr std::uint32_t kEdits = kProject | kChangesProject;
-// The picture of a menu item without a button of its own.
-constexpr Glyph kMenuPicture{'q', 0x5070a0};
 // A generator of the chain window.
 constexpr std::uint32_t kGen = kProject | kUsesCable | kOwnRule;
 
@@ -23,126 +21,126 @@ const std::vector<ShellCommand>& ShellCommands()
 {
     static const std::vector<ShellCommand> table = {
         // The frame's own commands (menus 8 and 9, tool bar 8, the tray).
-        {cmd::kNew, "&New\tCtrl+N", "Ctrl+N", {'d', 0xffffff}, F, 0, nullptr},
-        {cmd::kOpen, "&Open...\tCtrl+O", "Ctrl+O", {'f', 0xe0b040}, F, 0, nullptr},
-        {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", {}, F, 0, nullptr, "&Import File\tCtrl+R", "Ctrl+R"},
-        {cmd::kScanChain, "&Scan Chain\tF2", "F2", {'c', 0x20a040}, F, kScanner | kUsesCable, nullptr},
-        {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", {'c', 0x2080a0}, F, kScanner | kUsesCable, nullptr},
-        {cmd::kPrintSetup, "P&rint Setup...", "", {}, F, 0, "The print setup"},
-        {cmd::kExit, "E&xit", "", {'x', 0x800000}, F, 0, nullptr},
-        {cmd::kBackground, "&Background...", "", kMenuPicture, F, 0, nullptr},
-        {cmd::kUesEditor, "USERCODE/UES &Editor...", "", kMenuPicture, F, kDialogWindow, nullptr},
+        {cmd::kNew, "&New\tCtrl+N", "Ctrl+N", {'d', 0xffffff}, F, 0},
+        {cmd::kOpen, "&Open...\tCtrl+O", "Ctrl+O", {'f', 0xe0b040}, F, 0},
+        {cmd::kImport, "&Import...\tCtrl+I", "Ctrl+I", {}, F, 0, "&Import File\tCtrl+R", "Ctrl+R"},
+        {cmd::kScanChain, "&Scan Chain\tF2", "F2", {'c', 0x20a040}, F, kScanner | kUsesCable},
+        {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", {'c', 0x2080a0}, F, kScanner | kUsesCable},
+        {cmd::kPrintSetup, "P&rint Setup...", "", {}, F, 0},
+        {cmd::kExit, "E&xit", "", {'x', 0x800000}, F, 0},
+        {cmd::kBackground, "&Background...", "", {'w', 0x40a060}, F, 0},
+        {cmd::kUesEditor, "USERCODE/UES &Editor...", "", {'e', 0xc08040}, F, kDialogWindow},
         // The editors change the device records a run reads.
-        {cmd::kControlRegister0, "Control Register&0 Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
-        {cmd::kControlRegister1, "Control Register&1 Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
-        {cmd::kSecurityEditor, "Securi&ty and Persistent Fields Editor...", "", {}, F, kDialogWindow | kUsesCable,
-         nullptr},
-        {cmd::kFeatureRowEditor, "&Feature Row Editor...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
-        {cmd::kTagMemoryEditor, "&TAG Memory Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
-        {cmd::kEbrEditor, "&EBR Editor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
-        {910, "Application Specific BSDL File Generator...", "", kMenuPicture, F, kGeneratorDialog, nullptr},
+        {cmd::kControlRegister0, "Control Register&0 Editor...", "", {}, F, kDialogWindow | kUsesCable},
+        {cmd::kControlRegister1, "Control Register&1 Editor...", "", {}, F, kDialogWindow | kUsesCable},
+        {cmd::kSecurityEditor, "Securi&ty and Persistent Fields Editor...", "", {}, F, kDialogWindow | kUsesCable},
+        {cmd::kFeatureRowEditor, "&Feature Row Editor...", "", {}, F, kDialogWindow | kUsesCable},
+        {cmd::kTagMemoryEditor, "&TAG Memory Editor...", "", {'h', 0x2080c0}, F, kDialogWindow | kUsesCable},
+        {cmd::kEbrEditor, "&EBR Editor...", "", {'h', 0xa05020}, F, kDialogWindow | kUsesCable},
+        {910, "Application Specific BSDL File Generator...", "", {'l', 0x208060}, F, kGeneratorDialog},
         // The players drive the cable; the TKE processor's rule is the cable setting's.
-        {cmd::kTkeProcessor, "TKE &Processor...", "", kMenuPicture, F, kDialogWindow | kUsesCable | kOwnRule, nullptr},
-        {cmd::kStaplProcessor, "ST&APL Processor...", "", kMenuPicture, F, kDialogWindow | kUsesCable, nullptr},
+        {cmd::kTkeProcessor, "TKE &Processor...", "", {'y', 0xa06020}, F, kDialogWindow | kUsesCable | kOwnRule},
+        {cmd::kStaplProcessor, "ST&APL Processor...", "", {'y', 0x40a060}, F, kDialogWindow | kUsesCable},
         // No menu items in the suite's resources: the Tools menu carries them.
-        {cmd::kIscConverter, "Generate I&SC Data File...", "", {}, F, kDialogWindow, nullptr},
-        {cmd::kJedecCompare, "Compare 2 &Jedec Files...", "", {}, F, kDialogWindow, nullptr},
-        {cmd::kDataFrameEditor, "&Data Frame Editor...", "", {}, F, kDialogWindow, nullptr},
-        {518, "TAPLINK2 4 Port", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
-        {944, "TAPLINK2 8 Port Asset Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
-        {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
-        {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
-        {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable, nullptr},
-        // Launchers: enabled while their program is beside tarkon; those
-        // whose program has no windows yet wait disabled.
-        {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram, nullptr},
-        {cmd::kSvfStepper, "Sv&f Stepper...", "", kMenuPicture, F, kProgram, nullptr},
-        {cmd::kStaplStepper, "Stap&l Stepper...", "", kMenuPicture, F, kProgram, nullptr},
-        {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram, nullptr},
-        {cmd::kQorEditor, "qorEditor...", "", kMenuPicture, F, kProgram, nullptr},
-        {cmd::kFleet, "Tarkon-&Fleet Connect...", "", kMenuPicture, F, kProgram, nullptr},
-        {cmd::kDatabaseInstall, "Device Database &Installation...", "", kMenuPicture, F, 0,
-         "The device database installer"},
-        {cmd::kViewLog, "View &Log File...\tCtrl+L", "Ctrl+L", {'l', 0x808080}, F, kLogFile, nullptr},
-        {cmd::kClearLog, "Clear &Log File\tCtrl+D", "Ctrl+D", {'x', 0x808080}, F, kLogFile, nullptr},
-        {cmd::kEditBar, "&Edit Bar", "", {}, F, 0, nullptr},
-        {cmd::kHelp, "Tarkon\xAE System &Help...", "", kMenuPicture, F, 0, "The help page"},
-        {cmd::kTutorials, "&Tutorials...", "", kMenuPicture, F, 0, "The tutorial"},
-        {cmd::kAbout, "&About Tarkon\xAE System...", "", {}, F, 0, nullptr},
-        {cmd::kShowMain, "Show &Tarkon\xAE System...", "", kMenuPicture, F, 0, nullptr},
-        {cmd::kSupportRequest, "&On-line Assistance...\tCtrl+Y", "Ctrl+Y", {'q', 0x3070d0}, F, 0, nullptr},
-        {cmd::kLimitedScan, "&Limited Scan", "", {}, F, 0, nullptr},
-        {cmd::kFullScan, "&Full Scan", "", {}, F, 0, nullptr},
-        {cmd::kCustomScan, "&Custom Scan", "", {}, F, 0, nullptr},
-        {cmd::kUesHex, "&Hexadecimal", "", {}, F, 0, nullptr},
-        {cmd::kUesAscii, "&ASCII", "", {}, F, 0, nullptr},
-        {cmd::kUesDecimal, "&Decimal", "", {}, F, 0, nullptr},
-        {cmd::kLockWaitOn, "&Enable", "", {}, F, 0, nullptr},
-        {cmd::kLockWaitOff, "&Disable", "", {}, F, 0, nullptr},
-        {cmd::kMonitorOn, "&Enable", "", {}, F, 0, nullptr},
-        {cmd::kMonitorOff, "&Disable", "", {}, F, 0, nullptr},
+        {cmd::kIscConverter, "Generate I&SC Data File...", "", {}, F, kDialogWindow},
+        {cmd::kJedecCompare, "Compare 2 &Jedec Files...", "", {}, F, kDialogWindow},
+        {cmd::kDataFrameEditor, "&Data Frame Editor...", "", {}, F, kDialogWindow},
+        {518, "TAPLINK2 4 Port", "", {}, F, kLinkerDialog | kUsesCable},
+        {944, "TAPLINK2 8 Port Asset Model", "", {}, F, kLinkerDialog | kUsesCable},
+        {954, "TAPLINK2 8 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable},
+        {1162, "TAPLINK2 12 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable},
+        {1163, "TAPLINK2 16 Port JTAG/Corelis Model", "", {}, F, kLinkerDialog | kUsesCable},
+        // Launchers: enabled while their program is beside tarkon.
+        {cmd::kKestrad, "&Kestrad Programmer...\tCtrl+M", "Ctrl+M", {'c', 0x404080}, F, kProgram},
+        {cmd::kSvfStepper, "Sv&f Stepper...", "", {'t', 0x2060a0}, F, kProgram},
+        {cmd::kStaplStepper, "Stap&l Stepper...", "", {'t', 0x40a060}, F, kProgram},
+        {cmd::kPromwright, "&Promwright...", "", {'g', 0x8040a0}, F, kProgram},
+        {cmd::kQorEditor, "qorEditor...", "", {'e', 0x3060c0}, F, kProgram},
+        {cmd::kFleet, "Tarkon-&Fleet Connect...", "", {'o', 0x20a040}, F, kProgram},
+        // The installer changes the database a run reads.
+        {cmd::kDatabaseInstall, "Device Database &Installation...", "", {'z', 0x6080c0}, F, kUsesCable},
+        {cmd::kViewLog, "View &Log File...\tCtrl+L", "Ctrl+L", {'l', 0x808080}, F, kLogFile},
+        {cmd::kClearLog, "Clear &Log File\tCtrl+D", "Ctrl+D", {'x', 0x808080}, F, kLogFile},
+        {cmd::kEditBar, "&Edit Bar", "", {}, F, 0},
+        {cmd::kHelp, "Tarkon\xAE System &Help...", "", {'b', 0x3070d0}, F, 0},
+        {cmd::kTutorials, "&Tutorials...", "", {'b', 0x20a080}, F, kProgram},
+        // No menu items: F1, and the tool bar's help button.
+        {cmd::kHelpKey, "Help\tF1", "F1", {'b', 0x3070d0}, F, 0},
+        {cmd::kContextHelp, "Help\tShift+F1", "Shift+F1", {'q', 0x3070d0}, F, 0},
+        {cmd::kAbout, "&About Tarkon\xAE System...", "", {}, F, 0},
+        {cmd::kShowMain, "Show &Tarkon\xAE System...", "", {'w', 0x3070d0}, F, 0},
+        {cmd::kSupportRequest, "&On-line Assistance...\tCtrl+Y", "Ctrl+Y", {'m', 0x3070d0}, F, 0},
+        {cmd::kLimitedScan, "&Limited Scan", "", {}, F, 0},
+        {cmd::kFullScan, "&Full Scan", "", {}, F, 0},
+        {cmd::kCustomScan, "&Custom Scan", "", {}, F, 0},
+        {cmd::kUesHex, "&Hexadecimal", "", {}, F, 0},
+        {cmd::kUesAscii, "&ASCII", "", {}, F, 0},
+        {cmd::kUesDecimal, "&Decimal", "", {}, F, 0},
+        {cmd::kLockWaitOn, "&Enable", "", {}, F, 0},
+        {cmd::kLockWaitOff, "&Disable", "", {}, F, 0},
+        {cmd::kMonitorOn, "&Enable", "", {}, F, 0},
+        {cmd::kMonitorOff, "&Disable", "", {}, F, 0},
         // A chain window carries it out on its project while it is the active one.
-        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", {}, F, kUsesCable, nullptr},
-        {cmd::kFileLocations, "&File Locations...", "", {}, F, 0, nullptr},
-        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, kDialogWindow, nullptr},
+        {cmd::kCableSetup, "&Cable and I/O Port Setup...", "", {}, F, kUsesCable},
+        {cmd::kFileLocations, "&File Locations...", "", {}, F, 0},
+        {cmd::kCompositeToJedec, "&Convert Composite to Jedec File...", "", {}, F, kDialogWindow},
         // Its OK changes the database a run reads.
-        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDialogWindow | kUsesCable, nullptr},
-        {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0, nullptr},
-        {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0, nullptr},
-        {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow, nullptr},
+        {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDialogWindow | kUsesCable},
+        {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0},
+        {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0},
+        {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow},
 
         // The chain window's commands (menu 9, tool bars 8 and 9, its keys).
-        {cmd::kDownload, "&Download\tCtrl+G", "Ctrl+G", {'u', 0xc03030}, C, kEdits | kUsesCable, nullptr},
-        {cmd::kCheckConfiguration, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", {'q', 0xc08020}, C,
-         kEdits | kUsesCable, nullptr},
-        {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", {'s', 0x3060c0}, C, kEdits | kUnsaved, nullptr},
-        {cmd::kSaveAs, "Save &As...", "", {}, C, kEdits, nullptr},
-        {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", {'p', 0x606060}, C, kRows, nullptr},
-        {cmd::kPrintPreview, "Print Pre&view", "", {}, C, kRows, nullptr},
-        {cmd::kProjectSettings, "Project &Settings...", "", {}, C, kEdits | kNotSerialCable, nullptr},
-        {cmd::kRepetitiveDownload, "&Repetitive Download...", "", {}, C, kChangesProject, nullptr},
+        {cmd::kDownload, "&Download\tCtrl+G", "Ctrl+G", {'u', 0xc03030}, C, kEdits | kUsesCable},
+        {cmd::kCheckConfiguration, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", {'k', 0x20a040}, C,
+         kEdits | kUsesCable},
+        {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", {'s', 0x3060c0}, C, kEdits | kUnsaved},
+        {cmd::kSaveAs, "Save &As...", "", {}, C, kEdits},
+        {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", {'p', 0x606060}, C, kRows},
+        {cmd::kPrintPreview, "Print Pre&view", "", {}, C, kRows},
+        {cmd::kProjectSettings, "Project &Settings...", "", {}, C, kEdits | kNotSerialCable},
+        {cmd::kRepetitiveDownload, "&Repetitive Download...", "", {}, C, kChangesProject},
         // No menu item: the key alone opens it. A run's cable waits keep their limit.
-        {cmd::kDelayOption, "Delay Option\tCtrl+F7", "Ctrl+F7", {}, C, kUsesCable, nullptr},
-        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable, nullptr},
+        {cmd::kDelayOption, "Delay Option\tCtrl+F7", "Ctrl+F7", {}, C, kUsesCable},
+        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable},
         // The generators: each by the chain view's own rule; none while a run
         // holds the cable, which their clean-up frees.
-        {cmd::kGenerateSvf, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kGen, nullptr},
-        {cmd::kGenerateAte, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", {'l', 0x20a0a0}, C, kGen, nullptr},
-        {cmd::kGenerateTke, "Generate &TKE File...\tCtrl+E", "Ctrl+E", {'l', 0xa06020}, C, kGen, nullptr},
-        {cmd::kGenerateCpu, "Generate C&PU File...\tCtrl+B", "Ctrl+B", {'l', 0xa04060}, C, kGen, nullptr},
-        {cmd::kGenerateSspi, "Generate SSPI File...\tCtrl+I", "Ctrl+I", {'l', 0x6080c0}, C, kGen, nullptr},
+        {cmd::kGenerateSvf, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kGen},
+        {cmd::kGenerateAte, "&Generate ATE Vector...\tCtrl+A", "Ctrl+A", {'l', 0x20a0a0}, C, kGen},
+        {cmd::kGenerateTke, "Generate &TKE File...\tCtrl+E", "Ctrl+E", {'l', 0xa06020}, C, kGen},
+        {cmd::kGenerateCpu, "Generate C&PU File...\tCtrl+B", "Ctrl+B", {'l', 0xa04060}, C, kGen},
+        {cmd::kGenerateSspi, "Generate SSPI File...\tCtrl+I", "Ctrl+I", {'l', 0x6080c0}, C, kGen},
         // Ctrl+I is the slave SPI generator's: this one has no key.
-        {cmd::kGenerateI2c, "Generate &I2C File...", "", {'l', 0x8060c0}, C, kGen, nullptr},
-        {cmd::kGenerateStapl, "Generate STAPL File...\tCtrl+T", "Ctrl+T", {'l', 0x40a060}, C, kGen, nullptr},
-        {cmd::kCut, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del", {'x', 0x404040}, C, kSelection | kChangesProject, nullptr},
-        {cmd::kCopy, "&Copy\tCtrl+C", "Ctrl+C", {'d', 0xd0d0ff}, C, kSelection, nullptr},
-        {cmd::kPaste, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins", {'f', 0xd0a060}, C, kDeviceSlot | kChangesProject,
-         nullptr},
-        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kEdits, nullptr},
-        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kEdits, nullptr},
-        {cmd::kAddDevice, "&Add Device\tIns", "Ins", {'c', 0x30a030}, C, kChangesProject, nullptr},
-        {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kEdits, nullptr},
-        {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kEdits, nullptr},
-        {cmd::kMoveUp, "Move Device &Up", "", {'u', 0x2040c0}, C, kEdits, nullptr},
-        {cmd::kMoveDown, "Move Device &Down", "", {'v', 0x2040c0}, C, kEdits, nullptr},
-        {cmd::kReverse, "Reverse Chain &Order", "", {'u', 0x8020c0}, C, kEdits, nullptr},
-        {52, "Erase,Program,Verify\tCtrl+1", "Ctrl+1", {}, C, kEdits, nullptr},
-        {279, "Erase,Program,Verify,Secure", "", {}, C, kEdits, nullptr},
-        {283, "Verify Only\tCtrl+2", "Ctrl+2", {}, C, kEdits, nullptr},
-        {288, "Erase Only\tCtrl+3", "Ctrl+3", {}, C, kEdits, nullptr},
-        {290, "Bypass", "", {}, C, kEdits, nullptr},
-        {293, "Calculate Checksum", "", {}, C, kEdits, nullptr},
-        {509, "Verify ID", "", {}, C, kEdits, nullptr},
-        {339, "Display ID", "", {}, C, kEdits, nullptr},
-        {508, "Verify USERCODE", "", {}, C, kEdits, nullptr},
-        {299, "Display USERCODE", "", {}, C, kEdits, nullptr},
-        {303, "Read and Save JEDEC", "", {}, C, kEdits, nullptr},
-        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, kProject, nullptr},
-        {cmd::kArrangeColumn, "Arrange Column...", "", {}, C, 0, nullptr},
-        {cmd::kFont, "&Font...", "", {}, C, 0, nullptr},
+        {cmd::kGenerateI2c, "Generate &I2C File...", "", {'l', 0x8060c0}, C, kGen},
+        {cmd::kGenerateStapl, "Generate STAPL File...\tCtrl+T", "Ctrl+T", {'l', 0x40a060}, C, kGen},
+        {cmd::kCut, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del", {'x', 0x404040}, C, kSelection | kChangesProject},
+        {cmd::kCopy, "&Copy\tCtrl+C", "Ctrl+C", {'d', 0xd0d0ff}, C, kSelection},
+        {cmd::kPaste, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins", {'f', 0xd0a060}, C, kDeviceSlot | kChangesProject},
+        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kEdits},
+        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kEdits},
+        {cmd::kAddDevice, "&Add Device\tIns", "Ins", {'c', 0x30a030}, C, kChangesProject},
+        {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kEdits},
+        {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kEdits},
+        {cmd::kMoveUp, "Move Device &Up", "", {'u', 0x2040c0}, C, kEdits},
+        {cmd::kMoveDown, "Move Device &Down", "", {'v', 0x2040c0}, C, kEdits},
+        {cmd::kReverse, "Reverse Chain &Order", "", {'u', 0x8020c0}, C, kEdits},
+        {52, "Erase,Program,Verify\tCtrl+1", "Ctrl+1", {}, C, kEdits},
+        {279, "Erase,Program,Verify,Secure", "", {}, C, kEdits},
+        {283, "Verify Only\tCtrl+2", "Ctrl+2", {}, C, kEdits},
+        {288, "Erase Only\tCtrl+3", "Ctrl+3", {}, C, kEdits},
+        {290, "Bypass", "", {}, C, kEdits},
+        {293, "Calculate Checksum", "", {}, C, kEdits},
+        {509, "Verify ID", "", {}, C, kEdits},
+        {339, "Display ID", "", {}, C, kEdits},
+        {508, "Verify USERCODE", "", {}, C, kEdits},
+        {299, "Display USERCODE", "", {}, C, kEdits},
+        {303, "Read and Save JEDEC", "", {}, C, kEdits},
+        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, kProject},
+        {cmd::kArrangeColumn, "Arrange Column...", "", {}, C, 0},
+        {cmd::kFont, "&Font...", "", {}, C, 0},
         // No menu items: the device menu and the key.
-        {cmd::kViewDataFile, "&View Data File", "", {}, C, kSelection, nullptr},
-        {cmd::kSwitchProcessMode, "Switch Turbo/Sequential\tF5", "F5", {}, C, kEdits, nullptr},
+        {cmd::kViewDataFile, "&View Data File", "", {}, C, kSelection},
+        {cmd::kSwitchProcessMode, "Switch Turbo/Sequential\tF5", "F5", {}, C, kEdits},
     };
     return table;
 }
@@ -169,8 +167,6 @@ std::vector<widgets::MenuCommand> MenuCommands(CommandOwner window)
 
 bool CommandEnabled(const ShellCommand& c, const CommandState& s)
 {
-    if (!c.Built())
-        return false;
     const std::uint32_t r = c.rules;
     const auto needs = [r](std::uint32_t flag, bool have) { return !(r & flag) || have; };
     return needs(kChainWindow, s.chainWindow) && needs(kProject, s.project) &&
@@ -181,13 +177,6 @@ bool CommandEnabled(const ShellCommand& c, const CommandState& s)
            needs(kLinkerDialog, s.linkerDialog && !s.linkerOpen) && needs(kGeneratorDialog, s.generatorDialog) &&
            needs(kOwnRule, s.ownRule && s.ownRule(c.id)) &&
            needs(kProgram, s.programPresent && s.programPresent(c.id));
-}
-
-bool WindowMissing(const ShellCommand& c, const CommandState& s)
-{
-    return !c.Built() || ((c.rules & kScanner) && !s.scanner) ||
-           ((c.rules & kDialogWindow) && !(s.dialogPresent && s.dialogPresent(c.id))) ||
-           ((c.rules & kLinkerDialog) && !s.linkerDialog) || ((c.rules & kGeneratorDialog) && !s.generatorDialog);
 }
 
 const std::vector<ShellMenu>& ShellMenus(int resource)
@@ -292,11 +281,6 @@ std::string TrayToolTip()
     return std::string("Tarkon\xAE System Version ") + kProgramVersion;
 }
 
-std::string NotBuiltText(const ShellCommand& command)
-{
-    return std::string(command.notBuilt ? command.notBuilt : "This window") + " is not part of this build.";
-}
-
 const Launcher* FindLauncher(std::uint32_t id)
 {
     struct Row {
@@ -307,11 +291,22 @@ const Launcher* FindLauncher(std::uint32_t id)
         {cmd::kKestrad, {"kestrad", false, false}},           {cmd::kSvfStepper, {"svfstepper", false, false}},
         {cmd::kStaplStepper, {"staplstepper", false, false}}, {cmd::kPromwright, {"promwright", false, false}},
         {cmd::kQorEditor, {"qoreditor", false, false}},       {cmd::kFleet, {"tarkon_fleet", true, false}},
+        // The device database installer lies outside the suite; Tarkon waits
+        // for it and then reads the database again.
+        {cmd::kDatabaseInstall, {"database", true, true, "/dir="}},
     };
     for (const Row& r : rows)
         if (r.id == id)
             return &r.launcher;
     return nullptr;
+}
+
+const char* FileBeside(std::uint32_t id)
+{
+    if (id == cmd::kTutorials)
+        return kTutorialFile;
+    const Launcher* launcher = FindLauncher(id);
+    return launcher ? launcher->program : nullptr;
 }
 
 } // namespace tarkon

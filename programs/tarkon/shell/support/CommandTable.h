@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kSelection = 1u << 4;     // a grid row is select
 inline constexpr std::uint32_t kDeviceSlot = 1u << 5;    // Cut or Copy left a device to paste
 inline constexpr std::uint32_t kUnsaved = 1u << 6;       // the chain has changes or no chain file to go to
 inline constexpr std::uint32_t kRows = 1u << 7;          // the grid shows rows
-inline constexpr std::uint32_t kProgram = 1u << 8;       // the launcher's program is beside tarkon
+inline constexpr std::uint32_t kProgram = 1u << 8;       // the command's program or file is beside tarkon
 inline constexpr std::uint32_t kLogFile = 1u << 9;       // a log file is kept
 inline constexpr std::uint32_t kScanner = 1u << 10;      // the program's chain windows can scan the board
 inline constexpr std::uint32_t kNotSerialCable = 1u << 11; // the cable is not the serial one
@@ -31,17 +31,12 @@ inline constexpr std::uint32_t kDialogWindow = 1u << 12; // start-up handed in t
 inline constexpr std::uint32_t kLinkerDialog = 1u << 13;   // start-up handed in the scan-linker dialog, none open
 inline constexpr std::uint32_t kGeneratorDialog = 1u << 14; // start-up handed in the BSDL file generator
 inline constexpr std::uint32_t kOwnRule = 1u << 15;         // the window's own rule for the command holds
-// The rules whose window the program may lack: disabled by them, a command
-// shows the tip kNotBuiltTip.
-inline constexpr std::uint32_t kWindowRules = kScanner | kDialogWindow | kLinkerDialog | kGeneratorDialog;
 } // namespace rule
 
 // One command of Tarkon, once: its id, its menu text ("&" mnemonic, a tab
 // before the key it shows), its keys (the shown one first, "; " between
-// several), its picture, who carries it out, when it is enabled, and, while
-// the window it opens is not in this build, that window's name: such a
-// command is disabled with the tip kNotBuiltTip. Wiring a command is taking
-// that name off its row and adding its case to the owner's OnCommand.
+// several), its picture, who carries it out and when it is enabled. The
+// owner's OnCommand carries it out.
 struct ShellCommand {
     std::uint32_t id;
     const char* text;
@@ -49,13 +44,10 @@ struct ShellCommand {
     widgets::Glyph picture;
     CommandOwner owner;
     std::uint32_t rules;
-    const char* notBuilt; // null: built
     // The text and keys the frame's menus give it while a chain window is
     // active, when they differ (Import); null: the same.
     const char* chainText = nullptr;
     const char* chainKeys = nullptr;
-
-    bool Built() const { return notBuilt == nullptr; }
 };
 
 namespace cmd {
@@ -80,7 +72,8 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kSave
                                kGenerateSvf = 36, kGenerateAte = 37, kGenerateTke = 640,
                                kGenerateCpu = 945, kGenerateSspi = 1340, kGenerateI2c = 1430, kGenerateStapl = 1252,
                                kTkeProcessor = 643, kStaplProcessor = 1251, kUesEditor = 57, kSecurityEditor = 921,
-                               kIscConverter = 463, kJedecCompare = 629, kDataFrameEditor = 1226;
+                               kIscConverter = 463, kJedecCompare = 629, kDataFrameEditor = 1226,
+                               kHelpKey = 57670, kContextHelp = 57669;
 }
 
 // Every command of Tarkon, once.
@@ -111,14 +104,10 @@ struct CommandState {
     bool generatorDialog = false;
     // The window's own rule of a command (kOwnRule); null: none holds.
     std::function<bool(std::uint32_t id)> ownRule;
-    // Whether a launcher's program is beside tarkon; null: none is.
+    // Whether a command's program or file is beside tarkon; null: none is.
     std::function<bool(std::uint32_t id)> programPresent;
 };
-// False for a command not in this build, whatever the state.
 bool CommandEnabled(const ShellCommand& command, const CommandState& state);
-// Whether the window the command opens is missing: not built, or not handed
-// in by the start-up.
-bool WindowMissing(const ShellCommand& command, const CommandState& state);
 
 // The menus of the frame without a chain window (8) and with one (9), as
 // (popup title, commands) pairs; 0 is a separator.
@@ -139,19 +128,22 @@ const std::vector<TrayMenuItem>& TrayMenu();
 // The icon's tip.
 std::string TrayToolTip();
 
-// The text shown and logged when a command is asked for (by a double-click
-// rather than its disabled item) whose window this build does not have.
-std::string NotBuiltText(const ShellCommand& command);
-// The tip of every disabled item whose window is not in this build.
-inline constexpr const char* kNotBuiltTip = "Not part of this build";
-
-// The program a launcher starts beside tarkon: its Linux name, and whether
-// it takes the program directory as its argument; empty for other ids.
+// The program a launcher starts beside tarkon: its Linux name, whether it
+// takes the program directory as its argument (after the prefix), and
+// whether Tarkon waits for it; null for other ids.
 struct Launcher {
     const char* program;
     bool directoryArgument;
     bool waits;
+    const char* directoryPrefix = "";
 };
 const Launcher* FindLauncher(std::uint32_t id);
+// The file beside tarkon that a command needs (a launcher's program, the
+// tutorial); null for other ids.
+const char* FileBeside(std::uint32_t id);
+
+// The pages the help commands open, under the program's folder.
+inline constexpr const char* kHelpPage = "webhelp/html/index.htm";
+inline constexpr const char* kTutorialFile = "tarkon-tutor.chm";
 
 } // namespace tarkon

@@ -68,17 +68,10 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
     QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QString()).box;
     QPushButton* devices = widgets::AddDialogButton(buttons, QStringLiteral("&Devices List"),
                                                     QStringLiteral("DevicesList"), QDialogButtonBox::ActionRole);
-    if (devicesList) {
+    // A program that hands in no list has nothing to show there.
+    devices->setEnabled(devicesList != nullptr);
+    if (devicesList)
         connect(devices, &QPushButton::clicked, this, [this, devicesList] { devicesList(this); });
-    } else {
-        devices->setToolTip(QString::fromLatin1(kNotBuiltTip));
-        // Without the dialog: said and logged.
-        connect(devices, &QPushButton::clicked, this, [&context] {
-            const std::string text = std::string(kDeviceSupportList) + " is not part of this build.";
-            DisplayMessage(context, text + "\r\n");
-            DisplayMessageBox(context, text);
-        });
-    }
     QPushButton* update = widgets::AddDialogButton(buttons, QStringLiteral("Auto Update"), QStringLiteral("AutoUpdate"),
                                                    QDialogButtonBox::ActionRole);
     update->setVisible(OffersAutoUpdate(kProgramVersion));

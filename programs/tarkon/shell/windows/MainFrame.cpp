@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -23,6 +25,7 @@
 #include "programs/tarkon/dialogs/CableSetupCommand.h"
 #include "programs/tarkon/dialogs/ScanLinker.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
@@ -35,6 +38,7 @@
 #include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/models/MenuModel.h"
@@ -66,11 +70,10 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
         // The chain window binds the keys of its commands; the item names them.
         if (action && c.owner == CommandOwner::ChainView)
             action->setText(QString::fromLatin1(c.text));
-        if (action && !c.Built()) {
-            action->setToolTip(QString::fromLatin1(kNotBuiltTip));
-            action->setStatusTip(QString::fromLatin1(kNotBuiltTip));
-        }
     }
+    // The help keys are on no menu: the frame itself takes them.
+    for (const std::uint32_t id : {cmd::kHelpKey, cmd::kContextHelp})
+        addAction(m_actions->Find(id));
     if (QAction* editBar = m_actions->Find(cmd::kEditBar))
         editBar->setCheckable(true);
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
@@ -307,12 +310,9 @@ void CMainFrame::UpdateCommands()
             continue;
         if (c.owner == CommandOwner::ChainView) {
             const QAction* command = own ? own->Find(c.id) : nullptr;
-            item->setEnabled(c.Built() && command && command->isEnabled());
+            item->setEnabled(command && command->isEnabled());
         } else {
             item->setEnabled(CommandEnabled(c, state));
-            // A window the start-up may hand in says so while it is missing.
-            if (c.Built() && (c.rules & rule::kWindowRules))
-                item->setToolTip(WindowMissing(c, state) ? QString::fromLatin1(kNotBuiltTip) : QString());
         }
     }
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
@@ -323,9 +323,9 @@ void CMainFrame::UpdateCommands()
 
 bool CMainFrame::ProgramPresent(std::uint32_t id) const
 {
-    const Launcher* launcher = FindLauncher(id);
+    const char* file = FileBeside(id);
     std::error_code ec;
-    return launcher && std::filesystem::is_regular_file(m_context.g_strStartDir + "/" + launcher->program, ec);
+    return file && std::filesystem::is_regular_file(m_context.g_strStartDir + "/" + file, ec);
 }
 
 void CMainFrame::SetRunActive(bool active)
@@ -406,12 +406,6 @@ void CMainFrame::OnCommand(std::uint32_t id)
         UpdateCommands();
         return;
     }
-    if (command && !command->Built()) {
-        const std::string text = NotBuiltText(*command);
-        DisplayMessage(m_context, text + "\r\n");
-        DisplayMessageBox(m_context, text);
-        return;
-    }
     if (OptionCommand(id))
         return;
     switch (id) {
@@ -477,6 +471,20 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     }
     case cmd::kViewLog: ViewLogFile(); return;
+    case cmd::kPrintSetup: {
+        // The page of the printer every chain window's Print uses.
+        QPageSetupDialog dialog(&Printer(), this);
+        dialog.setObjectName(QStringLiteral("PrintSetupDialog"));
+        dialog.exec();
+        return;
+    }
+    case cmd::kHelp:
+    case cmd::kHelpKey:
+    case cmd::kContextHelp: widgets::OpenWithDesktop(m_host, m_context.g_strStartDir + "/" + kHelpPage); return;
+    case cmd::kTutorials:
+        if (ProgramPresent(id))
+            widgets::OpenWithDesktop(m_host, m_context.g_strStartDir + "/" + kTutorialFile);
+        return;
     case cmd::kClearLog: ClearLogFile(); return;
     case cmd::kEditBar: {
         // The item has toggled its check: the edit bar follows and the
@@ -507,7 +515,8 @@ void CMainFrame::OnCommand(std::uint32_t id)
 void CMainFrame::Launch(std::uint32_t id)
 {
     const Launcher* launcher = FindLauncher(id);
-    if (!launcher)
+    // A program waited for would change the database under a run.
+    if (!launcher || (launcher->waits && m_runActive))
         return;
     const std::string path = m_context.g_strStartDir + "/" + launcher->program;
     std::error_code ec;
@@ -517,9 +526,28 @@ void CMainFrame::Launch(std::uint32_t id)
     }
     std::vector<std::string> args;
     if (launcher->directoryArgument)
-        args.push_back(m_context.g_strStartDir);
-    if (rules::StartProcess(path, args, m_context.g_strStartDir) <= 0)
+        args.push_back(launcher->directoryPrefix + m_context.g_strStartDir);
+    if (!launcher->waits) {
+        if (rules::StartProcess(path, args, m_context.g_strStartDir) <= 0)
+            DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+        return;
+    }
+    // The database installer: the window waits for it, then the database it
+    // changed is read again (a failed read keeps the one in force).
+    const rules::ProcessResult result = rules::RunProcess(path, args, m_context.g_strStartDir);
+    if (!result.started) {
         DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+        return;
+    }
+    if (result.Succeeded())
+        ReloadDeviceDatabase(m_context);
+}
+
+QPrinter& CMainFrame::Printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
 }
 
 bool CMainFrame::CloseChainWindowsAsking()

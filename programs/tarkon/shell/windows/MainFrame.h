@@ -11,6 +11,7 @@
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 #include "widgets/Frames.h"
 
+class QPrinter;
 class QToolBar;
 
 namespace widgets {
@@ -69,6 +70,9 @@ public:
 
     void SetStatusText(const std::string& text);
     void OnCommand(std::uint32_t id);
+    // The one printer of the program: Print Setup sets its page, every
+    // chain window's Print prints on it.
+    QPrinter& Printer();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -108,6 +112,7 @@ private:
     QObject* m_mirror = nullptr;
     QPointer<CChildFrame> m_mirrored;
     QPointer<QWidget> m_scanBoardDlg;
+    std::unique_ptr<QPrinter> m_printer;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
     bool m_backgroundAutoSave = true;

@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QDialogButtonBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -30,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <chrono>
@@ -325,6 +329,22 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
 }
 
+TEST_F(ChainWindow, OnAFreshProfileTheFirstEmptyWindowAndAnOpenedOneShowTheTreeAlike)
+{
+    ASSERT_TRUE(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List").empty());
+    // The window the program starts with holds no chain yet.
+    chainwindows::ChainListWindow* first = Open("");
+    ASSERT_TRUE(first);
+    chainwindows::ChainListWindow* opened = Open(ExampleCopy());
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->TreePaneShown());
+    EXPECT_EQ(first->TreePaneShown(), opened->TreePaneShown());
+    // The command shows it; the first window follows once it is active again.
+    opened->Action(943)->trigger();
+    frame->Client()->setActiveSubWindow(FrameOf(first));
+    EXPECT_TRUE(WaitFor([&] { return first->TreePaneShown(); }, 10));
+}
+
 TEST_F(ChainWindow, TheTreePaneWidensToItsRowsOnAFirstStartAndKeepsThatWidth)
 {
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
@@ -473,6 +493,41 @@ TEST_F(ChainWindow, TheStorySetsVerifyOnlyFromTheMenuSavesItAndVerifiesTheProgra
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
+TEST_F(ChainWindow, ADownloadOfAnUnchangedChainLeavesItUnmodifiedAndAChangedDataFileMarksIt)
+{
+    // The example names u3.jed without the time the chain saw it last.
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        ASSERT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+        EXPECT_FALSE(w->View().GetDocument().IsModified()) << run;
+        EXPECT_FALSE(FrameOf(w)->windowTitle().endsWith('*')) << run;
+    }
+    EXPECT_EQ(shell.Log().find("has been modified"), std::string::npos) << shell.Log();
+    {
+        BoxAnswer yes(QMessageBox::Yes);
+        FrameOf(w)->close();
+        EXPECT_TRUE(yes.texts.empty()) << "closing an unchanged chain asks nothing";
+    }
+
+    // A chain that saw its data file at another time: the run takes the new
+    // file and the chain is modified, to keep the new time.
+    const std::string path = shell.folder.File("seen.xcf");
+    std::string text = shelltest::ReadText(ExampleCopy("seen0.xcf"));
+    const std::string file = "<File>u3.jed</File>";
+    text.replace(text.find(file), file.size(), file + "\n\t\t\t<FileTime>01/01/20 00:00:00</FileTime>");
+    shelltest::WriteText(path, text);
+    w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+    EXPECT_TRUE(FrameOf(w)->windowTitle().endsWith('*'));
+    EXPECT_NE(shell.Log().find("u3.jed\r\n      has been modified. Using the modified file."), std::string::npos)
+        << shell.Log();
 }
 
 TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNothing)
@@ -661,18 +716,13 @@ TEST_F(ChainWindow, AWorkersRefusalBoxLeavesTheRowsToTheGridWhileItShows)
     EXPECT_EQ(w->Model()->rowCount(), 0);
 }
 
-TEST_F(ChainWindow, CommandsWithTheirWindowsAreEnabledAndTheRestShowTheTip)
+TEST_F(ChainWindow, CommandsWithTheirWindowsAreEnabled)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
-    for (const std::uint32_t id : {36u, 37u, 640u, 40u, 42u, 48u}) {
+    for (const std::uint32_t id : {36u, 37u, 640u, 40u, 42u, 48u})
         EXPECT_TRUE(w->Action(id)->isEnabled()) << id;
-        EXPECT_NE(widgets::FromQt(w->Action(id)->toolTip()), "Not part of this build") << id;
-    }
-    QAction* printSetup = frame->Actions().Find(tarkon::cmd::kPrintSetup);
-    ASSERT_TRUE(printSetup);
-    EXPECT_FALSE(printSetup->isEnabled());
-    EXPECT_EQ(widgets::FromQt(printSetup->toolTip()), "Not part of this build");
+    EXPECT_TRUE(frame->Actions().Find(tarkon::cmd::kPrintSetup)->isEnabled());
 
     // F5 needs no dialog: it switches the process mode and marks the change.
     ASSERT_FALSE(w->View().GetDocument().IsModified());
@@ -925,6 +975,55 @@ TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "Mutex Setting", "Max Delay Time"), "2500");
 }
 
+TEST_F(ChainWindow, PrintSetupsLandscapePageIsThePageTheGridPrintsOn)
+{
+    if (!fs::exists("/usr/bin/pdfinfo"))
+        GTEST_SKIP() << "poppler-utils (pdfinfo) not installed";
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const std::string pdf = shell.folder.File("grid.pdf");
+
+    // File > Print Setup by its keys: landscape, OK.
+    bool turned = false;
+    InNextDialog<QPageSetupDialog>([&](QPageSetupDialog& d) {
+        for (QRadioButton* r : d.findChildren<QRadioButton*>())
+            if (r->text().remove(QLatin1Char('&')) == QStringLiteral("Landscape")) {
+                r->click();
+                turned = r->isChecked();
+            }
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QTest::keyClick(frame.get(), Qt::Key_F, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, 10));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_R);
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(frame->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+
+    // Ctrl+P prints the grid on that page; "Print to File (PDF)" is the
+    // print dialog's choice here, where no printer is installed.
+    frame->Printer().setOutputFileName(widgets::PathToQt(pdf));
+    InNextDialog<QPrintDialog>([](QPrintDialog& d) {
+        for (QDialogButtonBox* box : d.findChildren<QDialogButtonBox*>())
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                    b->click();
+                    return;
+                }
+        d.accept();
+    });
+    PressCtrl(w, Qt::Key_P);
+    ASSERT_TRUE(fs::exists(pdf));
+    std::string info;
+    rules::RunProcess("/usr/bin/pdfinfo", {pdf}, "", info);
+    const std::size_t at = info.find("Page size:");
+    ASSERT_NE(at, std::string::npos) << info;
+    double width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+    EXPECT_GT(width, height) << info;
+}
+
 TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPrintsNothing)
 {
     if (!fs::exists("/usr/bin/pdftotext"))
@@ -1103,7 +1202,7 @@ TEST_F(ChainWindow, TheConnectionMonitorChecksTheCableAfterADownloadUntilItGoes)
         EXPECT_EQ(w->Model()->Text(r, "Status"), "N/A") << r;
         EXPECT_EQ(w->Model()->CellImage(r, "Status"), chainview::kImageStatusReset) << r;
     }
-    EXPECT_TRUE(w->Action(57603)->isEnabled()) << "the last tick gave the project back";
+    EXPECT_TRUE(w->Action(35)->isEnabled()) << "the last tick gave the project and the cable back";
     // The monitor's ticks show no box and write no status line.
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(Pane(w), pane);
@@ -1248,7 +1347,6 @@ TEST_F(ChainWindowScan, ScanChainFillsANewUnsavedWindowFromTheBoard)
     const QAction* command = frame->Actions().Find(56);
     ASSERT_TRUE(command);
     EXPECT_TRUE(command->isEnabled());
-    EXPECT_NE(command->toolTip(), QString::fromLatin1(tarkon::kNotBuiltTip));
 
     chainwindows::ChainListWindow* w = ScanFromFrame(56);
     ASSERT_TRUE(w);

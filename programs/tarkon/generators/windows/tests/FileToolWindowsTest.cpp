@@ -94,12 +94,7 @@ TEST_F(ToolWindows, EveryEnabledGenerateAndToolsItemOpensAWindowOrABoxOrSaysSome
             frame->Client()->setActiveSubWindow(frame->Client()->subWindowList().front());
             QCoreApplication::processEvents();
             if (!item->isEnabled()) {
-                const tarkon::ShellCommand* c = tarkon::FindShellCommand(id);
-                ASSERT_TRUE(c) << widgets::FromQt(item->text());
-                // Disabled for a window this build lacks: the tip says so.
-                if (!c->Built()) {
-                    EXPECT_EQ(item->toolTip(), QString::fromLatin1(tarkon::kNotBuiltTip)) << id;
-                }
+                EXPECT_TRUE(tarkon::FindShellCommand(id)) << widgets::FromQt(item->text());
                 continue;
             }
             walked.push_back(id);

@@ -41,10 +41,7 @@ TEST(CommandTable, EachCommandOnceWithTheKeyItShowsAndNoKeyBoundTwice)
         // Keys that only hold while no chain window is active are not counted.
         for (const std::string& key : Keys(c.chainKeys ? c.chainKeys : c.keys))
             EXPECT_TRUE(bound.insert(key).second) << key << " of " << c.id;
-        EXPECT_TRUE(c.Built() || *c.notBuilt) << c.id;
     }
-    EXPECT_STREQ(tarkon::kNotBuiltTip, "Not part of this build");
-    EXPECT_EQ(tarkon::NotBuiltText(*tarkon::FindShellCommand(tarkon::cmd::kPrintSetup)), "The print setup is not part of this build.");
 }
 
 TEST(CommandTable, EveryMenuItemAndButtonIsInTheTableAndEveryButtonHasAPicture)
@@ -57,13 +54,20 @@ TEST(CommandTable, EveryMenuItemAndButtonIsInTheTableAndEveryButtonHasAPicture)
         EXPECT_TRUE(item.id == 0 || tarkon::FindShellCommand(item.id)) << item.id;
     for (const int bar : {8, 9}) {
         for (const std::uint32_t id : widgets::FindToolbar(bar)->commands) {
-            // The context help button has no command of the program.
-            if (id == 0 || id == 57669)
+            if (id == 0)
                 continue;
             const tarkon::ShellCommand* c = tarkon::FindShellCommand(id);
             ASSERT_TRUE(c) << bar << " " << id;
             EXPECT_NE(c->picture.shape, 0) << id;
         }
+    }
+}
+
+TEST(CommandTable, EveryPictureIsAPaintedShapeAndOnlyContextHelpIsAQuestionMark)
+{
+    for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
+        EXPECT_TRUE(c.picture.shape == 0 || widgets::IsKnownGlyph(c.picture.shape)) << c.id << " " << c.text;
+        EXPECT_EQ(c.picture.shape == 'q', c.id == tarkon::cmd::kContextHelp) << c.id << " " << c.text;
     }
 }
 
@@ -208,19 +212,19 @@ TEST(CommandTable, EnablingRules)
     }
 }
 
-TEST(CommandTable, EveryLauncherHasItsProgramAndTheProgramsWithoutWindowsWaitWithTheTip)
+TEST(CommandTable, EveryCommandThatNeedsAFileBesideTarkonNamesIt)
 {
     for (const tarkon::ShellCommand& c : tarkon::ShellCommands()) {
         if (c.rules & tarkon::rule::kProgram) {
-            EXPECT_TRUE(tarkon::FindLauncher(c.id)) << c.id;
+            EXPECT_TRUE(tarkon::FileBeside(c.id)) << c.id;
         }
     }
-    EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kKestrad)->program, "kestrad");
+    EXPECT_STREQ(tarkon::FileBeside(tarkon::cmd::kKestrad), "kestrad");
+    EXPECT_STREQ(tarkon::FileBeside(tarkon::cmd::kTutorials), "tarkon-tutor.chm");
     EXPECT_STREQ(tarkon::FindLauncher(tarkon::cmd::kFleet)->program, "tarkon_fleet");
     EXPECT_TRUE(tarkon::FindLauncher(tarkon::cmd::kFleet)->directoryArgument);
     EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kViewLog), nullptr);
-    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kFleet})
-        EXPECT_TRUE(tarkon::FindShellCommand(id)->Built()) << id;
+    EXPECT_EQ(tarkon::FindLauncher(tarkon::cmd::kTutorials), nullptr) << "a file, not a program";
 }
 
 TEST(UpdateCheck, VersionsCompareAsNumbers)

@@ -112,7 +112,7 @@ TEST(FrameCommands, ToolBarsEightAndNine)
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(ids(main),
               (std::vector<std::uint32_t>{57600, 57601, 57603, 0,   57607, 0,    56,  64, 0,   359, 0,  35,  0,
-                                          734,   36,    37,    640, 1340,  1252, 945, 0,  506, 0,   49, 884, 0}));
+                                          734,   36,    37,    640, 1340,  1252, 945, 0,  506, 0,   49, 884, 0, 57669}));
     EXPECT_TRUE(f.frame.EditBar()->isHidden()) << "no chain window, no edit bar";
     f.frame.OpenChainWindow(std::string());
     EXPECT_FALSE(f.frame.EditBar()->isHidden());
@@ -154,10 +154,6 @@ TEST(FrameCommands, TheItemsOfAChainWindowsCommandsMirrorItsOwnAndRunThere)
     EXPECT_FALSE(copy->isEnabled());
     own.Find(tarkon::cmd::kCopy)->setEnabled(true);
     EXPECT_FALSE(copy->isEnabled()) << "a window that is not the active one has no say";
-    // A command whose window is not in this build stays disabled, with the tip.
-    f.frame.UpdateCommands();
-    EXPECT_FALSE(f.Action(tarkon::cmd::kPrintSetup)->isEnabled());
-    EXPECT_EQ(widgets::FromQt(f.Action(tarkon::cmd::kPrintSetup)->toolTip()), tarkon::kNotBuiltTip);
     chain->SetCommands(nullptr);
     other->SetCommands(nullptr);
     f.frame.CloseAllChainWindows();

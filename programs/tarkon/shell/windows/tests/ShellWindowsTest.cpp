@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "platform/system/CableLock.h"
 #include "platform/system/Clock.h"
 #include "platform/system/tests/ScopedEnv.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/CableWait.h"
@@ -52,7 +54,9 @@
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/PaintedControls.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 namespace {
 
@@ -86,7 +90,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     app.SetStartupWindows(&windows);
 
     std::string title, chainTitle, fileMenu;
-    bool framed = false, notBuilt = false, exitedByKeys = false, splash = false, splashClosed = false, faded = false;
+    bool framed = false, unserved = false, exitedByKeys = false, splash = false, splashClosed = false, faded = false;
     std::string trayTip;
     bool tray = false;
     // Start-up runs events before its loop (the dimmed frame, the picture):
@@ -115,8 +119,8 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
                  chain->findChild<QPlainTextEdit*>("StatusPane") &&
                  chain->OuterSplitter()->orientation() == Qt::Vertical &&
                  chain->InnerSplitter()->orientation() == Qt::Horizontal;
-        QAction* background = frame->Actions().Find(57);
-        notBuilt = !background->isEnabled() && background->toolTip() == tarkon::kNotBuiltTip;
+        // The dialog library is not handed in here: its commands wait greyed.
+        unserved = !frame->Actions().Find(57)->isEnabled();
         // The File menu by its mnemonic, then Exit by its own.
         QApplication::setActiveWindow(frame);
         if (!QTest::qWaitForWindowActive(frame))
@@ -141,7 +145,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_EQ(title, "BVK Tarkon\xAE System Version  18.0.2");
     EXPECT_EQ(chainTitle, "chain.xcf");
     EXPECT_TRUE(framed);
-    EXPECT_TRUE(notBuilt);
+    EXPECT_TRUE(unserved);
     EXPECT_TRUE(splash);
     EXPECT_TRUE(splashClosed);
     EXPECT_TRUE(faded) << "the dimmed picture goes once the database is in";
@@ -172,31 +176,80 @@ TEST(MainWindow, WindowModeWithoutADisplaySaysSoAndEndsWithTheSyntaxCode)
     }
 }
 
-TEST(MainWindow, CommandsOfUnbuiltDialogsAndMissingProgramsTellTheUser)
+TEST(MainWindow, CommandsOfMissingProgramsTellTheUser)
 {
-    struct Case {
-        std::uint32_t id;
-        const char* shown;
-        bool logged;
-    };
-    const Case cases[] = {
-        {tarkon::cmd::kPrintSetup, "The print setup is not part of this build.", true},
-        {tarkon::cmd::kKestrad, "Cannot find the program ", false},
-        {tarkon::cmd::kPromwright, "Cannot find the program ", false},
-        {tarkon::cmd::kSvfStepper, "Cannot find the program ", false},
-    };
-    for (const Case& c : cases) {
+    for (const std::uint32_t id : {tarkon::cmd::kKestrad, tarkon::cmd::kPromwright, tarkon::cmd::kSvfStepper,
+                                   tarkon::cmd::kDatabaseInstall}) {
         Frame f;
-        f.context.g_strLogFileName = f.folder.File("Tarkon.log");
+        f.context.g_strStartDir = f.folder.Path();
         f.frame.OpenChainWindow("");
         BoxAnswer answer(QMessageBox::Ok);
-        f.frame.OnCommand(c.id);
-        ASSERT_EQ(answer.texts.size(), 1u) << c.id;
-        EXPECT_NE(answer.texts[0].find(c.shown), std::string::npos) << answer.texts[0];
-        ASSERT_TRUE(WaitFor([&] { return !c.logged || f.frame.ActiveChainWindow()->StatusPane()->Length() > 0; }));
-        if (c.logged) {
-            EXPECT_NE(f.frame.ActiveChainWindow()->StatusPane()->Text().find(c.shown), std::string::npos);
-        }
+        f.frame.OnCommand(id);
+        ASSERT_EQ(answer.texts.size(), 1u) << id;
+        EXPECT_NE(answer.texts[0].find("Cannot find the program " + f.folder.Path() + "/"), std::string::npos)
+            << answer.texts[0];
+    }
+}
+
+// The Help menu by its mnemonic, then an item by its own.
+void ChooseFromHelpMenu(QWidget& frame, Qt::Key item)
+{
+    QTest::keyClick(&frame, Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+    QTest::keyClick(QApplication::activePopupWidget(), item);
+}
+
+TEST(MainWindow, HelpAndTutorialsOpenTheirFilesWithTheDesktopAndABoxSaysWhenNoViewerDoes)
+{
+    ASSERT_TRUE(std::filesystem::is_regular_file(kBin + "/webhelp/html/index.htm")) << "the page ships beside tarkon";
+    Frame f;
+    f.frame.show();
+    QApplication::setActiveWindow(&f.frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    const std::string page = f.folder.Path() + "/webhelp/html/index.htm";
+    const std::string tutorial = f.folder.File("tarkon-tutor.chm");
+    QAction* tutorials = f.frame.Actions().Find(tarkon::cmd::kTutorials);
+    {
+        widgetstest::DesktopStandIn viewer;
+        QTest::keyClick(&f.frame, Qt::Key_F1);
+        ChooseFromHelpMenu(f.frame, Qt::Key_H);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Paths().size() == 2; }));
+        EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page}));
+        // Without the tutorial beside the program its item waits greyed.
+        f.frame.UpdateCommands();
+        EXPECT_FALSE(tutorials->isEnabled());
+        shelltest::WriteText(tutorial, "tutorial");
+        ChooseFromHelpMenu(f.frame, Qt::Key_T);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Paths().size() == 3; }));
+        EXPECT_EQ(viewer.Paths().back(), tutorial);
+    }
+    // No program of the desktop takes the page: a box says so.
+    const platform::test::ScopedEnv path("PATH", "/nonexistent");
+    BoxAnswer answer(QMessageBox::Ok);
+    QTest::keyClick(&f.frame, Qt::Key_F1);
+    ASSERT_TRUE(WaitFor([&] { return !answer.texts.empty(); }));
+    EXPECT_NE(answer.texts[0].find(widgets::NoViewerText(page)), std::string::npos) << answer.texts[0];
+}
+
+TEST(MainWindow, TheDatabaseInstallerIsWaitedForAndItsDatabaseReadOnlyWhenItSucceeds)
+{
+    for (const int exitCode : {0, 1}) {
+        Frame f;
+        // The program's folder holds the installer and what the database reader needs.
+        for (const char* file : {"QorXDF.dtd", "ErrorList.txt"})
+            std::filesystem::copy_file(kBin + "/" + file, f.folder.File(file));
+        f.context.g_strDatabaseDir = kBin + "/DataBase";
+        ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(f.context), 0);
+        const DeviceList* before = f.context.g_pDeviceList.get();
+        const std::string args = f.folder.File("args.txt");
+        const std::string installer = f.folder.File("database");
+        shelltest::WriteText(installer, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + args + "'\nexit " +
+                                            std::to_string(exitCode) + "\n");
+        std::filesystem::permissions(installer, std::filesystem::perms::owner_all);
+        f.frame.OnCommand(tarkon::cmd::kDatabaseInstall);
+        EXPECT_EQ(shelltest::ReadText(args), "/dir=" + f.folder.Path() + "\n") << "it ended before the command";
+        EXPECT_EQ(f.context.g_pDeviceList.get() != before, exitCode == 0) << exitCode;
+        EXPECT_TRUE(f.context.g_pDeviceList);
     }
 }
 

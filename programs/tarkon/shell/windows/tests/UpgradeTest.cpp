@@ -172,14 +172,21 @@ TEST(AutoUpgrade, OnlyHttpAddressesAreUsed)
 
 namespace {
 
-TEST(AboutDialog, DevicesListSaysItsDialogIsNotPartOfThisBuild)
+TEST(AboutDialog, DevicesListOpensTheListHandedInAndWaitsGreyedWithoutOne)
 {
     shelltest::TestShell shell;
     shell.context.g_bCommandLineMode = false;
-    tarkon::CTarkonAboutDlg dialog(shell.context);
+    {
+        tarkon::CTarkonAboutDlg dialog(shell.context);
+        dialog.show();
+        EXPECT_FALSE(dialog.findChild<QPushButton*>("DevicesList")->isEnabled());
+    }
+    QWidget* opener = nullptr;
+    tarkon::CTarkonAboutDlg dialog(shell.context, nullptr, [&](QWidget* parent) { opener = parent; });
     dialog.show();
     QTest::mouseClick(dialog.findChild<QPushButton*>("DevicesList"), Qt::LeftButton);
-    EXPECT_EQ(shell.ui.Texts("box"), std::vector<std::string>{"The device support list is not part of this build."});
+    EXPECT_EQ(opener, &dialog);
+    EXPECT_TRUE(shell.ui.Texts("box").empty());
 }
 
 } // namespace
