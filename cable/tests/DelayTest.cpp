@@ -1,5 +1,9 @@
 #include "cable/tests/CableFixture.h"
 
+#include <atomic>
+
+#include "cable/StopAwareWaits.h"
+
 namespace cabletest {
 namespace {
 
@@ -90,6 +94,47 @@ TEST_F(Delays, FtdiCablePassesWholeMillisecondsAndTheTckDelay)
     const uint64_t flushes = platform::ftdi::Stats().flushes;
     fnDelay(0);
     EXPECT_EQ(platform::ftdi::Stats().flushes, flushes + 1);
+}
+
+// The fixture's clock, with the run's flag set once a second has been
+// waited: a window's Abort in the middle of a long wait.
+class StopAfterASecond final : public platform::Clock {
+public:
+    StopAfterASecond(platform::VirtualClock& clock, std::atomic<bool>& stop) : m_clock(clock), m_stop(stop) {}
+    Duration Now() override { return m_clock.Now(); }
+    void BusyWait(Duration d) override
+    {
+        m_clock.BusyWait(d);
+        if (m_clock.BusyWaited() >= std::chrono::seconds(1))
+            m_stop = true;
+    }
+    void Sleep(Duration d) override { m_clock.Sleep(d); }
+    int64_t WallSeconds() override { return m_clock.WallSeconds(); }
+
+private:
+    platform::VirtualClock& m_clock;
+    std::atomic<bool>& m_stop;
+};
+
+TEST_F(Delays, AWatchedRunFlagCutsALongWaitShortAsAStopSignalDoes)
+{
+    UseParallel("BRENVOK");
+    std::atomic<bool> stop{false};
+    StopAfterASecond clock(Clock(), stop);
+    const platform::ScopedClock scoped(clock);
+    {
+        const cablelink::WatchedStop watched(stop);
+        EXPECT_FALSE(cablelink::DelayUnlessStopped(60000.0f));
+        EXPECT_GE(Clock().BusyWaited(), milliseconds(1000));
+        EXPECT_LT(Clock().BusyWaited(), milliseconds(1500)) << "the wait ran on after the stop";
+        const uint64_t edges = board->Chain().RisingEdges();
+        EXPECT_FALSE(cablelink::RunTckUnlessStopped(1 << 17));
+        EXPECT_EQ(board->Chain().RisingEdges(), edges) << "no clock runs once stopped";
+    }
+    // Unwatched, the flag stops nothing.
+    const auto before = Clock().BusyWaited();
+    EXPECT_TRUE(cablelink::DelayUnlessStopped(250.0f));
+    EXPECT_EQ(Clock().BusyWaited() - before, milliseconds(250));
 }
 
 TEST_F(Delays, RunTckClocksInPlace)

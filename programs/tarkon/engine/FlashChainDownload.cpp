@@ -281,6 +281,9 @@ ChainEngine::ChainFlashOutcome ChainEngine::RepeatChainFlash(ChainFlash& job, fl
             svfgen::RemoveFile(image);
         if (InWindowMode())
             m_context.ui->StopWaitWindow();
+        // A run the user stopped ends as the stop alone, neither done nor failed.
+        if (result < 0 && FlashStopRequested())
+            return ChainFlashOutcome::kStopped;
         if (result < 0) {
             if (m_view.m_bContinueOnError) {
                 DisplayMessage(m_context, flashprep::kDoneWithErrors);

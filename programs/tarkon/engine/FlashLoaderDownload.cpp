@@ -439,6 +439,9 @@ ChainEngine::LoaderOutcome ChainEngine::RunFlashOnce(LoaderFlash& job, LoaderPar
         svfgen::RemoveFile(image);
     if (InWindowMode())
         m_context.ui->StopWaitWindow();
+    // A run the user stopped ends as the stop alone, neither done nor failed.
+    if (result < 0 && FlashStopRequested())
+        return LoaderOutcome::kStopped;
     return EvaluateFlashRun(job, parsers, verifyId, result);
 }
 

@@ -190,8 +190,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
                 UpdateCommands();
             });
     connect(m_grid, &ChainGridView::escapePressed, this, [this] {
-        // Esc is the run's abort; the engine sees it at its next poll.
+        // Esc is the run's abort; the engine sees it at its next poll, and
+        // the run's window stops the step under way as its Abort would.
         m_view.AbortToken() = true;
+        if (tarkon::QtShellUi* ui = ShellUi(); ui && m_running)
+            ui->StopRun();
     });
     connect(m_grid, &ChainGridView::contextMenuAt, this, &ChainListWindow::ShowDeviceMenu);
     connect(m_grid, &ChainGridView::deviceListClicked, this,
@@ -619,6 +622,10 @@ void ChainListWindow::FinishRun()
         m_worker.join();
     m_view.EndRun();
     m_running = false;
+    // A stop that came after the run's last look at it does not outlive the
+    // run: the cable's waits between runs watch the same flag.
+    m_view.AbortToken() = false;
+    m_context.g_bUserAbort = false;
     if (tarkon::CMainFrame* main = MainFrame())
         main->SetRunActive(false);
     if (m_program.Running() == this)
@@ -1047,12 +1054,16 @@ bool ChainListWindow::EndRunForClose()
         return true;
     if (!DisplayYesNoBox(m_context, "A process is running. Abort it and close the window?"))
         return false;
+    // The run may have ended while the question was open: nothing to stop.
+    if (!m_running)
+        return true;
     m_view.AbortToken() = true;
     m_context.g_bUserAbort = true;
+    if (tarkon::QtShellUi* ui = ShellUi())
+        ui->StopRun();
     QEventLoop wait;
     connect(this, &ChainListWindow::runFinished, &wait, &QEventLoop::quit);
-    if (m_running)
-        wait.exec();
+    wait.exec();
     return true;
 }
 

@@ -24,9 +24,11 @@
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProjectOption.h"
 #include "platform/system/Clock.h"
+#include "platform/system/HostCallbacks.h"
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "algorithm/tests/SvpTestUtil.h"
 #include "sim/SimBoard.h"
@@ -272,6 +274,38 @@ TEST_F(LiveFlashLoader, AStopBeforeTheRunEndsTheCallAsARunWithErrors)
     EXPECT_EQ(r.engine->FPGALoaderDownload(), engine::kRunWithErrors);
     EXPECT_NE(r.Pane().find("\r\n\tProcess aborted by user.\r\n"), std::string::npos) << r.Pane();
     EXPECT_EQ(board->Flashes()[0]->Stats().pagePrograms, 0u);
+}
+
+// The run of the test below, whose user stops the flash once it has gone
+// past its first 4 KiB, as Abort > Yes or Esc in the progress window does.
+tarkon::ShellContext* g_stoppedRun = nullptr;
+
+void StopPastTheFirstSector(int address)
+{
+    if (address >= 0x1000 && g_stoppedRun)
+        g_stoppedRun->g_bStopRequested = true;
+    DisplayvgDLLRetCode(address);
+}
+
+TEST_F(LiveFlashLoader, AStopDuringTheFlashEndsTheRunAsTheStopAlone)
+{
+    const std::vector<uint8_t> image = Bytes(0x10000, 5);
+    Write(File("image.bin"), image);
+    OneFlash("SPI Flash Erase,Program,Verify", File("image.bin"), 0);
+    tarkon::RegisterHostCallbacks(r.shell.context);
+    g_stoppedRun = &r.shell.context;
+    platform::RegisterHostCallback("DisplayvgDLLRetCode", &StopPastTheFirstSector);
+    const int status = Download();
+    g_stoppedRun = nullptr;
+    tarkon::ReleaseHostCallbacks(r.shell.context);
+    EXPECT_EQ(status, engine::kRunWithErrors);
+    EXPECT_EQ(r.Count("Process aborted by user."), 1u) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Operation Failed"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Operation Done"), std::string::npos) << r.Pane();
+    EXPECT_NE(r.Status(0), "PASS");
+    EXPECT_NE(r.Status(0), "FAIL");
+    EXPECT_GT(board->Flashes()[0]->Stats().pagePrograms, 0u);
+    EXPECT_LT(board->Flashes()[0]->Stats().pagePrograms, image.size() / 256) << "the flash went on to its end";
 }
 
 TEST_F(LiveFlashLoader, DeviceSizeChecksumReadsTheWholeFlashAndLeavesNoFile)

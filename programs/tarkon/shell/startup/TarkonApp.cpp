@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -215,6 +216,9 @@ int CTarkonApp::RunWindowMode()
         return rc;
     SetCableLockWait();
     const CableWaitMessage waitMessage(m_context);
+    // A window's stop (Abort, Esc, closing mid-run) cuts the players' long
+    // waits short as Ctrl-C does on the command line.
+    const cablelink::WatchedStop watchedStop(m_context.g_bUserAbort);
     g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;

@@ -592,7 +592,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    // The run may have ended while the question was open: nothing to stop.
+    if (m_runActive) {
         m_context.g_bUserAbort = true;
+        m_ui->StopRun();
         QEventLoop wait;
         QTimer poll;
         connect(&poll, &QTimer::timeout, &wait, [&] {
@@ -600,8 +604,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
                 wait.quit();
         });
         poll.start(20);
-        if (m_runActive)
-            wait.exec();
+        wait.exec();
     }
     m_client->closeAllSubWindows();
     if (!m_client->subWindowList().isEmpty()) {

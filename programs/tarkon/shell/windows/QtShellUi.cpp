@@ -141,6 +141,16 @@ void QtShellUi::StopWaitWindow()
     });
 }
 
+void QtShellUi::StopRun()
+{
+    if (cWaitDlg* wait = WaitDialog())
+        wait->StopRun();
+    else if (CTestWaitDlg* flash = FlashProgressDialog())
+        flash->StopRun();
+    else if (m_context)
+        m_context->g_bUserAbort = true;
+}
+
 void QtShellUi::StartLoadWindow(std::atomic<bool>& abort)
 {
     (void)abort; // the strip has no Abort

@@ -21,10 +21,26 @@ namespace {
 constexpr int kElapsedTickMs = 200;
 constexpr int kAddressTickMs = 50;
 
-bool AskAbort(QWidget* parent)
+// "Abort Operation?" over the window, answered later: the box is the
+// window's child and runs no event loop of its own, so a run that ends
+// meanwhile closes the window and the box with it, unanswered, and no call
+// of the window is left on the stack to return into. Yes runs stop; No
+// clears the run's flag.
+void AskAbort(QDialog& window, std::atomic<bool>& flag, std::function<void()> stop)
 {
-    return QMessageBox::question(parent, widgets::ToQt(kProgramTitle), QStringLiteral("Abort Operation?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    auto* box = new QMessageBox(QMessageBox::Question, widgets::ToQt(kProgramTitle),
+                                QStringLiteral("Abort Operation?"), QMessageBox::Yes | QMessageBox::No, &window);
+    box->setDefaultButton(QMessageBox::No);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // A click (Esc clicks No) answers; a box deleted with its window does not.
+    QObject::connect(box, &QMessageBox::buttonClicked, &window, [box, &flag, stop](QAbstractButton* button) {
+        if (box->standardButton(button) == QMessageBox::Yes)
+            stop();
+        else
+            flag.store(false);
+    });
+    box->show();
 }
 
 QPushButton* AbortButton(QWidget* parent, bool enabled)
@@ -36,12 +52,17 @@ QPushButton* AbortButton(QWidget* parent, bool enabled)
     return button;
 }
 
-// The user confirmed the abort: the window says so and takes no second one.
-void ShowStopping(QDialog& dialog, QPushButton& abort)
+// The user's stop (Abort answered Yes, or Esc): the window says so, takes
+// no second one and sets the run's flag. False while Abort is off.
+bool ConfirmStop(QDialog& dialog, QPushButton& abort, std::atomic<bool>& flag)
 {
+    if (!abort.isEnabled())
+        return false;
     dialog.setWindowTitle(QString::fromLatin1(kStoppingCaption));
     abort.setEnabled(false);
     dialog.repaint();
+    flag.store(true);
+    return true;
 }
 
 } // namespace
@@ -119,13 +140,13 @@ void cWaitDlg::Tick()
 
 void cWaitDlg::OnAbort()
 {
-    if (!AskAbort(this)) {
-        m_abort.store(false);
-        return;
-    }
-    ShowStopping(*this, *m_abortButton);
-    m_busy->Stop();
-    m_abort.store(true);
+    AskAbort(*this, m_abort, [this] { StopRun(); });
+}
+
+void cWaitDlg::StopRun()
+{
+    if (ConfirmStop(*this, *m_abortButton, m_abort))
+        m_busy->Stop();
 }
 
 // Only the work ends the window; the frame's close button does nothing.
@@ -171,12 +192,12 @@ void CTestWaitDlg::Tick()
 
 void CTestWaitDlg::OnAbort()
 {
-    if (!AskAbort(this)) {
-        m_stop.store(false);
-        return;
-    }
-    ShowStopping(*this, *m_abortButton);
-    m_stop.store(true);
+    AskAbort(*this, m_stop, [this] { StopRun(); });
+}
+
+void CTestWaitDlg::StopRun()
+{
+    ConfirmStop(*this, *m_abortButton, m_stop);
 }
 
 void CTestWaitDlg::closeEvent(QCloseEvent* event)

@@ -42,7 +42,8 @@ protected:
 
 // The please-wait window of a chain run: elapsed time, a busy bar and
 // Abort. Abort asks first; Yes sets the run's flag and the window says it
-// is stopping until the run closes it. Neither Esc nor the frame close it.
+// is stopping until the run closes it. Esc stops the run as Yes does; the
+// frame does not close it.
 class cWaitDlg : public QDialog {
     Q_OBJECT
 public:
@@ -51,10 +52,12 @@ public:
     static constexpr const char* kStoppingCaption = tarkon::kStoppingCaption;
     // The shown elapsed time, as a user reads it.
     std::string ElapsedText() const;
+    // The user's stop, as Abort answered Yes (nothing while Abort is off).
+    void StopRun();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override {}
+    void reject() override { StopRun(); }
 
 private:
     void OnAbort();
@@ -70,7 +73,8 @@ private:
 
 // The flash progress window: a bar over the flash address being processed
 // (read from the run's address as it moves) and Abort, which asks and sets
-// the run's stop flag. When it closes the address goes back to 0.
+// the run's stop flag; Esc sets it as Yes does. When it closes the address
+// goes back to 0.
 class CTestWaitDlg : public QDialog {
     Q_OBJECT
 public:
@@ -81,10 +85,12 @@ public:
     widgets::CPercentProgressCtrl* Bar() const { return m_bar; }
     // Moves the bar to the run's address now (the timer does it too).
     void Tick();
+    // The user's stop, as Abort answered Yes (nothing while Abort is off).
+    void StopRun();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override {}
+    void reject() override { StopRun(); }
 
 private:
     void OnAbort();

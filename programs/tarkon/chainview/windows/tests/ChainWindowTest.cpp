@@ -48,6 +48,7 @@
 
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
+#include "cable/StopAwareWaits.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -581,6 +582,32 @@ TEST_F(ChainWindow, EscDuringARunAbortsIt)
     QTest::keyClick(w->Grid(), Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); })) << Pane(w);
     EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+}
+
+// Esc in the grid while U2's SVF file waits a minute in Run-Test/Idle: the
+// wait ends at once, as the program's windows watch the run's abort flag,
+// and the run ends as a stop before U3.
+TEST_F(ChainWindow, EscInTheGridEndsALongSvfWaitAsAStop)
+{
+    const cablelink::WatchedStop watched(shell.context.g_bUserAbort);
+    shelltest::WriteText(shell.folder.File("wait.svf"),
+                         "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
+    std::string chain = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+    chain.replace(chain.find("u2_usercode.svf"), std::string("u2_usercode.svf").size(), "wait.svf");
+    shelltest::WriteText(shell.folder.File("wait.xcf"), chain);
+    fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"));
+    chainwindows::ChainListWindow* w = Open(shell.folder.File("wait.xcf"));
+    ASSERT_TRUE(w);
+    PressCtrlG(w);
+    ASSERT_TRUE(w->RunActive());
+    ASSERT_TRUE(WaitFor([&] { return Pane(w).find("Device2 JTAG-SVF") != std::string::npos; })) << Pane(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Press(w, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 40)) << "the minute's wait ran on: " << Pane(w);
+    EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+    EXPECT_EQ(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+    EXPECT_EQ(board->Chain().Device(2).Stats().erases, 0u) << "U3 ran after the stop";
+    EXPECT_FALSE(shell.context.g_bUserAbort.load()) << "the stop outlived its run";
 }
 
 TEST_F(ChainWindow, ARunDisablesTheCableInEveryWindowAndClosingItsWindowAbortsAndWaits)

@@ -6,9 +6,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -33,6 +35,22 @@ TEST(ProgressWindows, TimeAndAddressTexts)
     EXPECT_EQ(tarkon::ElapsedTimeText(100 * 3600), "100:00:00");
     EXPECT_EQ(tarkon::FlashAddressText(0x12AB), "Address 0x0012ABh");
     EXPECT_EQ(tarkon::FlashAddressText(0x1234567), "Address 0x1234567h");
+}
+
+// The open "Abort Operation?" box, if any.
+QMessageBox* OpenQuestion()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// Abort clicked on a progress window, and its question answered by answer.
+void ClickAbortAndAnswer(QDialog& dialog, BoxAnswer& answer)
+{
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !answer.texts.empty() && !OpenQuestion(); }));
 }
 
 struct Owner {
@@ -75,6 +93,70 @@ TEST(ProgressWindows, AStopFromAWorkerRightAfterItsStartClosesTheWindow)
     EXPECT_EQ(o.Windows(), 0);
 }
 
+// Abort clicked, its question left open, and the run ending meanwhile: the
+// worker stops the window, which takes the box with it unanswered.
+TEST(ProgressWindows, AQuestionLeftOpenAsTheRunEndsGoesWithItsWindow)
+{
+    QWidget frame;
+    tarkon::ShellContext context;
+    tarkon::QtShellUi ui(&frame);
+    ui.SetContext(&context);
+    struct Case {
+        const char* name;
+        std::atomic<bool>& flag;
+    };
+    const Case cases[] = {{"please-wait", context.g_bUserAbort}, {"flash progress", context.g_bStopRequested}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> asked{false};
+        std::atomic<bool> ended{false};
+        std::thread run([&] {
+            ui.StartWaitWindow("Processing number 1 of 1 times...Please wait", c.flag);
+            while (!asked)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ui.StopWaitWindow();
+            ended = true;
+        });
+        ASSERT_TRUE(WaitFor([&] { return ui.WaitDialog() || ui.FlashProgressDialog(); }));
+        QDialog* window = ui.WaitDialog() ? static_cast<QDialog*>(ui.WaitDialog()) : ui.FlashProgressDialog();
+        QTimer seen;
+        QObject::connect(&seen, &QTimer::timeout, [&] { asked = asked || OpenQuestion() != nullptr; });
+        seen.start(5);
+        QTest::mouseClick(window->findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return ended.load(); }));
+        run.join();
+        QApplication::processEvents();
+        EXPECT_EQ(OpenQuestion(), nullptr) << "the box outlived its window";
+        EXPECT_EQ(ui.WaitDialog(), nullptr);
+        EXPECT_EQ(ui.FlashProgressDialog(), nullptr);
+        EXPECT_FALSE(c.flag.load()) << "an unanswered question stops nothing";
+    }
+}
+
+// Esc in a progress window is the user's stop, as Abort answered Yes: no
+// question; with Abort off it does nothing.
+TEST(ProgressWindows, EscStopsTheRunAsAbortAnsweredYesDoes)
+{
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "Abort on" : "Abort off");
+        std::atomic<bool> abort{false};
+        std::atomic<bool> stop{false};
+        std::atomic<int> address{0};
+        tarkon::cWaitDlg wait(QString(), abort, enabled);
+        tarkon::CTestWaitDlg flash(stop, address, 0x1000, enabled);
+        for (QDialog* dialog : {static_cast<QDialog*>(&wait), static_cast<QDialog*>(&flash)}) {
+            dialog->show();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            EXPECT_TRUE(dialog->isVisible()) << "the run closes it, not Esc";
+            EXPECT_EQ(OpenQuestion(), nullptr) << "Esc asks nothing";
+            EXPECT_EQ(dialog->windowTitle() == "Stopping Process. Please Wait...", enabled);
+            EXPECT_FALSE(dialog->findChild<QPushButton*>("Abort")->isEnabled());
+        }
+        EXPECT_EQ(abort.load(), enabled);
+        EXPECT_EQ(stop.load(), enabled);
+    }
+}
+
 TEST(ProgressWindows, PleaseWaitShowsTheElapsedTimeAndAbortMayBeDisabled)
 {
     std::atomic<bool> abort{false};
@@ -102,13 +184,13 @@ TEST(ProgressWindows, FlashProgressFollowsTheAddressAndAbortAsks)
 
         {
             BoxAnswer no(QMessageBox::No);
-            QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+            ClickAbortAndAnswer(dialog, no);
             ASSERT_EQ(no.texts.size(), 1u);
             EXPECT_NE(no.texts[0].find("Abort Operation?"), std::string::npos);
         }
         EXPECT_FALSE(stop.load());
         BoxAnswer yes(QMessageBox::Yes);
-        QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        ClickAbortAndAnswer(dialog, yes);
         EXPECT_TRUE(stop.load());
         EXPECT_EQ(dialog.windowTitle(), "Stopping Process. Please Wait...");
         EXPECT_FALSE(dialog.findChild<QPushButton*>("Abort")->isEnabled());
@@ -132,12 +214,20 @@ TEST(ProgressWindows, TheShellPicksTheWindowByTheRunsFlag)
     EXPECT_EQ(ui.WaitDialog(), nullptr);
     EXPECT_EQ(ui.FlashProgressDialog()->Bar()->ShownText(), "Address 0x000040h");
 
+    // The user's stop (Esc in the chain window) reaches the open window's flag.
+    ui.StopRun();
+    EXPECT_TRUE(context.g_bStopRequested.load());
+    EXPECT_FALSE(context.g_bUserAbort.load());
+    EXPECT_EQ(ui.FlashProgressDialog()->windowTitle(), "Stopping Process. Please Wait...");
+
     ui.StartWaitWindow("Processing...Please wait", context.g_bUserAbort);
     EXPECT_EQ(ui.FlashProgressDialog(), nullptr) << "one window at a time";
     ASSERT_NE(ui.WaitDialog(), nullptr);
     EXPECT_EQ(ui.WaitDialog()->findChild<QLabel*>("WaitText")->text(), "Processing...Please wait");
     ui.StopWaitWindow();
     EXPECT_EQ(ui.WaitDialog(), nullptr);
+    ui.StopRun();
+    EXPECT_TRUE(context.g_bUserAbort.load()) << "without a window the run's abort flag";
 
     ui.StartLoadWindow(context.g_bUserAbort);
     ASSERT_NE(ui.LoadWindow(), nullptr);

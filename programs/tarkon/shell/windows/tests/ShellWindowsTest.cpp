@@ -459,6 +459,7 @@ TEST(WaitDialog, AbortAsksAndYesStopsTheProcess)
         dialog.show();
         BoxAnswer answer(c.answer);
         QTest::mouseClick(dialog.findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !answer.texts.empty() && !QApplication::activeModalWidget(); }));
         ASSERT_EQ(answer.texts.size(), 1u);
         EXPECT_NE(answer.texts[0].find("Abort Operation?"), std::string::npos);
         EXPECT_EQ(abort.load(), c.aborted);
