@@ -140,11 +140,9 @@ int CInterface::Check_Cable_Power()
         fnSetInputPort(m_statusPort);
         if (E().UsbOpen())
             return kCableOk;
-        // The USB cable named by the engine's instance name, in a buffer the
-        // opening may rewrite.
-        std::vector<char> name(cablelink::kUsbNameSize, '\0');
-        std::snprintf(name.data(), name.size(), "%s", fnGetUsbLink());
-        return fnEnableUSBSupport(m_firmwareDirectory.c_str(), name.data());
+        // The USB cable named by the engine's instance name.
+        std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
+        return cablelink::EnableUsbCable(m_firmwareDirectory.c_str(), name);
     }
     // The simulated board is checked as the parallel cable it is wired as,
     // and stays the selected cable.

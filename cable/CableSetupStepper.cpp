@@ -117,10 +117,8 @@ CableSetupModel::Ending CableSetupModel::OpenUsbStepper(const std::string& cable
     const bool sidePins = pins[kTrst].checked || pins[kQoren].checked || pins[kProg].checked;
     if (!ftdi && sidePins && fnGetUSBSupport())
         return Ending::kOk;
-    std::vector<char> name(256, '\0');
-    if (const char* link = fnGetUsbLink())
-        std::strncpy(name.data(), link, name.size() - 1);
-    switch (fnEnableUSBSupport(m_host.ProgramDirectory().c_str(), name.data())) {
+    std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
+    switch (EnableUsbCable(m_host.ProgramDirectory().c_str(), name)) {
     case kCableWaitCancelled: Report(kTextAborted); return Ending::kStayOpen;
     case kCableLibraryFailed: Report(ftdi ? kTextFtdiDriver : kTextUsbDriver); return Ending::kStayOpen;
     case kCablePowerOff: Report(kTextUsbPowerOff); return Ending::kStayOpen;

@@ -69,10 +69,14 @@ void Engine::Take(std::unique_ptr<CableDriver>& slot, std::unique_ptr<CableDrive
 void Engine::ChoosePortCable()
 {
     std::unique_ptr<CableDriver> cable;
+    const bool simulated = !m_state.cpuCable && strcasecmp(m_state.cable.c_str(), "SIM") == 0;
+    if (!simulated)
+        ReleaseSimPort(m_simulatedPort);
     if (m_state.cpuCable) {
         cable = std::make_unique<CpuCable>(m_cpuFront);
-    } else if (strcasecmp(m_state.cable.c_str(), "SIM") == 0) {
+    } else if (simulated) {
         std::string error;
+        m_simulatedPort = true;
         // No result crosses fnSetCable: say it here; the pins then reach no
         // port, so the cable checks find no cable.
         if (OpenSimCable(m_state.outputPort, cable, error) != kCableOk)
@@ -85,6 +89,10 @@ void Engine::ChoosePortCable()
 
 void Engine::SetCable(const std::string& name)
 {
+    // A failure belongs to the cable it happened on: a cable chosen anew
+    // starts without one.
+    m_state.cableFailure = kCableOk;
+    m_state.cableFailureText.clear();
     m_state.cable = name;
     m_state.cpuCable = strcasecmp(m_state.cable.c_str(), "CPU Parallel") == 0;
     ChoosePortCable();

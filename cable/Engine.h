@@ -200,6 +200,7 @@ private:
     UsbCableDriver* m_usb = nullptr; // the opened cable, when it is a USB cable
     std::string m_usbLockName;       // the lock the USB opening took, in m_usbLocks
     bool m_simulatedUsb = false;     // the engine installed the simulated USB backends
+    bool m_simulatedPort = false;    // the engine put the simulated board behind the parallel ports
 
     // ---- Port modes, cable locks, byte mode, CPU cable front ----
     int RunByteScan(const ScanArgs& scan);
@@ -230,9 +231,6 @@ public:
 private:
     Engine& m_engine;
 };
-
-// The size of the cable-name buffer of fnEnableUSBSupport.
-constexpr size_t kUsbNameSize = 256;
 
 // The engine that CableLink's exported functions drive.
 Engine& Current();

@@ -48,6 +48,15 @@ int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::
     return kCableOk;
 }
 
+void ReleaseSimPort(bool& attached)
+{
+    if (!attached)
+        return;
+    sim::DetachFromLptGate();
+    platform::LptGateReset();
+    attached = false;
+}
+
 bool SimCableWiredAsPelmor()
 {
     std::string error;

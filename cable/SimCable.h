@@ -16,6 +16,11 @@ class CableDriver;
 // saying why there is no board.
 int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error);
 
+// The simulated board answers the cable "SIM" only: once another cable is
+// chosen, the parallel ports go back to the system's, if `attached` says
+// that this engine put the board behind them.
+void ReleaseSimPort(bool& attached);
+
 // The USB cable layers reach the simulated board while the cable kind is
 // "SIM": `simulated` installs its FTDI chip and EZ-USB cable (unless a
 // simulated backend stands already); otherwise the system backends come

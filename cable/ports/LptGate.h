@@ -122,9 +122,15 @@ int LptGateLastResult();
 // empty while no driver is open.
 const std::string& LptGateServiceName();
 
-// The queue as it stands, for tests and diagnostics.
+// The queue as it stands: its capacity in entries, and the index (entries
+// queued, or after a buffer access the answers there).
 unsigned long LptGateQueueCapacity();
 int LptGateQueueIndex();
+
+// The most entries the queue may grow to, as if memory ran out beyond them
+// (for tests of a queue that cannot grow, also across the cable's opening,
+// which resets the rest); 0 restores the index's own limit.
+void LptGateSetQueueLimit(size_t entries);
 
 class IoSpace;
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -510,6 +515,72 @@ TEST_F(Programs, LongScansStreamIntoTheFile)
     std::filesystem::remove(out);
     Write("huge.svf", "SDR 268435457 TDI (0);\n");
     EXPECT_EQ(Exec(Program::Svf2Tke12, {"-if", (m_dir / "huge.svf").string(), "-of", out}), -9);
+}
+
+// The program itself, as a user runs it: its exit code as the suite gives
+// it (-N arrives as 256 - N), and in `text` what it printed.
+int RunBinary(const std::string& name, const std::vector<std::string>& args, const std::string& printed,
+              std::string& text)
+{
+    std::vector<std::string> argv = {std::string(TARKON_BIN_DIR) + "/" + name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    char* noEnv[] = {nullptr};
+    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), noEnv);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1000;
+    std::ifstream in(printed, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return static_cast<signed char>(WEXITSTATUS(status));
+}
+
+// An input named *.svf that opens but is no file to read (a folder, a FIFO
+// nobody writes): every converter refuses it with its message and its code
+// for an input that cannot be read, and leaves the output as it was.
+TEST_F(Programs, AnInputThatIsNoRegularFileIsRefused)
+{
+    const std::string folder = (m_dir / "d.svf").string();
+    std::filesystem::create_directory(folder);
+    const std::string fifo = (m_dir / "f.svf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = (m_dir / "out.tke").string();
+    struct Case {
+        const char* program;
+        bool positional; // svf2tke8 and svf2tke9 take their inputs bare, "-o" for the output
+        int code;
+        const char* says;
+    } cases[] = {
+        {"svf2tke12", false, -9, "cannot be read."},
+        {"svf2tke11", false, -9, "cannot be read."},
+        {"svf2tke10", false, -9, "cannot be read."},
+        {"svf2tke9", true, 1, " File not found!"},
+        {"svf2tke8", true, 1, " File not found!"},
+    };
+    for (const Case& c : cases)
+        for (const std::string& input : {folder, fifo}) {
+            SCOPED_TRACE(std::string(c.program) + " " + input);
+            Write("out.tke", "SENT\n");
+            const std::vector<std::string> args = c.positional ? std::vector<std::string>{input, "-o", out}
+                                                               : std::vector<std::string>{"-if", input, "-of", out};
+            std::string printed;
+            EXPECT_EQ(RunBinary(c.program, args, (m_dir / "printed.txt").string(), printed), c.code) << printed;
+            EXPECT_NE(printed.find(input + (c.positional ? "" : " ") + c.says), std::string::npos) << printed;
+            EXPECT_EQ(printed.find("PASS!"), std::string::npos) << printed;
+            EXPECT_EQ(Read(out), "SENT\n");
+        }
 }
 
 TEST_F(Programs, AnyFailingInputFailsTheRun)
