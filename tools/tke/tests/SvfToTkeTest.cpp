@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +8,7 @@
 #include <sstream>
 
 #include "base/tests/MemoryLimit.h"
+#include "base/tests/ToolRun.h"
 #include "tools/tke/SvfToTke.h"
 
 namespace {
@@ -517,36 +515,6 @@ TEST_F(Programs, LongScansStreamIntoTheFile)
     EXPECT_EQ(Exec(Program::Svf2Tke12, {"-if", (m_dir / "huge.svf").string(), "-of", out}), -9);
 }
 
-// The program itself, as a user runs it: its exit code as the suite gives
-// it (-N arrives as 256 - N), and in `text` what it printed.
-int RunBinary(const std::string& name, const std::vector<std::string>& args, const std::string& printed,
-              std::string& text)
-{
-    std::vector<std::string> argv = {std::string(TARKON_BIN_DIR) + "/" + name};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argp;
-    for (std::string& a : argv)
-        argp.push_back(a.data());
-    argp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    char* noEnv[] = {nullptr};
-    const int spawned = posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), noEnv);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1000;
-    std::ifstream in(printed, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return static_cast<signed char>(WEXITSTATUS(status));
-}
-
 // An input named *.svf that opens but is no file to read (a folder, a FIFO
 // nobody writes): every converter refuses it with its message and its code
 // for an input that cannot be read, and leaves the output as it was.
@@ -557,6 +525,7 @@ TEST_F(Programs, AnInputThatIsNoRegularFileIsRefused)
     const std::string fifo = (m_dir / "f.svf").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string out = (m_dir / "out.tke").string();
+    const bkittest::TempFolder place;
     struct Case {
         const char* program;
         bool positional; // svf2tke8 and svf2tke9 take their inputs bare, "-o" for the output
@@ -575,10 +544,12 @@ TEST_F(Programs, AnInputThatIsNoRegularFileIsRefused)
             Write("out.tke", "SENT\n");
             const std::vector<std::string> args = c.positional ? std::vector<std::string>{input, "-o", out}
                                                                : std::vector<std::string>{"-if", input, "-of", out};
-            std::string printed;
-            EXPECT_EQ(RunBinary(c.program, args, (m_dir / "printed.txt").string(), printed), c.code) << printed;
-            EXPECT_NE(printed.find(input + (c.positional ? "" : " ") + c.says), std::string::npos) << printed;
-            EXPECT_EQ(printed.find("PASS!"), std::string::npos) << printed;
+            std::vector<std::string> argv = {bkittest::kBin + "/" + c.program};
+            argv.insert(argv.end(), args.begin(), args.end());
+            const bkittest::Run run = bkittest::RunProgram(place, argv);
+            EXPECT_EQ(run.code, c.code) << run.out;
+            EXPECT_NE(run.out.find(input + (c.positional ? "" : " ") + c.says), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("PASS!"), std::string::npos) << run.out;
             EXPECT_EQ(Read(out), "SENT\n");
         }
 }
