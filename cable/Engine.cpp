@@ -76,10 +76,9 @@ void Engine::ChoosePortCable()
         cable = std::make_unique<CpuCable>(m_cpuFront);
     } else if (simulated) {
         std::string error;
-        m_simulatedPort = true;
         // No result crosses fnSetCable: say it here; the pins then reach no
         // port, so the cable checks find no cable.
-        if (OpenSimCable(m_state.outputPort, cable, error) != kCableOk)
+        if (OpenSimCable(m_state.outputPort, cable, error, m_simulatedPort) != kCableOk)
             m_log.Problem("The simulated board cannot be used: " + error);
     }
     if (!cable)

@@ -200,7 +200,9 @@ private:
     UsbCableDriver* m_usb = nullptr; // the opened cable, when it is a USB cable
     std::string m_usbLockName;       // the lock the USB opening took, in m_usbLocks
     bool m_simulatedUsb = false;     // the engine installed the simulated USB backends
-    bool m_simulatedPort = false;    // the engine put the simulated board behind the parallel ports
+    // The engine put the simulated board behind the parallel ports (the
+    // port factory's change it made).
+    std::optional<unsigned long> m_simulatedPort;
 
     // ---- Port modes, cable locks, byte mode, CPU cable front ----
     int RunByteScan(const ScanArgs& scan);

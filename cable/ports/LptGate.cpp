@@ -47,6 +47,7 @@ struct Gate {
     unsigned generation = 0;
     std::string lastError;
     int lastResult = 0;
+    unsigned long factoryChanges = 0;
 };
 
 // At namespace scope, so that the queue's every write reaches it without a
@@ -729,6 +730,12 @@ namespace platform {
 void LptGateSetPortFactory(PortFactory factory)
 {
     G().portFactory = std::move(factory);
+    ++G().factoryChanges;
+}
+
+unsigned long LptGatePortFactoryChanges()
+{
+    return G().factoryChanges;
 }
 
 void LptGateSetDriverFactory(LptDriverFactory factory)
@@ -781,6 +788,7 @@ void LptGateReset()
     fnFreePort();
     CloseDevice();
     g.portFactory = nullptr;
+    ++g.factoryChanges;
     g.driverFactory = nullptr;
     g.io.reset();
     ++g.generation;

@@ -108,6 +108,9 @@ void LptGateSetDriverFactory(LptDriverFactory factory);
 // Chooses how ports are opened; an empty factory restores ppdev. Ports
 // already open stay open until the driver is closed.
 void LptGateSetPortFactory(PortFactory factory);
+// How often the factory was chosen (LptGateReset included): whoever chose
+// one can tell whether it still stands.
+unsigned long LptGatePortFactoryChanges();
 
 // The port index that "installing the driver" opens (default 0).
 void LptGateSetDefaultPort(int index);

@@ -13,14 +13,14 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "platform/ftdi/FtcJtag.h"
+#include "platform/ftdi/FtdiDevice.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
-#include "platform/ftdi/FtcJtag.h"
-#include "platform/ftdi/FtdiDevice.h"
 #include "sim/SimBoard.h"
-#include "sim/SimMpsse.h"
 #include "sim/SimKestrad.h"
+#include "sim/SimMpsse.h"
 #include "sim/SimSession.h"
 
 namespace {
