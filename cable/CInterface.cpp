@@ -3,10 +3,8 @@
 
 #include "cable/CInterface.h"
 
-#include <cstdio>
 #include <string>
 #include <sys/utsname.h>
-#include <vector>
 
 #include "cable/Engine.h"
 #include "cable/SimCable.h"

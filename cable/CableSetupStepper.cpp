@@ -3,9 +3,7 @@
 // settings stored; a USB cable that does not open ready keeps the dialog
 // open with nothing stored.
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"

@@ -1,6 +1,6 @@
 #include "stepper/CablePreparation.h"
 
-#include <vector>
+#include <string>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"

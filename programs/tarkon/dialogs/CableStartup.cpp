@@ -1,6 +1,6 @@
 #include "programs/tarkon/dialogs/CableStartup.h"
 
-#include <vector>
+#include <string>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
