@@ -147,6 +147,19 @@ inline bool IsRegularFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// True for a regular file that opens for reading (a directory or a FIFO
+// opens as well, and then reads as nothing or waits for a writer).
+inline bool CanReadRegularFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
 // The reason in words, after the file's name: "is not a regular file" ...
 inline std::string WholeFileProblem(WholeFile result, std::size_t limit)
 {

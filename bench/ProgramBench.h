@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -13,8 +14,9 @@
 namespace programbench {
 
 // The exit code as the suite defines it; -1000 when the program did not run
-// to an exit.
-inline int RunProgram(std::vector<std::string> args, std::vector<std::string> env, const std::string& folder)
+// to an exit. `peakMiB`, when given, gets the program's peak resident memory.
+inline int RunProgram(std::vector<std::string> args, std::vector<std::string> env, const std::string& folder,
+                      double* peakMiB = nullptr)
 {
     std::vector<char*> argv, envp;
     for (std::string& a : args)
@@ -32,8 +34,11 @@ inline int RunProgram(std::vector<std::string> args, std::vector<std::string> en
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    struct rusage usage {};
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
         return -1000;
+    if (peakMiB)
+        *peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     return static_cast<signed char>(WEXITSTATUS(status));
 }
 

@@ -1,6 +1,7 @@
 // The operation engine on the "SIM" cable: what the engine itself costs per
 // device and repetition (every algorithm run a no-op, so the cable sees only
-// the configuration check), and the `make run` job from start to exit.
+// the configuration check), the `make run` job from start to exit, and the
+// peak memory of a long SVF play without reads.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -174,6 +175,52 @@ void BM_MakeRunJob(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(BM_MakeRunJob)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// tarkon plays an SVF device of 800,000 DR scans of 64 bits without TDO
+// (24.8 MB) on the "SIM" cable: nothing is read back, so every pin write
+// waits in the parallel port's queue until it is sent. The peak memory the
+// run needs, which must not follow the file's length (a few tens of MiB).
+void BM_TarkonSvfScansPeakMemory(benchmark::State& state)
+{
+    const fs::path dir = fs::temp_directory_path() / ("bench_svfpeak_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    {
+        std::ofstream svf(dir / "scans.svf", std::ios::binary);
+        svf << "SIR 8 TDI (FF);\n";
+        for (int i = 0; i < 800000; ++i)
+            svf << "SDR 64 TDI (FFFFFFFFFFFFFFFF);\n";
+    }
+    // The example with its SVF device: U2 plays the file, U1 and U3 stand in bypass.
+    std::string chain = ReadText(kSource + "/examples/jtag_svf.xcf");
+    auto replace = [&chain](const std::string& from, const std::string& to) {
+        const std::size_t at = chain.find(from);
+        if (at != std::string::npos)
+            chain.replace(at, from.size(), to);
+    };
+    replace("u2_usercode.svf", "scans.svf");
+    replace("<File>u3.jed</File>", "");
+    replace("<Operation>Erase,Program,Verify</Operation>", "<Operation>Bypass</Operation>");
+    std::ofstream(dir / "chain.xcf") << chain;
+    const double megabytes = static_cast<double>(fs::file_size(dir / "scans.svf")) / 1e6;
+    double peak = 0;
+    for (auto _ : state) {
+        const int code = programbench::RunProgram(
+            {kBin + "/tarkon", "-infile", "chain.xcf", "-cabletype", "SIM", "-o"},
+            {"XDG_CONFIG_HOME=" + (dir / "config").string(), "XDG_STATE_HOME=" + (dir / "state").string(),
+             "XDG_RUNTIME_DIR=" + (dir / "run").string(), "PATH=/usr/bin:/bin"},
+            dir.string(), &peak);
+        if (code != 0) {
+            state.SkipWithError("tarkon did not play the file");
+            break;
+        }
+    }
+    state.counters["svf_MB"] = megabytes;
+    state.counters["peak_MiB"] = peak;
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_TarkonSvfScansPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -3,10 +3,8 @@
 
 #include "cable/CInterface.h"
 
-#include <cstdio>
 #include <string>
 #include <sys/utsname.h>
-#include <vector>
 
 #include "cable/Engine.h"
 #include "cable/SimCable.h"
@@ -140,11 +138,9 @@ int CInterface::Check_Cable_Power()
         fnSetInputPort(m_statusPort);
         if (E().UsbOpen())
             return kCableOk;
-        // The USB cable named by the engine's instance name, in a buffer the
-        // opening may rewrite.
-        std::vector<char> name(cablelink::kUsbNameSize, '\0');
-        std::snprintf(name.data(), name.size(), "%s", fnGetUsbLink());
-        return fnEnableUSBSupport(m_firmwareDirectory.c_str(), name.data());
+        // The USB cable named by the engine's instance name.
+        std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
+        return cablelink::EnableUsbCable(m_firmwareDirectory.c_str(), name);
     }
     // The simulated board is checked as the parallel cable it is wired as,
     // and stays the selected cable.

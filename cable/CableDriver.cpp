@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "cable/EngineLog.h"
 #include "cable/EngineState.h"
 #include "cable/UsbCableDriver.h"
 
@@ -144,6 +145,16 @@ unsigned char CableDriver::ReadInit()
 bool CableDriver::SamplesQueued() const
 {
     return false;
+}
+
+void CableDriver::KeepFailure(int code, const std::string& text)
+{
+    EngineState& s = State();
+    if (s.cableFailure != kCableOk)
+        return;
+    s.cableFailure = code;
+    s.cableFailureText = text;
+    Log().Problem(text);
 }
 
 void CableDriver::TckWrites(int times, unsigned char level)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "cable/CableLink.h"
 
@@ -149,6 +150,9 @@ protected:
     const EngineState& State() const { return *m_state; }
     EngineLog& Log() { return *m_log; }
     void MarkLost() { m_lost = true; }
+    // A failure no result of the call can carry: the first one stands until
+    // the program takes it, and the scans meanwhile return it.
+    void KeepFailure(int code, const std::string& text);
 
 private:
     void TckWrites(int times, unsigned char level);

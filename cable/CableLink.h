@@ -3,6 +3,8 @@
 // CableLink: the JTAG cable engine. One engine state per process, reached
 // through the free functions below: settings, pins, TAP moves, scans, delays.
 
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/BByteBuffer.h"
@@ -141,6 +143,14 @@ bool fnGetDebugMode();
 void fnSetKeyAttach(int on);
 int fnGetErrorcode();
 void fnSetErrorcode();
+namespace cablelink {
+// The first cable failure, since it was last taken, that no result of its
+// call carried (a pin write the parallel port's queue could not take):
+// kCableOk, or its code, with `text` saying what failed. The scans return
+// it while it stands; fnSetCable drops it.
+int PendingCableFailure();
+int TakeCableFailure(std::string& text);
+} // namespace cablelink
 void fnSetRowCount(int row);
 int fnGetRowCount();
 void fnSetLoop(int loop);
@@ -238,6 +248,13 @@ const char* fnGetUSBPhysicalPort();
 // cancelled), -64 (it ran past the wait limit) or -78. While the cable kind
 // is "SIM" the cable is one of the simulated board.
 int fnEnableUSBSupport(const char* firmwareDir, char* cableName);
+namespace cablelink {
+// The size of the cable-name buffer of fnEnableUSBSupport.
+constexpr size_t kUsbNameSize = 256;
+// fnEnableUSBSupport for a name held in a string: the call writes into a
+// buffer of its full size, and `name` takes what it wrote back.
+int EnableUsbCable(const char* firmwareDir, std::string& name);
+} // namespace cablelink
 int fnDisableUSBSupport();
 // The address of the open cable's handle variable (USBHANDLE for EZ-USB,
 // FTC_HANDLE for FTDI), or null.

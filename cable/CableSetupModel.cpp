@@ -635,7 +635,7 @@ CableSetupModel::Ending CableSetupModel::OpenUsb(const std::string& cable)
     int r = kCableOk;
     if (ftdi || !sidePins || !fnGetUSBSupport()) {
         std::string link = fnGetUsbLink() ? fnGetUsbLink() : "";
-        r = fnEnableUSBSupport(m_host.ProgramDirectory().c_str(), link.data());
+        r = EnableUsbCable(m_host.ProgramDirectory().c_str(), link);
     }
     switch (r) {
     case kCableWaitCancelled:

@@ -3,9 +3,7 @@
 // settings stored; a USB cable that does not open ready keeps the dialog
 // open with nothing stored.
 
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -117,10 +115,8 @@ CableSetupModel::Ending CableSetupModel::OpenUsbStepper(const std::string& cable
     const bool sidePins = pins[kTrst].checked || pins[kQoren].checked || pins[kProg].checked;
     if (!ftdi && sidePins && fnGetUSBSupport())
         return Ending::kOk;
-    std::vector<char> name(256, '\0');
-    if (const char* link = fnGetUsbLink())
-        std::strncpy(name.data(), link, name.size() - 1);
-    switch (fnEnableUSBSupport(m_host.ProgramDirectory().c_str(), name.data())) {
+    std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
+    switch (EnableUsbCable(m_host.ProgramDirectory().c_str(), name)) {
     case kCableWaitCancelled: Report(kTextAborted); return Ending::kStayOpen;
     case kCableLibraryFailed: Report(ftdi ? TextFtdiDriver() : TextUsbDriver()); return Ending::kStayOpen;
     case kCablePowerOff: Report(kTextUsbPowerOff); return Ending::kStayOpen;

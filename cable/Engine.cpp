@@ -69,13 +69,16 @@ void Engine::Take(std::unique_ptr<CableDriver>& slot, std::unique_ptr<CableDrive
 void Engine::ChoosePortCable()
 {
     std::unique_ptr<CableDriver> cable;
+    const bool simulated = !m_state.cpuCable && strcasecmp(m_state.cable.c_str(), "SIM") == 0;
+    if (!simulated)
+        ReleaseSimPort(m_simulatedPort);
     if (m_state.cpuCable) {
         cable = std::make_unique<CpuCable>(m_cpuFront);
-    } else if (strcasecmp(m_state.cable.c_str(), "SIM") == 0) {
+    } else if (simulated) {
         std::string error;
         // No result crosses fnSetCable: say it here; the pins then reach no
         // port, so the cable checks find no cable.
-        if (OpenSimCable(m_state.outputPort, cable, error) != kCableOk)
+        if (OpenSimCable(m_state.outputPort, cable, error, m_simulatedPort) != kCableOk)
             m_log.Problem("The simulated board cannot be used: " + error);
     }
     if (!cable)
@@ -85,6 +88,10 @@ void Engine::ChoosePortCable()
 
 void Engine::SetCable(const std::string& name)
 {
+    // A failure belongs to the cable it happened on: a cable chosen anew
+    // starts without one.
+    m_state.cableFailure = kCableOk;
+    m_state.cableFailureText.clear();
     m_state.cable = name;
     m_state.cpuCable = strcasecmp(m_state.cable.c_str(), "CPU Parallel") == 0;
     ChoosePortCable();

@@ -205,6 +205,9 @@ private:
     std::string m_usbLockName;       // the lock the USB opening took, in m_usbLocks
     std::string m_usbCause;          // UsbOpenCause
     bool m_simulatedUsb = false;     // the engine installed the simulated USB backends
+    // The engine put the simulated board behind the parallel ports (the
+    // port factory's change it made).
+    std::optional<unsigned long> m_simulatedPort;
 
     // ---- Port modes, cable locks, byte mode, CPU cable front ----
     int RunByteScan(const ScanArgs& scan);
@@ -235,9 +238,6 @@ public:
 private:
     Engine& m_engine;
 };
-
-// The size of the cable-name buffer of fnEnableUSBSupport.
-constexpr size_t kUsbNameSize = 256;
 
 // The engine that CableLink's exported functions drive.
 Engine& Current();

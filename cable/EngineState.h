@@ -71,6 +71,10 @@ struct EngineState {
     bool portDirectionSet = false;
     bool kestradUnit = false;
     std::string cableDescription;
+    // The first failure that no result of its call carried (a pin write the
+    // port's queue could not take), kept until it is taken.
+    int cableFailure = kCableOk;
+    std::string cableFailureText;
 
     // ---- Port modes and the CPU cable ----
     // The port registers as the port-mode check last read them, the data

@@ -22,6 +22,9 @@ constexpr uint8_t kKestradQoren = 0x08;
 constexpr uint8_t kKestradTrst = 0x10;
 constexpr uint8_t kKestradEnable = 0x20;
 constexpr unsigned long kDriverQueueSize = 1000;
+// Entries of the driver queue (two bytes each) at which it is sent without
+// being asked: a few MiB, whatever the length of a run without reads.
+constexpr int kQueueBound = 1 << 20;
 
 // The wiring index of a pin code: the place of its one bit, TDI's first and
 // the TDO drive line's last; -1 for no pin or several at once. Worked out
@@ -52,27 +55,80 @@ void EnsureDriver(EngineState& s)
     fnSetBufferIndex(0);
 }
 
-// One byte to another register: the queue is sent before the switch, and the
-// driver goes back to the data port afterwards, so that no pin write lands
-// in another register.
-void QueuedWriteTo(EngineState& s, uint16_t port, uint8_t value)
+// The answers of the send just made, after `into`'s own; the queue is empty
+// again.
+void TakeAnswers(std::vector<uint8_t>& into)
 {
-    EnsureDriver(s);
-    nBufferAccess();
+    const int n = platform::LptGateQueueIndex();
+    for (int k = 0; k < n; ++k)
+        into.push_back(static_cast<uint8_t>(nReadBuffIndex(k)));
     fnSetBufferIndex(0);
-    // A register the driver cannot reach gets nothing: the byte must not
-    // land on the port the driver stayed on.
-    if (boolZEVChangeLPTPort(port)) {
-        boolIOCtrl(value);
-        nBufferAccess();
-        fnSetBufferIndex(0);
-    }
-    boolZEVChangeLPTPort(s.outputPort);
 }
 
 } // namespace
 
 ParallelCable::ParallelCable(const PortWiring& writes, const PortWiring& reads) : m_writes(writes), m_reads(reads) {}
+
+void ParallelCable::Queue(uint8_t value, bool sample)
+{
+    if (!(sample ? boolIOCtrlRead(value) : boolIOCtrl(value))) {
+        // Without a driver the writes reach no port at all: the cable checks
+        // say so, as for a cable that is not there.
+        if (!nGetHandle())
+            return;
+        KeepFailure(kCableDriverFailed, "The parallel port's write queue could not take a pin write (out of memory): "
+                                        "the pin writes queued before it are lost.");
+        return;
+    }
+    if (platform::LptGateQueueIndex() >= kQueueBound)
+        SendAtBound();
+}
+
+void ParallelCable::SendAtBound()
+{
+    if (nBufferAccess() != 0) {
+        const std::string why = platform::LptGateLastError();
+        KeepFailure(kCableDriverFailed, "The parallel port did not take the queued pin writes" +
+                                            (why.empty() ? std::string(".") : ": " + why));
+        fnSetBufferIndex(0);
+        return;
+    }
+    TakeAnswers(m_early);
+}
+
+bool ParallelCable::SendQueue()
+{
+    m_answers.clear();
+    m_answers.swap(m_early);
+    if (nBufferAccess() != 0)
+        return false;
+    TakeAnswers(m_answers);
+    return true;
+}
+
+uint8_t ParallelCable::Answer(int n) const
+{
+    return n >= 0 && static_cast<size_t>(n) < m_answers.size() ? m_answers[static_cast<size_t>(n)] : 0;
+}
+
+// One byte to another register: the queue is sent before the switch, and the
+// driver goes back to the data port afterwards, so that no pin write lands
+// in another register.
+void ParallelCable::QueuedWriteTo(uint16_t port, uint8_t value)
+{
+    EngineState& s = State();
+    EnsureDriver(s);
+    SendQueue();
+    fnSetBufferIndex(0);
+    // A register the driver cannot reach gets nothing: the byte must not
+    // land on the port the driver stayed on.
+    if (boolZEVChangeLPTPort(port)) {
+        Queue(value, false);
+        SendQueue();
+        fnSetBufferIndex(0);
+    }
+    boolZEVChangeLPTPort(s.outputPort);
+}
 
 void ParallelCable::ChangeImages(unsigned char code, unsigned char level, bool& data, bool& control)
 {
@@ -97,7 +153,7 @@ void ParallelCable::DataWrite(uint8_t value)
 {
     EngineState& s = State();
     if (s.nt)
-        boolIOCtrl(value);
+        Queue(value, false);
     else
         platform::LptGateDirectWrite(s.outputPort, value);
 }
@@ -107,7 +163,7 @@ void ParallelCable::ControlWrite(uint8_t value)
     EngineState& s = State();
     const uint16_t control = static_cast<uint16_t>(s.outputPort + 2);
     if (s.nt)
-        QueuedWriteTo(s, control, value);
+        QueuedWriteTo(control, value);
     else
         platform::LptGateDirectWrite(control, value);
 }
@@ -162,7 +218,7 @@ unsigned char ParallelCable::ReadTdo()
 {
     if (State().nt) {
         // The sample travels with the queued write and comes back in order.
-        boolIOCtrlRead(State().pinImage);
+        Queue(State().pinImage, true);
         return 0;
     }
     return TdoOf(StatusRead());
@@ -171,7 +227,7 @@ unsigned char ParallelCable::ReadTdo()
 unsigned char ParallelCable::ReadTdoNow()
 {
     if (State().nt) {
-        boolIOCtrlRead(State().pinImage);
+        Queue(State().pinImage, true);
         return ReadBack(0);
     }
     return TdoOf(StatusRead());
@@ -181,23 +237,19 @@ unsigned char ParallelCable::ReadBack(int n)
 {
     if (!State().nt || !ReadsQueueAnswers())
         return 0;
-    if (n == 0) {
-        if (nBufferAccess() != 0)
-            return 0xFF;
-        fnSetBufferIndex(0);
-    }
-    return TdoOf(static_cast<uint8_t>(nReadBuffIndex(n)));
+    if (n == 0 && !SendQueue())
+        return 0xFF;
+    return TdoOf(Answer(n));
 }
 
 unsigned char ParallelCable::ReadDone()
 {
     uint8_t status = 0;
     if (State().nt) {
-        boolIOCtrlRead(State().pinImage);
-        if (!ReadsQueueAnswers() || nBufferAccess() != 0)
+        Queue(State().pinImage, true);
+        if (!ReadsQueueAnswers() || !SendQueue())
             return 0;
-        fnSetBufferIndex(0);
-        status = static_cast<uint8_t>(nReadBuffIndex(0));
+        status = Answer(0);
     } else {
         status = StatusRead();
     }
@@ -208,7 +260,7 @@ unsigned char ParallelCable::ReadDone()
 bool ParallelCable::Flush()
 {
     if (State().nt) {
-        nBufferAccess();
+        SendQueue();
         fnSetBufferIndex(0);
     }
     return true;
@@ -230,7 +282,7 @@ void ParallelCable::ApplyControlLevels(int qoren, int trst)
 void ParallelCable::PortOut(unsigned short port, unsigned short value)
 {
     if (State().nt)
-        QueuedWriteTo(State(), port, static_cast<uint8_t>(value));
+        QueuedWriteTo(port, static_cast<uint8_t>(value));
     else
         platform::LptGateDirectWrite(port, static_cast<unsigned char>(value & 0xFF));
 }
@@ -241,7 +293,7 @@ unsigned short ParallelCable::PortIn(unsigned short port)
     if (s.nt) {
         // The driver reads the register one above its port.
         EnsureDriver(s);
-        nBufferAccess();
+        SendQueue();
         fnSetBufferIndex(0);
         // Nothing is read from a register the driver cannot reach.
         const int v = boolZEVChangeLPTPort(static_cast<unsigned short>(port - 1)) ? nReadByte() : 0;

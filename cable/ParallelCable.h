@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cable/CableDriver.h"
 
@@ -61,8 +62,24 @@ protected:
     uint8_t StatusRead();
     uint8_t TdoOf(uint8_t status) const;
 
+private:
+    // The driver queue. A write it cannot take is kept as the cable's
+    // failure; a queue that reaches the bound is sent at once, so that a run
+    // of writes without a read never holds the whole run in memory.
+    void Queue(uint8_t value, bool sample);
+    void SendAtBound();
+    // Sends the queue as the engine asks (read_buff(0), a flush, a register
+    // switch): what ReadBack reads from now on are the answers of this send,
+    // after those of the sends at the bound since the last one. False when
+    // the driver refused it; the queue then stays as it was.
+    bool SendQueue();
+    uint8_t Answer(int n) const;
+    void QueuedWriteTo(uint16_t port, uint8_t value);
+
     const PortWiring& m_writes;
     const PortWiring& m_reads;
+    std::vector<uint8_t> m_early;   // answers of the sends at the bound since the last asked send
+    std::vector<uint8_t> m_answers; // the samples read_buff(n) counts, oldest first
 };
 
 // The parallel cable a cable name selects ("PELMOR", else BRENVOK).

@@ -87,6 +87,9 @@ int Engine::ShiftOnCable(const ShiftRequest& r)
         CloseLostCable();
         return result;
     }
+    // The bits went out through writes that did not all reach the port.
+    if (m_state.cableFailure != kCableOk)
+        return m_state.cableFailure;
     // Where the cable left the TAP.
     if (m_state.TracksTap()) {
         const bool paused = r.last == LastBit::Exit && m_active->ExitsToPause();

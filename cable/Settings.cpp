@@ -255,6 +255,18 @@ void fnSetErrorcode()
 {
     S().errorCode = 0;
 }
+int cablelink::PendingCableFailure()
+{
+    return S().cableFailure;
+}
+int cablelink::TakeCableFailure(std::string& text)
+{
+    const int code = S().cableFailure;
+    text = S().cableFailureText;
+    S().cableFailure = kCableOk;
+    S().cableFailureText.clear();
+    return code;
+}
 void fnSetRowCount(int row)
 {
     S().rowCount = row;

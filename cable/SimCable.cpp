@@ -31,21 +31,30 @@ public:
 
 } // namespace
 
-int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error)
+int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error,
+                 std::optional<unsigned long>& attached)
 {
     auto board = sim::CurrentBoard(error);
     // Ports opened before stay open until LptGate closes them, so start it
     // afresh on the board's port.
     platform::LptGateReset();
-    if (!board) {
-        // No board, and no port either: a "SIM" cable never reaches a real one.
-        sim::AttachToLptGate(nullptr, PortIndex(outputPort));
-        return kCableMissing;
-    }
+    // No board, and no port either: a "SIM" cable never reaches a real one.
     sim::AttachToLptGate(board, PortIndex(outputPort));
+    attached = platform::LptGatePortFactoryChanges();
+    if (!board)
+        return kCableMissing;
     const bool pelmor = board->Cable().wiring == sim::CableWiring::Pelmor;
     cable = std::make_unique<SimCable>(pelmor ? kPelmorWiring : kBrenvokWiring);
     return kCableOk;
+}
+
+void ReleaseSimPort(std::optional<unsigned long>& attached)
+{
+    if (attached && *attached == platform::LptGatePortFactoryChanges()) {
+        sim::DetachFromLptGate();
+        platform::LptGateReset();
+    }
+    attached.reset();
 }
 
 bool SimCableWiredAsPelmor()

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cablelink {
@@ -13,8 +14,15 @@ class CableDriver;
 
 // Puts the current simulated board behind the parallel port at
 // `outputPort` and makes its cable: kCableOk, or kCableMissing with `error`
-// saying why there is no board.
-int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error);
+// saying why there is no board. `attached` marks the ports as the board's
+// (no board: no port at all).
+int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error,
+                 std::optional<unsigned long>& attached);
+
+// The simulated board answers the cable "SIM" only: once another cable is
+// chosen, the parallel ports go back to the system's, unless someone chose
+// other ports since `attached` marked them.
+void ReleaseSimPort(std::optional<unsigned long>& attached);
 
 // The USB cable layers reach the simulated board while the cable kind is
 // "SIM": `simulated` installs its FTDI chip and EZ-USB cable (unless a

@@ -383,6 +383,15 @@ int fnEnableUSBSupport(const char* firmwareDir, char* cableName)
     return cablelink::Guarded([&](cablelink::Engine& e) { return e.EnableUsb(firmwareDir, cableName); });
 }
 
+int cablelink::EnableUsbCable(const char* firmwareDir, std::string& name)
+{
+    std::vector<char> buffer(kUsbNameSize, '\0');
+    name.copy(buffer.data(), std::min(name.size(), kUsbNameSize - 1));
+    const int r = fnEnableUSBSupport(firmwareDir, buffer.data());
+    name = buffer.data();
+    return r;
+}
+
 int fnDisableUSBSupport()
 {
     return Current().DisableUsb();

@@ -1,6 +1,6 @@
 #include "stepper/CablePreparation.h"
 
-#include <vector>
+#include <string>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -101,10 +101,8 @@ int PrepareUsb(CInterface& cable, const PreparedCable& c, const std::string& pro
     fnSetKeyAttach(0);
     fnSetCable(c.type.c_str());
     if (!(pins.qoren || pins.prog || pins.trst) || !fnGetUSBSupport()) {
-        const std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
-        std::vector<char> buffer(name.begin(), name.end());
-        buffer.resize(256, '\0');
-        switch (fnEnableUSBSupport(programDir.c_str(), buffer.data())) {
+        std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
+        switch (cablelink::EnableUsbCable(programDir.c_str(), name)) {
         case kCableWaitCancelled: return Fail(fail, kTextAborted);
         case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
         case kCableLibraryFailed:

@@ -152,8 +152,7 @@ bool SvfPlayer::OpenCable()
         fnSetKeyAttach(0);
         fnSetCable(cable.c_str());
         std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
-        name.resize(256, '\0');
-        const int r = fnEnableUSBSupport(run.programDir.c_str(), name.data());
+        const int r = cablelink::EnableUsbCable(run.programDir.c_str(), name);
         if (r == kCableWaitCancelled || r == kCableLibraryFailed || r == kCablePowerOff || r < 0)
             return false;
     }

@@ -40,12 +40,14 @@ struct Gate {
     std::string service;
     std::vector<PortWrite> queue; // capacity entries
     int index = 0;
+    size_t queueLimit = kQueueLimit;
     std::vector<uint8_t> answers; // room for the answers of a flush, kept between flushes
     // Counts every opening and closing of a port or of the I/O space, so
     // that a register found for an address can be kept until one happens.
     unsigned generation = 0;
     std::string lastError;
     int lastResult = 0;
+    unsigned long factoryChanges = 0;
 };
 
 // At namespace scope, so that the queue's every write reaches it without a
@@ -448,7 +450,7 @@ void CloseDevice()
 // signed 32-bit count, so the queue stays below what it can count.
 bool Allocate(std::vector<PortWrite>& queue, size_t entries)
 {
-    if (entries > kQueueLimit)
+    if (entries > G().queueLimit)
         return false;
     try {
         queue.resize(entries);
@@ -728,6 +730,12 @@ namespace platform {
 void LptGateSetPortFactory(PortFactory factory)
 {
     G().portFactory = std::move(factory);
+    ++G().factoryChanges;
+}
+
+unsigned long LptGatePortFactoryChanges()
+{
+    return G().factoryChanges;
 }
 
 void LptGateSetDriverFactory(LptDriverFactory factory)
@@ -746,6 +754,11 @@ int LptGateLastResult() { return G().lastResult; }
 const std::string& LptGateServiceName() { return G().service; }
 unsigned long LptGateQueueCapacity() { return static_cast<unsigned long>(G().queue.size()); }
 int LptGateQueueIndex() { return G().index; }
+
+void LptGateSetQueueLimit(size_t entries)
+{
+    G().queueLimit = entries == 0 ? kQueueLimit : std::min(entries, kQueueLimit);
+}
 
 int LptGateDirectWrite(unsigned short address, unsigned char value)
 {
@@ -775,6 +788,7 @@ void LptGateReset()
     fnFreePort();
     CloseDevice();
     g.portFactory = nullptr;
+    ++g.factoryChanges;
     g.driverFactory = nullptr;
     g.io.reset();
     ++g.generation;

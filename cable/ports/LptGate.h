@@ -108,6 +108,9 @@ void LptGateSetDriverFactory(LptDriverFactory factory);
 // Chooses how ports are opened; an empty factory restores ppdev. Ports
 // already open stay open until the driver is closed.
 void LptGateSetPortFactory(PortFactory factory);
+// How often the factory was chosen (LptGateReset included): whoever chose
+// one can tell whether it still stands.
+unsigned long LptGatePortFactoryChanges();
 
 // The port index that "installing the driver" opens (default 0).
 void LptGateSetDefaultPort(int index);
@@ -122,9 +125,15 @@ int LptGateLastResult();
 // empty while no driver is open.
 const std::string& LptGateServiceName();
 
-// The queue as it stands, for tests and diagnostics.
+// The queue as it stands: its capacity in entries, and the index (entries
+// queued, or after a buffer access the answers there).
 unsigned long LptGateQueueCapacity();
 int LptGateQueueIndex();
+
+// The most entries the queue may grow to, as if memory ran out beyond them
+// (for tests of a queue that cannot grow, also across the cable's opening,
+// which resets the rest); 0 restores the index's own limit.
+void LptGateSetQueueLimit(size_t entries);
 
 class IoSpace;
 

@@ -181,6 +181,107 @@ TEST_F(PinLayer, QueuedSamplesComeBackInOrder)
         EXPECT_EQ(read_buff(i), (id >> i) & 1) << i;
 }
 
+// A run of writes without a read (a player's scans without TDO): the queue
+// is sent as it reaches its bound, so it stays a few MiB however long the
+// run, and every write reaches the board.
+TEST_F(PinLayer, ALongRunWithoutReadsKeepsTheQueueShortAndLosesNoWrite)
+{
+    UseParallel("BRENVOK", /*queued=*/true);
+    const uint64_t edges = Chain().RisingEdges();
+    constexpr int kPulses = 1500000; // 3,000,000 writes
+    for (int i = 0; i < kPulses; ++i)
+        fnTClock();
+    EXPECT_LE(platform::LptGateQueueCapacity(), 2000000ul) << "entries of two bytes";
+    fnSetBufferAcess();
+    EXPECT_EQ(Chain().RisingEdges(), edges + kPulses);
+    EXPECT_EQ(cablelink::PendingCableFailure(), kCableOk);
+}
+
+// Sends at the bound in the middle of queued samples keep their answers:
+// read_buff counts the samples from the last flush the engine asked for.
+TEST_F(PinLayer, SamplesQueuedAcrossSendsAtTheBoundComeBackInOrder)
+{
+    UseParallel("BRENVOK", /*queued=*/true);
+    fnSetCurrentState(STATE_UNDEFINED);
+    fnJumpState(RESET);
+    fnJumpState(SHIFT_DR);
+    const uint32_t id = 0x3C7E2EFB;
+    for (int i = 0; i < 32; ++i) {
+        GetTDO();
+        fnTClock();
+        // 2,560,000 writes in all: the queue is sent twice meanwhile.
+        for (int k = 0; k < 80000; ++k)
+            SetPin(kPinTdi, k & 1);
+    }
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(read_buff(i), (id >> i) & 1) << i;
+}
+
+// A port that takes a number of writes and then fails every one.
+class FailingPort final : public platform::PortIo {
+public:
+    FailingPort(std::shared_ptr<sim::SimBoard> board, long writes) : m_inner(std::move(board)), m_left(writes) {}
+    std::string Name() const override { return "failing port"; }
+    int Read(PortRegister reg) override { return m_inner.Read(reg); }
+    int Write(PortRegister reg, uint8_t value) override
+    {
+        return m_left-- > 0 ? m_inner.Write(reg, value) : platform::kPortFailed;
+    }
+    int SetDataDirection(bool input) override { return m_inner.SetDataDirection(input); }
+
+private:
+    sim::SimParallelPort m_inner;
+    long m_left;
+};
+
+// Writes that do not reach the port: the scans after them fail with the
+// driver failure, which says what was lost until the program takes it.
+TEST_F(PinLayer, WritesLostOnTheWayToThePortFailTheScansUntilTaken)
+{
+    struct Case {
+        const char* name;
+        bool queueCannotGrow;
+        const char* says;
+    } cases[] = {
+        {"a queue that cannot grow", true, "could not take a pin write"},
+        {"a port that fails at a send at the bound", false, "did not take the queued pin writes: failing port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewEngine();
+        platform::LptGateReset();
+        if (c.queueCannotGrow) {
+            sim::AttachToLptGate(board, 0);
+            platform::LptGateSetQueueLimit(3000);
+        } else {
+            auto b = board;
+            platform::LptGateSetPortFactory([b](int i, int& result, std::string&) -> std::unique_ptr<platform::PortIo> {
+                result = i == 0 ? platform::kPortOk : platform::kPortAbsent;
+                return i == 0 ? std::make_unique<FailingPort>(b, 100000) : nullptr;
+            });
+        }
+        fnSetCable("BRENVOK");
+        fnSetOS(true);
+        fnSetEndDR(IDLE);
+        fnSetCurrentState(STATE_UNDEFINED);
+        fnJumpState(RESET);
+        const int pulses = c.queueCannotGrow ? 2000 : 600000; // past the limit, past the bound
+        for (int i = 0; i < pulses; ++i)
+            fnTClock();
+        auto tdi = Row("A5");
+        EXPECT_EQ(jtagShiftData(kScanDR, 8, tdi.get(), nullptr, nullptr), kCableDriverFailed);
+        EXPECT_EQ(jtagShiftData(kScanDR, 8, tdi.get(), nullptr, nullptr), kCableDriverFailed) << "until taken";
+        std::string why;
+        EXPECT_EQ(cablelink::TakeCableFailure(why), kCableDriverFailed);
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_EQ(cablelink::PendingCableFailure(), kCableOk);
+        // The queue takes writes again: short runs fit in it.
+        if (c.queueCannotGrow)
+            EXPECT_EQ(IdcodesAfterReset(), kDefaultIdcodes);
+        platform::LptGateSetQueueLimit(0);
+    }
+}
+
 TEST_F(PinLayer, DirectReadsFollowTheCableWiring)
 {
     for (bool pelmor : {false, true}) {

@@ -245,5 +245,29 @@ TEST_F(Settings, SimulatedCableWithoutABoardSaysSo)
     EXPECT_EQ(port->Writes(), writes);
 }
 
+// The simulated board answers the cable "SIM" only: once another cable is
+// chosen, the parallel port is the computer's again.
+TEST_F(Settings, AnotherCableNoLongerReachesTheSimulatedBoard)
+{
+    if (std::filesystem::exists("/dev/parport0"))
+        GTEST_SKIP() << "this computer has a parallel port, which the other cable would drive";
+    for (const char* other : {"BRENVOK", "PELMOR", "CPU Parallel"}) {
+        SCOPED_TRACE(other);
+        fnSetCable("SIM");
+        EXPECT_EQ(IdcodesAfterReset(), kDefaultIdcodes);
+        const std::shared_ptr<sim::SimParallelPort> port = sim::AttachedPort();
+        ASSERT_TRUE(port);
+        fnSetCable(other);
+        EXPECT_FALSE(sim::AttachedPort());
+        const uint64_t writes = port->Writes();
+        fnJumpState(RESET);
+        for (int i = 0; i < 8; ++i)
+            fnTClock();
+        fnSetBufferAcess();
+        EXPECT_EQ(port->Writes(), writes) << "the board's port got writes";
+        EXPECT_LT(platform::LptGateDirectWrite(0x378, 0), 0) << "the port is the computer's";
+    }
+}
+
 } // namespace
 } // namespace cabletest

@@ -118,10 +118,8 @@ int ScopexBridge::SetCableType(const std::string& cable)
         m_cable.SetPortAddresses(0, 0);
         fnSetOutputPort(0);
         fnSetInputPort(0);
-        std::vector<char> link(256, '\0');
-        const std::string first = name == "USB2" ? "FTUSB-0" : "ezusb-0";
-        first.copy(link.data(), first.size());
-        int result = fnEnableUSBSupport(m_firmwareDir.c_str(), link.data());
+        std::string link = name == "USB2" ? "FTUSB-0" : "ezusb-0";
+        int result = cablelink::EnableUsbCable(m_firmwareDir.c_str(), link);
         if (result >= 0)
             result = fnJumpState(RESET);
         if (result < 0)

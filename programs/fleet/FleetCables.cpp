@@ -45,8 +45,7 @@ int SystemCables::Open(const std::string& cable, const std::string& instance, co
     fnSetUsbLink(instance.c_str());
     fnSetLogFileName(logFile.c_str());
     std::string name = instance;
-    name.resize(256, '\0'); // the engine may write the chosen cable's name back
-    return fnEnableUSBSupport(firmwareDir.c_str(), name.data());
+    return cablelink::EnableUsbCable(firmwareDir.c_str(), name);
 }
 
 void SystemCables::ReleaseLock()

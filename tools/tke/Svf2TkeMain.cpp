@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "tools/tke/LoopFold.h"
 #include "tools/tke/SvfToTke.h"
@@ -254,9 +255,7 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
             e.path = args[++i];
             if (!EndsWithNoCase(e.path, ".svf"))
                 return fail("Error: input file " + e.path + " must have *.svf extension.\n\n");
-            if (std::FILE* f = std::fopen(e.path.c_str(), "rb")) {
-                std::fclose(f);
-            } else {
+            if (!bkit::CanReadRegularFile(e.path)) {
                 print("Error: svf file " + e.path + " cannot be read.\n\n");
                 return kErrScanLength;
             }
@@ -521,9 +520,7 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
                 e.clock = k != std::string::npos ? number : number * 1000; // kHz
                 i += 2;
             }
-            if (std::FILE* f = std::fopen(e.path.c_str(), "rb")) {
-                std::fclose(f);
-            } else {
+            if (!bkit::CanReadRegularFile(e.path)) {
                 print("\n" + e.path + " File not found!\n");
                 return 1;
             }

@@ -191,6 +191,25 @@ TEST_F(CableWindows, SeveralFindsAreOfferedInTheListFromTheWorker)
     EXPECT_EQ(dialog.Model().Cables().size(), 2u);
 }
 
+// A found FTDI cable whose port text is long: OK opens it, and the engine
+// writes that text back into the name it was given.
+TEST_F(CableWindows, OkOnAFoundUsb2CableOpensIt)
+{
+    FtdiBus().Channels()[0].description = std::string(200, 'D');
+    host.settings = {{"Cable", "USB2"}, {"Port", "FTUSB-0"}};
+    CCableSetupDlg dialog(host);
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(Find<QComboBox>(&dialog, "cableType")->currentText(), QStringLiteral("USB2"));
+        EXPECT_EQ(Find<QComboBox>(&dialog, "port")->currentText(), QStringLiteral("FTUSB-0"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(fnGetFTUSBSupport());
+    EXPECT_NE(ReadFile(host.logFile).find("FTUSB Cable Detected."), std::string::npos);
+    EXPECT_EQ(host.settings["Cable"], "USB2");
+    EXPECT_EQ(host.settings["Port"], "FTUSB-0");
+}
+
 class SignalWindow : public CableWindows {
 protected:
     void SetUp() override

@@ -48,7 +48,8 @@ public:
     // released before the window closes.
     void OnClose();
 
-    // Project files: 1 when the panel took the file, 0 after the message.
+    // Project files: 1 when the panel took the file; 0 after the message,
+    // or when the user kept the project that has unsaved changes.
     int OpenChainFile(const std::string& path);
     int ImportChainFile(const std::string& path);
     void SaveChainFile();
@@ -56,6 +57,11 @@ public:
     // Marks (true) or clears the unsaved state; both drop the cached
     // algorithm files.
     void SetModified(bool modified);
+    bool Modified() const;
+    // Before the project goes (Exit, Open, Import): with unsaved changes,
+    // asks whether to save them. False keeps the project: Cancel, or Yes
+    // with a save that did not happen.
+    bool SaveModified();
 
     // The device field changed: the panel set up for the named device and a
     // new project built for it.

@@ -182,6 +182,25 @@ void CDeviceSetupPanel::SetModified(bool modified)
     CleanUpCaches();
 }
 
+bool CDeviceSetupPanel::Modified() const
+{
+    const std::size_t star = m_view.title.find('*');
+    return star != std::string::npos && star > 0;
+}
+
+bool CDeviceSetupPanel::SaveModified()
+{
+    if (!Modified())
+        return true;
+    const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
+    if (answer == tarkon::kAnswerCancel)
+        return false;
+    if (answer == tarkon::kAnswerYes)
+        SaveChainFile();
+    // Yes asked for the edits to be kept: they go only once they are on disk.
+    return answer == tarkon::kAnswerNo || !Modified();
+}
+
 bool CDeviceSetupPanel::CheckShape(const XcfProject& project)
 {
     if (project.GetChainCount() < 1 || project.GetChain(0)->GetDeviceCount() < 1) {
@@ -247,6 +266,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
 
 int CDeviceSetupPanel::OpenChainFile(const std::string& path)
 {
+    if (!SaveModified())
+        return 0;
     chainview::XcfFileRead read = chainview::ReadXcfFile(m_context, path);
     if (!read.project) {
         RefuseProject(kestrad::Format("\r\n\tXCF file: %s is invalid.\r\n", path) + read.errors);
@@ -314,6 +335,8 @@ void CDeviceSetupPanel::OpenUsbPort()
 
 int CDeviceSetupPanel::ImportChainFile(const std::string& given)
 {
+    if (!SaveModified())
+        return 0;
     const std::string path(bkit::TrimSpace(given));
     auto project = std::make_unique<XcfProject>();
     project->SetVersion("7.4");

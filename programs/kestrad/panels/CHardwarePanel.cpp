@@ -218,7 +218,7 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
         fnSetCable("USB");
         const cablelink::PortSetting port = cablelink::ParsePortSetting(portText);
         std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : std::string("EzUSB-0");
-        const int rc = fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
+        const int rc = cablelink::EnableUsbCable(context.g_strStartDir.c_str(), name);
         if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
             const std::string why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
                                     : rc == kUsbDriver   ? cablelink::TextUsbDriver()
@@ -239,7 +239,7 @@ int EnableFirstUsbCable(tarkon::ShellContext& context, CInterface& cable)
     fnSetCable("USB");
     fnSetUsbLink("EzUSB-0");
     std::string name = "EzUSB-0";
-    return fnEnableUSBSupport(context.g_strStartDir.c_str(), name.data());
+    return cablelink::EnableUsbCable(context.g_strStartDir.c_str(), name);
 }
 
 } // namespace kestrad
@@ -595,7 +595,7 @@ void CHardwarePanel::OnSelChangePort(int index)
         fnSetCable("USB");
         std::string name = m_ports.Selected();
         fnSetUsbLink(name.c_str());
-        const int rc = fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+        const int rc = cablelink::EnableUsbCable(m_context.g_strStartDir.c_str(), name);
         if (rc == kAbortedByUser || rc == kUsbDriver) {
             const std::string why =
                 rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n" : cablelink::TextUsbDriver();

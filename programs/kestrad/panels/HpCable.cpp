@@ -221,7 +221,7 @@ void HpCableSetup::OnAutoDetect()
         FillUsbPorts(m_ports);
         // The search closed the cable: it is opened again.
         std::string name = m_ports.Selected();
-        fnEnableUSBSupport(m_context.g_strStartDir.c_str(), name.data());
+        cablelink::EnableUsbCable(m_context.g_strStartDir.c_str(), name);
         SaveCableSettings();
     } else {
         m_cables.Select("BRENVOK");

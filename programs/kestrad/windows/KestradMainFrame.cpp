@@ -511,16 +511,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         m_deviceSetup->RequestAbort();
         WaitForRun();
     }
-    const std::string& title = m_deviceSetup->View().title;
-    const std::size_t star = title.find('*');
-    if (star != std::string::npos && star > 0) {
-        const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
-        if (answer == 2) {
-            event->ignore();
-            return;
-        }
-        if (answer == 1)
-            m_deviceSetup->SaveChainFile();
+    // A save that fails keeps the window, and the edits with it.
+    if (!m_deviceSetup->SaveModified()) {
+        event->ignore();
+        return;
     }
     m_deviceSetup->OnClose();
     m_hardware->ShutdownProgrammer();

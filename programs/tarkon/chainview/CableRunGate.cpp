@@ -22,8 +22,7 @@ void ApplyCableSettings(tarkon::ShellContext& context, const RefreshCableSetting
     if (fnGetUSBSupport()) {
         fnDisableUSBSupport();
         std::string name = settings.usbPort;
-        name.resize(256, '\0');
-        fnEnableUSBSupport(settings.startDir.c_str(), name.data());
+        cablelink::EnableUsbCable(settings.startDir.c_str(), name);
     }
 }
 

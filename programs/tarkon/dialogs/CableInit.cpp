@@ -253,9 +253,7 @@ int OpenUsbCable(tarkon::ShellContext& context, chainview::CMyListView& view, co
     if (keepOpen)
         return 1;
     std::string name = fnGetUsbLink();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.resize(buffer.size() + 64, '\0');
-    switch (const int result = fnEnableUSBSupport(context.g_strStartDir.c_str(), buffer.data())) {
+    switch (const int result = cablelink::EnableUsbCable(context.g_strStartDir.c_str(), name)) {
     case kCableWaitCancelled:
     case kCableLockTimeout:
         return CableLockFailed(context, result, run);

@@ -1,6 +1,6 @@
 #include "programs/tarkon/dialogs/CableStartup.h"
 
-#include <vector>
+#include <string>
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -104,10 +104,8 @@ int StartUsb(tarkon::ShellContext& context, CableStart& start, CInterface& cable
     fnSetInputPort(0);
     fnSetKeyAttach(0);
     fnSetCable(start.cableName.c_str());
-    const std::string name = fnGetUsbLink();
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.resize(buffer.size() + 64, '\0');
-    switch (fnEnableUSBSupport(context.g_strStartDir.c_str(), buffer.data())) {
+    std::string name = fnGetUsbLink();
+    switch (cablelink::EnableUsbCable(context.g_strStartDir.c_str(), name)) {
     case kCableWaitCancelled:
         ReportUsb(context, kTextAborted, true);
         return 0;

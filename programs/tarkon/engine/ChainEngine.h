@@ -89,6 +89,7 @@ struct RunState {
     bool progConnected = false;
     bool refused = false;         // a device asked for a step this engine cannot serve
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
+    bool cableFailed = false;      // pin writes did not all reach the port: the run fails
     // Operation steps
     int stopOnErrorNumber = 1; // failed repetitions after which a device ends
     bool initConnected = false;
@@ -534,6 +535,9 @@ private:
     // Chain executor
     bool PrepareRun();
     void EndOfRun();
+    // Takes the cable engine's failure of pin writes that did not reach the
+    // port, with its message; true once the run has met one.
+    bool CableFailed();
     void Refuse(int row, const std::string& text);
     void DriveChainPins(XcfProject* project, XcfChain* chain);
     bool EndOfDevice(int chainIndex, int deviceIndex, int result);

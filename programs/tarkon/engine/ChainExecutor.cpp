@@ -16,6 +16,7 @@
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/ConsoleProgress.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 using engine::Text;
@@ -49,6 +50,8 @@ void ChainEngine::OnDownload()
     {
         // The cable stays this run's from its first check to its last device.
         cablelink::CableRun hold;
+        std::string earlier;
+        cablelink::TakeCableFailure(earlier); // not this run's
         ExecuteChain();
     }
     // The USB cable is free for other programs between runs.
@@ -139,8 +142,27 @@ bool ChainEngine::PrepareRun()
     return true;
 }
 
+bool ChainEngine::CableFailed()
+{
+    std::string lost;
+    if (cablelink::TakeCableFailure(lost) != kCableOk) {
+        DisplayMessage(m_context, "\r\n" + lost + "\r\n");
+        tarkon::NoteRunEnding(m_context, lost);
+        m_run.cableFailed = true;
+    }
+    return m_run.cableFailed;
+}
+
 void ChainEngine::EndOfRun()
 {
+    // Pin writes that did not reach the port fail the run, whatever its
+    // devices showed.
+    if (CableFailed()) {
+        m_cableRun.g_nRunStatus = dialogs::kRunDriverFailed;
+        StopProgress();
+        DisplayMessage(m_context, engine::kTextUnsuccessful);
+        return;
+    }
     if (m_run.errorCount == 0 && m_run.ignoredErrors != 0) {
         m_cableRun.g_nRunStatus = engine::kRunWithErrors;
         StopProgress();

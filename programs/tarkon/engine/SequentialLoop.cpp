@@ -127,10 +127,16 @@ bool ChainEngine::ProcessDevice(int chainIndex, int deviceIndex, int& result)
     // a result of its own.
     if (AbortRequested())
         return false;
+    // Writes of the device that did not all reach the port fail it, and the
+    // run ends with it.
+    if (CableFailed() && result >= 0) {
+        Mark(StatusRow(chainIndex, deviceIndex), "FAIL", chainview::kImageFail);
+        result = engine::kFailed;
+    }
     const bool goOn = EndOfDevice(chainIndex, deviceIndex, result);
     if (result >= 0 && m_run.cableErrorCode == 0)
         m_context.runEnding = ending;
-    if (m_run.endRunWithErrors) {
+    if (m_run.endRunWithErrors || m_run.cableFailed) {
         EndOfRun();
         return false;
     }

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -99,6 +100,8 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result)
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");
         m_context.g_TimerRegistry.Clear();
         m_run.cableErrorCode = compareFailed;
+        if (result == kCableDriverFailed)
+            m_run.cableFailed = true;
         if (result != 0) {
             failed = true;
             Mark(row, "FAIL", chainview::kImageFail);

@@ -30,7 +30,11 @@ public:
     void Log(const std::string& text) override { WriteLogMessage(m_context, text); }
     void Message(const std::string& text) override { DisplayMessage(m_context, text); }
     void MessageBox(const std::string& text) override { DisplayMessageBox(m_context, text); }
-    bool StopRequested() const override { return m_context.g_bUserAbort.load(); }
+    // Pin writes that did not reach the port end the play as well.
+    bool StopRequested() const override
+    {
+        return m_context.g_bUserAbort.load() || cablelink::PendingCableFailure() != kCableOk;
+    }
 
 private:
     tarkon::ShellContext& m_context;
@@ -64,6 +68,8 @@ void Report(tarkon::ShellContext& context, const std::string& file, int result, 
         }
         return;
     }
+    if (result == kCableDriverFailed)
+        return; // said already
     // Each is what ended the play, and the run: told whole, the file's name
     // with the line.
     std::string text;
@@ -147,14 +153,19 @@ int tarkon::PlaySvfFile(ShellContext& context, const std::string& file, const sv
     ShellHost host(context);
     svfplayer::SvfPlayer player(*port, host, flavour);
     int result = player.Play(svf, svf.Size(), o);
-    if (result != 0 && !player.ErrorText().empty())
-        WriteLogMessage(context, "\r\n" + player.ErrorText() + "\r\n");
-    report(result, player);
-    if (!o.vectorMode) {
+    if (!o.vectorMode)
         fnSetBufferAcess();
-        if (o.resetAtStart == 1)
-            fnDisableNTDriver();
+    std::string lost;
+    if (!o.vectorMode && cablelink::TakeCableFailure(lost) != kCableOk) {
+        DisplayMessage(context, "\r\n" + lost + "\r\n");
+        tarkon::NoteRunEnding(context, lost);
+        result = kCableDriverFailed;
+    } else if (result != 0 && !player.ErrorText().empty()) {
+        WriteLogMessage(context, "\r\n" + player.ErrorText() + "\r\n");
     }
+    report(result, player);
+    if (!o.vectorMode && o.resetAtStart == 1)
+        fnDisableNTDriver();
     if (compareFailed)
         *compareFailed = player.CompareFailed() ? 1 : 0;
     if (o.vectorMode && !vectors.Commit()) {

@@ -15,7 +15,9 @@ struct ShellContext;
 // What every program's entry shares: the cable started (live) or the vector
 // file opened (`outputFile`, vector mode), the file read and played, the
 // cable flushed and, from reset, its port driver released. `report` gets
-// the result and the player before anything is closed. Results as below.
+// the result and the player before anything is closed. Results as below;
+// kCableDriverFailed (after its message) when pin writes of the play did not
+// all reach the parallel port.
 int PlaySvfFile(ShellContext& context, const std::string& file, const svfplayer::PlayOptions& options,
                 const svfplayer::Flavour& flavour, const char* outputFile, int tckDelay, int* compareFailed,
                 const std::function<void(int, const svfplayer::SvfPlayer&)>& report);
@@ -36,7 +38,7 @@ inline constexpr int kSvfCableNotStarted = 1;
 // 0 when the whole file played; kSvfCableNotStarted when the cable did not
 // start; otherwise the first failing statement's code (a missing file, an
 // output file that cannot be written and a file that ends inside a
-// statement are -1). `frequencyMHz` is the device's TCK frequency (0: 1 MHz).
+// statement are -1), or kCableDriverFailed as for PlaySvfFile. `frequencyMHz` is the device's TCK frequency (0: 1 MHz).
 int ProcessSVFFile(tarkon::ShellContext& context, const char* svfFile, int tirLength, const unsigned char* tirData,
                    int tdrLength, const unsigned char* tdrData, int hirLength, const unsigned char* hirData,
                    int hdrLength, const unsigned char* hdrData, int twoChain, int useCallerHeaders,

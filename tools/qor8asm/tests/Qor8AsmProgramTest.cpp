@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "tools/pelto8/Pelto8.h"
-#include "tools/pelto8/tests/ToolRun.h"
+#include "base/tests/ToolRun.h"
 
 namespace {
 
-using pelto8test::ReadText;
-using pelto8test::RunProgram;
-using pelto8test::TempFolder;
-using pelto8test::WriteText;
+using bkittest::ReadText;
+using bkittest::RunProgram;
+using bkittest::TempFolder;
+using bkittest::WriteText;
 
-const std::string kAsm = pelto8test::kBin + "/qor8asm";
+const std::string kAsm = bkittest::kBin + "/qor8asm";
 
 // A program whose words are known: 0 movi, 1 add, 17 data, 18 b back to 0.
 const char* const kProgram = "start: movi R1,0x12\n"
@@ -51,7 +51,7 @@ std::vector<std::string> Temporaries(const TempFolder& dir)
 class Qor8Asm : public testing::Test {
 protected:
     void SetUp() override { WriteText(dir.File("prog.s"), kProgram); }
-    pelto8test::Run Asm(std::vector<std::string> args)
+    bkittest::Run Asm(std::vector<std::string> args)
     {
         args.insert(args.begin(), kAsm);
         return RunProgram(dir, args);
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(Qor8Asm, WritesTheImageToStandardOutputByDefault)
 {
-    const pelto8test::Run r = Asm({"prog.s"});
+    const bkittest::Run r = Asm({"prog.s"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::string expected;
     for (const std::uint32_t word : ProgramImage(512))
@@ -75,7 +75,7 @@ TEST_F(Qor8Asm, AnErrorNamesFileAndLineAndWritesNothing)
     WriteText(dir.File("bad.s"), "nop\nnop\n; three\n\nnop\nnop\nfrob R1\n");
     WriteText(dir.File("out.hex"), "kept\n");
     WriteText(dir.File("out.lst"), "kept too\n");
-    const pelto8test::Run r = Asm({"-o", "out.hex", "-l", "out.lst", "bad.s"});
+    const bkittest::Run r = Asm({"-o", "out.hex", "-l", "out.lst", "bad.s"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "\n" + kAsm + " $Revision: 1.7 $\n\nbad.s (7) unrecognized instruction mnemonic 'frob'\n\n");
     EXPECT_EQ(ReadText(dir.File("out.hex")), "kept\n");
@@ -113,7 +113,7 @@ TEST_F(Qor8Asm, CommandLine)
         {{"-ve", "-s", "20", "prog.s"}, 1, "prog.s (5) prom size must be multiple of 16. 19\n\n"},
     };
     for (const Case& c : cases) {
-        const pelto8test::Run r = Asm(c.args);
+        const bkittest::Run r = Asm(c.args);
         std::string line;
         for (const std::string& a : c.args)
             line += a + " ";
@@ -127,7 +127,7 @@ TEST_F(Qor8Asm, CommandLine)
 TEST_F(Qor8Asm, OutputAndListingFilesOnSuccess)
 {
     WriteText(dir.File("out.hex"), "old\n");
-    const pelto8test::Run r = Asm({"-s", "32", "-vr", "-o", "out.hex", "-l", "out.lst", "prog.s"});
+    const bkittest::Run r = Asm({"-s", "32", "-vr", "-o", "out.hex", "-l", "out.lst", "prog.s"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "");
     const std::string hex = ReadText(dir.File("out.hex"));
@@ -146,7 +146,7 @@ TEST_F(Qor8Asm, EdifRewrittenOnlyForTheVerilogForm)
     WriteText(dir.File("out.edf"), "untouched\n");
     ASSERT_EQ(Asm({"-ei", "in.edf", "-eo", "out.edf", "-s", "32", "prog.s"}).code, 0);
     EXPECT_EQ(ReadText(dir.File("out.edf")), "untouched\n");
-    const pelto8test::Run r = Asm({"-ve", "-ei", "in.edf", "-eo", "out.edf", "-s", "32", "-o", "p.v", "prog.s"});
+    const bkittest::Run r = Asm({"-ve", "-ei", "in.edf", "-eo", "out.edf", "-s", "32", "-o", "p.v", "prog.s"});
     ASSERT_EQ(r.code, 0) << r.err;
     std::string group0, group1;
     const std::vector<std::uint32_t> image = ProgramImage(32);
@@ -158,7 +158,7 @@ TEST_F(Qor8Asm, EdifRewrittenOnlyForTheVerilogForm)
               "(edif prom\n  (cell prom_0_0_0\n\t(property INITVAL_00 (string \"0x" + group0 +
                   "\"))\n\t(property INITVAL_01 (string \"0x" + group1 + "\"))\n  )\n)\n");
     WriteText(dir.File("plain.edf"), "(edif prom)\n");
-    const pelto8test::Run missing = Asm({"-ve", "-ei", "plain.edf", "-eo", "out2.edf", "-s", "32", "prog.s"});
+    const bkittest::Run missing = Asm({"-ve", "-ei", "plain.edf", "-eo", "out2.edf", "-s", "32", "prog.s"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("holds no \"property INITVAL_\" line"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out2.edf")));
@@ -168,7 +168,7 @@ TEST_F(Qor8Asm, EdifRewrittenOnlyForTheVerilogForm)
 // for word, and the initialisation include elaborates with all three blocks.
 TEST_F(Qor8Asm, VerilogReadsTheImagesAndTheInclude)
 {
-    if (!pelto8test::HaveTool("iverilog") || !pelto8test::HaveTool("vvp"))
+    if (!bkittest::HaveTool("iverilog") || !bkittest::HaveTool("vvp"))
         GTEST_SKIP() << "iverilog is not installed (scripts/install-deps installs it)";
     ASSERT_EQ(Asm({"-o", "p.hex", "prog.s"}).code, 0);
     ASSERT_EQ(Asm({"-vb", "-o", "p.bin", "prog.s"}).code, 0);
@@ -184,10 +184,10 @@ TEST_F(Qor8Asm, VerilogReadsTheImagesAndTheInclude)
         bench += pelto8::Format("    $display(\"%%h\", prom_0_0_0.INITVAL_%02X);\n", k);
     bench += "  end\nendmodule\n";
     WriteText(dir.File("bench.v"), bench);
-    const pelto8test::Run built = RunProgram(
+    const bkittest::Run built = RunProgram(
         dir, {"iverilog", "-DINIT_DEFPARAM", "-DINIT_SYNTHESIS", "-DINIT_EXEMPLAR", "-o", "bench.vvp", "bench.v"});
     ASSERT_EQ(built.code, 0) << built.out << built.err;
-    const pelto8test::Run ran = RunProgram(dir, {"vvp", "-n", "bench.vvp"});
+    const bkittest::Run ran = RunProgram(dir, {"vvp", "-n", "bench.vvp"});
     ASSERT_EQ(ran.code, 0) << ran.err;
     const std::vector<std::uint32_t> image = ProgramImage(512);
     std::string expected;
@@ -203,16 +203,16 @@ TEST_F(Qor8Asm, VerilogReadsTheImagesAndTheInclude)
 
 TEST_F(Qor8Asm, VhdlPackageAnalysedAndRun)
 {
-    if (!pelto8test::HaveTool("ghdl"))
+    if (!bkittest::HaveTool("ghdl"))
         GTEST_SKIP() << "ghdl is not installed (scripts/install-deps installs it)";
     ASSERT_EQ(Asm({"-vh", "-s", "32", "-o", "prominit.vhd", "prog.s"}).code, 0);
     WriteText(dir.File("bench.vhd"), "use work.prominitpackage.all;\nentity bench is\nend bench;\n"
                                      "architecture run of bench is\nbegin\n  process\n  begin\n"
                                      "    report \"G0 \" & INITVAL_00_str;\n    report \"G1 \" & INITVAL_01_str;\n"
                                      "    wait;\n  end process;\nend run;\n");
-    const pelto8test::Run analysed = RunProgram(dir, {"ghdl", "-a", "prominit.vhd", "bench.vhd"});
+    const bkittest::Run analysed = RunProgram(dir, {"ghdl", "-a", "prominit.vhd", "bench.vhd"});
     ASSERT_EQ(analysed.code, 0) << analysed.out << analysed.err;
-    const pelto8test::Run ran = RunProgram(dir, {"ghdl", "--elab-run", "bench"});
+    const bkittest::Run ran = RunProgram(dir, {"ghdl", "--elab-run", "bench"});
     ASSERT_EQ(ran.code, 0) << ran.out << ran.err;
     const std::vector<std::uint32_t> image = ProgramImage(32);
     for (std::size_t k = 0; k < 2; ++k) {

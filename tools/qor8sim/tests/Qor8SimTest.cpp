@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "tools/pelto8/Pelto8.h"
-#include "tools/pelto8/tests/ToolRun.h"
+#include "base/tests/ToolRun.h"
 #include "tools/qor8sim/PromFile.h"
 
 namespace {
 
-using pelto8test::ReadText;
-using pelto8test::RunProgram;
-using pelto8test::TempFolder;
-using pelto8test::WriteText;
+using bkittest::ReadText;
+using bkittest::RunProgram;
+using bkittest::TempFolder;
+using bkittest::WriteText;
 
-const std::string kAsm = pelto8test::kBin + "/qor8asm";
-const std::string kSim = pelto8test::kBin + "/qor8sim";
+const std::string kAsm = bkittest::kBin + "/qor8asm";
+const std::string kSim = bkittest::kBin + "/qor8sim";
 
 // Ends a program with status R27.
 const char* const kStop = " movi R28,0xEF\n movi R29,0xBE\n movi R30,0xAD\n movi R31,0xDE\n";
@@ -101,10 +101,10 @@ protected:
     void Assemble(const std::string& source, const std::string& name = "p.hex", const char* form = "-vx")
     {
         WriteText(dir.File("src.s"), source);
-        const pelto8test::Run r = RunProgram(dir, {kAsm, form, "-o", name, "src.s"});
+        const bkittest::Run r = RunProgram(dir, {kAsm, form, "-o", name, "src.s"});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    pelto8test::Run Sim(std::vector<std::string> args, const std::string& input = "")
+    bkittest::Run Sim(std::vector<std::string> args, const std::string& input = "")
     {
         args.insert(args.begin(), kSim);
         return RunProgram(dir, args, input);
@@ -117,7 +117,7 @@ TEST_F(Qor8Sim, StopSignatureEndsWithR27)
     // The signature is loaded in another order than it is checked.
     Assemble(std::string(".org 1\n movi R27,42\n movi R31,0xDE\n movi R28,0xEF\n movi R30,0xAD\n movi R29,0xBE\n"
                          " movi R27,1\n"));
-    const pelto8test::Run r = Sim({"p.hex"});
+    const bkittest::Run r = Sim({"p.hex"});
     EXPECT_EQ(r.code, 42) << r.err;
     EXPECT_EQ(r.out, "");
 }
@@ -131,14 +131,14 @@ TEST_F(Qor8Sim, ConsolePorts)
     };
     const Case cases[] = {{"65\n", 65}, {"0x41\n", 65}, {"0101\n", 65}, {"0x1ff\n", -1}, {"-1", -1}};
     for (const Case& c : cases) {
-        const pelto8test::Run r = Sim({"p.hex"}, c.input);
+        const bkittest::Run r = Sim({"p.hex"}, c.input);
         EXPECT_EQ(r.code, c.code) << c.input;
         EXPECT_EQ(r.out, pelto8::Format("input value for port #(5) : @1a %02X\n", c.code & 0xFF)) << c.input;
     }
-    const pelto8test::Run quiet = Sim({"-n", "p.hex"}, "7\n");
+    const bkittest::Run quiet = Sim({"-n", "p.hex"}, "7\n");
     EXPECT_EQ(quiet.out, "@1a 07\n");
     EXPECT_EQ(quiet.code, 7);
-    const pelto8test::Run ended = Sim({"-n", "p.hex"});
+    const bkittest::Run ended = Sim({"-n", "p.hex"});
     EXPECT_EQ(ended.code, 1);
     EXPECT_EQ(ended.err, "end of input at port #(5) @pc = 0x1\n");
 }
@@ -146,7 +146,7 @@ TEST_F(Qor8Sim, ConsolePorts)
 TEST_F(Qor8Sim, TraceLinesAndChanges)
 {
     Assemble(std::string(".org 1\n movi R1,1\n addi R1,0xFF\n movi R27,3\n") + kStop);
-    const pelto8test::Run r = Sim({"-t", "p.hex"});
+    const bkittest::Run r = Sim({"-t", "p.hex"});
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.out.rfind("0x00001\t0x12101\tmovi \tR01,0x01\n\tR01 = 0x01\n"
                                     "0x00002\t0x0A1FF\taddi \tR01,0xFF\n\tCY=1,\tZR=1,\tR01 = 0x00\n"
@@ -167,11 +167,11 @@ TEST_F(Qor8Sim, ScratchpadFromADataFile)
     // A page pointer of 9 bits leaves 0x120 inside and 0x220 outside.
     EXPECT_EQ(Sim({"-g", "9", "p.hex", "data.hex"}).code, 0x5A);
     Assemble(std::string(".org 1\n movi R14,2\n movi R4,0x20\n lspi R3,R4\n") + kStop);
-    const pelto8test::Run out = Sim({"-g", "9", "p.hex"});
+    const bkittest::Run out = Sim({"-g", "9", "p.hex"});
     EXPECT_EQ(out.code, 1);
     EXPECT_EQ(out.err, "scratchpad address 0x220 outside the scratchpad of 0x200 bytes @pc = 0x3\n");
     // The default scratchpad of 256 bytes is too small for the file.
-    const pelto8test::Run full = Sim({"p.hex", "data.hex"});
+    const bkittest::Run full = Sim({"p.hex", "data.hex"});
     EXPECT_EQ(full.code, 1);
     EXPECT_EQ(full.err, "data.hex (257) scratchpad full, increase scratchpad size (i.e., page pointer)\n\n");
 }
@@ -196,7 +196,7 @@ TEST_F(Qor8Sim, RunsThatEndInError)
         args.push_back("e.hex");
         if (c.options.size() == 2 && c.options[0] == "-p")
             WriteText(dir.File("e.hex"), "0\n10000\n"); // the two words that fit
-        const pelto8test::Run r = Sim(args);
+        const bkittest::Run r = Sim(args);
         EXPECT_EQ(r.code, 1) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
     }
@@ -208,13 +208,13 @@ TEST_F(Qor8Sim, UnknownWordsAreReportedAndPassedOver)
     std::string hex = ReadText(dir.File("p.hex"));
     hex.replace(6, 5, "zz"); // address 1: a line without a hexadecimal digit
     WriteText(dir.File("p.hex"), hex);
-    const pelto8test::Run r = Sim({"p.hex"});
+    const bkittest::Run r = Sim({"p.hex"});
     EXPECT_EQ(r.code, 9);
     EXPECT_EQ(r.err, "unknown instruction @pc = 0x1\n");
-    const pelto8test::Run d = Sim({"-d", "-p", "3", "p.hex"});
+    const bkittest::Run d = Sim({"-d", "-p", "3", "p.hex"});
     EXPECT_EQ(d.code, 1) << "3 words cannot hold the image";
     WriteText(dir.File("short.hex"), "0\nzz\n13B09\n");
-    const pelto8test::Run shown = Sim({"-d", "short.hex"});
+    const bkittest::Run shown = Sim({"-d", "short.hex"});
     EXPECT_EQ(shown.code, 0);
     EXPECT_EQ(shown.out, "0x00001\t0x3FFFF\n0x00002\t0x13B09\tmovi \tR27,0x09\n");
     EXPECT_EQ(shown.err, "unknown instruction @pc = 0x1\n");
@@ -253,7 +253,7 @@ TEST_F(Qor8Sim, CommandLine)
         {{"-iz", "-ix", "p.hex"}, 0, "", ""},
     };
     for (const Case& c : cases) {
-        const pelto8test::Run r = Sim(c.args);
+        const bkittest::Run r = Sim(c.args);
         std::string line;
         for (const std::string& a : c.args)
             line += a + " ";
@@ -272,7 +272,7 @@ TEST_F(Qor8Sim, DisassemblyAssemblesToTheSameImage)
     ASSERT_FALSE(every.empty());
     Assemble(every, "every.hex");
     Assemble(every, "every.bin", "-vb");
-    const pelto8test::Run shown = Sim({"-d", "every.hex"});
+    const bkittest::Run shown = Sim({"-d", "every.hex"});
     ASSERT_EQ(shown.code, 0) << shown.err;
     EXPECT_EQ(Sim({"-ib", "-d", "every.bin"}).out, shown.out);
     EXPECT_NE(shown.out.find("0x00000\t0x00110\tsub \tR01,R02\n"), std::string::npos);

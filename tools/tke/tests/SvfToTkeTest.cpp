@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "base/tests/MemoryLimit.h"
+#include "base/tests/ToolRun.h"
 #include "tools/tke/SvfToTke.h"
 
 namespace {
@@ -510,6 +513,45 @@ TEST_F(Programs, LongScansStreamIntoTheFile)
     std::filesystem::remove(out);
     Write("huge.svf", "SDR 268435457 TDI (0);\n");
     EXPECT_EQ(Exec(Program::Svf2Tke12, {"-if", (m_dir / "huge.svf").string(), "-of", out}), -9);
+}
+
+// An input named *.svf that opens but is no file to read (a folder, a FIFO
+// nobody writes): every converter refuses it with its message and its code
+// for an input that cannot be read, and leaves the output as it was.
+TEST_F(Programs, AnInputThatIsNoRegularFileIsRefused)
+{
+    const std::string folder = (m_dir / "d.svf").string();
+    std::filesystem::create_directory(folder);
+    const std::string fifo = (m_dir / "f.svf").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = (m_dir / "out.tke").string();
+    const bkittest::TempFolder place;
+    struct Case {
+        const char* program;
+        bool positional; // svf2tke8 and svf2tke9 take their inputs bare, "-o" for the output
+        int code;
+        const char* says;
+    } cases[] = {
+        {"svf2tke12", false, -9, "cannot be read."},
+        {"svf2tke11", false, -9, "cannot be read."},
+        {"svf2tke10", false, -9, "cannot be read."},
+        {"svf2tke9", true, 1, " File not found!"},
+        {"svf2tke8", true, 1, " File not found!"},
+    };
+    for (const Case& c : cases)
+        for (const std::string& input : {folder, fifo}) {
+            SCOPED_TRACE(std::string(c.program) + " " + input);
+            Write("out.tke", "SENT\n");
+            const std::vector<std::string> args = c.positional ? std::vector<std::string>{input, "-o", out}
+                                                               : std::vector<std::string>{"-if", input, "-of", out};
+            std::vector<std::string> argv = {bkittest::kBin + "/" + c.program};
+            argv.insert(argv.end(), args.begin(), args.end());
+            const bkittest::Run run = bkittest::RunProgram(place, argv);
+            EXPECT_EQ(run.code, c.code) << run.out;
+            EXPECT_NE(run.out.find(input + (c.positional ? "" : " ") + c.says), std::string::npos) << run.out;
+            EXPECT_EQ(run.out.find("PASS!"), std::string::npos) << run.out;
+            EXPECT_EQ(Read(out), "SENT\n");
+        }
 }
 
 TEST_F(Programs, AnyFailingInputFailsTheRun)

@@ -229,7 +229,10 @@ TEST_F(KestradFlashRun, RunsThatCannotGoFailWithTheirMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         record->SetAlgTemplate(script.c_str());
+        // The file afresh: what the last case changed is not saved.
+        p.shell.ui.answers = {tarkon::kAnswerNo};
         ASSERT_EQ(p.panel->OpenChainFile(kSource + "/examples/kestrad_flash.xcf"), 1);
+        p.shell.ui.answers.clear();
         c.arrange(*this);
         p.shell.ui.SetPane("");
         EXPECT_EQ(p.panel->RunFlashOperation(0), c.result) << p.Pane();

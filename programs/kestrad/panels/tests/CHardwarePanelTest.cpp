@@ -13,11 +13,14 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "platform/ftdi/FtcJtag.h"
+#include "platform/ftdi/FtdiDevice.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimKestrad.h"
+#include "sim/SimMpsse.h"
 #include "sim/SimSession.h"
 
 namespace {
@@ -61,6 +64,22 @@ protected:
 private:
     std::unique_ptr<cablelink::ScopedEngine> m_engine;
 };
+
+// The settings name an FTDI cable for the cable "USB": the found cable's long
+// port text comes back into the name the panel gave the engine.
+TEST_F(HardwarePanelOnTheUnit, AFoundFtdiCableOfTheSettingsOpensWhateverTheLengthOfItsPortText)
+{
+    auto bus = std::make_shared<sim::SimFtdiBus>(board);
+    bus->Channels()[0].description = std::string(200, 'D');
+    platform::ftdi::SetBackend(bus);
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "USB");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, "FTUSB-0");
+    EXPECT_EQ(panel->InitCable(true), 1);
+    EXPECT_TRUE(fnGetFTUSBSupport());
+    fnDisableUSBSupport();
+    platform::ftdi::CloseAll();
+    platform::ftdi::SetBackend(nullptr);
+}
 
 TEST_F(HardwarePanelOnTheUnit, ReadyLeavesTheSettingWithTheSupplyOff)
 {

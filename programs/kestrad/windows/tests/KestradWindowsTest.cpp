@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -277,6 +278,109 @@ TEST(KestradWindow, ClosingAModifiedProjectAsksAndCancelKeepsIt)
     EXPECT_TRUE(f.frame.isVisible());
     f.frame.GetDeviceSetupPanel().SetModified(false);
     EXPECT_TRUE(f.frame.close()) << "an unmodified project closes without a question";
+}
+
+// Answers the message boxes in turn with the buttons given, then with OK;
+// their captions and texts are kept.
+class BoxesAnswered {
+public:
+    explicit BoxesAnswered(std::vector<QMessageBox::StandardButton> buttons) : m_buttons(std::move(buttons))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts.push_back(widgets::FromQt(box->text()));
+            QMessageBox::StandardButton button = QMessageBox::Ok;
+            if (!m_buttons.empty()) {
+                button = m_buttons.front();
+                m_buttons.erase(m_buttons.begin());
+            }
+            ASSERT_NE(box->button(button), nullptr) << texts.back();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::vector<QMessageBox::StandardButton> m_buttons;
+    QTimer m_timer;
+};
+
+// The project's file cannot be written: a folder of that name stands in its
+// place.
+void BlockTheProjectFile(const std::string& project)
+{
+    std::filesystem::remove(project);
+    std::filesystem::create_directory(project);
+}
+
+TEST(KestradWindow, ExitWhenTheEditsCannotBeSavedKeepsTheWindowAndTheEdits)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    f.frame.GetDeviceSetupPanel().SetModified(true);
+    BlockTheProjectFile(f.project);
+    {
+        BoxesAnswered answers({QMessageBox::Yes});
+        f.frame.Action(kExit)->trigger();
+        ASSERT_EQ(answers.texts.size(), 2u);
+        EXPECT_NE(answers.texts[0].find("Save current configuration setup?"), std::string::npos);
+        EXPECT_NE(answers.texts[1].find("is invalid"), std::string::npos) << answers.texts[1];
+    }
+    EXPECT_TRUE(f.frame.isVisible()) << "the edits are not on disk";
+    EXPECT_TRUE(f.frame.GetDeviceSetupPanel().Modified());
+    EXPECT_NE(f.frame.windowTitle().indexOf(QLatin1Char('*')), -1);
+    // Once the file can be written, Yes saves and Exit closes.
+    std::filesystem::remove(f.project);
+    {
+        BoxesAnswered answers({QMessageBox::Yes});
+        f.frame.Action(kExit)->trigger();
+        EXPECT_EQ(answers.texts.size(), 1u);
+    }
+    EXPECT_FALSE(f.frame.isVisible());
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.project));
+}
+
+// Open (Ctrl+O) over a project with unsaved changes asks as Exit does once
+// the file is chosen: Cancel, or Yes with a save that fails, keeps the
+// project; No opens the other one.
+TEST(KestradWindow, OpenOverAModifiedProjectAsksFirst)
+{
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool opens;
+    } cases[] = {
+        {"cancel", QMessageBox::Cancel, false},
+        {"yes, but the save fails", QMessageBox::Yes, false},
+        {"no", QMessageBox::No, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f;
+        const std::string other = f.shell.folder.File("project/other.xcf");
+        std::filesystem::copy_file(f.project, other);
+        f.frame.OpenDocumentFile(f.project);
+        f.frame.GetDeviceSetupPanel().SetModified(true);
+        BlockTheProjectFile(f.project);
+        AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
+            d.selectFile(widgets::PathToQt(other));
+            static_cast<QDialog&>(d).accept();
+        });
+        BoxesAnswered answers({c.answer});
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(&f.frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(choose.seen);
+        ASSERT_FALSE(answers.texts.empty());
+        EXPECT_NE(answers.texts[0].find("Save current configuration setup?"), std::string::npos);
+        const std::string& title = f.frame.GetDeviceSetupPanel().View().title;
+        EXPECT_EQ(title.find("other.xcf") != std::string::npos, c.opens) << title;
+        EXPECT_EQ(f.frame.GetDeviceSetupPanel().Modified(), !c.opens);
+    }
 }
 
 TEST(KestradWindow, TheHpTestWithoutAnHpFileRunsTheDevicesOwnFileOnce)

@@ -7,6 +7,9 @@
 #include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/dialogs/CableStartup.h"
 #include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
+#include "platform/ftdi/FtcJtag.h"
+#include "platform/ftdi/FtdiDevice.h"
+#include "sim/SimMpsse.h"
 #include "sim/SimParallelPort.h"
 
 namespace {
@@ -157,6 +160,34 @@ TEST_F(InitCableTest, FtdiCableKeepsAnEzUsbProjectName)
     view->m_pProject = nullptr;
 }
 
+// A found FTDI cable whose port text is long (the engine writes it back into
+// the cable name it is given), in place of the system's cables while it stands.
+class LongNamedFtdiCable {
+public:
+    explicit LongNamedFtdiCable(std::shared_ptr<sim::SimBoard> board)
+    {
+        auto bus = std::make_shared<sim::SimFtdiBus>(std::move(board));
+        bus->Channels()[0].description = std::string(200, 'D');
+        platform::ftdi::SetBackend(bus);
+    }
+    ~LongNamedFtdiCable()
+    {
+        fnDisableUSBSupport();
+        platform::ftdi::CloseAll();
+        platform::ftdi::SetBackend(nullptr);
+    }
+};
+
+TEST_F(InitCableTest, AFoundFtdiCableOpensWhateverTheLengthOfItsPortText)
+{
+    LongNamedFtdiCable cable(board);
+    Set(dialogs::kKeyCable, "USB2");
+    Set(dialogs::kKeyPort, "FTUSB-0");
+    EXPECT_EQ(Init(), 1);
+    EXPECT_TRUE(fnGetFTUSBSupport());
+    EXPECT_EQ(run.g_nRunStatus, 0);
+}
+
 // ---- Signal levels after the work ----
 
 TEST_F(InitCableTest, PinsEndAtTheProjectLevelsWithCableEnableLow)
@@ -275,6 +306,19 @@ TEST_F(StartCableTest, PlayerKeepsItsPortsWhenThePortNamesAUsbCable)
     EXPECT_EQ(player.lptOutputPort, 0x278);
     EXPECT_EQ(player.lptInputPort, 0x279);
     EXPECT_STREQ(fnGetUsbLink(), "ftusb-0");
+}
+
+TEST_F(StartCableTest, ThePlayerOpensAFoundFtdiCableWhateverTheLengthOfItsPortText)
+{
+    LongNamedFtdiCable ftdi(board);
+    Set(dialogs::kKeyCable, "USB2");
+    Set(dialogs::kKeyPort, "FTUSB-0");
+    CInterface cable;
+    dialogs::CableStart player = dialogs::MakeCableStart(dialogs::CableStartVariant::kPlayer);
+    player.cable = &cable;
+    EXPECT_EQ(dialogs::StartPlayerCable(shell.context, player), 1);
+    EXPECT_TRUE(fnGetFTUSBSupport());
+    EXPECT_TRUE(shell.ui.Texts("box").empty());
 }
 
 TEST_F(StartCableTest, UnknownCableAndPelmorWithoutResetCheck)

@@ -18,6 +18,7 @@
 #include "cable/ports/LptGate.h"
 #include "chain/XcfChainDev.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "programs/tarkon/dialogs/CableInit.h"
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/engine/tests/LiveChainSupport.h"
 #include "sim/SimBoard.h"
@@ -110,6 +111,52 @@ TEST_F(LiveChainRun, AStaplDevicePlaysItsActionInTheChain)
         EXPECT_EQ(r.Status(2), c.status) << r.Pane();
         EXPECT_EQ(r.engine->RunStatus(), c.status[0] == 'P' ? engine::kRunSucceeded : engine::kRunWithErrors);
         EXPECT_EQ(r.Pane().find("not available"), std::string::npos) << r.Pane();
+    }
+}
+
+// U3 plays an SVF file of scans without TDO: the player reads nothing back,
+// so its pin writes wait in the parallel port's queue. A queue that cannot
+// grow ends the run with the driver failure and its message, never with
+// "Successful".
+TEST_F(LiveChainRun, ScansWithoutReadsFailTheRunOnlyWhenTheQueueCannotTakeThem)
+{
+    const std::string file = r.shell.folder.File("scans.svf");
+    {
+        std::string text = "SIR 8 TDI (FF);\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "SDR 64 TDI (0123456789ABCDEF);\n";
+        FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    u3->SetName("JTAG-SVF");
+    u3->SetFamily("");
+    u3->SetFile(file.c_str());
+    u3->SetOperation("Process SVF");
+    r.view->RefreshView("", r.project);
+    struct Case {
+        const char* name;
+        std::size_t queueLimit; // entries; 0: as memory allows
+        int status;
+        const char* cell;
+    } cases[] = {
+        {"queue that grows", 0, engine::kRunSucceeded, "PASS"},
+        // Room for the configuration check, not for the scans.
+        {"queue that cannot grow", 20000, dialogs::kRunDriverFailed, "FAIL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = r.Pane().size();
+        platform::LptGateSetQueueLimit(c.queueLimit);
+        r.engine->OnDownload();
+        platform::LptGateSetQueueLimit(0);
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), c.status) << run;
+        EXPECT_EQ(r.Status(2), c.cell);
+        const bool lost = run.find("could not take a pin write") != std::string::npos;
+        EXPECT_EQ(lost, c.status != engine::kRunSucceeded) << run;
+        EXPECT_EQ(run.find("Operation: Successful.") != std::string::npos, c.status == engine::kRunSucceeded);
     }
 }
 

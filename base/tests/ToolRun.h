@@ -1,7 +1,8 @@
 #pragma once
 
-// The assembler and simulator run as programs: arguments, standard input from
-// a file, standard output and error kept apart, in a private folder.
+// The suite's console programs run as a user runs them: arguments, standard
+// input from a file, standard output and error kept apart, in a private
+// folder.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace pelto8test {
+namespace bkittest {
 
 inline const std::string kBin = TARKON_BIN_DIR;
 
@@ -26,7 +27,7 @@ class TempFolder {
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelto8-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "toolrun-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             m_path = pattern;
     }
@@ -102,4 +103,4 @@ inline bool HaveTool(const std::string& name)
     return false;
 }
 
-} // namespace pelto8test
+} // namespace bkittest
