@@ -165,6 +165,11 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
 CMainFrame::~CMainFrame()
 {
     WaitForRun();
+    // The forms' handlers reach the panels that go first: none may run on
+    // the way out (a line edit that loses the focus as the window hides
+    // finishes its edit).
+    for (QWidget* child : findChildren<QWidget*>())
+        child->blockSignals(true);
     m_flash.stop();
     m_deviceSetup->m_options = nullptr;
     m_deviceSetup.reset();

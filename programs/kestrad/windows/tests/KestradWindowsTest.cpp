@@ -244,6 +244,22 @@ TEST(KestradWindow, ProjectSettingsByKeysConnectsQorenReinitializesAndRefusesADe
     EXPECT_NE(saved.find("<Reinitialize"), std::string::npos) << saved;
 }
 
+// A device name typed and not yet finished when the window goes: its edit
+// finishes as the window hides, after the panels behind it are gone.
+TEST(KestradWindow, ClosingWithADeviceNameHalfTypedRunsNoHandlerOnTheWayOut)
+{
+    auto f = std::make_unique<Frame>();
+    f->frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f->frame));
+    auto* name = f->frame.findChild<QLineEdit*>(QStringLiteral("deviceName"));
+    ASSERT_TRUE(name);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("XYZ"));
+    ASSERT_TRUE(name->text().endsWith(QStringLiteral("XYZ")));
+    f.reset();
+    EXPECT_FALSE(QApplication::focusWidget());
+}
+
 TEST(KestradWindow, HelpF1AndManualOpenTheHelpPageAndTheWindowHasTheProgramsIcon)
 {
     Frame f;
