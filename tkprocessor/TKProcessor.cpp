@@ -77,6 +77,8 @@ private:
     Flow Stop(int code, const std::string& why);
     Flow Malformed(const Source& src, const char* what);
     Flow Stopped() { return Stop(kTkeStopped, "the play was stopped"); }
+    // A stop asked for, or the statement budget spent: the play ends here.
+    bool MustStop(Flow& flow);
 
     // ---- the cable ----
     Flow Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src);
@@ -113,6 +115,7 @@ private:
     PlaySink& m_sink;
     PlayReport m_report;
     int m_code = 0; // why the play stopped
+    std::uint64_t m_statements = 0;
     bool m_compressed = false;
     Tke10Layout m_layout = Tke10Layout::kTwoByte;
 
@@ -159,6 +162,19 @@ Flow Player::Stop(int code, const std::string& why)
     m_code = code;
     Log("TKE Player: " + why + "\r\n");
     return Flow::kStop;
+}
+
+bool Player::MustStop(Flow& flow)
+{
+    if (cablelink::StopAsked()) {
+        flow = Stopped();
+        return true;
+    }
+    if (m_options.statementBudget != 0 && ++m_statements > m_options.statementBudget) {
+        flow = Stop(kTkeStopped, "the play ran past its statement budget");
+        return true;
+    }
+    return false;
 }
 
 Flow Player::Malformed(const Source& src, const char* what)
@@ -335,8 +351,8 @@ bool Player::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& valu
 Flow Player::Walk(Source& src, int depth)
 {
     for (;;) {
-        if (cablelink::StopAsked())
-            return Stopped();
+        if (Flow stop = Flow::kGoOn; MustStop(stop))
+            return stop;
         const unsigned char opcode = src.Get();
         if (src.overrun)
             return depth == 0 ? Malformed(src, "the stream ends before 0x7F") : Malformed(src, "a block ends early");
@@ -698,8 +714,8 @@ Flow Player::Walk10(Source& src, int depth)
 {
     int next = src.Get();
     for (;;) {
-        if (cablelink::StopAsked())
-            return Stopped();
+        if (Flow stop = Flow::kGoOn; MustStop(stop))
+            return stop;
         if (src.overrun && next == 0xFF)
             return m_options.memoryStream ? Malformed(src, "the stream ends before 0x00") : Flow::kEnd;
         const unsigned char opcode = static_cast<unsigned char>(next);
@@ -991,7 +1007,12 @@ PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& 
     }
     EngineSettings settings(options);
     const std::unique_ptr<PlaySink> sink = MakeCableSink();
-    Player player(data, size, options, *sink);
+    return PlayInto(data, size, options, *sink);
+}
+
+PlayReport PlayInto(const unsigned char* data, std::size_t size, const PlayOptions& options, PlaySink& sink)
+{
+    Player player(data, size, options, sink);
     return player.Run();
 }
 
@@ -1015,8 +1036,7 @@ PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayO
                                                           : StreamPin::kCableEnable;
             sink->SetPin(which, level != 0);
         }
-        Player player(data, size, options, *sink);
-        report = player.Run();
+        report = PlayInto(data, size, options, *sink);
     }
     if (report.result == kTkePlayed && !out.Commit())
         report.result = kTkeVectorFileError;
