@@ -151,3 +151,4 @@ tarkon_add_fuzzer(bsdl_item SOURCES ${T}/bsdl_item.cpp LIBS TarkonShellCore
 tarkon_add_fuzzer(converter_args SOURCES ${T}/converter_args.cpp LIBS TSvf2Tke tkehex fusehex_lib jedbuild_lib)
 tarkon_add_fuzzer(stepper_args SOURCES ${T}/stepper_args.cpp LIBS StaplStepperShell SvfStepperShell)
 tarkon_add_fuzzer(promwright_cmdline SOURCES ${T}/promwright_cmdline.cpp LIBS PromwrightCore)
+tarkon_add_fuzzer(kestrad_cmdline SOURCES ${T}/kestrad_cmdline.cpp LIBS KestradApp TarkonShellCore)

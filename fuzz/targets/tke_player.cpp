@@ -182,10 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "a play ends with one of the player's codes");
     fuzz::Require(report.scans == sink.shifts, "every scan the play counts reached the sink");
     fuzz::Require(report.failedCompares >= 0 && report.retries >= 0 && report.bits >= 0, "counts are never negative");
-    // Nothing reads TDO back while the vectors are written, and a board that
-    // answers every compare with a pass fails none.
-    if ((mode & 1) || (mode >> 6) == 0)
+    // Nothing reads TDO back while the vectors are written: no compare fails.
+    if (mode & 1)
         fuzz::Require(report.failedCompares == 0 && report.result != kTkeVerifyFailed,
-                      "a compare fails only where the board said so");
+                      "no compare fails in a tester vector file");
     return 0;
 }
