@@ -1,8 +1,10 @@
 #include "tkprocessor/TKProcessor.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/BByteBuffer.h"
@@ -47,6 +49,33 @@ struct Piece {
     Bytes tdi, tdo, mask;
 };
 
+// A scan cut into pieces, joined as the pieces come, so that it holds no
+// more than the one scan they make: TDI, and TDO with its mask where a piece
+// compares (a piece without TDO is left out of the compare).
+struct JoinedScan {
+    std::size_t bits = 0;
+    Bytes tdi, tdo, mask;
+    bool anyTdo = false;
+    // False, adding nothing, when the scan would grow past any scan's length.
+    bool Add(const Piece& p);
+};
+
+// The items of one scan: each stands once. A field costs the scan's length
+// to decode, so a scan that repeated one would cost its length again and
+// again for a value that only the last one sets.
+class ItemsSeen {
+public:
+    bool Again(unsigned char item)
+    {
+        const bool again = m_seen[item];
+        m_seen[item] = true;
+        return again;
+    }
+
+private:
+    std::bitset<256> m_seen;
+};
+
 void AppendBits(Bytes& to, std::size_t& have, const Bytes& from, std::uint32_t bits)
 {
     to.resize((have + bits + 7) / 8, 0);
@@ -81,7 +110,7 @@ private:
     bool MustStop(Flow& flow);
 
     // ---- the cable ----
-    Flow Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src);
+    Flow Scan(unsigned char kind, const JoinedScan& all, const Source& src);
     int ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& tdi, const Bytes* tdo, const Bytes* mask);
     Flow Poll(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src);
     Flow PollInVectors(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src);
@@ -122,7 +151,7 @@ private:
     // Held values in TKE order; each item replaces its own.
     Bytes m_tdi, m_tdo, m_mask;
     bool m_tdoHeld = false;
-    std::vector<Piece> m_pieces; // a scan cut into pieces, so far
+    JoinedScan m_pieces; // a scan cut into pieces, so far
     unsigned m_flow = 0;         // flow flags; 0x0002: another piece follows
     unsigned m_leftShift = 0, m_rightShift = 0;
     unsigned m_repeatIndex = 0;
@@ -206,31 +235,29 @@ int Player::ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& t
     return m_sink.Shift(dr, byteMode, bits, tdi, tdo, mask);
 }
 
-Flow Player::Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src)
+bool JoinedScan::Add(const Piece& p)
 {
-    // The pieces joined; a piece without TDO is left out of the compare.
-    Piece all;
-    std::size_t have = 0, haveTdo = 0, haveMask = 0;
-    bool anyTdo = false;
-    for (const Piece& p : pieces)
-        anyTdo = anyTdo || !p.tdo.empty();
-    for (const Piece& p : pieces) {
-        AppendBits(all.tdi, have, p.tdi, p.bits);
-        if (!anyTdo)
-            continue;
-        const Bytes none((p.bits + 7) / 8, 0x00), ones((p.bits + 7) / 8, 0xFF);
-        AppendBits(all.tdo, haveTdo, p.tdo.empty() ? none : p.tdo, p.bits);
-        AppendBits(all.mask, haveMask, p.tdo.empty() ? none : p.mask.empty() ? ones : p.mask, p.bits);
-    }
-    all.bits = static_cast<std::uint32_t>(have);
+    if (bits + p.bits > tkedecode::kMaxScanBits)
+        return false;
+    std::size_t haveTdo = bits, haveMask = bits;
+    AppendBits(tdi, bits, p.tdi, p.bits);
+    const Bytes none((p.bits + 7) / 8, 0x00), ones((p.bits + 7) / 8, 0xFF);
+    AppendBits(tdo, haveTdo, p.tdo.empty() ? none : p.tdo, p.bits);
+    AppendBits(mask, haveMask, p.tdo.empty() ? none : p.mask.empty() ? ones : p.mask, p.bits);
+    anyTdo = anyTdo || !p.tdo.empty();
+    return true;
+}
+
+Flow Player::Scan(unsigned char kind, const JoinedScan& all, const Source& src)
+{
     if (all.bits == 0)
         return Flow::kGoOn;
-    if (all.bits > tkedecode::kMaxScanBits)
-        return Malformed(src, "a scan longer than 2^26 bits");
+    const bool anyTdo = all.anyTdo;
+    const auto bits = static_cast<std::uint32_t>(all.bits);
     if (kind == op::kLsdr)
-        return Poll(all.bits, all.tdi, all.tdo, anyTdo ? &all.mask : nullptr, src);
+        return Poll(bits, all.tdi, all.tdo, anyTdo ? &all.mask : nullptr, src);
     const bool dr = kind != op::kSir;
-    const int r = ShiftOnce(dr, kind == op::kBsdr, all.bits, all.tdi, anyTdo ? &all.tdo : nullptr,
+    const int r = ShiftOnce(dr, kind == op::kBsdr, bits, all.tdi, anyTdo ? &all.tdo : nullptr,
                             anyTdo ? &all.mask : nullptr);
     if (r >= 0)
         return Flow::kGoOn;
@@ -508,12 +535,15 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
     m_mask.resize(n + 1, 0);
     Piece piece;
     piece.bits = bits;
+    ItemsSeen seen;
     for (;;) {
         const unsigned char item = src.Get();
         if (src.overrun)
             return Malformed(src, "a scan's data runs past the end");
         if (item == op::kEndScan)
             break;
+        if (seen.Again(item))
+            return Malformed(src, "an item given twice in one scan");
         Bytes value;
         switch (item) {
         case op::kTdi:
@@ -560,12 +590,14 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         m_tdo = m_tdi;
         m_tdoHeld = true;
     }
-    m_pieces.push_back(std::move(piece));
+    if (!m_pieces.Add(piece)) {
+        m_pieces = {};
+        return Malformed(src, "a scan longer than 2^26 bits");
+    }
     if (m_flow & 0x0002)
         return Flow::kGoOn; // another piece follows
-    std::vector<Piece> pieces;
-    pieces.swap(m_pieces);
-    return Scan(opcode, pieces, src);
+    const JoinedScan all = std::exchange(m_pieces, {});
+    return Scan(opcode, all, src);
 }
 
 // 0x33: the block of the last 0x32's size, run R times; its fields may take
@@ -879,15 +911,19 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         m_tdo.resize(n + 1, 0);
     Piece piece;
     piece.bits = bits;
+    ItemsSeen seen;
     for (;;) {
         const unsigned char item = src.Get();
         if (src.overrun) {
             next = 0xFF;
             break;
         }
-        Bytes value(n + 1, 0);
-        if (item == op10::kTdi || item == op10::kXtdi || item == op10::kTdo || item == op10::kMask ||
-            (item == op10::kDmask && m_layout != Tke10Layout::kTwoByte)) {
+        const bool field = item == op10::kTdi || item == op10::kXtdi || item == op10::kTdo || item == op10::kMask ||
+                           (item == op10::kDmask && m_layout != Tke10Layout::kTwoByte);
+        if ((field || item == op10::kXtdo) && seen.Again(item))
+            return Malformed(src, "an item given twice in one scan");
+        if (field) {
+            Bytes value(n + 1, 0);
             if (!tkedecode::DecodeField(src, nullptr, n, coding, value.data()))
                 return Malformed(src, "a bad data field");
             if (item == op10::kTdi || item == op10::kXtdi)
@@ -915,8 +951,9 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         m_tdo = m_tdi;
     const unsigned char kind = opcode == op10::kSir ? op::kSir : opcode == op10::kLsdr ? op::kLsdr
                                : opcode == op10::kBsdr ? op::kBsdr : op::kSdr;
-    std::vector<Piece> pieces{std::move(piece)};
-    return Scan(kind, pieces, src);
+    JoinedScan all;
+    all.Add(piece);
+    return Scan(kind, all, src);
 }
 
 PlayReport Player::Run()
