@@ -152,3 +152,5 @@ tarkon_add_fuzzer(converter_args SOURCES ${T}/converter_args.cpp LIBS TSvf2Tke t
 tarkon_add_fuzzer(stepper_args SOURCES ${T}/stepper_args.cpp LIBS StaplStepperShell SvfStepperShell)
 tarkon_add_fuzzer(promwright_cmdline SOURCES ${T}/promwright_cmdline.cpp LIBS PromwrightCore)
 tarkon_add_fuzzer(kestrad_cmdline SOURCES ${T}/kestrad_cmdline.cpp LIBS KestradApp TarkonShellCore)
+target_compile_definitions(fuzz_converter_args PRIVATE TARKON_TESTDATA_DIR="${D}")
+target_compile_definitions(fuzz_promwright_cmdline PRIVATE TARKON_TESTDATA_DIR="${D}")

@@ -2,7 +2,9 @@
 // picks the program (svf2tke8 to svf2tke12, tke2hex8, tke2hex10, tke2hex12,
 // fusehex, jedbuild), the rest is its argument vector, one argument a line.
 // "$SVF", "$SVF2", "$TKE", "$JED", "$JED2" and "$RBK" stand for small input
-// files (fuzz/FuzzArgs.h); the outputs a run writes stay in its folder.
+// files of the tree, "$ERASE" and "$GAL" for third-party ones (an empty file
+// where they are absent); the outputs a run writes stay in its folder
+// (fuzz/FuzzArgs.h).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"$JED", "u3.jed", src + "/examples/u3.jed"},
         {"$JED2", "sf128.jed", src + "/tools/jedbuild/tests/data/sf128.jed"},
         {"$RBK", "readback.svf", src + "/tools/jedbuild/tests/data/sf128_readback.svf"},
+        {"$ERASE", "erase.svf", std::string(TARKON_TESTDATA_DIR) + "/svf/xc2c256_erase_ise142.svf"},
+        {"$GAL", "gal16v8.jed", std::string(TARKON_TESTDATA_DIR) + "/jedec/galette_GAL16V8_reg.jed"},
     };
     static std::FILE* null = std::fopen("/dev/null", "w+");
     const int program = data[0] % 10;

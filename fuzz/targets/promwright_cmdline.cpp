@@ -1,7 +1,8 @@
 // Promwright's whole command line, run in process as the program runs it:
 // the input is the argument vector, one argument a line, with "$BIT",
-// "$BIT2", "$RBT", "$JED", "$MCS", "$ISC" and "$DIR" for small input files
-// and the run's folder (fuzz/FuzzArgs.h). The start-up, the output type's
+// "$BIT2", "$RBT", "$JED", "$MCS", "$ISC" for small input files of the tree,
+// "$GAL" for a third-party JEDEC file and "$DIR" for the run's folder
+// (fuzz/FuzzArgs.h). The start-up, the output type's
 // options and the generation it asks for; the ini file, the log and every
 // output stay in the run's folder, and nothing waits for a key.
 #include <string>
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"$JED", "u3.jed", src + "/examples/u3.jed"},
         {"$MCS", "flash.mcs", src + "/examples/flash.mcs"},
         {"$ISC", "full.isc", src + "/dataconv/tests/data/isc/full.isc"},
+        {"$GAL", "gal22v10.jed", std::string(TARKON_TESTDATA_DIR) + "/jedec/galette_GAL22V10_reg.jed"},
     };
     const fuzz::ArgumentRun run(data, size, fixtures);
     std::vector<std::string> args{std::string(fuzz::ProgramDir()) + "/promwright"};
