@@ -57,7 +57,7 @@ struct JoinedScan {
     Bytes tdi, tdo, mask;
     bool anyTdo = false;
     // False, adding nothing, when the scan would grow past any scan's length.
-    bool Add(const Piece& p);
+    bool Add(Piece p);
 };
 
 // The items of one scan: each stands once. A field costs the scan's length
@@ -76,15 +76,26 @@ private:
     std::bitset<256> m_seen;
 };
 
-void AppendBits(Bytes& to, std::size_t& have, const Bytes& from, std::uint32_t bits)
+// The bits of from (or ones, without from) after the first `have` bits of
+// to. A piece ends at its last bit: what its last byte holds past it never
+// reaches the piece after it.
+void AppendBits(Bytes& to, std::size_t& have, const Bytes* from, std::uint32_t bits)
 {
     to.resize((have + bits + 7) / 8, 0);
+    const auto bit = [from](std::uint32_t i) { return !from || ((*from)[i / 8] >> (7 - i % 8)) & 1; };
     if (have % 8 == 0) {
-        std::copy(from.begin(), from.begin() + static_cast<long>((bits + 7) / 8), to.begin() + static_cast<long>(have / 8));
+        const std::size_t whole = bits / 8;
+        if (from)
+            std::copy(from->begin(), from->begin() + static_cast<long>(whole), to.begin() + static_cast<long>(have / 8));
+        else
+            std::fill(to.begin() + static_cast<long>(have / 8), to.begin() + static_cast<long>(have / 8 + whole), 0xFF);
+        for (std::uint32_t i = static_cast<std::uint32_t>(whole * 8); i < bits; ++i)
+            if (bit(i))
+                to[(have + i) / 8] |= static_cast<unsigned char>(0x80 >> ((have + i) % 8));
     } else {
         for (std::uint32_t i = 0; i < bits; ++i) {
             const std::size_t at = have + i;
-            if ((from[i / 8] >> (7 - i % 8)) & 1)
+            if (bit(i))
                 to[at / 8] |= static_cast<unsigned char>(0x80 >> (at % 8));
         }
     }
@@ -235,16 +246,54 @@ int Player::ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& t
     return m_sink.Shift(dr, byteMode, bits, tdi, tdo, mask);
 }
 
-bool JoinedScan::Add(const Piece& p)
+// The first piece's bytes become the scan's own, cut at its last bit.
+void TakeBits(Bytes& to, Bytes&& from, std::uint32_t bits)
+{
+    to = std::move(from);
+    to.resize((bits + 7) / 8, 0);
+    if (bits % 8 != 0)
+        to.back() = static_cast<unsigned char>(to.back() & (0xFF00 >> (bits % 8)));
+}
+
+bool JoinedScan::Add(Piece p)
 {
     if (bits + p.bits > tkedecode::kMaxScanBits)
         return false;
-    std::size_t haveTdo = bits, haveMask = bits;
-    AppendBits(tdi, bits, p.tdi, p.bits);
-    const Bytes none((p.bits + 7) / 8, 0x00), ones((p.bits + 7) / 8, 0xFF);
-    AppendBits(tdo, haveTdo, p.tdo.empty() ? none : p.tdo, p.bits);
-    AppendBits(mask, haveMask, p.tdo.empty() ? none : p.mask.empty() ? ones : p.mask, p.bits);
-    anyTdo = anyTdo || !p.tdo.empty();
+    const std::size_t start = bits;
+    if (start == 0) {
+        TakeBits(tdi, std::move(p.tdi), p.bits);
+        bits = p.bits;
+        if (!p.tdo.empty()) {
+            anyTdo = true;
+            TakeBits(tdo, std::move(p.tdo), p.bits);
+            if (p.mask.empty()) {
+                std::size_t none = 0;
+                mask.clear();
+                AppendBits(mask, none, nullptr, p.bits);
+            } else {
+                TakeBits(mask, std::move(p.mask), p.bits);
+            }
+        }
+        return true;
+    }
+    AppendBits(tdi, bits, &p.tdi, p.bits);
+    // TDO and its mask are made once a piece compares: zeros (not compared)
+    // for the bits of the pieces without TDO.
+    if (p.tdo.empty()) {
+        if (anyTdo) {
+            tdo.resize((bits + 7) / 8, 0);
+            mask.resize((bits + 7) / 8, 0);
+        }
+        return true;
+    }
+    if (!anyTdo) {
+        tdo.assign((start + 7) / 8, 0);
+        mask.assign((start + 7) / 8, 0);
+        anyTdo = true;
+    }
+    std::size_t haveTdo = start, haveMask = start;
+    AppendBits(tdo, haveTdo, &p.tdo, p.bits);
+    AppendBits(mask, haveMask, p.mask.empty() ? nullptr : &p.mask, p.bits);
     return true;
 }
 
@@ -590,7 +639,7 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         m_tdo = m_tdi;
         m_tdoHeld = true;
     }
-    if (!m_pieces.Add(piece)) {
+    if (!m_pieces.Add(std::move(piece))) {
         m_pieces = {};
         return Malformed(src, "a scan longer than 2^26 bits");
     }
@@ -952,7 +1001,7 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
     const unsigned char kind = opcode == op10::kSir ? op::kSir : opcode == op10::kLsdr ? op::kLsdr
                                : opcode == op10::kBsdr ? op::kBsdr : op::kSdr;
     JoinedScan all;
-    all.Add(piece);
+    all.Add(std::move(piece));
     return Scan(kind, all, src);
 }
 

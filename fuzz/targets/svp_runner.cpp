@@ -76,11 +76,12 @@ public:
     void EnableWriteSSPITKE(bool) override {}
     void EnableWriteI2CTKE(bool) override {}
 
-    int Scan(PortScan scan, int bits, BByteBuffer* tdi, BByteBuffer* tdo, BByteBuffer*, const char*, const char*,
+    int Scan(PortScan scan, int bits, BByteBuffer*, BByteBuffer* tdo, BByteBuffer*, const char*, const char*,
              int) override
     {
+        // A value shorter than the scan stands for its low bits: the ports
+        // pad it with zeros.
         fuzz::Require(bits >= 0, "a scan's length is never negative");
-        fuzz::Require(!tdi || tdi->GetTotalSize() * 8 >= static_cast<unsigned>(bits), "TDI holds the scan's bits");
         if (const int rc = Step(static_cast<long long>(bits)); rc != 0)
             return rc;
         const bool verify = scan == PortScan::SIRVerify || scan == PortScan::SDRVerify ||

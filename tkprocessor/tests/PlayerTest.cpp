@@ -13,6 +13,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "algorithm/SvpPort.h"
 #include "base/BByteBuffer.h"
@@ -287,12 +289,13 @@ TEST(TkeFailures, BadInputEndsWithItsCode)
     EXPECT_EQ(Tarkon("/nonexistent/x.tke", 0, nullptr, nullptr, 0, 0, &cableError, 0), kTkeNoFile);
 }
 
-// Drives nothing and counts the clocks it is given.
+// Drives nothing; counts the clocks it is given and keeps each scan's TDI.
 class ClockCounter : public tkprocessor::PlaySink {
 public:
-    int Shift(bool, bool, std::uint32_t, const tkprocessor::SinkBytes&, const tkprocessor::SinkBytes*,
+    int Shift(bool, bool, std::uint32_t bits, const tkprocessor::SinkBytes& tdi, const tkprocessor::SinkBytes*,
               const tkprocessor::SinkBytes*) override
     {
+        scans.push_back({bits, tdi});
         return kCableOk;
     }
     eStates State() override { return IDLE; }
@@ -309,7 +312,23 @@ public:
     bool Compares() const override { return true; }
 
     int clocks = 0;
+    std::vector<std::pair<std::uint32_t, tkprocessor::SinkBytes>> scans;
 };
+
+// A scan cut into pieces is played as one: each piece ends at its last bit,
+// whatever its last byte holds past it.
+TEST(TkePieces, APieceEndsAtItsLastBit)
+{
+    // Three bits of 0xFF, another piece follows (flow 0x0002); then five of 0x00.
+    const std::vector<unsigned char> file = {'_',  '_',  '_',  '_',  '1',  '2',  '.',  '1',  0xF2, 0x30, 0x02,
+                                             0x12, 0x03, 0x13, 0xFF, 0x70, 0x31, 0x02, 0x12, 0x05, 0x13, 0x00,
+                                             0x70, 0x7F};
+    ClockCounter sink;
+    EXPECT_EQ(tkprocessor::PlayInto(file.data(), file.size(), {}, sink).result, kTkePlayed);
+    ASSERT_EQ(sink.scans.size(), 1u);
+    EXPECT_EQ(sink.scans[0].first, 8u);
+    EXPECT_EQ(sink.scans[0].second, tkprocessor::SinkBytes{0xE0});
+}
 
 // A file nobody checked may ask for passes without end: past its budget of
 // statements (each opcode, block ends included) the play stops.
