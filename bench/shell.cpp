@@ -14,6 +14,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/data/FileFinder.h"
+#include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -186,6 +187,31 @@ void BM_FileFinderTenThousandFiles(benchmark::State& state)
     fs::remove_all(dir);
 }
 BENCHMARK(BM_FileFinderTenThousandFiles)->Unit(benchmark::kMillisecond);
+
+// The last item of a BSDL file whose boundary register spans 40,000 lines,
+// as the largest parts' files have: each line costs its own length.
+void BM_BsdlItemOfFortyThousandLines(benchmark::State& state)
+{
+    const fs::path dir = Scratch("bsdl");
+    const std::string path = (dir / "big.bsd").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "entity BIG is\n  attribute BOUNDARY_REGISTER of BIG : entity is\n";
+        for (int cell = 0; cell < 40000; ++cell)
+            out << "    \"" << cell << " (BC_1, IO" << cell << ", bidir, X, 1, 0, Z),\" &\n";
+        out << "    \"40000 (BC_1, *, internal, 1)\";\n  attribute IDCODE_REGISTER of BIG : entity is \"1\";\nend BIG;\n";
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string value = GetBsdlAttribute(path, "IDCODE_REGISTER");
+        const std::string cells = GetBsdlAttribute(path, "BOUNDARY_REGISTER");
+        bytes = value.size() + cells.size();
+    }
+    state.counters["value bytes"] = static_cast<double>(bytes);
+    state.SetBytesProcessed(2 * static_cast<std::int64_t>(fs::file_size(path)) * state.iterations());
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_BsdlItemOfFortyThousandLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

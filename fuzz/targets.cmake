@@ -134,3 +134,23 @@ tarkon_add_fuzzer(genbsdl SOURCES ${T}/genbsdl.cpp LIBS TarkonGenBsdl TarkonShel
   SEEDS @0:${S}/programs/tarkon/generators/bsdl/tests/data/design.jed
         @1:${S}/programs/tarkon/generators/bsdl/tests/data/design.isc
         @2:${S}/examples/sb24.bsm @2:${S}/programs/tarkon/generators/bsdl/tests/data/*.bsm)
+tarkon_add_fuzzer(tke_player SOURCES ${T}/tke_player.cpp LIBS TKProcessor TkeDecoder
+  SEEDS ${S}/fuzz/seeds/tke/* @0:${S}/vecscript/tests/data/*.tke @1:${S}/vecscript/tests/data/*.tke)
+tarkon_add_fuzzer(svp_runner SOURCES ${T}/svp_runner.cpp LIBS SvpRunner SvpReader SvpPort SvpData bkit03 DICT xml.dict
+  SEEDS @0:${S}/data/DataBase/Algorithms/*.svp @1:${S}/data/DataBase/Algorithms/*.svp
+        @2:${S}/data/DataBase/Algorithms/*.svp @4:${S}/algorithm/runner/tests/data/*.svp)
+tarkon_add_fuzzer(xfp_run SOURCES ${T}/xfp_run.cpp LIBS XfpCodec DICT xml.dict
+  SEEDS @0:${S}/bitstream/tests/data/*.xfp @4:${S}/bitstream/tests/data/*.xfp @27:${S}/data/DataBase/Scripts/*.xfp)
+tarkon_add_fuzzer(vecscript_data SOURCES ${T}/vecscript_data.cpp LIBS VecScript
+  SEEDS @0:${S}/fuzz/seeds/bitconv/*.bit @0:${S}/programs/tarkon/dialogs/tests/data/*.bit
+        @1:${S}/fuzz/seeds/bitconv/*.rbt @5:${S}/vecscript/tests/data/long_lines.rbt
+        @50:${S}/vecscript/tests/data/lines.mrbt @64:${S}/vecscript/tests/data/tmpBitstream.bin)
+tarkon_add_fuzzer(bsdl_item SOURCES ${T}/bsdl_item.cpp LIBS TarkonShellCore
+  SEEDS @0:${S}/bsdl/tests/data/*.bsd @1:${D}/bsdl/* @2:${S}/sim/boards/*.bsd @5:${D}/bsdl/*.bsd
+        @10:${S}/sim/boards/*.bsd)
+tarkon_add_fuzzer(converter_args SOURCES ${T}/converter_args.cpp LIBS TSvf2Tke tkehex fusehex_lib jedbuild_lib)
+tarkon_add_fuzzer(stepper_args SOURCES ${T}/stepper_args.cpp LIBS StaplStepperShell SvfStepperShell)
+tarkon_add_fuzzer(promwright_cmdline SOURCES ${T}/promwright_cmdline.cpp LIBS PromwrightCore)
+tarkon_add_fuzzer(kestrad_cmdline SOURCES ${T}/kestrad_cmdline.cpp LIBS KestradApp TarkonShellCore)
+target_compile_definitions(fuzz_converter_args PRIVATE TARKON_TESTDATA_DIR="${D}")
+target_compile_definitions(fuzz_promwright_cmdline PRIVATE TARKON_TESTDATA_DIR="${D}")

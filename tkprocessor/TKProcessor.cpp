@@ -1,8 +1,10 @@
 #include "tkprocessor/TKProcessor.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/BByteBuffer.h"
@@ -47,15 +49,53 @@ struct Piece {
     Bytes tdi, tdo, mask;
 };
 
-void AppendBits(Bytes& to, std::size_t& have, const Bytes& from, std::uint32_t bits)
+// A scan cut into pieces, joined as the pieces come, so that it holds no
+// more than the one scan they make: TDI, and TDO with its mask where a piece
+// compares (a piece without TDO is left out of the compare).
+struct JoinedScan {
+    std::size_t bits = 0;
+    Bytes tdi, tdo, mask;
+    bool anyTdo = false;
+    // False, adding nothing, when the scan would grow past any scan's length.
+    bool Add(Piece p);
+};
+
+// The items of one scan: each stands once. A field costs the scan's length
+// to decode, so a scan that repeated one would cost its length again and
+// again for a value that only the last one sets.
+class ItemsSeen {
+public:
+    bool Again(unsigned char item)
+    {
+        const bool again = m_seen[item];
+        m_seen[item] = true;
+        return again;
+    }
+
+private:
+    std::bitset<256> m_seen;
+};
+
+// The bits of from (or ones, without from) after the first `have` bits of
+// to. A piece ends at its last bit: what its last byte holds past it never
+// reaches the piece after it.
+void AppendBits(Bytes& to, std::size_t& have, const Bytes* from, std::uint32_t bits)
 {
     to.resize((have + bits + 7) / 8, 0);
+    const auto bit = [from](std::uint32_t i) { return !from || ((*from)[i / 8] >> (7 - i % 8)) & 1; };
     if (have % 8 == 0) {
-        std::copy(from.begin(), from.begin() + static_cast<long>((bits + 7) / 8), to.begin() + static_cast<long>(have / 8));
+        const std::size_t whole = bits / 8;
+        if (from)
+            std::copy(from->begin(), from->begin() + static_cast<long>(whole), to.begin() + static_cast<long>(have / 8));
+        else
+            std::fill(to.begin() + static_cast<long>(have / 8), to.begin() + static_cast<long>(have / 8 + whole), 0xFF);
+        for (std::uint32_t i = static_cast<std::uint32_t>(whole * 8); i < bits; ++i)
+            if (bit(i))
+                to[(have + i) / 8] |= static_cast<unsigned char>(0x80 >> ((have + i) % 8));
     } else {
         for (std::uint32_t i = 0; i < bits; ++i) {
             const std::size_t at = have + i;
-            if ((from[i / 8] >> (7 - i % 8)) & 1)
+            if (bit(i))
                 to[at / 8] |= static_cast<unsigned char>(0x80 >> (at % 8));
         }
     }
@@ -77,9 +117,11 @@ private:
     Flow Stop(int code, const std::string& why);
     Flow Malformed(const Source& src, const char* what);
     Flow Stopped() { return Stop(kTkeStopped, "the play was stopped"); }
+    // A stop asked for, or the statement budget spent: the play ends here.
+    bool MustStop(Flow& flow);
 
     // ---- the cable ----
-    Flow Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src);
+    Flow Scan(unsigned char kind, const JoinedScan& all, const Source& src);
     int ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& tdi, const Bytes* tdo, const Bytes* mask);
     Flow Poll(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src);
     Flow PollInVectors(std::uint32_t bits, const Bytes& tdi, const Bytes& tdo, const Bytes* mask, const Source& src);
@@ -113,13 +155,14 @@ private:
     PlaySink& m_sink;
     PlayReport m_report;
     int m_code = 0; // why the play stopped
+    std::uint64_t m_statements = 0;
     bool m_compressed = false;
     Tke10Layout m_layout = Tke10Layout::kTwoByte;
 
     // Held values in TKE order; each item replaces its own.
     Bytes m_tdi, m_tdo, m_mask;
     bool m_tdoHeld = false;
-    std::vector<Piece> m_pieces; // a scan cut into pieces, so far
+    JoinedScan m_pieces; // a scan cut into pieces, so far
     unsigned m_flow = 0;         // flow flags; 0x0002: another piece follows
     unsigned m_leftShift = 0, m_rightShift = 0;
     unsigned m_repeatIndex = 0;
@@ -161,6 +204,19 @@ Flow Player::Stop(int code, const std::string& why)
     return Flow::kStop;
 }
 
+bool Player::MustStop(Flow& flow)
+{
+    if (cablelink::StopAsked()) {
+        flow = Stopped();
+        return true;
+    }
+    if (m_options.statementBudget != 0 && ++m_statements > m_options.statementBudget) {
+        flow = Stop(kTkeStopped, "the play ran past its statement budget");
+        return true;
+    }
+    return false;
+}
+
 Flow Player::Malformed(const Source& src, const char* what)
 {
     return Stop(kTkeFileError, base::FormatText("file error at byte %zu: %s", src.pos, what));
@@ -190,31 +246,67 @@ int Player::ShiftOnce(bool dr, bool byteMode, std::uint32_t bits, const Bytes& t
     return m_sink.Shift(dr, byteMode, bits, tdi, tdo, mask);
 }
 
-Flow Player::Scan(unsigned char kind, const std::vector<Piece>& pieces, const Source& src)
+// The first piece's bytes become the scan's own, cut at its last bit.
+void TakeBits(Bytes& to, Bytes&& from, std::uint32_t bits)
 {
-    // The pieces joined; a piece without TDO is left out of the compare.
-    Piece all;
-    std::size_t have = 0, haveTdo = 0, haveMask = 0;
-    bool anyTdo = false;
-    for (const Piece& p : pieces)
-        anyTdo = anyTdo || !p.tdo.empty();
-    for (const Piece& p : pieces) {
-        AppendBits(all.tdi, have, p.tdi, p.bits);
-        if (!anyTdo)
-            continue;
-        const Bytes none((p.bits + 7) / 8, 0x00), ones((p.bits + 7) / 8, 0xFF);
-        AppendBits(all.tdo, haveTdo, p.tdo.empty() ? none : p.tdo, p.bits);
-        AppendBits(all.mask, haveMask, p.tdo.empty() ? none : p.mask.empty() ? ones : p.mask, p.bits);
+    to = std::move(from);
+    to.resize((bits + 7) / 8, 0);
+    if (bits % 8 != 0)
+        to.back() = static_cast<unsigned char>(to.back() & (0xFF00 >> (bits % 8)));
+}
+
+bool JoinedScan::Add(Piece p)
+{
+    if (bits + p.bits > tkedecode::kMaxScanBits)
+        return false;
+    const std::size_t start = bits;
+    if (start == 0) {
+        TakeBits(tdi, std::move(p.tdi), p.bits);
+        bits = p.bits;
+        if (!p.tdo.empty()) {
+            anyTdo = true;
+            TakeBits(tdo, std::move(p.tdo), p.bits);
+            if (p.mask.empty()) {
+                std::size_t none = 0;
+                mask.clear();
+                AppendBits(mask, none, nullptr, p.bits);
+            } else {
+                TakeBits(mask, std::move(p.mask), p.bits);
+            }
+        }
+        return true;
     }
-    all.bits = static_cast<std::uint32_t>(have);
+    AppendBits(tdi, bits, &p.tdi, p.bits);
+    // TDO and its mask are made once a piece compares: zeros (not compared)
+    // for the bits of the pieces without TDO.
+    if (p.tdo.empty()) {
+        if (anyTdo) {
+            tdo.resize((bits + 7) / 8, 0);
+            mask.resize((bits + 7) / 8, 0);
+        }
+        return true;
+    }
+    if (!anyTdo) {
+        tdo.assign((start + 7) / 8, 0);
+        mask.assign((start + 7) / 8, 0);
+        anyTdo = true;
+    }
+    std::size_t haveTdo = start, haveMask = start;
+    AppendBits(tdo, haveTdo, &p.tdo, p.bits);
+    AppendBits(mask, haveMask, p.mask.empty() ? nullptr : &p.mask, p.bits);
+    return true;
+}
+
+Flow Player::Scan(unsigned char kind, const JoinedScan& all, const Source& src)
+{
     if (all.bits == 0)
         return Flow::kGoOn;
-    if (all.bits > tkedecode::kMaxScanBits)
-        return Malformed(src, "a scan longer than 2^26 bits");
+    const bool anyTdo = all.anyTdo;
+    const auto bits = static_cast<std::uint32_t>(all.bits);
     if (kind == op::kLsdr)
-        return Poll(all.bits, all.tdi, all.tdo, anyTdo ? &all.mask : nullptr, src);
+        return Poll(bits, all.tdi, all.tdo, anyTdo ? &all.mask : nullptr, src);
     const bool dr = kind != op::kSir;
-    const int r = ShiftOnce(dr, kind == op::kBsdr, all.bits, all.tdi, anyTdo ? &all.tdo : nullptr,
+    const int r = ShiftOnce(dr, kind == op::kBsdr, bits, all.tdi, anyTdo ? &all.tdo : nullptr,
                             anyTdo ? &all.mask : nullptr);
     if (r >= 0)
         return Flow::kGoOn;
@@ -335,8 +427,8 @@ bool Player::Field(Source& src, std::uint32_t bits, bool compressed, Bytes& valu
 Flow Player::Walk(Source& src, int depth)
 {
     for (;;) {
-        if (cablelink::StopAsked())
-            return Stopped();
+        if (Flow stop = Flow::kGoOn; MustStop(stop))
+            return stop;
         const unsigned char opcode = src.Get();
         if (src.overrun)
             return depth == 0 ? Malformed(src, "the stream ends before 0x7F") : Malformed(src, "a block ends early");
@@ -492,12 +584,15 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
     m_mask.resize(n + 1, 0);
     Piece piece;
     piece.bits = bits;
+    ItemsSeen seen;
     for (;;) {
         const unsigned char item = src.Get();
         if (src.overrun)
             return Malformed(src, "a scan's data runs past the end");
         if (item == op::kEndScan)
             break;
+        if (seen.Again(item))
+            return Malformed(src, "an item given twice in one scan");
         Bytes value;
         switch (item) {
         case op::kTdi:
@@ -544,12 +639,14 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         m_tdo = m_tdi;
         m_tdoHeld = true;
     }
-    m_pieces.push_back(std::move(piece));
+    if (!m_pieces.Add(std::move(piece))) {
+        m_pieces = {};
+        return Malformed(src, "a scan longer than 2^26 bits");
+    }
     if (m_flow & 0x0002)
         return Flow::kGoOn; // another piece follows
-    std::vector<Piece> pieces;
-    pieces.swap(m_pieces);
-    return Scan(opcode, pieces, src);
+    const JoinedScan all = std::exchange(m_pieces, {});
+    return Scan(opcode, all, src);
 }
 
 // 0x33: the block of the last 0x32's size, run R times; its fields may take
@@ -698,8 +795,8 @@ Flow Player::Walk10(Source& src, int depth)
 {
     int next = src.Get();
     for (;;) {
-        if (cablelink::StopAsked())
-            return Stopped();
+        if (Flow stop = Flow::kGoOn; MustStop(stop))
+            return stop;
         if (src.overrun && next == 0xFF)
             return m_options.memoryStream ? Malformed(src, "the stream ends before 0x00") : Flow::kEnd;
         const unsigned char opcode = static_cast<unsigned char>(next);
@@ -863,15 +960,19 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         m_tdo.resize(n + 1, 0);
     Piece piece;
     piece.bits = bits;
+    ItemsSeen seen;
     for (;;) {
         const unsigned char item = src.Get();
         if (src.overrun) {
             next = 0xFF;
             break;
         }
-        Bytes value(n + 1, 0);
-        if (item == op10::kTdi || item == op10::kXtdi || item == op10::kTdo || item == op10::kMask ||
-            (item == op10::kDmask && m_layout != Tke10Layout::kTwoByte)) {
+        const bool field = item == op10::kTdi || item == op10::kXtdi || item == op10::kTdo || item == op10::kMask ||
+                           (item == op10::kDmask && m_layout != Tke10Layout::kTwoByte);
+        if ((field || item == op10::kXtdo) && seen.Again(item))
+            return Malformed(src, "an item given twice in one scan");
+        if (field) {
+            Bytes value(n + 1, 0);
             if (!tkedecode::DecodeField(src, nullptr, n, coding, value.data()))
                 return Malformed(src, "a bad data field");
             if (item == op10::kTdi || item == op10::kXtdi)
@@ -899,8 +1000,9 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         m_tdo = m_tdi;
     const unsigned char kind = opcode == op10::kSir ? op::kSir : opcode == op10::kLsdr ? op::kLsdr
                                : opcode == op10::kBsdr ? op::kBsdr : op::kSdr;
-    std::vector<Piece> pieces{std::move(piece)};
-    return Scan(kind, pieces, src);
+    JoinedScan all;
+    all.Add(std::move(piece));
+    return Scan(kind, all, src);
 }
 
 PlayReport Player::Run()
@@ -991,7 +1093,12 @@ PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& 
     }
     EngineSettings settings(options);
     const std::unique_ptr<PlaySink> sink = MakeCableSink();
-    Player player(data, size, options, *sink);
+    return PlayInto(data, size, options, *sink);
+}
+
+PlayReport PlayInto(const unsigned char* data, std::size_t size, const PlayOptions& options, PlaySink& sink)
+{
+    Player player(data, size, options, sink);
     return player.Run();
 }
 
@@ -1015,8 +1122,7 @@ PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayO
                                                           : StreamPin::kCableEnable;
             sink->SetPin(which, level != 0);
         }
-        Player player(data, size, options, *sink);
-        report = player.Run();
+        report = PlayInto(data, size, options, *sink);
     }
     if (report.result == kTkePlayed && !out.Commit())
         report.result = kTkeVectorFileError;

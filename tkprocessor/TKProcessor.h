@@ -21,6 +21,7 @@
 // layout the caller names (the packed stream's by default).
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@
 #include "tkprocessor/TkeDecoder.h"
 
 class BByteBuffer;
+
+namespace tkprocessor {
+class PlaySink;
+}
 
 // Results of Tarkon (1 is success, the rest the reasons a play ended).
 enum TkePlayResult : int {
@@ -83,6 +88,9 @@ struct PlayOptions {
     // whose stream drives no pins has the columns of the file it joins
     // (pin opcodes 0x1C to 0x20: QOREN, TMS, TCK, TDI, TRST; level 0 or 1).
     std::vector<std::pair<unsigned char, int>> startPins;
+    // Statements a play may run (0: no limit); past it the play ends as a
+    // stopped one. Keeps the play of a file nobody checked bounded.
+    std::uint64_t statementBudget = 0;
 };
 
 struct PlayReport {
@@ -98,5 +106,7 @@ PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& 
 // Writes them as tester vectors into vectorFile instead.
 PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayOptions& options,
                         const std::string& vectorFile);
+// Plays them into the sink given (borrowed), the engine's settings untouched.
+PlayReport PlayInto(const unsigned char* data, std::size_t size, const PlayOptions& options, PlaySink& sink);
 
 } // namespace tkprocessor

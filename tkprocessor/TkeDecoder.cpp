@@ -1,6 +1,7 @@
 #include "tkprocessor/TkeDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -168,6 +169,23 @@ bool DecodeField(Source& src, Source* escape, std::size_t bytes, FieldCoding cod
 
 void ApplyShiftRequest(unsigned char* value, std::size_t bytes, bool left, unsigned amount)
 {
+    if (left && amount >= 8) {
+        // Eight steps or more empty the byte a left walk starts from, and its
+        // bit lands a whole number of bytes before, on bytes that earlier
+        // walks have left empty: worked out at once, where stepping would
+        // cost the amount for every byte.
+        for (std::size_t i = 0; i < bytes; ++i) {
+            if (value[i] == 0)
+                continue;
+            const unsigned leave = 8 - static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(value[i])));
+            value[i] = 0;
+            const unsigned rest = amount - leave;
+            const std::size_t back = rest / 8;
+            if (i > back)
+                value[i - 1 - back] = static_cast<unsigned char>(0x01u << (rest % 8));
+        }
+        return;
+    }
     // A bit that leaves its byte goes on in the neighbour that holds the next
     // scan bits: the byte before (its bit 0) for a left shift, the byte after
     // (its bit 7) for a right one; at either end of the value it is gone.

@@ -84,6 +84,7 @@ public:
         kErrNoSelectedOperation = -56, // a device of a turbo chain has no operation to run
         kErrTurboInstruction = -57,    // an instruction that cannot run in step with other devices
         kErrStaplCapture = -58,        // STAPL: a scan keeps its bits where the program has no array of its length
+        kErrBudget = -96,              // an operation ran past its statement budget
         kErrAborted = -97,             // the process was asked to stop (Ctrl-C, SIGTERM) at a wait
         kErrStopped = -98,             // an algorithm print with a failure code stopped the run
         kErrTokenType = -507,          // assignment to or comparison of a token of the wrong kind
@@ -131,6 +132,10 @@ public:
     void SetExternalSVPData(SvpData* data);
     SvpData* GetExternalSVPData() const { return m_externalData.get(); }
     void SetOperationGroupIndex(int index) { m_operationGroupIndex = index; }
+    // Statements one Execute may run (0: no limit); past it the operation
+    // ends with kErrBudget. Keeps the run of an algorithm nobody checked
+    // bounded.
+    void SetStatementBudget(long long statements) { m_statementBudget = statements; }
     void SetSPISupport(bool on) { m_spiSupport = on; }
     // The project TurboExecute runs (borrowed).
     void SetTurboProject(SVPTurboProject* project) { m_turboProject = project; }
@@ -268,6 +273,8 @@ private:
     int ExecuteFunction(SVPFileStructure* node);
     int ExecuteInstructions(SVPFileStructure* node);
     int ExecuteSingleInstructions(SVPFileStructure* node);
+    // Counts a statement: true once the run is past its budget.
+    bool OverBudget();
     int ExecuteDoTry(SVPFileStructure* body, int count);
     int ExecuteRepeat(SVPFileStructure* body, int count);
     int ExecuteLoop(SVPFileStructure* body, int count);
@@ -460,6 +467,8 @@ private:
     std::shared_ptr<FileTokenList> m_globalFileTokens;
     bool m_revCRunTest = false;
     int m_operationGroupIndex = 0;
+    long long m_statementBudget = 0;
+    long long m_statements = 0; // run so far by the operation under way
     // The IF condition being evaluated: a failed cable operation there is
     // the condition's answer, not an error.
     bool m_inCondition = false;

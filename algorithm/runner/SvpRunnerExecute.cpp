@@ -119,6 +119,7 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
         return kErrNoPort;
     }
     m_port->SetOperationName(operation);
+    m_statements = 0;
 
     const int list = m_operationGroupIndex;
     bool found = false;
@@ -265,6 +266,11 @@ int SvpRunner::ExecuteInstructions(SVPFileStructure* node)
     const int count = node != nullptr ? node->GetChildNumber() : 0;
     for (int i = 0; i < count; ++i) {
         SVPFileStructure* child = node->GetSubFileStructure(i);
+        if (OverBudget()) {
+            rc = kErrBudget;
+            SetErrorInstruction(child != nullptr ? child->GetInstruction() : nullptr);
+            break;
+        }
         Statement s;
         rc = ParseStatement(child != nullptr ? child->GetInstruction() : nullptr,
                             child != nullptr ? child->GetInstructionOpcode() : 0, false, s);
@@ -295,6 +301,10 @@ int SvpRunner::ExecuteInstructions(SVPFileStructure* node)
 
 int SvpRunner::ExecuteSingleInstructions(SVPFileStructure* node)
 {
+    if (OverBudget()) {
+        SetErrorInstruction(node != nullptr ? node->GetInstruction() : nullptr);
+        return kErrBudget;
+    }
     Statement s;
     int rc = ParseStatement(node != nullptr ? node->GetInstruction() : nullptr,
                             node != nullptr ? node->GetInstructionOpcode() : 0, true, s);
@@ -309,6 +319,11 @@ int SvpRunner::ExecuteSingleInstructions(SVPFileStructure* node)
     if (rc == kPrintStop && s.opcode != S::kPrint)
         return kErrStopped;
     return rc;
+}
+
+bool SvpRunner::OverBudget()
+{
+    return m_statementBudget > 0 && ++m_statements > m_statementBudget;
 }
 
 int SvpRunner::EvaluateCount(std::string_view operand, int& count)

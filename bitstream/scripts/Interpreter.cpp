@@ -36,6 +36,7 @@ int XfpCodec::ExecuteOperation(const BCString& name)
         return WriteError(kErrOperationNotFound, name.c_str());
     XFPBuffer& buffer = *it->second;
     buffer.Reset();
+    m_statements = 0;
     int result = 0;
     // A failing row ends the operation: the rows after it rely on it.
     for (int i = 0; i < buffer.GetNumberOfRows(); ++i) {
@@ -65,6 +66,8 @@ int XfpCodec::ExecuteStatement(XFPScriptNode* node, const std::string& text, boo
     (void)truth;   // no statement kind reports a truth value
     NestingGuard guard(m_nesting);
     if (m_nesting > kMaxNesting)
+        return WriteError(kErrInternal, nullptr);
+    if (m_statementBudget > 0 && ++m_statements > m_statementBudget)
         return WriteError(kErrInternal, nullptr);
 
     std::string statement = xfp::Trim(text);

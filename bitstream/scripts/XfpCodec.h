@@ -137,6 +137,10 @@ public:
     int InitXFPFile(const char* file, const char* directory, const char* logFile);
     // Reads the whole script; 0 or a negative code.
     int Read();
+    // Statements one operation of the script may run (0: no limit); past it
+    // the operation ends with kErrInternal, as a while statement past its
+    // passes does. Keeps the run of a script nobody checked bounded.
+    void SetStatementBudget(long statements) { m_statementBudget = statements; }
     // Frees every function, parameter, operation, data buffer and directive.
     void ClearAllMemory();
 
@@ -457,6 +461,8 @@ private:
     unsigned short m_transmissionCrc = 0;
     bool m_conditionFlag = false;
     int m_nesting = 0;
+    long m_statementBudget = 0;
+    long m_statements = 0; // run so far by the operation under way
     int m_quiet = 0;                        // while above 0, WriteError logs nothing
     std::vector<unsigned char> m_tdoData;
     std::size_t m_tdoCursor = 0;

@@ -64,6 +64,28 @@ TEST_F(InterpreterTest, EachStatementAppendsItsCommandWords)
     EXPECT_NE(log.find("XFP Error: syntax error near \"S[16]\".\n"), std::string::npos);
 }
 
+// A script nobody checked may repeat for ever: past its budget an operation
+// ends with the internal error, and each operation starts with the whole
+// budget.
+TEST_F(InterpreterTest, AnOperationPastItsStatementBudgetEnds)
+{
+    struct Case {
+        long budget;
+        int result;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0, 0, "88 00 00 08 88 00 00 08 88 00 00 08"},
+        {6, 0, "88 00 00 08 88 00 00 08 88 00 00 08"},
+        {4, -997, "88 00 00 08 88 00 00 08"},
+    };
+    for (const Case& c : cases) {
+        f.codec.SetStatementBudget(c.budget);
+        for (int twice = 0; twice < 2; ++twice)
+            EXPECT_EQ(Run("Repeat", c.result), c.bytes) << c.budget;
+    }
+}
+
 TEST_F(InterpreterTest, StatementSplitAndErrors)
 {
     struct Case {

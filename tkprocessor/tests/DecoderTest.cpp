@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,50 @@ TEST(TkeFields, ARepeatBlockFieldTakesItsDataFromTheFileAfter0x55)
     Bytes raw(3);
     ASSERT_TRUE(tkedecode::DecodeField(rb, &rf, 3, {false, false}, raw.data()));
     EXPECT_EQ(raw, (Bytes{0x11, 0x22, 0x33}));
+}
+
+// The walk bit by bit, as the request reads: each byte's bits move until the
+// byte is empty, then one bit goes on into the neighbour that holds the
+// next scan bits.
+void WalkBitByBit(Bytes& value, bool left, unsigned amount)
+{
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == 0)
+            continue;
+        std::size_t at = i;
+        for (unsigned k = 0; k < amount; ++k) {
+            value[at] = static_cast<unsigned char>(left ? value[at] << 1 : value[at] >> 1);
+            if (value[at] != 0)
+                continue;
+            if (left ? at == 0 : at + 1 == value.size())
+                break;
+            at = left ? at - 1 : at + 1;
+            value[at] = left ? 0x01 : 0x80;
+        }
+        i = std::max(i, at);
+    }
+}
+
+// A long walk over a value of many bits is worked out at once: the bytes
+// are those of the walk bit by bit, for every amount and byte pattern.
+TEST(TkeShiftRequests, ALongWalkEndsWhereTheWalkBitByBitEnds)
+{
+    unsigned seed = 1;
+    for (int round = 0; round < 400; ++round) {
+        Bytes value(1 + round % 23);
+        for (unsigned char& b : value) {
+            seed = seed * 1103515245u + 12345u;
+            b = (seed >> 16) % 3 == 0 ? 0 : static_cast<unsigned char>(seed >> 20);
+        }
+        const unsigned amount = static_cast<unsigned>(round * 7 % 200);
+        for (const bool left : {true, false}) {
+            Bytes expect = value;
+            WalkBitByBit(expect, left, amount);
+            Bytes got = value;
+            tkedecode::ApplyShiftRequest(got.data(), got.size(), left, amount);
+            ASSERT_EQ(got, expect) << "round " << round << (left ? " left " : " right ") << amount;
+        }
+    }
 }
 
 TEST(TkeShiftRequests, ABitWalksAcrossBytesAndLeavesAtTheEnds)

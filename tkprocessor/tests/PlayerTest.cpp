@@ -13,6 +13,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "algorithm/SvpPort.h"
 #include "base/BByteBuffer.h"
@@ -261,6 +263,22 @@ TEST(TkeFailures, BadInputEndsWithItsCode)
         {"invalid_opcode", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x01, 0x7F}, kTkeFileError},
         {"bad_crc", {0x65, 0x12, 0x34, '_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x7F}, kTkeCrcError},
         {"repeat_without_size", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x33, 0x02, 0x59, 0x7F}, kTkeFileError},
+        // Each item once: a field given again would cost the scan's length again.
+        {"tdi_twice",
+         {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x12, 0x08, 0x13, 0xAA, 0x13, 0xBB, 0x70, 0x7F},
+         kTkeFileError},
+        {"held_tdo_twice", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x12, 0x08, 0x18, 0x18, 0x70, 0x7F},
+         kTkeFileError},
+        {"tdi_once", {'_', '_', '_', '_', '1', '2', '.', '1', 0xF2, 0x12, 0x08, 0x13, 0xAA, 0x70, 0x7F},
+         kTkePlayed},
+        // Pieces of a scan (flow 0x0002) are held until the last: together no
+        // longer than one scan, or a file of a few bytes could fill memory.
+        {"pieces_past_any_scan",
+         {'_',  '_',  '_',  '_',  '1',  '2',  '.',  '1',  0xF1, 0x30, 0x02, 0x12, 0x80, 0x80, 0x80, 0x20, 0x13,
+          0x01, 0x00, 0xFF, 0xFF, 0xFF, 0x03, 0x70, 0x12, 0x01, 0x13, 0x00, 0x01, 0x70, 0x7F},
+         kTkeFileError},
+        {"tdo_twice_10", {'_', '_', 'T', 'K', 'E', '1', '.', '0', 0xF2, 0x01, 0, 0, 0, 8, 0x04, 0xAA, 0x04, 0xBB, 0x00},
+         kTkeFileError},
     };
     for (const Case& c : cases) {
         Board board;
@@ -269,6 +287,69 @@ TEST(TkeFailures, BadInputEndsWithItsCode)
     }
     int cableError = 0;
     EXPECT_EQ(Tarkon("/nonexistent/x.tke", 0, nullptr, nullptr, 0, 0, &cableError, 0), kTkeNoFile);
+}
+
+// Drives nothing; counts the clocks it is given and keeps each scan's TDI.
+class ClockCounter : public tkprocessor::PlaySink {
+public:
+    int Shift(bool, bool, std::uint32_t bits, const tkprocessor::SinkBytes& tdi, const tkprocessor::SinkBytes*,
+              const tkprocessor::SinkBytes*) override
+    {
+        scans.push_back({bits, tdi});
+        return kCableOk;
+    }
+    eStates State() override { return IDLE; }
+    void JumpState(eStates) override {}
+    void Clocks(int count) override { clocks += count; }
+    void WaitUs(std::uint64_t) override {}
+    void SetPin(tkprocessor::StreamPin, bool) override {}
+    void SetEnd(bool, eStates) override {}
+    void SetPadding(tkprocessor::Padding, std::uint32_t, const tkprocessor::SinkBytes*) override {}
+    void SetFrequency(float) override {}
+    void PollBatch(int) override {}
+    void PollDone(int, int) override {}
+    int Ceo() override { return 1; }
+    bool Compares() const override { return true; }
+
+    int clocks = 0;
+    std::vector<std::pair<std::uint32_t, tkprocessor::SinkBytes>> scans;
+};
+
+// A scan cut into pieces is played as one: each piece ends at its last bit,
+// whatever its last byte holds past it.
+TEST(TkePieces, APieceEndsAtItsLastBit)
+{
+    // Three bits of 0xFF, another piece follows (flow 0x0002); then five of 0x00.
+    const std::vector<unsigned char> file = {'_',  '_',  '_',  '_',  '1',  '2',  '.',  '1',  0xF2, 0x30, 0x02,
+                                             0x12, 0x03, 0x13, 0xFF, 0x70, 0x31, 0x02, 0x12, 0x05, 0x13, 0x00,
+                                             0x70, 0x7F};
+    ClockCounter sink;
+    EXPECT_EQ(tkprocessor::PlayInto(file.data(), file.size(), {}, sink).result, kTkePlayed);
+    ASSERT_EQ(sink.scans.size(), 1u);
+    EXPECT_EQ(sink.scans[0].first, 8u);
+    EXPECT_EQ(sink.scans[0].second, tkprocessor::SinkBytes{0xE0});
+}
+
+// A file nobody checked may ask for passes without end: past its budget of
+// statements (each opcode, block ends included) the play stops.
+TEST(TkeBudget, APlayPastItsStatementBudgetStops)
+{
+    // A repeat block of 100 passes of one clock: 203 statements.
+    const std::vector<unsigned char> file = {'_',  '_',  '_',  '_',  '1',  '2',  '.',  '1',  0xF2,
+                                             0x32, 0x60, 0x03, 0x33, 0x64, 0x1B, 0x01, 0x59, 0x7F};
+    struct Case {
+        std::uint64_t budget;
+        int result;
+        int clocks;
+    };
+    const Case cases[] = {{0, kTkePlayed, 100}, {203, kTkePlayed, 100}, {202, kTkeStopped, 100}, {50, kTkeStopped, 24}};
+    for (const Case& c : cases) {
+        tkprocessor::PlayOptions options;
+        options.statementBudget = c.budget;
+        ClockCounter sink;
+        EXPECT_EQ(tkprocessor::PlayInto(file.data(), file.size(), options, sink).result, c.result) << c.budget;
+        EXPECT_EQ(sink.clocks, c.clocks) << c.budget;
+    }
 }
 
 TEST(TkeCable, AfterTheCableCheckThePlayDrivesTheBoard)

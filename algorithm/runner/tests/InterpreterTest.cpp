@@ -352,5 +352,27 @@ TEST_F(RunnerTest, ALocalTokenHidesTheGlobalOneOfItsName)
     EXPECT_EQ(port.calls.size(), 3u);
 }
 
+// An algorithm nobody checked may repeat for ever: past its budget an
+// operation stops, and each operation starts with the whole budget.
+TEST_F(RunnerTest, AnOperationPastItsStatementBudgetStops)
+{
+    ASSERT_EQ(LoadMain("repeat 10 {\n STATE IDLE;\n}"), 0);
+    struct Case {
+        long long budget;
+        int result;
+        std::size_t states;
+    };
+    const Case cases[] = {{0, 0, 10}, {11, 0, 10}, {6, SvpRunner::kErrBudget, 5}};
+    for (const Case& c : cases) {
+        runner.SetStatementBudget(c.budget);
+        for (int twice = 0; twice < 2; ++twice) {
+            port.calls.clear();
+            EXPECT_EQ(Run(), c.result) << c.budget;
+            EXPECT_EQ(port.CallsStartingWith("State").size(), c.states) << c.budget;
+        }
+    }
+    EXPECT_THAT(AllErrors(), HasSubstr("ran past the statements it may run"));
+}
+
 } // namespace
 } // namespace runnertest

@@ -237,6 +237,18 @@ int CKestradApp::WindowRun()
 
 int CKestradApp::InitInstance(const std::vector<std::string>& args)
 {
+    bool download = false;
+    const int rc = Start(args, download);
+    if (!download)
+        return rc;
+    const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
+    tarkon::RegisterHostCallbacks(m_context);
+    return ConsoleRun();
+}
+
+int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
+{
+    download = false;
     FixProgramDirectory();
     // The command line's own windows: nothing ever waits for a key.
     m_shellUi = std::make_unique<KestradConsoleUi>(m_context);
@@ -288,9 +300,8 @@ int CKestradApp::InitInstance(const std::vector<std::string>& args)
     if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
         return rc;
     StartLog();
-    const platform::StopSignals stopSignals(&m_context.g_bUserAbort);
-    tarkon::RegisterHostCallbacks(m_context);
-    return ConsoleRun();
+    download = true;
+    return tarkon::kExitSuccess;
 }
 
 } // namespace kestrad

@@ -36,6 +36,10 @@ public:
     void SetWindows(KestradWindows* windows) { m_windows = windows; }
 
     int InitInstance(const std::vector<std::string>& args);
+    // InitInstance up to the download of the command line's input file: the
+    // exit code of a start that ends there (help, window mode, a refusal, a
+    // missing file or folder), else download set and the unit's run next.
+    int Start(const std::vector<std::string>& args, bool& download);
 
     const KestradCommandLine& CommandLine() const { return m_line; }
     CHardwarePanel* HardwarePanel() const { return m_hardware.get(); }

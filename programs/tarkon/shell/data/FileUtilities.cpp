@@ -33,6 +33,12 @@ std::string_view Trim(std::string_view s)
     return bkit::TrimSpace(s);
 }
 
+std::string_view TrimEnd(std::string_view s)
+{
+    const std::string_view trimmed = bkit::TrimSpace(s);
+    return trimmed.empty() ? trimmed : s.substr(0, static_cast<std::size_t>(trimmed.end() - s.begin()));
+}
+
 // The text after the first token; none when it is missing.
 bool After(std::string_view& rest, std::string_view token)
 {
@@ -72,8 +78,13 @@ public:
             m_syntaxError = true;
             return true;
         }
-        m_result += after.substr(0, after.find('"'));
-        m_result = std::string(Trim(m_result));
+        // The value stays trimmed as its pieces join it: a piece costs its
+        // own length, not the value's, however many lines the value has.
+        const std::string_view piece = after.substr(0, after.find('"'));
+        if (m_result.empty())
+            m_result = std::string(Trim(piece));
+        else
+            m_result += TrimEnd(piece);
         return after.find(';') != std::string_view::npos;
     }
     const std::string& Result() const { return m_result; }

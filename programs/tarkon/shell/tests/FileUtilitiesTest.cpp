@@ -143,6 +143,24 @@ TEST(BsdlAttribute, ItemsOfAuthoredFiles)
               "File given not found or cannot opened: " + dir.File("none.bsd"));
 }
 
+// A boundary register spans thousands of lines: the pieces join in order,
+// blanks between and inside them kept, those at the value's ends dropped.
+TEST(BsdlAttribute, AValueOfManyLinesJoinsItsPieces)
+{
+    TempFolder dir;
+    const std::string path = dir.File("big.bsd");
+    std::string text = "entity BIG is\nattribute BOUNDARY_REGISTER of BIG : entity is\n  \"   0 (BC_1, *, control, 1), \" &\n";
+    std::string expected = "0 (bc_1, *, control, 1),";
+    for (int cell = 1; cell < 5000; ++cell) {
+        text += "  \"" + std::to_string(cell) + " (BC_1, IO" + std::to_string(cell) + ", bidir, X, 0, 1, Z),\" &\n";
+        expected += std::to_string(cell) + " (bc_1, io" + std::to_string(cell) + ", bidir, x, 0, 1, z),";
+    }
+    text += "  \"5000 (BC_1, *, internal, 1)   \";\nend BIG;\n";
+    expected += "5000 (bc_1, *, internal, 1)";
+    WriteText(path, text);
+    EXPECT_EQ(GetBsdlAttribute(path, "BOUNDARY_REGISTER"), expected);
+}
+
 TEST(BsdlAttribute, RealBsdlFiles)
 {
     const std::string dir = kTestData + "/bsdl";
