@@ -1,12 +1,22 @@
 // The generator and file-tool windows for the screens program: those a
 // user opens from the Tools menu or the chain window without a project of
 // their own, over an empty database.
+#include <QPushButton>
 #include <QWidget>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
+#include "platform/system/OwnPath.h"
 #include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
 #include "programs/tarkon/generators/windows/AteDialogs.h"
 #include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
@@ -14,6 +24,9 @@
 #include "programs/tarkon/generators/windows/TkeDialogs.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/svf/SourceChain.h"
+#include "programs/tarkon/svf/windows/GenerateSvfDialog.h"
 
 void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save)
 {
@@ -72,4 +85,112 @@ void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>&
         generatorwindows::CGenerateTKEPropSheet sheet(context, "Generate TKE File", TARKON_SOURCE_DIR "/examples/chain.xcf");
         show("TarkonGenerateTke", sheet);
     }
+}
+
+namespace {
+
+// A chain of one part of the embedded database, reached by its slave-SPI
+// or I2C port, with the embedded tests' JEDEC file.
+std::unique_ptr<XcfProject> PortProject(const char* name, const char* family, const char* pon, const char* access)
+{
+    auto project = std::make_unique<XcfProject>();
+    XcfChain* chain = project->NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* d = chain->NewDevice();
+    d->SetPos(1);
+    d->SetName(name);
+    d->SetFamily(family);
+    d->SetVendor("Tarkon");
+    d->SetPackage("SIM8");
+    d->SetPON(pon);
+    d->SetOperation("Erase,Program,Verify");
+    d->SetFile(TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
+    d->GetDeviceOption()->SetAccessMode(access);
+    return project;
+}
+
+// The "Advanced >>" half of a dialog opened.
+void Expand(QWidget& dialog)
+{
+    if (auto* advanced = dialog.findChild<QPushButton*>(QStringLiteral("advanced")))
+        advanced->click();
+}
+
+} // namespace
+
+// The chain's file generators over the example chain and the program's
+// database: Generate SVF, STAPL and ATE compact and with their options,
+// the slave-SPI and I2C embedded pairs and the CPU embedded bitstream.
+void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    namespace fs = std::filesystem;
+    char folder[] = "/tmp/tarkon_generator_screens_XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    {
+        const std::string bin = fs::path(platform::OwnExecutablePath()).parent_path().string();
+        tarkon::ShellContext context;
+        tarkon::RecordingShellUi ui;
+        context.ui = &ui;
+        context.profilePath = std::string(folder) + "/Tarkon.ini";
+        context.registryPath = std::string(folder) + "/Registry.ini";
+        context.g_strWorkingDir = folder;
+        context.g_strStartDir = bin;
+        context.g_strDatabaseDir = bin + "/DataBase";
+        const std::string chainFile = std::string(folder) + "/chain.xcf";
+        std::error_code ec;
+        fs::copy_file(TARKON_SOURCE_DIR "/examples/chain.xcf", chainFile, ec);
+        fs::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", std::string(folder) + "/u3.jed", ec);
+        const std::unique_ptr<XcfProject> chain =
+            tarkon::LoadStartupDeviceDatabase(context) == 0 ? svfgen::ReadSourceChain(context, chainFile) : nullptr;
+        if (chain) {
+            const auto both = [&](const char* name, QWidget& dialog) {
+                save(QString::fromLatin1(name), dialog);
+                Expand(dialog);
+                save(QString::fromLatin1(name) + QStringLiteral("Advanced"), dialog);
+            };
+            {
+                svfwindows::CGenerateSVFDlg dialog(context);
+                dialog.SetProject(chain.get(), chainFile);
+                dialog.Initialise();
+                both("TarkonGenerateSvf", dialog);
+            }
+            {
+                generatorwindows::CGenerateSTAPLDlg dialog(context);
+                dialog.SetProject(chain.get(), chainFile);
+                dialog.Initialise();
+                both("TarkonGenerateStapl", dialog);
+            }
+            {
+                generatorwindows::CGenerateATEDlg dialog(context);
+                dialog.SetProject(chain.get(), chainFile);
+                dialog.Initialise();
+                both("TarkonGenerateAte", dialog);
+            }
+            {
+                generatorwindows::CRERIVorozaviDlg dialog(context);
+                const auto project =
+                    PortProject("ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming");
+                dialog.SetProject(project.get(), "");
+                dialog.Initialise();
+                save(QStringLiteral("TarkonSspiEmbedded"), dialog);
+            }
+            {
+                generatorwindows::CI2CEmbeddedDlg dialog(context);
+                const auto project = PortProject("si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming");
+                dialog.SetProject(project.get(), "");
+                dialog.Initialise();
+                save(QStringLiteral("TarkonI2cEmbedded"), dialog);
+            }
+            if (DeviceInfo* record = context.g_pDeviceList->GetDeviceWithCodeName("tkcrv8")) {
+                generatorwindows::CGenerateCPUEmbeddedDlg dialog(
+                    context, record, TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/tkcrv8.isc", "",
+                    "Erase,Program,Verify");
+                both("TarkonCpuEmbedded", dialog);
+            }
+        }
+        context.ui = nullptr;
+    }
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }

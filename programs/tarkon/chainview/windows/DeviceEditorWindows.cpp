@@ -160,11 +160,10 @@ void WindowDeviceInfoRequests::ShowKelmixOptions(dialogs::KelmixSheet& sheet)
 {
     if (!m_sheet) {
         auto* dialog = new dialogwindows::CBitstreamOptionsDlg(m_context, std::move(sheet.option), sheet.boundaryLength,
-                                                               sheet.pinCount, m_parent);
+                                                               sheet.pinCount,
+                                                               generatorwindows::MakeCustomGpioEditorPage, m_parent);
         dialog->setWindowTitle(widgets::ToQt(sheet.caption));
         dialog->SetVersionText(sheet.versionText);
-        auto* editor = new CCustomGpioEditorPage(m_context);
-        dialog->SetEditorPage(editor, editor);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &dialogwindows::CBitstreamOptionsDlg::notified, dialog, [this, dialog](int code) {
             if (code == 2 && model)
