@@ -357,7 +357,15 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* press = static_cast<QKeyEvent*>(event);
+            const int key = press->key();
+            // The keys that drop a combo box drop the tree.
+            const bool alt = press->modifiers() & Qt::AltModifier;
+            if (key == Qt::Key_F4 || (alt && (key == Qt::Key_Down || key == Qt::Key_Up))) {
+                if (!m_dropped)
+                    ShowDropDown();
+                return true;
+            }
             if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
                 return true;
         }

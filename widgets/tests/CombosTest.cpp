@@ -122,6 +122,28 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
 }
 
+// From the keyboard alone: F4 or Alt+Down on the display drops the tree,
+// the keys move in it and Return takes the action under the cursor.
+TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
+{
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}},
+                                         std::pair{Qt::Key_Down, Qt::KeyboardModifiers{Qt::AltModifier}}}) {
+        ActionTree t;
+        t.combo.show();
+        QTest::keyClick(t.combo.Display(), key, modifiers);
+        ASSERT_TRUE(t.combo.IsDropped());
+        QTreeWidget* tree = t.combo.Tree();
+        QTest::keyClick(tree, Qt::Key_Home);
+        EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM");
+        QTest::keyClick(tree, Qt::Key_End);
+        EXPECT_EQ(t.combo.GetSelectedPath().rfind("READ", 0), 0u) << t.combo.GetSelectedPath();
+        EXPECT_EQ(t.combo.GetText(), "VERIFY") << "moving shows nothing yet";
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_FALSE(t.combo.IsDropped());
+        EXPECT_EQ(t.combo.GetText(), "READ");
+    }
+}
+
 TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
 {
     ActionTree t;

@@ -109,11 +109,11 @@ std::unique_ptr<XcfProject> PortProject(const char* name, const char* family, co
     return project;
 }
 
-// The "Advanced >>" half of a dialog opened.
-void Expand(QWidget& dialog)
+// The half of a dialog that its toggle opens ("Advanced >>", "Options >>").
+void Expand(QWidget& dialog, const char* toggle)
 {
-    if (auto* advanced = dialog.findChild<QPushButton*>(QStringLiteral("advanced")))
-        advanced->click();
+    if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(toggle)))
+        button->click();
 }
 
 } // namespace
@@ -144,10 +144,11 @@ void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& 
         const std::unique_ptr<XcfProject> chain =
             tarkon::LoadStartupDeviceDatabase(context) == 0 ? svfgen::ReadSourceChain(context, chainFile) : nullptr;
         if (chain) {
-            const auto both = [&](const char* name, QWidget& dialog) {
+            const auto both = [&](const char* name, QWidget& dialog, const char* toggle = "advanced",
+                                  const char* suffix = "Advanced") {
                 save(QString::fromLatin1(name), dialog);
-                Expand(dialog);
-                save(QString::fromLatin1(name) + QStringLiteral("Advanced"), dialog);
+                Expand(dialog, toggle);
+                save(QString::fromLatin1(name) + QString::fromLatin1(suffix), dialog);
             };
             {
                 svfwindows::CGenerateSVFDlg dialog(context);
@@ -165,20 +166,20 @@ void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& 
                 generatorwindows::CGenerateATEDlg dialog(context);
                 dialog.SetProject(chain.get(), chainFile);
                 dialog.Initialise();
-                both("TarkonGenerateAte", dialog);
+                both("TarkonGenerateAte", dialog, "options", "Options");
             }
             {
                 generatorwindows::CRERIVorozaviDlg dialog(context);
                 const auto project =
                     PortProject("ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming");
-                dialog.SetProject(project.get(), "");
+                dialog.SetProject(project.get(), std::string(folder) + "/board.xcf");
                 dialog.Initialise();
                 save(QStringLiteral("TarkonSspiEmbedded"), dialog);
             }
             {
                 generatorwindows::CI2CEmbeddedDlg dialog(context);
                 const auto project = PortProject("si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming");
-                dialog.SetProject(project.get(), "");
+                dialog.SetProject(project.get(), std::string(folder) + "/board.xcf");
                 dialog.Initialise();
                 save(QStringLiteral("TarkonI2cEmbedded"), dialog);
             }

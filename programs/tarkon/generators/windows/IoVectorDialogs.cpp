@@ -75,6 +75,9 @@ void FitGrid(widgets::CBsdl* grid)
         if (w == window)
             break;
     }
+    // Activating the window's layout measures its nested layouts anew too.
+    if (window->layout())
+        window->layout()->activate();
     const QRect room = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
     QSize size = window->sizeHint().boundedTo(room.size() * 9 / 10);
     // A shown window only grows: the user's own size stays where it is larger.

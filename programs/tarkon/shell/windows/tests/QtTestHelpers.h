@@ -103,13 +103,18 @@ private:
 template <typename T>
 using ActOnModal = AnswerNext<T>;
 
-// An item of a tree combo chosen as a user chooses it: the tree dropped by
-// its button, then Home and Down to the item and Return, or a double click
-// on it.
+// An item of a tree combo chosen as a user chooses it: by keys, the tree
+// dropped by F4, then Home and Down to the item and Return; or by the
+// mouse, the tree dropped by its button and a double click on the item.
 enum class TreePick { kKeys, kDoubleClick };
 inline void PickInTree(widgets::CTreeCombo& combo, const std::string& text, TreePick how)
 {
-    QTest::mouseClick(combo.DropButton(), Qt::LeftButton);
+    if (how == TreePick::kKeys) {
+        combo.Display()->setFocus();
+        QTest::keyClick(combo.Display(), Qt::Key_F4);
+    } else {
+        QTest::mouseClick(combo.DropButton(), Qt::LeftButton);
+    }
     QTreeWidget* tree = combo.Tree();
     ASSERT_TRUE(tree->isVisible());
     const QList<QTreeWidgetItem*> found = tree->findItems(widgets::ToQt(text), Qt::MatchExactly);
