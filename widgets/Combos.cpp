@@ -197,6 +197,8 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
     setFocusProxy(m_edit);
+    // A label's mnemonic and Tab reach it as they reach a combo box.
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_button, &QToolButton::clicked, this, [this] {
         if (m_dropped)
             m_dropped = false;
@@ -366,7 +368,10 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
                     ShowDropDown();
                 return true;
             }
-            if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            // Tab moves on; Return and Esc go to the dialog's buttons.
+            const bool passes = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                                key == Qt::Key_Enter || key == Qt::Key_Escape;
+            if (!passes)
                 return true;
         }
         return false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -128,8 +130,23 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
 {
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}},
                                          std::pair{Qt::Key_Down, Qt::KeyboardModifiers{Qt::AltModifier}}}) {
+        // The combo reached by its label's letter, as in a dialog.
+        QWidget form;
+        auto* layout = new QHBoxLayout(&form);
+        auto* label = new QLabel(QStringLiteral("&Action List:"), &form);
+        auto* other = new QLineEdit(&form);
+        layout->addWidget(other);
+        layout->addWidget(label);
         ActionTree t;
-        t.combo.show();
+        t.combo.setParent(&form);
+        layout->addWidget(&t.combo);
+        label->setBuddy(&t.combo);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(t.combo.Display()->hasFocus());
         QTest::keyClick(t.combo.Display(), key, modifiers);
         ASSERT_TRUE(t.combo.IsDropped());
         QTreeWidget* tree = t.combo.Tree();

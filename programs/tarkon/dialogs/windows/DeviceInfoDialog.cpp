@@ -457,7 +457,7 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* crc = NewEdit(left, "iscCrc");
     crc->setReadOnly(true);
     auto* output = NewEdit(left, "outputIsc");
-    auto* browseOutput = NewButton(left, "Bro&wse", "browseOutputIsc");
+    auto* browseOutput = NewButton(left, "Br&owse", "browseOutputIsc");
     m_actions = new widgets::CTreeCombo(left);
     m_actions->setObjectName(QStringLiteral("actions"));
     m_actions->setToolTip(QStringLiteral("Pull down to choose the action and click on the arrow to select"));
@@ -522,7 +522,7 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* vg = new QGridLayout(vectorGroup);
     auto* ioState = NewList(vectorGroup, "ioState", true);
     auto* ioFile = NewEdit(vectorGroup, "ioVectorFile");
-    auto* browseIo = NewButton(vectorGroup, "Brow&se", "browseIOVector");
+    auto* browseIo = NewButton(vectorGroup, "Bro&wse", "browseIOVector");
     auto* edit = NewButton(vectorGroup, "Ed&it", "editIOVector");
     AddRow(vg, 0, vectorGroup, "I/O S&tate:", ioState);
     AddRow(vg, 1, vectorGroup, "I/O Vector File:", ioFile, {browseIo});

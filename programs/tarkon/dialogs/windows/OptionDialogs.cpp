@@ -240,7 +240,9 @@ void CMDRSelectIOPinDlg::Show()
 CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::unique_ptr<MDROption> option,
                                            int boundaryLength, int packagePins, const GpioEditorMaker& makeEditor,
                                            QWidget* owner)
-    : widgets::CBaseDialog(nullptr), m_model(context), m_owner(owner)
+    // A window of its owner: the owner is the modal Device Information
+    // dialog, which would otherwise keep all input from it.
+    : widgets::CBaseDialog(owner), m_model(context), m_owner(owner)
 {
     setObjectName(QStringLiteral("BitstreamOptionsDlg"));
     setWindowTitle(QStringLiteral("Kelmix Options"));

@@ -259,7 +259,9 @@ TEST_F(Forms, ProjectSettingsOpensCompactAndTurboLocksTheSelectedDevice)
 // by a double click; OK hands it back as the device's operation.
 TEST_F(Forms, JtagIscReadsItsBsdlFileAndTakesTheActionChosenInItsTree)
 {
-    for (const shellqt::TreePick how : {shellqt::TreePick::kKeys, shellqt::TreePick::kDoubleClick}) {
+    const std::pair<shellqt::TreePick, std::string> cases[] = {{shellqt::TreePick::kKeys, "VERIFY"},
+                                                               {shellqt::TreePick::kDoubleClick, "PROGRAM"}};
+    for (const auto& [how, action] : cases) {
         SCOPED_TRACE(how == shellqt::TreePick::kKeys ? "keys" : "double click");
         chainview::JtagIscFields f;
         f.name = "JTAG-ISC";
@@ -272,12 +274,16 @@ TEST_F(Forms, JtagIscReadsItsBsdlFileAndTakesTheActionChosenInItsTree)
         EXPECT_TRUE(Child(dialog, "inputIsc")->isEnabled());
         Type(dialog, "inputIsc", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532_program.isc"));
         EXPECT_EQ(Text(dialog, "iscCrc"), "0x6548C751");
-        shellqt::PickInTree(*dialog.Actions(), "PROGRAM", how);
+        shellqt::PickInTree(*dialog.Actions(), action, how);
         EXPECT_FALSE(dialog.Actions()->IsDropped());
-        EXPECT_EQ(dialog.Actions()->GetText(), "PROGRAM");
-        Click(dialog, "ok");
+        EXPECT_EQ(dialog.Actions()->GetText(), action);
+        // By keys to the end: Return on the action list is the dialog's OK.
+        if (how == shellqt::TreePick::kKeys)
+            QTest::keyClick(dialog.Actions()->Display(), Qt::Key_Return);
+        else
+            Click(dialog, "ok");
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << db.LastBox();
-        EXPECT_EQ(f.operation, "PROGRAM");
+        EXPECT_EQ(f.operation, action);
         EXPECT_EQ(f.irLength, 8);
         EXPECT_EQ(f.bypassInstruction, "11111111");
     }
@@ -333,6 +339,25 @@ TEST_F(Forms, NoLabelSharesItsLetterWithAnotherLabelOrOkOrCancel)
         ExpectLabelMnemonicsUnique(dialog, "JTAG-ISC Device Information");
         Click(dialog, "expand");
         ExpectLabelMnemonicsUnique(dialog, "JTAG-ISC Device Information, expanded");
+    }
+    {
+        // Its buttons too: each Alt key presses one of them (its three
+        // Browse buttons and the I/O vector's among them).
+        chainview::JtagIscFields f;
+        CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
+        dialog.Initialise();
+        dialog.show();
+        Click(dialog, "expand");
+        for (const auto& [letter, uses] : Mnemonics(dialog))
+            EXPECT_EQ(uses.size(), 1u) << widgets::FromQt(QString(letter)) << ": " << widgets::FromQt(uses[0].text)
+                                       << " | " << widgets::FromQt(uses.back().text);
+        db.requests.files = {std::nullopt};
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier); // the button's animated click
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !db.requests.fileRequests.empty(); }, 5));
+        ASSERT_EQ(db.requests.fileRequests.size(), 1u);
+        EXPECT_EQ(db.requests.fileRequests[0].title, "Open  BSDL  File");
     }
     {
         chainview::ProjectSettingsFields f;

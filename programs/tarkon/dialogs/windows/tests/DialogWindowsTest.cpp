@@ -125,6 +125,27 @@ TEST_F(DialogWindows, SelectDeviceByKeysWithItsAdvancedRows)
     EXPECT_EQ(dialog.Model().m_strDescription, "SI32-QFN32");
 }
 
+// The program's generic devices, each typed in by its name: its one
+// package comes with it and OK takes the choice.
+TEST_F(DialogWindows, SelectDeviceTakesEachGenericDeviceWithItsPackage)
+{
+    context().g_pDeviceList = dialogstest::ReadXdf(TARKON_SOURCE_DIR "/data/DataBase/Tarkon_Generic.xdf");
+    ASSERT_TRUE(context().g_pDeviceList);
+    for (const char* device : {"JTAG-NOP", "JTAG-SVF", "JTAG-STAPL", "JTAG-ISC"}) {
+        SCOPED_TRACE(device);
+        CSelectDeviceDlg dialog(context());
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.show();
+        Type(dialog, "family", QStringLiteral("Generic JTAG Device"));
+        Type(dialog, "device", QString::fromLatin1(device));
+        EXPECT_EQ(Text(dialog, "package"), "All");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << (db.Boxes().empty() ? "" : db.Boxes().back());
+        EXPECT_EQ(dialog.Model().m_strDevice, device);
+        EXPECT_EQ(dialog.Model().m_strPackage, "All");
+    }
+}
+
 TEST_F(DialogWindows, SelectDeviceRefusesAFamilyTheDatabaseLacks)
 {
     CSelectDeviceDlg dialog(context());
