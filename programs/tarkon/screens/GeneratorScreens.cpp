@@ -4,8 +4,6 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,15 +14,14 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
-#include "platform/system/OwnPath.h"
 #include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
 #include "programs/tarkon/generators/windows/AteDialogs.h"
 #include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
 #include "programs/tarkon/generators/windows/StaplDialogs.h"
 #include "programs/tarkon/generators/windows/TkeDialogs.h"
+#include "programs/tarkon/screens/ScreensShell.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
-#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/windows/GenerateSvfDialog.h"
 
@@ -109,13 +106,6 @@ std::unique_ptr<XcfProject> PortProject(const char* name, const char* family, co
     return project;
 }
 
-// The half of a dialog that its toggle opens ("Advanced >>", "Options >>").
-void Expand(QWidget& dialog, const char* toggle)
-{
-    if (auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(toggle)))
-        button->click();
-}
-
 } // namespace
 
 // The chain's file generators over the example chain and the program's
@@ -123,75 +113,59 @@ void Expand(QWidget& dialog, const char* toggle)
 // the slave-SPI and I2C embedded pairs and the CPU embedded bitstream.
 void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& save)
 {
-    namespace fs = std::filesystem;
-    char folder[] = "/tmp/tarkon_generator_screens_XXXXXX";
-    if (!mkdtemp(folder))
+    screens::ProgramShell shell("tarkon_generator_screens");
+    tarkon::ShellContext& context = shell.context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    const std::string chainFile = shell.Copy(TARKON_SOURCE_DIR "/examples/chain.xcf");
+    shell.Copy(TARKON_SOURCE_DIR "/examples/u3.jed");
+    const std::unique_ptr<XcfProject> chain = shell.Load() ? svfgen::ReadSourceChain(context, chainFile) : nullptr;
+    if (!chain)
         return;
+    // Each dialog as it opens, then with the half its toggle opens.
+    const auto both = [&](const char* name, QWidget& dialog, const char* toggle = "advanced",
+                          const char* suffix = "Advanced") {
+        save(QString::fromLatin1(name), dialog);
+        screens::Press(dialog, toggle);
+        save(QString::fromLatin1(name) + QString::fromLatin1(suffix), dialog);
+    };
     {
-        const std::string bin = fs::path(platform::OwnExecutablePath()).parent_path().string();
-        tarkon::ShellContext context;
-        tarkon::RecordingShellUi ui;
-        context.ui = &ui;
-        context.profilePath = std::string(folder) + "/Tarkon.ini";
-        context.registryPath = std::string(folder) + "/Registry.ini";
-        context.g_strWorkingDir = folder;
-        context.g_strStartDir = bin;
-        context.g_strDatabaseDir = bin + "/DataBase";
-        const std::string chainFile = std::string(folder) + "/chain.xcf";
-        std::error_code ec;
-        fs::copy_file(TARKON_SOURCE_DIR "/examples/chain.xcf", chainFile, ec);
-        fs::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", std::string(folder) + "/u3.jed", ec);
-        const std::unique_ptr<XcfProject> chain =
-            tarkon::LoadStartupDeviceDatabase(context) == 0 ? svfgen::ReadSourceChain(context, chainFile) : nullptr;
-        if (chain) {
-            const auto both = [&](const char* name, QWidget& dialog, const char* toggle = "advanced",
-                                  const char* suffix = "Advanced") {
-                save(QString::fromLatin1(name), dialog);
-                Expand(dialog, toggle);
-                save(QString::fromLatin1(name) + QString::fromLatin1(suffix), dialog);
-            };
-            {
-                svfwindows::CGenerateSVFDlg dialog(context);
-                dialog.SetProject(chain.get(), chainFile);
-                dialog.Initialise();
-                both("TarkonGenerateSvf", dialog);
-            }
-            {
-                generatorwindows::CGenerateSTAPLDlg dialog(context);
-                dialog.SetProject(chain.get(), chainFile);
-                dialog.Initialise();
-                both("TarkonGenerateStapl", dialog);
-            }
-            {
-                generatorwindows::CGenerateATEDlg dialog(context);
-                dialog.SetProject(chain.get(), chainFile);
-                dialog.Initialise();
-                both("TarkonGenerateAte", dialog, "options", "Options");
-            }
-            {
-                generatorwindows::CRERIVorozaviDlg dialog(context);
-                const auto project =
-                    PortProject("ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming");
-                dialog.SetProject(project.get(), std::string(folder) + "/board.xcf");
-                dialog.Initialise();
-                save(QStringLiteral("TarkonSspiEmbedded"), dialog);
-            }
-            {
-                generatorwindows::CI2CEmbeddedDlg dialog(context);
-                const auto project = PortProject("si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming");
-                dialog.SetProject(project.get(), std::string(folder) + "/board.xcf");
-                dialog.Initialise();
-                save(QStringLiteral("TarkonI2cEmbedded"), dialog);
-            }
-            if (DeviceInfo* record = context.g_pDeviceList->GetDeviceWithCodeName("tkcrv8")) {
-                generatorwindows::CGenerateCPUEmbeddedDlg dialog(
-                    context, record, TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/tkcrv8.isc", "",
-                    "Erase,Program,Verify");
-                both("TarkonCpuEmbedded", dialog);
-            }
-        }
-        context.ui = nullptr;
+        svfwindows::CGenerateSVFDlg dialog(context);
+        dialog.SetProject(chain.get(), chainFile);
+        dialog.Initialise();
+        both("TarkonGenerateSvf", dialog);
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    {
+        generatorwindows::CGenerateSTAPLDlg dialog(context);
+        dialog.SetProject(chain.get(), chainFile);
+        dialog.Initialise();
+        both("TarkonGenerateStapl", dialog);
+    }
+    {
+        generatorwindows::CGenerateATEDlg dialog(context);
+        dialog.SetProject(chain.get(), chainFile);
+        dialog.Initialise();
+        both("TarkonGenerateAte", dialog, "options", "Options");
+    }
+    const std::string board = shell.folder + "/board.xcf";
+    {
+        generatorwindows::CRERIVorozaviDlg dialog(context);
+        const auto project = PortProject("ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming");
+        dialog.SetProject(project.get(), board);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSspiEmbedded"), dialog);
+    }
+    {
+        generatorwindows::CI2CEmbeddedDlg dialog(context);
+        const auto project = PortProject("si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming");
+        dialog.SetProject(project.get(), board);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonI2cEmbedded"), dialog);
+    }
+    if (DeviceInfo* record = context.g_pDeviceList->GetDeviceWithCodeName("tkcrv8")) {
+        generatorwindows::CGenerateCPUEmbeddedDlg dialog(
+            context, record, TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/tkcrv8.isc", "",
+            "Erase,Program,Verify");
+        both("TarkonCpuEmbedded", dialog);
+    }
 }
