@@ -194,17 +194,12 @@ void StoreJtagIscFields(const JtagIscFields& f, XcfChainDev& d)
     d.SetOperation(f.actions->GetSelectedActionName() ? f.actions->GetSelectedActionName() : "");
 }
 
-// A device picked in the Device Information dialog: the generic JTAG-ISC
-// device keeps its name and family (its BSDL file comes from the user); an
-// IEEE 1532 device of the database brings its family, name and readable
-// BSDL file.
+// A device picked in the Device Information dialog: only an IEEE 1532
+// device of the database brings its family, name and readable BSDL file;
+// anything else opens the dialog as it starts, on the generic device.
 JtagIscFields CMyListView::PickedJtagIscFields(const std::string& family, const std::string& name) const
 {
     JtagIscFields f;
-    if (name == "JTAG-ISC") {
-        f.name = name;
-        f.family = family;
-    }
     const DeviceList* db = m_context.g_pDeviceList.get();
     const FamilyList* list = family == "IEEE 1532" && db ? db->GetFamily("IEEE 1532") : nullptr;
     if (!list)

@@ -211,7 +211,7 @@ TEST_F(AddDevice, BelowAMarkAFlashProgrammerOpensTheMultipleDialog)
 }
 
 // The generic JTAG-ISC device, picked in the Device Information dialog,
-// opens its dialog with its name and family and goes in by that name.
+// opens its dialog on the generic device and goes in by that name.
 TEST_F(AddDevice, TheGenericJtagIscDeviceKeepsItsNameInItsDialog)
 {
     editors.name = "JTAG-ISC";

@@ -292,6 +292,7 @@ TEST_F(Forms, JtagIscReadsItsBsdlFileAndTakesTheActionChosenInItsTree)
 TEST_F(Forms, JtagIscRefusesAnEmptyNameAndAnIRLengthOfZero)
 {
     chainview::JtagIscFields f;
+    f.name.clear();
     CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
     dialog.Initialise();
     dialog.show();
