@@ -174,8 +174,11 @@ void CBitGridCtrl::ApplyFonts()
 void CBitGridCtrl::SetAutoRedraw(bool on)
 {
     m_autoRedraw = on;
-    if (on)
-        Redraw();
+    if (!on)
+        return;
+    // Titles inserted meanwhile without a redraw are laid out now.
+    Relayout();
+    Redraw();
 }
 
 void CBitGridCtrl::Refresh()

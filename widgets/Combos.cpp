@@ -197,6 +197,8 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
     setFocusProxy(m_edit);
+    // A label's mnemonic and Tab reach it as they reach a combo box.
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_button, &QToolButton::clicked, this, [this] {
         if (m_dropped)
             m_dropped = false;
@@ -357,8 +359,19 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+            const auto* press = static_cast<QKeyEvent*>(event);
+            const int key = press->key();
+            // The keys that drop a combo box drop the tree.
+            const bool alt = press->modifiers() & Qt::AltModifier;
+            if (key == Qt::Key_F4 || (alt && (key == Qt::Key_Down || key == Qt::Key_Up))) {
+                if (!m_dropped)
+                    ShowDropDown();
+                return true;
+            }
+            // Tab moves on; Return and Esc go to the dialog's buttons.
+            const bool passes = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
+                                key == Qt::Key_Enter || key == Qt::Key_Escape;
+            if (!passes)
                 return true;
         }
         return false;

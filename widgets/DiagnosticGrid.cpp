@@ -74,6 +74,17 @@ void CDiagnostic::RecalcLayout()
     UpdateScrollBars();
 }
 
+QSize CDiagnostic::sizeHint() const
+{
+    if (!m_laidOut)
+        return QAbstractScrollArea::sizeHint();
+    // The bars always take their room beside the client, which holds the
+    // table's total (its own share for the bars included).
+    const int frame = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return {m_table.TotalWidth() + frame + bar, m_table.TotalHeight() + frame + bar};
+}
+
 void CDiagnostic::UpdateScrollBars()
 {
     const QSize client = viewport()->size();

@@ -35,6 +35,8 @@ public:
     // The client point in the middle of a cell, for tests.
     QPoint CellCentre(int column, int row) const;
     int Paints() const { return m_paints; }
+    // Once laid out: the whole table with its scroll bars' room.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,7 @@
 #include "widgets/EditListBox.h"
 
+#include <algorithm>
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "widgets/QtText.h"
 #include "widgets/models/EditListValues.h"
@@ -39,6 +42,21 @@ int CEditListBox::AddItem(CEditListItem* item)
     row->setSizeHint(0, QSize(0, 20));
     row->setBackground(0, QColor(192, 192, 192));
     return indexOfTopLevelItem(row);
+}
+
+QSize CEditListBox::sizeHint() const
+{
+    QSize hint = QTreeWidget::sizeHint();
+    int widest = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(topLevelItem(i)->text(0)));
+    if (widest == 0)
+        return hint;
+    // The item view's text margin on both sides, and a pixel of air.
+    const int half = widest + 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 1;
+    hint.setWidth(
+        std::max(hint.width(), 2 * half + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    return hint;
 }
 
 CEditListItem* CEditListBox::Row(int index) const
@@ -76,11 +94,17 @@ bool CEditListBox::viewportEvent(QEvent* event)
             setColumnWidth(0, viewport()->width() / 2);
         }
         break;
+    case QEvent::Resize:
+        // Until the user moves it, the divider stays in the middle.
+        if (m_dividerSet && !m_dividerMoved)
+            setColumnWidth(0, viewport()->width() / 2);
+        break;
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && OnDivider(static_cast<int>(mouse->position().x()), Divider())) {
             // A press on the divider drags it and leaves the rows alone.
             m_dragging = true;
+            m_dividerMoved = true;
             if (m_choice)
                 m_choice->hide();
             if (m_text)

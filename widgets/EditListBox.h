@@ -36,6 +36,8 @@ public:
     void RunChooser();
     // The column divider in viewport pixels (the caption column's width).
     int Divider() const { return columnWidth(0); }
+    // Wide enough that the left half holds the widest caption.
+    QSize sizeHint() const override;
 
 signals:
     void valueChanged(int row);
@@ -54,6 +56,7 @@ private:
     int m_current = -1;
     bool m_dragging = false;
     bool m_dividerSet = false;
+    bool m_dividerMoved = false; // by the user: it stays where it was left
 };
 
 } // namespace widgets

@@ -17,6 +17,13 @@ namespace {
 
 using Grid = PinGridModel;
 
+// The cells of the pins the editor does not drive (power, ground, the
+// JTAG pins and the like) show the port's name.
+bool ShowsPortLabel(int code)
+{
+    return code >= 5 && code <= 12;
+}
+
 struct Look {
     QColor fill; // none: no fill
     QColor text;
@@ -59,6 +66,17 @@ void CBsdl::SetModel(PinGridModel* model)
     viewport()->update();
 }
 
+QSize CBsdl::sizeHint() const
+{
+    if (!m_model || m_model->TotalWidth() <= 0)
+        return QAbstractScrollArea::sizeHint();
+    // Room for a bar beside the table too, so that neither bar needs the
+    // other: the client then holds the whole table.
+    const int frame = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return {m_model->TotalWidth() + frame + bar, m_model->TotalHeight() + frame + bar};
+}
+
 void CBsdl::MakeFonts()
 {
     if (m_fonts)
@@ -90,6 +108,13 @@ void CBsdl::RecalcLayout()
         m.widestColumnLabel = std::max(m.widestColumnLabel, columns.horizontalAdvance(ToQt(l)));
     m.averageWidth = rows.averageCharWidth();
     m.textHeight = rows.height();
+    if (portLabel) {
+        const QFontMetrics cells(m_cellFont);
+        for (int r = 0; r < m_model->RowCount(); ++r)
+            for (int c = 0; c < m_model->ColumnCount(); ++c)
+                if (ShowsPortLabel(m_model->State(c, r)))
+                    m.widestCellText = std::max(m.widestCellText, cells.horizontalAdvance(ToQt(portLabel(c, r))));
+    }
     m.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     m.scrollBarHeight = m.scrollBarWidth;
     m_model->RecalcLayout(m);
@@ -159,7 +184,7 @@ void CBsdl::PaintCell(QPainter& p, int column, int row, const QRect& r) const
     const Look look = LookOf(code);
     if (look.fill.isValid())
         p.fillRect(inner, look.fill);
-    if (code >= 5 && code <= 12) {
+    if (ShowsPortLabel(code)) {
         p.setPen(look.text);
         const std::string label = portLabel ? portLabel(column, row) : std::string();
         p.drawText(inner.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop, ToQt(label));

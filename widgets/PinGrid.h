@@ -33,6 +33,8 @@ public:
     QPoint CellCentre(int column, int row) const;
     QString TipTextAt(QPoint client) const;
     int Paints() const { return m_paints; }
+    // With a model: the whole table, its scroll bars' room included.
+    QSize sizeHint() const override;
     // The right-click menu while it is open, for tests.
     CFlatPopupMenu& Popup() { return *m_menu; }
 

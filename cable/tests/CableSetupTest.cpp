@@ -9,6 +9,7 @@
 #include "cable/CableSetupModel.h"
 #include "cable/RecordingCableHost.h"
 #include "cable/tests/CableFixture.h"
+#include "cable/tests/LockHolder.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "sim/SimParallelPort.h"
 
@@ -352,6 +353,45 @@ TEST_F(CableSetup, AnEcpPortIsSwitchedToSppWhenNothingAnswers)
         EXPECT_STREQ(m.Cables()[0].GetPortSetting(), "0x0378");
         EXPECT_EQ(m.portBox.text, "0x0378") << "the record names the port as the box does";
         EXPECT_NE(host.Joined(host.logs).find("   Answer: No\r\n\r\n"), std::string::npos);
+    }
+}
+
+// Another process holds the parallel cable and the user stops the wait for
+// it: the search ends there; Tarkon's engine gets its cable and ports back,
+// the steppers' stays on the stopped probe.
+TEST_F(CableSetup, AStoppedWaitForTheParallelCableEndsTheSearch)
+{
+    struct Case {
+        const char* name;
+        bool stepper;
+        const char* cable;
+        unsigned short port;
+    };
+    const Case cases[] = {{"tarkon", false, "PELMOR", 0x278}, {"stepper", true, "BRENVOK", 0x378}};
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    sim::AttachToLptGate(board, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        cablelink::CableWaitPrompt prompt;
+        prompt.show = [&asked](const char*, const char*, const std::string&) { return ++asked, false; };
+        Engine().SetWaitPrompt(std::move(prompt));
+        host.messages.clear();
+        host.boxes.clear();
+        fnSetCable("PELMOR");
+        fnSetOutputPort(0x278);
+        model = c.stepper ? std::make_unique<CableSetupModel>(host, cablelink::StepperCableVariant())
+                          : std::make_unique<CableSetupModel>(host);
+        model->SetParportRoot(LogPath("parport"));
+        model->Init();
+        model->AutoDetect({});
+        EXPECT_EQ(asked, 1) << "one question, at the first parallel address";
+        const std::vector<std::string>& told = c.stepper ? host.boxes : host.messages;
+        EXPECT_EQ(told, std::vector<std::string>{"\r\n\tProcess aborted by user.\r\n"});
+        EXPECT_TRUE(model->Cables().empty());
+        EXPECT_STREQ(fnGetCable(), c.cable);
+        EXPECT_EQ(fnGetOutputPort(), c.port);
     }
 }
 

@@ -127,6 +127,10 @@ void CCableSignalTestDlg::FillGrid()
         m_grid->InsertRow(title, -1, false);
     m_grid->SetAutoRedraw(true);
     ShowCells();
+    // Every signal and action in sight, with the cable picture in the corner.
+    const widgets::BitGridModel& m = m_grid->Model();
+    const int frame = 2 * m_grid->frameWidth();
+    m_grid->setMinimumSize(m.ContentWidth() + frame, m.ContentHeight() + frame);
 }
 
 void CCableSignalTestDlg::ShowCells()

@@ -259,7 +259,10 @@ void PinGridModel::RecalcLayout(const Measure& m)
 {
     m_labelWidth = m.widestRowLabel + 2 * m.averageWidth;
     m_headerHeight = m.widestColumnLabel + m.averageWidth;
-    m_cellWidth = m.textHeight + 25;
+    // Text height + 25 wide and + 5 high; wider where a port name would
+    // not fit (a cell font wider than the one that pitch was made for).
+    m_cellWidth = std::max(m.textHeight + 25, m.widestCellText + 6);
+    m_rowPitch = m.textHeight + 5;
     m_totalWidth = m_cellWidth * ColumnCount() + m_labelWidth + m_headerHeight + m.scrollBarWidth;
     m_totalHeight = RowPitch() * RowCount() + m_headerHeight + m.scrollBarHeight;
 }

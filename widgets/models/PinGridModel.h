@@ -94,12 +94,14 @@ public:
         int textHeight = 0;
         int scrollBarWidth = 0;
         int scrollBarHeight = 0;
+        // The widest port name the cells show, in the cell font.
+        int widestCellText = 0;
     };
     void RecalcLayout(const Measure& m);
     int LabelWidth() const { return m_labelWidth; }
     int HeaderHeight() const { return m_headerHeight; }
     int CellWidth() const { return m_cellWidth; }
-    int RowPitch() const { return m_cellWidth - 20; }
+    int RowPitch() const { return m_rowPitch; }
     int TotalWidth() const { return m_totalWidth; }
     int TotalHeight() const { return m_totalHeight; }
     struct Hit {
@@ -130,6 +132,7 @@ private:
     int m_labelWidth = 0;
     int m_headerHeight = 0;
     int m_cellWidth = 0;
+    int m_rowPitch = 0;
     int m_totalWidth = 0;
     int m_totalHeight = 0;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -120,6 +122,43 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     ASSERT_GE(codes.count(), 2);
     EXPECT_EQ(codes.at(0).at(0).toInt(), CTreeCombo::DropDown);
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+}
+
+// From the keyboard alone: F4 or Alt+Down on the display drops the tree,
+// the keys move in it and Return takes the action under the cursor.
+TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
+{
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F4, Qt::KeyboardModifiers{}},
+                                         std::pair{Qt::Key_Down, Qt::KeyboardModifiers{Qt::AltModifier}}}) {
+        // The combo reached by its label's letter, as in a dialog.
+        QWidget form;
+        auto* layout = new QHBoxLayout(&form);
+        auto* label = new QLabel(QStringLiteral("&Action List:"), &form);
+        auto* other = new QLineEdit(&form);
+        layout->addWidget(other);
+        layout->addWidget(label);
+        ActionTree t;
+        t.combo.setParent(&form);
+        layout->addWidget(&t.combo);
+        label->setBuddy(&t.combo);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        other->setFocus();
+        QTest::keyClick(other, Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(t.combo.Display()->hasFocus());
+        QTest::keyClick(t.combo.Display(), key, modifiers);
+        ASSERT_TRUE(t.combo.IsDropped());
+        QTreeWidget* tree = t.combo.Tree();
+        QTest::keyClick(tree, Qt::Key_Home);
+        EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM");
+        QTest::keyClick(tree, Qt::Key_End);
+        EXPECT_EQ(t.combo.GetSelectedPath().rfind("READ", 0), 0u) << t.combo.GetSelectedPath();
+        EXPECT_EQ(t.combo.GetText(), "VERIFY") << "moving shows nothing yet";
+        QTest::keyClick(tree, Qt::Key_Return);
+        EXPECT_FALSE(t.combo.IsDropped());
+        EXPECT_EQ(t.combo.GetText(), "READ");
+    }
 }
 
 TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)

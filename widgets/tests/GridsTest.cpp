@@ -147,6 +147,28 @@ TEST(BitGridView, TakesThePlaceOfItsPlaceholder)
     EXPECT_FALSE(orphan.CreateFromStatic(nullptr, "Grid Ctrl"));
 }
 
+// Titles inserted without a redraw (a dialog filling its grid) are laid
+// out as soon as redrawing comes back, as if each had been drawn.
+TEST(BitGridView, TitlesInsertedWithoutARedrawAreLaidOutWhenRedrawingComesBack)
+{
+    CBitGridCtrl quiet, drawn;
+    quiet.SetAutoRedraw(false);
+    for (const char* t : {"Toggle(1-0-1)", "Hold High", "Hold Low", "Read"}) {
+        quiet.InsertColumn(t, -1, false);
+        drawn.InsertColumn(t);
+    }
+    for (const char* t : {"TDO", "TDI", "QOREN"}) {
+        quiet.InsertRow(t, -1, false);
+        drawn.InsertRow(t);
+    }
+    quiet.SetAutoRedraw(true);
+    EXPECT_GT(quiet.Model().RowHeaderWidth(), 20) << "room for \"QOREN\"";
+    EXPECT_EQ(quiet.Model().RowHeaderWidth(), drawn.Model().RowHeaderWidth());
+    EXPECT_EQ(quiet.Model().CellSize(), drawn.Model().CellSize());
+    EXPECT_EQ(quiet.Model().ContentWidth(), drawn.Model().ContentWidth());
+    EXPECT_EQ(quiet.Model().ContentHeight(), drawn.Model().ContentHeight());
+}
+
 TEST(BitGridView, BulkFillsRepaintOnceAndTheCornerIsOffered)
 {
     CBitGridCtrl grid;

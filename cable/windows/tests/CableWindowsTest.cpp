@@ -285,4 +285,22 @@ TEST_F(CableWindows, PickingAParallelTypeEndsTheSerialDialogWithIt)
     EXPECT_TRUE(host.settings.count("Port") == 0);
 }
 
+// A system without a serial port the cable can use: OK says so and keeps
+// the dialog open, storing nothing.
+TEST_F(CableWindows, OkWithoutASerialPortIsRefused)
+{
+    host.serialPorts = {};
+    CSerialPortsDlg d(host);
+    d.show();
+    EXPECT_EQ(Find<QComboBox>(&d, "serialPorts")->count(), 0);
+    QTest::keyClick(&d, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !host.boxes.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(host.boxes, std::vector<std::string>{
+                              "No serial port is chosen: the system lists none the serial cable can use.\r\n"});
+    EXPECT_EQ(host.settings.count("Port"), 0u);
+    EXPECT_EQ(host.settings.count("Cable"), 0u);
+}
+
 } // namespace

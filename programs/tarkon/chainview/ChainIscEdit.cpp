@@ -195,7 +195,8 @@ void StoreJtagIscFields(const JtagIscFields& f, XcfChainDev& d)
 }
 
 // A device picked in the Device Information dialog: only an IEEE 1532
-// device of the database brings its family, name and readable BSDL file.
+// device of the database brings its family, name and readable BSDL file;
+// anything else opens the dialog as it starts, on the generic device.
 JtagIscFields CMyListView::PickedJtagIscFields(const std::string& family, const std::string& name) const
 {
     JtagIscFields f;

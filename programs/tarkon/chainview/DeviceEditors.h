@@ -18,7 +18,9 @@ enum EditorResult : int { kEditorOk = 1, kEditorCancel = 2, kEditorBack = 12323 
 // (first character the most significant bit), so any length comes back as
 // it went in.
 struct JtagIscFields {
-    std::string name, family, package, reference, vendor;
+    // As the dialog starts when nothing is filled in: the generic device.
+    std::string name = "JTAG-ISC", family = "Generic JTAG Device";
+    std::string package, reference, vendor;
     std::string ioState, ioVectorFile;
     std::string bsdlFile, bsdlFileTime;
     std::string iscDataFile, iscOutputDataFile;

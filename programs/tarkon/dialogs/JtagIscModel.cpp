@@ -84,11 +84,12 @@ JtagIscModel::JtagIscModel(tarkon::ShellContext& context, DeviceInfoRequests& re
         const char* text;
     };
     for (const Caption& c : {Caption{kJiSelect, "&Select"},
+                             // One letter each, so that each Alt key presses one.
                              {kJiBrowseBsdl, "&Browse"},
-                             {kJiBrowseInputIsc, "&Browse"},
-                             {kJiBrowseOutputIsc, "&Browse"},
+                             {kJiBrowseInputIsc, "B&rowse"},
+                             {kJiBrowseOutputIsc, "Br&owse"},
                              {kJiExpand, "&Expand"},
-                             {kJiBrowseIOVector, "B&rowse"},
+                             {kJiBrowseIOVector, "Bro&wse"},
                              {kJiEditIOVector, "E&dit"},
                              {kJiViewLog, "&View Log File"},
                              {kJiOk, "OK"},

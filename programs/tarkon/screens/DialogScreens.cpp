@@ -380,9 +380,8 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         option->SetPROGRAMN("PL10B");
         option->SetMDRIOState("Dynamic IO");
         option->SetMDRDelay(2);
-        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(context, std::move(option), 610, 208);
-        auto* editor = new CCustomGpioEditorPage(context);
-        dialog->SetEditorPage(editor, editor);
+        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(context, std::move(option), 610, 208,
+                                                               generatorwindows::MakeCustomGpioEditorPage);
         dialog->SetVersionText("Tarkon Version 18.0.2");
         save(QStringLiteral("TarkonKelmixOptions"), *dialog);
         dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));

@@ -18,6 +18,7 @@
 #include "programs/tarkon/dialogs/windows/FeatureRowDialogs.h"
 #include "programs/tarkon/dialogs/windows/RegisterDialogs.h"
 #include "programs/tarkon/dialogs/windows/TagMemoryDialog.h"
+#include "programs/tarkon/screens/ScreensShell.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "widgets/QtText.h"
@@ -46,12 +47,6 @@ std::string Copy(const QTemporaryDir& dir, const char* name)
     return to;
 }
 
-void Press(QWidget& dialog, const char* name)
-{
-    if (auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(name)))
-        b->click();
-}
-
 } // namespace
 
 void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save)
@@ -76,7 +71,7 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         CControlRegister1Dlg dialog(context);
         dialog.Model().m_strDataFile = Copy(scratch, "sf256.isc");
         dialog.Initialise();
-        Press(dialog, "read");
+        screens::Press(dialog, "read");
         save(QStringLiteral("TarkonControlRegister1"), dialog);
     }
     {
@@ -112,8 +107,8 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         const std::string jed = Copy(scratch, "j2sim.jed");
         dialog.choose = [jed](const std::string&, const std::string&, bool) { return jed; };
         dialog.Initialise();
-        Press(dialog, "browse");
-        Press(dialog, "read");
+        screens::Press(dialog, "browse");
+        screens::Press(dialog, "read");
         save(QStringLiteral("TarkonFeatureRow"), dialog);
     }
     {

@@ -1,19 +1,29 @@
 // The generator and file-tool windows for the screens program: those a
 // user opens from the Tools menu or the chain window without a project of
 // their own, over an empty database.
+#include <QPushButton>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
 #include "programs/tarkon/generators/windows/AteDialogs.h"
 #include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
 #include "programs/tarkon/generators/windows/StaplDialogs.h"
 #include "programs/tarkon/generators/windows/TkeDialogs.h"
+#include "programs/tarkon/screens/ScreensShell.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
+#include "programs/tarkon/svf/SourceChain.h"
+#include "programs/tarkon/svf/windows/GenerateSvfDialog.h"
 
 void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save)
 {
@@ -71,5 +81,91 @@ void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>&
     {
         generatorwindows::CGenerateTKEPropSheet sheet(context, "Generate TKE File", TARKON_SOURCE_DIR "/examples/chain.xcf");
         show("TarkonGenerateTke", sheet);
+    }
+}
+
+namespace {
+
+// A chain of one part of the embedded database, reached by its slave-SPI
+// or I2C port, with the embedded tests' JEDEC file.
+std::unique_ptr<XcfProject> PortProject(const char* name, const char* family, const char* pon, const char* access)
+{
+    auto project = std::make_unique<XcfProject>();
+    XcfChain* chain = project->NewChain();
+    chain->SetComm("JTAG");
+    XcfChainDev* d = chain->NewDevice();
+    d->SetPos(1);
+    d->SetName(name);
+    d->SetFamily(family);
+    d->SetVendor("Tarkon");
+    d->SetPackage("SIM8");
+    d->SetPON(pon);
+    d->SetOperation("Erase,Program,Verify");
+    d->SetFile(TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
+    d->GetDeviceOption()->SetAccessMode(access);
+    return project;
+}
+
+} // namespace
+
+// The chain's file generators over the example chain and the program's
+// database: Generate SVF, STAPL and ATE compact and with their options,
+// the slave-SPI and I2C embedded pairs and the CPU embedded bitstream.
+void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& save)
+{
+    screens::ProgramShell shell("tarkon_generator_screens");
+    tarkon::ShellContext& context = shell.context;
+    tarkon::RecordingShellUi ui;
+    context.ui = &ui;
+    const std::string chainFile = shell.Copy(TARKON_SOURCE_DIR "/examples/chain.xcf");
+    shell.Copy(TARKON_SOURCE_DIR "/examples/u3.jed");
+    const std::unique_ptr<XcfProject> chain = shell.Load() ? svfgen::ReadSourceChain(context, chainFile) : nullptr;
+    if (!chain)
+        return;
+    // Each dialog as it opens, then with the half its toggle opens.
+    const auto both = [&](const char* name, QWidget& dialog, const char* toggle = "advanced",
+                          const char* suffix = "Advanced") {
+        save(QString::fromLatin1(name), dialog);
+        screens::Press(dialog, toggle);
+        save(QString::fromLatin1(name) + QString::fromLatin1(suffix), dialog);
+    };
+    {
+        svfwindows::CGenerateSVFDlg dialog(context);
+        dialog.SetProject(chain.get(), chainFile);
+        dialog.Initialise();
+        both("TarkonGenerateSvf", dialog);
+    }
+    {
+        generatorwindows::CGenerateSTAPLDlg dialog(context);
+        dialog.SetProject(chain.get(), chainFile);
+        dialog.Initialise();
+        both("TarkonGenerateStapl", dialog);
+    }
+    {
+        generatorwindows::CGenerateATEDlg dialog(context);
+        dialog.SetProject(chain.get(), chainFile);
+        dialog.Initialise();
+        both("TarkonGenerateAte", dialog, "options", "Options");
+    }
+    const std::string board = shell.folder + "/board.xcf";
+    {
+        generatorwindows::CRERIVorozaviDlg dialog(context);
+        const auto project = PortProject("ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming");
+        dialog.SetProject(project.get(), board);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonSspiEmbedded"), dialog);
+    }
+    {
+        generatorwindows::CI2CEmbeddedDlg dialog(context);
+        const auto project = PortProject("si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming");
+        dialog.SetProject(project.get(), board);
+        dialog.Initialise();
+        save(QStringLiteral("TarkonI2cEmbedded"), dialog);
+    }
+    if (DeviceInfo* record = context.g_pDeviceList->GetDeviceWithCodeName("tkcrv8")) {
+        generatorwindows::CGenerateCPUEmbeddedDlg dialog(
+            context, record, TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/tkcrv8.isc", "",
+            "Erase,Program,Verify");
+        both("TarkonCpuEmbedded", dialog);
     }
 }

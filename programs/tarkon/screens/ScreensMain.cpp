@@ -614,6 +614,7 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
 // The cable, diagnostics, linker and generator dialogs (CableScreens.cpp).
 void CableWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
 void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>& save);
+void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& save);
 
 int main(int argc, char** argv)
 {
@@ -660,6 +661,7 @@ int main(int argc, char** argv)
     EditorWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     CableWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     GeneratorWindowScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
+    GeneratorChainScreens([&](const QString& name, QWidget& w) { return screens.Save(name, w); });
     std::printf("tarkon_screens: %d windows saved in %s\n", screens.Saved(), argv[1]);
     return screens.Failures() == 0 && screens.Saved() > 0 ? 0 : 1;
 }

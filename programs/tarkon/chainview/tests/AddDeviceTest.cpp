@@ -210,6 +210,18 @@ TEST_F(AddDevice, BelowAMarkAFlashProgrammerOpensTheMultipleDialog)
     EXPECT_EQ(Rows(), (Names{"1:1016", ":CHAIN-MARK", "1:k64", "2:Flash Programmer"}));
 }
 
+// The generic JTAG-ISC device, picked in the Device Information dialog,
+// opens its dialog on the generic device and goes in by that name.
+TEST_F(AddDevice, TheGenericJtagIscDeviceKeepsItsNameInItsDialog)
+{
+    editors.name = "JTAG-ISC";
+    editors.family = "Generic JTAG Device";
+    editors.results = {chainview::kEditorCancel};
+    c.view->OnAddDevice(editors);
+    EXPECT_EQ(editors.iscShown, (Names{"JTAG-ISC/Generic JTAG Device"}));
+    EXPECT_EQ(Rows(), (Names{"1:JTAG-ISC"}));
+}
+
 // A JTAG-ISC device picked in the Device Information dialog goes in
 // through the JTAG-ISC dialog, by the placement and rules of the entries
 // that are not regular devices.

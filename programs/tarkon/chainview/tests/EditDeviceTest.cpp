@@ -408,11 +408,12 @@ TEST_F(EditDevice, PickingAJtagIscDeviceInTheDeviceInformationDialog)
     EXPECT_STREQ(Edited()->GetFamily(), "IEEE 1532");
     EXPECT_STREQ(Edited()->GetByPass()->GetInstr(), "101");
 
-    // The name "JTAG-ISC" of another family opens the dialog empty.
+    // The name "JTAG-ISC" of another family fills nothing in: the dialog
+    // starts on the generic device.
     dialog.edit = [](chainview::DeviceInformation& f) { f.name = "JTAG-ISC"; };
     c.view->EditDevice(0, dialog);
-    EXPECT_EQ(iscShownName, "");
-    EXPECT_EQ(iscShownFamily, "");
+    EXPECT_EQ(iscShownName, "JTAG-ISC");
+    EXPECT_EQ(iscShownFamily, "Generic JTAG Device");
 }
 
 } // namespace

@@ -159,12 +159,13 @@ bool WindowDeviceInfoRequests::UserFlashOptions(dialogs::UserFlashFields& fields
 void WindowDeviceInfoRequests::ShowKelmixOptions(dialogs::KelmixSheet& sheet)
 {
     if (!m_sheet) {
-        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(m_context, std::move(sheet.option), sheet.boundaryLength,
-                                                               sheet.pinCount, m_parent);
+        // Owned by the Device Information dialog that asks for it.
+        QWidget* owner = control && control(dialogs::kDiOk) ? control(dialogs::kDiOk)->window() : m_parent.data();
+        auto* dialog =
+            new dialogwindows::CBitstreamOptionsDlg(m_context, std::move(sheet.option), sheet.boundaryLength,
+                                                    sheet.pinCount, generatorwindows::MakeCustomGpioEditorPage, owner);
         dialog->setWindowTitle(widgets::ToQt(sheet.caption));
         dialog->SetVersionText(sheet.versionText);
-        auto* editor = new CCustomGpioEditorPage(m_context);
-        dialog->SetEditorPage(editor, editor);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &dialogwindows::CBitstreamOptionsDlg::notified, dialog, [this, dialog](int code) {
             if (code == 2 && model)

@@ -1,7 +1,10 @@
 #include "programs/tarkon/dialogs/windows/BoardDiagnosticsDialog.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "chain/XcfProject.h"
@@ -52,6 +55,12 @@ CBoardDiagnosticsDlg::CBoardDiagnosticsDlg(tarkon::ShellContext& context, std::u
         m_grid->RecalcLayout();
         for (const auto& [column, row] : view.marks)
             m_grid->MarkCell(column, row);
+        // Every signal column and its marks in view, as far as the screen
+        // has room; the grid scrolls beyond that.
+        const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize table = m_grid->sizeHint();
+        m_grid->setMinimumSize(std::clamp(table.width(), 560, room.width() * 9 / 10),
+                               std::clamp(table.height(), 300, room.height() * 6 / 10));
     }
 }
 

@@ -457,7 +457,7 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* crc = NewEdit(left, "iscCrc");
     crc->setReadOnly(true);
     auto* output = NewEdit(left, "outputIsc");
-    auto* browseOutput = NewButton(left, "Bro&wse", "browseOutputIsc");
+    auto* browseOutput = NewButton(left, "Br&owse", "browseOutputIsc");
     m_actions = new widgets::CTreeCombo(left);
     m_actions->setObjectName(QStringLiteral("actions"));
     m_actions->setToolTip(QStringLiteral("Pull down to choose the action and click on the arrow to select"));
@@ -522,7 +522,7 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     auto* vg = new QGridLayout(vectorGroup);
     auto* ioState = NewList(vectorGroup, "ioState", true);
     auto* ioFile = NewEdit(vectorGroup, "ioVectorFile");
-    auto* browseIo = NewButton(vectorGroup, "Brow&se", "browseIOVector");
+    auto* browseIo = NewButton(vectorGroup, "Bro&wse", "browseIOVector");
     auto* edit = NewButton(vectorGroup, "Ed&it", "editIOVector");
     AddRow(vg, 0, vectorGroup, "I/O S&tate:", ioState);
     AddRow(vg, 1, vectorGroup, "I/O Vector File:", ioFile, {browseIo});
@@ -545,28 +545,40 @@ CJTAGISCDeviceInfoDlg::CJTAGISCDeviceInfoDlg(tarkon::ShellContext& context, Devi
     };
     for (const auto& [id, widget] : bindings)
         m_table->Bind(id, widget);
+    // The procedures' states as the user left them in the tree go to the
+    // model before anything repaints the tree from it.
     m_table->edited = [this](int id, const std::string& text) {
+        TakeProcedureStates();
         m_model.OnEditText(id, text);
         Finish(m_model.endResult);
     };
     m_table->selected = [this](int id, int index) {
+        TakeProcedureStates();
         m_model[id].box.Select(index);
         Finish(m_model.endResult);
     };
     m_table->clicked = [this](int id) {
+        TakeProcedureStates();
         m_model.OnClicked(id);
         Finish(m_model.endResult);
     };
     connect(m_actions, &widgets::CTreeCombo::notify, this, [this](int code) {
-        if (m_painting || code != widgets::CTreeCombo::SelChange)
+        // Moving through the dropped tree only points at items; the choice
+        // is the item accepted there (Return, Tab or a double click), which
+        // the display then shows.
+        if (m_painting || code != widgets::CTreeCombo::SelEndOk)
             return;
-        // The procedures' states as the user left them, then the choice.
-        for (const ActionTreeItem& item : m_model.Tree())
-            if (const widgets::TreePaths::Item* found = m_actions->FindItem(item.path))
-                m_model.OnSetProcedureState(item.path, found->check);
+        TakeProcedureStates();
         m_model.OnSelectAction(m_actions->GetText());
         Finish(m_model.endResult);
     });
+}
+
+void CJTAGISCDeviceInfoDlg::TakeProcedureStates()
+{
+    for (const ActionTreeItem& item : m_model.Tree())
+        if (const widgets::TreePaths::Item* found = m_actions->FindItem(item.path))
+            m_model.OnSetProcedureState(item.path, found->check);
 }
 
 QWidget* CJTAGISCDeviceInfoDlg::Control(int id) const
@@ -708,16 +720,23 @@ CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, chainvie
             Repaint();
     });
 
-    // The compact size ends below the override and the toggle.
+    // The compact size is the dialog without its options: the modes, the
+    // override, the toggle and OK and Cancel. The options are hidden while
+    // compact, so that nothing above them is squeezed.
+    options->setVisible(false);
+    const int compactHeight = sizeHint().height();
+    options->setVisible(true);
+    const QSize full = sizeHint();
+    resize(full);
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("divider"));
-    resize(sizeHint());
-    const QMargins m = layout->contentsMargins();
-    divider->setGeometry(0, 0, sizeHint().width(), m.top() + top->sizeHint().height() + m.bottom());
+    divider->setGeometry(0, 0, full.width(), compactHeight);
     divider->lower();
     m_expanding = new widgets::CExpandingDialog(this, divider, toggle, QStringLiteral("Advanced >>"),
                                                 QStringLiteral("Advanced <<"), true);
-    connect(toggle, &QPushButton::clicked, this, [this] {
+    options->setVisible(false);
+    connect(toggle, &QPushButton::clicked, this, [this, options] {
+        options->setVisible(m_expanding->IsExpanded());
         m_model.OnBeforeToggle();
         m_model.OnAfterToggle();
         Repaint();

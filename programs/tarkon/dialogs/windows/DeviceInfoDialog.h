@@ -115,6 +115,7 @@ protected:
 private:
     void Open() override { m_model.OnInitDialog(); }
     void Repaint() override;
+    void TakeProcedureStates();
 
     dialogs::JtagIscModel m_model;
     ControlTable* m_table = nullptr;

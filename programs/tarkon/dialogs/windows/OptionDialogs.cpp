@@ -238,8 +238,11 @@ void CMDRSelectIOPinDlg::Show()
 }
 
 CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::unique_ptr<MDROption> option,
-                                           int boundaryLength, int packagePins, QWidget* owner)
-    : widgets::CBaseDialog(nullptr), m_model(context), m_owner(owner)
+                                           int boundaryLength, int packagePins, const GpioEditorMaker& makeEditor,
+                                           QWidget* owner)
+    // A window of its owner: the owner is the modal Device Information
+    // dialog, which would otherwise keep all input from it.
+    : widgets::CBaseDialog(owner), m_model(context), m_owner(owner)
 {
     setObjectName(QStringLiteral("BitstreamOptionsDlg"));
     setWindowTitle(QStringLiteral("Kelmix Options"));
@@ -274,9 +277,10 @@ CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::u
     m_model.gpioPage = &m_gpio->Model();
     m_gpio->Model().setModified = [this](bool on) { SetModified(on); };
     connect(m_gpio, &CMDRSelectIOPinDlg::applyEnabled, this, [this](bool on) { m_apply->setEnabled(on); });
-    m_editorPage = new QLabel(QStringLiteral("The Custom GPIO Editor is not part of this build."), m_pages);
-    m_editorPage->setObjectName(QStringLiteral("customGpioEditor"));
-    static_cast<QLabel*>(m_editorPage)->setAlignment(Qt::AlignCenter);
+    const GpioEditorPage page = makeEditor(context, m_pages);
+    m_editorPage = page.widget;
+    m_model.editorPage = page.seam;
+    page.seam->onChange = [this] { SetModified(true); };
     m_pages->addWidget(m_gpio);
     m_pages->addWidget(m_editorPage);
 
@@ -326,17 +330,6 @@ void CBitstreamOptionsDlg::SetModified(bool on)
 {
     m_model.SetModified(on);
     m_apply->setEnabled(on);
-}
-
-void CBitstreamOptionsDlg::SetEditorPage(QWidget* page, dialogs::CustomGpioPage* seam)
-{
-    page->setParent(m_pages);
-    m_pages->insertWidget(m_pages->indexOf(m_editorPage), page);
-    m_pages->removeWidget(m_editorPage);
-    delete m_editorPage;
-    m_editorPage = page;
-    m_model.editorPage = seam;
-    seam->onChange = [this] { SetModified(true); };
 }
 
 void CBitstreamOptionsDlg::ShowPage(QTreeWidgetItem* item, QTreeWidgetItem* previous)

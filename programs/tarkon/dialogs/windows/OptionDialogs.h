@@ -90,6 +90,15 @@ private:
     bool m_showing = false;
 };
 
+// The "Custom GPIO Editor" page of the Kelmix Options: the I/O vector
+// editor's page, which the generators' windows make; the widget and the
+// seam are one object, owned by the dialog.
+struct GpioEditorPage {
+    QWidget* widget = nullptr;
+    dialogs::CustomGpioPage* seam = nullptr;
+};
+using GpioEditorMaker = std::function<GpioEditorPage(tarkon::ShellContext& context, QWidget* parent)>;
+
 // "Kelmix Options": the modeless tree of option pages over a copy of a
 // device's MDR option. The owner hears 1 after Apply and 2 when the user
 // is done; it then takes Model().working.
@@ -97,16 +106,13 @@ class CBitstreamOptionsDlg : public widgets::CBaseDialog {
     Q_OBJECT
 public:
     CBitstreamOptionsDlg(tarkon::ShellContext& context, std::unique_ptr<MDROption> option, int boundaryLength,
-                         int packagePins, QWidget* owner = nullptr);
+                         int packagePins, const GpioEditorMaker& makeEditor, QWidget* owner = nullptr);
     ~CBitstreamOptionsDlg() override;
     dialogs::BitstreamOptionsModel& Model() { return m_model; }
     CMDRSelectIOPinDlg* GpioPage() const { return m_gpio; }
     QTreeWidget* Tree() const { return m_tree; }
     QStackedWidget* Pages() const { return m_pages; }
     void SetVersionText(const std::string& text);
-    // Page 2, the Custom GPIO Editor, from the generators' windows (the
-    // dialog owns the widget); without one its entry says it is not built.
-    void SetEditorPage(QWidget* page, dialogs::CustomGpioPage* seam);
     QWidget* EditorPage() const { return m_editorPage; }
 
 signals:

@@ -1,5 +1,7 @@
 #include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -107,7 +110,10 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
         m_expanding = new widgets::CExpandingDialog(this, divider, advanced, QStringLiteral("Advanced >>"),
                                                     QStringLiteral("Advanced <<"), true);
         group->setVisible(false);
-        connect(advanced, &QPushButton::clicked, this, [this, group] { group->setVisible(m_expanding->IsExpanded()); });
+        connect(advanced, &QPushButton::clicked, this, [this, group] {
+            group->setVisible(m_expanding->IsExpanded());
+            FitInformation();
+        });
     }
 
     connect(m_family, &QComboBox::activated, this, [this](int i) { m_model.PickFamily(i), Show(); });
@@ -176,8 +182,23 @@ void SelectDeviceForm::Show()
         }
         if (m_model.info.choiceHidden)
             m_info->HideCombo(true);
+        FitInformation();
     }
     m_showing = false;
+}
+
+void SelectDeviceForm::FitInformation()
+{
+    if (!m_info || !IsExpanded())
+        return;
+    // The list's captions whole in its left half: the dialog grows as far as
+    // the screen has room.
+    layout()->activate();
+    const int missing = m_info->sizeHint().width() - m_info->width();
+    if (missing <= 0)
+        return;
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    setFixedSize(std::min(width() + missing, room.width() * 9 / 10), height());
 }
 
 void SelectDeviceForm::Ok()

@@ -43,6 +43,7 @@ public:
 
 private:
     void Show();
+    void FitInformation();
     void Ok();
 
     dialogs::SelectDeviceModel m_model;

@@ -1,7 +1,11 @@
 #include "programs/tarkon/generators/windows/GeneratorPictures.h"
 
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 #include "widgets/Pictures.h"
 
@@ -25,17 +29,23 @@ QPixmap VectorLegend(bool xIsDefault, qreal ratio)
         {"D+", "LVDS", "Positive Pin", 1, {}},
         {"D-", "LVDS", "Negative Pin", 2, {}},
     };
-    const int w = 250, rowH = 17, h = 20 + rowH * 7 + 2;
+    // The columns as wide as their headings in the font they are drawn in.
+    QFont heading = QGuiApplication::font();
+    heading.setPixelSize(11);
+    heading.setBold(true);
+    const QFontMetrics hm(heading);
+    const int xs[] = {4, 4 + hm.horizontalAdvance(QStringLiteral("Pin Display")) + 12,
+                      std::max(150, 4 + hm.horizontalAdvance(QStringLiteral("Pin Display")) + 12 +
+                                        hm.horizontalAdvance(QStringLiteral("Polarity")) + 24)};
+    const int w = std::max(250, xs[2] + hm.horizontalAdvance(QStringLiteral("BSDL Default")) + 8);
+    const int rowH = 17, h = 20 + rowH * 7 + 2;
     return widgets::PaintPicture(
         w, h,
         [&](QPainter& p) {
             p.fillRect(QRectF(0, 0, w, h), QColor(255, 255, 250));
-            QFont f = p.font();
-            f.setPixelSize(11);
-            f.setBold(true);
+            QFont f = heading;
             p.setFont(f);
             p.setPen(QColor(30, 30, 30));
-            const int xs[] = {4, 70, 150};
             const char* heads[] = {"Pin Display", "Polarity", "State"};
             for (int c = 0; c < 3; ++c)
                 p.drawText(QRectF(xs[c], 2, 90, 16), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(heads[c]));

@@ -1,21 +1,23 @@
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstring>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSizeGrip>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -58,6 +60,30 @@ widgets::CBsdl* MakeGrid(QWidget* parent, iovector::IoVectorModel& model)
     grid->portLabel = [&model](int c, int r) { return model.PortLabel(c, r); };
     grid->setMinimumSize(420, 260);
     return grid;
+}
+
+// The grid's window grown so that its whole table shows, every column
+// and every port name, as far as the screen has room.
+void FitGrid(widgets::CBsdl* grid)
+{
+    // Every widget and layout up to the window asks the grid again.
+    QWidget* window = grid->window();
+    for (QWidget* w = grid; w; w = w->parentWidget()) {
+        w->updateGeometry();
+        if (w->layout())
+            w->layout()->invalidate();
+        if (w == window)
+            break;
+    }
+    // Activating the window's layout measures its nested layouts anew too.
+    if (window->layout())
+        window->layout()->activate();
+    const QRect room = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    QSize size = window->sizeHint().boundedTo(room.size() * 9 / 10);
+    // A shown window only grows: the user's own size stays where it is larger.
+    if (window->isVisible())
+        size = size.expandedTo(window->size());
+    window->resize(size);
 }
 
 } // namespace
@@ -115,6 +141,7 @@ bool CIOVectorEditorDlg::Start()
     if (!m_startOk)
         return false;
     m_grid->SetModel(&m_model.Grid());
+    generatorwindows::FitGrid(m_grid);
     m_total->setText(QString::number(m_model.m_nPinCount));
     m_legend->setPixmap(generatorwindows::VectorLegend(m_model.LegendShowsDefault()));
     return true;
@@ -166,8 +193,12 @@ bool CBSDLPage::Start()
         return m_startOk;
     m_started = true;
     m_startOk = m_model.InitVectorSet() == iovector::IoVectorModel::Start::kReady;
-    if (m_startOk)
+    if (m_startOk) {
         m_grid->SetModel(&m_model.Grid());
+        // A page started out of sight (applied unseen) leaves its window be.
+        if (isVisible() || !window()->isVisible())
+            generatorwindows::FitGrid(m_grid);
+    }
     m_grid->setEnabled(m_startOk);
     return m_startOk;
 }
@@ -233,6 +264,16 @@ bool IsHexDigits(const std::string& s)
 }
 
 } // namespace
+
+namespace generatorwindows {
+
+dialogwindows::GpioEditorPage MakeCustomGpioEditorPage(tarkon::ShellContext& context, QWidget* parent)
+{
+    auto* page = new CCustomGpioEditorPage(context, parent);
+    return {page, page};
+}
+
+} // namespace generatorwindows
 
 CCustomGpioEditorPage::CCustomGpioEditorPage(tarkon::ShellContext& context, QWidget* parent)
     : CBSDLPage(context, "Custom GPIO Editor", parent)

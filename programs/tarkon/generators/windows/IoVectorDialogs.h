@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "programs/tarkon/dialogs/OptionModels.h"
+#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/generators/bsdl/IoVectorModel.h"
 
@@ -129,6 +130,11 @@ public:
 private:
     std::string m_vector, m_mask, m_lvds;
 };
+
+namespace generatorwindows {
+// The Custom GPIO Editor page for the Kelmix Options dialog.
+dialogwindows::GpioEditorPage MakeCustomGpioEditorPage(tarkon::ShellContext& context, QWidget* parent);
+} // namespace generatorwindows
 
 // A modal sheet of I/O vector pages that the user can resize: "Save &As"
 // saves the active page, "&Close" asks about unapplied pages, "&Apply"

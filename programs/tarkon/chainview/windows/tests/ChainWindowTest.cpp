@@ -1699,7 +1699,7 @@ TEST_F(ChainWindowStory, AJtagIscDeviceSetUpFromItsBsdlAndIscFilesPrograms)
         TypeIn(j, "bsdlFile", kSource + "/sim/boards/cpld1532.bsd");
         TypeIn(j, "inputIsc", kSource + "/sim/boards/cpld1532_program.isc");
         EXPECT_NE(j.Actions()->FindItem("PROGRAM"), nullptr);
-        j.Actions()->SelectString("PROGRAM");
+        shellqt::PickInTree(*j.Actions(), "PROGRAM", shellqt::TreePick::kKeys);
         QTest::keyClick(&j, Qt::Key_Return);
         isc = !j.isVisible();
     });

@@ -30,6 +30,7 @@
 #include "programs/tarkon/dialogs/tests/FlashTestSupport.h"
 #include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/windows/FlashSetupDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/CheckMark.h"
 #include "widgets/Combos.h"
 #include "widgets/QtText.h"
@@ -226,8 +227,18 @@ TEST_F(Forms, ProjectSettingsOpensCompactAndTurboLocksTheSelectedDevice)
     CProjectSettingsDlg dialog(context(), f);
     QTimer::singleShot(0, [&] {
         EXPECT_FALSE(dialog.IsExpanded());
+        // Compact: the modes whole in their frames, OK within reach, the
+        // options out of sight.
+        for (const char* name : {"turbo", "sequential", "entireChain", "selectedDevice", "ok"}) {
+            QWidget* w = Child(dialog, name);
+            EXPECT_TRUE(w->isVisible()) << name;
+            EXPECT_GE(w->height(), w->sizeHint().height()) << name;
+            EXPECT_TRUE(dialog.rect().contains(w->mapTo(&dialog, w->rect().bottomRight()))) << name;
+        }
+        EXPECT_FALSE(Child(dialog, "comment")->isVisible());
         const QSize compact = dialog.size();
         Click(dialog, "advanced");
+        EXPECT_TRUE(Child(dialog, "comment")->isVisible());
         EXPECT_TRUE(dialog.IsExpanded());
         EXPECT_GT(dialog.height(), compact.height());
         EXPECT_EQ(Child<QPushButton>(dialog, "advanced")->text(), QStringLiteral("Advanced <<"));
@@ -244,31 +255,44 @@ TEST_F(Forms, ProjectSettingsOpensCompactAndTurboLocksTheSelectedDevice)
     EXPECT_EQ(f.sequentialEnable, 0);
 }
 
-TEST_F(Forms, JtagIscReadsItsBsdlFileAndOffersItsActions)
+// The BSDL file's actions offered in the tree, one chosen there by keys or
+// by a double click; OK hands it back as the device's operation.
+TEST_F(Forms, JtagIscReadsItsBsdlFileAndTakesTheActionChosenInItsTree)
 {
-    chainview::JtagIscFields f;
-    f.name = "JTAG-ISC";
-    CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
-    dialog.Initialise();
-    dialog.show();
-    Type(dialog, "bsdlFile", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd"));
-    EXPECT_EQ(Text(dialog, "irLength"), "8");
-    EXPECT_EQ(Text(dialog, "idCode").substr(0, 2), "0x");
-    EXPECT_TRUE(Child(dialog, "inputIsc")->isEnabled());
-    ASSERT_NE(dialog.Actions()->FindItem("PROGRAM"), nullptr);
-    Type(dialog, "inputIsc", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532_program.isc"));
-    EXPECT_EQ(Text(dialog, "iscCrc"), "0x6548C751");
-    dialog.Actions()->SelectString("PROGRAM");
-    Click(dialog, "ok");
-    EXPECT_EQ(dialog.result(), QDialog::Accepted) << db.LastBox();
-    EXPECT_EQ(f.operation, "PROGRAM");
-    EXPECT_EQ(f.irLength, 8);
-    EXPECT_EQ(f.bypassInstruction, "11111111");
+    const std::pair<shellqt::TreePick, std::string> cases[] = {{shellqt::TreePick::kKeys, "VERIFY"},
+                                                               {shellqt::TreePick::kDoubleClick, "PROGRAM"}};
+    for (const auto& [how, action] : cases) {
+        SCOPED_TRACE(how == shellqt::TreePick::kKeys ? "keys" : "double click");
+        chainview::JtagIscFields f;
+        f.name = "JTAG-ISC";
+        CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
+        dialog.Initialise();
+        dialog.show();
+        Type(dialog, "bsdlFile", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532.bsd"));
+        EXPECT_EQ(Text(dialog, "irLength"), "8");
+        EXPECT_EQ(Text(dialog, "idCode").substr(0, 2), "0x");
+        EXPECT_TRUE(Child(dialog, "inputIsc")->isEnabled());
+        Type(dialog, "inputIsc", widgets::ToQt(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532_program.isc"));
+        EXPECT_EQ(Text(dialog, "iscCrc"), "0x6548C751");
+        shellqt::PickInTree(*dialog.Actions(), action, how);
+        EXPECT_FALSE(dialog.Actions()->IsDropped());
+        EXPECT_EQ(dialog.Actions()->GetText(), action);
+        // By keys to the end: Return on the action list is the dialog's OK.
+        if (how == shellqt::TreePick::kKeys)
+            QTest::keyClick(dialog.Actions()->Display(), Qt::Key_Return);
+        else
+            Click(dialog, "ok");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << db.LastBox();
+        EXPECT_EQ(f.operation, action);
+        EXPECT_EQ(f.irLength, 8);
+        EXPECT_EQ(f.bypassInstruction, "11111111");
+    }
 }
 
 TEST_F(Forms, JtagIscRefusesAnEmptyNameAndAnIRLengthOfZero)
 {
     chainview::JtagIscFields f;
+    f.name.clear();
     CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
     dialog.Initialise();
     dialog.show();
@@ -316,6 +340,25 @@ TEST_F(Forms, NoLabelSharesItsLetterWithAnotherLabelOrOkOrCancel)
         ExpectLabelMnemonicsUnique(dialog, "JTAG-ISC Device Information");
         Click(dialog, "expand");
         ExpectLabelMnemonicsUnique(dialog, "JTAG-ISC Device Information, expanded");
+    }
+    {
+        // Its buttons too: each Alt key presses one of them (its three
+        // Browse buttons and the I/O vector's among them).
+        chainview::JtagIscFields f;
+        CJTAGISCDeviceInfoDlg dialog(context(), db.requests, f);
+        dialog.Initialise();
+        dialog.show();
+        Click(dialog, "expand");
+        for (const auto& [letter, uses] : Mnemonics(dialog))
+            EXPECT_EQ(uses.size(), 1u) << widgets::FromQt(QString(letter)) << ": " << widgets::FromQt(uses[0].text)
+                                       << " | " << widgets::FromQt(uses.back().text);
+        db.requests.files = {std::nullopt};
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier); // the button's animated click
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !db.requests.fileRequests.empty(); }, 5));
+        ASSERT_EQ(db.requests.fileRequests.size(), 1u);
+        EXPECT_EQ(db.requests.fileRequests[0].title, "Open  BSDL  File");
     }
     {
         chainview::ProjectSettingsFields f;

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +65,9 @@ TEST_F(Shell, BoardDiagnosticsShowsTheGridAskedForFromAWorker)
         d->SetComm("JTAG");
     }
     board.GetChain(0)->GetDevice(0)->AddPin("TDO", static_cast<eSignal>(9));
+    // Six signal columns: the optional QOREN and TRST ones too.
+    config.GetOptions()->AddPin("QOREN", LOW);
+    config.GetOptions()->AddPin("TRST", HIGH);
     QWidget owner;
     std::unique_ptr<engine::DiagnosticsDialogs> dialogs = dialogwindows::MakeWindowDiagnosticsDialogs(&owner, shell.context);
     std::vector<std::string> texts;
@@ -81,6 +85,8 @@ TEST_F(Shell, BoardDiagnosticsShowsTheGridAskedForFromAWorker)
         for (int c = 0; c < 4; ++c)
             texts.push_back(t.Text(c, 1));
         marked = t.IsCellMarked(3, 1);
+        EXPECT_EQ(t.ColumnTitles().size(), 6u);
+        EXPECT_FALSE(d->Grid()->horizontalScrollBar()->isEnabled()) << "every signal column is in view";
         EXPECT_EQ(d->Grid()->GetCellLabel(d->Grid()->CellCentre(3, 1).x(), d->Grid()->CellCentre(3, 1).y()),
                   "SB-24 --- TDO");
         QTest::keyClick(d, Qt::Key_Return);

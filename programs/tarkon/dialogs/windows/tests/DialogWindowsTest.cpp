@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -97,10 +98,22 @@ TEST_F(DialogWindows, SelectDeviceByKeysWithItsAdvancedRows)
     auto* list = Child<widgets::CEditListBox>(dialog, "deviceInformation");
     const dialogs::DeviceInfoList& rows = dialog.Model().info;
     ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(rows.rows.size()));
+    // As the user sees it: laid out and painted.
+    QApplication::processEvents();
+    list->viewport()->repaint();
+    // The item view's text margins, as it draws a caption.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    bool longCaption = false;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        EXPECT_EQ(widgets::FromQt(list->topLevelItem(i)->text(0)), rows.rows[static_cast<std::size_t>(i)].label);
+        const QString caption = list->topLevelItem(i)->text(0);
+        EXPECT_EQ(widgets::FromQt(caption), rows.rows[static_cast<std::size_t>(i)].label);
         EXPECT_EQ(widgets::FromQt(list->topLevelItem(i)->text(1)), rows.rows[static_cast<std::size_t>(i)].value);
+        // Every caption whole in the left half, the longest too.
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(caption) + margins, list->Divider())
+            << widgets::FromQt(caption);
+        longCaption = longCaption || caption == QStringLiteral("Boundary Scan Register Length");
     }
+    EXPECT_TRUE(longCaption);
     Click(dialog, "advanced");
     EXPECT_EQ(dialog.size(), compact);
 
@@ -110,6 +123,27 @@ TEST_F(DialogWindows, SelectDeviceByKeysWithItsAdvancedRows)
     EXPECT_EQ(dialog.Model().m_strFamily, "SimISC");
     EXPECT_EQ(dialog.Model().m_strPackage, "QFN32");
     EXPECT_EQ(dialog.Model().m_strDescription, "SI32-QFN32");
+}
+
+// The program's generic devices, each typed in by its name: its one
+// package comes with it and OK takes the choice.
+TEST_F(DialogWindows, SelectDeviceTakesEachGenericDeviceWithItsPackage)
+{
+    context().g_pDeviceList = dialogstest::ReadXdf(TARKON_SOURCE_DIR "/data/DataBase/Tarkon_Generic.xdf");
+    ASSERT_TRUE(context().g_pDeviceList);
+    for (const char* device : {"JTAG-NOP", "JTAG-SVF", "JTAG-STAPL", "JTAG-ISC"}) {
+        SCOPED_TRACE(device);
+        CSelectDeviceDlg dialog(context());
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.show();
+        Type(dialog, "family", QStringLiteral("Generic JTAG Device"));
+        Type(dialog, "device", QString::fromLatin1(device));
+        EXPECT_EQ(Text(dialog, "package"), "All");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << (db.Boxes().empty() ? "" : db.Boxes().back());
+        EXPECT_EQ(dialog.Model().m_strDevice, device);
+        EXPECT_EQ(dialog.Model().m_strPackage, "All");
+    }
 }
 
 TEST_F(DialogWindows, SelectDeviceRefusesAFamilyTheDatabaseLacks)
@@ -257,58 +291,6 @@ TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
     Click(dialog, "apply");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Key(), "00000000002E4142");
-}
-
-TEST_F(DialogWindows, KelmixOptionsBrowseApplyQorEnAndDoneWithNo)
-{
-    auto option = std::make_unique<MDROption>();
-    option->SetMDRDelay(2);
-    context().g_strStartDir = TARKON_SOURCE_DIR "/data";
-    auto* dialog = new CBitstreamOptionsDlg(context(), std::move(option), 610, 208);
-    QPointer<CBitstreamOptionsDlg> alive(dialog);
-    std::vector<int> notices;
-    QObject::connect(dialog, &CBitstreamOptionsDlg::notified, [&](int n) { notices.push_back(n); });
-    dialog->show();
-    EXPECT_EQ(dialog->Pages()->currentWidget(), dialog->GpioPage());
-    CMDRSelectIOPinDlg& page = *dialog->GpioPage();
-    page.choose = [] { return dialogstest::DataFile("kelmix610.bsd"); };
-    Click(page, "browse");
-    EXPECT_EQ(Text(page, "pin"), "PL10B");
-    EXPECT_TRUE(Child<QPushButton>(*dialog, "apply")->isEnabled());
-    Click(*dialog, "apply");
-    EXPECT_EQ(notices, std::vector<int>{1});
-    const MDROption& applied = *dialog->Model().working;
-    EXPECT_STREQ(applied.GetPROGRAMN(), "PL10B");
-    EXPECT_STREQ(applied.GetMDRTRST(), "FALSE");
-    EXPECT_STREQ(applied.GetMDRIOState(), "Dynamic IO");
-    EXPECT_EQ(std::string(applied.GetIOProgramVector()).size(), 2u + 153);
-
-    // qorEN: the page refuses to be left.
-    Click(page, "useQorEN");
-    QTreeWidgetItem* editor = dialog->Tree()->topLevelItem(0)->child(1);
-    dialog->Tree()->setCurrentItem(editor);
-    EXPECT_EQ(dialog->Pages()->currentWidget(), dialog->GpioPage());
-
-    db.shell.ui.answers = {tarkon::kAnswerNo};
-    Click(*dialog, "done");
-    EXPECT_EQ(notices, (std::vector<int>{1, 2}));
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull()) << "a modeless dialog deletes itself when done";
-}
-
-TEST_F(DialogWindows, KelmixCustomEditorEntrySaysItIsNotBuilt)
-{
-    auto* dialog = new CBitstreamOptionsDlg(context(), std::make_unique<MDROption>(), 610, 208);
-    dialog->show();
-    dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0));
-    EXPECT_EQ(dialog->Pages()->currentWidget(), dialog->GpioPage()) << "the root shows page 1";
-    dialog->GpioPage()->Model().OnUseGpio();
-    auto* label = Child<QLabel>(*dialog, "customGpioEditor");
-    EXPECT_EQ(label->text(), QStringLiteral("The Custom GPIO Editor is not part of this build."));
-    QTest::keyClick(dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible()) << "Esc leaves it open";
-    dialog->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(DialogWindows, UserFlashShowsThePresetFileSize)

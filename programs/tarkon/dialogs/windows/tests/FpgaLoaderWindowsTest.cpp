@@ -5,10 +5,13 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "programs/tarkon/dialogs/PortCableSettings.h"
 #include "programs/tarkon/dialogs/tests/FlashTestSupport.h"
 #include "programs/tarkon/dialogs/windows/FpgaLoaderDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/QtText.h"
 
@@ -155,6 +159,72 @@ TEST_F(HardwarePage, AnFpgaLoaderShowsItsApplicationNoteThatSaysWhenItIsMissing)
     EXPECT_EQ(widgets::FromQt(note->toolTip()), path);
     QTest::mouseClick(note, Qt::LeftButton);
     EXPECT_EQ(LastBox(), "The application note " + path + " cannot be found.\r\n");
+}
+
+// The merge list's browse button as a user works it: F2 on an item, the
+// "..." beside its editor, the FPGA Configuration File Setup filled in and
+// OK; the item takes the file and its entry the device and the index.
+TEST_F(HardwarePage, TheMergeListsBrowseButtonSetsAnItemsEntryThroughTheSetupDialog)
+{
+    // A bitstream whose header names a device of the database by its code
+    // name and a package after the last '-' that the database lacks.
+    const std::string named = shell.folder.File("named.bit");
+    std::ofstream(named, std::ios::binary) << std::string("\x00\x09\x0f"
+                                                          "a\0Design: top \0Part: tf1-CS48 \0",
+                                                          34);
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* index;  // typed over "N/A"; null: left as shown
+        const char* rename; // typed over the device found; null: kept
+        const char* device; // shown once the file is typed
+        bool selectShown;
+        int entryIndex;
+        const char* entryDevice;
+    };
+    const Case cases[] = {
+        {"IdentifiedFile", named, "2", nullptr, "tf1", false, 2, "tf1"},
+        {"UnreadableFile", shell.folder.File("absent.bit"), nullptr, nullptr, "Unknown", true, -99, "Unknown"},
+        {"NameEditedAfterTheFile", named, "x", "tf1 master", "tf1", false, 0, "tf1 master"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogstest::FlashRequests requests;
+        dialogwindows::CBitstreamListBox list(shell.context, requests);
+        list.show();
+        list.AddString("first.bit");
+        list.setCurrentRow(0);
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_F2);
+        ASSERT_NE(list.BrowseButton(), nullptr);
+        std::string shownDevice;
+        bool selectShown = false;
+        shellqt::AnswerNext<dialogwindows::CFPGAConfigFileDlg> setup([&](dialogwindows::CFPGAConfigFileDlg& d) {
+            EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("bitstreamFile")->text()), "first.bit");
+            EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("chainIndex")->text()), "N/A");
+            shellqt::TypeIn(d, "bitstreamFile", c.file);
+            shownDevice = widgets::FromQt(d.findChild<QLineEdit*>("targetDevice")->text());
+            selectShown = d.findChild<QPushButton*>("select")->isVisible();
+            if (c.rename)
+                shellqt::TypeIn(d, "targetDevice", c.rename);
+            if (c.index)
+                shellqt::TypeIn(d, "chainIndex", c.index);
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        QTest::mouseClick(list.BrowseButton(), Qt::LeftButton);
+        ASSERT_TRUE(setup.seen);
+        EXPECT_EQ(shownDevice, c.device);
+        EXPECT_EQ(selectShown, c.selectShown);
+        ASSERT_NE(list.GetEditHandle(), nullptr);
+        QTest::keyClick(list.GetEditHandle(), Qt::Key_Return);
+        const dialogs::BitstreamList items = list.Items();
+        ASSERT_EQ(items.Items().size(), 1u);
+        EXPECT_EQ(items.Items()[0].file, c.file);
+        ASSERT_TRUE(items.Items()[0].entry.has_value());
+        EXPECT_EQ(items.Items()[0].entry->GetIndex(), c.entryIndex);
+        EXPECT_EQ(std::string(items.Items()[0].entry->GetName()), c.entryDevice);
+        EXPECT_EQ(std::string(items.Items()[0].entry->GetFile()), c.file);
+    }
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -70,6 +73,59 @@ TEST_F(BsdlGeneratorWindows, BrowseGenerateAndCloseGiveTheOutputFile)
     EXPECT_EQ(d.Model().m_strOutputChoice, shell.folder.File("sb24_design.bsm"));
     EXPECT_NE(shelltest::ReadText(d.Model().m_strOutputChoice).find("B_DATA_0    :  out bit;"), std::string::npos);
     EXPECT_EQ(Boxes().back(), "Application Specific BSDL File Generation Successful.");
+}
+
+namespace {
+
+// The grid as its window first shows it: every column in view, no column
+// scrolled off, and every port name the cells show whole in its cell.
+void ExpectWholeTable(const widgets::CBsdl& grid)
+{
+    const widgets::PinGridModel& m = *grid.Model();
+    EXPECT_GE(m.ColumnCount(), 10);
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "a column is scrolled off";
+    EXPECT_GE(grid.viewport()->width(), m.LabelWidth() + m.ColumnCount() * m.CellWidth());
+    // The cell font: Arial, 11 pixels, extra bold.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    font.setWeight(QFont::ExtraBold);
+    const QFontMetrics cells(font);
+    int labels = 0;
+    for (int r = 0; r < m.RowCount(); ++r)
+        for (int c = 0; c < m.ColumnCount(); ++c) {
+            const std::string label = grid.portLabel ? grid.portLabel(c, r) : std::string();
+            if (label.empty() || m.State(c, r) < 5 || m.State(c, r) > 12)
+                continue;
+            ++labels;
+            EXPECT_LE(cells.horizontalAdvance(widgets::ToQt(label)) + 3, m.CellWidth()) << label;
+        }
+    EXPECT_GT(labels, 0);
+}
+
+} // namespace
+
+// The I/O vector editor and the Boundary Scan Register sheet open wide
+// enough for the whole pin table of sb24 (ten columns, names like VCCIO).
+TEST_F(BsdlGeneratorWindows, TheEditorAndTheSheetOpenWithTheWholePinTable)
+{
+    {
+        CIOVectorEditorDlg d(shell.context);
+        d.Model().m_strBsdlFile = genbsdltest::kSb24;
+        d.Model().m_nPreloadMode = 2;
+        QTimer::singleShot(0, [&] {
+            ExpectWholeTable(*d.Grid());
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        d.exec();
+    }
+    CResizablePropertySheet sheet(shell.context, "Boundary Scan Register");
+    auto* page = new CBSDLPage(shell.context, "Device1: sb24", &sheet);
+    page->Model().m_strBsdlFile = genbsdltest::kSb24;
+    page->Model().m_nPreloadMode = 2;
+    sheet.AddPage(page);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ExpectWholeTable(*page->Grid());
 }
 
 TEST_F(BsdlGeneratorWindows, ClicksCycleACellAndTheMenuSetsThemAll)
@@ -191,7 +247,79 @@ int DifferingBits(const std::string& a, const std::string& b)
     return bits;
 }
 
+const std::string kKelmix610 = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/dialogs/tests/data/kelmix610.bsd";
+
+dialogwindows::CBitstreamOptionsDlg* KelmixOptions(tarkon::ShellContext& context, std::unique_ptr<MDROption> option)
+{
+    return new dialogwindows::CBitstreamOptionsDlg(context, std::move(option), 610, 208,
+                                                   generatorwindows::MakeCustomGpioEditorPage);
+}
+
 } // namespace
+
+// Kelmix Options: a BSDL file browsed on Select GPIO Options and applied;
+// in qorEN mode the page cannot be left; Done with No ends the dialog,
+// which deletes itself.
+TEST_F(BsdlGeneratorWindows, KelmixOptionsBrowseApplyQorEnAndDoneWithNo)
+{
+    auto option = std::make_unique<MDROption>();
+    option->SetMDRDelay(2);
+    shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    auto* dialog = KelmixOptions(shell.context, std::move(option));
+    QPointer<dialogwindows::CBitstreamOptionsDlg> alive(dialog);
+    std::vector<int> notices;
+    QObject::connect(dialog, &dialogwindows::CBitstreamOptionsDlg::notified, [&](int n) { notices.push_back(n); });
+    dialog->show();
+    EXPECT_EQ(dialog->Pages()->currentWidget(), dialog->GpioPage());
+    dialogwindows::CMDRSelectIOPinDlg& page = *dialog->GpioPage();
+    page.choose = [] { return kKelmix610; };
+    QTest::mouseClick(page.findChild<QPushButton*>("browse"), Qt::LeftButton);
+    EXPECT_EQ(page.findChild<QComboBox*>("pin")->currentText(), QStringLiteral("PL10B"));
+    QPushButton* apply = dialog->findChild<QPushButton*>("apply");
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(notices, std::vector<int>{1});
+    const MDROption& applied = *dialog->Model().working;
+    EXPECT_STREQ(applied.GetPROGRAMN(), "PL10B");
+    EXPECT_STREQ(applied.GetMDRTRST(), "FALSE");
+    EXPECT_STREQ(applied.GetMDRIOState(), "Dynamic IO");
+    EXPECT_EQ(std::string(applied.GetIOProgramVector()).size(), 2u + 153);
+
+    // qorEN: the page refuses to be left.
+    QTest::mouseClick(page.findChild<QRadioButton*>("useQorEN"), Qt::LeftButton);
+    QTreeWidgetItem* editor = dialog->Tree()->topLevelItem(0)->child(1);
+    QTest::mouseClick(dialog->Tree()->viewport(), Qt::LeftButton, {}, dialog->Tree()->visualItemRect(editor).center());
+    EXPECT_EQ(dialog->Pages()->currentWidget(), dialog->GpioPage());
+
+    shell.ui.answers = {tarkon::kAnswerNo};
+    QTest::mouseClick(dialog->findChild<QPushButton*>("done"), Qt::LeftButton);
+    EXPECT_EQ(notices, (std::vector<int>{1, 2}));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()) << "a modeless dialog deletes itself when done";
+}
+
+// A click on the root shows Select GPIO Options; the Custom GPIO Editor's
+// entry shows the editor itself; Esc leaves the dialog open.
+TEST_F(BsdlGeneratorWindows, KelmixOptionsShowTheGpioPageForTheRootAndTheEditorForItsEntry)
+{
+    shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    auto* dialog = KelmixOptions(shell.context, std::make_unique<MDROption>());
+    dialog->show();
+    QTreeWidget* tree = dialog->Tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    EXPECT_EQ(dialog->Pages()->currentWidget(), dialog->GpioPage()) << "the root shows page 1";
+    dialog->GpioPage()->choose = [] { return kKelmix610; };
+    QTest::mouseClick(dialog->GpioPage()->findChild<QPushButton*>("browse"), Qt::LeftButton);
+    QTreeWidgetItem* editor = tree->topLevelItem(0)->child(1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(editor).center());
+    ASSERT_EQ(dialog->Pages()->currentWidget(), dialog->EditorPage());
+    EXPECT_EQ(dialog->EditorPage()->objectName(), QStringLiteral("customGpioEditor"));
+    EXPECT_NE(dialog->EditorPage()->findChild<widgets::CBsdl*>(), nullptr) << "the page is the editor with its grid";
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible()) << "Esc leaves it open";
+    dialog->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Kelmix Options: leaving Select GPIO Options primes the Custom GPIO Editor
 // from the BSDL file chosen there; Apply stores its vectors with the
@@ -201,9 +329,8 @@ TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorGivesTheKelmixOptionsTheirLowAnd
     auto option = std::make_unique<MDROption>();
     option->SetMDRDelay(2);
     shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data";
-    auto* dialog = new dialogwindows::CBitstreamOptionsDlg(shell.context, std::move(option), 610, 208);
-    auto* editor = new CCustomGpioEditorPage(shell.context);
-    dialog->SetEditorPage(editor, editor);
+    auto* dialog = KelmixOptions(shell.context, std::move(option));
+    auto* editor = static_cast<CCustomGpioEditorPage*>(dialog->EditorPage());
     dialog->show();
     dialogwindows::CMDRSelectIOPinDlg& page = *dialog->GpioPage();
     page.choose = [] { return std::string(TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data/kelmix610.bsd"); };
@@ -259,10 +386,9 @@ TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorShowsTheStoredVectorsAndHandsThe
     std::pair<int, int> cell;
     std::uint8_t changedState = 0;
     for (int round = 0; round < 2; ++round) {
-        auto* dialog = new dialogwindows::CBitstreamOptionsDlg(
-            shell.context, std::make_unique<MDROption>(round == 0 ? option.get() : stored.get()), 610, 208);
-        auto* editor = new CCustomGpioEditorPage(shell.context);
-        dialog->SetEditorPage(editor, editor);
+        auto* dialog =
+            KelmixOptions(shell.context, std::make_unique<MDROption>(round == 0 ? option.get() : stored.get()));
+        auto* editor = static_cast<CCustomGpioEditorPage*>(dialog->EditorPage());
         dialog->show();
         dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));
         ASSERT_EQ(dialog->Pages()->currentWidget(), editor);

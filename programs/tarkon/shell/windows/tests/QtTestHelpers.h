@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "widgets/Combos.h"
 #include "widgets/QtText.h"
 
 namespace shellqt {
@@ -99,5 +102,35 @@ private:
 // The same, by the name the cable and diagnostics tests use.
 template <typename T>
 using ActOnModal = AnswerNext<T>;
+
+// An item of a tree combo chosen as a user chooses it: by keys, the tree
+// dropped by F4, then Home and Down to the item and Return; or by the
+// mouse, the tree dropped by its button and a double click on the item.
+enum class TreePick { kKeys, kDoubleClick };
+inline void PickInTree(widgets::CTreeCombo& combo, const std::string& text, TreePick how)
+{
+    if (how == TreePick::kKeys) {
+        combo.Display()->setFocus();
+        QTest::keyClick(combo.Display(), Qt::Key_F4);
+    } else {
+        QTest::mouseClick(combo.DropButton(), Qt::LeftButton);
+    }
+    QTreeWidget* tree = combo.Tree();
+    ASSERT_TRUE(tree->isVisible());
+    const QList<QTreeWidgetItem*> found = tree->findItems(widgets::ToQt(text), Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << text;
+    if (how == TreePick::kDoubleClick) {
+        const QPoint at = tree->visualItemRect(found[0]).center();
+        // Press and release, then the second press that makes it double.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        return;
+    }
+    QTest::keyClick(tree, Qt::Key_Home);
+    for (int i = 0; i < tree->topLevelItemCount() && tree->currentItem() != found[0]; ++i)
+        QTest::keyClick(tree, Qt::Key_Down);
+    ASSERT_EQ(tree->currentItem(), found[0]) << text;
+    QTest::keyClick(tree, Qt::Key_Return);
+}
 
 } // namespace shellqt
