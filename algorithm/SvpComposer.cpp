@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/BFile.h"
@@ -153,7 +155,11 @@ bool SvpComposer::SetOutputFile(const char* path)
     m_holdsKey = false;
     if (!m_output)
         m_output = std::make_unique<platform::AtomicFile>();
-    return m_output->Open(m_outputName);
+    m_writeError.clear();
+    if (m_output->Open(m_outputName))
+        return true;
+    m_writeError = m_output->GetError();
+    return false;
 }
 
 bool SvpComposer::SetFileTemplate(const char* path)
@@ -242,17 +248,24 @@ bool SvpComposer::Write()
     }
 
     std::FILE* stream = m_output->Stream();
+    const auto failed = [this](int error) {
+        m_writeError = "cannot write \"" + m_outputName + "\": " + std::strerror(error != 0 ? error : EIO);
+        m_output->Discard();
+        return false;
+    };
     // A file that holds a security key is readable by its owner alone, from
     // before the key is written.
     if (m_holdsKey && ::fchmod(::fileno(stream), 0600) != 0)
-        return false;
+        return failed(errno);
     const std::string bytes = WithCrLf(out);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) {
-        m_output->Discard();
-        return false;
-    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+        return failed(errno);
     // The target is replaced now, so that a failure to do it is reported.
-    return m_output->Commit();
+    if (m_output->Commit())
+        return true;
+    m_writeError = m_output->GetError();
+    return false;
 }
 
 void SvpComposer::ComposeLine(std::string_view line, std::string& out)

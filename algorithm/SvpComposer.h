@@ -70,6 +70,9 @@ public:
     // the target with it. False when the template cannot be read or
     // deciphered, or the output cannot be written.
     bool Write();
+    // Why the output could not be opened or written, in the system's words
+    // with the file's name; empty otherwise.
+    const std::string& GetWriteError() const { return m_writeError; }
 
     // For a stream of at least one bit: the held stream becomes a copy;
     // returns it. Null for an empty stream (nothing changes).
@@ -122,6 +125,7 @@ private:
     unsigned char m_slaveRead = 0;
     std::unique_ptr<platform::AtomicFile> m_output;
     std::string m_outputName;
+    std::string m_writeError;
     std::string m_template;
     std::string m_defaultDir;
     std::unique_ptr<DeviceInfo> m_device;

@@ -21,6 +21,9 @@ public:
 
     bool Enabled() const override { return m_enabled; }
     bool QuietsMessages() const override { return m_enabled; }
+    // Why the file could not be opened or written; empty while all went
+    // through.
+    const std::string& WriteError() const { return m_file.Error(); }
 
 protected:
     // Writes the text: 0, or kSvpFailed when the file is not open or the

@@ -449,6 +449,15 @@ int SvpPort::WriteI2CTKE(int type, const char* comment, bool comments, bool comp
 bool SvpPort::IsWriteSlimTKE() const { return m_files->writeSlim; }
 bool SvpPort::IsWriteSSPITKE() const { return m_files->writeSSPI; }
 bool SvpPort::IsWriteI2CTKE() const { return m_files->writeI2C; }
+
+std::string SvpPort::GetWriteError() const
+{
+    for (const std::string* error : {&m_svf->WriteError(), &m_stapl->WriteError(), &m_tke->WriteError(),
+                                     &m_files->algo.Error(), &m_files->data.Error()})
+        if (!error->empty())
+            return *error;
+    return std::string();
+}
 void SvpPort::EnableWriteSSPITKE(bool on) { m_files->enableSSPI = on; }
 void SvpPort::EnableWriteI2CTKE(bool on) { m_files->enableI2C = on; }
 

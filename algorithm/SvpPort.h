@@ -265,6 +265,12 @@ public:
     void SetOperationName(const char* name);
     const char* GetOperationName() const;
 
+    // Why an output file (SVF, STAPL, TKE, or one of an embedded pair) could
+    // not be opened or written, in the system's words with the file's name;
+    // empty while every file write went through. A file keeps its cause
+    // after it is closed, until it is opened again.
+    std::string GetWriteError() const;
+
     // ---- Comments and log ----
     void WriteSVFComment(const char* text);
     void WriteSVFCommentwithQuote(const char* text);

@@ -132,6 +132,7 @@ int SvpReader::InitWalker(const char* file, const char* directory, const char* m
 {
     // Products of an earlier file never mix with those of this one.
     ResetProducts();
+    m_writeError.clear();
     EnableSkipInvalidElement();
     writeMode = IsMode(mode, "write", "WRITE");
     const int rc = Initialize(file, directory, mode);
@@ -146,6 +147,7 @@ int SvpReader::InitSVPFile(DeviceInfo* device, const char* file, const char* dir
         return rc;
     m_composer = std::make_unique<SvpComposer>();
     if (!m_composer->InitSvpComposer(device, directory, file)) {
+        m_writeError = m_composer->GetWriteError();
         m_composer.reset();
         return kErrInit;
     }
@@ -168,6 +170,7 @@ int SvpReader::InitSVPFile(DeviceInfo* device, const char* file, const char* dir
     if (!m_composer->InitSvpComposer(device, directory, file, hdrLength, hdrPattern, hirLength, hirPattern,
                                      tdrLength, tdrPattern, tirLength, tirPattern, protocol, bscanData, ioState,
                                      bypassInstruction, bypassData, bscanMask, dynamicText, mdr, security, 1)) {
+        m_writeError = m_composer->GetWriteError();
         m_composer.reset();
         return kErrInit;
     }
@@ -220,6 +223,8 @@ int SvpReader::Write(const char* templateFile)
         code = kErrNoComposer;
     else if (!m_composer->Write())
         code = kErrCompose;
+    if (m_composer)
+        m_writeError = m_composer->GetWriteError();
     if (code < 0)
         ProcessException(code, kErrorGroup, name.c_str());
     return code;

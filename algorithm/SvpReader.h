@@ -116,6 +116,9 @@ public:
     // -17 without write mode or when the template cannot be used; -18 when
     // writing fails.
     int Write(const char* templateFile);
+    // Why the algorithm file of write mode could not be opened or written,
+    // in the system's words with the file's name; empty otherwise.
+    const std::string& GetWriteError() const { return m_writeError; }
 
     Interface* GetInterfaceInfo() { return &m_interface; }
     // Borrowed; null when the file had neither "Parameter" nor "Script".
@@ -193,5 +196,6 @@ private:
     std::string m_comment;
     int16_t m_stackSize = 32;
     std::unique_ptr<SvpComposer> m_composer;
+    std::string m_writeError;
     bool m_reported = false;   // the failure on its way up was recorded already
 };

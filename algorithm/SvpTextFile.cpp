@@ -1,5 +1,8 @@
 #include "algorithm/SvpTextFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace svpport {
 
 OutputFile::~OutputFile()
@@ -7,11 +10,24 @@ OutputFile::~OutputFile()
     Close();
 }
 
+void OutputFile::Fail(int error)
+{
+    m_good = false;
+    if (m_error.empty())
+        m_error = "cannot write \"" + m_path + "\": " + std::strerror(error != 0 ? error : EIO);
+}
+
 bool OutputFile::Create(const std::string& path)
 {
     Close();
-    if (!m_atomic.Open(path))
+    m_path = path;
+    m_error.clear();
+    if (!m_atomic.Open(path)) {
+        m_error = m_atomic.GetError();
+        if (m_error.empty())
+            Fail(errno);
         return false;
+    }
     m_stream = m_atomic.Stream();
     m_appending = false;
     m_good = true;
@@ -22,9 +38,13 @@ bool OutputFile::Create(const std::string& path)
 bool OutputFile::Append(const std::string& path)
 {
     Close();
+    m_path = path;
+    m_error.clear();
     m_stream = std::fopen(path.c_str(), "ab");
-    if (!m_stream)
+    if (!m_stream) {
+        Fail(errno);
         return false;
+    }
     m_appending = true;
     m_good = true;
     m_last = '\0';
@@ -35,8 +55,9 @@ void OutputFile::Put(const char* data, size_t size)
 {
     if (size == 0 || !m_good || !m_stream)
         return;
+    errno = 0;
     if (std::fwrite(data, 1, size, m_stream) != size)
-        m_good = false;
+        Fail(errno);
     m_last = data[size - 1];
 }
 
@@ -46,9 +67,17 @@ bool OutputFile::Close()
         return false;
     bool ok = m_good;
     if (m_appending) {
-        ok = std::fclose(m_stream) == 0 && ok;
+        errno = 0;
+        if (std::fclose(m_stream) != 0 && ok) {
+            Fail(errno);
+            ok = false;
+        }
     } else if (ok) {
         ok = m_atomic.Commit();
+        if (!ok && m_error.empty())
+            m_error = m_atomic.GetError();
+        if (!ok && m_error.empty())
+            Fail(errno);
     } else {
         m_atomic.Discard();
     }

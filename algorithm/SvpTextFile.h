@@ -25,6 +25,11 @@ public:
     bool IsOpen() const { return m_stream != nullptr; }
     // False once a write has failed; later writes are not attempted.
     bool Good() const { return m_good; }
+    // Why the file could not be opened or written, in the system's words
+    // with the file's name ("cannot write \"...\": No space left on
+    // device"); empty while all went through. Kept after Close, until the
+    // next Create or Append.
+    const std::string& Error() const { return m_error; }
     // Writes the bytes as they are.
     void Put(const char* data, size_t size);
     void Put(const unsigned char* data, size_t size) { Put(reinterpret_cast<const char*>(data), size); }
@@ -39,7 +44,11 @@ protected:
     char Last() const { return m_last; }
 
 private:
+    void Fail(int error);
+
     platform::AtomicFile m_atomic;
+    std::string m_path;
+    std::string m_error;
     std::FILE* m_stream = nullptr;
     bool m_appending = false;
     bool m_good = true;

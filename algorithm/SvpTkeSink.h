@@ -43,6 +43,9 @@ public:
     int GetMaxSize() const { return m_maxSize; }
     bool InRepeat() const { return m_repeatOpen; }
     bool IsWrite() const { return m_write; }
+    // Why the file could not be opened or written; empty while all went
+    // through (and for the memory stream).
+    const std::string& WriteError() const { return m_file.Error(); }
 
     bool Enabled() const override { return m_write && (m_file.IsOpen() || m_buffer || m_openFailed); }
     bool QuietsMessages() const override { return m_write; }

@@ -125,9 +125,12 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
         platform::AtomicFile out;
         if (!svfFile || !out.Open(svfFile) ||
             std::fwrite(svf->Text().data(), 1, svf->Text().size(), out.Stream()) != svf->Text().size() ||
-            !out.Commit())
+            !out.Commit()) {
+            if (outcome)
+                outcome->writeError = out.GetError();
             return lastWord(std::string("Cannot write the SVF file ") + (svfFile ? svfFile : ""),
                             kQorStaplError + stapl::kFileAccess);
+        }
     }
     const char* exitText = stapl::ExitText(run.ExitCode(), program.Jam1());
     const std::string exitLine =

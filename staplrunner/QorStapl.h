@@ -38,6 +38,9 @@ std::string ActionOfOperation(const std::string& operation);
 struct QorStaplOutcome {
     std::string text;
     bool comparesPassedOver = false;
+    // Why the SVF file could not be written, in the system's words with the
+    // file's name; empty otherwise.
+    std::string writeError;
 };
 } // namespace stapl
 

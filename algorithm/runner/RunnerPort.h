@@ -9,6 +9,8 @@
 // Every step operation returns 0, a negative code, or kSvpFailed (1000)
 // when the cable operation failed.
 
+#include <string>
+
 #include "algorithm/SvpStaplFlags.h"
 #include "base/BByteBuffer.h"
 #include "cable/CableLink.h"
@@ -84,6 +86,9 @@ public:
     virtual bool IsWriteSlimTKE() = 0;
     virtual bool IsWriteSSPITKE() = 0;
     virtual bool IsWriteI2CTKE() = 0;
+    // Why an output file could not be opened or written, in the system's
+    // words with the file's name; empty while every write went through.
+    virtual std::string GetWriteError() { return std::string(); }
     // A TKE repeat block is open.
     virtual bool IsTKEExecuteRepeat() = 0;
     virtual void SetOperationName(const char* name) = 0;

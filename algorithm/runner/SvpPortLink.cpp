@@ -160,6 +160,11 @@ bool SvpPortLink::IsWriteI2CTKE()
 {
     return m_port.IsWriteI2CTKE();
 }
+
+std::string SvpPortLink::GetWriteError()
+{
+    return m_port.GetWriteError();
+}
 bool SvpPortLink::IsTKEExecuteRepeat()
 {
     return m_port.IsTKEExecuteRepeat();

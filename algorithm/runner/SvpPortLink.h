@@ -48,6 +48,7 @@ public:
     bool IsWriteSlimTKE() override;
     bool IsWriteSSPITKE() override;
     bool IsWriteI2CTKE() override;
+    std::string GetWriteError() override;
     bool IsTKEExecuteRepeat() override;
     void SetOperationName(const char* name) override;
     const char* GetOperationName() override;

@@ -178,7 +178,7 @@ int SvpRunner::WriteSVF(int mode, bool /*ignoredFlag*/, bool revC, const char* s
         return kErrNoPort;
     if (mode != 0 && Given(svfFile))
         m_port->SetSVFFilename(svfFile);
-    const int rc = m_port->WriteSVF(mode, dataOption);
+    const int rc = OutputFileResult(m_port->WriteSVF(mode, dataOption));
     if (mode == 0 || rc != 0)
         return rc;
     if (Given(headerComment))
@@ -208,7 +208,7 @@ int SvpRunner::WriteSSPITKE(int mode, bool /*ignoredFlag*/, const char* algoFile
 {
     if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
         return rc;
-    return m_port->WriteSSPITKE(mode, text, a, b, bytes);
+    return OutputFileResult(m_port->WriteSSPITKE(mode, text, a, b, bytes));
 }
 
 int SvpRunner::WriteI2CTKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile, const char* text,
@@ -216,7 +216,7 @@ int SvpRunner::WriteI2CTKE(int mode, bool /*ignoredFlag*/, const char* algoFile,
 {
     if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
         return rc;
-    return m_port->WriteI2CTKE(mode, text, a, b, text2);
+    return OutputFileResult(m_port->WriteI2CTKE(mode, text, a, b, text2));
 }
 
 int SvpRunner::WriteSlimTKE(int mode, bool /*ignoredFlag*/, const char* algoFile, const char* dataFile,
@@ -224,7 +224,7 @@ int SvpRunner::WriteSlimTKE(int mode, bool /*ignoredFlag*/, const char* algoFile
 {
     if (const int rc = SelectEmbeddedFiles(mode, algoFile, dataFile); rc < 0)
         return rc;
-    return m_port->WriteSlimTKE(mode, text, a);
+    return OutputFileResult(m_port->WriteSlimTKE(mode, text, a));
 }
 
 int SvpRunner::WriteTKE(int mode, const char* tkeFile, int size, const char* text, bool a, bool b, bool c)
@@ -233,7 +233,7 @@ int SvpRunner::WriteTKE(int mode, const char* tkeFile, int size, const char* tex
         return kErrNoPort;
     if (mode != 0 && Given(tkeFile))
         m_port->SetTKEFilename(tkeFile);
-    return m_port->WriteTKE(mode, size, text, a, b, c);
+    return OutputFileResult(m_port->WriteTKE(mode, size, text, a, b, c));
 }
 
 int SvpRunner::WriteTKE(bool open, int size)

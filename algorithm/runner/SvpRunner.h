@@ -141,6 +141,9 @@ public:
     void SetTurboProject(SVPTurboProject* project) { m_turboProject = project; }
 
     // ---- Output selection: mode 0 closes, a non-zero mode opens ----
+    // An output file that cannot be opened or written (also when that shows
+    // only on closing) gives kErrFileIO, with the system's cause and the
+    // file's name as the message, as do the steps written into it.
     // revC: delays become TCK counts at the cable's frequency.
     int WriteSVF(int mode, bool ignoredFlag, bool revC, const char* svfFile, const char* headerComment,
                  bool dataOption);
@@ -294,6 +297,15 @@ private:
     int RebuildGlobalTokens();
     int EvaluateCount(std::string_view operand, int& count);
     int CableResult(int rc) const;
+    // A failed step or output (kCableFailed): kErrFileIO when the output
+    // file could not be written, else kErrCable; any other rc as it is.
+    int FailedStepCode(int rc) const;
+    // The message text of a step's code: the output file's cause for
+    // kErrFileIO when there is one, else text.
+    std::string StepText(int code, const std::string& text) const;
+    // The port's result of opening or closing an output file, reported
+    // with its cause when the file failed.
+    int OutputFileResult(int rc);
     bool BodyUsesRowData(SVPFileStructure* body) const;
     void EnableEmbeddedWriter(bool on);
     int WriteEndRepeat();

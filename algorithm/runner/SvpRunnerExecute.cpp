@@ -97,7 +97,30 @@ bool SvpRunner::IsInstruction(const char* word)
 int SvpRunner::CableResult(int rc) const
 {
     // Inside a condition the failed cable operation is the answer "false".
-    return rc == kCableFailed && !m_inCondition ? kErrCable : rc;
+    return rc == kCableFailed && !m_inCondition ? FailedStepCode(rc) : rc;
+}
+
+int SvpRunner::FailedStepCode(int rc) const
+{
+    if (rc != kCableFailed)
+        return rc;
+    // A write the output file refused is no answer of the device: a TRY
+    // does not catch it.
+    return m_port != nullptr && !m_port->GetWriteError().empty() ? kErrFileIO : kErrCable;
+}
+
+std::string SvpRunner::StepText(int code, const std::string& text) const
+{
+    const std::string cause = code == kErrFileIO && m_port != nullptr ? m_port->GetWriteError() : std::string();
+    return cause.empty() ? text : cause;
+}
+
+int SvpRunner::OutputFileResult(int rc)
+{
+    if (rc != kCableFailed || FailedStepCode(rc) != kErrFileIO)
+        return rc;
+    ProcessException(kErrFileIO, kErrorGroup, StepText(kErrFileIO, "").c_str());
+    return kErrFileIO;
 }
 
 // ------------------------------------------------------------ Execute
@@ -293,7 +316,7 @@ int SvpRunner::ExecuteInstructions(SVPFileStructure* node)
     if (stapl && list.staplEnd != 0)
         CloseStaplChain(list);
     if (rc < 0) {
-        ProcessException(rc, kErrorGroup, m_errorInstruction.c_str());
+        ProcessException(rc, kErrorGroup, StepText(rc, m_errorInstruction).c_str());
         return rc;
     }
     return rc == kPrintStop ? kErrStopped : rc;

@@ -131,7 +131,7 @@ int SvpRunner::WriteSTAPL(int mode, bool /*ignoredFlag*/, const char* staplFile,
         return kErrNoPort;
     if (mode != 0 && Given(staplFile))
         m_port->SetSTAPLFilename(staplFile);
-    const int rc = m_port->WriteSTAPL(mode);
+    const int rc = OutputFileResult(m_port->WriteSTAPL(mode));
     if (mode != 0 && rc == 0 && Given(headerText))
         m_port->WriteSTAPLData(headerText);
     return rc;
@@ -182,7 +182,7 @@ void SvpRunner::setSTAPLMaskValue(const char* text)
 
 int SvpRunner::WriteSTAPLCRC()
 {
-    return m_port != nullptr ? m_port->WriteSTAPLCRC() : kErrNoPort;
+    return m_port != nullptr ? OutputFileResult(m_port->WriteSTAPLCRC()) : kErrNoPort;
 }
 
 int SvpRunner::WritetoSTAPL(const char* text)

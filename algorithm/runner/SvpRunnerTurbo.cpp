@@ -846,7 +846,7 @@ int SvpRunner::TurboMergedAction(TurboRun& run, int kind)
     default: break;
     }
     if (rc != 0)
-        return TurboFail(run, -1, rc == kCableFailed ? kErrCable : rc, "");
+        return TurboFail(run, -1, FailedStepCode(rc), StepText(FailedStepCode(rc), ""));
     for (const int d : served)
         TurboAdvance(run, d);
     return 0;
@@ -862,7 +862,7 @@ int SvpRunner::TurboScan(TurboRun& run, int kind)
         one.m_nBitLength = 1;
         const int rc = m_port->Scan(svprunner::PortScan::SDRExclusive, 1, &one, nullptr, nullptr, nullptr, nullptr, 0);
         if (rc != 0)
-            return TurboFail(run, -1, rc == kCableFailed ? kErrCable : rc, "");
+            return TurboFail(run, -1, FailedStepCode(rc), StepText(FailedStepCode(rc), ""));
         for (std::size_t d = 0; d < n; ++d)
             if (run.wants[d].kind == kEsdr)
                 TurboAdvance(run, static_cast<int>(d));
@@ -944,10 +944,11 @@ int SvpRunner::TurboScan(TurboRun& run, int kind)
             m_port->EnableWriteData(0, false);
     }
     if (rc != 0) {
-        ProcessException(rc == kCableFailed ? kErrCable : rc, kErrorGroup, "");
+        const int code = FailedStepCode(rc);
+        ProcessException(code, kErrorGroup, StepText(code, "").c_str());
         const std::string line = "Failed in Function " + run.function + " (see log file for more details)\n";
         ProcessException(0, 0, line.c_str());
-        return rc == kCableFailed ? kErrCable : rc;
+        return code;
     }
     for (std::size_t d = 0; d < n; ++d) {
         if (!dr) {

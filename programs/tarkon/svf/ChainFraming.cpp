@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/SvpReader.h"
@@ -196,7 +198,9 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
         // A device the database does not know stays in bypass.
         t->SetDataLength(bypass.dataLength);
         t->SetAddressLength(0);
-        if (!svfgen::WriteBypassOnlyAlgorithm(path)) {
+        std::string why;
+        if (!svfgen::WriteBypassOnlyAlgorithm(path, &why)) {
+            NoteWriteError(why, path);
             DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
             return kCannotOpen;
         }
@@ -235,10 +239,12 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
                                            &instruction, &data, options->GetIOVectorMask(), options->GetIOLVDS(),
                                            options->GetMDROption(), options->GetSecurityOption());
         if (rc < 0) {
+            NoteWriteError(m_pSvpReader->GetWriteError(), path);
             DisplayMessage(m_context, "\r\n\t\tBuild SVF File Operation Failed.\r\n");
             return rc;
         }
         rc = m_pSvpReader->Write(templatePath.c_str());
+        NoteWriteError(m_pSvpReader->GetWriteError(), path);
         m_pSvpReader.reset();
         if (rc < 0) {
             svfgen::RemoveFile(path);
@@ -349,7 +355,7 @@ int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enab
             rc = closed;
     }
     if (rc < 0) {
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, svfFile ? svfFile : "");
         DisplayMessage(m_context, "\r\nBuild SVF File Operation Failed.\r\n");
     }
     m_pTurboProject.reset();
@@ -358,15 +364,17 @@ int CGenerateSVFDlg::RunFrame(const char* svfFile, const char* header, bool enab
 
 namespace svfgen {
 
-bool WriteBypassOnlyAlgorithm(const std::string& path)
+bool WriteBypassOnlyAlgorithm(const std::string& path, std::string* why)
 {
     if (FileExists(path))
         return true;
+    errno = 0;
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool written = std::fputs(kBypassOnlyAlgorithm, f) >= 0;
-    return std::fclose(f) == 0 && written;
+    bool written = f != nullptr && std::fputs(kBypassOnlyAlgorithm, f) >= 0;
+    written = f != nullptr && std::fclose(f) == 0 && written;
+    if (!written && why != nullptr)
+        *why = "cannot write \"" + path + "\": " + std::strerror(errno != 0 ? errno : EIO);
+    return written;
 }
 
 } // namespace svfgen

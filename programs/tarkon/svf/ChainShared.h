@@ -38,8 +38,9 @@ const FrameNames& FrameNamesFor(const char* accessMode, bool engine);
 jtagShiftBitStream StreamOfText(const std::string& text, int bits);
 
 // The algorithm of a device the database does not know, which only stays
-// in bypass (an existing file is kept); false when it cannot be written.
-bool WriteBypassOnlyAlgorithm(const std::string& path);
+// in bypass (an existing file is kept); false when it cannot be written,
+// with the system's cause in why when given.
+bool WriteBypassOnlyAlgorithm(const std::string& path, std::string* why = nullptr);
 
 // The IEEE 1532 model of a project: every device that is not a bypass
 // type gets its family's standard bypass, and the devices without IEEE
@@ -83,6 +84,7 @@ struct TurboEntry {
     bool dynamic = false;       // some device of the chain has "Dynamic IO"
     std::string algorithmPath;  // where its turbo algorithm is written
     const char* failure = "";   // the line a failure ends with
+    std::string* writeError = nullptr; // gets why the algorithm could not be written
 };
 
 // Adds the device to the turbo chain: its bypass instruction and data (bit

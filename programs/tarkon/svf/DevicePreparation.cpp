@@ -131,11 +131,13 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
         Str(p.chain->GetComm()), options->GetIOVector(), p.keyword.c_str(), nullptr, nullptr,
         options->GetIOVectorMask(), options->GetIOLVDS(), options->GetMDROption(), options->GetSecurityOption());
     if (rc < 0) {
+        NoteWriteError(m_pSvpReader->GetWriteError(), p.algorithmFile);
         if (!quiet)
             ReportFailed();
         return rc;
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
+    NoteWriteError(m_pSvpReader->GetWriteError(), p.algorithmFile);
     m_pSvpReader.reset();
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);

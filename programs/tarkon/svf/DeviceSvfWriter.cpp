@@ -563,7 +563,7 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         }
     }
     if (rc < 0)
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, svfFile);
     return rc;
 }
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "algorithm/SvpPort.h"
 #include "algorithm/SvpReader.h"
+#include "algorithm/runner/SvpRunner.h"
 #include "algorithm/runner/TurboProject.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChain.h"
@@ -41,14 +43,46 @@ XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
     return m_pProject.get();
 }
 
+namespace {
+
+// The name a failed write gives its file: the output's own for the file it
+// is built in beside it; any other (a part in a private folder, say) as it
+// is, so that the message sends the user to the file system that refused.
+std::string ShownName(const std::string& path, const std::string& output)
+{
+    namespace fs = std::filesystem;
+    if (output.empty() || fs::path(path).parent_path() != fs::path(output).parent_path())
+        return path;
+    return output;
+}
+
+} // namespace
+
 bool CGenerateSVFDlg::NoteWriteFailure(const char* path)
 {
     const int error = errno;
-    // The output by the name the user gave, not the file it is built in.
-    const std::string name = m_strOutputName.empty() ? std::string(path ? path : "") : m_strOutputName;
+    const std::string name = ShownName(path ? path : "", m_strOutputName);
     if (m_strWriteError.empty() && error != 0)
         m_strWriteError = "cannot write \"" + name + "\": " + std::strerror(error);
     return false;
+}
+
+void CGenerateSVFDlg::NoteWriteError(std::string text, const std::string& path)
+{
+    if (text.empty() || !m_strWriteError.empty())
+        return;
+    const std::string quoted = "\"" + path + "\"";
+    const std::size_t at = path.empty() ? std::string::npos : text.find(quoted);
+    if (at != std::string::npos)
+        text.replace(at, quoted.size(), "\"" + ShownName(path, m_strOutputName) + "\"");
+    m_strWriteError = text;
+}
+
+void CGenerateSVFDlg::ReportProcessorFailure(SvpRunner& runner, const std::string& path)
+{
+    if (const SvpPort* port = runner.GetSvpPort())
+        NoteWriteError(port->GetWriteError(), path);
+    svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
 }
 
 void CGenerateSVFDlg::ReportFailed()

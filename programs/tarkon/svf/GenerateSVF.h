@@ -122,6 +122,15 @@ public:
     // Keeps why a write of the output failed (errno of the failing call),
     // the first such failure of the build; always false, for returns.
     bool NoteWriteFailure(const char* path);
+    // Keeps text, the system's cause of a write that failed below the
+    // engine (an algorithm file, the processor's output), when it is the
+    // build's first failure; path, the file the build asked for, is named
+    // as the user knows it.
+    void NoteWriteError(std::string text, const std::string& path);
+    // After a failed run of the processor that wrote into path: its
+    // messages, and why its output file could not be written when that was
+    // why.
+    void ReportProcessorFailure(SvpRunner& runner, const std::string& path);
     // The failure of the build, with that reason.
     void ReportFailed();
     std::string m_strWriteError;

@@ -14,6 +14,7 @@
 #include "devicedb/Package.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/FileFinder.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 namespace svfgen {
@@ -63,6 +64,9 @@ void RemoveFile(const std::string& path)
 
 void ReportBuildFailed(tarkon::ShellContext& context, const char* kind, const std::string& reason)
 {
+    // A stopped build's result is the stop, which the run reports.
+    if (tarkon::RunStopped())
+        return;
     const std::string k = Str(kind);
     const std::string why = reason.empty() ? std::string() : reason + "\r\n";
     DisplayMessageBox(context, "Build " + k + " File Operation Failed.\n" + why);
@@ -115,6 +119,8 @@ std::string BoundaryScanKeyword(const XcfChainDev* device, bool sequentialForms,
 
 void ReportProcessorErrors(tarkon::ShellContext& context, ErrorHandler* errors)
 {
+    if (tarkon::RunStopped())
+        return;
     const int count = errors != nullptr ? errors->GetNumberOfErrorOccured() : 0;
     std::string last;
     for (int i = 0; i < count; ++i) {

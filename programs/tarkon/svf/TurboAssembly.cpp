@@ -32,9 +32,10 @@ int ComposeTurboAlgorithm(tarkon::ShellContext& context, const TurboEntry& e, jt
                                   "", 0, "", 0, "", Str(e.chain->GetComm()), options->GetIOVector(), keyword.c_str(),
                                   &instruction, &data, options->GetIOVectorMask(), options->GetIOLVDS(),
                                   options->GetMDROption(), options->GetSecurityOption());
-    if (rc < 0)
-        return rc;
-    rc = composer.Write(templatePath.c_str());
+    if (rc >= 0)
+        rc = composer.Write(templatePath.c_str());
+    if (rc < 0 && e.writeError != nullptr)
+        *e.writeError = composer.GetWriteError();
     if (rc < 0)
         RemoveFile(e.algorithmPath);
     return rc;
@@ -80,7 +81,7 @@ int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const Tu
     if (!Empty(kept) && ::access(kept, R_OK) == 0)
         return LoadReader(context, *t, kept, e.failure);
     if (e.record == nullptr) {
-        if (!WriteBypassOnlyAlgorithm(e.algorithmPath)) {
+        if (!WriteBypassOnlyAlgorithm(e.algorithmPath, e.writeError)) {
             DisplayMessage(context, e.failure);
             return -1;
         }

@@ -17,6 +17,7 @@
 #include "platform/iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/svf/DevicePrep.h"
@@ -145,7 +146,8 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         // No part of a failed build stays: a turbo file is played whole or not at all.
         m_pTurboProject.reset();
         svfgen::RemoveFile(Str(path));
-        DisplayMessageBox(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.");
+        if (!tarkon::RunStopped())
+            DisplayMessageBox(m_context, "\r\nBuild Turbo Chain SVF File: Unsuccessful.");
         ReportFailed();
         return rc;
     };
@@ -288,7 +290,7 @@ int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char*
     if (rc >= 0 && closed < 0)
         rc = closed;
     if (rc < 0)
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, path ? path : "");
     return rc;
 }
 
@@ -373,12 +375,16 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
             if ((m_bRevD || m_bRevCRuntest) && IsFlashInst(entry.operation.c_str()))
                 entry.operationGroup = 3;
         }
+        std::string why;
+        entry.writeError = &why;
         const int rc = svfgen::AddTurboDevice(m_context, *turbo, entry);
         // The record's lengths are the database's again for the next device.
         if (record != nullptr)
             RestoreRecord(record);
-        if (rc < 0)
+        if (rc < 0) {
+            NoteWriteError(why, entry.algorithmPath);
             return rc;
+        }
         if (!bypass && m_pSvpData)
             turbo->GetLastDevice()->LoadExternalDataStream(m_pSvpData.get());
     }

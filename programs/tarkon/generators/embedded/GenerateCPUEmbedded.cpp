@@ -22,8 +22,10 @@
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
+#include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
 #include "rules/FamilyRules.h"
@@ -278,6 +280,9 @@ void CGenerateCPUEmbeddedDlg::OnConfigurationMode(bool checked)
 
 void CGenerateCPUEmbeddedDlg::Report(const std::string& text, bool window)
 {
+    // A stopped build's result is the stop, which the run reports.
+    if (tarkon::RunStopped())
+        return;
     if (window) {
         DisplayMessageBox(m_context, text);
         return;
@@ -406,7 +411,7 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
         mask = std::make_unique<XFPBitstreamModel>();
         rc = XFPObjectFactory::CreateReadBackMaskBitstreamModel(*mask, *m_pDevice, log, m_strMaskFile.c_str());
     }
-    if (rc < 0) {
+    if (rc < 0 || tarkon::RunStopped()) {
         Report(failed, window);
         return -1;
     }
@@ -440,6 +445,9 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
             return -1;
         }
     }
+    // The build stops between its steps when the run is asked to stop.
+    if (tarkon::RunStopped())
+        return -1;
     std::error_code ec;
     if (fs::exists(output, ec) &&
         !DisplayYesNoBox(m_context, "The file " + output + " already exists.  Overwrite existing file?"))
@@ -448,6 +456,7 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
     // Built in a private folder; the old file stays until the new one is
     // complete.
     bkit::PrivateTempDir scratch("tarkon-cpu");
+    const platform::RemovedOnStop scratchOnStop(scratch.Path());
     const std::string built = scratch.Path() + "/" + fs::path(output).filename().string();
     const bool flash = IsFlashInst(m_strOperation.c_str());
     const bool xflash = flash && m_strOperation.find("XFLASH") != std::string::npos;
@@ -462,7 +471,8 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
                                                r.compress);
     if (rc >= 0) {
         platform::AtomicFile out;
-        if (!(out.Open(output) && out.CopyFrom(built) && out.Commit()))
+        // A stop that came while it was built or copied keeps the older file.
+        if (!(out.Open(output) && out.CopyFrom(built) && !tarkon::RunStopped() && out.Commit()))
             rc = -1;
     }
     if (rc < 0) {

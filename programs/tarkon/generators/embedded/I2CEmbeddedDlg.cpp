@@ -140,7 +140,7 @@ int CI2CEmbeddedDlg::WriteEmbeddedFiles(const std::string& algorithmFile, const 
             rc = closed;
     }
     if (rc < 0)
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, "");
     return rc;
 }
 

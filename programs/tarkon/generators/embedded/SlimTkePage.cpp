@@ -25,6 +25,7 @@
 #include "programs/tarkon/generators/embedded/CArrayWriter.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/DevicePrep.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -369,6 +370,9 @@ int CGenerateSlimTKE1Page::Run(const Request& request, bool window)
         rc = Finish(request);
     svfgen::RemoveFile(m_workAlgo);
     svfgen::RemoveFile(m_workData);
+    // A stopped build's result is the stop, which the run reports.
+    if (rc < 0 && tarkon::RunStopped())
+        return 0;
     if (rc == -2)
         return 0; // the conversion's own report
     if (rc < 0) {
@@ -396,10 +400,13 @@ int CGenerateSlimTKE1Page::Run(const Request& request, bool window)
 }
 
 // Puts the built pair in place: the C forms first when asked for, then each
-// file renamed over its target. A failure leaves the old targets as they
-// were: -2 after a failed conversion (reported here), -1 otherwise.
+// file renamed over its target. A failure, or a stop before both are in
+// place, leaves the old targets as they were: -2 after a failed conversion
+// (reported here), -1 otherwise.
 int CGenerateSlimTKE1Page::Finish(const Request& request)
 {
+    if (tarkon::RunStopped())
+        return -1;
     if (request.hex) {
         if ((!m_workAlgo.empty() && ConvertToCArray(m_workAlgo, 1) < 0) ||
             (!m_workData.empty() && ConvertToCArray(m_workData, 0) < 0)) {
@@ -412,7 +419,7 @@ int CGenerateSlimTKE1Page::Finish(const Request& request)
     auto stage = [](platform::AtomicFile& file, const std::string& target, const std::string& work) {
         return target.empty() || (file.Open(target) && file.CopyFrom(work));
     };
-    if (!stage(algo, request.algo, m_workAlgo) || !stage(data, request.data, m_workData))
+    if (!stage(algo, request.algo, m_workAlgo) || !stage(data, request.data, m_workData) || tarkon::RunStopped())
         return -1;
     if ((!request.algo.empty() && !algo.Commit()) || (!request.data.empty() && !data.Commit()))
         return -1;
@@ -421,8 +428,10 @@ int CGenerateSlimTKE1Page::Finish(const Request& request)
 
 int CGenerateSlimTKE1Page::BuildFailed()
 {
-    DisplayMessageBox(m_context, kFailedBox);
-    DisplayMessage(m_context, kFailedLog);
+    if (!tarkon::RunStopped()) {
+        DisplayMessageBox(m_context, kFailedBox);
+        DisplayMessage(m_context, kFailedLog);
+    }
     return -1;
 }
 
@@ -456,7 +465,7 @@ int CGenerateSlimTKE1Page::RunDevice(const std::string& algorithmFile, const std
         }
     }
     if (rc < 0)
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, "");
     return rc;
 }
 
@@ -539,6 +548,11 @@ int CGenerateSlimTKE1Page::BuildSequentialChainSlimTKE()
         }
     };
     for (int i = 0; i < count; ++i) {
+        // A stop ends the build between its devices.
+        if (tarkon::RunStopped()) {
+            removeTemporaries();
+            return -1;
+        }
         XcfChainDev* device = chain->GetDevice(i);
         const std::string line = "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
                                  Str(device->GetOperation()) + "\r\n";
@@ -734,7 +748,7 @@ int CGenerateSlimTKE1Page::TurboPhase(bool flashPhase, bool first, bool last)
     }
     m_pTurboProject.reset();
     if (rc < 0)
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, "");
     return rc;
 }
 

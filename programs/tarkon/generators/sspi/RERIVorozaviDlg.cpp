@@ -179,7 +179,7 @@ int CRERIVorozaviDlg::WriteEmbeddedFiles(const std::string& algorithmFile, const
             rc = closed;
     }
     if (rc < 0)
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
+        ReportProcessorFailure(runner, "");
     return rc;
 }
 

@@ -33,13 +33,12 @@ using svfgen::Str;
 
 namespace {
 
-const char* const kFailedBox = "Build STAPL File Operation Failed.\n";
+// The failure line of a turbo build's preparation.
 const char* const kFailedLog = "\r\n\t\tBuild STAPL File Operation Failed.\r\n";
 
 void Failed(tarkon::ShellContext& context)
 {
-    DisplayMessageBox(context, kFailedBox);
-    DisplayMessage(context, kFailedLog);
+    svfgen::ReportBuildFailed(context, "STAPL", std::string());
 }
 
 // Operations a STAPL file cannot carry: the device stays in bypass.
@@ -265,8 +264,8 @@ int CGenerateSTAPLDlg::WriteSection(const char* path, XcfProject& copy, int chai
             rc = closed;
     }
     if (rc < 0) {
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
-        Failed(m_context);
+        ReportProcessorFailure(runner, path ? path : "");
+        ReportFailed();
     }
     return rc;
 }
@@ -489,8 +488,8 @@ int CGenerateSTAPLDlg::RunTurboPhase(const char* path, bool create, const std::s
     }
     m_pTurboProject.reset();
     if (rc < 0) {
-        svfgen::ReportProcessorErrors(m_context, runner.GetErrorHandler());
-        Failed(m_context);
+        ReportProcessorFailure(runner, path ? path : "");
+        ReportFailed();
     }
     return rc;
 }

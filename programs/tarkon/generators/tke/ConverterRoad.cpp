@@ -7,10 +7,10 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
-#include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
 #include "staplrunner/QorStapl.h"
@@ -162,25 +162,41 @@ std::string ConverterHeaderText(const ShellContext&)
            "\n";
 }
 
-bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
-                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder)
+std::string ConvertApart(ShellContext& context, const std::string& program, std::vector<std::string> args,
+                         const std::string& outputOption, const std::string& target,
+                         const std::string& scratchFolder)
 {
     if (scratchFolder.empty())
-        return false;
+        return std::string();
     const std::string scratch = scratchFolder + "/" + std::filesystem::path(target).filename().string();
     args.push_back(outputOption);
     args.push_back(scratch);
     const rules::ProcessResult r = rules::RunProcess(program, args, context.g_strStartDir);
     std::error_code ec;
-    const bool made = r.Succeeded() && std::filesystem::is_regular_file(scratch, ec);
-    bool placed = false;
-    // A run that a stop signal ended keeps the older file.
-    if (made && platform::StopSignalReceived() == 0) {
-        platform::AtomicFile out;
-        placed = out.Open(target) && out.CopyFrom(scratch) && out.Commit();
-    }
+    if (r.Succeeded() && std::filesystem::is_regular_file(scratch, ec))
+        return scratch;
     std::filesystem::remove(scratch, ec);
+    return std::string();
+}
+
+bool PlaceConverted(const std::string& converted, const std::string& target)
+{
+    bool placed = false;
+    if (!converted.empty() && !RunStopped()) {
+        platform::AtomicFile out;
+        placed = out.Open(target) && out.CopyFrom(converted) && !RunStopped() && out.Commit();
+    }
+    std::error_code ec;
+    if (!converted.empty())
+        std::filesystem::remove(converted, ec);
     return placed;
+}
+
+bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
+                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder)
+{
+    return PlaceConverted(ConvertApart(context, program, std::move(args), outputOption, target, scratchFolder),
+                          target);
 }
 
 std::string CommandText(const std::string& program, const std::vector<std::string>& args)

@@ -56,8 +56,17 @@ std::optional<std::vector<std::string>> PassThroughArguments(ShellContext& conte
 std::string ConverterHeaderText(const ShellContext& context);
 
 // Runs the converter with args and its output option and a scratch output
-// (in scratchFolder); on exit code 0 its file replaces target. False when the converter could not run, did not
-// end with 0, or its file could not be put in place (target unchanged).
+// in scratchFolder, named as target: that file when the converter ended
+// with 0 and wrote it, else empty (and nothing is left of it).
+std::string ConvertApart(ShellContext& context, const std::string& program, std::vector<std::string> args,
+                         const std::string& outputOption, const std::string& target,
+                         const std::string& scratchFolder);
+// Puts a converted file in place of target and removes it. A run that a
+// stop signal ended keeps the older file. False when it is not in place.
+bool PlaceConverted(const std::string& converted, const std::string& target);
+// The two in one: on exit code 0 the converter's file replaces target.
+// False when the converter could not run, did not end with 0, or its file
+// could not be put in place (target unchanged).
 bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
                  const std::string& outputOption, const std::string& target, const std::string& scratchFolder);
 

@@ -243,6 +243,9 @@ bool CGenerateTKE12Page::CheckChain(std::string& message)
 
 void CGenerateTKE12Page::Report(const std::string& text, bool box)
 {
+    // A stopped build's result is the stop, which the run reports.
+    if (tarkon::RunStopped())
+        return;
     DisplayMessage(m_context, text);
     if (box)
         DisplayMessageBox(m_context, text);
@@ -533,7 +536,9 @@ bool CGenerateTKE12Page::CompactFile(const std::string& output, const std::strin
     bool written = ReadBytes(chainFile, tke) && !tke.empty() && out.Open(output);
     if (written) {
         const std::vector<unsigned char> file = CompactFile(tke);
-        written = std::fwrite(file.data(), 1, file.size(), out.Stream()) == file.size() && out.Commit();
+        // A stop that came while it was built keeps the older file.
+        written = std::fwrite(file.data(), 1, file.size(), out.Stream()) == file.size() && !tarkon::RunStopped() &&
+                  out.Commit();
     }
     std::error_code ec;
     std::filesystem::remove(chainFile, ec);

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/Blanks.h"
-
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -56,6 +56,11 @@ void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lin
             break;
     }
     context.runEnding = std::move(ending);
+}
+
+bool RunStopped()
+{
+    return platform::StopSignalReceived() != 0;
 }
 
 int ReportExitCode(ShellContext& context, const std::string& program, int code)

@@ -19,6 +19,11 @@ std::string ExitCodeMeaning(int code);
 enum class EndingLines { kFirst, kAll };
 void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lines = EndingLines::kFirst);
 
+// A stop signal (Ctrl-C, SIGTERM) has come: a build or step that ends now
+// reports no failure of its own and puts nothing in place, for the run's
+// result is the stop alone, which the run reports once.
+bool RunStopped();
+
 // The last word of a failed command-line run without message mode, on the
 // error stream: the message that ended the run (else what the code means)
 // and the log that holds the details, "tarkon: Process aborted by user.

@@ -36,11 +36,13 @@ int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequ
     engine.m_bRevD = style.revD;
     const int rc = request.turbo ? engine.BuildTurboChainSVF(request.svfFile.c_str(), request.showResult)
                                  : engine.BuildSequentialChainSVF(request.svfFile.c_str(), request.showResult);
+    const std::string cause = engine.m_strWriteError;
     engine.DeleteTempFiles();
-    // Every failure of the builder ends with its closing line; a step that
-    // said more precisely why keeps its word.
+    // Every failure of the builder ends with its closing line and the
+    // system's cause of a write it refused; a step that said more precisely
+    // why keeps its word.
     if (rc < 0 && context.runEnding.empty())
-        NoteRunEnding(context, "Build SVF File Operation Failed.");
+        NoteRunEnding(context, "Build SVF File Operation Failed.\n" + cause, EndingLines::kAll);
     return rc;
 }
 

@@ -114,7 +114,7 @@ int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCo
 // older file; the job reports the stop.
 int PlaceOutput(ShellContext& c, platform::AtomicFile& out, const std::string& path, int rc, int failCode)
 {
-    if (platform::StopSignalReceived() != 0)
+    if (RunStopped())
         return rc;
     if (!out.Commit()) {
         ReportUnwritable(c, path, out);
@@ -241,7 +241,8 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
     page.m_bIncludeHeader = s.g_bCmdTke12Header;
     page.m_strOutputEdit = output;
     if (!page.GenerateFiles()) {
-        DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
+        if (!RunStopped())
+            DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return kExitTkeBuild;
     }
     DisplayMessage(c, "The file " + output + " generated successfully.\r\n");
@@ -307,22 +308,32 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         args.push_back(tke::ConverterHeaderText(c));
     }
     // The converters write into the private folder; a file replaces its
-    // target only when its converter ended with 0.
+    // target only when its converter ended with 0, and the first of a pair
+    // once the second is converted too (or could not be): a stop in either
+    // conversion keeps both older files.
     int files = 0;
-    rc = tke::ConvertInto(c, program, args, conv.outputOption, first, temp.Path()) ? 0 : kExitTkeBuild;
-    files += rc == 0;
-    if (rc == 0 && passThrough) {
+    const std::string converted = tke::ConvertApart(c, program, args, conv.outputOption, first, temp.Path());
+    rc = converted.empty() ? kExitTkeBuild : 0;
+    std::string second;
+    if (rc == 0 && passThrough && !RunStopped()) {
         tke::PassThroughStyle style;
         style.version = version;
         style.bypassWord = version >= 10;
         const auto passArgs = tke::PassThroughArguments(c, project, style);
-        rc = passArgs && tke::ConvertInto(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path())
-                 ? 0
-                 : kExitTkeBuild;
+        if (passArgs)
+            second = tke::ConvertApart(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path());
+    }
+    if (rc == 0) {
+        rc = tke::PlaceConverted(converted, first) ? 0 : kExitTkeBuild;
+        files += rc == 0;
+    }
+    if (rc == 0 && passThrough) {
+        rc = tke::PlaceConverted(second, base + "2.tke") ? 0 : kExitTkeBuild;
         files += rc == 0;
     }
     if (rc < 0) {
-        DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
+        if (!RunStopped())
+            DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return rc;
     }
     std::string report = "\r\nBuild Chain TKE File: Successful.\r\n" + std::to_string(files) + " file(s) created.\r\n";
@@ -407,7 +418,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     // success, and a file build, wherever it stopped and whatever its
     // builder returned, ends as the user's abort.
     const bool fileBuild = !IsProgrammingJob(c, s);
-    if (platform::StopSignalReceived() != 0 && (code >= 0 || fileBuild)) {
+    if (RunStopped() && (code >= 0 || fileBuild)) {
         if (c.runEnding != kAbortedText) {
             DisplayMessage(c, "\r\n" + std::string(kAbortedText) + "\r\n");
             NoteRunEnding(c, kAbortedText);

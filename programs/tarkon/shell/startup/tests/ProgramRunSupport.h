@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/fanotify.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,17 +136,18 @@ inline Ended Wait(const Started& s)
 }
 
 // A test's hold on a run at the moment it opens a file, to act on the run in
-// the middle of its work without timing it: every open of the file by
-// another process waits until act(n) for the n-th of them has returned
-// (a signal sent then arrives as the open returns, before the run does
-// anything else). It needs the right to watch file opens (CAP_SYS_ADMIN);
-// Available says whether it has it.
+// the middle of its work without timing it: every open of the file (of a
+// folder: of any file in it) by another process waits until act(n) for the
+// n-th of them has returned (a signal sent then arrives as the open
+// returns, before the run does anything else). It needs the right to watch
+// file opens (CAP_SYS_ADMIN); Available says whether it has it.
 class OpenHold {
 public:
     OpenHold(const std::string& path, std::function<void(int opened)> act) : m_act(std::move(act))
     {
+        const std::uint64_t mask = FAN_OPEN_PERM | (std::filesystem::is_directory(path) ? FAN_EVENT_ON_CHILD : 0);
         m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
-        if (m_fd >= 0 && ::fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0) {
+        if (m_fd >= 0 && ::fanotify_mark(m_fd, FAN_MARK_ADD, mask, AT_FDCWD, path.c_str()) != 0) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -196,6 +198,37 @@ private:
     std::atomic<int> m_opens{0};
     std::thread m_thread;
 };
+
+// A small file system mounted for the test (where the tests may mount),
+// filled to its last block: every write that needs room fails with "No
+// space left on device".
+class FullFileSystem {
+public:
+    explicit FullFileSystem(const std::string& at) : m_at(at)
+    {
+        std::filesystem::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return;
+        m_mounted = true;
+        std::vector<char> block(4096, 'x');
+        std::FILE* fill = std::fopen((at + "/fill").c_str(), "wb");
+        while (fill && std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
+        }
+        if (fill)
+            std::fclose(fill);
+    }
+    ~FullFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_at.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
+
 
 // Whether the user the checks run as may run tarkon from the build tree: it
 // loads its libraries from there and reads the example from the sources.

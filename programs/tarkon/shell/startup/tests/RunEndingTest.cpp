@@ -10,15 +10,19 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "programs/tarkon/generators/tke/tests/FlashChain.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -27,6 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using programtest::kSource;
+// The CPU embedded generator's fixture: one CPU-port FPGA and its data file.
+const std::string kEmbeddedData = kSource + "/programs/tarkon/generators/embedded/tests/data";
 
 constexpr const char* kAborted = "Process aborted by user.";
 constexpr const char* kSuccessful = "Operation: Successful.";
@@ -97,6 +103,14 @@ protected:
     Ran Run(std::vector<std::string> args, const std::string& tag, std::vector<std::string> env = {})
     {
         return Finish(Start(std::move(args), tag, std::move(env)), tag);
+    }
+
+    // The example chain with its data file named where it lies.
+    std::string ExampleChain() const
+    {
+        std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
+        Place(text, "u3.jed", kSource + "/examples/u3.jed");
+        return Write("example.xcf", text);
     }
 
     // The example chains in the test's folder with their files named where
@@ -248,49 +262,100 @@ TEST_F(RunEnding, AStopInALongStepEndsTheStepAndTheRunAsTheUsersAbort)
     }
 }
 
-// Ctrl-C or SIGTERM while a long chain's SVF, STAPL or TKE file is built:
-// the run ends as the user's abort, whatever its builder returned, with
-// nothing put in place and nothing left beside the output or among the
-// temporary files.
+// Ctrl-C or SIGTERM while a file of each output kind is built: the run ends
+// as the user's abort, whatever its builder returned, says only that (no
+// failure of the build's own before it), puts nothing in place and leaves
+// nothing beside the outputs or among the temporary files. A long chain's
+// build is stopped once the log names its third device; a build that is
+// over sooner is stopped as it opens a file: its data file, or any file in
+// the outputs' folder once the log names its last device (the output built
+// beside its place, or a converted pair's first file).
 TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
 {
     const std::string chain = LongChain(300);
+    const std::string out = m_folder.File("out");
+    fs::create_directories(out);
+    const std::string isc = m_folder.File("tkcrv8.isc");
+    fs::copy_file(kEmbeddedData + "/tkcrv8.isc", isc);
+    std::string cpu = shelltest::ReadText(kEmbeddedData + "/cpu.xcf");
+    Place(cpu, "tkcrv8.isc", isc);
+    const std::string svf = Write("short.svf", "STATE RESET;\nSIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n");
     struct Case {
         const char* name;
-        const char* kind;
-        const char* output;
+        std::string chain;
+        std::vector<std::string> kind; // -outfiletype's words
+        std::vector<std::string> outputs;
         int signal;
         bool messages;
+        std::string after; // the stop comes once the log names it,
+        std::string watch = {}; // at the next open of this file or folder's files, when named
     };
+    const std::string device3 = "Device3 sf256";
     const Case cases[] = {
-        {"SVF, SIGTERM", "-svf", "c.svf", SIGTERM, false},
-        {"SVF, Ctrl-C, -o", "-svf", "c.svf", SIGINT, true},
-        {"STAPL, Ctrl-C", "-stp", "c.stp", SIGINT, false},
-        {"TKE 12, SIGTERM", "-tke12", "c.tke", SIGTERM, false},
+        {"SVF, SIGTERM", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGTERM, false, device3},
+        {"SVF, Ctrl-C, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGINT, true, device3},
+        {"STAPL, Ctrl-C", chain, {"-stp", "-of", out + "/c.stp"}, {"c.stp"}, SIGINT, false, device3},
+        {"TKE 12, SIGTERM", chain, {"-tke12", "-of", out + "/c.tke"}, {"c.tke"}, SIGTERM, false, device3},
+        {"CPU, SIGTERM", Write("cpu.xcf", cpu), {"-cpu", "-of", out + "/b.cpu"}, {"b.cpu"}, SIGTERM, false, "", isc},
+        {"Slim TKE, Ctrl-C, -o", ExampleChain(), {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
+         {"s_algo.tke", "s_data.tke"}, SIGINT, true, device3, out},
+        {"compact TKE 12, SIGTERM", Write("flash.xcf", tketest::FlashChainText("SEQUENTIAL")),
+         {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"}, SIGTERM, false, device3, out},
+        {"TKE 10 of a chain with an SVF device, Ctrl-C", SvfChain(svf), {"-tke10", "-of", out + "/p.tke"},
+         {"p1.tke", "p2.tke"}, SIGINT, false, "Device3 sf256", out},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tag = "build" + std::to_string(++n);
-        const std::string output = m_folder.File(c.output);
-        std::vector<std::string> args = {"-infile", chain, "-oft", c.kind, "-of", output};
+        std::vector<std::string> args = {"-infile", c.chain, "-oft"};
+        args.insert(args.end(), c.kind.begin(), c.kind.end());
         if (c.messages)
             args.push_back("-o");
+        std::atomic<pid_t> pid{-1};
+        std::atomic<bool> stopped{false};
+        std::unique_ptr<programtest::OpenHold> hold;
+        if (!c.watch.empty()) {
+            hold = std::make_unique<programtest::OpenHold>(c.watch, [&](int) {
+                if (!stopped && shelltest::ReadText(Log(tag)).find(c.after) != std::string::npos) {
+                    stopped = true;
+                    programtest::SignalWhenStarted(pid, c.signal);
+                }
+            });
+            if (!hold->Available()) {
+                std::cout << c.name << ": skipped, file opens cannot be watched here (CAP_SYS_ADMIN)\n";
+                continue;
+            }
+        }
         const programtest::Started s = Start(args, tag);
-        // Well into the build: its third device is being prepared.
-        ASSERT_TRUE(WaitFor([&] { return shelltest::ReadText(Log(tag)).find("Device3 sf256") != std::string::npos; }))
-            << shelltest::ReadText(Log(tag));
-        ::kill(s.pid, c.signal);
+        pid = s.pid;
+        if (c.watch.empty()) {
+            ASSERT_TRUE(WaitFor([&] { return shelltest::ReadText(Log(tag)).find(c.after) != std::string::npos; }))
+                << shelltest::ReadText(Log(tag));
+            stopped = true;
+            ::kill(s.pid, c.signal);
+        }
         const Ran r = Finish(s, tag);
+        hold.reset();
+        ASSERT_TRUE(stopped) << r.log;
         EXPECT_EQ(r.code, -11) << r.out << r.err;
         EXPECT_NE(r.log.find(kAborted), std::string::npos) << r.log;
-        EXPECT_EQ(r.log.find(" built"), std::string::npos) << r.log;
+        // The stop is the build's result: no failure of its own is told.
+        for (const std::string& text : {r.log, c.messages ? r.out : r.err})
+            for (const char* failure : {"Failed", "Unsuccessful", "failed"})
+                EXPECT_EQ(text.find(failure), std::string::npos) << failure << " in\n" << text;
         if (c.messages)
             EXPECT_NE(r.out.find(kAborted), std::string::npos) << r.out;
         else
             ExpectLastLine(r, kAborted, -11);
-        EXPECT_FALSE(fs::exists(output));
+        for (const std::string& output : c.outputs) {
+            EXPECT_FALSE(fs::exists(out + "/" + output)) << output;
+            EXPECT_EQ(r.log.find(out + "/" + output + " built"), std::string::npos) << r.log;
+        }
+        for (const char* success : {"generated successfully", "file(s) created"})
+            EXPECT_EQ(r.log.find(success), std::string::npos) << r.log;
         EXPECT_EQ(programtest::Leftovers(m_folder.Path()), "");
+        EXPECT_EQ(programtest::Leftovers(out), "");
     }
 }
 
@@ -452,6 +517,60 @@ TEST_F(RunEnding, AFailureNamesTheMessageThatEndedIt)
     // A refused build leaves no output file.
     for (const char* name : {"o.stp", "o.tke", "b.svf", "t.stp"})
         EXPECT_FALSE(fs::exists(m_folder.File(name))) << name;
+}
+
+// A write that the system refuses in the middle of a build, below the SVF
+// engine (a device's algorithm file, the processor's own SVF output),
+// names the file and the system's cause with the build's failure, and the
+// run's last line says it too; a failed write is never a success.
+TEST_F(RunEnding, AWriteTheSystemRefusesInABuildNamesItsCause)
+{
+    const std::string full = m_folder.File("full");
+    const programtest::FullFileSystem filled(full);
+    if (!filled.Mounted())
+        GTEST_SKIP() << "no file system can be mounted here to fill";
+    // A profile whose working folder is the full one; the turbo example's
+    // data file beside the chain made of it.
+    const std::string config = m_folder.File("fullwork");
+    fs::copy_file(kSource + "/examples/u3.jed", m_folder.File("u3.jed"));
+    shelltest::WriteText(config + "/tarkon/Tarkon.ini", "[Directory]\r\nWorking Directory=" + full + "\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string file; // the start of the refused file's name
+    };
+    const Case cases[] = {
+        {"an algorithm file in a full working folder",
+         {"-if", LongChain(3), "-oft", "-svf", "-of", m_folder.File("w.svf")},
+         {"XDG_CONFIG_HOME=" + config},
+         full + "/tarkon-svf-"},
+        {"the processor's SVF for a TKE 8 file in a full temporary folder",
+         {"-if", EveryOperation("turbo.xcf", "Erase,Program,Verify", "TURBO"), "-oft", "-tke8", "-of",
+          m_folder.File("t8.tke")},
+         {"TMPDIR=" + full},
+         full + "/tarkon."},
+    };
+    const std::string failed = "Build SVF File Operation Failed.";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran r = Run(c.args, "full" + std::to_string(++n), c.env);
+        EXPECT_EQ(r.code, -18) << r.err;
+        EXPECT_EQ(r.log.find("File: Successful."), std::string::npos) << r.log;
+        EXPECT_EQ(r.log.find(" built"), std::string::npos) << r.log;
+        const std::string cause = failed + "\ncannot write \"" + c.file;
+        const std::size_t at = r.err.find(cause);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        if (at == std::string::npos)
+            continue;
+        const std::size_t end = r.err.find('\n', at + cause.size());
+        EXPECT_NE(r.err.substr(at, end - at).find("\": No space left on device"), std::string::npos) << r.err;
+        const std::size_t last = r.err.rfind("\ntarkon: ");
+        ASSERT_NE(last, std::string::npos) << r.err;
+        const std::string line = "tarkon: " + failed + " cannot write \"" + c.file;
+        EXPECT_EQ(r.err.compare(last + 1, line.size(), line), 0) << r.err;
+    }
 }
 
 // A log file that cannot be written ends the run before its job, and the

@@ -5,7 +5,6 @@
 
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -107,34 +106,6 @@ TEST_F(SvfWindows, TheSuccessBoxShowsOnceTheFileIsInPlace)
     EXPECT_EQ(programtest::Leftovers(shell.folder.Path()), "");
 }
 
-// A small file system mounted for the test (where the tests may mount).
-class FullFileSystem {
-public:
-    explicit FullFileSystem(const std::string& at) : m_at(at)
-    {
-        fs::create_directories(at);
-        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
-            return;
-        m_mounted = true;
-        std::vector<char> block(4096, 'x');
-        std::FILE* fill = std::fopen((at + "/fill").c_str(), "wb");
-        while (fill && std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
-        }
-        if (fill)
-            std::fclose(fill);
-    }
-    ~FullFileSystem()
-    {
-        if (m_mounted)
-            ::umount2(m_at.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_at;
-    bool m_mounted = false;
-};
-
 // An output the system cannot take gives the system's reason in the box,
 // and the file that stood there before stays: a full file system (the
 // build fails beside the output), and a device that takes nothing.
@@ -153,7 +124,7 @@ TEST_F(SvfWindows, AnOutputTheSystemCannotTakeSaysWhy)
     for (const std::string& box : g.boxes)
         EXPECT_EQ(box.find("Successful"), std::string::npos) << box;
 
-    const FullFileSystem full(File("full"));
+    const programtest::FullFileSystem full(File("full"));
     if (!full.Mounted())
         GTEST_SKIP() << "no file system can be mounted here to fill";
     const std::string svf = File("full/chain.svf");
