@@ -1042,10 +1042,12 @@ PlayReport Player::Run()
         m_report.result = kTkePlayed;
     else
         m_report.result = m_code != 0 ? m_code : kTkeFileError;
-    Log(m_report.result == kTkePlayed
-            ? base::FormatText("TKE Player: %ld scans played, %ld compares failed.\r\n", m_report.scans,
-                           m_report.failedCompares)
-            : base::FormatText("TKE Player: the play failed (%d).\r\n", m_report.result));
+    // A stopped play has said why it stopped, and did not fail.
+    if (m_report.result != kTkeStopped)
+        Log(m_report.result == kTkePlayed
+                ? base::FormatText("TKE Player: %ld scans played, %ld compares failed.\r\n", m_report.scans,
+                                   m_report.failedCompares)
+                : base::FormatText("TKE Player: the play failed (%d).\r\n", m_report.result));
     return m_report;
 }
 

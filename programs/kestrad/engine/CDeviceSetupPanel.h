@@ -125,6 +125,13 @@ public:
     int RunFlashOperation(int deviceIndex);
     // Requests the stop of a running Download; safe from any thread.
     void RequestAbort() { m_abortRequest = true; }
+    // A stop the user has already answered Yes to (in the window): the run
+    // ends at its next check without asking again, and the cable waits that
+    // watch the context's flag end at once. Safe from any thread.
+    void ConfirmAbort();
+    // A stop has been asked for and not yet taken by the run: a run step that
+    // ended then ended as the stop, not as a failure.
+    bool StopPending() const;
     // 1 when a stop was requested since the last poll.
     int PollStopKey() { return m_abortRequest.exchange(false) ? 1 : 0; }
     // The device's place in its chain with the other devices in bypass: 1,

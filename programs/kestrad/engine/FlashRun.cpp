@@ -191,6 +191,9 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
     const int result = flashprep::RunScript(run);
     if (!image.empty())
         svfgen::RemoveFile(image);
+    // A flash the user stopped is told by the run's abort alone.
+    if (result < 0 && StopPending())
+        return result;
     if (result < 0) {
         if (m_bContinueOnError) {
             DisplayMessage(m_context, elapsed() + kIgnoredErrors);

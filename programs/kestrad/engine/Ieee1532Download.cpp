@@ -7,13 +7,14 @@
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/shell/ShellContext.h"
 
 int CDeviceSetupPanel::IEEE1532Download(IscChain* chain, int flag)
 {
     engine::IscLoop loop;
     loop.repetitions = m_run.repetitions < 1 ? 1 : m_run.repetitions;
     loop.repetitionDelayMs = m_run.delayBetween < 0 ? 0 : m_run.delayBetween;
-    loop.escapePressed = [this] { return PollStopKey() != 0; };
+    loop.escapePressed = [this] { return PollStopKey() != 0 || m_context.g_bStopRequested.exchange(false); };
     loop.setUpCable = false;
     loop.continueOnError = m_bContinueOnError;
     loop.abortHintAlways = true;

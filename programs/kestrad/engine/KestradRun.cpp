@@ -23,6 +23,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "staplrunner/QorStapl.h"
 
 using kestrad::Text;
@@ -113,6 +114,7 @@ int CDeviceSetupPanel::Download()
 {
     XcfProject* project = Project();
     m_aborted = false;
+    m_context.g_bStopRequested = false;
     m_passedOverDevices = 0;
     if (!project) {
         EndOfRun(0);
@@ -189,8 +191,10 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
     // The user's stop (the Stop key, or Ctrl-C, which may end a step before
     // it reaches the key) asked about and reported once.
     const auto stopAsked = [&] {
+        // A stop answered Yes in the window is not asked about again.
+        const bool confirmed = m_context.g_bStopRequested.exchange(false);
         const bool asked = PollStopKey() != 0 || m_context.g_bUserAbort.exchange(false);
-        if (!asked || !DisplayYesNoBox(m_context, "Abort Operation?"))
+        if (!confirmed && (!asked || !DisplayYesNoBox(m_context, "Abort Operation?")))
             return false;
         DisplayMessage(m_context, engine::kTextAborted);
         tarkon::NoteRunEnding(m_context, engine::kTextAborted);
@@ -367,6 +371,16 @@ int CDeviceSetupPanel::StaplRepetition(int chainIndex, int deviceIndex, const st
     m_bErrorsOccurred = passedOver;
     m_engine->ReportStaplOutcome(outcome.text, rc != 0 && !passedOver);
     return passedOver ? 0 : rc;
+}
+
+void CDeviceSetupPanel::ConfirmAbort()
+{
+    m_context.g_bStopRequested = true;
+}
+
+bool CDeviceSetupPanel::StopPending() const
+{
+    return m_abortRequest.load() || m_context.g_bStopRequested.load() || tarkon::RunStopAsked(m_context);
 }
 
 void CDeviceSetupPanel::ShowUnpassed(const char* text)

@@ -17,6 +17,7 @@
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 #include "programs/kestrad/app/KestradCommandLine.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/app/KestradSinks.h"
@@ -135,11 +136,12 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
         if (c.prompt)
             m_actions->Find(c.id)->setStatusTip(QString::fromLatin1(c.prompt));
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
-    // Esc, wherever the focus is, stops the run under way.
+    // Esc, wherever the focus is, stops the run under way. Asked here, not
+    // at the run's next check, so that a Yes ends even a long wait at once.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (m_run.Busy())
-            m_deviceSetup->RequestAbort();
+        if (m_run.Busy() && DisplayYesNoBox(m_context, "Abort Operation?") && m_run.Busy())
+            m_deviceSetup->ConfirmAbort();
     });
     BuildMenus();
     BuildToolBar();
@@ -488,7 +490,13 @@ void CMainFrame::HpTestCommand()
 
 void CMainFrame::StartRun(std::function<void()> job)
 {
-    const bool started = m_run.Run(std::move(job), [this] {
+    // A stop confirmed in the window cuts the run's long waits short, as
+    // Ctrl-C does on the command line.
+    auto watched = [this, job = std::move(job)] {
+        const cablelink::WatchedStop watch(m_context.g_bStopRequested);
+        job();
+    };
+    const bool started = m_run.Run(std::move(watched), [this] {
         m_deviceForm->SetEditable(true);
         m_hardwareForm->SetEditable(true);
         Refresh();
@@ -513,7 +521,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        m_deviceSetup->RequestAbort();
+        m_deviceSetup->ConfirmAbort();
         WaitForRun();
     }
     // A save that fails keeps the window, and the edits with it.

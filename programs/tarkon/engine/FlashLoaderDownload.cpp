@@ -28,8 +28,10 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/FlashPreparation.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -320,15 +322,25 @@ bool ChainEngine::PrepareFlashOf(LoaderFlash& job, int index, int& result)
     return true;
 }
 
-// A stop asked for by Escape or by the address window: its messages.
+// A stop asked for by Escape, by the address window or for the whole run (a
+// window's Abort or Exit, Ctrl-C, SIGTERM): its messages.
 bool ChainEngine::FlashStopRequested()
 {
-    if (!m_view.IsEscapePressed() && !m_context.g_bStopRequested.load())
+    const bool runStop = tarkon::RunStopAsked(m_context);
+    if (!runStop && !m_view.IsEscapePressed() && !m_context.g_bStopRequested.load())
         return false;
     if (InWindowMode())
         m_context.ui->StopWaitWindow();
     m_context.g_bStopRequested = false;
     DisplayMessage(m_context, "\r\n\tProcess aborted by user.\r\n");
+    if (runStop) {
+        // Told here once: the run's abort checks after the flash end it
+        // without saying it again.
+        m_context.g_bUserAbort = false;
+        tarkon::NoteRunEnding(m_context, engine::kTextAborted);
+        m_run.aborted = true;
+        m_cableRun.g_nRunStatus = engine::kRunWithErrors;
+    }
     const long long e = platform::GetClock().WallSeconds() - m_flashDeviceStart;
     char text[64];
     if (e % 3600 / 60 == 0)

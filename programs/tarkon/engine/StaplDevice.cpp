@@ -16,6 +16,7 @@
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/data/Stopwatch.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "staplrunner/QorStapl.h"
 
 namespace {
@@ -97,6 +98,10 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
         const double elapsed = m_context.g_TimerRegistry.GetTimer("Executed")->GetTotalTime();
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");
         m_context.g_TimerRegistry.Clear();
+        // A run the user stopped is neither failed nor done: the abort check
+        // after the device tells it.
+        if (rc != 0 && !passedOver && tarkon::RunStopAsked(m_context))
+            return engine::kFailed;
         if (rc != 0 && !passedOver) {
             Mark(row, "FAIL", chainview::kImageFail);
             result = engine::kFailed;
@@ -121,7 +126,8 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
 // only logged.
 void ChainEngine::ReportStaplOutcome(const std::string& text, bool failed)
 {
-    if (text.empty())
+    // A run the user stopped is told by the stop alone.
+    if (text.empty() || (failed && tarkon::RunStopAsked(m_context)))
         return;
     if (!failed) {
         WriteLogMessage(m_context, text + "\r\n");

@@ -102,6 +102,10 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result)
         m_run.cableErrorCode = compareFailed;
         if (result == kCableDriverFailed)
             m_run.cableFailed = true;
+        // A play the user stopped is neither failed nor done: the abort
+        // check after the device tells it.
+        if (result != 0 && tarkon::RunStopAsked(m_context))
+            return true;
         if (result != 0) {
             failed = true;
             Mark(row, "FAIL", chainview::kImageFail);

@@ -13,6 +13,7 @@
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "tkprocessor/TKProcessor.h"
 #include "tools/tke/TSvf2Tke.h"
 
@@ -112,6 +113,12 @@ bool ChainEngine::PlaySvfAsTke(int chainIndex, int deviceIndex, int& result)
                                   m_run.continueOnError ? 1 : 0, m_view.m_pProject->GetChainCount() == 2 ? 1 : 0,
                                   &m_run.cableErrorCode, m_run.tckDelay);
         fnSetCurrentState(m_run.sequentialEnableDisable ? STATE_UNDEFINED : IDLE);
+        // A play the user stopped is neither failed nor done: the abort
+        // check after the device tells it.
+        if (played != kTkePlayed && tarkon::RunStopAsked(m_context)) {
+            result = engine::kFailed;
+            return true;
+        }
         if (played != kTkePlayed) {
             failed = true;
             MarkSvfTkeFailure(row, kPlayFailed);

@@ -6,6 +6,7 @@
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/dialogs/CableStartup.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -33,7 +34,7 @@ public:
     // Pin writes that did not reach the port end the play as well.
     bool StopRequested() const override
     {
-        return m_context.g_bUserAbort.load() || cablelink::PendingCableFailure() != kCableOk;
+        return tarkon::RunStopAsked(m_context) || cablelink::PendingCableFailure() != kCableOk;
     }
 
 private:
@@ -87,6 +88,11 @@ void Report(tarkon::ShellContext& context, const std::string& file, int result, 
 }
 
 } // namespace
+
+bool tarkon::RunStopAsked(const ShellContext& context)
+{
+    return context.g_bUserAbort.load() || cablelink::StopAsked();
+}
 
 std::string tarkon::FileMessage(const char* format, const std::string& name, int value)
 {
@@ -163,7 +169,9 @@ int tarkon::PlaySvfFile(ShellContext& context, const std::string& file, const sv
     } else if (result != 0 && !player.ErrorText().empty()) {
         WriteLogMessage(context, "\r\n" + player.ErrorText() + "\r\n");
     }
-    report(result, player);
+    // A play the user stopped is told by the run's abort alone.
+    if (result == 0 || result == kCableDriverFailed || !RunStopAsked(context))
+        report(result, player);
     if (!o.vectorMode && o.resetAtStart == 1)
         fnDisableNTDriver();
     if (compareFailed)

@@ -28,6 +28,11 @@ bool CallerPadding(ShellContext& context, const std::string& file, svfplayer::Pl
                    const unsigned char* tirData, int tdrLength, const unsigned char* tdrData, int hirLength,
                    const unsigned char* hirData, int hdrLength, const unsigned char* hdrData);
 
+// The user has stopped the run under way: the run's abort flag, a stop
+// signal or the flag a program's windows have the cable waits watch. A play
+// that ends then ends as the stop, not as a failure of its own.
+bool RunStopAsked(const ShellContext& context);
+
 // "File <name>: " messages of the entries.
 std::string FileMessage(const char* format, const std::string& file, int value = 0);
 } // namespace tarkon

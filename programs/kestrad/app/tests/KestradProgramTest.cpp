@@ -270,6 +270,57 @@ TEST(KestradProgram, CtrlCStopsTheRepetitionUnderWay)
     EXPECT_EQ(state["devices"][0]["counters"]["programs"].get<int>(), 0) << state["devices"][0].dump();
 }
 
+// Ctrl-C or SIGTERM while a 1 MiB image programs the SPI flash: the flash
+// loop stops at its next poll, far from the image's end, and the run ends
+// with the abort alone, without the processor's error or "Operation Failed."
+// before it.
+TEST(KestradProgram, AStopDuringAFlashEndsItInItsLoopAsTheAbortAlone)
+{
+    shelltest::TempFolder folder("kestrad");
+    programtest::WriteMegabyteImage(folder.File("big.mcs"));
+    std::string text = shelltest::ReadText(kSource + "/examples/kestrad_flash.xcf");
+    const std::string named = "<File>flash.mcs</File>";
+    text.replace(text.find(named), named.size(), "<File>" + folder.File("big.mcs") + "</File>");
+    shelltest::WriteText(folder.File("flash.xcf"), text);
+    const std::string header = "Device1 sl10: simspi8: SPI Flash Erase,Program,Verify";
+    const std::string log = folder.File("state/tarkon/Kestrad.log");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "Ctrl-C" : "SIGTERM");
+        std::filesystem::remove(log);
+        const std::string dump = folder.File("state.json");
+        const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+        const programtest::Started s = programtest::Start(
+            folder, {kestradtest::kKestrad, "-if", folder.File("flash.xcf"), "-ct", "sim"}, "run",
+            {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json", "TARKON_SIM_DUMP=" + dump,
+             "XDG_STATE_HOME=" + folder.File("state"), "XDG_RUNTIME_DIR=" + folder.Path()});
+        std::signal(SIGINT, interrupt);
+        const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+        for (std::string now; std::chrono::steady_clock::now() < deadline;
+             std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+            now = shelltest::ReadText(log);
+            if (now.find(header) != std::string::npos && now.find("Programming", now.find(header)) != std::string::npos)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(s.pid, signal);
+        const programtest::Ended end = programtest::Wait(s);
+        const std::string output = shelltest::ReadText(s.outPath);
+        ASSERT_TRUE(end.ended);
+        EXPECT_EQ(end.code, -11) << output;
+        const std::size_t from = output.find(header);
+        ASSERT_NE(from, std::string::npos) << output;
+        for (const char* word : {"Processing Error", "Operation Failed.", "Operation Done", "Operation: Successful."})
+            EXPECT_EQ(output.find(word, from), std::string::npos) << word << " in:\n" << output.substr(from);
+        EXPECT_NE(output.find("\r\nProcess aborted by user.\r\n", from), std::string::npos) << output;
+        EXPECT_NE(output.find("kestrad: Process aborted by user. (exit code -11"), std::string::npos) << output;
+        // The flash's dump ends at its last programmed byte.
+        const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+        const std::string memory = state["flashes"][0]["memory"].get<std::string>();
+        EXPECT_GT(memory.size(), 0u);
+        EXPECT_LT(memory.size(), (2u << 20) - (2u << 16)) << "the flash was programmed to its end";
+    }
+}
+
 } // namespace
 
 // Read and Save JEDEC of the unit's socket: the saved file names itself,

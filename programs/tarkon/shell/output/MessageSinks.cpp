@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/system/HostCallbacks.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/ConsoleProgress.h"
@@ -217,6 +218,10 @@ extern "C" void DisplayvgDLLRetCode(int address)
     if (!context)
         return;
     context->g_nProgressAddress = address;
-    if (context->g_bStopRequested && context->g_pbVecScriptStop)
+    // The flash window's Abort and the run's own stop (a window's Abort or
+    // Exit, Ctrl-C, SIGTERM) end the script at its next poll alike.
+    const bool stop =
+        context->g_bStopRequested || context->g_bUserAbort || platform::StopSignalReceived() != 0;
+    if (stop && context->g_pbVecScriptStop)
         *context->g_pbVecScriptStop = true;
 }

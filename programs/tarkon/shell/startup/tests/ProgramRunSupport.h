@@ -296,4 +296,38 @@ inline std::vector<std::string> RowsOfJedec(const std::string& path)
     return rows;
 }
 
+// A 1 MiB flash image as Intel HEX (about seven seconds of programming on
+// the simulated SPI flash): byte i is (i % 251) ^ 0x5A, never the erased
+// 0xFF at the end of the image.
+inline void WriteMegabyteImage(const std::string& path)
+{
+    std::string text;
+    const auto record = [&text](unsigned address, unsigned kind, const std::vector<unsigned>& data) {
+        std::vector<unsigned> bytes = {static_cast<unsigned>(data.size()), address >> 8 & 0xFF, address & 0xFF, kind};
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        unsigned sum = 0;
+        char hex[4];
+        text += ':';
+        for (unsigned b : bytes) {
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            text += hex;
+            sum += b;
+        }
+        std::snprintf(hex, sizeof hex, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+        text += hex;
+        text += "\r\n";
+    };
+    for (unsigned base = 0; base < (1u << 20); base += 0x10000) {
+        record(0, 4, {base >> 24 & 0xFF, base >> 16 & 0xFF});
+        for (unsigned at = 0; at < 0x10000; at += 16) {
+            std::vector<unsigned> data;
+            for (unsigned i = base + at; i < base + at + 16; ++i)
+                data.push_back((i % 251) ^ 0x5A);
+            record(at, 0, data);
+        }
+    }
+    text += ":00000001FF\r\n";
+    shelltest::WriteText(path, text);
+}
+
 } // namespace programtest

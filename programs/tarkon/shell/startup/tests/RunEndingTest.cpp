@@ -10,7 +10,9 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -202,6 +204,20 @@ protected:
         text.replace(text.find(old, from), old.size(), now);
     }
 
+    // What the run said from the stopped step's header on tells the stop
+    // alone: no failure of the step's own (a line it failed at, a mismatch,
+    // its player's error) and no "done".
+    static void ExpectTheStopAlone(const std::string& text, const std::string& header)
+    {
+        const std::size_t from = text.find(header);
+        ASSERT_NE(from, std::string::npos) << text;
+        std::string said = text.substr(from);
+        std::transform(said.begin(), said.end(), said.begin(), [](unsigned char c) { return std::tolower(c); });
+        for (const char* word : {"fail", "error", "mismatch", "done"})
+            EXPECT_EQ(said.find(word), std::string::npos) << word << " in:\n" << text.substr(from);
+        EXPECT_NE(said.find("process aborted by user."), std::string::npos) << text.substr(from);
+    }
+
     // The error stream's last line names what ended the run and its code.
     static void ExpectLastLine(const Ran& r, const std::string& why, int code)
     {
@@ -252,13 +268,63 @@ TEST_F(RunEnding, AStopInALongStepEndsTheStepAndTheRunAsTheUsersAbort)
         EXPECT_EQ(r.code, -11) << r.out << r.err;
         EXPECT_NE(r.log.find(kAborted), std::string::npos) << r.log;
         EXPECT_EQ(r.log.find(kSuccessful), std::string::npos) << r.log;
-        EXPECT_EQ(r.log.find("Operation Done. No errors.", r.log.find(c.header)), std::string::npos) << r.log;
+        ExpectTheStopAlone(r.log, c.header);
         if (c.messages) {
-            EXPECT_NE(r.out.find(kAborted), std::string::npos) << r.out;
+            ExpectTheStopAlone(r.out, c.header);
             EXPECT_EQ(r.err, "");
         } else {
             ExpectLastLine(r, kAborted, -11);
         }
+    }
+}
+
+// Ctrl-C or SIGTERM while a 1 MiB image programs F1 of the SPI flash board:
+// the flash loop stops at its next poll, far from the image's end, and the
+// run ends with the stop alone (no processor error, no "Operation Failed."
+// before it, no PASS).
+TEST_F(RunEnding, AStopDuringAFlashEndsItInItsLoopAsTheStopAlone)
+{
+    programtest::WriteMegabyteImage(m_folder.File("big.mcs"));
+    std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
+    for (std::size_t at = text.find("<File>flash.mcs</File>"); at != std::string::npos;
+         at = text.find("<File>flash.mcs</File>", at))
+        text.replace(at, 22, "<File>" + m_folder.File("big.mcs") + "</File>");
+    const std::string chain = Write("flash.xcf", text);
+    const std::string header = "Device1 FPGA Loader: simspi8: SPI Flash Erase,Program,Verify";
+    struct Case {
+        const char* name;
+        int signal;
+        bool messages;
+    };
+    for (const Case& c : {Case{"Ctrl-C", SIGINT, false}, Case{"SIGTERM, -o", SIGTERM, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::string("flash") + (c.messages ? "o" : "");
+        const std::string dump = m_folder.File(tag + ".json");
+        std::vector<std::string> args = {"-if", chain, "-ct", "sim"};
+        if (c.messages)
+            args.push_back("-o");
+        const programtest::Started s = Start(
+            args, tag, {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json", "TARKON_SIM_DUMP=" + dump});
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string log = shelltest::ReadText(Log(tag));
+            return log.find("Programming", log.find(header)) != std::string::npos;
+        }));
+        std::this_thread::sleep_for(kIntoTheStep);
+        ::kill(s.pid, c.signal);
+        const Ran r = Finish(s, tag);
+        EXPECT_EQ(r.code, -11) << r.out << r.err;
+        ExpectTheStopAlone(r.log, header);
+        EXPECT_EQ(r.log.find("PASS"), std::string::npos) << r.log;
+        if (c.messages)
+            ExpectTheStopAlone(r.out, header);
+        else
+            ExpectLastLine(r, kAborted, -11);
+        // Stopped in the loop: F1 (its dump ends at its last programmed
+        // byte) holds only the image's beginning, not its last 64 KiB.
+        const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(dump));
+        const std::string memory = board["flashes"][0]["memory"].get<std::string>();
+        EXPECT_GT(memory.size(), 0u);
+        EXPECT_LT(memory.size(), (2u << 20) - (2u << 16));
     }
 }
 
