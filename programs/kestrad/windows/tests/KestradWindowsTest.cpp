@@ -31,6 +31,7 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "platform/system/Clock.h"
 #include "cable/CInterface.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
@@ -103,6 +104,47 @@ TEST(KestradWindow, EscStopsTheDownloadAfterItsQuestion)
     EXPECT_NE(f.Pane().find("aborted by user"), std::string::npos) << f.Pane();
     EXPECT_EQ(f.Status(), "ABORTED");
     EXPECT_TRUE(f.frame.Action(kOpen)->isEnabled());
+}
+
+// Esc in a JTAG-SVF device's minute-long RUNTEST: the question comes at
+// once and its Yes ends the wait as Ctrl-C would, long before the minute is
+// over; the run ends as the abort alone.
+TEST(KestradWindow, EscInALongSvfWaitEndsItAtOnceAsTheAbort)
+{
+    Frame f;
+    // The minute runs on the real clock: the shell's virtual one lets the
+    // wait pass at once.
+    platform::SteadyClock realClock;
+    const platform::ScopedClock useRealClock(realClock);
+    const std::string svf = f.shell.folder.File("project/wait.svf");
+    shelltest::WriteText(svf, "STATE RESET;\r\nSIR 8 TDI (01);\r\nRUNTEST IDLE 60 SEC;\r\nRUNTEST IDLE 60 SEC;\r\n"
+                              "SDR 32 TDI (00000000) TDO (3C7E2EFB) MASK (FFFFFFFF);\r\n");
+    std::string text = shelltest::ReadText(f.project);
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<Name>sf256</Name>", "<Name>JTAG-SVF</Name>"},
+             {"<Family>SimFuse</Family>", "<Family></Family>"},
+             {"<File>u3.jed</File>", "<File>" + svf + "</File>"},
+             {"<Operation>Erase,Program,Verify</Operation>", "<Operation>Process SVF</Operation>"}})
+        text.replace(text.find(from), from.size(), to);
+    const std::string project = f.shell.folder.File("project/wait.xcf");
+    shelltest::WriteText(project, text);
+    f.frame.OpenDocumentFile(project);
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(f.frame.Busy());
+    ASSERT_TRUE(WaitFor([&] { return f.Pane().find("JTAG-SVF") != std::string::npos; }, 30)) << f.Pane();
+    QTest::qWait(500);
+    shellqt::BoxAnswer yes(QMessageBox::Yes);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 20)) << "the wait played on after Esc and Yes";
+    ASSERT_EQ(yes.texts.size(), 1u) << "asked once\n" << f.Pane();
+    EXPECT_NE(yes.texts[0].find("Abort Operation?"), std::string::npos) << yes.texts[0];
+    const std::string said = f.Pane().substr(f.Pane().find("JTAG-SVF"));
+    EXPECT_NE(said.find("Process aborted by user."), std::string::npos) << said;
+    for (const char* word : {"fail", "Fail", "Done", "Successful"})
+        EXPECT_EQ(said.find(word), std::string::npos) << word << " in:\n" << said;
+    EXPECT_EQ(f.Status(), "ABORTED");
 }
 
 // The status field tells the last run: a Download whose configuration
