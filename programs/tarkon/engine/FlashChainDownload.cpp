@@ -71,7 +71,10 @@ int ChainEngine::TurboFlashChain(XcfFPGALoader& loader, const engine::HeaderTrai
                              frame.hdrLength, hdr.data(), start ? 1 : 0, end ? 1 : 0,
                              m_view.m_pProject->GetOptions()->GetTCKDelay(), m_view.m_bContinueOnError != 0,
                              loader.IsReInitial());
-        if (result < 0) {
+        // A run the user stopped ends as the stop alone, neither done nor failed.
+        if (result < 0 && FlashStopRequested()) {
+            result = engine::kRunWithErrors;
+        } else if (result < 0) {
             if (m_view.m_bContinueOnError) {
                 DisplayMessage(m_context, flashprep::kDoneWithErrors);
             } else {
