@@ -179,11 +179,13 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
         // A print that stopped the function is a failure like any other.
         if (rc == kPrintStop)
             rc = kErrStopped;
-        if (rc < 0) {
+        // A function the process was asked to stop did not fail.
+        if (rc < 0 && rc != kErrAborted) {
             const std::string line = "Failed in Function " + std::string(name) + " (see log file for more details)\n";
             ProcessException(0, 0, line.c_str());
-            return rc;
         }
+        if (rc < 0)
+            return rc;
     }
     return rc;
 }

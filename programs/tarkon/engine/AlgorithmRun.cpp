@@ -12,6 +12,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 
 namespace engine {
 
@@ -174,7 +175,9 @@ int ChainEngine::RunResult(engine::AlgorithmSession& session, int result)
     }
     if (result >= 0 || m_run.continueOnError)
         return result;
-    if (result != engine::kAlgorithmStopped) {
+    // An algorithm the user stopped says nothing of its own: the run's abort
+    // tells it.
+    if (result != engine::kAlgorithmStopped && !tarkon::RunStopAsked(m_context)) {
         const std::string text = engine::ForLog(session.LastError());
         if (!text.empty())
             DisplayMessage(m_context, text);

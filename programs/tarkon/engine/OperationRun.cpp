@@ -15,6 +15,7 @@
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "rules/OperationRules.h"
 
 namespace {
@@ -103,6 +104,12 @@ void ChainEngine::OperationSteps(engine::OperationStep& step)
         return;
     if (step.stepResult >= 0) {
         PostProcess(step);
+        return;
+    }
+    // An operation the user stopped is neither failed nor done: the run's
+    // abort check after it tells it.
+    if (tarkon::RunStopAsked(m_context)) {
+        step.endDevice = true;
         return;
     }
     if (step.stepResult == engine::kProgramDoneInit)

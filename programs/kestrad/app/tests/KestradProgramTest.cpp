@@ -263,6 +263,10 @@ TEST(KestradProgram, CtrlCStopsTheRepetitionUnderWay)
     ASSERT_TRUE(end.ended);
     EXPECT_EQ(end.code, -11) << output;
     EXPECT_NE(output.find("\r\nProcess aborted by user.\r\n"), std::string::npos) << output;
+    // The stop alone: the algorithm says nothing of its own.
+    const std::size_t device = output.find("Device1 sf256");
+    ASSERT_NE(device, std::string::npos) << output;
+    EXPECT_EQ(output.find("Fail", device), std::string::npos) << output;
     EXPECT_EQ(output.find("Operation Done. No error."), std::string::npos) << output;
     EXPECT_EQ(output.find("Operation: Successful."), std::string::npos) << output;
     EXPECT_NE(output.find("kestrad: Process aborted by user. (exit code -11"), std::string::npos) << output;

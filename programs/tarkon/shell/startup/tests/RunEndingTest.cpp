@@ -439,7 +439,7 @@ TEST_F(RunEnding, AStopInTheLastDeviceNeverReportsSuccess)
     const Ran r = Finish(s, "last");
     ExpectLastLine(r, kAborted, -11);
     EXPECT_EQ(r.log.find(kSuccessful), std::string::npos) << r.log;
-    EXPECT_EQ(r.log.find("Operation Done. No errors.", r.log.find("Device3 sf256")), std::string::npos) << r.log;
+    ExpectTheStopAlone(r.log, "Device3 sf256");
     // Erased, and stopped at the algorithm's next wait: not programmed.
     const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(state));
     for (const auto& d : board["devices"]) {
