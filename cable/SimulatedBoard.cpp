@@ -38,7 +38,10 @@ void ReleaseSimPort(std::optional<unsigned long>& attached)
     attached.reset();
 }
 
-bool SimCableWiredAsPelmor() { return g_board && g_board->wiredAsPelmor(); }
+bool SimCableWiredAsPelmor()
+{
+    return g_board && g_board->wiredAsPelmor();
+}
 
 void ChooseUsbBackends(bool simulated, bool& installed)
 {
