@@ -24,11 +24,14 @@ test: build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
 
-# The library tests again under the address and undefined-behaviour sanitizers.
+# Every test again with every program built under the address and
+# undefined-behaviour sanitizers: the unit tests, the window tests, stories and
+# end-to-end scripts (each on a display of its own, in parallel). A report of
+# any program a test starts fails that test (scripts/sanitizer-watch).
 sanitize-test: deps
 	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DTARKON_BENCH=OFF
 	cmake --build $(SANBUILD) -j $(JOBS)
-	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS) -LE integration
+	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_TIME seconds (clang build in build-fuzz);
 # new crashes are kept in fuzz/crashes/.
