@@ -5,8 +5,6 @@
 // A scan's length is what the file asks for, and its conversion takes time
 // in proportion (a 268,435,456-bit scan in 22 bytes): a text whose scans
 // together ask for more bits than the budget is not converted.
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
@@ -16,57 +14,14 @@
 namespace {
 
 constexpr unsigned long long kScanBudget = 1ull << 23;
-
-bool Word(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
-// The lengths of every scan and padding statement, added up (at most past
-// the budget): each SIR, SDR, HIR, HDR, TIR, TDR and LSDR word and the
-// number after it.
-unsigned long long ScanBits(std::string_view text)
-{
-    static const char* const kScans[] = {"SIR", "SDR", "HIR", "HDR", "TIR", "TDR", "LSDR"};
-    unsigned long long bits = 0;
-    for (std::size_t i = 0; i < text.size() && bits <= kScanBudget; ++i) {
-        if (!Word(text[i]) || (i > 0 && Word(text[i - 1])))
-            continue;
-        std::size_t end = i;
-        while (end < text.size() && Word(text[end]))
-            ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end - 1;
-        if (word.size() != 3 && word.size() != 4)
-            continue;
-        bool scan = false;
-        for (const char* k : kScans) {
-            const std::string_view name(k);
-            scan = scan || (word.size() == name.size() &&
-                            std::equal(word.begin(), word.end(), name.begin(), [](char a, char b) {
-                                return std::toupper(static_cast<unsigned char>(a)) == b;
-                            }));
-        }
-        if (!scan)
-            continue;
-        while (end < text.size() && (std::isspace(static_cast<unsigned char>(text[end])) || text[end] == '(' ||
-                                     text[end] == '+'))
-            ++end;
-        unsigned long long n = 0;
-        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && n <= kScanBudget)
-            n = n * 10 + static_cast<unsigned>(text[end++] - '0');
-        bits += n;
-    }
-    return bits;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if (ScanBits(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)) > kScanBudget)
+    if (fuzz::SvfScanBits(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kScanBudget) >
+        kScanBudget)
         return 0;
     const auto program = static_cast<tke::Program>(data[0] % 5);
     std::vector<tke::Entry> entries(1);

@@ -8,7 +8,8 @@
 // file a smaller one. Once it is spent nothing more reaches the port, every
 // scan reads back what it expects (a retry loop ends) and the play is asked
 // to stop. An input that spends a whole budget in its first play is played
-// only once.
+// only once; a text whose scans together ask for more bits than a play's
+// budget is not played.
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -152,6 +153,9 @@ int Play(PlayerPort& inner, Budget budget, std::string_view text, const svfplaye
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The player's work follows a scan's length before any port sees it.
+    if (fuzz::SvfScanBits(text, kPlayBudget.bits) > kPlayBudget.bits)
+        return 0;
     svfplayer::NullPort null;
     bool spent = false;
     const int first = Play(null, kPlayBudget, text, svfplayer::PlayOptions{}, &spent);
