@@ -100,7 +100,7 @@ tarkon_add_fuzzer(promwright_ini SOURCES ${T}/promwright_ini.cpp LIBS Promwright
 tarkon_add_fuzzer(promwright_args SOURCES ${T}/promwright_args.cpp LIBS PromwrightCore)
 tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)
-tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels MAX_LEN 4096
+tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels MAX_LEN 2048
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)

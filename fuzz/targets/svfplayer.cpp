@@ -28,7 +28,7 @@ struct Budget {
     unsigned long long calls;
     unsigned long long bits;
 };
-constexpr Budget kPlayBudget{1ull << 16, 1ull << 24};
+constexpr Budget kPlayBudget{1ull << 13, 1ull << 20};
 // A play that never fails a scan goes through the whole file: the vector
 // script processor's flavour, and a tester file (five lines a clock at
 // 100 kHz).

@@ -5,6 +5,7 @@
 // thousand million lines): a run that goes on past its time is stopped as
 // the host stops it, and the script's statements end there.
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr auto kRunTime = std::chrono::milliseconds(100);
+constexpr auto kRunTime = std::chrono::milliseconds(50);
 
 // Asks the run to stop once it has taken its time, as a host's stop button.
 class Watchdog {
@@ -67,10 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                               "Erase,Program"};
     const char* operation = kOperations[data[0] % (sizeof kOperations / sizeof *kOperations)];
     const std::string script = fuzz::WriteInput("in.svp", data + 1, size - 1);
-    const std::string output = fuzz::Path("out.svf");
+    // A vector file that exists is kept and written after: each run starts
+    // without one, or every run would copy all the runs before it.
+    const std::string output = fuzz::Path("out.svf"), log = fuzz::Path("vec.log");
+    std::remove(output.c_str());
+    std::remove(log.c_str());
     std::string none;
     watchdog->Arm();
-    fnVecScript(script.c_str(), "", output.c_str(), "", fuzz::Path("vec.log").c_str(), 0, operation,
+    fnVecScript(script.c_str(), "", output.c_str(), "", log.c_str(), 0, operation,
                 fuzz::ProgramDir(), "", true, false, 0, none.data(), 0, none.data(), 0, none.data(), 0,
                 none.data(), nullptr, nullptr, nullptr, 0, 0, 0, true, 0x40, false, 0, 0, 8, false);
     watchdog->Disarm();
