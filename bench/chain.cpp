@@ -1,7 +1,7 @@
 // Read and write time of a chain file of 1,000 devices, as a user saving and
 // opening a large board set-up waits for it; the read beside libxml2's bare
 // reader walking the same file (the floor) and with a document type that
-// checks nothing.
+// checks nothing; and the opening of boards of n and 4n devices.
 #include <benchmark/benchmark.h>
 
 #include <libxml/xmlreader.h>
@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -154,6 +155,68 @@ void BM_LibxmlReaderWalkChain1000(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::filesystem::file_size(file.path)));
 }
 BENCHMARK(BM_LibxmlReaderWalkChain1000)->Unit(benchmark::kMillisecond);
+
+// A board of many copies of one device: U3 of the example chain repeated,
+// each copy at its own position, in file order or in reverse. Opening it
+// should take time in proportion to its devices (the n and 4n runs).
+std::string CopiesPath(int devices, bool reversed)
+{
+    return (std::filesystem::temp_directory_path() /
+            ("bench_chain_" + std::to_string(::getpid()) + "_" + std::to_string(devices) + (reversed ? "r" : "") + ".xcf"))
+        .string();
+}
+
+bool WriteCopies(const std::string& path, int devices, bool reversed)
+{
+    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/examples/chain.xcf", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t u3 = text.find("<Ref>U3</Ref>");
+    if (u3 == std::string::npos)
+        return false;
+    const size_t begin = text.rfind("<Device>", u3);
+    const size_t end = text.find("</Device>", u3);
+    const size_t pos = text.find("<Pos>", begin);
+    const size_t posEnd = text.find("</Pos>", begin);
+    const size_t chainBegin = text.find("<Device>");
+    const size_t chainEnd = text.find("</Chain>");
+    if (begin == std::string::npos || end == std::string::npos || pos > u3 || posEnd > u3 || chainEnd < end)
+        return false;
+    const std::string before = text.substr(begin, pos + 5 - begin);
+    const std::string after = text.substr(posEnd, end + 9 - posEnd);
+    std::ofstream out(path, std::ios::binary);
+    out << text.substr(0, chainBegin);
+    for (int i = 0; i < devices; ++i)
+        out << before << (reversed ? devices - i : i + 1) << after << "\n\t\t";
+    out << text.substr(chainEnd);
+    return static_cast<bool>(out);
+}
+
+void BM_OpenChainCopies(benchmark::State& state)
+{
+    const int devices = static_cast<int>(state.range(0));
+    const bool reversed = state.range(1) != 0;
+    const std::string path = CopiesPath(devices, reversed), dir = ProgramDir();
+    if (!WriteCopies(path, devices, reversed)) {
+        state.SkipWithError("cannot write the chain file");
+        return;
+    }
+    for (auto _ : state) {
+        XcfCodec codec;
+        if (codec.InitXCFFile(path.c_str(), dir.c_str(), "READ") != 0 || codec.Read() != 0 ||
+            codec.GetXCF()->GetLastChain()->GetDeviceCount() != devices) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(codec.GetXCF());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(std::filesystem::file_size(path)));
+    state.SetComplexityN(devices);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenChainCopies)
+    ->ArgNames({"devices", "reversed"})
+    ->ArgsProduct({{4000, 16000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

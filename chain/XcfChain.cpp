@@ -124,9 +124,24 @@ void XcfChain::SortDeviceList()
     // A chain in position order already (as every written file holds it)
     // is left as it is, which the exchanges below would do too, in far
     // more steps.
-    if (std::is_sorted(m_devices.begin(), m_devices.end(),
-                       [](const auto& a, const auto& b) { return a->GetPos() < b->GetPos(); }))
+    const auto before = [](const auto& a, const auto& b) { return a->GetPos() < b->GetPos(); };
+    if (std::is_sorted(m_devices.begin(), m_devices.end(), before))
         return;
+    // Where only the lowest position repeats (a chain file's devices without
+    // a Pos stand at 0, the others each at their own), the exchanges keep
+    // equal devices in their order: a stable sort gives the same list.
+    std::vector<uint16_t> positions;
+    positions.reserve(m_devices.size());
+    for (const auto& d : m_devices)
+        positions.push_back(d->GetPos());
+    std::sort(positions.begin(), positions.end());
+    bool repeatsAboveLowest = false;
+    for (size_t i = 1; i < positions.size() && !repeatsAboveLowest; ++i)
+        repeatsAboveLowest = positions[i] == positions[i - 1] && positions[i] != positions[0];
+    if (!repeatsAboveLowest) {
+        std::stable_sort(m_devices.begin(), m_devices.end(), before);
+        return;
+    }
     for (size_t i = 0; i < m_devices.size(); ++i)
         for (size_t j = i + 1; j < m_devices.size(); ++j)
             if (m_devices[j]->GetPos() < m_devices[i]->GetPos())

@@ -326,8 +326,10 @@ int XcfCodec::ReadXCF(uint32_t context)
 int XcfCodec::ProcessEndTag(uint32_t context)
 {
     if (m_pEndTag && m_pEndTag->GetNodeEnumValue() == kChain && m_project)
-        if (XcfChain* chain = m_project->GetLastChain())
+        if (XcfChain* chain = m_project->GetLastChain()) {
             chain->SortDeviceList();
+            m_placed.chain = nullptr; // the order the marks followed is gone
+        }
     return static_cast<int>(context);
 }
 
@@ -363,6 +365,7 @@ int XcfCodec::ProcessStartTag(uint32_t context)
         if (m_project)
             return kErrSecondRoot;
         m_project = std::make_unique<XcfProject>();
+        m_placed.chain = nullptr;
         m_project->SetVersion(node->GetNodeAttributeValue("version"));
         m_ctx.ClearAll();
         return kProjectLevel;
@@ -405,6 +408,19 @@ XcfChainDev* XcfCodec::DeviceRecord() const
     if (m_ctx.flash)
         return m_ctx.flash;
     return m_ctx.fpga;
+}
+
+bool XcfCodec::PosTaken(const XcfChain& chain, uint16_t pos)
+{
+    // Counted by index: a chain may hold more devices than its 16-bit count says.
+    if (m_placed.chain != &chain || (m_placed.count > 0 && !chain.GetDevice(m_placed.count))) {
+        m_placed.chain = &chain;
+        m_placed.count = 0;
+        m_placed.taken.assign(UINT16_MAX + 1, false);
+    }
+    for (; chain.GetDevice(m_placed.count + 1); ++m_placed.count)
+        m_placed.taken[chain.GetDevice(m_placed.count)->GetPos()] = true;
+    return m_placed.taken[pos];
 }
 
 bool XcfCodec::IsFlashRecord(const XcfChainDev* record) const
@@ -627,10 +643,8 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
         // A chain's devices each have their own place; the devices of a
         // loader are placed in its flash chain instead.
         if (!loader)
-            if (const XcfChain* chain = m_project->GetLastChain())
-                for (int i = 0; i < chain->GetDeviceCount(); ++i)
-                    if (const XcfChainDev* other = chain->GetDevice(i); other != record && other->GetPos() == pos)
-                        return kErrSamePos;
+            if (const XcfChain* chain = m_project->GetLastChain(); chain && PosTaken(*chain, pos))
+                return kErrSamePos;
         record->SetPos(pos);
         return same;
     }

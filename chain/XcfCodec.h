@@ -4,11 +4,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/xmlwalker/AtomicFile.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
 class XCFDomTree;
+class XcfChain;
 class XcfChainDev;
 class XcfFPGADevice;
 class XcfFPGALoader;
@@ -101,6 +103,9 @@ private:
     XcfChainDev* DeviceRecord() const;
     XcfChainDev* LastChainDevice() const;
     bool IsFlashRecord(const XcfChainDev* record) const;
+    // Whether a device of the chain other than its last (the one being read)
+    // stands at pos.
+    bool PosTaken(const XcfChain& chain, uint16_t pos);
     // The text of the element just started, valid until the next one; null
     // when it has none.
     const char* ElementText();
@@ -123,4 +128,11 @@ private:
     int m_depth = 0; // of the element being read
     std::string m_text;   // the text of the element being processed
     std::string m_encoded;
+    // The positions of the chain's devices before its last: those devices
+    // keep their place while the chain is read, so each is marked once.
+    struct PlacedDevices {
+        const XcfChain* chain = nullptr;
+        int count = 0;
+        std::vector<bool> taken;
+    } m_placed;
 };

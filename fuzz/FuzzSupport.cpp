@@ -1,5 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +100,50 @@ void Require(bool condition, const char* what)
         std::filesystem::remove_all(WorkDir(), ec); // abort runs no destructors
     }
     std::abort();
+}
+
+namespace {
+
+bool WordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+bool IsScanWord(std::string_view word)
+{
+    static const std::string_view kScans[] = {"SIR", "SDR", "HIR", "HDR", "TIR", "TDR", "LSDR"};
+    for (std::string_view name : kScans)
+        if (word.size() == name.size() && std::equal(word.begin(), word.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == b;
+            }))
+            return true;
+    return false;
+}
+
+} // namespace
+
+unsigned long long SvfScanBits(std::string_view text, unsigned long long limit)
+{
+    unsigned long long bits = 0;
+    for (std::size_t i = 0; i < text.size() && bits <= limit; ++i) {
+        if (!WordChar(text[i]) || (i > 0 && WordChar(text[i - 1])))
+            continue;
+        std::size_t end = i;
+        while (end < text.size() && WordChar(text[end]))
+            ++end;
+        const std::string_view word = text.substr(i, end - i);
+        i = end - 1;
+        if ((word.size() != 3 && word.size() != 4) || !IsScanWord(word))
+            continue;
+        while (end < text.size() &&
+               (std::isspace(static_cast<unsigned char>(text[end])) || text[end] == '(' || text[end] == '+'))
+            ++end;
+        unsigned long long n = 0;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && n <= limit)
+            n = n * 10 + static_cast<unsigned>(text[end++] - '0');
+        bits += n;
+    }
+    return bits;
 }
 
 } // namespace fuzz

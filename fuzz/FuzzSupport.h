@@ -28,4 +28,10 @@ const char* SourceDir();
 // Aborts with the message when the condition does not hold.
 void Require(bool condition, const char* what);
 
+// The bits an SVF text's scans and paddings ask for together: the number
+// after every SIR, SDR, HIR, HDR, TIR, TDR and LSDR word, added up until the
+// sum passes `limit`. A target whose work follows a scan's length plays
+// only texts within its budget.
+unsigned long long SvfScanBits(std::string_view text, unsigned long long limit);
+
 } // namespace fuzz

@@ -15,9 +15,10 @@ namespace fuzz {
 inline void CheckColours(const widgets::CTextBuffer& b, const widgets::TextDialect& dialect)
 {
     std::uint32_t state = 0;
+    std::vector<widgets::ColorBlock> blocks; // one buffer for every line
     for (int l = 0; l < b.GetLineCount(); ++l) {
         const std::string_view line = b.Line(l);
-        std::vector<widgets::ColorBlock> blocks;
+        blocks.clear();
         const std::uint32_t next = dialect.ScanLineColors(state, line, &blocks);
         Require(dialect.ScanLineColors(state, line, nullptr) == next, "the same state without blocks");
         int last = 0;

@@ -1,5 +1,7 @@
 # One line per fuzz target. Seeds are globs; "@N:glob" puts byte N before
 # each file, for targets whose first byte chooses a device or a mode.
+# MAX_LEN keeps the inputs of the text targets short (their seeds are cut
+# into pieces of that size), so that each runs many of them a second.
 # ${S} is the source tree, ${D} the third-party test files, ${T} the targets.
 
 tarkon_add_fuzzer(xcf SOURCES ${T}/xcf.cpp LIBS XcfCodec XcfModel DICT xml.dict
@@ -81,9 +83,9 @@ tarkon_add_fuzzer(jedbuild SOURCES ${T}/jedbuild.cpp LIBS jedbuild_lib XdfCodec 
   SEEDS ${S}/tools/jedbuild/tests/data/*.svf)
 tarkon_add_fuzzer(devlist SOURCES ${T}/devlist.cpp LIBS ChainListCore
   SEEDS ${S}/programs/bridge/tests/data/*.lst)
-tarkon_add_fuzzer(svfplayer SOURCES ${T}/svfplayer.cpp LIBS SvfPlayer
+tarkon_add_fuzzer(svfplayer SOURCES ${T}/svfplayer.cpp LIBS SvfPlayer MAX_LEN 8192
   SEEDS ${S}/svfplayer/tests/data/*.svf ${D}/svf/*.svf)
-tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke
+tarkon_add_fuzzer(svf2tke SOURCES ${T}/svf2tke.cpp LIBS TSvf2Tke MAX_LEN 8192
   SEEDS @0:${D}/svf/*.svf @4:${D}/svf/*.svf @20:${S}/examples/*.svf)
 tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
   SEEDS ${D}/stapl/*)
@@ -98,13 +100,13 @@ tarkon_add_fuzzer(promwright_ini SOURCES ${T}/promwright_ini.cpp LIBS Promwright
 tarkon_add_fuzzer(promwright_args SOURCES ${T}/promwright_args.cpp LIBS PromwrightCore)
 tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)
-tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels
+tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels MAX_LEN 2048
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels
   SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
-tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels
+tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels MAX_LEN 4096
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions
   SEEDS ${D}/stapl/*)

@@ -132,6 +132,20 @@ double RealOf(std::string_view word)
     return std::strtod(text.c_str(), nullptr);
 }
 
+// A count as the file writes it (it may have a fraction or an exponent),
+// within [lowest, highest]; 0 when it is no number.
+long long CountOf(std::string_view word, long long lowest, long long highest)
+{
+    const double v = RealOf(word);
+    if (v != v)
+        return 0;
+    if (v <= static_cast<double>(lowest))
+        return lowest;
+    if (v >= static_cast<double>(highest))
+        return highest;
+    return static_cast<long long>(v);
+}
+
 // A time in microseconds, held within what a run can wait (a count or a
 // time too large for the integer waits at the longest wait, not beyond it).
 long long Micros(double us)
@@ -194,8 +208,7 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
             break;
         *o++ = reversed[high << 4 | low];
     }
-    for (uint8_t* z = o; z != out.data() + out.size(); ++z)
-        *z = 0;
+    std::fill(o, out.data() + out.size(), uint8_t{0});
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
     while (k + 1 < whole) {
         const int low = next();
@@ -1223,7 +1236,8 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
 
 int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstLine)
 {
-    const long long count = head.Size() > 1 ? static_cast<long long>(RealOf(head.Word(1))) : 0;
+    const long long count =
+        head.Size() > 1 ? CountOf(head.Word(1), std::numeric_limits<int>::min(), std::numeric_limits<long long>::max() / 2) : 0;
     if (count < 1)
         return Fail("LOOP: the count is below 1.");
     std::vector<std::vector<std::string>> body;
@@ -1244,6 +1258,11 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstL
     int failures = 0;
     int result = kPlayFailed;
     for (long long round = 0; round < count && result != kPlayOk; ++round) {
+        // A stop asked during a long loop ends it at the next round.
+        if (m_host.StopRequested()) {
+            m_loopActive = false;
+            return Fail("The play was stopped.");
+        }
         for (const std::vector<std::string>& words : body) {
             const Statement s = Statement::Of(words);
             const int r = Run(s);
@@ -1268,7 +1287,9 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstL
 
 int SvfPlayer::DoLcount(const Statement& s)
 {
-    m_loopCount = s.Size() > 1 ? static_cast<int>(RealOf(s.Word(1))) : 0;
+    m_loopCount = s.Size() > 1 ? static_cast<int>(CountOf(s.Word(1), std::numeric_limits<int>::min(),
+                                                           std::numeric_limits<int>::max()))
+                               : 0;
     return kPlayOk;
 }
 
@@ -1333,6 +1354,10 @@ int SvfPlayer::DoLsdr(const Statement& s)
         return kPlayOk;
     m_loopActive = true;
     for (int attempt = 0; attempt < m_loopCount; ++attempt) {
+        if (attempt > 0 && m_host.StopRequested()) {
+            m_loopActive = false;
+            return Fail("The play was stopped.");
+        }
         r = ShiftScan(scan);
         if (r == kPlayOk) {
             if (attempt > 1)
@@ -1366,6 +1391,10 @@ int SvfPlayer::PolledScan(Scan& scan)
     m_loopActive = true;
     int r = kPlayOk;
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0 && m_host.StopRequested()) {
+            m_loopActive = false;
+            return Fail("The play was stopped.");
+        }
         r = ShiftScan(scan);
         if (r == kPlayOk)
             break;

@@ -119,6 +119,9 @@ private:
     Flow Stopped() { return Stop(kTkeStopped, "the play was stopped"); }
     // A stop asked for, or the statement budget spent: the play ends here.
     bool MustStop(Flow& flow);
+    // A statement asks for `bits`: true (with the flow that ends the play)
+    // when they pass the play's bit budget.
+    bool PastBitBudget(std::uint64_t bits, Flow& flow);
 
     // ---- the cable ----
     Flow Scan(unsigned char kind, const JoinedScan& all, const Source& src);
@@ -156,6 +159,7 @@ private:
     PlayReport m_report;
     int m_code = 0; // why the play stopped
     std::uint64_t m_statements = 0;
+    std::uint64_t m_bitsAsked = 0;
     bool m_compressed = false;
     Tke10Layout m_layout = Tke10Layout::kTwoByte;
 
@@ -215,6 +219,15 @@ bool Player::MustStop(Flow& flow)
         return true;
     }
     return false;
+}
+
+bool Player::PastBitBudget(std::uint64_t bits, Flow& flow)
+{
+    m_bitsAsked += bits;
+    if (m_options.bitBudget == 0 || m_bitsAsked <= m_options.bitBudget)
+        return false;
+    flow = Stop(kTkeStopped, "the play ran past its bit budget");
+    return true;
 }
 
 Flow Player::Malformed(const Source& src, const char* what)
@@ -561,6 +574,8 @@ Flow Player::Register(Source& src, unsigned char opcode)
         return Malformed(src, "a number runs past the end");
     if (bits > tkedecode::kMaxScanBits)
         return Malformed(src, "a header or trailer longer than 2^26 bits");
+    if (Flow stop = Flow::kGoOn; PastBitBudget(bits, stop))
+        return stop;
     Bytes value;
     if (bits != 0) {
         src.Get();
@@ -578,6 +593,8 @@ Flow Player::ShiftStatement(Source& src, unsigned char opcode)
         return Malformed(src, "a number runs past the end");
     if (bits > tkedecode::kMaxScanBits)
         return Malformed(src, "a scan longer than 2^26 bits");
+    if (Flow stop = Flow::kGoOn; PastBitBudget(bits, stop))
+        return stop;
     const std::size_t n = (bits + 7) / 8;
     m_tdi.resize(n + 1, 0);
     m_tdo.resize(n + 1, 0);
@@ -850,6 +867,8 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
     case op10::kTdr: {
         if (!Number10(src, false, n))
             return Malformed(src, "a number runs past the end");
+        if (Flow stop = Flow::kGoOn; PastBitBudget(n, stop))
+            return stop;
         Bytes value;
         if (n != 0 && m_layout == Tke10Layout::kTwoByte) {
             src.Get();
@@ -949,6 +968,8 @@ Flow Player::Shift10(Source& src, unsigned char opcode, int& next)
         return Malformed(src, "a number runs past the end");
     if (bits > tkedecode::kMaxScanBits)
         return Malformed(src, "a scan longer than 2^26 bits");
+    if (Flow stop = Flow::kGoOn; PastBitBudget(bits, stop))
+        return stop;
     const std::size_t n = (bits + 7) / 8;
     const bool dr = opcode != op10::kSir;
     const tkedecode::FieldCoding coding{dr && m_compressed && opcode != op10::kLsdr, true};

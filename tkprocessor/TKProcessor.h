@@ -91,6 +91,10 @@ struct PlayOptions {
     // Statements a play may run (0: no limit); past it the play ends as a
     // stopped one. Keeps the play of a file nobody checked bounded.
     std::uint64_t statementBudget = 0;
+    // Bits the play's scans, headers and trailers may ask for together (0:
+    // no limit); a statement that would pass it ends the play as a stopped
+    // one before its bits are made.
+    std::uint64_t bitBudget = 0;
 };
 
 struct PlayReport {

@@ -9,6 +9,7 @@
 #include "cable/CableLink.h"
 #include "vecscript/ScriptEngine.h"
 #include "vecscript/ScriptText.h"
+#include "vecscript/VecScript.h"
 
 namespace vecscript {
 
@@ -54,14 +55,16 @@ void ScriptEngine::fnEmitVectors(int count)
         clock = fnFindSignal(m_clockSignal);
     if (count <= 0)
         return;
+    // A long CYCLE stops at the vector where the host asks.
+    const auto stopped = [this] { return g_bstop && Stopped(); };
     if (m_clockSignal.empty() || !m_clockPulse || !clock) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && !stopped(); ++i) {
             StepCounters();
             EmitOne();
         }
         return;
     }
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !stopped(); ++i) {
         if (m_bitstreamBuffer) {
             fnCollectBitstream(false);
             continue;

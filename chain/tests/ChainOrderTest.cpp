@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +117,50 @@ TEST(ChainOrder, SortIsAnUnstableExchangeSort)
         }
         chain.SortDeviceList();
         EXPECT_EQ(Layout(chain), c.expected);
+    }
+}
+
+// Whatever positions a chain holds, the list ends as the exchanges leave it
+// (one pass per place, the later smaller device swapped in), repeated
+// positions included.
+TEST(ChainOrder, SortGivesTheExchangesResultForAnyPositions)
+{
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const size_t count = next(24);
+        // Small ranges repeat positions; some lists repeat only the lowest.
+        const unsigned range = 1 + next(30);
+        const bool lowestOnly = round % 2 == 0;
+        std::vector<uint16_t> positions;
+        for (size_t i = 0; i < count; ++i) {
+            uint16_t p = static_cast<uint16_t>(next(range));
+            if (lowestOnly && p != 0 && std::find(positions.begin(), positions.end(), p) != positions.end())
+                p = 0;
+            positions.push_back(p);
+        }
+        std::vector<size_t> expected(count);
+        for (size_t i = 0; i < count; ++i)
+            expected[i] = i;
+        for (size_t i = 0; i < count; ++i)
+            for (size_t j = i + 1; j < count; ++j)
+                if (positions[expected[j]] < positions[expected[i]])
+                    std::swap(expected[i], expected[j]);
+
+        XcfChain chain;
+        std::vector<const XcfChainDev*> devices;
+        for (uint16_t p : positions) {
+            XcfChainDev* d = chain.NewDevice();
+            d->SetPos(p);
+            devices.push_back(d);
+        }
+        chain.SortDeviceList();
+        ASSERT_EQ(chain.GetDeviceCount(), count);
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(chain.GetDevice(static_cast<int>(i)), devices[expected[i]]) << "round " << round << " place " << i;
     }
 }
 

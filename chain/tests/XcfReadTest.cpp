@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "XcfTestSupport.h"
 #include "chain/XcfChain.h"
@@ -440,6 +441,54 @@ TEST(XcfRead, BrokenFilesAreRefusedWithTheLineOfTheirDefect)
     ASSERT_EQ(r.rc, 0) << (r.errors.empty() ? "" : r.errors.front());
     EXPECT_EQ(r.project->GetChain(0)->GetDevice(0)->GetDeviceID(), 0x1A5C0EFBu);
     EXPECT_EQ(r.project->GetChain(0)->GetDevice(1)->GetDeviceID(), 0u);
+}
+
+// A Pos meets every other device of its own chain, however far back: a
+// device without a Pos stands at 0, a device may name its own place again,
+// and the next chain starts with every place free.
+TEST(XcfRead, APosIsRefusedOnlyWhereAnotherDeviceOfItsChainStands)
+{
+    auto device = [](const std::string& pos) { return "<Device>" + pos + "<Ref>U</Ref></Device>\n"; };
+    auto chain = [&](const std::vector<int>& positions) {
+        std::string text = "<Chain>\n";
+        for (int p : positions)
+            text += device(p < 0 ? "" : "<Pos>" + std::to_string(p) + "</Pos>");
+        return text + "</Chain>\n";
+    };
+    std::vector<int> many;
+    for (int p = 300; p >= 1; --p)
+        many.push_back(p);
+    struct Case {
+        const char* what;
+        std::string chains;
+        int rc;
+    };
+    const Case cases[] = {
+        {"many in reverse, then the first place again", chain([&] { auto v = many; v.push_back(300); return v; }()),
+         XcfCodec::kErrSamePos},
+        {"many in reverse, then a free place", chain([&] { auto v = many; v.push_back(301); return v; }()), 0},
+        {"Pos 0 after a device without one", chain({-1, 2, 0}), XcfCodec::kErrSamePos},
+        {"devices without a Pos beside each other", chain({-1, -1, 1}), 0},
+        {"the same places in the next chain", chain({3, 1, 2}) + chain({1, 2, 3}), 0},
+        {"a repeat in the second chain", chain({3, 1, 2}) + chain({2, 1, 2}), XcfCodec::kErrSamePos},
+        {"a device naming its own place twice", "<Chain>\n" + device("<Pos>1</Pos><Pos>1</Pos>") +
+                                                     device("<Pos>2</Pos>") + "</Chain>\n", 0},
+        {"a device moving onto another's place", "<Chain>\n" + device("<Pos>1</Pos>") +
+                                                      device("<Pos>2</Pos><Pos>1</Pos>") + "</Chain>\n",
+         XcfCodec::kErrSamePos},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Spit(dir / "pos.xcf", "<?xml version='1.0'?>\n<qorXCF version=\"1\">\n" + c.chains + "</qorXCF>\n");
+        const ReadResult r = ReadChainFile((dir / "pos.xcf").string());
+        EXPECT_EQ(r.rc, c.rc) << c.what << ": " << (r.errors.empty() ? "" : r.errors.front());
+        if (c.rc != 0 || !r.project)
+            continue;
+        // What reads stands in position order.
+        const XcfChain* first = r.project->GetChain(0);
+        for (int i = 1; i < first->GetDeviceCount(); ++i)
+            EXPECT_LE(first->GetDevice(i - 1)->GetPos(), first->GetDevice(i)->GetPos()) << c.what;
+    }
 }
 
 // Chain, Comment, ProjectOptions and USBOptions belong to the project: met

@@ -1,13 +1,27 @@
 // The SVF reader of the TKE converters. The first byte chooses the program,
 // the compression, comments, clocks only, folding and a bypassed device; the
 // rest is the SVF text.
+//
+// A scan's length is what the file asks for, and its conversion takes time
+// in proportion (a 268,435,456-bit scan in 22 bytes): a text whose scans
+// together ask for more bits than the budget is not converted.
+#include <string_view>
+
 #include "fuzz/FuzzSupport.h"
 #include "tools/tke/LoopFold.h"
 #include "tools/tke/SvfToTke.h"
 
+namespace {
+
+constexpr unsigned long long kScanBudget = 1ull << 23;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
+        return 0;
+    if (fuzz::SvfScanBits(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), kScanBudget) >
+        kScanBudget)
         return 0;
     const auto program = static_cast<tke::Program>(data[0] % 5);
     std::vector<tke::Entry> entries(1);

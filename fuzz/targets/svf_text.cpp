@@ -34,14 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bytes.find('\0') == std::string::npos)
         fuzz::Require(b.Text() == bytes, "without a NUL the lines joined again are the file");
 
+    // From statement to statement, as the stepper walks: each look goes as
+    // far as the next or the previous statement, so the walk is linear.
     svfstepper::SvfLines lines(b);
     const int count = lines.GetLineCount();
-    for (int l = 0; l < count; ++l) {
+    int unended = 0; // LOOP lines without their end, each a look to the end of the text
+    for (int l = 0; l < count;) {
         const int next = lines.GetNextValidLine(l);
         fuzz::Require(next == -1 || (next > l && next <= count), "the next statement lies after the line");
         const int prev = lines.GetPrevValidLine(l);
         fuzz::Require(prev >= -1 && prev < count, "the previous statement is a line of the text");
         lines.GetTextWithoutComments({0, l}, {0, next < 0 ? count : next});
+        if (next > l)
+            l = next;
+        else if (++unended <= 16)
+            ++l;
+        else
+            break;
     }
     return 0;
 }

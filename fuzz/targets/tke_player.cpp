@@ -4,8 +4,10 @@
 // bit 3 the memory stream's form; bit 4 the older protocol; bit 5
 // continue-on-error.
 // The rest is the TKE file. Clocks, waits and scans are what a file asks
-// for: a statement budget and the sink's own budget (bits, clocks and calls)
-// keep each play short, and the sink stops forwarding once it is spent.
+// for: a statement budget, a budget of the bits its scans ask for (a few
+// bytes may ask for scans of 2^26 bits each) and the sink's own budget
+// (bits, clocks and calls) keep each play short, and the sink stops
+// forwarding once it is spent.
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +24,7 @@ using tkprocessor::StreamPin;
 
 constexpr std::uint64_t kStatements = 20000;
 constexpr std::uint64_t kSinkCost = std::uint64_t{1} << 18;
+constexpr std::uint64_t kScanBits = std::uint64_t{1} << 20;
 
 // Counts what the play asks of it; past its budget every scan fails with a
 // cable error, and nothing more reaches the sink behind it.
@@ -164,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned mode = data[0];
     tkprocessor::PlayOptions options;
     options.statementBudget = kStatements;
+    options.bitBudget = kScanBits;
     options.layout = kLayouts[(mode >> 1) & 3];
     options.memoryStream = (mode & 0x08) != 0;
     options.continueOnError = (mode & 0x20) != 0;

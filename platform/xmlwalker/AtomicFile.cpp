@@ -69,7 +69,9 @@ bool AtomicFile::Open(const std::string& target)
         return false;
     }
     m_fd = -1;
-    m_buffer = std::make_unique<char[]>(kStreamBuffer);
+    // Left uncleared: the stream reads back only what it wrote, and clearing a
+    // megabyte for every file costs more than a small file's writing.
+    m_buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
     return true;
 }

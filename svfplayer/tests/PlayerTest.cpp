@@ -256,6 +256,42 @@ TEST(SvfPlayerReader, StatementsAndRefusals)
     }
 }
 
+// A stop asked while a loop retries ends the play at the next round or
+// attempt, however many the file asks for.
+TEST(SvfPlayerStop, AStopEndsALoopAtItsNextRound)
+{
+    // Stops after some polls; where the host decides, every scan fails.
+    class StopAfter : public svfplayer::PlayerHost {
+    public:
+        bool StopRequested() const override { return ++polls > 50; }
+        int DecideScan(const svfplayer::ScanView&) override { return svfplayer::kPlayMismatch; }
+        mutable int polls = 0;
+    };
+    const char* const loop = "LOOP 2000000000;\nSDR 8 TDI (00) TDO (FF);\nENDLOOP;\nSDR 8 TDI (00);";
+    const char* const unchecked = "LOOP 2000000000; RUNTEST 10 TCK; ENDLOOP; SDR 8 TDI (00);";
+    const char* const lsdr = "LCOUNT 2000000000; LSDR 8 TDI (00) TDO (FF); SDR 8 TDI (00);";
+    const struct {
+        const char* text;
+        svfplayer::Flavour flavour;
+    } cases[] = {
+        {loop, svfplayer::TarkonFlavour()},    {loop, svfplayer::KestradFlavour()},
+        // Counts beyond any integer are the most a count holds.
+        {"LOOP 1e30; SDR 8 TDI (00) TDO (FF); ENDLOOP;", svfplayer::TarkonFlavour()},
+        {"LCOUNT 1e10; LSDR 8 TDI (00) TDO (FF); SDR 8 TDI (00);", svfplayer::TarkonFlavour()},
+        {unchecked, svfplayer::TarkonFlavour()}, {lsdr, svfplayer::TarkonFlavour()},
+        {lsdr, svfplayer::VecScriptFlavour()},
+    };
+    for (const auto& c : cases) {
+        TmsRecorder port;
+        StopAfter host;
+        SvfPlayer player(port, host, c.flavour);
+        EXPECT_EQ(player.Play(c.text, PlayOptions{}), svfplayer::kPlayFailed) << c.text;
+        EXPECT_EQ(player.ErrorText(), "The play was stopped.") << c.text;
+        EXPECT_LE(host.polls, 52) << c.text;
+        EXPECT_LE(port.shifted, 8 * 52) << c.text;
+    }
+}
+
 TEST(SvfPlayerReport, MismatchNamesLineAndBits)
 {
     svfplayer::NullPort port;

@@ -352,6 +352,29 @@ TEST(TkeBudget, APlayPastItsStatementBudgetStops)
     }
 }
 
+// A few bytes may ask for scans of 2^26 bits each: past its budget of bits
+// the play stops before the statement that would pass it makes them.
+TEST(TkeBudget, APlayPastItsBitBudgetStopsBeforeTheScan)
+{
+    // One scan joined from pieces of 3 and 5 bits.
+    const std::vector<unsigned char> file = {'_',  '_',  '_',  '_',  '1',  '2',  '.',  '1',  0xF2, 0x30, 0x02,
+                                             0x12, 0x03, 0x13, 0xFF, 0x70, 0x31, 0x02, 0x12, 0x05, 0x13, 0x00,
+                                             0x70, 0x7F};
+    struct Case {
+        std::uint64_t budget;
+        int result;
+        std::size_t scans;
+    };
+    const Case cases[] = {{0, kTkePlayed, 1}, {8, kTkePlayed, 1}, {7, kTkeStopped, 0}, {2, kTkeStopped, 0}};
+    for (const Case& c : cases) {
+        tkprocessor::PlayOptions options;
+        options.bitBudget = c.budget;
+        ClockCounter sink;
+        EXPECT_EQ(tkprocessor::PlayInto(file.data(), file.size(), options, sink).result, c.result) << c.budget;
+        EXPECT_EQ(sink.scans.size(), c.scans) << c.budget;
+    }
+}
+
 TEST(TkeCable, AfterTheCableCheckThePlayDrivesTheBoard)
 {
     Board board;

@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "base/tests/MemoryLimit.h"
 #include "vecscript/tests/VecScriptTestUtil.h"
 
@@ -299,6 +303,30 @@ TEST_F(Scripts, ARunOutOfMemoryFailsWithItsMessageAndWritesNothing)
     });
     EXPECT_TRUE(end.exited) << "killed by signal " << end.signal;
     EXPECT_EQ(end.code, 0);
+}
+
+// Two thousand million vectors asked for: the host's stop ends the CYCLE
+// at the vector it reaches, clocked or not.
+TEST_F(Scripts, AStopEndsALongCycle)
+{
+    const std::string unclocked = Op("CYCLE 2000000000;");
+    const std::string clocked = "SIGNAL_DECL;\nin CLK;\nSIGNAL_DECL_END;\nCLOCK;\nCLK;\n" + Op("CYCLE 2000000000;");
+    for (const std::string& script : {unclocked, clocked}) {
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            // Asked again until the run has ended: the run clears the flag as it begins.
+            while (!done) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                g_bstop = true;
+            }
+        });
+        const FileRun r = Run(script);
+        done = true;
+        stopper.join();
+        EXPECT_EQ(r.rc, -1) << script;
+        EXPECT_THAT(r.error, HasSubstr("Process aborted by user.")) << script;
+    }
+    g_bstop = false;
 }
 
 TEST_F(Scripts, AFunctionCalledInALoopRunsInsteadOfBeingCollected)
