@@ -49,6 +49,7 @@
 #include "widgets/PaintedControls.h"
 #include "widgets/Pictures.h"
 #include "widgets/ProgressWnd.h"
+#include "widgets/ScreenShots.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
@@ -69,55 +70,24 @@ const std::vector<OvrelMenuModel::Entry>& MainMenu()
     return menu;
 }
 
+// Every window through the one picture taker, which walks it too.
 class Screens {
 public:
-    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
+    Screens(QString folder, QString suffix) : m_shots(std::move(folder), std::move(suffix), QString(), "tarkon_screens")
+    {
+    }
 
-    bool Save(const QString& name, QWidget& w)
-    {
-        w.show();
-        w.raise();
-        Settle();
-        const QPixmap picture = w.grab();
-        const QString file = QDir(m_folder).filePath(name + m_suffix + QStringLiteral(".png"));
-        if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "tarkon_screens: %s could not be written\n", qPrintable(file));
-            ++m_failures;
-            return false;
-        }
-        ++m_saved;
-        return TwiceTheOnce(name, picture.size());
-    }
-    // A @2x picture is the @1x one at twice the pixels: the same layout on
-    // a screen of the same size in device-independent pixels.
-    bool TwiceTheOnce(const QString& name, const QSize& size)
-    {
-        if (m_suffix != QStringLiteral("@2x"))
-            return true;
-        const QString once = QDir(m_folder).filePath(name + QStringLiteral("@1x.png"));
-        const QSize first = QImageReader(once).size();
-        if (!first.isValid()) {
-            std::fprintf(stderr, "tarkon_screens: no %s to compare with\n", qPrintable(once));
-            return true;
-        }
-        if (size == first * 2)
-            return true;
-        std::fprintf(stderr, "tarkon_screens: %s@2x is %dx%d, not twice %dx%d\n", qPrintable(name), size.width(),
-                     size.height(), first.width(), first.height());
-        ++m_failures;
-        return false;
-    }
+    bool Save(const QString& name, QWidget& w) { return m_shots.Save(name, w); }
     static void Settle()
     {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    int Failures() const { return m_failures; }
-    int Saved() const { return m_saved; }
+    int Failures() const { return m_shots.Failures(); }
+    int Saved() const { return m_shots.Saved(); }
 
 private:
-    QString m_folder, m_suffix;
-    int m_failures = 0, m_saved = 0;
+    widgets::ScreenShots m_shots;
 };
 
 void MainFrame(Screens& s, widgets::RecordingHost& host, widgets::CommandActions& actions)
