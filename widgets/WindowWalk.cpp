@@ -169,8 +169,9 @@ public:
         for (QWidget* w : all) {
             if (w->isWindow())
                 continue;
-            const Place place = PlaceOf(w, &m_window);
-            if (!place.shown)
+            // Texts and names are checked where they are seen; a page not
+            // shown yet has had no room given at all.
+            if (!w->isVisible())
                 continue;
             Fit(*w);
             Accessible(*w);
@@ -221,9 +222,13 @@ private:
         for (const auto& [letter, holders] : letters)
             for (size_t i = 0; i < holders.size(); ++i)
                 for (size_t j = i + 1; j < holders.size(); ++j)
-                    if (Meet(holders[i].pages, holders[j].pages))
-                        Add(holders[i].what + QStringLiteral(" and ") + holders[j].what,
-                            QStringLiteral("share the mnemonic ") + letter);
+                    if (Meet(holders[i].pages, holders[j].pages)) {
+                        const QString line = m_name + QStringLiteral(": ") + holders[i].what + QStringLiteral(" and ") +
+                                             holders[j].what + QStringLiteral(": share the mnemonic ") + letter;
+                        // Three buttons of one text are one finding.
+                        if (!m_findings.contains(line))
+                            m_findings << line;
+                    }
     }
 
     void Actions(const QList<QAction*>& actions, const QString& where)
@@ -392,13 +397,15 @@ private:
 
     void Dialog(QDialog& dialog)
     {
+        if (dialog.property(kStays).toBool())
+            return;
         bool defaulted = false;
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (b->isDefault() && PlaceOf(b, &dialog).shown && !b->window()->isHidden() && b->window() == &dialog)
                 defaulted = true;
         if (!defaulted)
             Add(QStringLiteral("dialog"), QStringLiteral("no default button"));
-        if (dialog.property(kStays).toBool() || !dialog.isVisible())
+        if (!dialog.isVisible())
             return;
         // Esc pressed where the focus is, as a user would; the dialog's
         // own signals held back so that its owner does not take it for an

@@ -20,8 +20,9 @@ QStringList WalkWindow(QWidget& window, const QString& name);
 // A label, button or view whose text is cut with an ellipsis by design (a
 // path shortened to its room, a header whose columns the user sizes).
 void MarkElided(QWidget* w);
-// A dialog that Esc must not close (a run's wait box that only its own
-// button ends).
+// A dialog that stays until its work ends or its own button ends it: Esc
+// does not close it, and it has no answer for Enter to default to (a run's
+// wait box, a loading box, an editor that only Close ends).
 void MarkStays(QWidget* dialog);
 
 } // namespace widgets

@@ -151,8 +151,10 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
          },
          "Device: dialog: no default button"},
         {"Esc kept", [](Form& f) { f.dialog.keep = true; }, "Device: dialog: Esc does not close it"},
-        {"Esc kept on purpose", [](Form& f) {
+        {"wait box kept on purpose", [](Form& f) {
              f.dialog.keep = true;
+             f.ok->hide();
+             f.cancel->hide();
              widgets::MarkStays(&f.dialog);
          },
          nullptr},

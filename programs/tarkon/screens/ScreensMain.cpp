@@ -31,6 +31,7 @@
 #include <string>
 
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "widgets/Balloon.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/BitGridCtrl.h"
@@ -62,7 +63,7 @@ const std::vector<OvrelMenuModel::Entry>& MainMenu()
                           {0, "", "", {}}, {57665, "E&xit", "", {}}}},
         {0, "&Operations", "", {{56, "&Scan Chain", "", {}}, {359, "&Check Configuration Setup", "", {}},
                                 {35, "&Download", "Ctrl+G", {}}}},
-        {0, "&Tools", "", {{49, "View &Log File...", "Ctrl+L", {}}, {360, "Clear &Log File", "Ctrl+D", {}},
+        {0, "&Tools", "", {{49, "View &Log File...", "Ctrl+L", {}}, {360, "&Clear Log File", "Ctrl+D", {}},
                            {0, "", "", {}}, {506, "&Kestrad Programmer...", "Ctrl+M", {}},
                            {734, "&Promwright...", "", {}}, {1028, "Sv&f Stepper...", "", {}}}},
         {0, "&Help", "", {{909, "Tarkon\xae System &Help...", "", {}}, {707, "&Tutorials...", "", {}}}},
@@ -182,6 +183,7 @@ void WaitDialog(Screens& s)
     layout->addWidget(percent);
     layout->addWidget(clock);
     dialog.resize(320, 160);
+    widgets::MarkStays(&dialog);
     dialog.show();
     percent->SetRange(0, 100);
     percent->SetPos(42);
@@ -199,8 +201,12 @@ void ArrangeColumns(Screens& s)
     add->setObjectName(QStringLiteral("add"));
     auto* remove = new QPushButton(QStringLiteral("<<<"), &dialog);
     remove->setObjectName(QStringLiteral("remove"));
-    grid->addWidget(new QLabel(QStringLiteral("Operations Available")), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Operations displayed")), 0, 2);
+    auto* availableLabel = new QLabel(QStringLiteral("Operations &Available"));
+    availableLabel->setBuddy(available);
+    auto* displayedLabel = new QLabel(QStringLiteral("Operations &displayed"));
+    displayedLabel->setBuddy(displayed);
+    grid->addWidget(availableLabel, 0, 0);
+    grid->addWidget(displayedLabel, 0, 2);
     grid->addWidget(available, 1, 0, 2, 1);
     grid->addWidget(add, 1, 1);
     grid->addWidget(remove, 2, 1);
@@ -219,7 +225,10 @@ void OptionSheet(Screens& s)
 {
     QDialog sheet;
     sheet.setWindowTitle(QStringLiteral("FPGA Loader"));
-    auto* row = new QHBoxLayout(&sheet);
+    auto* column = new QVBoxLayout(&sheet);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    column->addWidget(widgets::MakeOkCancel(&sheet).box);
     auto* list = new widgets::COptionListBox(&sheet);
     auto* intro = new widgets::COptionPageStaticText("Introduction", 865, &sheet);
     widgets::COptionPage device("CPLD or FPGA Device"), data("Configuration Data Setup"), flash("Flash Device");
@@ -247,7 +256,9 @@ void SmallControls(Screens& s, widgets::RecordingHost& host)
     auto* link = new widgets::CHyperLink(&dialog);
     link->SetText("Application note AN-101 (cable wiring)");
     link->setMinimumHeight(24);
-    layout->addWidget(new QLabel(QStringLiteral("Port address:")));
+    auto* portLabel = new QLabel(QStringLiteral("Port &address:"));
+    portLabel->setBuddy(edit);
+    layout->addWidget(portLabel);
     layout->addWidget(edit);
     layout->addWidget(link);
     layout->addWidget(widgets::MakeOkCancel(&dialog).box);
@@ -262,6 +273,7 @@ void SmallControls(Screens& s, widgets::RecordingHost& host)
     auto* inner = new QVBoxLayout(&target);
     inner->addWidget(new QLabel(QStringLiteral("Loading the device database ...")));
     auto* tree = new QTreeWidget(&target);
+    tree->setAccessibleName(QStringLiteral("Devices"));
     tree->setHeaderLabels({QStringLiteral("Position"), QStringLiteral("Device"), QStringLiteral("Operation")});
     for (int i = 1; i <= 3; ++i)
         new QTreeWidgetItem(tree, {QString::number(i), QStringLiteral("TV10%1").arg(i), QStringLiteral("Erase,Program,Verify")});
@@ -372,6 +384,7 @@ void ComboBoxes(Screens& s)
     frame.resize(320, 260);
     auto* inner = new QVBoxLayout(&frame);
     auto* cells = new widgets::CCellEditListCtrl(&frame);
+    cells->setAccessibleName(QStringLiteral("Cells"));
     cells->setRowCount(8);
     inner->addWidget(cells);
     frame.show();
@@ -438,6 +451,7 @@ void SmallParts(Screens& s)
     read->AddMenuItem(2, "Read to Screen");
     buttons->addWidget(read);
     auto* key = new widgets::CKeyEdit(&page);
+    key->setAccessibleName(QStringLiteral("Key"));
     key->setText(QStringLiteral("0123456789ABCDEF"));
     key->SetBkColor(Qt::white);
     key->SetTextColor(Qt::red);
@@ -536,6 +550,7 @@ void FileParts(Screens& s)
     sized.setWindowTitle(QStringLiteral("Device Properties"));
     sized.resize(360, 220);
     auto* list = new QTreeWidget(&sized);
+    list->setAccessibleName(QStringLiteral("Properties"));
     list->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
     const char* const rows[][2] = {{"IDCODE", "0x0A0C10DD"}, {"Instruction length", "6"}, {"Boundary length", "288"}};
     for (const auto& r : rows)
@@ -597,6 +612,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // The program's picture on every window, as the program sets it.
+    QApplication::setWindowIcon(tarkon::ProgramIcon());
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "tarkon_screens: %s cannot be made\n", argv[1]);
