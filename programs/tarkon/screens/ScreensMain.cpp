@@ -201,12 +201,11 @@ void ArrangeColumns(Screens& s)
     add->setObjectName(QStringLiteral("add"));
     auto* remove = new QPushButton(QStringLiteral("<<<"), &dialog);
     remove->setObjectName(QStringLiteral("remove"));
-    auto* availableLabel = new QLabel(QStringLiteral("Operations &Available"));
-    availableLabel->setBuddy(available);
-    auto* displayedLabel = new QLabel(QStringLiteral("Operations &displayed"));
-    displayedLabel->setBuddy(displayed);
-    grid->addWidget(availableLabel, 0, 0);
-    grid->addWidget(displayedLabel, 0, 2);
+    // A list is heard by its own name; its label's buddy does not reach it.
+    available->setAccessibleName(QStringLiteral("Operations Available"));
+    displayed->setAccessibleName(QStringLiteral("Operations displayed"));
+    grid->addWidget(new QLabel(QStringLiteral("Operations Available")), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Operations displayed")), 0, 2);
     grid->addWidget(available, 1, 0, 2, 1);
     grid->addWidget(add, 1, 1);
     grid->addWidget(remove, 2, 1);
