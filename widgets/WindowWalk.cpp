@@ -273,8 +273,7 @@ private:
             const QRect room = label->contentsRect();
             QSize need;
             if (label->wordWrap())
-                need = QSize(room.width(), label->heightForWidth(label->width()) -
-                                               (label->height() - room.height()));
+                need = QSize(room.width(), label->heightForWidth(label->width()) - (label->height() - room.height()));
             else
                 need = label->sizeHint() - (label->size() - room.size());
             if (need.width() > room.width() || need.height() > room.height())

@@ -7,9 +7,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -115,7 +115,7 @@ TEST_F(WindowWalk, CleanDialogPassesAndStaysOpen)
 struct Spoiled {
     const char* what;
     std::function<void(Form&)> spoil;
-    const char* finding;  // nullptr: the mark makes it sound
+    const char* finding; // nullptr: the mark makes it sound
 };
 
 TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
@@ -124,24 +124,32 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
         {"mnemonic clash", [](Form& f) { f.check->setText(QStringLiteral("&Normal mode")); },
          "Device: \"Name:\" and \"Normal mode\": share the mnemonic N"},
         {"doubled ampersand is no mnemonic", [](Form& f) { f.check->setText(QStringLiteral("&&Normal")); }, nullptr},
-        {"label without buddy has no mnemonic", [](Form& f) {
+        {"label without buddy has no mnemonic",
+         [](Form& f) {
              f.label->setBuddy(nullptr);
              f.edit->setAccessibleName(QStringLiteral("Name"));
              f.check->setText(QStringLiteral("&Normal"));
          },
          nullptr},
         {"cut label", [](Form& f) { f.label->setFixedWidth(8); }, "Device: QLabel \"Name:\": text needs"},
-        {"cut label elided on purpose", [](Form& f) {
+        {"cut label elided on purpose",
+         [](Form& f) {
              f.label->setFixedWidth(8);
              widgets::MarkElided(f.label);
          },
          nullptr},
-        {"cut check box", [](Form& f) { f.check->setFixedWidth(40); }, "Device: QCheckBox \"Verify after programming\": text needs"},
-        {"cut button", [](Form& f) { f.ok->setText(QStringLiteral("Program every device")); f.ok->setFixedWidth(40); },
+        {"cut check box", [](Form& f) { f.check->setFixedWidth(40); },
+         "Device: QCheckBox \"Verify after programming\": text needs"},
+        {"cut button",
+         [](Form& f) {
+             f.ok->setText(QStringLiteral("Program every device"));
+             f.ok->setFixedWidth(40);
+         },
          "Device: QPushButton \"Program every device\": text needs"},
         {"cut column title", [](Form& f) { f.tree->setColumnWidth(0, 6); },
          "Device: QTreeWidget: column title \"Device\" needs"},
-        {"no default button", [](Form& f) {
+        {"no default button",
+         [](Form& f) {
              // The button box makes its first accept button the default
              // as it shows; taken back afterwards.
              f.ok->setAutoDefault(false);
@@ -151,7 +159,8 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
          },
          "Device: dialog: no default button"},
         {"Esc kept", [](Form& f) { f.dialog.keep = true; }, "Device: dialog: Esc does not close it"},
-        {"wait box kept on purpose", [](Form& f) {
+        {"wait box kept on purpose",
+         [](Form& f) {
              f.dialog.keep = true;
              f.ok->hide();
              f.cancel->hide();
@@ -159,10 +168,16 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
          },
          nullptr},
         {"no icon", [](Form& f) { f.dialog.setWindowIcon(QIcon()); }, "Device: window: no icon"},
-        {"another icon", [](Form& f) { f.dialog.setWindowIcon(Painted(Qt::red)); }, "Device: window: not the program's icon"},
-        {"no accessible name", [](Form& f) { f.label->setBuddy(nullptr); f.label->setText(QStringLiteral("Name:")); },
+        {"another icon", [](Form& f) { f.dialog.setWindowIcon(Painted(Qt::red)); },
+         "Device: window: not the program's icon"},
+        {"no accessible name",
+         [](Form& f) {
+             f.label->setBuddy(nullptr);
+             f.label->setText(QStringLiteral("Name:"));
+         },
          "Device: QLineEdit: no accessible name"},
-        {"painted control without a role", [](Form& f) {
+        {"painted control without a role",
+         [](Form& f) {
              auto* painted = new QWidget;
              painted->setObjectName(QStringLiteral("grid"));
              painted->setFocusPolicy(Qt::StrongFocus);

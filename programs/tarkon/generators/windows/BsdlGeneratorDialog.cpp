@@ -35,9 +35,11 @@ CBSDLGeneratorDlg::CBSDLGeneratorDlg(tarkon::ShellContext& context, QWidget* par
         grid->addWidget(edit, 2 * r + 1, 1);
         return browse;
     };
-    QPushButton* dataBrowse = row(0, "Select &Data File (*.jed, *.isc, *.alt):", "&Browse", "browseData", "dataFile", m_data);
+    QPushButton* dataBrowse =
+        row(0, "Select &Data File (*.jed, *.isc, *.alt):", "&Browse", "browseData", "dataFile", m_data);
     m_bsdlBrowse = row(1, "Select Generic BSDL &File (*.bsm, *.bsd):", "B&rowse", "browseBsdl", "bsdlFile", m_bsdl);
-    m_outputBrowse = row(2, "O&utput Application Specific BSDL File:", "Br&owse", "browseOutput", "outputFile", m_output);
+    m_outputBrowse =
+        row(2, "O&utput Application Specific BSDL File:", "Br&owse", "browseOutput", "outputFile", m_output);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
