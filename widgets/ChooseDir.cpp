@@ -30,6 +30,7 @@ CChooseDir::CChooseDir(WidgetHost& host, const std::string& start, QWidget* pare
     m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_model->setRootPath(QStringLiteral("/"));
     m_tree->setObjectName(QStringLiteral("folders"));
+    m_tree->setAccessibleName(QStringLiteral("Folders"));
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
     for (int c = 1; c < m_model->columnCount(); ++c)

@@ -190,6 +190,7 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_edit->installEventFilter(this);
     m_button->setArrowType(Qt::DownArrow);
     m_button->setObjectName(QStringLiteral("drop"));
+    m_button->setAccessibleName(QStringLiteral("Open the list"));
     m_button->setToolTip(QStringLiteral("Pull down to select the action and click here to select"));
     m_tree->setWindowFlags(Qt::Popup);
     m_tree->header()->hide();

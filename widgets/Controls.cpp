@@ -101,6 +101,8 @@ void CFlatEdit::paintEvent(QPaintEvent* event)
 CInPlaceEdit::CInPlaceEdit(QWidget* parent, InPlaceOwner owner) : QLineEdit(parent), m_owner(std::move(owner))
 {
     setObjectName(QStringLiteral("inPlaceEdit"));
+    // Laid over the item it edits; its owner may name it after the column.
+    setAccessibleName(QStringLiteral("Edit item"));
     hide();
 }
 

@@ -168,6 +168,7 @@ void CDualList::Attach(QWidget*, CActionListBox* first, CActionListBox* second, 
 CMarkupTextCtrl::CMarkupTextCtrl(QWidget* parent) : QTextEdit(parent)
 {
     setObjectName(QStringLiteral("markupText"));
+    setAccessibleName(QStringLiteral("Page text"));
     setReadOnly(true);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -273,6 +274,7 @@ COptionPageStaticText::COptionPageStaticText(const std::string& title, unsigned 
 COptionListBox::COptionListBox(QWidget* parent) : QListWidget(parent)
 {
     setObjectName(QStringLiteral("pageList"));
+    setAccessibleName(QStringLiteral("Pages"));
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 

@@ -126,13 +126,15 @@ void COptionSheet::Build()
     body->addWidget(m_stack, 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
+    // Back comes after the pages in the tab order, and their controls
+    // take every letter of it (Browse, Address, Description, Package).
     if (IsWizard()) {
-        AddButton(row, "< &Back", kBack, "back");
+        AddButton(row, "< Back", kBack, "back");
         AddButton(row, "&Next >", kNext, "next");
         AddButton(row, "&Finish", kFinish, "finish");
         Button(kFinish)->setVisible((m_style & 0x10) != 0);
     } else {
-        AddButton(row, "< &Back", kBack, "back");
+        AddButton(row, "< Back", kBack, "back");
         AddButton(row, "OK", QDialog::Accepted, "ok");
         Button(QDialog::Accepted)->setDefault(true);
     }

@@ -1,66 +1,39 @@
 #pragma once
 
-#include <QApplication>
 #include <QDir>
-#include <QImageReader>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <cstdio>
 
+#include "widgets/ScreenShots.h"
+
 namespace widgets::test {
 
-// A screens program's pictures: each window shown, settled and saved as
-// <folder>/<prefix><name><suffix>.png; a @2x picture must be exactly twice
-// its @1x one (the same layout on a screen twice the pixels).
+// A screens program's pictures: each window shown, settled, saved as
+// <folder>/<prefix><name><suffix>.png and walked, through the one picture
+// taker of every screens program (widgets/ScreenShots.h).
 class ScreenPictures {
 public:
     ScreenPictures(QString program, QString folder, QString suffix, QString prefix = QString())
-        : m_program(std::move(program)), m_folder(std::move(folder)), m_suffix(std::move(suffix)),
-          m_prefix(std::move(prefix))
+        : m_program(std::move(program)), m_folder(std::move(folder)),
+          m_shots(m_folder, std::move(suffix), std::move(prefix), m_program.toStdString())
     {
         QDir().mkpath(m_folder);
     }
 
-    void Save(const QString& name, QWidget& w)
-    {
-        w.show();
-        w.raise();
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QPixmap picture = w.grab();
-        const QString file = Path(name, m_suffix);
-        if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "%s: %s could not be written\n", qPrintable(m_program), qPrintable(file));
-            ++m_failures;
-            return;
-        }
-        ++m_saved;
-        if (m_suffix != QStringLiteral("@2x"))
-            return;
-        const QSize once = QImageReader(Path(name, QStringLiteral("@1x"))).size();
-        if (once.isValid() && picture.size() != once * 2) {
-            std::fprintf(stderr, "%s: %s@2x is %dx%d, not twice %dx%d\n", qPrintable(m_program), qPrintable(name),
-                         picture.width(), picture.height(), once.width(), once.height());
-            ++m_failures;
-        }
-    }
-    // The program's exit code: 0 when every picture was saved as it should.
+    void Save(const QString& name, QWidget& w) { m_shots.Save(name, w); }
+    // The program's exit code: 0 when every picture was saved as it should
+    // and no window broke a habit.
     int Result() const
     {
-        std::printf("%s: %d pictures in %s\n", qPrintable(m_program), m_saved, qPrintable(m_folder));
-        return m_failures == 0 && m_saved > 0 ? 0 : 1;
+        std::printf("%s: %d pictures in %s\n", qPrintable(m_program), m_shots.Saved(), qPrintable(m_folder));
+        return m_shots.Failures() == 0 && m_shots.Saved() > 0 ? 0 : 1;
     }
 
 private:
-    QString Path(const QString& name, const QString& suffix) const
-    {
-        return QDir(m_folder).filePath(m_prefix + name + suffix + QStringLiteral(".png"));
-    }
-
-    QString m_program, m_folder, m_suffix, m_prefix;
-    int m_failures = 0, m_saved = 0;
+    QString m_program, m_folder;
+    widgets::ScreenShots m_shots;
 };
 
 } // namespace widgets::test

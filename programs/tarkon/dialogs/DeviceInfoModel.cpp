@@ -30,7 +30,8 @@ namespace {
 
 const int kLists[] = {kDiOperation, kDiTckFrequency, kDiSvfVendor, kDiIOState, kDiAccessMode};
 
-// The captions the template gives its controls.
+// The captions the template gives its controls (a mnemonic moved where
+// two would answer to one letter).
 struct Caption {
     int id;
     const char* text;
@@ -43,8 +44,10 @@ const Caption kCaptions[] = {
     {kDiDebugMode, "Enable Debug Mode"},
     {kDiOptions, "&SPI Flash Options..."},
     {kDiPanelCaption, "  Click on the Arrow to the Left for Additional Data Files Setup"},
-    {kDiBrowseReadBack, "&Browse"},
-    {kDiBrowseMaskFile, "&Browse"},
+    // The data file's Browse keeps its letter; the panel's take others of
+    // their own text, and where none is left, none.
+    {kDiBrowseReadBack, "Bro&wse"},
+    {kDiBrowseMaskFile, "Browse"},
     {kDiPanelEnd, "---"},
     {kDiOk, "&OK"},
     {kDiCancel, "&Cancel"},
@@ -52,7 +55,7 @@ const Caption kCaptions[] = {
     {kDiExpand, "&Expand"},
     {kDiDisableSvfCheck, "Disable SVF File Syntax Checker"},
     {kDiBrowseIOVector, "B&rowse"},
-    {kDiBrowseBsdl, "Br&owse"},
+    {kDiBrowseBsdl, "Browse"},
     {kDiEditIOVector, "E&dit"},
     {kDiAccessGroup, "Device Access Options"},
 };

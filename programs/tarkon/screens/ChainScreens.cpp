@@ -12,6 +12,7 @@
 #include <string>
 
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/screens/ScreensShell.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -53,6 +54,10 @@ void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         QApplication::processEvents();
         save(QStringLiteral("TarkonChainWindow-after"), frame);
+    }
+    {
+        chainwindows::CDelayOptionDlg delay(1500, &frame);
+        save(QStringLiteral("TarkonDelayOption"), delay);
     }
     window->View().GetDocument().SetModifiedFlag(false);
     frame.CloseAllChainWindows();

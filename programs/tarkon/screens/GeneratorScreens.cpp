@@ -2,6 +2,7 @@
 // user opens from the Tools menu or the chain window without a project of
 // their own, over an empty database.
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -134,6 +135,14 @@ void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& 
         dialog.SetProject(chain.get(), chainFile);
         dialog.Initialise();
         both("TarkonGenerateSvf", dialog);
+        // The chain's two other forms, as their buttons choose them.
+        for (const char* form : {"sequentialChain", "turboChain"}) {
+            auto* choice = dialog.findChild<QRadioButton*>(QString::fromLatin1(form));
+            if (!choice || !choice->isEnabled())
+                continue;
+            choice->click();
+            save(QStringLiteral("TarkonGenerateSvf-") + QString::fromLatin1(form), dialog);
+        }
     }
     {
         generatorwindows::CGenerateSTAPLDlg dialog(context);

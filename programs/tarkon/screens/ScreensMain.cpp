@@ -31,6 +31,7 @@
 #include <string>
 
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "widgets/Balloon.h"
 #include "widgets/BaseDialog.h"
 #include "widgets/BitGridCtrl.h"
@@ -49,6 +50,7 @@
 #include "widgets/PaintedControls.h"
 #include "widgets/Pictures.h"
 #include "widgets/ProgressWnd.h"
+#include "widgets/ScreenShots.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
@@ -61,7 +63,7 @@ const std::vector<OvrelMenuModel::Entry>& MainMenu()
                           {0, "", "", {}}, {57665, "E&xit", "", {}}}},
         {0, "&Operations", "", {{56, "&Scan Chain", "", {}}, {359, "&Check Configuration Setup", "", {}},
                                 {35, "&Download", "Ctrl+G", {}}}},
-        {0, "&Tools", "", {{49, "View &Log File...", "Ctrl+L", {}}, {360, "Clear &Log File", "Ctrl+D", {}},
+        {0, "&Tools", "", {{49, "View &Log File...", "Ctrl+L", {}}, {360, "&Clear Log File", "Ctrl+D", {}},
                            {0, "", "", {}}, {506, "&Kestrad Programmer...", "Ctrl+M", {}},
                            {734, "&Promwright...", "", {}}, {1028, "Sv&f Stepper...", "", {}}}},
         {0, "&Help", "", {{909, "Tarkon\xae System &Help...", "", {}}, {707, "&Tutorials...", "", {}}}},
@@ -69,55 +71,24 @@ const std::vector<OvrelMenuModel::Entry>& MainMenu()
     return menu;
 }
 
+// Every window through the one picture taker, which walks it too.
 class Screens {
 public:
-    Screens(QString folder, QString suffix) : m_folder(std::move(folder)), m_suffix(std::move(suffix)) {}
+    Screens(QString folder, QString suffix) : m_shots(std::move(folder), std::move(suffix), QString(), "tarkon_screens")
+    {
+    }
 
-    bool Save(const QString& name, QWidget& w)
-    {
-        w.show();
-        w.raise();
-        Settle();
-        const QPixmap picture = w.grab();
-        const QString file = QDir(m_folder).filePath(name + m_suffix + QStringLiteral(".png"));
-        if (picture.isNull() || !picture.save(file)) {
-            std::fprintf(stderr, "tarkon_screens: %s could not be written\n", qPrintable(file));
-            ++m_failures;
-            return false;
-        }
-        ++m_saved;
-        return TwiceTheOnce(name, picture.size());
-    }
-    // A @2x picture is the @1x one at twice the pixels: the same layout on
-    // a screen of the same size in device-independent pixels.
-    bool TwiceTheOnce(const QString& name, const QSize& size)
-    {
-        if (m_suffix != QStringLiteral("@2x"))
-            return true;
-        const QString once = QDir(m_folder).filePath(name + QStringLiteral("@1x.png"));
-        const QSize first = QImageReader(once).size();
-        if (!first.isValid()) {
-            std::fprintf(stderr, "tarkon_screens: no %s to compare with\n", qPrintable(once));
-            return true;
-        }
-        if (size == first * 2)
-            return true;
-        std::fprintf(stderr, "tarkon_screens: %s@2x is %dx%d, not twice %dx%d\n", qPrintable(name), size.width(),
-                     size.height(), first.width(), first.height());
-        ++m_failures;
-        return false;
-    }
+    bool Save(const QString& name, QWidget& w) { return m_shots.Save(name, w); }
     static void Settle()
     {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
     }
-    int Failures() const { return m_failures; }
-    int Saved() const { return m_saved; }
+    int Failures() const { return m_shots.Failures(); }
+    int Saved() const { return m_shots.Saved(); }
 
 private:
-    QString m_folder, m_suffix;
-    int m_failures = 0, m_saved = 0;
+    widgets::ScreenShots m_shots;
 };
 
 void MainFrame(Screens& s, widgets::RecordingHost& host, widgets::CommandActions& actions)
@@ -212,6 +183,7 @@ void WaitDialog(Screens& s)
     layout->addWidget(percent);
     layout->addWidget(clock);
     dialog.resize(320, 160);
+    widgets::MarkStays(&dialog);
     dialog.show();
     percent->SetRange(0, 100);
     percent->SetPos(42);
@@ -229,6 +201,9 @@ void ArrangeColumns(Screens& s)
     add->setObjectName(QStringLiteral("add"));
     auto* remove = new QPushButton(QStringLiteral("<<<"), &dialog);
     remove->setObjectName(QStringLiteral("remove"));
+    // A list is heard by its own name; its label's buddy does not reach it.
+    available->setAccessibleName(QStringLiteral("Operations Available"));
+    displayed->setAccessibleName(QStringLiteral("Operations displayed"));
     grid->addWidget(new QLabel(QStringLiteral("Operations Available")), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Operations displayed")), 0, 2);
     grid->addWidget(available, 1, 0, 2, 1);
@@ -249,7 +224,10 @@ void OptionSheet(Screens& s)
 {
     QDialog sheet;
     sheet.setWindowTitle(QStringLiteral("FPGA Loader"));
-    auto* row = new QHBoxLayout(&sheet);
+    auto* column = new QVBoxLayout(&sheet);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    column->addWidget(widgets::MakeOkCancel(&sheet).box);
     auto* list = new widgets::COptionListBox(&sheet);
     auto* intro = new widgets::COptionPageStaticText("Introduction", 865, &sheet);
     widgets::COptionPage device("CPLD or FPGA Device"), data("Configuration Data Setup"), flash("Flash Device");
@@ -277,7 +255,9 @@ void SmallControls(Screens& s, widgets::RecordingHost& host)
     auto* link = new widgets::CHyperLink(&dialog);
     link->SetText("Application note AN-101 (cable wiring)");
     link->setMinimumHeight(24);
-    layout->addWidget(new QLabel(QStringLiteral("Port address:")));
+    auto* portLabel = new QLabel(QStringLiteral("Port &address:"));
+    portLabel->setBuddy(edit);
+    layout->addWidget(portLabel);
     layout->addWidget(edit);
     layout->addWidget(link);
     layout->addWidget(widgets::MakeOkCancel(&dialog).box);
@@ -292,6 +272,7 @@ void SmallControls(Screens& s, widgets::RecordingHost& host)
     auto* inner = new QVBoxLayout(&target);
     inner->addWidget(new QLabel(QStringLiteral("Loading the device database ...")));
     auto* tree = new QTreeWidget(&target);
+    tree->setAccessibleName(QStringLiteral("Devices"));
     tree->setHeaderLabels({QStringLiteral("Position"), QStringLiteral("Device"), QStringLiteral("Operation")});
     for (int i = 1; i <= 3; ++i)
         new QTreeWidgetItem(tree, {QString::number(i), QStringLiteral("TV10%1").arg(i), QStringLiteral("Erase,Program,Verify")});
@@ -402,6 +383,7 @@ void ComboBoxes(Screens& s)
     frame.resize(320, 260);
     auto* inner = new QVBoxLayout(&frame);
     auto* cells = new widgets::CCellEditListCtrl(&frame);
+    cells->setAccessibleName(QStringLiteral("Cells"));
     cells->setRowCount(8);
     inner->addWidget(cells);
     frame.show();
@@ -468,6 +450,7 @@ void SmallParts(Screens& s)
     read->AddMenuItem(2, "Read to Screen");
     buttons->addWidget(read);
     auto* key = new widgets::CKeyEdit(&page);
+    key->setAccessibleName(QStringLiteral("Key"));
     key->setText(QStringLiteral("0123456789ABCDEF"));
     key->SetBkColor(Qt::white);
     key->SetTextColor(Qt::red);
@@ -566,6 +549,7 @@ void FileParts(Screens& s)
     sized.setWindowTitle(QStringLiteral("Device Properties"));
     sized.resize(360, 220);
     auto* list = new QTreeWidget(&sized);
+    list->setAccessibleName(QStringLiteral("Properties"));
     list->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
     const char* const rows[][2] = {{"IDCODE", "0x0A0C10DD"}, {"Instruction length", "6"}, {"Boundary length", "288"}};
     for (const auto& r : rows)
@@ -627,6 +611,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // The program's picture on every window, as the program sets it.
+    QApplication::setWindowIcon(tarkon::ProgramIcon());
     const QString folder = QString::fromLocal8Bit(argv[1]);
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "tarkon_screens: %s cannot be made\n", argv[1]);

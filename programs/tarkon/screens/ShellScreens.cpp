@@ -141,6 +141,7 @@ void ShellWindowScreens(const SaveScreen& save)
         auto* filesLayout = new QVBoxLayout(&files);
         auto* buddy = new tarkon::CListBoxExBuddy(&files);
         auto* list = new tarkon::CListBoxEx(&files);
+        list->setAccessibleName(QStringLiteral("Bitstream files"));
         buddy->SetListBox(list);
         for (const char* name : {"/home/user/master.bit", "/home/user/slave1.bit", "/home/user/slave2.bit"})
             list->AddString(name);

@@ -44,7 +44,7 @@ CDatabaseDeviceDlg::CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* p
     grid->addWidget(m_device, 3, 0);
     grid->addWidget(Buddy(top, "&Package", m_package), 4, 0);
     grid->addWidget(m_package, 5, 0);
-    grid->addWidget(Buddy(top, "Device D&escription", m_description), 6, 0);
+    grid->addWidget(Buddy(top, "Device Descr&iption", m_description), 6, 0);
     grid->addWidget(m_description, 7, 0);
 
     auto* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"), false).box;

@@ -259,8 +259,8 @@ C1532DeviceInfoDlg::C1532DeviceInfoDlg(tarkon::ShellContext& context, const dial
         {&m_idMask, "Device ID Mas&k:", "idMask"},     {&m_idLength, "ID &Length:", "idLength"},
         {&m_idInst, "&Read ID Inst:", "idInstruction"}};
     const Field right[] = {{&m_usercodeInst, "&Usercode Inst:", "usercodeInstruction"},
-                           {&m_usercodeMask, "Usercode Mas&k:", "usercodeMask"},
-                           {&m_irLength, "I&R Length:", "irLength"},
+                           {&m_usercodeMask, "Usercode M&ask:", "usercodeMask"},
+                           {&m_irLength, "IR Lengt&h:", "irLength"},
                            {&m_bypassInst, "B&ypass Instruction: (Hex)", "bypassInstruction"},
                            {&m_bypassLength, "Bypass Len&gth:", "bypassLength"},
                            {&m_bypassValue, "Bypass DR &Value: (Hex)", "bypassValue"}};

@@ -144,7 +144,8 @@ void CDeviceInfoDlg::Build()
     irLength->setRange(0, 1000);
     auto* import = NewButton(m_left, "&Import...", "importIRLength");
     AddRow(grid, 0, m_left, "&Part Description:", description);
-    AddRow(grid, 1, m_left, "&Device:", name, {select});
+    // Every letter of "Device" answers to another control here.
+    AddRow(grid, 1, m_left, "Device:", name, {select});
     AddRow(grid, 2, m_left, "Device F&ull Name: ", fullName);
     AddRow(grid, 3, m_left, "Pac&kage:", package);
     AddRow(grid, 4, m_left, "Data &File:", dataFile, {browse});

@@ -10,6 +10,7 @@
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace dialogwindows {
 
@@ -18,6 +19,8 @@ CEBREditorDlg::CEBREditorDlg(tarkon::ShellContext& context, QWidget* parent)
       m_grid(new widgets::CBitGridCtrl(this)), m_model(context, m_grid->Model())
 {
     setObjectName(QStringLiteral("EBREditorDlg"));
+    // Close ends it, Esc does not (keyPressEvent).
+    widgets::MarkStays(this);
     setWindowTitle(QStringLiteral("EBR (Embedded Block RAM) Editor"));
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);

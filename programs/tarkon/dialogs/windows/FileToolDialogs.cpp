@@ -120,7 +120,7 @@ CISCDeviceInfoDlg::CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* par
     m_iscFile = NewEdit(this, "iscFile");
     auto* browseIsc = NamedButton(this, "B&rowse", "browseIscFile");
     m_overwrite = NamedCheck(this, "Over&write Usercode in ISC Data File with CRC", "overwriteUsercode");
-    grid->addWidget(Buddy(this, "De&vice:", m_device), 0, 0, 1, 2);
+    grid->addWidget(Buddy(this, "Devi&ce:", m_device), 0, 0, 1, 2);
     grid->addWidget(m_device, 1, 0);
     grid->addWidget(select, 1, 1);
     grid->addWidget(Buddy(this, "&Entity Name:", m_entity), 2, 0, 1, 2);

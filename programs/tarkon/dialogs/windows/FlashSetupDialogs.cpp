@@ -58,7 +58,7 @@ DeviceRows AddDeviceRows(QWidget* parent, QGridLayout* grid)
     grid->addWidget(r.vendor, 1, 1);
     grid->addWidget(Buddy(parent, "Pac&kage:", r.package), 1, 2);
     grid->addWidget(r.package, 1, 3);
-    grid->addWidget(Buddy(parent, "Device Des&cription: ", r.description), 2, 0);
+    grid->addWidget(Buddy(parent, "Device Descriptio&n: ", r.description), 2, 0);
     grid->addWidget(r.description, 2, 1, 1, 3);
     grid->addWidget(Buddy(parent, "Device Si&ze:", r.size), 3, 0);
     auto* sizeRow = new QHBoxLayout;

@@ -151,6 +151,7 @@ CBitstreamListBox::CBitstreamListBox(tarkon::ShellContext& context, FlashSetting
     : tarkon::CListBoxEx(parent), m_context(context), m_requests(requests)
 {
     setObjectName(QStringLiteral("bitstreamList"));
+    setAccessibleName(QStringLiteral("Configuration data files"));
     SetEditStyle(LBEX_BROWSE_BUTTON);
     SetAllowDrag(true);
 }

@@ -9,6 +9,7 @@
 #include "widgets/EditTreeCtrl.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 struct CMultiFlashProgrammerDlg::Popup {
     widgets::CFlatPopupMenu menu;
@@ -53,6 +54,8 @@ CMultiFlashProgrammerDlg::CMultiFlashProgrammerDlg(tarkon::ShellContext& context
     m_model.m_pChainDev = chainDevice;
     m_model.OnInitDialog();
     m_treeFlash->setFocus();
+    // The tree keeps Esc from the dialog while it has the focus.
+    widgets::MarkStays(this);
 }
 
 CMultiFlashProgrammerDlg::~CMultiFlashProgrammerDlg()

@@ -26,6 +26,7 @@
 #include "widgets/Balloon.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
+#include "widgets/WindowWalk.h"
 
 namespace dialogwindows {
 
@@ -244,6 +245,8 @@ CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::u
     // dialog, which would otherwise keep all input from it.
     : widgets::CBaseDialog(owner), m_model(context), m_owner(owner)
 {
+    // Done ends it, Esc does not (keyPressEvent).
+    widgets::MarkStays(this);
     setObjectName(QStringLiteral("BitstreamOptionsDlg"));
     setWindowTitle(QStringLiteral("Kelmix Options"));
     setSizeGripEnabled(true);

@@ -48,7 +48,7 @@ struct TesterRow {
 };
 // In the order of the "Tester Type" group.
 const TesterRow kTesters[6] = {
-    {1, "&GenRad", "genRad", "GR (*.gr)|*.gr|ALL (*.*)|*.*||"},
+    {1, "G&enRad", "genRad", "GR (*.gr)|*.gr|ALL (*.*)|*.*||"},
     {2, "HP &3070", "hp3070", "PCF (*.pcf)|*.pcf|ALL (*.*)|*.*||"},
     {3, "HP 30&65", "hp3065", "PCF (*.pcf)|*.pcf|ALL (*.*)|*.*||"},
     {4, "&Teradyne 1800", "teradyne1800", "ASC (*.asc)|*.asc|ALL (*.*)|*.*||"},
@@ -275,7 +275,7 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
     auto* level = new QGroupBox(QStringLiteral("Split File at: "), left);
     auto* levelRow = new QHBoxLayout(level);
     m_high = NamedRadio(level, "Active &high", "activeHigh");
-    m_low = NamedRadio(level, "Active lo&w", "activeLow");
+    m_low = NamedRadio(level, "Active &low", "activeLow");
     levelRow->addWidget(m_high);
     levelRow->addWidget(m_low);
     leftGrid->addWidget(level, 4, 0, 1, 2);

@@ -19,13 +19,15 @@ CBSDLGeneratorDlg::CBSDLGeneratorDlg(tarkon::ShellContext& context, QWidget* par
     setWindowTitle(QStringLiteral("Application Specific BSDL File Generator"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    const auto row = [&](int r, const char* label, const char* browseName, const char* editName, QLineEdit*& edit) {
+    // The three Browse buttons each answer to a letter of their own.
+    const auto row = [&](int r, const char* label, const char* browseText, const char* browseName, const char* editName,
+                         QLineEdit*& edit) {
         edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(editName));
         auto* caption = new QLabel(QString::fromLatin1(label), this);
         caption->setBuddy(edit);
         edit->setAccessibleName(caption->text().remove(QLatin1Char('&')));
-        auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
+        auto* browse = new QPushButton(QString::fromLatin1(browseText), this);
         browse->setObjectName(QString::fromLatin1(browseName));
         browse->setAutoDefault(false);
         grid->addWidget(caption, 2 * r, 0, 1, 2);
@@ -33,16 +35,18 @@ CBSDLGeneratorDlg::CBSDLGeneratorDlg(tarkon::ShellContext& context, QWidget* par
         grid->addWidget(edit, 2 * r + 1, 1);
         return browse;
     };
-    QPushButton* dataBrowse = row(0, "Select &Data File (*.jed, *.isc, *.alt):", "browseData", "dataFile", m_data);
-    m_bsdlBrowse = row(1, "Select &Generic BSDL File (*.bsm, *.bsd):", "browseBsdl", "bsdlFile", m_bsdl);
-    m_outputBrowse = row(2, "&Output Application Specific BSDL File:", "browseOutput", "outputFile", m_output);
+    QPushButton* dataBrowse =
+        row(0, "Select &Data File (*.jed, *.isc, *.alt):", "&Browse", "browseData", "dataFile", m_data);
+    m_bsdlBrowse = row(1, "Select Generic BSDL &File (*.bsm, *.bsd):", "B&rowse", "browseBsdl", "bsdlFile", m_bsdl);
+    m_outputBrowse =
+        row(2, "O&utput Application Specific BSDL File:", "Br&owse", "browseOutput", "outputFile", m_output);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* optionsLayout = new QVBoxLayout(options);
-    m_keep = new QRadioButton(QStringLiteral("All Bi-directional I/O's &remain as Bi-directional."), options);
+    m_keep = new QRadioButton(QStringLiteral("&All Bi-directional I/O's remain as Bi-directional."), options);
     m_keep->setObjectName(QStringLiteral("keepBidir"));
-    m_convert = new QRadioButton(QStringLiteral("&Convert Bi-directional I/Os to Input and Outputs."), options);
+    m_convert = new QRadioButton(QStringLiteral("Co&nvert Bi-directional I/Os to Input and Outputs."), options);
     m_convert->setObjectName(QStringLiteral("convertBidir"));
     optionsLayout->addWidget(m_keep);
     optionsLayout->addWidget(m_convert);

@@ -78,7 +78,7 @@ CGenerateCPUEmbeddedDlg::CGenerateCPUEmbeddedDlg(tarkon::ShellContext& context, 
     m_format = dialogwindows::NewCombo(compact, "format");
     m_version = dialogwindows::NewCombo(compact, "version");
     m_comment = dialogwindows::NewCombo(compact, "comment");
-    m_compress = NamedCheck(compact, "&Compress Embedded Bitstream File", "compress");
+    m_compress = NamedCheck(compact, "Com&press Embedded Bitstream File", "compress");
     m_skipVerify = NamedCheck(compact, "&Skip Verify on Erase, Program, and Verify Operation", "skipVerify");
     m_output = NewEdit(compact, "outputFile");
     m_output->setMinimumWidth(300);
@@ -87,7 +87,7 @@ CGenerateCPUEmbeddedDlg::CGenerateCPUEmbeddedDlg(tarkon::ShellContext& context, 
     grid->addWidget(m_format, 0, 1);
     grid->addWidget(Buddy(compact, "&Version:", m_version), 1, 0);
     grid->addWidget(m_version, 1, 1);
-    grid->addWidget(Buddy(compact, "Co&mment:", m_comment), 2, 0);
+    grid->addWidget(Buddy(compact, "Comme&nt:", m_comment), 2, 0);
     grid->addWidget(m_comment, 2, 1);
     grid->addWidget(m_compress, 3, 0, 1, 2);
     grid->addWidget(m_skipVerify, 4, 0, 1, 2);
@@ -239,7 +239,7 @@ EmbeddedPairWindow::EmbeddedPairWindow(tarkon::ShellContext& context, tarkon::em
     auto* grid = new QGridLayout(this);
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* optionRows = new QVBoxLayout(options);
-    m_compress = NamedCheck(options, "&Compress Embedded File", "compress");
+    m_compress = NamedCheck(options, "Com&press Embedded File", "compress");
     m_hex = NamedCheck(options, "Generate &HEX Files", "generateHex");
     m_comments = NamedCheck(options, "Include Co&mments", "includeComments");
     for (QCheckBox* b : {m_compress, m_hex, m_comments})
@@ -253,7 +253,7 @@ EmbeddedPairWindow::EmbeddedPairWindow(tarkon::ShellContext& context, tarkon::em
     m_algo->setMinimumWidth(300);
     auto* browseAlgo = NamedButton(this, "&Browse...", "browseAlgoFile");
     m_data = NewEdit(this, "dataFile");
-    m_browseData = NamedButton(this, "B&rowse...", "browseDataFile");
+    m_browseData = NamedButton(this, "Bro&wse...", "browseDataFile");
     grid->addWidget(Buddy(this, "Save &Algorithm File:", m_algo), 3, 0, 1, 2);
     grid->addWidget(browseAlgo, 4, 0);
     grid->addWidget(m_algo, 4, 1);
@@ -430,7 +430,7 @@ CConvertCompositeDlg::CConvertCompositeDlg(tarkon::ShellContext& context, QWidge
     grid->addWidget(m_jedec, 3, 0);
     grid->addWidget(m_browseJedec, 3, 1);
     grid->addWidget(m_checksumOnly, 4, 0, 1, 2);
-    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Convert"), QStringLiteral("&Close"), false);
+    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Convert"), QStringLiteral("C&lose"), false);
     row.box->setOrientation(Qt::Vertical);
     grid->addWidget(row.box, 0, 2, 5, 1, Qt::AlignTop);
     connect(row.box, &QDialogButtonBox::accepted, this, &CConvertCompositeDlg::OnConvert);

@@ -117,7 +117,7 @@ CIOVectorEditorDlg::CIOVectorEditorDlg(tarkon::ShellContext& context, QWidget* p
     side->addLayout(totalRow);
     side->addStretch(1);
     widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Apply"), QStringLiteral("&Close"), false);
-    QPushButton* saveAs = widgets::AddDialogButton(row.box, QStringLiteral("Save &As"), QStringLiteral("saveAs"),
+    QPushButton* saveAs = widgets::AddDialogButton(row.box, QStringLiteral("&Save As"), QStringLiteral("saveAs"),
                                                    QDialogButtonBox::ActionRole);
     side->addWidget(row.box);
     bottom->addLayout(side, 1);
@@ -330,7 +330,7 @@ CResizablePropertySheet::CResizablePropertySheet(tarkon::ShellContext& context, 
     m_tabs->setObjectName(QStringLiteral("pages"));
     layout->addWidget(m_tabs, 1);
     widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("Save &As"), QStringLiteral("&Close"), false);
-    m_apply = widgets::AddDialogButton(row.box, QStringLiteral("&Apply"), QStringLiteral("apply"),
+    m_apply = widgets::AddDialogButton(row.box, QStringLiteral("A&pply"), QStringLiteral("apply"),
                                        QDialogButtonBox::ApplyRole);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(row.box, 1);

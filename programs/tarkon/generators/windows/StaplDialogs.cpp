@@ -96,7 +96,7 @@ CGenerateSTAPLDlg::CGenerateSTAPLDlg(tarkon::ShellContext& context, QWidget* par
 
     m_output = NewEdit(compact, "outputFile");
     m_output->setMinimumWidth(320);
-    m_browseOutput = NamedButton(compact, "B&rowse", "browseOutput");
+    m_browseOutput = NamedButton(compact, "Bro&wse", "browseOutput");
     grid->addWidget(Buddy(compact, "&Output STAPL File:", m_output), 4, 0, 1, 3);
     grid->addWidget(m_output, 5, 0, 1, 2);
     grid->addWidget(m_browseOutput, 5, 2);
@@ -248,7 +248,7 @@ CStaplRunnerDlg::CStaplRunnerDlg(tarkon::ShellContext& context, QWidget* parent)
     grid->addWidget(options, 0, 0, 1, 3);
 
     m_command = NewEdit(this, "chainCommand");
-    grid->addWidget(Buddy(this, "Input &Command for Multiple STAPL Files", m_command), 1, 0, 1, 3);
+    grid->addWidget(Buddy(this, "Input Co&mmand for Multiple STAPL Files", m_command), 1, 0, 1, 3);
     grid->addWidget(m_command, 2, 0, 1, 3);
     auto* example = new QLabel(
         QStringLiteral("Example: -infile \"/work/file1.stp\" -a program -bypass 8 -infile \"/work/file2.stp\" -a verify"),
@@ -267,7 +267,7 @@ CStaplRunnerDlg::CStaplRunnerDlg(tarkon::ShellContext& context, QWidget* parent)
     grid->addWidget(m_action, 6, 1, 1, 2);
 
     m_svf = NamedCheck(this, "&Generate SVF File", "generateSvf");
-    m_browseSvf = NamedButton(this, "B&rowse", "browseSvf");
+    m_browseSvf = NamedButton(this, "Br&owse", "browseSvf");
     m_svfFile = NewEdit(this, "svfFile");
     m_svfFile->setAccessibleName(QStringLiteral("SVF File"));
     m_debug = NamedButton(this, "&Debug", "debug");

@@ -57,7 +57,7 @@ SourceRows AddSourceRows(QWidget* page, QGridLayout* grid, int row)
     r.source->setMinimumWidth(300);
     r.browseSource = NamedButton(page, "&Browse...", "browseSource");
     r.output = NewEdit(page, "tkeFile");
-    r.browseOutput = NamedButton(page, "B&rowse...", "browseTkeFile");
+    r.browseOutput = NamedButton(page, "Bro&wse...", "browseTkeFile");
     grid->addWidget(Buddy(page, "Source &Type:", r.type), row, 0);
     grid->addWidget(r.type, row, 1);
     grid->addWidget(Buddy(page, "&Source File:", r.source), row + 1, 0, 1, 2);
@@ -104,7 +104,7 @@ CGenerateTKEPropSheet::CGenerateTKEPropSheet(tarkon::ShellContext& context, cons
     widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Generate"), QStringLiteral("&Close"), false);
     m_run = widgets::AddDialogButton(row.box, QStringLiteral("&Run"), QStringLiteral("run"),
                                      QDialogButtonBox::ActionRole);
-    m_tkeToHex = widgets::AddDialogButton(row.box, QStringLiteral("TKE2&HEX"), QStringLiteral("tke2hex"),
+    m_tkeToHex = widgets::AddDialogButton(row.box, QStringLiteral("TKE2HE&X"), QStringLiteral("tke2hex"),
                                           QDialogButtonBox::ActionRole);
     layout->addWidget(row.box);
     connect(row.box, &QDialogButtonBox::accepted, this, [this] {
@@ -151,7 +151,7 @@ CGenerateTKE12Page::CGenerateTKE12Page(tarkon::ShellContext& context, const std:
     auto* o = new QGridLayout(options);
     m_mode = Label(options, "modeLabel");
     m_sequential = Label(options, "sequentialLabel");
-    m_compress = NamedCheck(options, "&Compress TKE File", "compress");
+    m_compress = NamedCheck(options, "Com&press TKE File", "compress");
     m_turbo = NamedCheck(options, "T&urbo TKE File", "turbo");
     m_verify = NamedCheck(options, "Verify USERCODE, Program Device if &Fails.", "verifyUsercode");
     m_comments = NamedCheck(options, "Include Co&mments", "comments");
@@ -296,7 +296,7 @@ CGenerateTKEVersionPage::CGenerateTKEVersionPage(tarkon::ShellContext& context, 
     auto* o = new QGridLayout(options);
     m_mode = Label(options, "modeLabel");
     m_sequential = Label(options, "sequentialLabel");
-    m_compress = NamedCheck(options, "&Compress TKE File", "compress");
+    m_compress = NamedCheck(options, "Com&press TKE File", "compress");
     m_turbo = NamedCheck(options, "T&urbo TKE File", "turbo");
     o->addWidget(m_mode, 0, 0, 1, 2);
     o->addWidget(m_sequential, 1, 0, 1, 2);
@@ -424,7 +424,7 @@ CGenerateSlimTKE1Page::CGenerateSlimTKE1Page(tarkon::ShellContext& context, cons
     auto* o = new QGridLayout(options);
     m_mode = Label(options, "modeLabel");
     m_sequential = Label(options, "sequentialLabel");
-    m_compress = NamedCheck(options, "&Compress TKE File", "compress");
+    m_compress = NamedCheck(options, "Com&press TKE File", "compress");
     m_hex = NamedCheck(options, "Generate &HEX Files", "generateHex");
     m_disableAlgo = NamedCheck(options, "Disable &Algo File Generation", "disableAlgo");
     m_disableData = NamedCheck(options, "Disable &Data File Generation", "disableData");
@@ -442,8 +442,8 @@ CGenerateSlimTKE1Page::CGenerateSlimTKE1Page(tarkon::ShellContext& context, cons
     m_algo->setMinimumWidth(300);
     m_browseAlgo = NamedButton(this, "&Browse...", "browseAlgoFile");
     m_data = NewEdit(this, "dataFile");
-    m_browseData = NamedButton(this, "B&rowse...", "browseDataFile");
-    grid->addWidget(Buddy(this, "Save Al&gorithm File:", m_algo), 3, 0, 1, 2);
+    m_browseData = NamedButton(this, "Bro&wse...", "browseDataFile");
+    grid->addWidget(Buddy(this, "Save Algor&ithm File:", m_algo), 3, 0, 1, 2);
     grid->addWidget(m_browseAlgo, 4, 0);
     grid->addWidget(m_algo, 4, 1);
     grid->addWidget(Buddy(this, "Save Da&ta File:", m_data), 5, 0, 1, 2);

@@ -85,13 +85,15 @@ CBackgroundDlg::CBackgroundDlg(widgets::CMDIClientWnd& client, bool& autoSave, Q
     form->addRow(m_autoSaveBox);
 
     auto* actions = new QHBoxLayout;
-    QPushButton* backColor = Button("&Back Color", "BackColor", this);
-    QPushButton* clear = Button("&Clear", "Clear", this);
+    // Browse, Center and Cancel came first to B and C; these take other
+    // letters of their own.
+    QPushButton* backColor = Button("Bac&k Color", "BackColor", this);
+    QPushButton* clear = Button("C&lear", "Clear", this);
     QPushButton* byDefault = Button("&Default", "Default", this);
     actions->addWidget(backColor);
     actions->addWidget(clear);
     actions->addWidget(byDefault);
-    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("&Cancel")).box;
+    QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QStringLiteral("Canc&el")).box;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

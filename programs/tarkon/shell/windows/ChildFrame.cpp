@@ -29,6 +29,7 @@ QWidget* EmptyGrid(const std::vector<std::string>& columns)
 {
     auto* grid = new QTableWidget(0, static_cast<int>(columns.size()));
     grid->setObjectName(QStringLiteral("ChainGrid"));
+    grid->setAccessibleName(QStringLiteral("Device List"));
     QStringList titles;
     for (const std::string& c : columns)
         titles << widgets::ToQt(c);

@@ -64,10 +64,13 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
     m_files = new QLineEdit(this);
     m_files->setObjectName(QStringLiteral("Files"));
     m_files->setReadOnly(true);
+    m_files->setAccessibleName(QStringLiteral("Attachments"));
     m_form->addRow(attach, m_files);
-    layout->addWidget(new QLabel(QStringLiteral("Describe the problem(s):"), this));
+    auto* describe = new QLabel(QStringLiteral("Describe the problem(s):"), this);
+    layout->addWidget(describe);
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("Description"));
+    describe->setBuddy(m_description);
     layout->addWidget(m_description);
     auto* buttons = new QHBoxLayout;
     auto* send = new QPushButton(QStringLiteral("&Send"), this);

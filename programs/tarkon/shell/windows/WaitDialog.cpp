@@ -14,6 +14,7 @@
 #include "programs/tarkon/shell/ShellUi.h"
 #include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace tarkon {
 namespace {
@@ -86,6 +87,8 @@ std::string FlashAddressText(int address)
 cLoadDlg::cLoadDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("LoadWindow"));
+    // The database load ends it, nothing else.
+    widgets::MarkStays(this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
     auto* label = new QLabel(QStringLiteral("Loading Device Database... Please Wait..."), this);
@@ -99,6 +102,8 @@ cWaitDlg::cWaitDlg(const QString& text, std::atomic<bool>& abort, bool abortEnab
       m_busy(new widgets::CBusyProgressCtrl(this))
 {
     setObjectName(QStringLiteral("WaitDialog"));
+    // Esc stops the run as Abort does; the run's end closes the box.
+    widgets::MarkStays(this);
     setWindowTitle(QStringLiteral("Processing... Please Wait..."));
     auto* layout = new QVBoxLayout(this);
     if (!text.isEmpty()) {
@@ -162,6 +167,7 @@ CTestWaitDlg::CTestWaitDlg(std::atomic<bool>& stop, std::atomic<int>& address, i
       m_abortButton(AbortButton(this, abortEnabled)), m_bar(new widgets::CPercentProgressCtrl(this))
 {
     setObjectName(QStringLiteral("FlashProgress"));
+    widgets::MarkStays(this);
     setWindowTitle(QStringLiteral("Processing... (Abort to stop)"));
     auto* layout = new QHBoxLayout(this);
     m_bar->setObjectName(QStringLiteral("AddressBar"));

@@ -41,7 +41,7 @@ CGenerateSVFDlg::CGenerateSVFDlg(tarkon::ShellContext& context, QWidget* parent)
 
     auto* modes = new QGroupBox(QStringLiteral("Options"), compact);
     auto* modeRows = new QVBoxLayout(modes);
-    m_single = NamedRadio(modes, "Build SVF File for Si&ngle Device", "singleDevice");
+    m_single = NamedRadio(modes, "Build SVF File for Single Dev&ice", "singleDevice");
     m_sequential = NamedRadio(modes, "Build Se&quential Chain SVF File", "sequentialChain");
     m_turbo = NamedRadio(modes, "Build T&urbo Chain SVF File", "turboChain");
     for (QRadioButton* r : {m_single, m_sequential, m_turbo})
@@ -98,8 +98,8 @@ CGenerateSVFDlg::CGenerateSVFDlg(tarkon::ShellContext& context, QWidget* parent)
 
     auto* options = new QGroupBox(QStringLiteral("SVF Options"), this);
     auto* optionGrid = new QGridLayout(options);
-    m_revD = NamedCheck(options, "Write Rev &D Standard SVF file", "revD");
-    m_revC = NamedCheck(options, "Use RUNTEST format from SVF Rev &C or earlier", "revCRuntest");
+    m_revD = NamedCheck(options, "Write Re&v D Standard SVF file", "revD");
+    m_revC = NamedCheck(options, "Use RUNTEST format from SVF Rev C or ear&lier", "revCRuntest");
     m_skipVerify = NamedCheck(options, "When Erase, Program, and Verify, s&kip Verify", "skipVerify");
     m_writeReset = NamedCheck(options, "Write RESE&T in SVF file", "writeReset");
     m_noComments = NamedCheck(options, "Do N&ot Write Comments", "noComments");

@@ -155,7 +155,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
         EXPECT_EQ(trayTip, "Tarkon\xAE System Version 18.0.2");
     }
     EXPECT_TRUE(exitedByKeys);
-    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;&Scan Chain=F2;"
+    EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;S&can Chain=F2;"
                         "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");
     EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
 }
