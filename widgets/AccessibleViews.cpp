@@ -12,6 +12,7 @@
 #include "widgets/BitGridCtrl.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/HexEditCtrl.h"
+#include "widgets/PaintedControls.h"
 #include "widgets/PinGrid.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
@@ -675,6 +676,29 @@ private:
     }
 };
 
+// The dimmed picture laid over a busy window takes the focus while it is
+// up: it is heard as the busy window it covers.
+class FadeFace : public QAccessibleWidget {
+public:
+    explicit FadeFace(QWidget* w) : QAccessibleWidget(w, QAccessible::Animation) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString own = QAccessibleWidget::text(t);
+        if (!own.isEmpty())
+            return own;
+        const QString covered = ViewName(QString(), widget());
+        return covered.isEmpty() ? QStringLiteral("Busy") : covered + QStringLiteral(" (busy)");
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.busy = true;
+        return s;
+    }
+};
+
 // Asked for each class of an object from its own up: the first of ours
 // that the object is answers.
 QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
@@ -691,6 +715,8 @@ QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
         return new DiagnosticTable(static_cast<CDiagnostic*>(object));
     if (key == QLatin1String("widgets::CBsdl"))
         return new PinGridTable(static_cast<CBsdl*>(object));
+    if (key == QLatin1String("widgets::CFadeWnd"))
+        return new FadeFace(static_cast<QWidget*>(object));
     return nullptr;
 }
 

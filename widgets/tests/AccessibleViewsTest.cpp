@@ -17,6 +17,7 @@
 #include "widgets/BitGridCtrl.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/HexEditCtrl.h"
+#include "widgets/PaintedControls.h"
 #include "widgets/PinGrid.h"
 #include "widgets/TextView.h"
 #include "widgets/models/RecordingHost.h"
@@ -287,6 +288,26 @@ TEST(AccessibleViews, ACellOfAGridThatShrankIsNoLongerValid)
     EXPECT_FALSE(cell->isValid());
     EXPECT_TRUE(cell->text(QAccessible::Value).isEmpty());
     EXPECT_EQ(Face(grid)->childCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AccessibleViews, TheFadeOverABusyWindowIsHeardAsThatWindowBusy)
+{
+    QWidget target;
+    target.setWindowTitle(QStringLiteral("Chain"));
+    target.resize(320, 200);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    auto* fade = new widgets::CFadeWnd(&target);
+    ASSERT_TRUE(fade->Fade(false));
+    QAccessibleInterface* face = Face(fade);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Animation);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Chain (busy)"));
+    EXPECT_TRUE(face->state().busy);
 }
 
 } // namespace
