@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/QtText.h"
 
 namespace widgets {
@@ -41,6 +42,7 @@ QRect ToRect(const BitGridModel::Rect& r) { return QRect(QPoint(r.left, r.top), 
 
 CBitGridCtrl::CBitGridCtrl(QWidget* parent) : QAbstractScrollArea(parent), m_back(palette().color(QPalette::Base))
 {
+    InstallAccessibleViews();
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -250,6 +252,12 @@ bool CBitGridCtrl::ScrollToCell(int column, int row)
     QCursor::setPos(viewport()->mapToGlobal(QPoint(r.right - ScrollX(), r.bottom - ScrollY())));
     Redraw();
     return true;
+}
+
+QString CBitGridCtrl::CellText(int column, int row) const
+{
+    const BitGridModel::Cell* cell = m_model.CellAt(column, row);
+    return cell ? CellCharacters(*cell) : QString();
 }
 
 QPoint CBitGridCtrl::CellCentre(int column, int row) const

@@ -38,6 +38,8 @@ public:
     bool SetCellColor(int column, int row, BitGridModel::Colour colour);
     bool GetCellText(int column, int row, std::string& text) const { return m_model.GetCellText(column, row, text); }
     bool GetCellBit(int column, int row, char& bit) const { return m_model.GetCellBit(column, row, bit); }
+    // The characters a cell shows (the tick as itself); empty off the grid.
+    QString CellText(int column, int row) const;
 
     void SetBackColor(const QColor& colour);
     void SetFontName(const std::string& name, bool apply);

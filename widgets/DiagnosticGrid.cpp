@@ -7,12 +7,14 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/QtText.h"
 
 namespace widgets {
 
 CDiagnostic::CDiagnostic(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    InstallAccessibleViews();
     setObjectName(QStringLiteral("diagnostic"));
     setMouseTracking(true);
     viewport()->setMouseTracking(true);

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/QtText.h"
 
 namespace widgets {
@@ -50,6 +51,7 @@ bool QtHexClipboard::CanPaste()
 
 CHexEditCtrl::CHexEditCtrl(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    InstallAccessibleViews();
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 #include "widgets/models/SevenSegment.h"
@@ -378,6 +379,7 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
 CFadeWnd::CFadeWnd(QWidget* target, QColor light, QColor dark)
     : QWidget(target), m_target(target), m_ramp(ToColorRef(light), ToColorRef(dark))
 {
+    InstallAccessibleViews();
     setObjectName(QStringLiteral("FadeWnd"));
     setFocusPolicy(Qt::StrongFocus);
     hide();

@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/QtText.h"
 
 namespace widgets {
@@ -51,6 +52,7 @@ Look LookOf(std::uint8_t code)
 
 CBsdl::CBsdl(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    InstallAccessibleViews();
     setObjectName(QStringLiteral("pinGrid"));
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
@@ -144,6 +146,16 @@ QPoint CBsdl::CellCentre(int column, int row) const
                 horizontalScrollBar()->value(),
             m_model->HeaderHeight() + row * m_model->RowPitch() + m_model->RowPitch() / 2 -
                 verticalScrollBar()->value()};
+}
+
+QString CBsdl::CellText(int column, int row) const
+{
+    if (!m_model || column < 0 || row < 0 || column >= m_model->ColumnCount() || row >= m_model->RowCount())
+        return {};
+    const std::uint8_t code = m_model->State(column, row);
+    if (ShowsPortLabel(code))
+        return portLabel ? ToQt(portLabel(column, row)) : QString();
+    return ToQt(PinGridModel::Shown(code));
 }
 
 QString CBsdl::TipTextAt(QPoint client) const

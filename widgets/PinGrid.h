@@ -32,6 +32,8 @@ public:
     void RecalcLayout();
     QPoint CellCentre(int column, int row) const;
     QString TipTextAt(QPoint client) const;
+    // What a cell shows: its state's letter, or a special pin's port label.
+    QString CellText(int column, int row) const;
     int Paints() const { return m_paints; }
     // With a model: the whole table, its scroll bars' room included.
     QSize sizeHint() const override;

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/PaintedPictures.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
@@ -61,6 +62,7 @@ std::string FromClipboardText(const std::string& text)
 CTextView::CTextView(WidgetHost& host, const std::string& profilePrefix, QWidget* parent)
     : QAbstractScrollArea(parent), m_host(host), m_prefix(profilePrefix), m_editor(*this)
 {
+    InstallAccessibleViews();
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFocusPolicy(Qt::StrongFocus);
@@ -339,6 +341,7 @@ void CTextView::CaretChanged()
     if (m_hasFocus)
         m_caretTimer.start(std::max(QApplication::cursorFlashTime() / 2, 100), this);
     viewport()->update();
+    AccessibleCaretMoved(this);
     emit stateChanged();
 }
 

@@ -569,6 +569,8 @@ CStatusPanel::CStatusPanel(QWidget* parent) : QWidget(parent), m_edit(new QPlain
 {
     setObjectName(QStringLiteral("statusPanelForm"));
     m_edit->setObjectName(QStringLiteral("statusPanel"));
+    // Its panel's caption is painted; the text is heard by the same name.
+    m_edit->setAccessibleName(QStringLiteral("Status"));
     m_edit->setReadOnly(true);
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->setMinimumHeight(140);

@@ -18,7 +18,8 @@ CDocumentWindow::CDocumentWindow(CTextDoc& doc, QMdiArea& workspace, widgets::Wi
     setWindowTitle(widgets::PathToQt(doc.GetName()));
     setAttribute(Qt::WA_DeleteOnClose, false);
     doc.SetView(this);
-    m_workspace.addSubWindow(this);
+    // The window joins the workspace when it is first shown: until then
+    // the workspace holds only the documents the user has viewed.
     hide();
 }
 
@@ -81,6 +82,8 @@ void CDocumentWindow::ShowDocument()
         if (m_fontSource)
             SetTextFont(m_fontSource());
     }
+    if (!mdiArea())
+        m_workspace.addSubWindow(this);
     showMaximized();
     m_workspace.setActiveSubWindow(this);
     m_view->setFocus();
@@ -132,7 +135,8 @@ void CDocumentWindow::DocumentDeleted()
 {
     m_doc = nullptr;
     hide();
-    m_workspace.removeSubWindow(this);
+    if (mdiArea())
+        m_workspace.removeSubWindow(this);
     deleteLater();
 }
 

@@ -19,9 +19,10 @@ namespace promwright {
 
 class QEditor;
 
-// A document's window in the workspace: its file read-only in the shared
-// text view, read when first shown and again when the file changed and the
-// user wants it; closing only hides it (the document stays in the list).
+// A document's window: its file read-only in the shared text view, read
+// when first shown and again when the file changed and the user wants it.
+// It joins the workspace when first shown; closing only hides it (the
+// document stays in the list).
 class CDocumentWindow : public QMdiSubWindow, public DocumentView {
     Q_OBJECT
 public:

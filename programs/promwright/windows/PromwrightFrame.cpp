@@ -273,6 +273,8 @@ void CPromwrightFrame::BuildDocks()
     auto* list = new FileListTree;
     m_list = list;
     m_list->setObjectName(QStringLiteral("fileList"));
+    // Docked, the views are heard by their docks' titles.
+    m_list->setAccessibleName(QStringLiteral("Files"));
     m_list->setHeaderLabels({QStringLiteral("Input/Output/Settings")});
     m_list->setRootIsDecorated(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -293,6 +295,7 @@ void CPromwrightFrame::BuildDocks()
 
     m_status = new QPlainTextEdit;
     m_status->setObjectName(QStringLiteral("statusWindow"));
+    m_status->setAccessibleName(QStringLiteral("Status"));
     m_status->setReadOnly(true);
     m_statusDock = new QDockWidget(QStringLiteral("Status"), this);
     m_statusDock->setObjectName(QStringLiteral("statusDock"));

@@ -2,6 +2,7 @@
 // frame, its data-file panes, the comparison dialog and the hex editor.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -139,6 +140,15 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     QTest::keyClick(p.View(), Qt::Key_End);
     QTest::keyClicks(p.View(), QStringLiteral("X"));
     EXPECT_TRUE(p.frame->ActiveChild()->isWindowModified());
+    // A screen reader hears the file's window and the line edited, with the
+    // caret after the letter typed.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(p.View());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::EditableText);
+    EXPECT_TRUE(face->text(QAccessible::Name).contains(QStringLiteral("u3.jed"))) << face->text(QAccessible::Name).toStdString();
+    EXPECT_TRUE(face->text(QAccessible::Value).endsWith(QStringLiteral("DESIGN NAME: u3X")));
+    ASSERT_NE(face->textInterface(), nullptr);
+    EXPECT_TRUE(face->textInterface()->text(0, face->textInterface()->cursorPosition()).endsWith(QStringLiteral("u3X")));
     QTest::keyClick(p.View(), Qt::Key_S, Qt::ControlModifier);
     std::string expected = p.u3;
     expected.insert(expected.find("DESIGN NAME: u3") + 15, "X");

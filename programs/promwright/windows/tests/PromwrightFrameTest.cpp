@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -254,12 +255,38 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
         QTreeWidget* list = frame.FileList();
         QTreeWidgetItem* entry = Find(list, QString::fromStdString(jed));
         ASSERT_NE(entry, nullptr);
+        // A document not viewed yet has no window in the workspace.
+        EXPECT_TRUE(frame.Workspace()->subWindowList().isEmpty());
         PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
         frame.OnContextMenu(entry);
         auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(window->windowTitle().toStdString(), jed);
+        EXPECT_EQ(frame.Workspace()->subWindowList().size(), 1);
+
+        // A screen reader finds the document shown, of its size on screen,
+        // and reads its text.
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(window);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->state().invisible);
+        EXPECT_EQ(shown->rect(), QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+        EXPECT_GT(shown->rect().width(), 100);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&window->View());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->role(), QAccessible::EditableText);
+        EXPECT_TRUE(view->state().readOnly);
+        EXPECT_EQ(view->text(QAccessible::Name).toStdString(), jed);
+        ASSERT_NE(view->textInterface(), nullptr);
+        std::ifstream jedFile(jed);
+        std::string firstLine;
+        std::getline(jedFile, firstLine);
+        if (!firstLine.empty() && firstLine.back() == '\r')
+            firstLine.pop_back();
+        int start = -1, end = -1;
+        EXPECT_EQ(view->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &start, &end).toStdString(),
+                  firstLine + "\n");
+        EXPECT_EQ(start, 0);
         const widgets::CTextBuffer* text = window->View().Editor().Buffer();
         ASSERT_NE(text, nullptr);
         EXPECT_GT(text->GetLineCount(), 10);

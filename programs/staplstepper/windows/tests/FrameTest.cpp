@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -620,11 +621,21 @@ TEST(StaplFrame, ReadOnlyToggledTwiceAndTheTextTakesNoKeysMeanwhile)
     EXPECT_EQ(p.frame->Pane(staplstepper::kPaneReadOnly)->text(), QStringLiteral("Read"));
     p.Keys(QStringLiteral("abc"));
     EXPECT_EQ(p.Buffer().Line(0), "");
+    // A screen reader hears the document by its title, read-only as it is.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(p.Child()->GetEditView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::EditableText);
+    EXPECT_TRUE(face->text(QAccessible::Name).startsWith(QStringLiteral("STAPL File1")));
+    EXPECT_TRUE(face->state().readOnly);
     p.frame->OnCommand(cmd::kReadOnly);
     EXPECT_EQ(p.host.boxes.size(), 1u) << "the second click says nothing";
     EXPECT_FALSE(p.Action(cmd::kReadOnly)->isChecked());
     p.Keys(QStringLiteral("abc"));
     EXPECT_EQ(p.Buffer().Line(0), "abc");
+    EXPECT_FALSE(face->state().readOnly);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("abc"));
+    ASSERT_NE(face->textInterface(), nullptr);
+    EXPECT_EQ(face->textInterface()->cursorPosition(), 3);
 }
 
 TEST(StaplFrame, ClosingAModifiedDocumentAsksAndAnotherWindowOnItDoesNot)

@@ -3,6 +3,7 @@
 // Go and Reset on the simulated board, run on a worker thread.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -174,6 +175,14 @@ TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
             EXPECT_FALSE(p.Action(id)->icon().isNull()) << id << " has its picture on the tool bar";
         }
     EXPECT_NE(p.Log().find("Svf Stepper Version 7.1"), std::string::npos);
+    // A screen reader hears the document by its title and reads the line typed.
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("! a"));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(p.Child()->GetEditView());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::EditableText);
+    EXPECT_TRUE(face->text(QAccessible::Name).startsWith(QStringLiteral("Svf File1")));
+    EXPECT_FALSE(face->state().readOnly);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("! a"));
 }
 
 TEST(SvfFrame, HelpOpensTheProgramsPageAndABoxSaysWhenNoViewerOpensIt)
