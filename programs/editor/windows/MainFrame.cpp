@@ -98,6 +98,8 @@ widgets::HexEditorTexts EditorHexTexts()
     return texts;
 }
 
+} // namespace
+
 // The program's picture: a data file's page under a pencil.
 QIcon EditorIcon()
 {
@@ -121,8 +123,6 @@ QIcon EditorIcon()
         g.drawPath(pencil);
     });
 }
-
-} // namespace
 
 CMainFrame::CMainFrame(const EditorContext& context, widgets::WidgetHost& host, QWidget* parent)
     : widgets::CMDIFrameWndEx(host, "MainWnd", parent), m_context(context), m_host(host),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPointer>
 
 #include <cstdint>
@@ -26,6 +27,9 @@ namespace editor {
 class CTDoc;
 class CTView;
 struct EditorContext;
+
+// The program's window icon, painted at every size asked.
+QIcon EditorIcon();
 
 // qorEditor's main window: documents as tabs of an MDI area, each in the
 // shared split frame, the menus without a document (3) and with one (4),

@@ -58,6 +58,8 @@ bool IsFile(const std::string& path)
     return std::filesystem::is_regular_file(path, ec);
 }
 
+} // namespace
+
 // The program's picture: the programmer unit with its socket and lamp.
 QIcon KestradIcon()
 {
@@ -79,8 +81,6 @@ QIcon KestradIcon()
         g.drawLine(QPointF(16, 8), QPointF(16, 2));
     });
 }
-
-} // namespace
 
 CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_host(std::make_unique<tarkon::TarkonWidgetHost>(context)),

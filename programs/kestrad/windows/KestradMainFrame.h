@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -28,6 +29,9 @@ class CommandActions;
 }
 
 namespace kestrad {
+
+// The program's window icon, painted at every size asked.
+QIcon KestradIcon();
 
 class CAdditionalSetupPane;
 class CDeviceSetupForm;
