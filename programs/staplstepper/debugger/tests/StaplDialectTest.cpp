@@ -12,6 +12,7 @@
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
 #include "programs/staplstepper/debugger/StaplDialect.h"
+#include "stepper/tests/ColouringRecord.h"
 #include "staplrunner/StaplProgram.h"
 #include "widgets/models/TextBuffer.h"
 
@@ -212,6 +213,23 @@ TEST(StaplColouring, OnlyABlockCommentRunsOnUnlessTheLineEndsInABackslash)
     EXPECT_EQ(state, 0x04u) << "an empty line keeps only the block comment";
     Painted("PRINT \"on \\", 0, &state);
     EXPECT_EQ(state, 0x08u) << "a backslash carries the string on";
+}
+
+// The colouring as recorded: single lines from every start state, lines of
+// hundreds of words, and every STAPL and SVF file of the tree and of the
+// shared test data.
+const std::string kRecord = std::string(TARKON_SOURCE_DIR) + "/programs/staplstepper/debugger/tests/data/colouring.rec";
+
+TEST(StaplColouring, LinesAndTheTreesFilesAsRecorded)
+{
+    testsupport::ExpectRecord(StaplDialect::Instance(), kRecord, "src", TARKON_SOURCE_DIR);
+}
+
+TEST(StaplColouring, TheSharedFilesAsRecorded)
+{
+    if (!std::filesystem::is_directory(TARKON_TESTDATA_DIR))
+        GTEST_SKIP() << "no shared test data at " << TARKON_TESTDATA_DIR;
+    testsupport::ExpectRecord(StaplDialect::Instance(), kRecord, "testdata", TARKON_TESTDATA_DIR);
 }
 
 } // namespace

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
 #include "programs/svfstepper/debug/SvfDialect.h"
+#include "stepper/tests/ColouringRecord.h"
 #include "programs/svfstepper/debug/SvfLines.h"
 
 namespace {
@@ -92,6 +95,23 @@ TEST(SvfBuffer, TheLineModelSharesTheEditorsBufferAndMarks)
     EXPECT_EQ(buffer.GetNextBreakpointLine(0), 1);
     EXPECT_EQ(lines.GetNextValidLine(1), 2);
     EXPECT_EQ(lines.GetTextWithoutComments({0, 0}, {0, 2}), "\r\nSIR 8 TDI (01);\r\n");
+}
+
+// The colouring as recorded: single lines from every start state, lines of
+// hundreds of words, and every STAPL and SVF file of the tree and of the
+// shared test data.
+const std::string kRecord = std::string(TARKON_SOURCE_DIR) + "/programs/svfstepper/debug/tests/data/colouring.rec";
+
+TEST(SvfColouring, LinesAndTheTreesFilesAsRecorded)
+{
+    testsupport::ExpectRecord(SvfDialect::Instance(), kRecord, "src", TARKON_SOURCE_DIR);
+}
+
+TEST(SvfColouring, TheSharedFilesAsRecorded)
+{
+    if (!std::filesystem::is_directory(TARKON_TESTDATA_DIR))
+        GTEST_SKIP() << "no shared test data at " << TARKON_TESTDATA_DIR;
+    testsupport::ExpectRecord(SvfDialect::Instance(), kRecord, "testdata", TARKON_TESTDATA_DIR);
 }
 
 } // namespace
