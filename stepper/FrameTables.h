@@ -13,9 +13,11 @@ namespace stepper {
 // The command ids both steppers' frames share (the framework's own, the
 // log and read-only commands, and the stepping ones).
 namespace framecmd {
-inline constexpr std::uint32_t kOpen = 57601, kPrintSetup = 57606, kRecentFile = 57616, kExit = 57665,
-                               kToolbar = 59392, kStatusBar = 59393, kArrange = 57649, kCascade = 57650,
-                               kTile = 57651, kHelp = 57670, kContextHelp = 57669;
+inline constexpr std::uint32_t kNew = 57600, kClose = 57602, kSave = 57603, kSaveAs = 57604, kPrint = 57607,
+                               kPrintPreview = 57609, kNewWindow = 57648;
+inline constexpr std::uint32_t kOpen = 57601, kPrintSetup = 57606, kRecentFile = 57616, kExit = 57665, kToolbar = 59392,
+                               kStatusBar = 59393, kArrange = 57649, kCascade = 57650, kTile = 57651, kHelp = 57670,
+                               kContextHelp = 57669;
 inline constexpr std::uint32_t kReadOnly = 43, kClearLog = 166, kViewLog = 169, kLogOptions = 172, kStep = 35,
                                kGo = 160, kReset = 161, kOptions = 162, kOutput = 163;
 } // namespace framecmd
