@@ -68,24 +68,6 @@ private:
     std::size_t m_blanksFrom = std::string_view::npos, m_blanksEnd = 0;
 };
 
-class Blocks {
-public:
-    explicit Blocks(std::vector<widgets::ColorBlock>* out) : m_out(out) {}
-    // Blocks never go backwards.
-    void Add(int at, int color)
-    {
-        if (!m_out)
-            return;
-        if (!m_out->empty() && at < m_out->back().start)
-            return;
-        m_out->push_back({at, color});
-    }
-    bool Wanted() const { return m_out != nullptr; }
-
-private:
-    std::vector<widgets::ColorBlock>* m_out;
-};
-
 } // namespace
 
 StepperDialect::StepperDialect(DialectWords words) : m_words(std::move(words))
@@ -114,7 +96,7 @@ std::uint32_t StepperDialect::ScanLineColors(std::uint32_t state, std::string_vi
             return kHashLine;
         return kNormalText;
     };
-    Blocks blocks(out);
+    ColorBlocks blocks(out);
     Counts counts(line);
     bool atLineStart = (state & ~kInBlockComment) == 0;
     bool newBlock = true, backOne = false;

@@ -12,6 +12,25 @@ namespace stepper {
 // Colour indices of the steppers' colouring in the editor's table.
 enum DialectColor : int { kNormalText = 2, kKeyword = 6, kComment = 7, kCount = 8, kQuoted = 10, kHashLine = 11 };
 
+// The blocks of one line as a colouring adds them: a block that would go
+// back is dropped, and none are kept where only the state is wanted.
+class ColorBlocks {
+public:
+    explicit ColorBlocks(std::vector<widgets::ColorBlock>* out) : m_out(out) {}
+    void Add(int at, int color)
+    {
+        if (!m_out)
+            return;
+        if (!m_out->empty() && at < m_out->back().start)
+            return;
+        m_out->push_back({at, color});
+    }
+    bool Wanted() const { return m_out != nullptr; }
+
+protected:
+    std::vector<widgets::ColorBlock>* m_out;
+};
+
 // What sets one stepper's colouring apart.
 struct DialectWords {
     // Shown as keywords: whole words, in capitals as written.

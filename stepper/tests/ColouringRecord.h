@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/tests/TextFiles.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace testsupport {
@@ -83,25 +83,17 @@ inline std::string Unescape(std::string_view s)
     return out;
 }
 
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Every entry of a record file holds: "line", the state, the escaped line
-// and its colouring; "file", its root ("src" or "testdata"), the path
-// below it and the digest. Only the entries of `root` are checked for
-// files; the lines go with "src".
-inline void ExpectRecord(const widgets::TextDialect& dialect, const std::string& recordPath, const std::string& root,
-                         const std::string& rootDir)
+// and its colouring; "file", its root ("src": the tree, "testdata": the
+// shared test data), the path below it and the digest. The shared test
+// data's files are skipped, said, where that folder is absent.
+inline void ExpectColouringRecord(const widgets::TextDialect& dialect, const std::string& recordPath)
 {
+    const bool shared = std::filesystem::is_directory(TARKON_TESTDATA_DIR);
     std::ifstream record(recordPath);
     ASSERT_TRUE(record) << recordPath;
     std::string entry;
-    int lines = 0, files = 0;
+    int checked = 0;
     while (std::getline(record, entry)) {
         if (entry.empty() || entry[0] == '#')
             continue;
@@ -111,19 +103,19 @@ inline void ExpectRecord(const widgets::TextDialect& dialect, const std::string&
             f.push_back(entry.substr(start, tab - start));
         f.push_back(entry.substr(start));
         ASSERT_EQ(f.size(), 4u) << entry;
-        if (f[0] == "line" && root == "src") {
-            const std::string line = Unescape(f[2]);
-            EXPECT_EQ(Colouring(dialect, static_cast<std::uint32_t>(std::stoul(f[1])), line), f[3])
+        ++checked;
+        if (f[0] == "line") {
+            EXPECT_EQ(Colouring(dialect, static_cast<std::uint32_t>(std::stoul(f[1])), Unescape(f[2])), f[3])
                 << "the line \"" << f[2] << "\" from state " << f[1];
-            ++lines;
-        } else if (f[0] == "file" && f[1] == root) {
-            const std::string path = rootDir + "/" + f[2];
+        } else if (f[1] == "src" || shared) {
+            const std::string path = (f[1] == "src" ? TARKON_SOURCE_DIR : TARKON_TESTDATA_DIR) + ("/" + f[2]);
             ASSERT_TRUE(std::filesystem::exists(path)) << path;
-            EXPECT_EQ(ColouringDigest(dialect, ReadAll(path)), f[3]) << path;
-            ++files;
+            EXPECT_EQ(ColouringDigest(dialect, ReadText(path)), f[3]) << path;
         }
     }
-    EXPECT_GT(lines + files, 0) << "nothing of " << root << " in " << recordPath;
+    EXPECT_GT(checked, 0) << "an empty record " << recordPath;
+    if (!shared)
+        GTEST_SKIP() << "the shared test data's files not checked: no " << TARKON_TESTDATA_DIR;
 }
 
 } // namespace testsupport

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "stepper/CloseQuestion.h"
 #include "stepper/windows/StepperFrame.h"
 #include "widgets/TextView.h"
 
@@ -209,12 +210,7 @@ private:
             if (other && other != &frame && &other->Document() == document)
                 return true; // another window keeps the document
         }
-        if (!document->IsModified())
-            return true;
-        const int answer = askSave("Save changes to " + document->GetTitle() + "?");
-        if (answer < 0)
-            return false;
-        return answer == 0 || SaveDocument(frame, false);
+        return MayCloseDocument(*document, askSave, [&] { return SaveDocument(frame, false); });
     }
 
     widgets::WidgetHost& m_docHost;

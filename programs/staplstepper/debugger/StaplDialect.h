@@ -13,14 +13,8 @@ namespace staplstepper {
 constexpr std::uint32_t kCrcLineMark = 0x00200000;
 
 // Colour indices of the STAPL colouring in the editor's table.
-enum StaplColor : int {
-    kNormalText = stepper::kNormalText,
-    kKeyword = stepper::kKeyword,
-    kComment = stepper::kComment,
-    kNumber = stepper::kCount,
-    kString = stepper::kQuoted,
-    kDirective = stepper::kHashLine
-};
+using stepper::kComment, stepper::kKeyword, stepper::kNormalText;
+inline constexpr int kNumber = stepper::kCount, kString = stepper::kQuoted, kDirective = stepper::kHashLine;
 
 // What the editor knows of STAPL: comment lines ("//", "!", "'"), the
 // statement tests that place breakpoints, the colouring (the steppers'

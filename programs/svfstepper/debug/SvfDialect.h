@@ -10,14 +10,8 @@
 namespace svfstepper {
 
 // Colour indices of the SVF colouring in the editor's table.
-enum SvfColor : int {
-    kNormalText = stepper::kNormalText,
-    kKeyword = stepper::kKeyword,
-    kComment = stepper::kComment,
-    kScanLength = stepper::kCount,
-    kQuoted = stepper::kQuoted,
-    kHashLine = stepper::kHashLine
-};
+using stepper::kComment, stepper::kHashLine, stepper::kKeyword, stepper::kNormalText, stepper::kQuoted;
+inline constexpr int kScanLength = stepper::kCount;
 
 // What the editor knows of SVF: comment lines ("!" or "//" first), the
 // statement lines (any of the statement words anywhere in the line), the

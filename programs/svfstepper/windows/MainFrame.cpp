@@ -87,8 +87,7 @@ void CMainFrame::WatchModified(CSvfStepperDoc& document)
 {
     // A TKE save ends on its worker: the window hears of it on its own thread.
     document.Buffer().modifiedChanged = [this, raw = &document](bool) {
-        QMetaObject::invokeMethod(
-            this, [this, raw] { DocumentModified(raw); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, raw] { DocumentModified(raw); }, Qt::QueuedConnection);
     };
 }
 
@@ -108,8 +107,7 @@ bool CMainFrame::WriteDocument(CSvfStepperDoc& document, const std::string& path
     bool saved = false;
     std::thread worker([&] {
         saved = document.OnSaveDocument(path, error);
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

@@ -220,16 +220,9 @@ TEST(StaplColouring, OnlyABlockCommentRunsOnUnlessTheLineEndsInABackslash)
 // shared test data.
 const std::string kRecord = std::string(TARKON_SOURCE_DIR) + "/programs/staplstepper/debugger/tests/data/colouring.rec";
 
-TEST(StaplColouring, LinesAndTheTreesFilesAsRecorded)
+TEST(StaplColouring, AsRecorded)
 {
-    testsupport::ExpectRecord(StaplDialect::Instance(), kRecord, "src", TARKON_SOURCE_DIR);
-}
-
-TEST(StaplColouring, TheSharedFilesAsRecorded)
-{
-    if (!std::filesystem::is_directory(TARKON_TESTDATA_DIR))
-        GTEST_SKIP() << "no shared test data at " << TARKON_TESTDATA_DIR;
-    testsupport::ExpectRecord(StaplDialect::Instance(), kRecord, "testdata", TARKON_TESTDATA_DIR);
+    testsupport::ExpectColouringRecord(StaplDialect::Instance(), kRecord);
 }
 
 } // namespace

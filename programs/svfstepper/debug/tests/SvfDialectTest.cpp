@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <string>
 #include <vector>
 
@@ -102,16 +100,9 @@ TEST(SvfBuffer, TheLineModelSharesTheEditorsBufferAndMarks)
 // shared test data.
 const std::string kRecord = std::string(TARKON_SOURCE_DIR) + "/programs/svfstepper/debug/tests/data/colouring.rec";
 
-TEST(SvfColouring, LinesAndTheTreesFilesAsRecorded)
+TEST(SvfColouring, AsRecorded)
 {
-    testsupport::ExpectRecord(SvfDialect::Instance(), kRecord, "src", TARKON_SOURCE_DIR);
-}
-
-TEST(SvfColouring, TheSharedFilesAsRecorded)
-{
-    if (!std::filesystem::is_directory(TARKON_TESTDATA_DIR))
-        GTEST_SKIP() << "no shared test data at " << TARKON_TESTDATA_DIR;
-    testsupport::ExpectRecord(SvfDialect::Instance(), kRecord, "testdata", TARKON_TESTDATA_DIR);
+    testsupport::ExpectColouringRecord(SvfDialect::Instance(), kRecord);
 }
 
 } // namespace
