@@ -152,6 +152,19 @@ std::vector<FrameMenu> StepperMenus(int resource, const StepperMenuParts& parts)
             {"&Help", {parts.helpContents, kAbout}}};
 }
 
+std::vector<std::uint32_t> StepperToolbar(const std::vector<std::uint32_t>& afterEdit, std::uint32_t miniStep,
+                                          const std::vector<std::uint32_t>& last)
+{
+    std::vector<std::uint32_t> bar = {
+        kNew, kOpen, kSave, kPrint, 0, TextCommandId(t::kCut), TextCommandId(t::kCopy), TextCommandId(t::kPaste), 0};
+    bar.insert(bar.end(), afterEdit.begin(), afterEdit.end());
+    bar.insert(bar.end(), {0, TextCommandId(t::kToggleBreakpoint), TextCommandId(t::kNextBreakpoint),
+                           TextCommandId(t::kPrevBreakpoint), TextCommandId(t::kClearBreakpoints), 0, kStep, miniStep,
+                           kGo, kReset, 0, kOptions, kOutput});
+    bar.insert(bar.end(), last.begin(), last.end());
+    return bar;
+}
+
 const FrameCommand* FindFrameCommand(const std::vector<FrameCommand>& table, std::uint32_t id)
 {
     for (const FrameCommand& c : table)

@@ -72,6 +72,12 @@ struct StepperMenuParts {
 // The menus without a document (36) and with one (37).
 std::vector<FrameMenu> StepperMenus(int resource, const StepperMenuParts& parts);
 
+// A stepper's tool bar in button order (0 a separator): the file and
+// clipboard buttons, `afterEdit`, the breakpoints, Step, Mini Step (its
+// id), Go and Reset, Options and Output, then `last`.
+std::vector<std::uint32_t> StepperToolbar(const std::vector<std::uint32_t>& afterEdit, std::uint32_t miniStep,
+                                          const std::vector<std::uint32_t>& last);
+
 // A text command's id in a frame's tables.
 constexpr std::uint32_t TextCommandId(int textCommand)
 {

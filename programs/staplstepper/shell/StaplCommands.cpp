@@ -64,32 +64,7 @@ const std::vector<StaplMenu>& StaplMenus(int resource)
 
 const std::vector<std::uint32_t>& StaplToolbar()
 {
-    static const std::vector<std::uint32_t> bar = {
-        kNew,
-        kOpen,
-        kSave,
-        kPrint,
-        0,
-        Id(t::kCut),
-        Id(t::kCopy),
-        Id(t::kPaste),
-        0,
-        kActionCombo,
-        0,
-        Id(t::kToggleBreakpoint),
-        Id(t::kNextBreakpoint),
-        Id(t::kPrevBreakpoint),
-        Id(t::kClearBreakpoints),
-        0,
-        kStep,
-        kMiniStep,
-        kGo,
-        kReset,
-        0,
-        kOptions,
-        kOutput,
-        kViewLog,
-    };
+    static const std::vector<std::uint32_t> bar = stepper::StepperToolbar({kActionCombo}, kMiniStep, {kViewLog});
     return bar;
 }
 

@@ -63,35 +63,8 @@ const std::vector<SvfMenu>& SvfMenus(int resource)
 
 const std::vector<std::uint32_t>& SvfToolbar()
 {
-    static const std::vector<std::uint32_t> bar = {
-        kNew,
-        kOpen,
-        kSave,
-        kPrint,
-        0,
-        Id(t::kCut),
-        Id(t::kCopy),
-        Id(t::kPaste),
-        0,
-        Id(t::kUndo),
-        Id(t::kRedo),
-        0,
-        Id(t::kToggleBreakpoint),
-        Id(t::kNextBreakpoint),
-        Id(t::kPrevBreakpoint),
-        Id(t::kClearBreakpoints),
-        0,
-        kStep,
-        kMiniStep,
-        kGo,
-        kReset,
-        0,
-        kOptions,
-        kOutput,
-        0,
-        kTkeEditor,
-        kViewLog,
-    };
+    static const std::vector<std::uint32_t> bar =
+        stepper::StepperToolbar({Id(t::kUndo), Id(t::kRedo)}, kMiniStep, {0, kTkeEditor, kViewLog});
     return bar;
 }
 
