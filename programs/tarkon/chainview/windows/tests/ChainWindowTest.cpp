@@ -58,6 +58,7 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "cable/ports/LptGate.h"
+#include "platform/system/Clock.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -589,6 +590,10 @@ TEST_F(ChainWindow, EscDuringARunAbortsIt)
 // and the run ends as a stop before U3.
 TEST_F(ChainWindow, EscInTheGridEndsALongSvfWaitAsAStop)
 {
+    // The minute runs on the real clock: the shell's virtual one lets the
+    // wait pass at once, before the Esc comes.
+    platform::SteadyClock realClock;
+    const platform::ScopedClock useRealClock(realClock);
     const cablelink::WatchedStop watched(shell.context.g_bUserAbort);
     shelltest::WriteText(shell.folder.File("wait.svf"),
                          "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
