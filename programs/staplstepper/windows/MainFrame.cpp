@@ -5,9 +5,7 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
-#include <filesystem>
 
 #include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/shell/StaplCommands.h"

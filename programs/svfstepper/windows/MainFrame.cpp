@@ -8,9 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 
-#include <filesystem>
 #include <thread>
 
 #include "cable/windows/CableSetupDialog.h"
