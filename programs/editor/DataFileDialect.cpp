@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/xmlwalker/AtomicFile.h"
+#include "stepper/StepperDialect.h"
 
 namespace editor {
 
@@ -22,17 +23,9 @@ bool IsHexDigit(char c)
 }
 
 // The blocks of one line, dropping a block that would go back.
-class Blocks {
+class Blocks : public stepper::ColorBlocks {
 public:
-    explicit Blocks(std::vector<ColorBlock>* out) : m_out(out) {}
-    void Add(int at, int color)
-    {
-        if (!m_out)
-            return;
-        if (!m_out->empty() && at < m_out->back().start)
-            return;
-        m_out->push_back({at, color});
-    }
+    using ColorBlocks::ColorBlocks;
     // A comment block lies behind at.
     bool CommentAfter(int at) const
     {
@@ -43,9 +36,6 @@ public:
                 return true;
         return false;
     }
-
-private:
-    std::vector<ColorBlock>* m_out;
 };
 
 int RestartColor(std::uint32_t state)

@@ -27,6 +27,7 @@
 #include "programs/editor/windows/AboutDialog.h"
 #include "programs/editor/windows/CompareDialog.h"
 #include "programs/editor/windows/EditorView.h"
+#include "stepper/CloseQuestion.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/Frames.h"
@@ -344,12 +345,7 @@ bool CMainFrame::CanCloseChild(widgets::CSplitChildFrame& frame)
     for (const auto& [other, doc] : m_documents)
         if (other != &frame && doc.get() == document)
             return true; // another window keeps the document
-    if (!document->IsModified())
-        return true;
-    const int answer = askSave("Save changes to " + document->GetTitle() + "?");
-    if (answer < 0)
-        return false;
-    return answer == 0 || SaveDocument(frame, false);
+    return stepper::MayCloseDocument(*document, askSave, [&] { return SaveDocument(frame, false); });
 }
 
 void CMainFrame::DocumentModified(CTDoc* document)

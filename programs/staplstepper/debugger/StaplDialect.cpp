@@ -17,13 +17,6 @@ const char* const kStatementKeywords[] = {
     "IF",      "IRSCAN", "IRSTOP", "LET",    "NEXT",   "PADDING", "POP",    "POSTDR",    "POSTIR", "PREDR",   "PREIR",
     "PRINT",   "PROCEDURE", "PUSH", "REM",   "RETURN", "STATE",   "TRST",   "VECTOR",    "VMAP", "WAIT"};
 
-// The words the colouring shows as keywords.
-const char* const kColorKeywords[] = {
-    "ACTION", "BOOLEAN", "CALL",   "DATA",   "DRSCAN", "COMPARE", "DRSTOP",    "ENDDATA", "ENDPROC", "EXIT",
-    "EXPORT", "FOR",     "FREQUENCY", "GOTO", "IF",    "THEN",    "INTEGER",   "IRSCAN",  "IRSTOP",  "LET",
-    "NEXT",   "NOTE",    "PADDING", "POP",   "POSTDR", "POSTIR",  "PREDR",     "PREIR",   "PRINT",   "PROCEDURE",
-    "PUSH",   "REM",     "RETURN", "STATE",  "TRST",   "VECTOR",  "VMAP",      "WAIT"};
-
 bool IsBlank(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
@@ -43,62 +36,19 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-enum : std::uint32_t { kInLineComment = 0x01, kInDirective = 0x02, kInBlockComment = 0x04, kInString = 0x08 };
-
-bool IsColorKeyword(std::string_view word)
+// The words the colouring shows as keywords.
+std::vector<std::string_view> ColorKeywords()
 {
-    for (const char* k : kColorKeywords)
-        if (word == k)
-            return true;
-    return false;
-}
-
-// A count before "TDI", as in an SVF-style scan.
-bool IsNumber(std::string_view line, std::size_t start)
-{
-    const std::string_view rest = line.substr(start);
-    const std::size_t tdi = rest.find("TDI");
-    if (tdi == std::string_view::npos)
-        return false;
-    const std::string_view count = Trim(rest.substr(0, tdi));
-    if (count.empty() || !std::isdigit(static_cast<unsigned char>(count.front())))
-        return false;
-    for (char c : count.substr(1))
-        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E')
-            return false;
-    return true;
-}
-
-class Blocks {
-public:
-    explicit Blocks(std::vector<widgets::ColorBlock>* out) : m_out(out) {}
-    // Blocks never go backwards.
-    void Add(int at, int color)
-    {
-        if (!m_out)
-            return;
-        if (!m_out->empty() && at < m_out->back().start)
-            return;
-        m_out->push_back({at, color});
-    }
-    bool Wanted() const { return m_out != nullptr; }
-
-private:
-    std::vector<widgets::ColorBlock>* m_out;
-};
-
-int StateColor(std::uint32_t state)
-{
-    if (state & (kInLineComment | kInBlockComment))
-        return kComment;
-    if (state & kInString)
-        return kString;
-    if (state & kInDirective)
-        return kDirective;
-    return kNormalText;
+    return {"ACTION",  "BOOLEAN", "CALL",   "DATA",   "DRSCAN",    "COMPARE",   "DRSTOP",  "ENDDATA",
+            "ENDPROC", "EXIT",    "EXPORT", "FOR",    "FREQUENCY", "GOTO",      "IF",      "THEN",
+            "INTEGER", "IRSCAN",  "IRSTOP", "LET",    "NEXT",      "NOTE",      "PADDING", "POP",
+            "POSTDR",  "POSTIR",  "PREDR",  "PREIR",  "PRINT",     "PROCEDURE", "PUSH",    "REM",
+            "RETURN",  "STATE",   "TRST",   "VECTOR", "VMAP",      "WAIT"};
 }
 
 } // namespace
+
+StaplDialect::StaplDialect() : stepper::StepperDialect({ColorKeywords(), '\'', false, "CRC"}) {}
 
 const StaplDialect& StaplDialect::Instance()
 {
@@ -137,115 +87,6 @@ bool StaplDialect::IsKeywordLine(std::string_view line) const
             return true;
     }
     return false;
-}
-
-std::uint32_t StaplDialect::ScanLineColors(std::uint32_t state, std::string_view line,
-                                           std::vector<widgets::ColorBlock>* out) const
-{
-    const int length = static_cast<int>(line.size());
-    if (length < 1)
-        return state & kInBlockComment;
-    Blocks blocks(out);
-    bool atLineStart = (state & ~kInBlockComment) == 0;
-    bool newBlock = true, backOne = false;
-    int wordStart = -1;
-    const auto at = [&](int i) { return line[static_cast<std::size_t>(i)]; };
-    const auto closeWord = [&](int end) {
-        if (wordStart < 0)
-            return;
-        const std::string_view word = line.substr(static_cast<std::size_t>(wordStart),
-                                                  static_cast<std::size_t>(end - wordStart));
-        if (IsColorKeyword(word))
-            blocks.Add(wordStart, kKeyword);
-        else if (word == "CRC")
-            blocks.Add(wordStart, kDirective);
-        else if (IsNumber(line, static_cast<std::size_t>(wordStart)))
-            blocks.Add(wordStart, kNumber);
-        newBlock = backOne = true;
-        wordStart = -1;
-    };
-    int i = 0;
-    for (;; ++i) {
-        if (newBlock) {
-            blocks.Add(backOne ? i - 1 : i, StateColor(state));
-            newBlock = backOne = false;
-        }
-        if (i == length)
-            break;
-        const char c = at(i);
-        if (state & kInLineComment) {
-            blocks.Add(i, kComment);
-            break;
-        }
-        if (state & kInString) {
-            if (c == '"' && (i == 0 || at(i - 1) != '\\')) {
-                state &= ~kInString;
-                newBlock = true;
-            }
-            continue;
-        }
-        if (state & kInBlockComment) {
-            if (i > 0 && at(i - 1) == '*' && c == '/') {
-                state &= ~kInBlockComment;
-                newBlock = true;
-            }
-            continue;
-        }
-        if (i > 0 && at(i - 1) == '/' && c == '/') {
-            blocks.Add(i - 1, kComment);
-            state |= kInLineComment;
-            break;
-        }
-        if (i > 0 && c == '\'') {
-            blocks.Add(i, kComment);
-            state |= kInLineComment;
-            break;
-        }
-        if (state & kInDirective) {
-            if (i > 0 && at(i - 1) == '/' && c == '*') {
-                blocks.Add(i - 1, kComment);
-                state |= kInBlockComment;
-            }
-            continue;
-        }
-        if (c == '"') {
-            blocks.Add(i, kString);
-            state |= kInString;
-            continue;
-        }
-        if (i > 0 && at(i - 1) == '/' && c == '*') {
-            blocks.Add(i - 1, kComment);
-            state |= kInBlockComment;
-            continue;
-        }
-        if (atLineStart) {
-            if (c == '#') {
-                blocks.Add(i, kDirective);
-                state |= kInDirective;
-                continue;
-            }
-            if (c == '\'') {
-                blocks.Add(i, kComment);
-                state |= kInLineComment;
-                continue;
-            }
-            if (!IsBlank(c))
-                atLineStart = false;
-        }
-        if (!blocks.Wanted())
-            continue;
-        if (IsWordChar(c) || c == '.') {
-            if (wordStart < 0)
-                wordStart = i;
-        } else {
-            closeWord(i);
-        }
-    }
-    if (blocks.Wanted())
-        closeWord(i);
-    if (at(length - 1) == '\\')
-        return state;
-    return state & kInBlockComment;
 }
 
 std::uint16_t StaplTextCrc(std::string_view text)

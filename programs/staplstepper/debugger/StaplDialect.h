@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "stepper/StepperDialect.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace staplstepper {
@@ -12,20 +13,21 @@ namespace staplstepper {
 constexpr std::uint32_t kCrcLineMark = 0x00200000;
 
 // Colour indices of the STAPL colouring in the editor's table.
-enum StaplColor : int { kNormalText = 2, kKeyword = 6, kComment = 7, kNumber = 8, kString = 10, kDirective = 11 };
+using stepper::kComment, stepper::kKeyword, stepper::kNormalText;
+inline constexpr int kNumber = stepper::kCount, kString = stepper::kQuoted, kDirective = stepper::kHashLine;
 
 // What the editor knows of STAPL: comment lines ("//", "!", "'"), the
-// statement tests that place breakpoints, the colouring, and the CRC
+// statement tests that place breakpoints, the colouring (the steppers'
+// with "'" comments and CRC in the directives' colour), and the CRC
 // statement a save writes.
-class StaplDialect : public widgets::TextDialect {
+class StaplDialect : public stepper::StepperDialect {
 public:
+    StaplDialect();
     bool IsCommentLine(std::string_view line) const override;
     // Trimmed, not empty, no comment, three letters first.
     bool IsStatementLine(std::string_view line) const override;
     // Untrimmed, it begins with a statement keyword.
     bool IsKeywordLine(std::string_view line) const override;
-    std::uint32_t ScanLineColors(std::uint32_t state, std::string_view line,
-                                 std::vector<widgets::ColorBlock>* blocks) const override;
     // The CRC statement line (one that begins a statement with the word
     // CRC, outside comments, strings and other statements: never a line
     // of ACA data) becomes "CRC %.4X;" with the CRC of the bytes before it;

@@ -5,10 +5,9 @@
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
-#include <filesystem>
 
+#include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
@@ -17,7 +16,6 @@
 #include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/ConvertSvfDialog.h"
 #include "programs/staplstepper/windows/DebugRun.h"
-#include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "stepper/windows/StepperCableHost.h"
@@ -55,7 +53,7 @@ stepper::FrameSpec StaplFrame()
 } // namespace
 
 CMainFrame::CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, QWidget* parent)
-    : stepper::CStepperFrame(context, host, StaplFrame(), parent), m_context(context), m_host(host)
+    : CStepperDocFrame(context, host, StaplFrame(), ".stp", parent), m_context(context), m_host(host)
 {
     // Esc asks a Go in progress to stop before its next statement.
     auto* stop = new QAction(this);
@@ -89,115 +87,37 @@ CMainFrame::~CMainFrame() = default;
 
 // --- documents ---
 
-CChildFrame* CMainFrame::AddChild(std::shared_ptr<CStaplStepperDoc> document)
+void CMainFrame::OpenFile(const std::string& path)
 {
-    auto* frame = new CChildFrame(m_host, std::move(document));
-    frame->canClose = [this](CChildFrame& f) { return CanCloseChild(f); };
-    Client()->addSubWindow(frame);
-    PlaceNewWindow(*frame);
-    connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CMainFrame::UpdateCommands);
-    connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
-    frame->show();
-    Client()->setActiveSubWindow(frame);
-    NoteActiveWindow(frame);
-    frame->GetEditView()->setFocus();
-    UpdateCommands();
-    return frame;
+    OpenDocument(path);
 }
 
-CChildFrame* CMainFrame::NewDocument()
+std::shared_ptr<CStaplStepperDoc> CMainFrame::MakeDocument()
 {
-    auto document = std::make_shared<CStaplStepperDoc>();
-    document->OnNewDocument(++m_newCount);
-    document->Buffer().modifiedChanged = [this, raw = document.get()](bool) { DocumentModified(raw); };
-    return AddChild(std::move(document));
+    return std::make_shared<CStaplStepperDoc>();
 }
 
-CChildFrame* CMainFrame::OpenDocument(const std::string& path)
+void CMainFrame::WatchModified(CStaplStepperDoc& document)
 {
-    std::error_code ec;
-    const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
-    for (QMdiSubWindow* w : Client()->subWindowList()) {
-        auto* frame = qobject_cast<CChildFrame*>(w);
-        if (frame && frame->Document().GetPathName() == full) {
-            Client()->setActiveSubWindow(frame);
-            return frame;
-        }
-    }
-    auto document = std::make_shared<CStaplStepperDoc>();
-    std::string error;
-    if (!document->OnOpenDocument(full, error)) {
-        InfoBox(error);
-        return nullptr;
-    }
-    document->Buffer().modifiedChanged = [this, raw = document.get()](bool) { DocumentModified(raw); };
-    AddRecent(full);
-    return AddChild(std::move(document));
+    document.Buffer().modifiedChanged = [this, raw = &document](bool) { DocumentModified(raw); };
 }
 
-bool CMainFrame::SaveDocument(CChildFrame& frame, bool saveAs)
+void CMainFrame::DocumentSaved(CChildFrame& frame)
 {
-    CStaplStepperDoc& document = frame.Document();
-    std::string path = document.GetPathName();
-    if (saveAs || path.empty()) {
-        path = chooseFile(true, path.empty() ? document.GetTitle() + ".stp" : path);
-        if (path.empty())
-            return false;
-    }
-    std::string error;
-    if (!document.OnSaveDocument(path, error)) {
-        InfoBox(error);
-        return false;
-    }
-    AddRecent(path);
-    DocumentModified(&document);
     // A new or renamed program has its actions now.
     if (ActiveChild() == &frame)
         FillActionCombo();
-    UpdateCommands();
-    return true;
 }
 
-bool CMainFrame::CanCloseChild(CChildFrame& frame)
+bool CMainFrame::StaysOpen(CChildFrame& frame)
 {
     // A window does not go under its own running command: it is asked to
     // stop, and the window closes at the next try.
     if (CDebugRun* run = frame.findChild<CDebugRun*>(); run && run->Busy()) {
         run->Stop();
-        return false;
-    }
-    CStaplStepperDoc* document = &frame.Document();
-    for (QMdiSubWindow* w : Client()->subWindowList()) {
-        auto* other = qobject_cast<CChildFrame*>(w);
-        if (other && other != &frame && &other->Document() == document)
-            return true; // another window keeps the document
-    }
-    if (!document->IsModified())
         return true;
-    const int answer = askSave("Save changes to " + document->GetTitle() + "?");
-    if (answer < 0)
-        return false;
-    return answer == 0 || SaveDocument(frame, false);
-}
-
-void CMainFrame::DocumentModified(CStaplStepperDoc* document)
-{
-    for (QMdiSubWindow* w : Client()->subWindowList()) {
-        auto* frame = qobject_cast<CChildFrame*>(w);
-        if (frame && &frame->Document() == document)
-            frame->UpdateTitle();
     }
-}
-
-CChildFrame* CMainFrame::ActiveChild() const
-{
-    return qobject_cast<CChildFrame*>(CurrentWindow());
-}
-
-CStaplStepperView* CMainFrame::ActiveView() const
-{
-    CChildFrame* frame = ActiveChild();
-    return frame ? frame->GetEditView() : nullptr;
+    return false;
 }
 
 void CMainFrame::ActiveChanged()
@@ -288,32 +208,21 @@ void CMainFrame::UpdateCommands()
         default: return std::nullopt;
         }
     };
-    UpdateFrameCommands(child != nullptr, child ? child->GetEditView() : nullptr,
-                        child && child->Document().IsReadOnly(), child ? child->Document().GetTitle() : "", rule);
+    UpdateDocumentCommands(rule);
     Actions().Find(cmd::kDebugWindow)->setChecked(child && child->InfoPaneShown());
 }
 
 void CMainFrame::StaplOptions()
 {
-    if (m_options)
-        return;
-    m_options = new stepper::CStepperOptionsDlg(m_host, stepper::StaplOptionsKind(), QStringLiteral("STAPL Options"),
-                                                QStringLiteral("STAPL &Vendor:"), this);
-    m_options->SetModeless(true);
-    connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
-    m_options->show();
-    UpdateCommands();
+    ShowModeless(m_options, [this] {
+        return new stepper::CStepperOptionsDlg(m_host, stepper::StaplOptionsKind(), QStringLiteral("STAPL Options"),
+                                               QStringLiteral("STAPL &Vendor:"), this);
+    });
 }
 
 void CMainFrame::OutputInformation()
 {
-    if (m_output)
-        return;
-    m_output = new COutputInfoDlg(this);
-    m_output->SetModeless(true);
-    connect(m_output, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
-    m_output->show();
-    UpdateCommands();
+    ShowModeless(m_output, [this] { return new COutputInfoDlg(this); });
 }
 
 void CMainFrame::OnCommand(std::uint32_t id)
@@ -321,32 +230,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     const StaplCommand* command = FindStaplCommand(id);
     if ((command && !command->built) || OnFrameCommand(id))
         return;
-    CChildFrame* child = ActiveChild();
-    CStaplStepperView* view = child ? child->GetEditView() : nullptr;
     switch (id) {
-    case cmd::kNew: NewDocument(); return;
-    case cmd::kClose:
-        if (child)
-            child->close();
-        return;
-    case cmd::kSave:
-    case cmd::kSaveAs:
-        if (child)
-            SaveDocument(*child, id == cmd::kSaveAs);
-        return;
-    case cmd::kPrint:
-    case cmd::kPrintPreview:
-        if (view)
-            view->OnCommand(static_cast<int>(id));
-        return;
-    case cmd::kReadOnly:
-        if (child) {
-            const std::string said = child->Document().ToggleReadOnly();
-            if (!said.empty())
-                InfoBox(said);
-            UpdateCommands();
-        }
-        return;
     case cmd::kCableSetup: {
         stepper::StepperCableHost host(m_context.settings, m_context.log.get(), m_context.ProgramDirectory,
                                        m_context.LogFileName, *this, "StaplStepper");
@@ -383,18 +267,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
         about.exec();
         return;
     }
-    case cmd::kNewWindow:
-        if (child)
-            AddChild(view->SharedDocument());
-        return;
     case cmd::kNextPane:
     case cmd::kPrevPane: CyclePane(id == cmd::kNextPane); return;
     default: break;
     }
-    if (view && IsEditorCommand(id)) {
-        view->setFocus();
-        view->OnCommand(static_cast<int>(id));
-    }
+    OnDocumentCommand(id);
 }
 
 void CMainFrame::CyclePane(bool)

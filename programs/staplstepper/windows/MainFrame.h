@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "programs/staplstepper/shell/StaplStepperDoc.h"
+#include "programs/staplstepper/windows/ChildFrame.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
-#include "stepper/windows/StepperFrame.h"
+#include "programs/staplstepper/windows/StaplStepperView.h"
+#include "stepper/windows/StepperDocFrame.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 
 class QComboBox;
 
 namespace staplstepper {
 
-class CChildFrame;
 class CDebugRun;
-class CStaplStepperDoc;
-class CStaplStepperView;
 struct StaplStepperContext;
 
 // StaplStepper's main window: the steppers' frame with STAPL documents,
 // the tool bar's action box, the conversion, and the debugging commands.
-class CMainFrame : public stepper::CStepperFrame {
+class CMainFrame : public stepper::CStepperDocFrame<CChildFrame, CStaplStepperDoc> {
     Q_OBJECT
 public:
     CMainFrame(StaplStepperContext& context, widgets::WidgetHost& host, QWidget* parent = nullptr);
@@ -35,14 +35,6 @@ public:
     // shown at its kept place, then the file named on the command line.
     void Start();
 
-    CChildFrame* NewDocument();
-    // An open document's window is activated; a file that cannot be read is
-    // said (null).
-    CChildFrame* OpenDocument(const std::string& path);
-    // A failed save is said and leaves the document modified (false).
-    bool SaveDocument(CChildFrame& frame, bool saveAs);
-    CChildFrame* ActiveChild() const;
-    CStaplStepperView* ActiveView() const;
     QComboBox* ActionCombo() const { return m_actionCombo; }
     // The STAPL Options dialog while it is open (command 162 is then disabled).
     stepper::CStepperOptionsDlg* OptionsDialog() const { return m_options; }
@@ -56,12 +48,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void OpenFile(const std::string& path) override { OpenDocument(path); }
+    void OpenFile(const std::string& path) override;
+    std::shared_ptr<CStaplStepperDoc> MakeDocument() override;
+    void WatchModified(CStaplStepperDoc& document) override;
+    void DocumentSaved(CChildFrame& frame) override;
+    bool StaysOpen(CChildFrame& frame) override;
 
 private:
-    CChildFrame* AddChild(std::shared_ptr<CStaplStepperDoc> document);
-    bool CanCloseChild(CChildFrame& frame);
-    void DocumentModified(CStaplStepperDoc* document);
     void ConvertSvf();
     void StaplOptions();
     void FillActionCombo();
@@ -72,7 +65,6 @@ private:
     StaplStepperContext& m_context;
     widgets::WidgetHost& m_host;
     QComboBox* m_actionCombo = nullptr;
-    int m_newCount = 0;
     QPointer<stepper::CStepperOptionsDlg> m_options;
     QPointer<COutputInfoDlg> m_output;
 };

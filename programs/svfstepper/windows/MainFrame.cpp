@@ -8,9 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QTimer>
 
-#include <filesystem>
 #include <thread>
 
 #include "cable/windows/CableSetupDialog.h"
@@ -22,8 +20,8 @@
 #include "programs/svfstepper/windows/SteppingRun.h"
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfPictures.h"
-#include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "stepper/windows/StepperCableHost.h"
 #include "widgets/DescView.h"
 #include "widgets/QtText.h"
@@ -57,7 +55,7 @@ stepper::FrameSpec SvfFrame()
 } // namespace
 
 CMainFrame::CMainFrame(SvfStepperContext& context, widgets::WidgetHost& host, QWidget* parent)
-    : stepper::CStepperFrame(context, host, SvfFrame(), parent), m_context(context), m_host(host)
+    : CStepperDocFrame(context, host, SvfFrame(), ".svf", parent), m_context(context), m_host(host)
 {
     connect(Client(), &QMdiArea::subWindowActivated, this, &CMainFrame::ActiveChanged);
     BuildToolBar();
@@ -73,70 +71,14 @@ CMainFrame::~CMainFrame() = default;
 
 // --- documents ---
 
-CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSvfStepperDoc> document)
+void CMainFrame::OpenFile(const std::string& path)
 {
-    auto* frame = new CChildFrame(m_host, std::move(document));
-    frame->canClose = [this](CChildFrame& f) { return CanCloseChild(f); };
-    Client()->addSubWindow(frame);
-    PlaceNewWindow(*frame);
-    connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CMainFrame::UpdateCommands);
-    connect(frame, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
-    frame->show();
-    Client()->setActiveSubWindow(frame);
-    NoteActiveWindow(frame);
-    frame->GetEditView()->setFocus();
-    UpdateCommands();
-    return frame;
+    OpenDocument(path);
 }
 
-CChildFrame* CMainFrame::NewDocument()
+std::shared_ptr<CSvfStepperDoc> CMainFrame::MakeDocument()
 {
-    auto document = std::make_shared<CSvfStepperDoc>(m_context.ProgramDirectory);
-    document->OnNewDocument(++m_newCount);
-    WatchModified(*document);
-    return AddChild(std::move(document));
-}
-
-CChildFrame* CMainFrame::OpenDocument(const std::string& path)
-{
-    std::error_code ec;
-    const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
-    for (QMdiSubWindow* w : Client()->subWindowList()) {
-        auto* frame = qobject_cast<CChildFrame*>(w);
-        if (frame && frame->Document().GetPathName() == full) {
-            Client()->setActiveSubWindow(frame);
-            return frame;
-        }
-    }
-    auto document = std::make_shared<CSvfStepperDoc>(m_context.ProgramDirectory);
-    std::string error;
-    if (!document->OnOpenDocument(full, error)) {
-        InfoBox(error);
-        return nullptr;
-    }
-    WatchModified(*document);
-    AddRecent(full);
-    return AddChild(std::move(document));
-}
-
-bool CMainFrame::SaveDocument(CChildFrame& frame, bool saveAs)
-{
-    CSvfStepperDoc& document = frame.Document();
-    std::string path = document.GetPathName();
-    if (saveAs || path.empty()) {
-        path = chooseFile(true, path.empty() ? document.GetTitle() + ".svf" : path);
-        if (path.empty())
-            return false;
-    }
-    std::string error;
-    if (!SaveOffThread(document, path, error)) {
-        InfoBox(error);
-        return false;
-    }
-    AddRecent(path);
-    DocumentModified(&document);
-    UpdateCommands();
-    return true;
+    return std::make_shared<CSvfStepperDoc>(m_context.ProgramDirectory);
 }
 
 void CMainFrame::WatchModified(CSvfStepperDoc& document)
@@ -147,7 +89,7 @@ void CMainFrame::WatchModified(CSvfStepperDoc& document)
     };
 }
 
-bool CMainFrame::SaveOffThread(CSvfStepperDoc& document, const std::string& path, std::string& error)
+bool CMainFrame::WriteDocument(CSvfStepperDoc& document, const std::string& path, std::string& error)
 {
     if (!CSvfStepperDoc::IsTkePath(path))
         return document.OnSaveDocument(path, error);
@@ -174,42 +116,9 @@ bool CMainFrame::SaveOffThread(CSvfStepperDoc& document, const std::string& path
     return saved;
 }
 
-bool CMainFrame::CanCloseChild(CChildFrame& frame)
+bool CMainFrame::StaysOpen(CChildFrame& frame)
 {
-    CSvfStepperDoc* document = &frame.Document();
-    if (m_run && m_run->Document() == document && m_run->Busy())
-        return false;
-    for (QMdiSubWindow* w : Client()->subWindowList()) {
-        auto* other = qobject_cast<CChildFrame*>(w);
-        if (other && other != &frame && &other->Document() == document)
-            return true; // another window keeps the document
-    }
-    if (!document->IsModified())
-        return true;
-    const int answer = askSave("Save changes to " + document->GetTitle() + "?");
-    if (answer < 0)
-        return false;
-    return answer == 0 || SaveDocument(frame, false);
-}
-
-void CMainFrame::DocumentModified(CSvfStepperDoc* document)
-{
-    for (QMdiSubWindow* w : Client()->subWindowList()) {
-        auto* frame = qobject_cast<CChildFrame*>(w);
-        if (frame && &frame->Document() == document)
-            frame->UpdateTitle();
-    }
-}
-
-CChildFrame* CMainFrame::ActiveChild() const
-{
-    return qobject_cast<CChildFrame*>(CurrentWindow());
-}
-
-CSvfStepperView* CMainFrame::ActiveView() const
-{
-    CChildFrame* frame = ActiveChild();
-    return frame ? frame->GetEditView() : nullptr;
+    return m_run && m_run->Document() == &frame.Document() && m_run->Busy();
 }
 
 void CMainFrame::ActiveChanged()
@@ -238,7 +147,6 @@ void CMainFrame::Start()
 
 void CMainFrame::UpdateCommands()
 {
-    CChildFrame* child = ActiveChild();
     const bool busy = m_run && m_run->Busy();
     const auto rule = [&](std::uint32_t id, bool enabled) -> std::optional<bool> {
         switch (id) {
@@ -255,8 +163,7 @@ void CMainFrame::UpdateCommands()
         default: return std::nullopt;
         }
     };
-    UpdateFrameCommands(child != nullptr, child ? child->GetEditView() : nullptr,
-                        child && child->Document().IsReadOnly(), child ? child->Document().GetTitle() : "", rule);
+    UpdateDocumentCommands(rule);
 }
 
 void CMainFrame::OnCommand(std::uint32_t id)
@@ -265,31 +172,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     if ((command && !command->built) || OnFrameCommand(id))
         return;
     CChildFrame* child = ActiveChild();
-    CSvfStepperView* view = child ? child->GetEditView() : nullptr;
     switch (id) {
-    case cmd::kNew: NewDocument(); return;
-    case cmd::kClose:
-        if (child)
-            child->close();
-        return;
-    case cmd::kSave:
-    case cmd::kSaveAs:
-        if (child)
-            SaveDocument(*child, id == cmd::kSaveAs);
-        return;
-    case cmd::kPrint:
-    case cmd::kPrintPreview:
-        if (view)
-            view->OnCommand(static_cast<int>(id));
-        return;
-    case cmd::kReadOnly:
-        if (child) {
-            const std::string said = child->Document().ToggleReadOnly();
-            if (!said.empty())
-                InfoBox(said);
-            UpdateCommands();
-        }
-        return;
     case cmd::kCableSetup: CableSetup(); return;
     case cmd::kStep:
     case cmd::kMiniStep:
@@ -313,16 +196,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
         about.exec();
         return;
     }
-    case cmd::kNewWindow:
-        if (child)
-            AddChild(view->SharedDocument());
-        return;
     default: break;
     }
-    if (view && IsEditorCommand(id)) {
-        view->setFocus();
-        view->OnCommand(static_cast<int>(id));
-    }
+    OnDocumentCommand(id);
 }
 
 // --- stepping ---
@@ -374,7 +250,8 @@ void CMainFrame::Stepping(std::uint32_t id)
     if (id == cmd::kStep)
         m_run->Step();
     else if (id == cmd::kMiniStep)
-        m_run->MiniStep(m_host, [this] { ViewLogFile(); }, this);
+        m_run->MiniStep(
+            m_host, [this] { ViewLogFile(); }, this);
     else if (id == cmd::kGo)
         m_run->Go();
     else
@@ -404,13 +281,7 @@ void CMainFrame::CableSetup()
 
 void CMainFrame::SvfOptions()
 {
-    if (m_options)
-        return;
-    m_options = new CSvfOptionsDlg(m_host, this);
-    m_options->SetModeless(true);
-    connect(m_options, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
-    m_options->show();
-    UpdateCommands();
+    ShowModeless(m_options, [this] { return new CSvfOptionsDlg(m_host, this); });
 }
 
 void CMainFrame::ShowStatus(CSvfStepperDoc& document, const std::string& text)
@@ -428,13 +299,7 @@ void CMainFrame::ShowStatus(CSvfStepperDoc& document, const std::string& text)
 
 void CMainFrame::SvfOutput()
 {
-    if (m_output)
-        return;
-    m_output = new CSvfOutputDlg(this);
-    m_output->SetModeless(true);
-    connect(m_output, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &CMainFrame::UpdateCommands); });
-    m_output->show();
-    UpdateCommands();
+    ShowModeless(m_output, [this] { return new CSvfOutputDlg(this); });
 }
 
 void CMainFrame::RunFinished()

@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "programs/svfstepper/shell/SvfStepperDoc.h"
+#include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfOutputDialog.h"
-#include "stepper/windows/StepperFrame.h"
+#include "programs/svfstepper/windows/SvfStepperView.h"
+#include "stepper/windows/StepperDocFrame.h"
 
 namespace svfstepper {
 
-class CChildFrame;
 class CSteppingRun;
 class CSvfOptionsDlg;
-class CSvfStepperDoc;
-class CSvfStepperView;
 struct SvfStepperContext;
 
 // SvfStepper's main window: the steppers' frame with SVF and TKE
 // documents, Step, Go and Reset over the active document's stepping run,
 // SVF Options, SVF Output and the TKE Hex Editor.
-class CMainFrame : public stepper::CStepperFrame {
+class CMainFrame : public stepper::CStepperDocFrame<CChildFrame, CSvfStepperDoc> {
     Q_OBJECT
 public:
     CMainFrame(SvfStepperContext& context, widgets::WidgetHost& host, QWidget* parent = nullptr);
@@ -35,14 +35,6 @@ public:
     // shown at its kept place, then the file named on the command line.
     void Start();
 
-    CChildFrame* NewDocument();
-    // An open document's window is activated; a file that cannot be read is
-    // said (null).
-    CChildFrame* OpenDocument(const std::string& path);
-    // A failed save is said and leaves the document modified (false).
-    bool SaveDocument(CChildFrame& frame, bool saveAs);
-    CChildFrame* ActiveChild() const;
-    CSvfStepperView* ActiveView() const;
     // The stepping run of a document (made at its first Step or Go).
     CSteppingRun* Run() const { return m_run; }
     CSvfOptionsDlg* OptionsDialog() const { return m_options; }
@@ -56,14 +48,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void OpenFile(const std::string& path) override { OpenDocument(path); }
+    void OpenFile(const std::string& path) override;
+    std::shared_ptr<CSvfStepperDoc> MakeDocument() override;
+    void WatchModified(CSvfStepperDoc& document) override;
+    bool WriteDocument(CSvfStepperDoc& document, const std::string& path, std::string& error) override;
+    bool StaysOpen(CChildFrame& frame) override;
 
 private:
-    CChildFrame* AddChild(std::shared_ptr<CSvfStepperDoc> document);
-    bool CanCloseChild(CChildFrame& frame);
-    void DocumentModified(CSvfStepperDoc* document);
-    void WatchModified(CSvfStepperDoc& document);
-    bool SaveOffThread(CSvfStepperDoc& document, const std::string& path, std::string& error);
     void Stepping(std::uint32_t id);
     void SvfOptions();
     void SvfOutput();
@@ -79,7 +70,6 @@ private:
     QPointer<CSvfOptionsDlg> m_options;
     QPointer<CSvfOutputDlg> m_output;
     bool m_closeAfterRun = false;
-    int m_newCount = 0;
 };
 
 } // namespace svfstepper

@@ -12,6 +12,7 @@
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
 #include "programs/staplstepper/debugger/StaplDialect.h"
+#include "stepper/tests/ColouringRecord.h"
 #include "staplrunner/StaplProgram.h"
 #include "widgets/models/TextBuffer.h"
 
@@ -212,6 +213,16 @@ TEST(StaplColouring, OnlyABlockCommentRunsOnUnlessTheLineEndsInABackslash)
     EXPECT_EQ(state, 0x04u) << "an empty line keeps only the block comment";
     Painted("PRINT \"on \\", 0, &state);
     EXPECT_EQ(state, 0x08u) << "a backslash carries the string on";
+}
+
+// The colouring as recorded: single lines from every start state, lines of
+// hundreds of words, and every STAPL and SVF file of the tree and of the
+// shared test data.
+const std::string kRecord = std::string(TARKON_SOURCE_DIR) + "/programs/staplstepper/debugger/tests/data/colouring.rec";
+
+TEST(StaplColouring, AsRecorded)
+{
+    testsupport::ExpectColouringRecord(StaplDialect::Instance(), kRecord);
 }
 
 } // namespace

@@ -19,8 +19,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/PrivateTempDir.h"
-#include "cable/RecordingCableHost.h"
 #include "cable/windows/CableSetupDialog.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
@@ -37,18 +35,13 @@
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
 #include "widgets/DescView.h"
+#include "stepper/windows/screens/StepperScreens.h"
 #include "widgets/ScreenShots.h"
 #include "widgets/StatusControls.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
-
-struct QuietUi : staplstepper::StartupUi {
-    void InfoBox(const std::string&) override {}
-    void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
-};
 
 const char* const kSample = "' A small program to show the editor\n"
                             "ACTION PROGRAM \"Program the device\" = DO_ERASE, DO_PROGRAM;\n"
@@ -68,39 +61,15 @@ const char* const kSample = "' A small program to show the editor\n"
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: staplstepper_screens <folder> <suffix>\n");
-        return 2;
-    }
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "staplstepper_screens: no display to show windows on (run it under xvfb-run -a)\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder))
-        return 1;
-    widgets::ScreenShots screens(folder, QString::fromLocal8Bit(argv[2]), QStringLiteral("StaplStepper"),
-                                 "staplstepper_screens");
-    bkit::PrivateTempDir dir("staplscreens");
-    staplstepper::StartPlaces places;
-    places.exePath = dir.Path() + "/bin/staplstepper";
-    places.profilePath = dir.Path() + "/StaplStepper.ini";
-    places.stateDir = dir.Path() + "/state";
-    std::filesystem::create_directories(dir.Path() + "/bin");
-    staplstepper::StaplStepperContext context(places);
-    QuietUi ui;
-    staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
-    stepper::StartLog(context, ui);
-    widgets::RecordingHost host;
-    host.answer = false;
+    stepper::StepperScreens run(argc, argv, "StaplStepper", "staplstepper", "staplscreens");
+    if (run.Refused())
+        return run.Refused();
+    widgets::ScreenShots& screens = run.Screens();
+    staplstepper::StaplStepperContext context(run.Places());
+    run.Start(context, &staplstepper::PrepareStart);
+    widgets::RecordingHost& host = run.Host();
 
-    const std::string sample = dir.Path() + "/board.stp";
-    FILE* f = std::fopen(sample.c_str(), "wb");
-    if (f) {
-        std::fputs(kSample, f);
-        std::fclose(f);
-    }
+    const std::string sample = run.WriteSample("board.stp", kSample);
     {
         staplstepper::CMainFrame frame(context, host);
         frame.resize(900, 640);
@@ -199,26 +168,6 @@ int main(int argc, char** argv)
     status->setMinimumHeight(80);
     grid->addWidget(status, 2, 0, 1, 3);
     screens.Save(QStringLiteral("Controls"), controls);
-    // The cable setup in the steppers' form, and the list of several finds.
-    {
-        cablelink::RecordingCableHost cableHost;
-        cableHost.settings = {{"Cable", "SIM"},
-                              {"Port", "0x0378"},
-                              {"KeyPort", "TRUE"},
-                              {"TRST Connected", "TRUE"},
-                              {"Active State", "HIGH"}};
-        CCableSetupDlg setup(cableHost, cablelink::StepperCableVariant());
-        setup.Start();
-        screens.Save(QStringLiteral("CableSetup"), setup);
-        CCableDetectedListDlg list;
-        list.SetCableList({{"USB2", "FTUSB-0", "FT2232H Location 0101 Serial board0"},
-                           {"USB2", "FTUSB-1", "FT2232H Location 0102 Serial board1"},
-                           {"BRENVOK", "0x0378", ""}});
-        QTimer::singleShot(0, &list, [&] {
-            screens.Save(QStringLiteral("CableDetectedList"), list);
-            list.reject();
-        });
-        list.exec();
-    }
-    return screens.Failures() == 0 ? 0 : 1;
+    run.SaveCableScreens();
+    return run.Result();
 }

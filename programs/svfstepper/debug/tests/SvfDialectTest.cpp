@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "programs/svfstepper/debug/SvfDialect.h"
+#include "stepper/tests/ColouringRecord.h"
 #include "programs/svfstepper/debug/SvfLines.h"
 
 namespace {
@@ -92,6 +93,16 @@ TEST(SvfBuffer, TheLineModelSharesTheEditorsBufferAndMarks)
     EXPECT_EQ(buffer.GetNextBreakpointLine(0), 1);
     EXPECT_EQ(lines.GetNextValidLine(1), 2);
     EXPECT_EQ(lines.GetTextWithoutComments({0, 0}, {0, 2}), "\r\nSIR 8 TDI (01);\r\n");
+}
+
+// The colouring as recorded: single lines from every start state, lines of
+// hundreds of words, and every STAPL and SVF file of the tree and of the
+// shared test data.
+const std::string kRecord = std::string(TARKON_SOURCE_DIR) + "/programs/svfstepper/debug/tests/data/colouring.rec";
+
+TEST(SvfColouring, AsRecorded)
+{
+    testsupport::ExpectColouringRecord(SvfDialect::Instance(), kRecord);
 }
 
 } // namespace

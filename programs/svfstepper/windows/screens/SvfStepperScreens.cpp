@@ -16,8 +16,6 @@
 #include <filesystem>
 #include <string>
 
-#include "base/PrivateTempDir.h"
-#include "cable/RecordingCableHost.h"
 #include "cable/windows/CableSetupDialog.h"
 #include "programs/svfstepper/shell/SvfStepperDoc.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
@@ -31,17 +29,12 @@
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
 #include "widgets/DescView.h"
+#include "stepper/windows/screens/StepperScreens.h"
 #include "widgets/ScreenShots.h"
 #include "widgets/TextDialogs.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
-
-struct QuietUi : svfstepper::StartupUi {
-    void InfoBox(const std::string&) override {}
-    void MessageBox(const std::string&) override {}
-    bool AskLogFileOptions(stepper::StepperContext&, std::string&) override { return false; }
-};
 
 const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"
                             "TRST OFF;\r\n"
@@ -62,39 +55,15 @@ const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: svfstepper_screens <folder> <suffix>\n");
-        return 2;
-    }
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fprintf(stderr, "svfstepper_screens: no display to show windows on (run it under xvfb-run -a)\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder))
-        return 1;
-    widgets::ScreenShots screens(folder, QString::fromLocal8Bit(argv[2]), QStringLiteral("SvfStepper"),
-                                 "svfstepper_screens");
-    bkit::PrivateTempDir dir("svfscreens");
-    svfstepper::StartPlaces places;
-    places.exePath = dir.Path() + "/bin/svfstepper";
-    places.profilePath = dir.Path() + "/SvfStepper.ini";
-    places.stateDir = dir.Path() + "/state";
-    std::filesystem::create_directories(dir.Path() + "/bin");
-    svfstepper::SvfStepperContext context(places);
-    QuietUi ui;
-    svfstepper::PrepareStart(context, ui, svfstepper::CommandLine{});
-    stepper::StartLog(context, ui);
-    widgets::RecordingHost host;
-    host.answer = false;
+    stepper::StepperScreens run(argc, argv, "SvfStepper", "svfstepper", "svfscreens");
+    if (run.Refused())
+        return run.Refused();
+    widgets::ScreenShots& screens = run.Screens();
+    svfstepper::SvfStepperContext context(run.Places());
+    run.Start(context, &svfstepper::PrepareStart);
+    widgets::RecordingHost& host = run.Host();
 
-    const std::string sample = dir.Path() + "/chain.svf";
-    FILE* f = std::fopen(sample.c_str(), "wb");
-    if (f) {
-        std::fputs(kSample, f);
-        std::fclose(f);
-    }
+    const std::string sample = run.WriteSample("chain.svf", kSample);
     {
         svfstepper::CMainFrame frame(context, host);
         frame.resize(900, 640);
@@ -161,27 +130,8 @@ int main(int argc, char** argv)
     stepper::CRunTestIdleDlg idle(host, nullptr, false);
     idle.SetPresetLine("RUNTEST IDLE 100 TCK 1.00E-003 SEC;");
     screens.Save(QStringLiteral("RunTestIdle"), idle);
-    // The cable setup in the steppers' form, and the list of several finds.
-    {
-        cablelink::RecordingCableHost cableHost;
-        cableHost.settings = {{"Cable", "SIM"},
-                              {"Port", "0x0378"},
-                              {"KeyPort", "TRUE"},
-                              {"TRST Connected", "TRUE"},
-                              {"Active State", "HIGH"}};
-        CCableSetupDlg setup(cableHost, cablelink::StepperCableVariant());
+    run.SaveCableScreens([](CCableSetupDlg& setup) {
         setup.AddOption(QStringLiteral("Using &Slave SPI Interface Connection"), "slaveSpi", [](bool) {});
-        setup.Start();
-        screens.Save(QStringLiteral("CableSetup"), setup);
-        CCableDetectedListDlg list;
-        list.SetCableList({{"USB2", "FTUSB-0", "FT2232H Location 0101 Serial board0"},
-                           {"USB2", "FTUSB-1", "FT2232H Location 0102 Serial board1"},
-                           {"BRENVOK", "0x0378", ""}});
-        QTimer::singleShot(0, &list, [&] {
-            screens.Save(QStringLiteral("CableDetectedList"), list);
-            list.reject();
-        });
-        list.exec();
-    }
-    return screens.Failures() == 0 ? 0 : 1;
+    });
+    return run.Result();
 }
