@@ -7,7 +7,7 @@
 #include <sys/utsname.h>
 
 #include "cable/Engine.h"
-#include "cable/SimCable.h"
+#include "cable/SimulatedBoard.h"
 #include "cable/ports/LptGate.h"
 
 namespace {

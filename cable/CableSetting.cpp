@@ -4,7 +4,7 @@
 
 #include "base/BString.h"
 #include "base/TextFormat.h"
-#include "cable/SimCable.h"
+#include "cable/SimulatedBoard.h"
 #include "cable/ports/LptGate.h"
 
 namespace cablelink {

@@ -9,7 +9,7 @@
 #include "cable/CpuCableFront.h"
 #include "cable/CpuFront.h"
 #include "cable/ParallelCable.h"
-#include "cable/SimCable.h"
+#include "cable/SimulatedBoard.h"
 #include "cable/UsbCableDriver.h"
 #include "platform/system/CableLock.h"
 

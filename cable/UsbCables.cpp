@@ -12,7 +12,7 @@
 #include "cable/EzUsbCable.h"
 #include "cable/FtdiCable.h"
 #include "cable/Guarded.h"
-#include "cable/SimCable.h"
+#include "cable/SimulatedBoard.h"
 
 namespace cablelink {
 

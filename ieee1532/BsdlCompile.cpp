@@ -11,7 +11,7 @@
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/BsdlParser.h"
 #include "ieee1532/BsdlScanner.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 namespace {
 

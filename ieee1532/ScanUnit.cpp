@@ -17,7 +17,7 @@
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/BsdlCompile.h"
 #include "ieee1532/BsdlScanner.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "cable/tests/CableFixture.h"
 
+#include "cable/SimulatedBoard.h"
 #include "platform/jtag/TapGraph.h"
 
 namespace cabletest {
@@ -128,6 +129,32 @@ TEST(Drivers, APinOnlyCableIsDrivenBitByBit)
     EXPECT_EQ(cable.dr, 0x5u) << "the register takes the TDI";
     EXPECT_EQ(cable.tap, platform::jtag::TapState::RunTestIdle);
     EXPECT_EQ(engine.State().currentState, IDLE);
+}
+
+// The engine reaches the simulated board only through its seam, whose board
+// side registers itself as the engine's library loads: taken away, "SIM"
+// opens no cable and reaches no port.
+TEST(Drivers, SimIsACableOnlyWhileTheSimulatedBoardIsRegistered)
+{
+    const cablelink::SimulatedBoard* board = cablelink::RegisterSimulatedBoard(nullptr);
+    ASSERT_NE(board, nullptr);
+    std::unique_ptr<cablelink::CableDriver> cable;
+    std::string error;
+    std::optional<unsigned long> attached = 1;
+    EXPECT_EQ(cablelink::OpenSimCable(0x378, cable, error, attached), kCableMissing);
+    EXPECT_EQ(cable, nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(attached);
+    EXPECT_FALSE(cablelink::SimCableWiredAsPelmor());
+
+    cablelink::RegisterSimulatedBoard(board);
+    error.clear();
+    ASSERT_EQ(cablelink::OpenSimCable(0x378, cable, error, attached), kCableOk) << error;
+    ASSERT_NE(cable, nullptr);
+    EXPECT_STREQ(cable->Name(), "SIM");
+    EXPECT_TRUE(attached);
+    cablelink::ReleaseSimPort(attached);
+    EXPECT_FALSE(attached);
 }
 
 } // namespace

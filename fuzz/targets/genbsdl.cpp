@@ -11,7 +11,7 @@
 #include "fuzz/FuzzShell.h"
 #include "fuzz/FuzzSupport.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlGenerator.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // USERCODE.
 #include "fuzz/FuzzSupport.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

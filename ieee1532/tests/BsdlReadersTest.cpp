@@ -5,7 +5,7 @@
 #include "bsdl/BScanParser.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ieee1532/BsIscData.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@
 #include "cable/CableLink.h"
 #include "cable/ports/LptGate.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "platform/system/Clock.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"

@@ -9,7 +9,7 @@
 #include "ieee1532/BsNames.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 namespace {
 

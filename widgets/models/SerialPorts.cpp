@@ -4,8 +4,6 @@
 #include <fstream>
 #include <system_error>
 
-#include "cable/ports/SerialPort.h"
-
 namespace fs = std::filesystem;
 
 namespace widgets {
@@ -76,8 +74,3 @@ bool EnumSerialPortsIn(const std::string& sysRoot, const std::function<std::stri
 }
 
 } // namespace widgets
-
-bool EnumSerialPorts(EnumPortsCallback callback, void* context)
-{
-    return widgets::EnumSerialPortsIn("/sys", narv::SerialDevice, callback, context);
-}

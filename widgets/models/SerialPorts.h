@@ -11,16 +11,12 @@ struct SerialPortInfo {
 };
 using EnumPortsCallback = int (*)(void* context, SerialPortInfo* info);
 
-// Lists the ports the serial cable can open (COM1 to COM3) whose devices
-// are serial ports of this machine, without opening any. True when the
-// listing ran to its end or the callback stopped it; false without a
-// callback.
-bool EnumSerialPorts(EnumPortsCallback callback, void* context);
-
 namespace widgets {
 
-// The same over a sysfs tree at sysRoot (normally "/sys") and a resolver
-// from "COM1".."COM3" to the device path.
+// Lists the ports COM1 to COM3 whose devices (by `device`, a resolver from
+// "COM1".."COM3" to the device path) are serial ports in the sysfs tree at
+// sysRoot (normally "/sys"), without opening any. True when the listing ran
+// to its end or the callback stopped it; false without a callback.
 bool EnumSerialPortsIn(const std::string& sysRoot, const std::function<std::string(const std::string&)>& device,
                        EnumPortsCallback callback, void* context);
 

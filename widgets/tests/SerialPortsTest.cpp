@@ -94,10 +94,9 @@ TEST_F(FakeSys, PlainPortsShowTheirPathAndTheCallbackMayStop)
     EXPECT_EQ(List(1).size(), 1u);
 }
 
-TEST_F(FakeSys, NoPortsAndNoCallback)
+TEST_F(FakeSys, NoPorts)
 {
     EXPECT_TRUE(List().empty());
-    EXPECT_FALSE(EnumSerialPorts(nullptr, nullptr));
 }
 
 } // namespace

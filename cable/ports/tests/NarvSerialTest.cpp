@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cable/ports/SerialPort.h"
+#include "cable/ports/SerialPortList.h"
 #include "sim/SimSerialCable.h"
 
 namespace {
@@ -129,6 +130,11 @@ TEST_F(NarvSerial, TheSerialPortIsUsedByOneProgramAtATime)
     EXPECT_STREQ(second.message(), "Bad port in read operation!");
     EXPECT_FALSE(second.close());
     EXPECT_STREQ(second.message(), "Bad port in close operation!");
+}
+
+TEST(SerialPortList, NoCallbackListsNothing)
+{
+    EXPECT_FALSE(EnumSerialPorts(nullptr, nullptr));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 
 #include "chain/XcfProject.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"

@@ -10,7 +10,7 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/shell/ShellContext.h"

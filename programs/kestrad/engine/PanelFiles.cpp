@@ -11,7 +11,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/kestrad/dialogs/KestradLegacyImport.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"

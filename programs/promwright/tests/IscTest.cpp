@@ -4,7 +4,7 @@
 
 #include "dataconv/tests/TestSupport.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 

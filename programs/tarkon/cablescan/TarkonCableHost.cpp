@@ -1,12 +1,12 @@
 #include "programs/tarkon/cablescan/TarkonCableHost.h"
 
 #include "cable/CInterface.h"
+#include "cable/ports/SerialPortList.h"
 #include "programs/tarkon/cablescan/CableStartup.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
-#include "widgets/models/SerialPorts.h"
 
 namespace dialogs {
 

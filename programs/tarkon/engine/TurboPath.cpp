@@ -12,7 +12,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "platform/system/Clock.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/cablescan/CableInit.h"

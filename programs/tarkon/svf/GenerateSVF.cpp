@@ -16,7 +16,7 @@
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfProject.h"
 #include "fusedata/SvpData.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"

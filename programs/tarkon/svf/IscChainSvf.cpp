@@ -6,7 +6,7 @@
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/ChainShared.h"

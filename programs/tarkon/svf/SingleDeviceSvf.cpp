@@ -10,7 +10,7 @@
 #include "dataconv/isc/IscCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

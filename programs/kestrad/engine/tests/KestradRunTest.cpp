@@ -27,7 +27,7 @@
 #include "ieee1532/BsScheduler.h"
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"

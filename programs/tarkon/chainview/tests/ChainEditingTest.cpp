@@ -10,7 +10,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 

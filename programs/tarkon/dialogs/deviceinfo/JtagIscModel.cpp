@@ -12,7 +12,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoSupport.h"
 #include "programs/tarkon/dialogs/diagnostics/IovCodec.h"

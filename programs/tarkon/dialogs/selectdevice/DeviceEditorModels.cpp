@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/dialogs/ChoiceBox.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"

@@ -17,7 +17,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 #include "sim/SimBoard.h"

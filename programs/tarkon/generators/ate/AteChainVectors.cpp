@@ -19,7 +19,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/generators/ate/GenerateATE.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"

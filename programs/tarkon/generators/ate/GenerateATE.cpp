@@ -15,7 +15,7 @@
 #include "chain/XcfProjectOption.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/AteWriter.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/ate/AteParameters.h"
 #include "programs/tarkon/generators/ate/AteSimulation.h"

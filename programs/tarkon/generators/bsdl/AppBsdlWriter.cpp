@@ -10,7 +10,7 @@
 
 #include "base/TextFormat.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlGenerator.h"

@@ -8,7 +8,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
 namespace svftest {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/dialogs/registers/RegisterEditors.h"
 #include "programs/tarkon/dialogs/registers/tests/EditorTestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "bsdl/BScanParser.h"
 #include "ieee1532/ScanUnit.h"
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlGenerator.h"
 #include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/iscmodel/IscModel.h"
+#include "iscmodel/IscModel.h"
 
 #include <cstdlib>
 #include <strings.h>

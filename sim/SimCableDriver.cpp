@@ -1,6 +1,9 @@
-#include "cable/SimCable.h"
+// The simulated board's side of the cable engine's "SIM" seam. It is built
+// into the cable engine's library, so every program, tool and test that has
+// the engine finds the cable "SIM" without a call of its own.
 
 #include "cable/ParallelCable.h"
+#include "cable/SimulatedBoard.h"
 #include "cable/ports/LptGate.h"
 #include "platform/ftdi/FtdiDevice.h"
 #include "platform/usblink/UsbLink.h"
@@ -9,9 +12,9 @@
 #include "sim/SimSession.h"
 #include "sim/SimStation.h"
 
-namespace cablelink {
-
 namespace {
+
+using cablelink::CableDriver;
 
 // The parallel port index of an I/O base.
 int PortIndex(uint16_t outputPort)
@@ -23,16 +26,14 @@ int PortIndex(uint16_t outputPort)
     }
 }
 
-class SimCable final : public ParallelCable {
+class SimCable final : public cablelink::ParallelCable {
 public:
-    explicit SimCable(const PortWiring& wiring) : ParallelCable(wiring, wiring) {}
+    explicit SimCable(const cablelink::PortWiring& wiring) : ParallelCable(wiring, wiring) {}
     const char* Name() const override { return "SIM"; }
 };
 
-} // namespace
-
-int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error,
-                 std::optional<unsigned long>& attached)
+int OpenCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error,
+              std::optional<unsigned long>& attached)
 {
     auto board = sim::CurrentBoard(error);
     // Ports opened before stay open until LptGate closes them, so start it
@@ -44,11 +45,11 @@ int OpenSimCable(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::
     if (!board)
         return kCableMissing;
     const bool pelmor = board->Cable().wiring == sim::CableWiring::Pelmor;
-    cable = std::make_unique<SimCable>(pelmor ? kPelmorWiring : kBrenvokWiring);
+    cable = std::make_unique<SimCable>(pelmor ? cablelink::kPelmorWiring : cablelink::kBrenvokWiring);
     return kCableOk;
 }
 
-void ReleaseSimPort(std::optional<unsigned long>& attached)
+void ReleasePort(std::optional<unsigned long>& attached)
 {
     if (attached && *attached == platform::LptGatePortFactoryChanges()) {
         sim::DetachFromLptGate();
@@ -57,7 +58,7 @@ void ReleaseSimPort(std::optional<unsigned long>& attached)
     attached.reset();
 }
 
-bool SimCableWiredAsPelmor()
+bool WiredAsPelmor()
 {
     std::string error;
     const auto board = sim::CurrentBoard(error);
@@ -101,4 +102,9 @@ void ChooseUsbBackends(bool simulated, bool& installed)
     }
 }
 
-} // namespace cablelink
+constexpr cablelink::SimulatedBoard kSimulatedBoard{OpenCable, ReleasePort, ChooseUsbBackends, WiredAsPelmor};
+
+// The one registration, made as the library loads.
+[[maybe_unused]] const bool kRegistered = (cablelink::RegisterSimulatedBoard(&kSimulatedBoard), true);
+
+} // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 // The "SIM" cable: the simulated board behind the parallel port, wired as
-// its board file says (BRENVOK or PELMOR).
+// its board file says (BRENVOK or PELMOR). The engine reaches the board only
+// through this seam; the board registers its side once per process
+// (RegisterSimulatedBoard). Without it, "SIM" finds no board.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,20 @@
 namespace cablelink {
 
 class CableDriver;
+
+// The simulated board's side of the seam; each entry as the function of the
+// same name below.
+struct SimulatedBoard {
+    int (*openCable)(uint16_t outputPort, std::unique_ptr<CableDriver>& cable, std::string& error,
+                     std::optional<unsigned long>& attached);
+    void (*releasePort)(std::optional<unsigned long>& attached);
+    void (*chooseUsbBackends)(bool simulated, bool& installed);
+    bool (*wiredAsPelmor)();
+};
+
+// Makes `board` the process's simulated board (it must live as long as the
+// process); nullptr takes it away again. Returns the one it replaces.
+const SimulatedBoard* RegisterSimulatedBoard(const SimulatedBoard* board);
 
 // Puts the current simulated board behind the parallel port at
 // `outputPort` and makes its cable: kCableOk, or kCableMissing with `error`
@@ -29,7 +45,7 @@ void ReleaseSimPort(std::optional<unsigned long>& attached);
 // simulated backend stands already); otherwise the system backends come
 // back, if `installed` says that this engine put the simulated ones in.
 // While TARKON_SIM_STATION names a folder, the simulated station's cables
-// stand in whatever the cable kind (sim/SimStation.h).
+// stand in whatever the cable kind.
 void ChooseUsbBackends(bool simulated, bool& installed);
 
 // True when the current simulated board's cable is wired as PELMOR; the
