@@ -16,7 +16,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "sim/SimBoard.h"

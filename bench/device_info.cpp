@@ -23,9 +23,9 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/XdfCodec.h"
-#include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/tests/RefusingRequests.h"
-#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/deviceinfo/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 

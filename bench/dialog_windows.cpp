@@ -12,8 +12,8 @@
 
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
-#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
-#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 

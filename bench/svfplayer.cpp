@@ -35,7 +35,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "sim/SimBoard.h"

@@ -209,8 +209,7 @@ int XcfCodec::InitXCFFile(const char* path, const char* directory, const char* m
     m_output.reset();
     m_outputPath.reset();
     const int rc = Initialize(path, directory, mode);
-    const bool writeMode = mode && (std::strcmp(mode, "write") == 0 || std::strcmp(mode, "WRITE") == 0);
-    if (writeMode && rc >= 0)
+    if (rc >= 0 && IsWriteMode())
         return SetOutputFile(path);
     return rc;
 }
@@ -225,23 +224,12 @@ int XcfCodec::OnInitialize()
 
 int XcfCodec::OnSetStartTag()
 {
-    return AssignTagEnumValue(m_pStartTag) < 0 ? kErrUnknownName : 0;
+    return TagWithCode(m_pStartTag, ElementCode, kErrUnknownName);
 }
 
 int XcfCodec::OnSetEndTag()
 {
-    return AssignTagEnumValue(m_pEndTag) < 0 ? kErrUnknownName : 0;
-}
-
-int XcfCodec::AssignTagEnumValue(XMLNode* node)
-{
-    if (!node)
-        return -1;
-    const uint32_t code = ElementCode(node->GetNodeName());
-    if (code == 0)
-        return -1;
-    node->SetNodeEnumValue(code);
-    return static_cast<int>(code);
+    return TagWithCode(m_pEndTag, ElementCode, kErrUnknownName);
 }
 
 int XcfCodec::Fail(int code, const char* detail)

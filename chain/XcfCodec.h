@@ -92,7 +92,6 @@ private:
     // The context of the root element's children.
     static constexpr uint32_t kProjectLevel = 1;
 
-    int AssignTagEnumValue(XMLNode* node);
     int ReadXCF(uint32_t context);
     int ProcessStartTag(uint32_t context);
     int ProcessEndTag(uint32_t context);

@@ -10,7 +10,7 @@
 #include "devicedb/FamilyList.h"
 #include "fuzz/FuzzShell.h"
 #include "fuzz/FuzzSupport.h"
-#include "programs/tarkon/dialogs/AppBsdlCheck.h"
+#include "programs/tarkon/dialogs/flash/AppBsdlCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "programs/tarkon/dialogs/DeviceEditorModels.h"
+#include "programs/tarkon/dialogs/selectdevice/DeviceEditorModels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

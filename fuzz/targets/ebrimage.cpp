@@ -5,7 +5,7 @@
 
 #include "devicedb/DeviceRegisterLists.h"
 #include "fuzz/FuzzSupport.h"
-#include "programs/tarkon/dialogs/EbrImage.h"
+#include "programs/tarkon/dialogs/registers/EbrImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

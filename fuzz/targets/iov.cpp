@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "programs/tarkon/dialogs/IovCodec.h"
+#include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "programs/tarkon/dialogs/IovCodec.h"
+#include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

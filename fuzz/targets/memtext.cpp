@@ -7,7 +7,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/xmlwalker/XmlWalker.h"
-#include "programs/tarkon/dialogs/EbrImage.h"
+#include "programs/tarkon/dialogs/registers/EbrImage.h"
 
 namespace {
 

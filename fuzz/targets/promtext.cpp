@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/xmlwalker/XmlWalker.h"
-#include "programs/tarkon/dialogs/OptionModels.h"
+#include "programs/tarkon/dialogs/selectdevice/OptionModels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -211,6 +211,18 @@ protected:
     // each end tag (m_pEndTag): give the node its code, or return -38.
     virtual int OnSetStartTag() { return 0; }
     virtual int OnSetEndTag() { return 0; }
+    // What those callbacks do in a codec with a table of names: the node gets
+    // the code that codeOf gives its name, or the result is `rejected` when
+    // codeOf gives none (0).
+    template <typename CodeOf>
+    static int TagWithCode(XMLNode* node, CodeOf&& codeOf, int rejected)
+    {
+        const uint32_t code = node ? codeOf(node->GetNodeName()) : 0;
+        if (code == 0)
+            return rejected;
+        node->SetNodeEnumValue(code);
+        return 0;
+    }
 
     ErrorHandler m_ErrorHandler;
     std::string m_strXMLFilename;

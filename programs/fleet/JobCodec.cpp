@@ -1,7 +1,6 @@
 #include "programs/fleet/JobCodec.h"
 
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "platform/xmlwalker/ElementNames.h"
@@ -157,8 +156,7 @@ int JobCodec::InitJOBFile(const char* file, const char* dtdDir, const char* mode
     m_output.reset();
     m_outputName.clear();
     const int rc = Initialize(file, dtdDir, mode);
-    const bool writeMode = mode && (std::strcmp(mode, "write") == 0 || std::strcmp(mode, "WRITE") == 0);
-    if (writeMode && rc >= 0)
+    if (rc >= 0 && IsWriteMode())
         return SetOutputFile(file);
     return rc;
 }
@@ -172,23 +170,12 @@ int JobCodec::OnInitialize()
 
 int JobCodec::OnSetStartTag()
 {
-    return AssignTagEnumValue(m_pStartTag) < 0 ? kErrUnknownName : 0;
+    return TagWithCode(m_pStartTag, [](const char* name) { return ElementTable().Code(name); }, kErrUnknownName);
 }
 
 int JobCodec::OnSetEndTag()
 {
-    return AssignTagEnumValue(m_pEndTag) < 0 ? kErrUnknownName : 0;
-}
-
-int JobCodec::AssignTagEnumValue(XMLNode* node)
-{
-    if (!node)
-        return -1;
-    const uint32_t code = ElementTable().Code(node->GetNodeName());
-    if (code == 0)
-        return -1;
-    node->SetNodeEnumValue(code);
-    return static_cast<int>(code);
+    return TagWithCode(m_pEndTag, [](const char* name) { return ElementTable().Code(name); }, kErrUnknownName);
 }
 
 int JobCodec::Fail(int code)

@@ -18,7 +18,7 @@
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/CChainScanner.h"
+#include "programs/tarkon/cablescan/CChainScanner.h"
 
 namespace kestrad {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/DeviceEditorModels.h"
+#include "programs/tarkon/dialogs/selectdevice/DeviceEditorModels.h"
 
 namespace kestrad {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/DatabaseDeviceModel.h"
+#include "programs/tarkon/dialogs/selectdevice/DatabaseDeviceModel.h"
 
 namespace kestrad {
 

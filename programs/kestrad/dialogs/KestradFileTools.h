@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/FileToolSteps.h"
+#include "programs/tarkon/dialogs/filetools/FileToolSteps.h"
 
 namespace kestrad {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/RegisterEditors.h"
+#include "programs/tarkon/dialogs/registers/RegisterEditors.h"
 
 namespace kestrad {
 

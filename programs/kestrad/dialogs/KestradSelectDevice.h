@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/SelectDeviceModel.h"
+#include "programs/tarkon/dialogs/selectdevice/SelectDeviceModel.h"
 
 namespace kestrad {
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "programs/tarkon/dialogs/AccessModes.h"
+#include "programs/tarkon/dialogs/deviceinfo/AccessModes.h"
 #include "rules/OperationRules.h"
 
 namespace kestrad {

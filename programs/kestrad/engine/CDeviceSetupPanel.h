@@ -14,7 +14,7 @@
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/dialogs/KeyLaunchers.h"
+#include "programs/tarkon/dialogs/keys/KeyLaunchers.h"
 
 class ChainEngine;
 class DeviceInfo;

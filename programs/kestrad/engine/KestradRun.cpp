@@ -16,7 +16,7 @@
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
-#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"

@@ -20,7 +20,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
-#include "programs/tarkon/dialogs/AccessModes.h"
+#include "programs/tarkon/dialogs/deviceinfo/AccessModes.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"

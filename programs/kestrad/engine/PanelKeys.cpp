@@ -9,7 +9,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
-#include "programs/tarkon/dialogs/KeyLaunchers.h"
+#include "programs/tarkon/dialogs/keys/KeyLaunchers.h"
 #include "programs/tarkon/engine/KeyEntry.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"

@@ -5,7 +5,7 @@
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/CableSetting.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

@@ -10,7 +10,7 @@
 #include "cable/Engine.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/panels/HpTest.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 

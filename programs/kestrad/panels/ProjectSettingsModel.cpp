@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "programs/tarkon/dialogs/DeviceInfoSupport.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "programs/kestrad/engine/KestradUi.h"
-#include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 
 namespace tarkon {
 struct ShellContext;

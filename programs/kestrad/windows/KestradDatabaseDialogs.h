@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 
 namespace kestrad {
 

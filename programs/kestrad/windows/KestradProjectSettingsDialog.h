@@ -1,7 +1,7 @@
 #pragma once
 
 #include "programs/kestrad/panels/ProjectSettingsModel.h"
-#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/deviceinfo/windows/DeviceInfoDialog.h"
 
 namespace widgets {
 class CExpandingDialog;

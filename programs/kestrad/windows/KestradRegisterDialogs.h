@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "programs/kestrad/dialogs/KestradRegisterEditors.h"
-#include "programs/tarkon/dialogs/windows/RegisterDialogs.h"
-#include "programs/tarkon/dialogs/windows/StepDialogWindows.h"
+#include "programs/tarkon/dialogs/registers/windows/RegisterDialogs.h"
+#include "programs/tarkon/dialogs/registers/windows/StepDialogWindows.h"
 
 namespace tarkon {
 struct ShellContext;

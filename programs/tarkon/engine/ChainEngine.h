@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/shell/data/KeyEntries.h"
 #include "programs/tarkon/svf/ChainShared.h"
 

@@ -12,7 +12,7 @@
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"

@@ -16,7 +16,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
-#include "programs/tarkon/dialogs/EbrImage.h"
+#include "programs/tarkon/dialogs/registers/EbrImage.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"

@@ -12,7 +12,7 @@
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"

@@ -17,7 +17,7 @@
 #include "fusedata/SvpDataCodec.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
-#include "programs/tarkon/dialogs/TagMemoryModel.h"
+#include "programs/tarkon/dialogs/registers/TagMemoryModel.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"

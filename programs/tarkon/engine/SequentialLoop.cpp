@@ -8,7 +8,7 @@
 #include "chain/XcfProjectOption.h"
 #include "platform/system/Clock.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/dialogs/CableInit.h"
+#include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"

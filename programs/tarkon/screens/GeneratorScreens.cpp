@@ -15,7 +15,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
-#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
 #include "programs/tarkon/generators/windows/AteDialogs.h"
 #include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
 #include "programs/tarkon/generators/windows/StaplDialogs.h"

@@ -13,8 +13,8 @@
 #include "chain/XcfFlashDevice.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/XdfCodec.h"
-#include "programs/tarkon/dialogs/windows/MultiFlashProgrammerDialog.h"
-#include "programs/tarkon/dialogs/windows/SelectAddressDialog.h"
+#include "programs/tarkon/dialogs/flash/windows/MultiFlashProgrammerDialog.h"
+#include "programs/tarkon/dialogs/flash/windows/SelectAddressDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 

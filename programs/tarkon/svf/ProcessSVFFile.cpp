@@ -8,7 +8,7 @@
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
 #include "platform/xmlwalker/AtomicFile.h"
-#include "programs/tarkon/dialogs/CableStartup.h"
+#include "programs/tarkon/cablescan/CableStartup.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

@@ -9,7 +9,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
-#include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
+#include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "sim/SimLegacyChain.h"
 #include "sim/SimTapChain.h"

@@ -15,7 +15,7 @@
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "programs/kestrad/dialogs/KestradDatabaseDevices.h"
-#include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
 #include "rules/ConverterRunner.h"
 
 namespace {

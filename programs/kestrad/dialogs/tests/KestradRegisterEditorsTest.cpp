@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "programs/kestrad/dialogs/KestradRegisterEditors.h"
-#include "programs/tarkon/dialogs/tests/EditorTestSupport.h"
+#include "programs/tarkon/dialogs/registers/tests/EditorTestSupport.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
-#include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
+#include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
 #include "sim/tests/OpenOcdHarness.h"
 
 namespace {

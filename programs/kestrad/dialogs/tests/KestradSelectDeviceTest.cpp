@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "programs/kestrad/dialogs/KestradSelectDevice.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
-#include "programs/tarkon/dialogs/SelectDeviceModel.h"
-#include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
+#include "programs/tarkon/dialogs/selectdevice/SelectDeviceModel.h"
+#include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "programs/kestrad/dialogs/KestradSvfPlayer.h"
-#include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
+#include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
 
 namespace {
 

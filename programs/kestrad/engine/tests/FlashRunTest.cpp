@@ -21,7 +21,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/svf/FlashPreparation.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"

@@ -30,7 +30,7 @@
 #include "iscmodel/IscModel.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/svf/ChainShared.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "sim/SimBoard.h"
 #include "sim/SimDevice.h"

@@ -16,7 +16,7 @@
 #include "platform/ftdi/FtcJtag.h"
 #include "platform/ftdi/FtdiDevice.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimKestrad.h"

@@ -16,7 +16,7 @@
 #include "cable/ports/LptGate.h"
 #include "programs/kestrad/panels/HpCable.h"
 #include "programs/kestrad/panels/HpTest.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"

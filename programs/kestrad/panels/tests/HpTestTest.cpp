@@ -18,7 +18,7 @@
 #include "dataconv/tests/TestSupport.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/kestrad/panels/HpTest.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "sim/SimBoard.h"
 #include "sim/SimKestrad.h"
 #include "sim/SimSession.h"

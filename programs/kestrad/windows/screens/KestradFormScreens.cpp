@@ -12,7 +12,7 @@
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/screens/KestradScreens.h"
-#include "programs/tarkon/dialogs/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/tests/ScreenPictures.h"

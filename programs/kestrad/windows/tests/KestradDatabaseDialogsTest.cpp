@@ -16,8 +16,8 @@
 
 #include "devicedb/FamilyList.h"
 #include "programs/kestrad/windows/KestradDatabaseDialogs.h"
-#include "programs/tarkon/dialogs/tests/SelectDeviceTestSupport.h"
-#include "programs/tarkon/dialogs/windows/DeviceEditorDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DeviceEditorDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/QtText.h"
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
-#include "programs/tarkon/dialogs/tests/EditorTestSupport.h"
+#include "programs/tarkon/dialogs/registers/tests/EditorTestSupport.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
 

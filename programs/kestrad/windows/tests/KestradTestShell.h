@@ -19,7 +19,7 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "programs/tarkon/chainview/DeviceEditors.h"
-#include "programs/tarkon/dialogs/DeviceInfoModel.h"
-#include "programs/tarkon/dialogs/FlashSettings.h"
-#include "programs/tarkon/dialogs/FpgaLoaderCpld.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/flash/FlashSettings.h"
+#include "programs/tarkon/dialogs/flash/FpgaLoaderCpld.h"
 
 namespace dialogs {
 struct SelectDeviceVariant;

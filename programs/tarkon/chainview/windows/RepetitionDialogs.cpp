@@ -11,9 +11,9 @@
 
 #include <limits>
 
-#include "programs/tarkon/dialogs/DeviceInfoModel.h"
-#include "programs/tarkon/dialogs/windows/DeviceInfoDialog.h"
-#include "programs/tarkon/dialogs/windows/SerialModeDialog.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/deviceinfo/windows/SerialModeDialog.h"
 #include "widgets/DialogButtons.h"
 
 namespace chainwindows {

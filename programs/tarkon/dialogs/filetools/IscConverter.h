@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "programs/tarkon/dialogs/FileToolSteps.h"
+#include "programs/tarkon/dialogs/filetools/FileToolSteps.h"
 
 class DeviceInfo;
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/shell/data/KeyEntries.h"
 
 namespace dialogstest {

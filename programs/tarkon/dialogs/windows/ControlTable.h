@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "programs/tarkon/dialogs/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 
 namespace dialogwindows {
 

@@ -1,16 +1,24 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
 
 // The small pieces the file-tool and generator forms are made of: controls
@@ -79,6 +87,53 @@ inline void PutNumber(QLineEdit* edit, int value)
 {
     if (edit->text().trimmed().toInt() != value || edit->text().isEmpty())
         edit->setText(QString::number(value));
+}
+
+// A generator dialog's fields that always show (compact, laid out in grid)
+// above the options its toggle button shows and hides (added to outer).
+struct GeneratorForm {
+    QVBoxLayout* outer;
+    QWidget* compact;
+    QGridLayout* grid;
+};
+
+inline GeneratorForm StartGeneratorForm(QDialog* dialog, const char* name, const char* title)
+{
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(QString::fromLatin1(title));
+    GeneratorForm form{new QVBoxLayout(dialog), new QWidget(dialog), nullptr};
+    form.grid = new QGridLayout(form.compact);
+    form.grid->setContentsMargins(0, 0, 0, 0);
+    return form;
+}
+
+// The column right of the fields, over `rows` rows of the grid: Generate and
+// Close, the dialog's own buttons (text, object name) under them, the toggle
+// at its foot. The compact part is complete after it.
+struct GeneratorButtons {
+    widgets::OkCancel row;
+    std::vector<QPushButton*> own;
+    QPushButton* toggle;
+};
+
+inline GeneratorButtons AddGeneratorButtons(QDialog* dialog, const GeneratorForm& form, int rows,
+                                            std::initializer_list<std::pair<const char*, const char*>> own,
+                                            const char* toggleText, const char* toggleName)
+{
+    GeneratorButtons b{widgets::MakeOkCancel(dialog, QStringLiteral("&Generate"), QStringLiteral("&Close"), false),
+                       {}, nullptr};
+    b.row.box->setOrientation(Qt::Vertical);
+    for (const auto& [text, name] : own)
+        b.own.push_back(widgets::AddDialogButton(b.row.box, QString::fromLatin1(text), QString::fromLatin1(name),
+                                                 QDialogButtonBox::ActionRole));
+    b.toggle = NamedButton(form.compact, toggleText, toggleName);
+    auto* column = new QVBoxLayout;
+    column->addWidget(b.row.box);
+    column->addStretch(1);
+    column->addWidget(b.toggle);
+    form.grid->addLayout(column, 0, 3, rows, 1);
+    form.outer->addWidget(form.compact);
+    return b;
 }
 
 } // namespace dialogwindows

@@ -1,13 +1,13 @@
 #include "programs/tarkon/dialogs/windows/ShellDialogOpeners.h"
 
-#include "programs/tarkon/dialogs/windows/DatabaseDeviceDialog.h"
-#include "programs/tarkon/dialogs/windows/EbrEditorDialog.h"
-#include "programs/tarkon/dialogs/windows/FeatureRowDialogs.h"
-#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
-#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
-#include "programs/tarkon/dialogs/windows/RegisterDialogs.h"
-#include "programs/tarkon/dialogs/windows/ScanLinkerDialog.h"
-#include "programs/tarkon/dialogs/windows/TagMemoryDialog.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
+#include "programs/tarkon/dialogs/registers/windows/EbrEditorDialog.h"
+#include "programs/tarkon/dialogs/registers/windows/FeatureRowDialogs.h"
+#include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/registers/windows/RegisterDialogs.h"
+#include "programs/tarkon/dialogs/diagnostics/windows/ScanLinkerDialog.h"
+#include "programs/tarkon/dialogs/registers/windows/TagMemoryDialog.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 
 namespace dialogwindows {

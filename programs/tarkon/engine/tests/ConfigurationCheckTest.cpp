@@ -25,7 +25,7 @@
 #include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/chainview/CMyListView.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/engine/tests/EbrTestSupport.h"

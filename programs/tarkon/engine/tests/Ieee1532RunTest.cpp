@@ -18,7 +18,7 @@
 #include "chain/XcfProjectOption.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"

@@ -15,7 +15,7 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "chain/XcfChainDev.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"

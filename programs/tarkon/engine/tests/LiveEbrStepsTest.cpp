@@ -19,7 +19,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
-#include "programs/tarkon/dialogs/EbrImage.h"
+#include "programs/tarkon/dialogs/registers/EbrImage.h"
 #include "programs/tarkon/engine/tests/EbrTestSupport.h"
 #include "programs/tarkon/engine/tests/LiveChainSupport.h"
 

@@ -14,7 +14,7 @@
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 #include "sim/SimSerialCable.h"
 

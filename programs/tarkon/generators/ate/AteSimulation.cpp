@@ -14,7 +14,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
-#include "programs/tarkon/dialogs/CableStartup.h"
+#include "programs/tarkon/cablescan/CableStartup.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 

@@ -12,7 +12,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "platform/xmlwalker/AtomicFile.h"
-#include "programs/tarkon/dialogs/IovCodec.h"
+#include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

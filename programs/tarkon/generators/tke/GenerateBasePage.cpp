@@ -100,6 +100,17 @@ CGenerateBasePage::~CGenerateBasePage()
     FreeProject();
 }
 
+bool CGenerateBasePage::TakeRoad(const std::function<bool()>& chainRoad, const std::function<bool()>& svfRoad)
+{
+    bool result = false;
+    if (m_strSourceType == kTkeSourceTypes[0])
+        result = chainRoad();
+    else if (m_strSourceType == kTkeSourceTypes[1])
+        result = svfRoad();
+    EndScratch();
+    return result;
+}
+
 bool CGenerateBasePage::GenerateFiles()
 {
     std::string message;

@@ -68,6 +68,9 @@ protected:
     // A private folder for one generation's temporaries, made anew for each.
     const std::string& Scratch();
     void EndScratch() { m_scratch.reset(); }
+    // Generate's road for the source type (the chain's or the SVF file's),
+    // the scratch folder ended after it; false for another type.
+    bool TakeRoad(const std::function<bool()>& chainRoad, const std::function<bool()>& svfRoad);
     // The chain file of the Verify USERCODE option on the converter roads:
     // a verify pass (every device of the first chain given operationOf's
     // operation, each verify marked for the player) before the program pass.

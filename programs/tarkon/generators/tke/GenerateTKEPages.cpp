@@ -157,13 +157,7 @@ bool CGenerateTKEVersionPage::GenerateFiles()
         return false;
     m_strLastFile.clear();
     m_nFileCount = 1;
-    bool result = false;
-    if (m_strSourceType == kTkeSourceTypes[0])
-        result = ChainRoad();
-    else if (m_strSourceType == kTkeSourceTypes[1])
-        result = SvfRoad();
-    EndScratch();
-    return result;
+    return TakeRoad([this] { return ChainRoad(); }, [this] { return SvfRoad(); });
 }
 
 bool CGenerateTKEVersionPage::SvfRoad()

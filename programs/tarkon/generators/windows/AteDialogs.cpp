@@ -61,12 +61,10 @@ const TesterRow kTesters[6] = {
 CGenerateATEDlg::CGenerateATEDlg(tarkon::ShellContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_core(context)
 {
-    setObjectName(QStringLiteral("GenerateATEDlg"));
-    setWindowTitle(QStringLiteral("Generate ATE File"));
-    auto* outer = new QVBoxLayout(this);
-    auto* compact = new QWidget(this);
-    auto* grid = new QGridLayout(compact);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const dialogwindows::GeneratorForm form = dialogwindows::StartGeneratorForm(this, "GenerateATEDlg", "Generate ATE File");
+    QVBoxLayout* outer = form.outer;
+    QWidget* compact = form.compact;
+    QGridLayout* grid = form.grid;
 
     auto* testers = new QGroupBox(QStringLiteral("Tester Type"), compact);
     auto* testerGrid = new QGridLayout(testers);
@@ -100,19 +98,12 @@ CGenerateATEDlg::CGenerateATEDlg(tarkon::ShellContext& context, QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("(Note: Will be automatically generated if left blank)"), compact), 7,
                     1, 1, 2);
 
-    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Generate"), QStringLiteral("&Close"), false);
-    row.box->setOrientation(Qt::Vertical);
-    QPushButton* advanced = widgets::AddDialogButton(row.box, QStringLiteral("&Advanced..."),
-                                                     QStringLiteral("advancedOptions"), QDialogButtonBox::ActionRole);
-    m_simulate = widgets::AddDialogButton(row.box, QStringLiteral("Si&mulate..."), QStringLiteral("simulate"),
-                                          QDialogButtonBox::ActionRole);
-    auto* toggle = NamedButton(compact, "O&ptions >>", "options");
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(row.box);
-    buttons->addStretch(1);
-    buttons->addWidget(toggle);
-    grid->addLayout(buttons, 0, 3, 8, 1);
-    outer->addWidget(compact);
+    const dialogwindows::GeneratorButtons column = dialogwindows::AddGeneratorButtons(
+        this, form, 8, {{"&Advanced...", "advancedOptions"}, {"Si&mulate...", "simulate"}}, "O&ptions >>", "options");
+    const widgets::OkCancel& row = column.row;
+    QPushButton* advanced = column.own[0];
+    m_simulate = column.own[1];
+    QPushButton* toggle = column.toggle;
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* optionRows = new QVBoxLayout(options);

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "programs/tarkon/dialogs/OptionModels.h"
-#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/OptionModels.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/OptionDialogs.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/generators/bsdl/IoVectorModel.h"
 

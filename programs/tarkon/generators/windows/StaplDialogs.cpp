@@ -50,12 +50,10 @@ void CheckOnly(std::initializer_list<std::pair<QRadioButton*, bool>> radios)
 CGenerateSTAPLDlg::CGenerateSTAPLDlg(tarkon::ShellContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_core(context)
 {
-    setObjectName(QStringLiteral("GenerateSTAPLDlg"));
-    setWindowTitle(QStringLiteral("Generate STAPL File"));
-    auto* outer = new QVBoxLayout(this);
-    auto* compact = new QWidget(this);
-    auto* grid = new QGridLayout(compact);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const dialogwindows::GeneratorForm form = dialogwindows::StartGeneratorForm(this, "GenerateSTAPLDlg", "Generate STAPL File");
+    QVBoxLayout* outer = form.outer;
+    QWidget* compact = form.compact;
+    QGridLayout* grid = form.grid;
 
     auto* modes = new QGroupBox(QStringLiteral("Options"), compact);
     auto* modeRows = new QVBoxLayout(modes);
@@ -101,19 +99,12 @@ CGenerateSTAPLDlg::CGenerateSTAPLDlg(tarkon::ShellContext& context, QWidget* par
     grid->addWidget(m_output, 5, 0, 1, 2);
     grid->addWidget(m_browseOutput, 5, 2);
 
-    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Generate"), QStringLiteral("&Close"), false);
-    row.box->setOrientation(Qt::Vertical);
-    m_run = widgets::AddDialogButton(row.box, QStringLiteral("&Run"), QStringLiteral("run"),
-                                     QDialogButtonBox::ActionRole);
-    m_debug = widgets::AddDialogButton(row.box, QStringLiteral("&Debug"), QStringLiteral("debug"),
-                                       QDialogButtonBox::ActionRole);
-    auto* advanced = NamedButton(compact, "Advanced >>", "advanced");
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(row.box);
-    buttons->addStretch(1);
-    buttons->addWidget(advanced);
-    grid->addLayout(buttons, 0, 3, 6, 1);
-    outer->addWidget(compact);
+    const dialogwindows::GeneratorButtons column =
+        dialogwindows::AddGeneratorButtons(this, form, 6, {{"&Run", "run"}, {"&Debug", "debug"}}, "Advanced >>", "advanced");
+    const widgets::OkCancel& row = column.row;
+    m_run = column.own[0];
+    m_debug = column.own[1];
+    QPushButton* advanced = column.toggle;
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);
     auto* optionRows = new QVBoxLayout(options);

@@ -12,6 +12,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <functional>
+
 #include "base/BCString.h"
 #include "programs/tarkon/dialogs/windows/FormKit.h"
 #include "programs/tarkon/dialogs/windows/FormParts.h"
@@ -80,6 +82,40 @@ std::string BrowseSource(QWidget* parent, const std::string& type)
 std::string BrowseTke(QWidget* parent)
 {
     return widgets::ChooseSaveFile(parent, {"Browse *.TKE file", "TKE (*.tke)|*.tke|ALL (*.*)|*.*||", "TKE", true});
+}
+
+// The handlers both TKE pages give their turbo box and source rows; take and
+// show carry the form's state into the page's core and back.
+template <typename Core>
+void ConnectSourceRows(QWidget* page, Core& core, const SourceRows& r, QCheckBox* turbo,
+                       const std::function<void()>& take, const std::function<void()>& show)
+{
+    QObject::connect(turbo, &QCheckBox::clicked, page, [&core, take, show] {
+        take();
+        core.OnTurboClicked();
+        show();
+    });
+    QObject::connect(r.type, &QComboBox::activated, page, [&core, type = r.type, show] {
+        core.OnSourceTypeChanged(widgets::FromQt(type->currentText()));
+        show();
+    });
+    QObject::connect(r.browseSource, &QPushButton::clicked, page, [page, &core, take, show] {
+        const std::string path = BrowseSource(page, core.m_strSourceType);
+        if (path.empty())
+            return;
+        take();
+        core.m_strSourceFile = core.m_strSourceEdit = path;
+        core.m_strOutputEdit = core.DeriveTkeFileName();
+        if (core.m_strSourceType == kTkeSourceTypes[0])
+            core.LoadSource();
+        show();
+    });
+    QObject::connect(r.browseOutput, &QPushButton::clicked, page, [page, &core, show] {
+        const std::string path = BrowseTke(page);
+        if (!path.empty())
+            core.m_strOutputEdit = path;
+        show();
+    });
 }
 
 } // namespace
@@ -177,35 +213,10 @@ CGenerateTKE12Page::CGenerateTKE12Page(tarkon::ShellContext& context, const std:
     m_source = r.source;
     m_output = r.output;
 
-    connect(m_turbo, &QCheckBox::clicked, this, [this] {
-        Take();
-        m_core.OnTurboClicked();
-        Show();
-    });
+    ConnectSourceRows(this, m_core, r, m_turbo, [this] { Take(); }, [this] { Show(); });
     connect(m_compact, &QCheckBox::clicked, this, [this] {
         Take();
         m_core.OnCompactClicked();
-        Show();
-    });
-    connect(m_sourceType, &QComboBox::activated, this, [this] {
-        m_core.OnSourceTypeChanged(widgets::FromQt(m_sourceType->currentText()));
-        Show();
-    });
-    connect(r.browseSource, &QPushButton::clicked, this, [this] {
-        const std::string path = BrowseSource(this, m_core.m_strSourceType);
-        if (path.empty())
-            return;
-        Take();
-        m_core.m_strSourceFile = m_core.m_strSourceEdit = path;
-        m_core.m_strOutputEdit = m_core.DeriveTkeFileName();
-        if (m_core.m_strSourceType == kTkeSourceTypes[0])
-            m_core.LoadSource();
-        Show();
-    });
-    connect(r.browseOutput, &QPushButton::clicked, this, [this] {
-        const std::string path = BrowseTke(this);
-        if (!path.empty())
-            m_core.m_strOutputEdit = path;
         Show();
     });
 }
@@ -319,32 +330,7 @@ CGenerateTKEVersionPage::CGenerateTKEVersionPage(tarkon::ShellContext& context, 
     m_sourceType = r.type;
     m_source = r.source;
     m_output = r.output;
-    connect(m_turbo, &QCheckBox::clicked, this, [this] {
-        Take();
-        m_core.OnTurboClicked();
-        Show();
-    });
-    connect(m_sourceType, &QComboBox::activated, this, [this] {
-        m_core.OnSourceTypeChanged(widgets::FromQt(m_sourceType->currentText()));
-        Show();
-    });
-    connect(r.browseSource, &QPushButton::clicked, this, [this] {
-        const std::string path = BrowseSource(this, m_core.m_strSourceType);
-        if (path.empty())
-            return;
-        Take();
-        m_core.m_strSourceFile = m_core.m_strSourceEdit = path;
-        m_core.m_strOutputEdit = m_core.DeriveTkeFileName();
-        if (m_core.m_strSourceType == kTkeSourceTypes[0])
-            m_core.LoadSource();
-        Show();
-    });
-    connect(r.browseOutput, &QPushButton::clicked, this, [this] {
-        const std::string path = BrowseTke(this);
-        if (!path.empty())
-            m_core.m_strOutputEdit = path;
-        Show();
-    });
+    ConnectSourceRows(this, m_core, r, m_turbo, [this] { Take(); }, [this] { Show(); });
 }
 
 void CGenerateTKEVersionPage::Initialise()

@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <map>
 
-#include "programs/tarkon/dialogs/CableSetupCommand.h"
-#include "programs/tarkon/dialogs/ScanLinker.h"
+#include "programs/tarkon/cablescan/CableSetupCommand.h"
+#include "programs/tarkon/dialogs/diagnostics/ScanLinker.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"

@@ -9,7 +9,7 @@
 
 #include "cable/windows/CableSetupDialog.h"
 #include "cable/windows/SerialPortsDialog.h"
-#include "programs/tarkon/dialogs/TarkonCableHost.h"
+#include "programs/tarkon/cablescan/TarkonCableHost.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "widgets/GuiCall.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"

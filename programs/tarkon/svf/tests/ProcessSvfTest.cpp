@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "programs/tarkon/dialogs/tests/DialogsTestSupport.h"
+#include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
 #include "programs/tarkon/svf/ProcessSVFFile.h"
 #include "svfplayer/tests/GoldenFile.h"
 #include "svfplayer/tests/LargeSvf.h"

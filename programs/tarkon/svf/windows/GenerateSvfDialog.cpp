@@ -32,12 +32,10 @@ using dialogwindows::Put;
 
 CGenerateSVFDlg::CGenerateSVFDlg(tarkon::ShellContext& context, QWidget* parent) : QDialog(parent), m_model(context)
 {
-    setObjectName(QStringLiteral("GenerateSVFDlg"));
-    setWindowTitle(QStringLiteral("Generate SVF File"));
-    auto* outer = new QVBoxLayout(this);
-    auto* compact = new QWidget(this);
-    auto* grid = new QGridLayout(compact);
-    grid->setContentsMargins(0, 0, 0, 0);
+    const dialogwindows::GeneratorForm form = dialogwindows::StartGeneratorForm(this, "GenerateSVFDlg", "Generate SVF File");
+    QVBoxLayout* outer = form.outer;
+    QWidget* compact = form.compact;
+    QGridLayout* grid = form.grid;
 
     auto* modes = new QGroupBox(QStringLiteral("Options"), compact);
     auto* modeRows = new QVBoxLayout(modes);
@@ -84,17 +82,11 @@ CGenerateSVFDlg::CGenerateSVFDlg(tarkon::ShellContext& context, QWidget* parent)
     grid->addWidget(m_svfFile, 5, 0, 1, 2);
     grid->addWidget(browseSvf, 5, 2);
 
-    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Generate"), QStringLiteral("&Close"), false);
-    row.box->setOrientation(Qt::Vertical);
-    m_debug = widgets::AddDialogButton(row.box, QStringLiteral("D&ebug"), QStringLiteral("debug"),
-                                       QDialogButtonBox::ActionRole);
-    auto* advanced = NamedButton(compact, "Advanced >>", "advanced");
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(row.box);
-    buttons->addStretch(1);
-    buttons->addWidget(advanced);
-    grid->addLayout(buttons, 0, 3, 6, 1);
-    outer->addWidget(compact);
+    const dialogwindows::GeneratorButtons column =
+        dialogwindows::AddGeneratorButtons(this, form, 6, {{"D&ebug", "debug"}}, "Advanced >>", "advanced");
+    const widgets::OkCancel& row = column.row;
+    m_debug = column.own[0];
+    QPushButton* advanced = column.toggle;
 
     auto* options = new QGroupBox(QStringLiteral("SVF Options"), this);
     auto* optionGrid = new QGridLayout(options);

@@ -16,7 +16,7 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/generators/ate/tests/AteTestSupport.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"

@@ -24,7 +24,7 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "converters/ateout/AteOut.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/generators/ate/AteVectorText.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"

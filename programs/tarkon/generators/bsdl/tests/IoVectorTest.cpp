@@ -6,7 +6,7 @@
 
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
-#include "programs/tarkon/dialogs/IovCodec.h"
+#include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 #include "programs/tarkon/generators/bsdl/IoVectorModel.h"
 #include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
 

@@ -32,7 +32,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/tarkon/generators/bsdl/tests/GenBsdlFixture.h"
-#include "programs/tarkon/dialogs/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/OptionDialogs.h"
 #include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"

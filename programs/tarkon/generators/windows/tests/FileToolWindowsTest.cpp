@@ -13,7 +13,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "programs/tarkon/dialogs/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"

@@ -31,7 +31,7 @@
 #include "cable/ports/LptGate.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
-#include "programs/tarkon/dialogs/PortCableSettings.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/windows/ShellDialogOpeners.h"
 #include "programs/tarkon/generators/windows/GeneratorWindows.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"

@@ -1,0 +1,541 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <strings.h>
+#include <vector>
+
+#include "base/JtagLengths.h"
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/cablescan/CChainScanner.h"
+#include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/FamilyRules.h"
+
+namespace {
+
+constexpr uint32_t kJtagEndWord = 0x7FFFFFFF;
+constexpr uint32_t kZevEndByte = 0xFE;
+constexpr uint32_t kDualIdInstruction = 0x15;
+
+std::string Name(const XcfChainDev* device)
+{
+    return device && device->GetName() ? device->GetName() : "";
+}
+
+bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
+{
+    static const char* const kNames[] = {"JTAG-NOP", "JTAG-SVF", "JTAG-ISC", "JTAG-STAPL"};
+    const std::string name = Name(device);
+    for (const char* n : kNames)
+        if (name == n)
+            return true;
+    const char* family = device->GetFamily();
+    // A flash programmer's pseudo device has no ID of its own to verify,
+    // whatever the program's rule for the others.
+    const bool programmer = flashProgrammers ? IsFlashProgrammerDevice(device) : IsFlashProgrammerName(device->GetName());
+    return programmer || (family && std::string(family) == "NARV2C/T");
+}
+
+// The instruction of a bypass-type device, `length` bits in the order they
+// are shifted: its bypass instruction text (most significant first) read
+// from its last character back; characters missing from the text are 0.
+void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
+{
+    const char* text = device->GetByPass()->GetInstr();
+    const std::string_view chars = text ? text : "";
+    for (int b = 0; b < length; ++b) {
+        const auto at = static_cast<std::size_t>(length - 1 - b);
+        bits.push_back(at < chars.size() && chars[at] == '1');
+    }
+}
+
+std::string Format(const char* format, int number, const std::string& name, uint32_t a, uint32_t b)
+{
+    std::vector<char> text(name.size() + 256);
+    std::snprintf(text.data(), text.size(), format, number, name.c_str(), a, b);
+    return text.data();
+}
+
+} // namespace
+
+int CChainScanner::IsTevlo3KPart(const char* name)
+{
+    static const char* const kNames[] = {"Tevlo3256E", "Tevlo3320", "Tevlo3448", "Tevlo3160", "Tevlo3256",
+                                         "Tevlo6192",  "Tevlo3192", "3256E",     "3320",      "3448",
+                                         "3160",       "3256",      "6192",      "3192"};
+    if (!name)
+        return 0;
+    for (const char* n : kNames)
+        if (strcasecmp(name, n) == 0)
+            return 1;
+    return 0;
+}
+
+void CChainScanner::MoveToIDState(XcfProject* project, XcfChain* chain, bool qorenLevel, bool trstHigh,
+                                  bool useProjectTrst, bool useProjectQoren)
+{
+    if (!m_pInterface || !project)
+        return;
+    if (!m_flavour.levelsFromCaller) {
+        m_pInterface->qor_setpin(kPinTrst, 0);
+        m_pInterface->qor_setpin(kPinQoren, 0);
+        ProjectLevelPins(project);
+        ProjectLinePins(project);
+        Settle();
+        m_pInterface->move_to_id_state(m_bJtagChain == 1, 0);
+        return;
+    }
+    const XcfProjectOption* options = project->GetOptions();
+    auto firstPin = [options](const char* name) -> int {
+        for (int i = 0; i < options->GetPinCount(); ++i)
+            if (options->GetPinName(i) && std::string(options->GetPinName(i)) == name)
+                return options->GetPinState(i);
+        return ABSENT;
+    };
+    if (useProjectTrst) {
+        if (const int state = firstPin("TRST"); state != ABSENT)
+            m_pInterface->qor_setpin(kPinTrst, static_cast<unsigned char>(state));
+    } else if (trstHigh) {
+        m_pInterface->qor_setpin(kPinTrst, 1);
+    } else {
+        const bool zev = chain && chain->GetComm() && std::string(chain->GetComm()) == "ZEV";
+        m_pInterface->qor_setpin(kPinTrst, zev ? 0 : 1);
+    }
+    if (useProjectQoren) {
+        if (const int state = firstPin("QOREN"); state != ABSENT)
+            m_pInterface->qor_setpin(kPinQoren, static_cast<unsigned char>(state));
+    } else {
+        m_pInterface->qor_setpin(kPinQoren, qorenLevel ? 1 : 0);
+    }
+    ProjectLevelPins(project);
+    ProjectLinePins(project);
+    Flush();
+    if (m_bJtagChain == 1) {
+        m_pInterface->move_to_id_state(true, 0);
+        return;
+    }
+    m_pInterface->move_to_id_state(false, 0);
+    m_pInterface->execute(false);
+    m_pInterface->move_to_id_state(false, 0);
+    Flush();
+}
+
+int CChainScanner::VerifyChain(XcfProject* project, XcfChain* chain, int* failIndex)
+{
+    int ignored = 0;
+    if (!failIndex)
+        failIndex = &ignored;
+    *failIndex = 0;
+    if (!m_pInterface || !project || !chain)
+        return kScanChainFailed;
+    if (chain->GetComm() && std::string(chain->GetComm()) == "ZEV")
+        return VerifyZevChain(project, chain, failIndex);
+    return VerifyJtagChain(project, chain, failIndex);
+}
+
+// A device whose ID does not match: in debug mode a warning, and the other
+// devices are still verified; else the failure that ends the verification.
+int CChainScanner::ReportFailure(XcfChainDev* device, int d, uint32_t expected, uint32_t read, int* failIndex,
+                                 bool& stop)
+{
+    *failIndex = d;
+    if (m_flavour.debugMode && device->GetDeviceOption()->IsDebugMode()) {
+        DisplayMessage(m_context, Format("\r\nWarning: Device#%d %s: Failed to verify the ID \r\n(Expected: 0x%.8X "
+                                         "Read: 0x%.8X). Ignored Error in Debug Mode.\r\n",
+                                         d + 1, Name(device), expected, read));
+        return 1;
+    }
+    DisplayMessage(m_context, Format("\r\nDevice#%d %s: Failed to verify the ID \r\n(Expected: 0x%.8X Read: 0x%.8X).\r\n",
+                                     d + 1, Name(device), expected, read));
+    stop = true;
+    return kScanChainFailed;
+}
+
+bool CChainScanner::RenameByAlias(XcfChainDev* device, const DeviceInfo* record, bool keepPackage)
+{
+    if (!record->GetAliasName() || Name(device) != record->GetAliasName())
+        return false;
+    device->SetName(record->GetCodeName());
+    device->SetFamily(record->GetFamily());
+    device->SetPON(record->GetName());
+    if (!keepPackage)
+        return true;
+    const PackageList* packages = record->GetDevicePackage();
+    const std::string current = device->GetPackage() ? device->GetPackage() : "";
+    for (int i = 0; i < packages->GetPackageCount(); ++i)
+        if (packages->GetPackage(i)->GetType() && current == packages->GetPackage(i)->GetType())
+            return true;
+    if (const Package* first = packages->GetPackage(0))
+        device->SetPackage(first->GetType());
+    return true;
+}
+
+int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* failIndex)
+{
+    const int n = chain->GetDeviceCount();
+    ResetCounters();
+    ProjectLevelPins(project);
+    ProjectLinePins(project);
+    Settle();
+    m_bJtagChain = 0;
+    m_pInterface->move_to_id_state(false, n);
+    if (m_flavour.legacyExecuteStep) {
+        m_pInterface->execute(false);
+        m_pInterface->move_to_id_state(false, n);
+    }
+    SampledClocks(8 * n + 8, [](int i) { return i % 8 != 0; });
+    Pump(1, 1, 0);
+    Collect();
+
+    DeviceList* database = Database();
+    int result = 1;
+    int examined = 0;
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = n - 1 - i;
+        XcfChainDev* device = chain->GetDevice(d);
+        const uint32_t v = ReadBits(r, 8);
+        const bool tevlo = IsTevlo3KPart(device->GetName()) != 0;
+        const DeviceInfo* record = database ? database->GetDeviceWithCommAndID(tevlo ? "DUAL" : "ZEV", v) : nullptr;
+        bool stop = false;
+        if (!record) {
+            if (ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
+                return kScanChainFailed;
+            continue;
+        }
+        if (++examined > kMaxChainDevices)
+            return kScanTooManyDevices;
+        if (record->GetCodeName() && Name(device) == record->GetCodeName())
+            continue;
+        if (!RenameByAlias(device, record, tevlo) &&
+            ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
+            return kScanChainFailed;
+    }
+    if (ReadBits(r, 8) != kZevEndByte)
+        return kScanChainFailed;
+    m_pInterface->execute(false);
+    m_pInterface->move_to_id_state(false, 0);
+    Flush();
+    return result;
+}
+
+int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* failIndex)
+{
+    const int n = chain->GetDeviceCount();
+    ResetCounters();
+    ProjectLevelPins(project);
+    ProjectLinePins(project);
+    Settle();
+
+    DeviceList* database = Database();
+    int extra = 0;
+    for (int d = 0; d < n; ++d)
+        if (IsZelmoPlusFamily(chain->GetDevice(d)->GetFamily()))
+            ++extra;
+    m_bJtagChain = 1;
+    if (CheckDeviceCount(n + extra, 1) != 0)
+        return kScanChainFailed;
+
+    // Instruction scan: each device's ID instruction (BYPASS for bypass types).
+    m_pInterface->SetProtocolState(-1);
+    m_pInterface->move_to_id_state(true, n);
+    m_pInterface->jsclock();
+    m_pInterface->jsclock();
+    m_pInterface->sclock();
+    m_pInterface->sclock();
+    m_pInterface->SetProtocolState(1);
+    m_pInterface->qor_setpin(kPinTdi, 1);
+    ResetCounters();
+    std::vector<bool> bits;
+    for (int i = 0; i < n; ++i) {
+        XcfChainDev* device = chain->GetDevice(n - 1 - i);
+        uint32_t value = 0;
+        int length = 0;
+        bool bypass = false;
+        bool recorded = true;   // the length comes from the device's record or the database
+        if (IsBypassType(device, m_flavour.flashProgrammerBypassed)) {
+            length = device->GetByPass()->GetInstrLen();
+            bypass = true;
+        } else if (IsTevlo3KPart(device->GetName())) {
+            length = 5;
+            value = kDualIdInstruction;
+        } else if (const DeviceInfo* record = database ? database->GetDeviceWithCodeName(device->GetName()) : nullptr) {
+            length = record->GetIRLength();
+            const char* family = database->GetIDCodeInstwfamilyName(record->GetFamily());
+            unsigned long parsed = 0;
+            const std::string familyName = record->GetFamily() ? record->GetFamily() : "";
+            if (m_flavour.idInstructionByRule ? IsBypassDevice(record, 2) != 0
+                                              : familyName == "Custom" || familyName == "IEEE 1532")
+                value = record->GetIDInstruction();
+            else if (family && *family && std::sscanf(family, "%lx", &parsed) == 1)
+                value = static_cast<uint32_t>(parsed);
+            else if (record->GetVendor() && std::string(record->GetVendor()) == "Pelmor")
+                value = 1;
+            else
+                value = 0x16;
+        } else {
+            recorded = false;   // a part of no record adds no bits
+        }
+        if (recorded && !bkit::IsInstructionLength(length)) {
+            DisplayMessage(m_context, "\r\nDevice#" + std::to_string(n - i) + " " + std::string(Name(device)) +
+                                          ": The instruction register length " + std::to_string(length) +
+                                          " is not from 1 to " + std::to_string(bkit::kMaxInstructionLength) +
+                                          " bits.\r\n");
+            return kScanChainFailed;
+        }
+        if (bypass)
+            AppendBypassInstruction(device, length, bits);
+        else
+            for (int b = 0; b < length; ++b)
+                bits.push_back(b < 32 && ((value >> b) & 1u));
+    }
+    for (size_t i = 0; i < bits.size(); ++i) {
+        const bool last = i + 1 == bits.size();
+        if (last)
+            bits[i] ? m_pInterface->jone() : m_pInterface->jzero();
+        else
+            bits[i] ? m_pInterface->one() : m_pInterface->zero();
+    }
+    Pump(1, 1, 1);
+    ResetCounters();
+
+    // Data scan: every ID register, then 32 bits of the closing pattern.
+    m_pInterface->qor_setpin(kPinTms, 0);
+    m_pInterface->sclock();
+    m_pInterface->jsclock();
+    m_pInterface->jsclock();
+    m_pInterface->jsclock();
+    m_pInterface->sclock();
+    m_pInterface->sclock();
+    m_pInterface->SetProtocolState(2);
+    m_pInterface->qor_setpin(kPinTdi, 1);
+    ResetCounters();
+    int total = 32;
+    for (int i = 0; i < n; ++i) {
+        XcfChainDev* device = chain->GetDevice(n - 1 - i);
+        total += IsBypassType(device, m_flavour.flashProgrammerBypassed)                        ? 1
+                 : IsTevlo3KPart(device->GetName())          ? 8
+                 : IsZelmoPlusFamily(device->GetFamily())    ? 33
+                                                             : 32;
+    }
+    for (int k = 1; k <= total; ++k) {
+        m_pInterface->qor_SDO();
+        ++m_samples;
+        const bool one = k % 32 != 0;
+        if (k == total)
+            one ? m_pInterface->jone() : m_pInterface->jzero();
+        else
+            one ? m_pInterface->one() : m_pInterface->zero();
+    }
+    Pump(1, 1, 1);
+    Collect();
+
+    int result = 1;
+    int examined = 0;
+    int r = 0;
+    for (int i = 0; i < n; ++i) {
+        const int d = n - 1 - i;
+        XcfChainDev* device = chain->GetDevice(d);
+        bool stop = false;
+        if (IsBypassType(device, m_flavour.flashProgrammerBypassed)) {
+            if (Sample(r++) == 1)
+                DisplayMessage(m_context,
+                               Format("\r\nWarning: Device#%d %s: Shift out '1' instead of '0' from Bypass "
+                                      "register.\r\n",
+                                      d + 1, Name(device), 0, 0));
+            if (++examined > kMaxChainDevices)
+                return kScanTooManyDevices;
+            continue;
+        }
+        if (IsTevlo3KPart(device->GetName())) {
+            const uint32_t v = ReadBits(r, 8);
+            if (++examined > kMaxChainDevices)
+                return kScanTooManyDevices;
+            const DeviceInfo* record =
+                database ? database->GetDeviceWithCommAndIDAndCodeName("DUAL", v, device->GetName()) : nullptr;
+            if (!(record && record->GetCodeName() && Name(device) == record->GetCodeName()))
+                result = ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0 ? kScanChainFailed
+                                                                                               : result;
+            if (stop)
+                return kScanChainFailed;
+            continue;
+        }
+        if (IsZelmoPlusFamily(device->GetFamily()))
+            ++r;
+        const uint32_t v = ReadBits(r, 32);
+        if (++examined > kMaxChainDevices)
+            return kScanTooManyDevices;
+        const int verdict = VerifyJtagDevice(device, d, v, failIndex);
+        if (verdict < 0)
+            return verdict;
+    }
+    if (ReadBits(r, 32) != kJtagEndWord)
+        return kScanChainFailed;
+
+    m_pInterface->sclock();
+    m_pInterface->jsclock();
+    m_pInterface->sclock();
+    ResetCounters();
+    Clocks(r, false);
+    m_pInterface->jzero();
+    Pump(1, 1, 1);
+    ResetCounters();
+    m_pInterface->move_to_id_state(true, 0);
+    return result;
+}
+
+// One JTAG device against the ID read: 1 verified (or ignored in debug
+// mode), -16 failed.
+int CChainScanner::VerifyJtagDevice(XcfChainDev* device, int d, uint32_t v, int* failIndex)
+{
+    DeviceList* database = Database();
+    bool stop = false;
+    if (!database)
+        return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
+    if (const DeviceInfo* named = database->GetDeviceWithCommAndIDAndCodeName("JTAG", v, device->GetName())) {
+        if (named->GetCodeName() && Name(device) == named->GetCodeName())
+            return 1;
+        return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
+    }
+    if (const DeviceInfo* record = database->GetDeviceWithCommAndID("JTAG", v)) {
+        const bool same = record->GetCodeName() && Name(device) == record->GetCodeName();
+        if (!same && !RenameByAlias(device, record, true))
+            return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
+        if (device->GetDeviceID() != record->GetjtagDeviceID()) {
+            device->SetDeviceID(record->GetjtagDeviceID());
+            // The generated algorithm file was made for the old ID.
+            if (device->GetSVPFile() && *device->GetSVPFile()) {
+                std::error_code error;
+                std::filesystem::remove(device->GetSVPFile(), error);
+                device->SetSVPFile("");
+            }
+        }
+        return 1;
+    }
+    if (device->GetDeviceID() != v)
+        return ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop);
+    DeviceInfo* own = database->GetDeviceWithCodeName(device->GetName());
+    if (!own)
+        return 1;
+    // An unattended run accepts no new board ID: only a person may answer Yes.
+    const std::string question =
+        Format("\r\nDevice#%d %s: Detected New Device ID (0x%.8X). Continue?\r\n", d + 1, Name(device), v, 0);
+    const bool yes = !m_context.g_bCommandLineMode && DisplayYesNoBox(m_context, question);
+    if (yes) {
+        own->SetjtagDeviceID(v);
+        return 1;
+    }
+    if (m_context.g_bCommandLineMode)
+        DisplayMessage(m_context, question);
+    *failIndex = d;
+    DisplayMessage(m_context, Format("\r\nDevice#%d %s: Failed to verify the ID \r\n(Expected: 0x%.8X Read: 0x%.8X).\r\n",
+                                     d + 1, Name(device), own->GetjtagDeviceID(), v));
+    return kScanChainFailed;
+}
+
+int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
+{
+    if (jtagFlag == 0)
+        return 0;
+    if (!m_pInterface)
+        return -1;
+    const int n = count;
+    m_pInterface->SetProtocolState(-1);
+    m_pInterface->move_to_id_state(jtagFlag != 0, n);
+    m_pInterface->jsclock();
+    m_pInterface->jsclock();
+    m_pInterface->sclock();
+    m_pInterface->sclock();
+    m_pInterface->SetProtocolState(1);
+    m_pInterface->qor_setpin(kPinTdi, 1);
+    ResetCounters();
+    Clocks(799, true);
+    m_pInterface->jone();
+    m_pInterface->zero();
+    Pump(0, 0, 1);
+    ResetCounters();
+
+    m_pInterface->qor_setpin(kPinTdi, 0);
+    m_pInterface->qor_setpin(kPinTms, 0);
+    m_pInterface->sclock();
+    m_pInterface->qor_setpin(kPinTms, 0);
+    m_pInterface->sclock();
+    m_pInterface->jsclock();
+    m_pInterface->jsclock();
+    m_pInterface->jsclock();
+    m_pInterface->sclock();
+    m_pInterface->sclock();
+    m_pInterface->SetProtocolState(2);
+    m_pInterface->qor_setpin(kPinTdi, 1);
+    ResetCounters();
+    Clocks(100, true);
+    Pump(0, 0, 0);
+    ResetCounters();
+
+    SampledClocks(100, [](int) { return false; });
+    Pump(1, 1, 0);
+    Collect();
+    int missing1 = 0;
+    int surplus1 = 0;
+    int missing2 = 0;
+    int surplus2 = 0;
+    for (int i = 0; i < 100; ++i) {
+        const int s = Sample(i);
+        if (i < n && s == 0)
+            ++missing1;
+        if (i >= n && s == 1)
+            ++surplus1;
+    }
+    ResetCounters();
+    for (int i = 0; i < 100; ++i) {
+        m_pInterface->qor_SDO();
+        ++m_samples;
+        if (i == 99) {
+            m_pInterface->jone();
+            m_pInterface->zero();
+        } else {
+            m_pInterface->one();
+        }
+    }
+    Pump(1, 1, 1);
+    Collect();
+    for (int i = 0; i < 100; ++i) {
+        const int s = Sample(i);
+        if (i < n && s == 1)
+            ++missing2;
+        if (i >= n && s == 0)
+            ++surplus2;
+    }
+    m_pInterface->qor_setpin(kPinTdi, 0);
+    m_pInterface->qor_setpin(kPinTms, 0);
+    m_pInterface->sclock();
+    ResetCounters();
+    m_pInterface->move_to_id_state(jtagFlag != 0, 0);
+
+    if (missing1 == 0 && surplus1 == 0 && missing2 == 0 && surplus2 == 0)
+        return 0;
+    const char* mismatch =
+        "\r\n\tError: number of Devices on Board (%d) do not match number of Devices Setup (%d).\r\n";
+    std::vector<char> text(256);
+    if (missing1 != 0 && missing1 == missing2)
+        std::snprintf(text.data(), text.size(), mismatch, n - missing1, n);
+    else if (surplus1 != 0 && surplus1 == surplus2)
+        std::snprintf(text.data(), text.size(), mismatch, n + surplus1, n);
+    else
+        std::snprintf(text.data(), text.size(), "\r\n\tConnection Error. Please check the JTAG signals connection.\r\n");
+    DisplayMessage(m_context, text.data());
+    // What the check's closing lines leave unsaid: why the chain failed.
+    tarkon::NoteRunEnding(m_context, text.data());
+    return -1;
+}

@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
+#include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/tarkon/cablescan/CChainScanner.h"
+#include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
+#include "sim/SimDevice.h"
+#include "sim/SimLegacyChain.h"
+
+namespace {
+
+using dialogstest::BoardTest;
+
+class ChainScanTest : public BoardTest {
+protected:
+    // Scans the board into a fresh project and lists it from the TDI side,
+    // as the AutoScan commands do.
+    int Scan(int option = 0)
+    {
+        project = std::make_unique<XcfProject>();
+        CChainScanner scanner(shell.context);
+        EXPECT_EQ(scanner.InitCable(), 0);
+        scanner.m_nScanOption = option;
+        const int result = scanner.ScanBoard(project.get(), false, false);
+        for (int c = 0; c < project->GetChainCount(); ++c)
+            project->GetChain(c)->FlipDeviceOrder();
+        return result;
+    }
+
+    // Verifies chain 0 of the project on the board as the configuration
+    // check does.
+    int Verify(int* failIndex)
+    {
+        CChainScanner scanner(shell.context);
+        scanner.InitCable();
+        XcfChain* chain = project->GetChain(0);
+        scanner.MoveToIDState(project.get(), chain, false, true, false, false);
+        return scanner.VerifyChain(project.get(), chain, failIndex);
+    }
+
+    std::string Messages() { return shell.ui.Pane() + shell.Console(); }
+
+    XcfChainDev* Device(int index) { return project->GetChain(0)->GetDevice(index); }
+
+    std::unique_ptr<XcfProject> project;
+};
+
+TEST_F(ChainScanTest, DefaultBoardScansIntoThreeNamedRecords)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_EQ(project->GetChainCount(), 1);
+    XcfChain* chain = project->GetChain(0);
+    EXPECT_STREQ(chain->GetComm(), "JTAG");
+    ASSERT_EQ(chain->GetDeviceCount(), 3);
+    struct Expect {
+        const char* name;
+        uint32_t id;
+        int irLength;
+        const char* bypass;
+        const char* package;
+    };
+    const Expect expected[] = {
+        {"sl64", 0x1A5C0EFB, 6, "111111", "SIM6"},
+        {"sl128", 0x2B6D1EFB, 8, "11111111", "SIM8"},
+        {"sf256", 0x3C7E2EFB, 8, "11111111", "SIM8"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        XcfChainDev* d = chain->GetDevice(i);
+        EXPECT_STREQ(d->GetName(), expected[i].name) << i;
+        EXPECT_EQ(d->GetDeviceID(), expected[i].id) << i;
+        EXPECT_EQ(d->GetByPass()->GetInstrLen(), expected[i].irLength) << i;
+        EXPECT_STREQ(d->GetByPass()->GetInstr(), expected[i].bypass) << i;
+        EXPECT_STREQ(d->GetPackage(), expected[i].package) << i;
+        EXPECT_STREQ(d->GetOperation(), "Erase,Program,Verify") << i;
+        EXPECT_STREQ(d->GetComm(), "JTAG") << i;
+    }
+}
+
+TEST_F(ChainScanTest, ScannedBoardVerifies)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1);
+    EXPECT_EQ(failIndex, 0);
+}
+
+TEST_F(ChainScanTest, DeviceWithoutIdcodeIsABypassPlaceholder)
+{
+    UseBoard("scan_noidcode.json");
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 3);
+    EXPECT_STREQ(Device(0)->GetName(), "sl64");
+    EXPECT_STREQ(Device(1)->GetName(), "JTAG-NOP");
+    EXPECT_EQ(Device(1)->GetDeviceID(), 0u);
+    EXPECT_STREQ(Device(1)->GetOperation(), "Bypass");
+    EXPECT_EQ(Device(1)->GetByPass()->GetInstrLen(), 0);
+    EXPECT_STREQ(Device(2)->GetName(), "sf256");
+}
+
+TEST_F(ChainScanTest, DualCandidateBecomesTheDualDeviceOnAFullScan)
+{
+    UseBoard("scan_dual.json");
+    ASSERT_EQ(Scan(1), kScanOk);
+    ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
+    EXPECT_STREQ(Device(0)->GetName(), "sd32");
+    EXPECT_STREQ(Device(0)->GetComm(), "DUAL");
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0x5Au);
+    EXPECT_EQ(Device(0)->GetByPass()->GetInstrLen(), 5);
+    EXPECT_STREQ(Device(1)->GetName(), "sl128");
+
+    // The limited scan leaves the placeholder.
+    ASSERT_EQ(Scan(0), kScanOk);
+    EXPECT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+}
+
+TEST_F(ChainScanTest, FiveBitRegisterWithAnotherCaptureIsNoDualCandidate)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[
+        {"name":"D1","irLength":5,"irCapture":"00101","registers":[{"name":"DUALID","length":8,"capture":"0x5A"}],
+         "instructions":[{"name":"DUALID","opcode":"10101","register":"DUALID"}]},
+        {"name":"U2","irLength":8,"idcode":"0x2B6D1EFB"}]})",
+                                 "five bits", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(1), kScanOk);
+    EXPECT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    EXPECT_STREQ(Device(1)->GetName(), "sl128");
+}
+
+// A bypass instruction of more than 32 bits goes out whole: the 40 ones of
+// BYPASS, not the 32 of them and 8 zeros that select another register.
+TEST_F(ChainScanTest, AFortyBitBypassInstructionIsShiftedWhole)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[
+        {"name":"D1","irLength":40,"registers":[{"name":"R","length":32,"capture":"0x00000000"}],
+         "instructions":[{"name":"NOTBYPASS","opcode":"0x00FFFFFFFF","register":"R"}]},
+        {"name":"U2","irLength":8,"idcode":"0x2B6D1EFB",
+         "instructions":[{"name":"IDCODE","opcode":"0x01","register":"IDCODE"}]}]})",
+                                 "forty bits", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
+    ASSERT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    std::string ones(40, '1');
+    Device(0)->GetByPass()->SetInstrLen(40);
+    Device(0)->GetByPass()->SetInstr(ones.data());
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+
+    // A length no device has is refused with its device, before the cable.
+    Device(0)->GetByPass()->SetInstrLen(100000000);
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_NE(Messages().find("Device#1 JTAG-NOP: The instruction register length 100000000 is not from 1 to 1024 bits."),
+              std::string::npos)
+        << Messages();
+}
+
+TEST_F(ChainScanTest, UnlistedIdBecomesAPlaceholderCarryingTheId)
+{
+    board->Chain().Device(0).SetIdcode(0x0BADC0DF);
+    ASSERT_EQ(Scan(), kScanOk);
+    EXPECT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0x0BADC0DFu);
+    EXPECT_STREQ(Device(0)->GetOperation(), "Bypass");
+}
+
+TEST_F(ChainScanTest, SharedIdGivesTheNameList)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    const XcfChainDev* u3 = Device(2);
+    ASSERT_EQ(u3->GetNameListCount(), 2);
+    EXPECT_STREQ(u3->GetListName(0), "sf256");
+    EXPECT_STREQ(u3->GetListName(1), "sf256b");
+}
+
+TEST_F(ChainScanTest, BoardFaultsFailTheScan)
+{
+    struct Case {
+        const char* name;
+        const char* board;
+        int stuckTdo; // -1: none
+        int result;
+    };
+    const Case cases[] = {
+        {"stuck TDO high", "default.json", 1, kScanChainFailed},
+        {"stuck TDO low", "default.json", 0, kScanChainFailed},
+        {"101 devices", "scan_101.json", -1, kScanTooManyDevices},
+    };
+    for (const Case& c : cases) {
+        UseBoard(c.board);
+        if (c.stuckTdo >= 0)
+            board->Chain().SetStuckTdo(c.stuckTdo);
+        EXPECT_EQ(Scan(), c.result) << c.name;
+    }
+}
+
+TEST_F(ChainScanTest, DatabaseWithoutPlaceholderFailsABypassScan)
+{
+    UseBoard("scan_noidcode.json");
+    DeviceList* database = shell.context.g_pDeviceList.get();
+    ASSERT_NE(database->GetDeviceWithCodeName("JTAG-NOP"), nullptr);
+    database->DeleteFamily("Generic JTAG Device");
+    EXPECT_EQ(Scan(), kScanChainFailed);
+}
+
+// ---- ID verification ----
+
+TEST_F(ChainScanTest, WrongIdcodeFailsWithExpectedAndRead)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    board->Chain().Device(1).SetIdcode(0x2B6D1EFD);
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_EQ(failIndex, 1);
+    EXPECT_NE(Messages().find("Device#2 sl128: Failed to verify the ID \r\n(Expected: 0x2B6D1EFB Read: 0x2B6D1EFD)."),
+              std::string::npos)
+        << Messages();
+}
+
+TEST_F(ChainScanTest, DebugModeWarnsAndVerifiesTheOtherDevices)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    Device(2)->GetDeviceOption()->SetDebugMode(1);
+    board->Chain().Device(2).SetIdcode(0x0BADC0DF);
+    board->Chain().Device(0).SetIdcode(0x0BADC0DF);
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    const std::string log = Messages();
+    EXPECT_NE(log.find("Warning: Device#3 sf256: Failed to verify the ID"), std::string::npos) << log;
+    // The device after the ignored one was still examined.
+    EXPECT_NE(log.find("Device#1 sl64: Failed to verify the ID"), std::string::npos) << log;
+    EXPECT_EQ(failIndex, 0);
+}
+
+TEST_F(ChainScanTest, CommandLineAnswersNoToANewDeviceId)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    // The project names U2 with the board's ID, but the database lists
+    // sl128 under another one.
+    DeviceInfo* record = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl128");
+    board->Chain().Device(1).SetIdcode(0x2B6D1EFD);
+    Device(1)->SetDeviceID(0x2B6D1EFD);
+    shell.context.g_bCommandLineMode = true;
+    shell.context.g_bConsoleOutput = true;
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_EQ(record->GetjtagDeviceID(), 0x2B6D1EFBu);
+    EXPECT_NE(Messages().find("Detected New Device ID (0x2B6D1EFD)"), std::string::npos);
+
+    shell.context.g_bCommandLineMode = false;
+    shell.ui.answers = {tarkon::kAnswerYes};
+    EXPECT_EQ(Verify(&failIndex), 1);
+    EXPECT_EQ(record->GetjtagDeviceID(), 0x2B6D1EFDu);
+}
+
+TEST_F(ChainScanTest, DeviceCountAndConnectionFaults)
+{
+    struct Case {
+        const char* name;
+        std::string fault; // board text after "faults":
+        std::string text;
+    };
+    const Case cases[] = {
+        {"extra device", R"({ "extraDevice": { "position": 1, "name": "X", "irLength": 4, "idcode": "0x0000A001" } })",
+         "Error: number of Devices on Board (4) do not match number of Devices Setup (3)."},
+        {"broken chain", R"({ "breakAfter": 1 })", "Connection Error. Please check the JTAG signals connection."},
+    };
+    for (const Case& c : cases) {
+        UseBoard("default.json");
+        ASSERT_EQ(Scan(), kScanOk) << c.name;
+        std::string text = sim::DefaultBoardText();
+        text = text.substr(0, text.rfind('}')) + ", \"faults\": " + c.fault + "}";
+        std::string error;
+        board = sim::SimBoard::Parse(text, c.name, error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        int failIndex = -1;
+        EXPECT_EQ(Verify(&failIndex), kScanChainFailed) << c.name;
+        EXPECT_NE(Messages().find(c.text), std::string::npos) << c.name << Messages();
+    }
+}
+
+TEST_F(ChainScanTest, MissingDeviceIsCountedFromTheBypassRegisters)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    XcfChainDev* extra = project->GetChain(0)->NewDevice();
+    extra->SetName("sl128");
+    extra->SetDeviceID(0x2B6D1EFB);
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_NE(Messages().find("number of Devices on Board (3) do not match number of Devices Setup (4)"),
+              std::string::npos)
+        << Messages();
+}
+
+TEST_F(ChainScanTest, LegacyChainScansAsZevAndVerifies)
+{
+    auto legacy = std::make_shared<sim::SimLegacyChain>();
+    legacy->Add(std::make_unique<sim::SimLegacyDevice>("L1", 0xA7, 4, 16, 2));
+    legacy->Add(std::make_unique<sim::SimLegacyDevice>("L2", 0x5C, 4, 16, 2));
+    board->SetResponder(legacy);
+    ASSERT_EQ(Scan(), kScanOk);
+    XcfChain* chain = project->GetChain(0);
+    EXPECT_STREQ(chain->GetComm(), "ZEV");
+    ASSERT_EQ(chain->GetDeviceCount(), 2);
+    EXPECT_STREQ(Device(0)->GetName(), "zla7");
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0xA7u);
+    EXPECT_STREQ(Device(1)->GetName(), "zl5c");
+    EXPECT_STREQ(Device(1)->GetOperation(), "Erase,Program,Verify");
+    EXPECT_STREQ(Device(1)->GetPackage(), "PLCC44");
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1);
+
+    // A device the database does not know stops the scan.
+    legacy->Add(std::make_unique<sim::SimLegacyDevice>("L3", 0x33, 4, 16, 2));
+    EXPECT_EQ(Scan(), kScanChainFailed);
+}
+
+// The program's own database: the default board's devices and the
+// generic entries.
+class ProgramDatabaseScan : public ChainScanTest {
+protected:
+    void SetUp() override
+    {
+        ChainScanTest::SetUp();
+        namespace fs = std::filesystem;
+        const std::string db = shell.context.g_strDatabaseDir;
+        fs::remove_all(db);
+        fs::copy(std::string(TARKON_SOURCE_DIR) + "/data/DataBase", db, fs::copy_options::recursive);
+        ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(shell.context), 0);
+    }
+};
+
+TEST_F(ProgramDatabaseScan, DefaultBoardIsNamedVerifiedAndHasItsOperations)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    const char* names[] = {"sb24", "sb16", "sf256"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(Device(i)->GetName(), names[i]) << i;
+        EXPECT_STREQ(Device(i)->GetOperation(), "Erase,Program,Verify") << i;
+        EXPECT_STRNE(Device(i)->GetPackage(), "All") << i;
+    }
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+
+    UseBoard("scan_noidcode.json");
+    ASSERT_EQ(Scan(), kScanOk);
+    EXPECT_STREQ(Device(1)->GetName(), "JTAG-NOP");
+}
+
+// The check loads a family's ID instruction as its text reads in
+// hexadecimal: an Orbit CPLD answers with its IDCODE only to 0x16, and
+// every other opcode (0x10 among them) selects BYPASS.
+TEST_F(ProgramDatabaseScan, AnOrbitCpldVerifiesThroughItsFamilysIdInstruction)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[{"name":"OR64","irLength":8,"idcode":"0x0106456B",
+        "instructions":[{"name":"IDCODE","opcode":"0x16","register":"IDCODE"}]}]})",
+                                 "one Orbit CPLD", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(), kScanOk);
+    EXPECT_STREQ(Device(0)->GetName(), "or64");
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+}
+
+TEST(TevloNames, AreMatchedIgnoringCase)
+{
+    EXPECT_EQ(CChainScanner::IsTevlo3KPart("tevlo3256e"), 1);
+    EXPECT_EQ(CChainScanner::IsTevlo3KPart("6192"), 1);
+    EXPECT_EQ(CChainScanner::IsTevlo3KPart("Tevlo1016"), 0);
+    EXPECT_EQ(CChainScanner::IsTevlo3KPart(nullptr), 0);
+}
+
+// ---- Diagnosis ----
+
+class DiagnosisTest : public ChainScanTest {
+protected:
+    // The diagnosis project as the board diagnostics command builds it.
+    std::unique_ptr<XcfProject> DiagnosisProject()
+    {
+        auto diagnosis = std::make_unique<XcfProject>();
+        for (int c = 0; c < project->GetChainCount(); ++c) {
+            XcfChain* chain = diagnosis->NewChain();
+            chain->SetComm(project->GetChain(c)->GetComm());
+            for (int j = 0; j < project->GetChain(c)->GetDeviceCount(); ++j) {
+                XcfChainDev* d = chain->NewDevice();
+                d->SetPos(static_cast<uint16_t>(j + 1));
+                d->SetName("????");
+                d->SetDeviceID(0);
+            }
+        }
+        return diagnosis;
+    }
+
+    static std::string Marks(const XcfChainDev* device)
+    {
+        std::string marks;
+        for (int i = 0; i < device->GetPinCount(); ++i)
+            if (device->GetPinState(i) == 9)
+                marks += std::string(marks.empty() ? "" : ",") + device->GetPinName(i);
+        return marks;
+    }
+
+    int Diagnose(XcfProject* diagnosis, int chainIndex = 0)
+    {
+        CChainScanner scanner(shell.context);
+        scanner.InitCable();
+        int suspect = -1;
+        scanner.MoveToIDState(project.get(), project->GetChain(chainIndex), false, true, false, false);
+        scanner.DiagnoseChain(project.get(), diagnosis, &suspect, false, true, chainIndex);
+        return suspect;
+    }
+};
+
+TEST_F(DiagnosisTest, HealthyChainGetsOnlyTheTdiMark)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    auto diagnosis = DiagnosisProject();
+    EXPECT_EQ(Diagnose(diagnosis.get()), 0);
+    XcfChain* d = diagnosis->GetChain(0);
+    EXPECT_EQ(Marks(d->GetDevice(0)), "TDI");
+    EXPECT_EQ(Marks(d->GetDevice(1)), "");
+    EXPECT_STREQ(d->GetDevice(1)->GetName(), "sl128");
+    EXPECT_EQ(d->GetDevice(2)->GetDeviceID(), 0x3C7E2EFBu);
+}
+
+TEST_F(DiagnosisTest, BrokenChainMarksTheSignalsAtTheBreak)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    // The two devices nearest TDO answer; the one before them does not.
+    board->Chain().Device(0).SetIdcode(0x0BADC0DF);
+    auto diagnosis = DiagnosisProject();
+    EXPECT_EQ(Diagnose(diagnosis.get()), 0);
+    XcfChain* d = diagnosis->GetChain(0);
+    EXPECT_EQ(Marks(d->GetDevice(0)), "TMS,TCK,TDO");
+    EXPECT_EQ(Marks(d->GetDevice(1)), "TDI");
+    EXPECT_STREQ(d->GetDevice(0)->GetName(), "????");
+    EXPECT_EQ(d->GetDevice(0)->GetDeviceID(), 0x0BADC0DFu);
+}
+
+TEST_F(DiagnosisTest, TheChainCalledForIsDiagnosed)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    // Chain 0 a copy that does not match the board; chain 1 the board's.
+    XcfChain* other = project->NewChain();
+    other->SetComm("JTAG");
+    for (int j = 0; j < 3; ++j) {
+        XcfChainDev* d = other->NewDevice();
+        d->SetName(Device(j)->GetName());
+    }
+    Device(0)->SetName("sl128");
+    auto diagnosis = DiagnosisProject();
+    Diagnose(diagnosis.get(), 1);
+    EXPECT_STREQ(diagnosis->GetChain(1)->GetDevice(0)->GetName(), "sl64");
+    EXPECT_EQ(diagnosis->GetChain(0)->GetDevice(0)->GetDeviceID(), 0u);
+    EXPECT_EQ(Marks(diagnosis->GetChain(0)->GetDevice(0)), "");
+}
+
+} // namespace

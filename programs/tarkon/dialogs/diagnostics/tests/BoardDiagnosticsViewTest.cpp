@@ -1,0 +1,160 @@
+// What the Board Diagnostics dialog shows: the signal columns by project,
+// the expected and detected devices with their IDs, the chain separators and
+// the suspected cells.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
+#include "programs/tarkon/dialogs/diagnostics/BoardDiagnosticsView.h"
+
+namespace {
+
+using Marks = std::vector<std::pair<int, int>>;
+
+// sb24 (JTAG, 32-bit ID), zl5 (the older protocol, ID 0x35), lv6 (a
+// device whose level pins are checked: pin kind 6).
+std::unique_ptr<DeviceList> Database()
+{
+    auto list = std::make_unique<DeviceList>();
+    FamilyList* fam = list->NewFamily();
+    fam->SetName("Sim");
+    const auto add = [fam](const char* name, const char* comm, uint32_t id, uint16_t pin) {
+        DeviceInfo* d = fam->NewDevice();
+        d->SetName(name);
+        d->SetCodeName(name);
+        d->SetComm(comm);
+        d->SetIDLength(32);
+        if (std::string(comm) == "JTAG")
+            d->SetjtagDeviceID(id);
+        else
+            d->SetqorDeviceID(id);
+        d->SetPin(pin);
+    };
+    add("sb24", "JTAG", 0x1A5C0EFB, 24);
+    add("zl5", "ZEV", 0x1235, 0);
+    add("lv6", "JTAG", 0x0000A001, 6);
+    return list;
+}
+
+XcfChain* Chain(XcfProject& p, const char* comm, std::initializer_list<const char*> devices)
+{
+    XcfChain* c = p.NewChain();
+    c->SetComm(comm);
+    int pos = 1;
+    for (const char* name : devices) {
+        XcfChainDev* d = c->NewDevice();
+        d->SetName(name);
+        d->SetPos(static_cast<uint16_t>(pos++));
+        d->SetComm(comm);
+    }
+    return c;
+}
+
+class BoardView : public ::testing::Test {
+protected:
+    std::unique_ptr<DeviceList> db = Database();
+    XcfProject config, board;
+};
+
+TEST_F(BoardView, TheColumnsFollowTheProjectsChainsAndPins)
+{
+    struct Case {
+        const char* comm;
+        bool qoren, trst;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"JTAG", false, true, {"TMS", "TCK", "TDI", "TDO", "TRST"}},
+        {"JTAG", true, true, {"TMS", "TCK", "TDI", "TDO", "QOREN", "TRST"}},
+        {"ZEV", true, true, {"MODE", "SCLK", "SDI", "SDO", "QOREN"}},
+    };
+    for (const Case& c : cases) {
+        XcfProject p;
+        Chain(p, c.comm, {"sb24"});
+        if (c.qoren)
+            p.GetOptions()->AddPin("QOREN", LOW);
+        p.GetOptions()->AddPin("TRST", c.trst ? HIGH : ABSENT);
+        const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&p, nullptr, db.get());
+        EXPECT_EQ(v.columns, c.columns) << c.comm;
+        EXPECT_FALSE(v.laidOut);
+        ASSERT_EQ(v.rows.size(), 1u);
+        EXPECT_EQ(v.rows[0].text[2], "Detected Devices");
+    }
+}
+
+TEST_F(BoardView, ExpectedAndDetectedDevicesWithTheirIds)
+{
+    Chain(config, "JTAG", {"sb24", "sb24"});
+    Chain(config, "ZEV", {"zl5"});
+    Chain(config, "JTAG", {"sb24"});
+    XcfChain* b = Chain(board, "JTAG", {"sb24", "????"});
+    b->GetDevice(0)->SetDeviceID(0x1A5C0EFB);
+    b->GetDevice(1)->SetDeviceID(0x12345678);
+    Chain(board, "ZEV", {});
+    const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&config, &board, db.get());
+    ASSERT_EQ(v.rows.size(), 6u) << "headings, two devices, one separator, one, one";
+    EXPECT_EQ(v.rows[1].text[1], "0x1A5C0EFB");
+    EXPECT_EQ(v.rows[1].text[3], "0x1A5C0EFB");
+    EXPECT_EQ(v.rows[2].text[2], "????");
+    EXPECT_EQ(v.rows[2].text[3], "0x12345678");
+    EXPECT_EQ(v.rows[3].text[0], "CHAIN-MARK");
+    EXPECT_EQ(v.rows[4].text[1], "0x35") << "the low byte of the older protocol's ID";
+    EXPECT_EQ(v.rows[4].text[2], "") << "no board device there";
+    EXPECT_EQ(v.rows[5].text[0], "sb24") << "one separator only, before the second chain";
+    ASSERT_EQ(v.reports.size(), 1u);
+    EXPECT_TRUE(v.reports[0].box);
+    EXPECT_NE(v.reports[0].text.find("Number of board devices (2) does not match"), std::string::npos);
+}
+
+TEST_F(BoardView, SuspectedSignalsAreMarkedOnceWhateverMarksThem)
+{
+    config.GetOptions()->AddPin("QOREN", LOW);
+    config.GetOptions()->AddPin("TRST", HIGH);
+    Chain(config, "JTAG", {"lv6", "sb24"});
+    XcfChain* b = Chain(board, "JTAG", {"lv6", "sb24"});
+    XcfChainDev* first = b->GetDevice(0);
+    // The diagnosis suspects QOREN, and its level is wrong on a device of
+    // the level-checked kind: still one mark.
+    first->AddPin("QOREN", static_cast<eSignal>(9));
+    first->AddPin("TRST", LOW);
+    b->GetDevice(1)->AddPin("TDI", static_cast<eSignal>(9));
+    b->GetDevice(1)->AddPin("TRST", LOW); // not checked: sb24 is not of that kind
+    const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&config, &board, db.get());
+    EXPECT_TRUE(v.laidOut);
+    EXPECT_EQ(v.marks, (Marks{{4, 1}, {5, 1}, {2, 2}}));
+}
+
+TEST_F(BoardView, TheProgrammersViewHasNoTrstColumnAndMarksOnlySuspectsAPinSuspectedTwiceStaysMarked)
+{
+    config.GetOptions()->AddPin("QOREN", LOW);
+    config.GetOptions()->AddPin("TRST", HIGH);
+    Chain(config, "JTAG", {"lv6"});
+    XcfChainDev* first = Chain(board, "JTAG", {"lv6"})->GetDevice(0);
+    first->AddPin("TDO", static_cast<eSignal>(9));
+    first->AddPin("TDO", static_cast<eSignal>(9));
+    first->AddPin("QOREN", HIGH); // a wrong level, not a suspect
+    first->AddPin("TRST", static_cast<eSignal>(9));
+    const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&config, &board, db.get(), {false, false});
+    EXPECT_EQ(v.columns, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO", "QOREN"}));
+    EXPECT_EQ(v.marks, (Marks{{3, 1}}));
+}
+
+TEST_F(BoardView, ADifferentDeviceOnTheBoardIsReported)
+{
+    Chain(config, "JTAG", {"sb24"});
+    XcfChain* b = Chain(board, "JTAG", {"lv6"});
+    b->GetDevice(0)->SetDeviceID(0x0000A001);
+    config.GetChain(0)->GetDevice(0)->SetDeviceID(0x1A5C0EFB);
+    const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&config, &board, db.get());
+    ASSERT_EQ(v.reports.size(), 1u);
+    EXPECT_EQ(v.reports[0].text, "Device#1:\tThe configured device sb24 does not match the board device lv6.\r\n");
+    EXPECT_FALSE(v.reports[0].box);
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+// The FPGA loader's pages without their windows: the CPLD or FPGA device,
+// the configuration data with its merge list, the flash device and the
+// hardware set-up.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfFPGADevice.h"
+#include "chain/XcfFlashDevice.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
+#include "programs/tarkon/dialogs/flash/FlashSettings.h"
+#include "programs/tarkon/dialogs/flash/FpgaLoaderConfig.h"
+#include "programs/tarkon/dialogs/flash/FpgaLoaderCpld.h"
+#include "programs/tarkon/dialogs/flash/FpgaLoaderHardware.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
+#include "programs/tarkon/dialogs/flash/tests/FlashTestSupport.h"
+
+namespace {
+
+using namespace dialogs;
+using Strings = std::vector<std::string>;
+
+struct LoaderRequests : FpgaLoaderRequests {
+    dialogstest::FlashRequests flash;
+    std::deque<std::optional<DevicePick>> picks;
+    int longRuns = 0;
+    std::optional<std::string> ChooseFile(const FileRequest& r) override { return flash.ChooseFile(r); }
+    std::optional<FlashPick> SelectFlashDevice(const DeviceList& l, const FlashPick& p) override
+    {
+        return flash.SelectFlashDevice(l, p);
+    }
+    std::optional<DevicePick> SelectDevice(const DeviceList&, const DevicePick&) override
+    {
+        return dialogstest::FlashRequests::Next(picks);
+    }
+    int RunLong(const std::function<int()>& work) override
+    {
+        ++longRuns;
+        return work();
+    }
+};
+
+struct Pages : ::testing::Test {
+    Pages() { dialogstest::LoadFlashDevices(shell.context); }
+    std::string LastBox() const
+    {
+        const Strings b = shell.ui.Texts("box");
+        return b.empty() ? "" : b.back();
+    }
+    std::string File(const std::string& name, const std::string& text)
+    {
+        const std::string path = shell.folder.File(name);
+        shelltest::WriteText(path, text);
+        return path;
+    }
+    shelltest::TestShell shell;
+    LoaderRequests requests;
+    FpgaLoaderState state;
+    FpgaLoaderRecords records;
+};
+
+TEST_F(Pages, TheCpldPageChecksItsDeviceAndWritesTheRecord)
+{
+    CpldPageModel page(shell.context, requests, state, records.cpld);
+    page.OnInitDialog();
+    page[kCpName].text = "sl10";
+    page.OnUpdateDeviceName();
+    EXPECT_EQ(state.cpldFamily, "SimLoader");
+    EXPECT_EQ(page.Controls().at(kCpPackage).text, "SIM10");
+    EXPECT_EQ(page.Controls().at(kCpOperation).box.items, (Strings{"Bypass"}));
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_TRUE(records.cpld);
+    EXPECT_STREQ(records.cpld->GetName(), "sl10");
+    EXPECT_STREQ(records.cpld->GetOperation(), "Bypass");
+    EXPECT_EQ(records.cpld->GetByPass()->GetInstrLen(), 8);
+    EXPECT_STREQ(records.cpld->GetByPass()->GetInstr(), "11111111");
+    EXPECT_EQ(records.cpld->GetDeviceID(), 0x4D2A0EFBu);
+}
+
+TEST_F(Pages, TheCpldPageRefusesWhatTheLoaderCannotUse)
+{
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* flashFamily;
+        const char* bsdl; // "" none, "missing" a path without file
+        const char* message;
+        int result;
+    };
+    const Case cases[] = {
+        {"no device", "", "", "", "Please Select CPLD Device.\r\n", -1},
+        // An SPI flash needs no loader device of its own.
+        {"no device, SPI flash", "", "SimSPI Flash", "", "", 0},
+        {"unreadable BSDL", "sl10", "SimSPI Flash", "missing", "Invalid BSDL File", -1},
+    };
+    for (const Case& c : cases) {
+        records.cpld.reset();
+        state.flashFamily = c.flashFamily;
+        CpldPageModel page(shell.context, requests, state, records.cpld);
+        page.OnInitDialog();
+        page[kCpName].text = c.device;
+        page.OnUpdateDeviceName();
+        page[kCpBsdl].text = *c.bsdl ? shell.folder.File("missing.bsd") : "";
+        const std::size_t before = shell.ui.Texts("box").size();
+        EXPECT_EQ(page.SaveSetting(true), c.result) << c.name;
+        if (*c.message)
+            EXPECT_EQ(LastBox(), c.message) << c.name;
+        else
+            EXPECT_EQ(shell.ui.Texts("box").size(), before) << c.name;
+    }
+    ASSERT_TRUE(records.cpld);
+    EXPECT_STREQ(records.cpld->GetName(), "sl10");
+}
+
+// An FPGA chosen without its package, when a package names a default data
+// file: the package is asked for once, and the chosen package's own file
+// becomes the data file.
+TEST_F(Pages, AnFpgaChosenWithoutItsPackageIsAskedForItOnceAndTakesThatPackagesFile)
+{
+    DeviceInfo* device = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl10");
+    ASSERT_TRUE(device);
+    device->GetDevicePackage()->GetPackage("SIM10")->SetINI("sl10_sim10.ini");
+    Package* second = device->GetDevicePackage()->NewPackage();
+    second->SetType("SIM20");
+    second->SetPON("SL10-SIM20");
+    second->SetINI("sl10_sim20.ini");
+    const std::string folder = shell.context.g_strDatabaseDir + "/Loader";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"sl10_sim10.ini", "sl10_sim20.ini"})
+        shelltest::WriteText(folder + "/" + name, "[Loader]\n");
+    using Pick = std::optional<DevicePick>;
+    const Pick noPackage = DevicePick{"SimLoader", "sl10", "All", ""};
+    struct Case {
+        const char* name;
+        std::vector<Pick> picks;
+        std::vector<std::string> boxes;
+        const char* package;
+        const char* dataFile; // under the folder; "" none
+    };
+    const Case cases[] = {
+        {"asked, first package", {noPackage, DevicePick{"SimLoader", "sl10", "SIM10", "SL10-SIM10"}},
+         {"Please Select Device Package."}, "SIM10", "sl10_sim10.ini"},
+        {"asked, cancelled", {noPackage, std::nullopt},
+         {"Please Select Device Package.", "Device Package is not valid.\r\n"}, "", ""},
+        {"asked, no package again", {noPackage, noPackage},
+         {"Please Select Device Package.", "Device Package is not valid.\r\n"}, "", ""},
+        {"chosen with its package", {DevicePick{"SimLoader", "sl10", "SIM20", "SL10-SIM20"}}, {}, "SIM20",
+         "sl10_sim20.ini"},
+    };
+    for (const Case& c : cases) {
+        records.cpld.reset();
+        const std::size_t before = shell.ui.Texts("box").size();
+        requests.picks.assign(c.picks.begin(), c.picks.end());
+        CpldPageModel page(shell.context, requests, state, records.cpld);
+        page.OnInitDialog();
+        page.OnSelectDevice();
+        EXPECT_TRUE(requests.picks.empty()) << c.name;
+        const Strings boxes = shell.ui.Texts("box");
+        EXPECT_EQ(Strings(boxes.begin() + static_cast<std::ptrdiff_t>(before), boxes.end()), c.boxes) << c.name;
+        const std::string file = *c.dataFile ? folder + "/" + c.dataFile : "";
+        EXPECT_EQ(page.Controls().at(kCpDataFile).text, file) << c.name;
+        if (!*c.package)
+            continue;
+        EXPECT_EQ(page.Controls().at(kCpPackage).text, c.package) << c.name;
+        EXPECT_TRUE(page.Controls().at(kCpDefault).shown) << c.name;
+        EXPECT_FALSE(page.Controls().at(kCpBsdl).enabled) << c.name;
+        EXPECT_EQ(page.Controls().at(kCpOperation).box.text, "Bypass") << c.name;
+    }
+}
+
+// A JEDEC file of a family whose devices differ only in their
+// clock-data-recovery settings makes the variant it names the device's, and
+// the record's part number that of the page's package.
+TEST_F(Pages, AJedecFileNamesTheClockDataRecoveryVariantOfItsDevice)
+{
+    DeviceInfo* device = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl10");
+    ASSERT_TRUE(device);
+    Package* package = device->GetDevicePackage()->GetPackage("SIM10");
+    ASSERT_TRUE(package);
+    package->SetAliasPON("SL10H-SIM10");
+    device->SetDeviceIDMaskBackup(0x0FFFFFFF);
+    struct Case {
+        const char* name;
+        bool cdrFamily;
+        const char* fileDevice;
+        int qf;
+        const char* devicePon;
+        const char* recordPon;
+        unsigned idMask;
+    };
+    const Case cases[] = {
+        {"variant taken", true, "SL10H", 1000000, "SL10H", "SL10H-SIM10", 0xFFFFFFFFu},
+        {"no variant mark", true, "SL10", 1000000, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+        {"family without variants", false, "SL10H", 1000000, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+        {"no fuse count", true, "SL10H", 0, "sl10", "SL10-SIM10", 0x0FFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        device->GetFamilyObject()->SetCDRFixed(c.cdrFamily);
+        device->RestoreDeviceBackupValue();
+        CpldPageModel page(shell.context, requests, state, records.cpld);
+        page.OnInitDialog();
+        page[kCpName].text = "sl10";
+        page.OnUpdateDeviceName();
+        XcfChainDev record;
+        record.SetPON("SL10-SIM10");
+        record.SetOperation("Bypass");
+        record.SetFile(File("loader.jed", std::string("\x02test\nDEVICE NAME: ") + c.fileDevice + "\n*\nQF" +
+                                              std::to_string(c.qf) + "*\nF0*\nC0000*\n")
+                           .c_str());
+        EXPECT_EQ(page.CheckDataFile(record, true), 0) << c.name << ": " << LastBox();
+        EXPECT_STREQ(device->GetPON(), c.devicePon) << c.name;
+        EXPECT_STREQ(record.GetPON(), c.recordPon) << c.name;
+        EXPECT_EQ(device->GetDeviceIDMask(), c.idMask) << c.name;
+    }
+    // The variant lasts until the device's values are restored.
+    device->RestoreDeviceBackupValue();
+    EXPECT_STREQ(device->GetPON(), "sl10");
+    EXPECT_STREQ(package->GetPON(), "SL10-SIM10");
+}
+
+TEST_F(Pages, TheConfigPageKeepsItsFileAndDerivesTheChainEntryOnce)
+{
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    page.OnInitDialog();
+    const std::string image = File("image.mcs", shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/examples/flash.mcs"));
+    page.OnEditText(kCfDataFile, image);
+    // No record yet: the page makes one so that the file is kept.
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_TRUE(records.fpga);
+    EXPECT_STREQ(records.fpga->GetFile(), image.c_str());
+    EXPECT_EQ(state.configDataFile, image);
+    ASSERT_EQ(records.fpga->Get_LocalFPGAChain().size(), 1u);
+    EXPECT_EQ(records.fpga->Get_LocalFPGAChain()[0].GetIndex(), -99);
+    ASSERT_EQ(page.SaveSetting(true), 0);
+    EXPECT_EQ(records.fpga->Get_LocalFPGAChain().size(), 1u);
+    // A file that cannot be opened sends the user back to this page.
+    page.OnEditText(kCfDataFile, shell.folder.File("gone.mcs"));
+    EXPECT_EQ(page.SaveSetting(false), -100);
+    EXPECT_TRUE(shell.ui.Texts("box").empty());
+    EXPECT_EQ(page.SaveSetting(true), -100);
+    EXPECT_EQ(LastBox(), "Error Openning file " + shell.folder.File("gone.mcs") + ".");
+}
+
+TEST_F(Pages, TheSecondFlashsBitstreamIsAskedForOnlyWithTwoFlashes)
+{
+    state.flashDeviceCount = 2;
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    page.OnInitDialog();
+    EXPECT_TRUE(page.Controls().at(kCfSecondFile).shown);
+    EXPECT_EQ(page.SaveSetting(true), -100);
+    EXPECT_EQ(LastBox(), "Please Enter Bitstream Data File for Second Device.");
+    const std::string second = File("second.bit", std::string(100, '\x11'));
+    page.OnEditText(kCfSecondFile, second);
+    EXPECT_EQ(page.SaveSetting(true), 0) << LastBox();
+    EXPECT_STREQ(records.fpga->GetMaskFile(), second.c_str());
+    state.flashDeviceCount = 1;
+    page.OnShowPage();
+    EXPECT_FALSE(page.Controls().at(kCfSecondFile).shown);
+}
+
+TEST_F(Pages, AMergeRefusesBeforeItWritesAndEntriesStayWithTheirItems)
+{
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    records.fpga = std::make_unique<XcfFPGADevice>();
+    page.OnInitDialog();
+    struct Case {
+        const char* output;
+        int items;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"out.mcs", 0, "Please Select Input File(s).\r\n"},
+        {"", 2, "Please Select Output File.\r\n"},
+        {"out.mcs", 1, "At least two bitstreams are required to merge.\r\n"},
+    };
+    for (const Case& c : cases) {
+        page.list.Clear();
+        for (int i = 0; i < c.items; ++i)
+            page.list.Add(File("b" + std::to_string(i) + ".bit", "x"));
+        page.OnEditText(kCfDataFile, *c.output ? shell.folder.File(c.output) : "");
+        page.OnMerge();
+        EXPECT_EQ(LastBox(), c.message) << c.items;
+        EXPECT_FALSE(page.m_bMerged);
+    }
+    // An interactive save with items and no merge done merges, and stays on
+    // the page when the merge does not happen.
+    EXPECT_EQ(page.SaveSetting(true), -100);
+    EXPECT_EQ(requests.longRuns, 0);
+
+    BitstreamList list;
+    list.Add("a.bit");
+    list.Add("b.bit");
+    list.SetEntry(0, "N/A", "PR2-S2", "a.bit");
+    list.SetEntry(1, "3", "PR2-S1", "b.bit");
+    list.MoveDown(0);
+    EXPECT_EQ(list.Items()[0].file, "b.bit");
+    ASSERT_TRUE(list.Items()[0].entry);
+    EXPECT_EQ(list.Items()[0].entry->GetIndex(), 3);
+    EXPECT_EQ(list.Items()[1].entry->GetIndex(), -99);
+    list.Delete(0);
+    ASSERT_EQ(list.Items().size(), 1u);
+    EXPECT_EQ(list.Items()[0].entry->GetName(), "PR2-S2");
+    // A file typed over the entry's drops the entry: no other file is merged.
+    list.SetText(0, "c.bit");
+    EXPECT_FALSE(list.Items()[0].entry);
+}
+
+TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
+{
+    FlashSettings page(shell.context, requests.flash, FlashPageRules());
+    page.pageState = &state;
+    page.OnInitPage(nullptr);
+    requests.flash.picks.push_back(FlashPick{"SimSPI Flash", "simspi8", "Tarkon", "SO8"});
+    page.OnSelectPage();
+    EXPECT_EQ(state.flashFamily, "SimSPI Flash");
+    EXPECT_EQ(page.Controls().at(kFsOperation).box.text, "Erase,Program,Verify");
+    page[kFsDataSize].text = "4096";
+    EXPECT_EQ(page.SavePage(records.flash, true), -100);
+    EXPECT_EQ(LastBox(), "Please Enter Bitstream Data File.");
+    state.configDataFile = File("cfg.bit", std::string(4096, '\x22'));
+    ASSERT_EQ(page.SavePage(records.flash, true), 0) << LastBox();
+    ASSERT_TRUE(records.flash);
+    EXPECT_STREQ(records.flash->GetName(), "simspi8");
+    EXPECT_EQ(records.flash->GetDeviceSize(), 8u);
+    EXPECT_EQ(records.flash->GetNumberFlash(), 1);
+    EXPECT_EQ(records.flash->GetDataSize(), 4096u);
+    // A scan operation needs no flash at all.
+    FlashSettings scan(shell.context, requests.flash, FlashPageRules());
+    scan.pageState = &state;
+    scan.m_strOperation = "SPI Flash Scan Device";
+    std::unique_ptr<XcfFlashDevice> none;
+    EXPECT_EQ(scan.SavePage(none, true), 0);
+    EXPECT_FALSE(none);
+}
+
+TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)
+{
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "PELMOR");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, "COM2");
+    HardwarePageModel page(shell.context, state, records);
+    page.OnInitDialog();
+    EXPECT_EQ(page.cable.text, "PELMOR");
+    EXPECT_EQ(page.port.text, "0x0378");
+    state.flashFamily = "SimSPI Flash";
+    page.UpdateSignalsView();
+    ASSERT_TRUE(page.grid.shown);
+    EXPECT_EQ(page.grid.rows, (Strings{"QOREN", "TDO", "TDI", "TCK"}));
+    EXPECT_EQ(page.grid.At("TCK", "C-Clock"), SignalGrid::kConnected);
+    EXPECT_EQ(page.grid.At("QOREN", "S-ChipSelect"), SignalGrid::kConnected);
+    EXPECT_EQ(page.grid.At("TDI", "C-Clock"), SignalGrid::kText);
+    // An SPI flash's cells do not change.
+    page.OnGridCellClick(3, 2);
+    EXPECT_EQ(page.grid.At("TCK", "C-Clock"), SignalGrid::kConnected);
+    EXPECT_FALSE(page.grid2.shown);
+    EXPECT_EQ(page.symbol, HardwarePageModel::Symbol::Spi);
+    EXPECT_EQ(page.gridFontSize, 90);
+    state.flashDeviceCount = 2;
+    page.UpdateSignalsView();
+    EXPECT_TRUE(page.grid2.shown);
+    EXPECT_EQ(page.symbolLabel, "Device #2 Signals Connection");
+    EXPECT_EQ(page.symbol, HardwarePageModel::Symbol::None);
+    EXPECT_EQ(page.gridFontSize, 80);
+    EXPECT_EQ(page.SaveSetting(), 0);
+    // An FPGA as loader device shows its application note instead.
+    state.cpldFamily = "SimLoader";
+    page.UpdateSignalsView();
+    EXPECT_FALSE(page.grid.shown);
+    EXPECT_EQ(page.note, HardwarePageModel::Note::SpiFlashProgrammer);
+    EXPECT_NE(page.appNote.find("SPIFlashProgrammerIP.pdf"), std::string::npos);
+}
+
+} // namespace

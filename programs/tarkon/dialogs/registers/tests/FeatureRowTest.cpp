@@ -1,0 +1,287 @@
+// The Juvo2-type register dialogs without their windows: the feature row
+// editor over JEDEC files, its security and OTP code, the feature bits and
+// the 128-bit manufacturing register.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dataconv/tests/TestSupport.h"
+#include "programs/tarkon/dialogs/registers/FeatureRowModels.h"
+#include "programs/tarkon/dialogs/registers/tests/EditorTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dialogstest;
+using dialogs::kJuvoValuesRow;
+
+// The "Values" cells of a grid from cell first to cell last.
+std::string Cells(const widgets::BitGridModel& grid, int first, int last)
+{
+    std::string text;
+    for (int n = first; n <= last; ++n)
+        text += CellOfBit(grid, n, kJuvoValuesRow);
+    return text;
+}
+
+class FeatureRow : public ::testing::Test {
+protected:
+    FeatureRow() : model(s.shell.context, row1, row2, row3) {}
+    void Click(int grid, int cell)
+    {
+        widgets::BitGridModel& g = grid == 1 ? row1 : grid == 2 ? row2 : row3;
+        model.OnCellClick(grid, dialogs::ColumnTitled(g, std::to_string(cell)), kJuvoValuesRow);
+    }
+    std::string Copy(const char* name)
+    {
+        const std::string path = s.File(name);
+        fs::copy_file(DataFile("j2sim.jed"), path);
+        return path;
+    }
+
+    EditorShell s;
+    widgets::BitGridModel row1, row2, row3;
+    dialogs::CFeatureRowModel model;
+};
+
+TEST_F(FeatureRow, TheTextFillsTheCellsFromBitZero)
+{
+    struct Case {
+        const char* text;
+        std::string row1;
+    };
+    const Case cases[] = {
+        {"8", std::string(64, '0')},                 // a lone digit is dropped
+        {"C1", "11000001" + std::string(56, '0')},   // shorter: the rest "0"
+        {"G0", std::string(64, '0')},                // no digit: 0
+        {"FFFFFFFFFFFFFFFF0000FF", std::string(64, '1')},
+    };
+    model.m_strDeviceName = "J2-SIM";
+    model.m_nMode = 1;
+    for (const Case& c : cases) {
+        model.m_strFeatureRow = c.text;
+        model.OnInitDialog();
+        EXPECT_EQ(Cells(row1, 0, 63), c.row1) << c.text;
+    }
+    EXPECT_EQ(Cells(row2, 0, 15), std::string(16, '0')) << "digits after the 20th are not read";
+    EXPECT_FALSE(model.form.buttons.writeShown);
+    Click(1, 3);
+    EXPECT_EQ(CellOfBit(row1, 3, kJuvoValuesRow), "1") << "view mode changes nothing";
+}
+
+TEST_F(FeatureRow, TheCustomIdDrivesTheZuAsspBit)
+{
+    model.m_strDeviceName = "J2-SIM";
+    model.OnInitDialog();
+    model.OnApplyCustomId("8");
+    EXPECT_EQ(Cells(row1, 0, 31), std::string(32, '0'));
+    EXPECT_EQ(CellOfBit(row2, 4, kJuvoValuesRow), "0");
+    model.OnApplyCustomId("80000000");
+    EXPECT_EQ(Cells(row1, 0, 31), "1" + std::string(31, '0'));
+    EXPECT_EQ(CellOfBit(row2, 4, kJuvoValuesRow), "1");
+    model.OnApplyCustomId("00000001");
+    EXPECT_EQ(Cells(row1, 0, 31), std::string(31, '0') + "1");
+    model.OnApplyCustomId("00000000");
+    EXPECT_EQ(CellOfBit(row2, 4, kJuvoValuesRow), "0");
+    // A click anywhere on the first grid derives it again.
+    Click(1, 5);
+    Click(1, 50);
+    EXPECT_EQ(CellOfBit(row1, 50, kJuvoValuesRow), "0") << "cell 50 is fixed";
+    EXPECT_EQ(CellOfBit(row2, 4, kJuvoValuesRow), "1");
+    model.OnApplySernok("A5");
+    EXPECT_EQ(Cells(row1, 32, 39), "10100101");
+}
+
+TEST_F(FeatureRow, DefaultsCollectToTheDefaultRow)
+{
+    model.m_strDeviceName = "J2-SIM";
+    model.OnInitDialog();
+    model.OnDefault();
+    EXPECT_EQ(model.CollectFeatureRow(), 0);
+    EXPECT_EQ(model.m_strFeatureRow, std::string(18, '0') + "6C");
+    EXPECT_EQ(model.m_nSecurity, 0);
+}
+
+TEST_F(FeatureRow, TheSecurityAndOtpCellsGiveTheCode)
+{
+    struct Case {
+        const char* cells; // Security, SRAM, CFG, UFM
+        int previous;
+        int result;
+        int code;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"1000", 0, 0, 1, nullptr},
+        {"1000", 11, 0, 9, nullptr},
+        {"0010", 0, 0, 2, "Are you sure want to One-Time Programmable(OTP) the FLASH?\r\n"},
+        {"0011", 0, 0, 4, "Are you sure want to One-Time Programmable(OTP) the FLASH and the UFM?\r\n"},
+        {"1111", 0, 0, 7, "Are you sure want to One-Time Programmable(OTP) the Device?\r\n"},
+        {"0110", 0, -99, 0, nullptr},
+        {"0001", 0, -99, 0, nullptr},
+    };
+    model.m_strDeviceName = "J2-SIM";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cells);
+        model.OnInitDialog();
+        model.OnDefault();
+        for (int n = 0; n < 4; ++n)
+            if (c.cells[n] == '1')
+                Click(3, n);
+        model.m_nSecurity = c.previous;
+        const std::size_t asked = s.Questions().size();
+        EXPECT_EQ(model.CollectFeatureRow(), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(model.m_nSecurity, c.code);
+        } else {
+            EXPECT_EQ(s.LastBox(), "The Feature Row One-Time Programmable(OTP) setting is not allowed.\r\n");
+        }
+        EXPECT_EQ(s.Questions().size(), asked + (c.question ? 1 : 0));
+        if (c.question) {
+            EXPECT_EQ(s.Questions().back(), c.question);
+        }
+    }
+    // No to the question abandons the collect.
+    model.OnDefault();
+    Click(3, 2);
+    s.Answer({0});
+    EXPECT_EQ(model.CollectFeatureRow(), -99);
+    // Codes 8, 10, 12 and 14 leave the cells as they stand.
+    model.m_strFeatureRow.clear();
+    model.OnInitDialog();
+    model.m_nSecurity = 10;
+    model.m_strFeatureRow = std::string(20, '0');
+    model.ShowFeatureRow();
+    EXPECT_EQ(Cells(row3, 0, 3), "UUUU");
+}
+
+TEST_F(FeatureRow, ReadWriteAndReadAgainAJedecFile)
+{
+    const std::string jed = Copy("j2sim.jed");
+    model.OnInitDialog();
+    model.OnBrowse(jed);
+    ASSERT_EQ(model.form.device.text, "J2-SIM") << s.LastBox();
+    ASSERT_TRUE(model.form.buttons.readEnabled);
+    EXPECT_EQ(Cells(row1, 0, 3), "UUUU");
+    model.OnRead();
+    ASSERT_EQ(model.m_strFeatureRow.size(), 20u) << s.LastBox();
+    const std::string read = model.m_strFeatureRow;
+    Click(1, 2);
+    Click(2, 6);
+    const std::string out = s.File("saved.jed");
+    model.OnSaveAs(out);
+    ASSERT_EQ(s.LastBox(), "Write to file successful.\r\n");
+
+    // The file passes the JESD3 checks, and reading it gives the edited row.
+    const jedtest::Jesd3File checked = jedtest::CheckJesd3(jedtest::ReadFile(out));
+    EXPECT_EQ(checked.error, "");
+    widgets::BitGridModel a, b, c;
+    dialogs::CFeatureRowModel again(s.shell.context, a, b, c);
+    again.OnInitDialog();
+    again.OnBrowse(out);
+    again.OnRead();
+    EXPECT_EQ(again.m_strFeatureRow, model.m_strFeatureRow);
+    EXPECT_NE(again.m_strFeatureRow, read);
+    // The custom ID changed: its note went into the file.
+    EXPECT_NE(jedtest::ReadFile(out).find("NOTE zu_ASSP"), std::string::npos);
+}
+
+TEST_F(FeatureRow, ANoteThatCannotBeWrittenIsNoSuccess)
+{
+    const std::string jed = Copy("j2sim.jed");
+    model.writeCustomId = [](const char*, unsigned long) { return -1; };
+    model.OnInitDialog();
+    model.OnBrowse(jed);
+    model.OnRead();
+    Click(1, 0);
+    model.OnSaveAs(s.File("saved.jed"));
+    EXPECT_EQ(s.LastBox(), "Cannot write to file.\r\n");
+    for (const std::string& box : s.Boxes())
+        EXPECT_NE(box, "Write to file successful.\r\n");
+}
+
+TEST_F(FeatureRow, BrowseRefusals)
+{
+    model.OnInitDialog();
+    model.OnBrowse(s.File("x.isc"));
+    EXPECT_EQ(s.LastBox(), "Data file is invalid.\r\n");
+    // A JEDEC file whose fuse count no device has.
+    shelltest::WriteText(s.File("odd.jed"), "\x02\r\nQF7*\r\nL0 0000000*\r\n\x03" "0000");
+    model.OnBrowse(s.File("odd.jed"));
+    EXPECT_EQ(s.Boxes()[s.Boxes().size() - 2], "Invalid Data file.\r\n");
+    EXPECT_EQ(s.LastBox(), "Data file is invalid or \r\nFeature Row is not supported for this device.\r\n");
+    EXPECT_FALSE(model.form.buttons.readEnabled);
+}
+
+TEST(FeatureBits, DefaultsProgramAsTheDeviceTakesThem)
+{
+    EditorShell s;
+    widgets::BitGridModel grid;
+    dialogs::CFeatureBitsModel model(s.shell.context, grid);
+    model.m_strDeviceName = "j2sim";
+    model.m_nMode = 2;
+    model.OnInitDialog();
+    EXPECT_EQ(Cells(grid, 0, 15), "0000UUUUUUUUUU00");
+    model.OnDefault();
+    s.Answer({1});
+    ASSERT_TRUE(model.OnOK());
+    EXPECT_EQ(s.LastBox(), "Value = 0x006C\n");
+    EXPECT_EQ(model.m_strFeatureBits, "3600");
+
+    // Bits 0, 2 and 3 as read are shown and returned clear; 1, 14 and 15
+    // go back as read.
+    model.m_strFeatureBits = "F003";
+    model.OnInitDialog();
+    EXPECT_EQ(Cells(grid, 0, 15), "1111000000000011");
+    EXPECT_EQ(ColourOfBit(grid, 0, kJuvoValuesRow), dialogs::kRed);
+    model.OnCellClick(dialogs::ColumnTitled(grid, "2"), kJuvoValuesRow);
+    EXPECT_EQ(CellOfBit(grid, 2, kJuvoValuesRow), "1");
+    s.Answer({0});
+    EXPECT_FALSE(model.OnOK());
+    EXPECT_EQ(Cells(grid, 0, 15), "1111000000000011");
+    s.Answer({1});
+    ASSERT_TRUE(model.OnOK());
+    EXPECT_EQ(model.m_strFeatureBits, "C002");
+}
+
+TEST(MfgRegisterJuvo2, TheRegisterTextFillsFromBit127)
+{
+    EditorShell s;
+    widgets::BitGridModel g1, g2;
+    dialogs::CMfgRegisterModel model(s.shell.context, g1, g2);
+    model.m_strDeviceName = "J2-SIM";
+    model.m_nMode = 2;
+    model.OnInitDialog();
+    EXPECT_EQ(g1.ColumnTitle(0), "63");
+    EXPECT_EQ(Cells(g1, 0, 7), "01011010") << "the key byte 0x5A";
+    EXPECT_EQ(CellOfBit(g2, 100, kJuvoValuesRow), "U");
+
+    model.m_strRegister = "0x80";
+    model.OnInitDialog();
+    EXPECT_EQ(CellOfBit(g2, 127, kJuvoValuesRow), "1");
+    EXPECT_EQ(Cells(g1, 0, 63), std::string(64, '0'));
+    // Clicks on the key and reserved cells change nothing.
+    model.OnCellClick(1, dialogs::ColumnTitled(g1, "3"), kJuvoValuesRow);
+    model.OnCellClick(2, dialogs::ColumnTitled(g2, "120"), kJuvoValuesRow);
+    model.OnCellClick(2, dialogs::ColumnTitled(g2, "100"), kJuvoValuesRow);
+    EXPECT_EQ(CellOfBit(g1, 3, kJuvoValuesRow), "0");
+    EXPECT_EQ(CellOfBit(g2, 120, kJuvoValuesRow), "0");
+    EXPECT_EQ(CellOfBit(g2, 100, kJuvoValuesRow), "1");
+    s.Answer({1});
+    ASSERT_TRUE(model.OnOK());
+    EXPECT_EQ(model.m_strRegister, "8000001" + std::string(25, '0'));
+    // Default puts the key byte back.
+    model.OnDefault();
+    EXPECT_EQ(Cells(g1, 0, 7), "01011010");
+    // A value handed in and back unchanged differs only by its "0x".
+    const std::string read = "0x0123456789ABCDEF0123456789ABCDEF";
+    model.m_strRegister = read;
+    model.OnInitDialog();
+    s.Answer({1});
+    ASSERT_TRUE(model.OnOK());
+    EXPECT_EQ("0x" + model.m_strRegister, read);
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The register, feature row, EBR, TAG memory and status editors in Qt on
+// the offscreen platform: clicks on grid cells and keys as a user gives
+// them, the shared button row, a refusal, and the step dialogs answered on
+// the GUI thread while a worker waits.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "fusedata/SvpData.h"
+#include "programs/tarkon/dialogs/registers/EbrImage.h"
+#include "programs/tarkon/dialogs/registers/tests/EditorTestSupport.h"
+#include "programs/tarkon/dialogs/registers/windows/EbrEditorDialog.h"
+#include "programs/tarkon/dialogs/registers/windows/FeatureRowDialogs.h"
+#include "programs/tarkon/dialogs/registers/windows/RegisterDialogs.h"
+#include "programs/tarkon/dialogs/windows/ShellDialogOpeners.h"
+#include "programs/tarkon/dialogs/registers/windows/StepDialogWindows.h"
+#include "programs/tarkon/dialogs/registers/windows/TagMemoryDialog.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/BitGridCtrl.h"
+#include "widgets/HexEditCtrl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dialogwindows;
+using dialogstest::CellOfBit;
+using shellqt::AnswerNext;
+
+// A left click on the cell of bit (its column title) in a grid's row.
+void ClickBit(widgets::CBitGridCtrl* grid, int bit, int row)
+{
+    const int column = dialogs::ColumnTitled(grid->Model(), std::to_string(bit));
+    ASSERT_GE(column, 0) << bit;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCentre(column, row));
+}
+
+template <typename W>
+W* Child(QWidget& dialog, const char* name)
+{
+    W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+class EditorWindows : public ::testing::Test {
+protected:
+    tarkon::ShellContext& context() { return s.shell.context; }
+    dialogstest::EditorShell s;
+};
+
+TEST_F(EditorWindows, ControlRegister0ClicksAndProgramsByTheKeys)
+{
+    CControlRegister0Dlg dialog(context());
+    dialog.Model().m_nMode = 2;
+    dialog.Model().m_strDeviceName = "sf256";
+    dialog.Model().m_strValue = "00000000";
+    dialog.chooseFrequency = [](const std::vector<std::string>& labels, QPoint) {
+        return labels.size() == 3 ? 1 : -1;
+    };
+    dialog.Initialise();
+    dialog.show();
+    widgets::CBitGridCtrl* grid = dialog.Panel()->Grid();
+    EXPECT_EQ(dialog.Row().write->text(), QStringLiteral("Program"));
+    EXPECT_EQ(dialog.Row().close->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(dialog.Row().read->isVisible());
+    EXPECT_EQ(Child<QComboBox>(dialog, "device")->currentText(), QStringLiteral("sf256"));
+    ClickBit(grid, 8, 1);
+    ClickBit(grid, 29, 1);
+    ClickBit(grid, 2, 1); // the frequency menu: 10MHz
+    EXPECT_EQ(CellOfBit(grid->Model(), 8, 1), "1");
+    EXPECT_EQ(dialogstest::RowBits(grid->Model(), 5, 1), "010100");
+    EXPECT_EQ(dialogstest::RowBits(grid->Model(), 27, 1).substr(0, 6), "000011");
+    EXPECT_FALSE(dialog.Panel()->findChild<QLabel*>(QStringLiteral("gridPicture"))->pixmap().isNull());
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Model().m_strValue, "20C00114");
+    EXPECT_EQ(s.Questions().back(), "Overwrite the Control Register?\r\n");
+}
+
+TEST_F(EditorWindows, CancelKeepsTheValueAndAClickWithoutADeviceIsRefused)
+{
+    CControlRegister1Dlg dialog(context());
+    dialog.Model().m_nMode = 2;
+    dialog.Model().m_strDeviceName = "NoSuchPart";
+    dialog.Model().m_strValue = "00008312";
+    dialog.Initialise();
+    dialog.show();
+    ClickBit(dialog.Panel()->Grid(), 13, 1);
+    EXPECT_EQ(s.LastBox(), "Please Select Device.\r\n");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.Model().m_strValue, "00008312");
+}
+
+TEST_F(EditorWindows, TheEbrEditorOpensEmptyGrowsItsGridAndIgnoresEscape)
+{
+    CEBREditorDlg dialog(context());
+    dialog.Initialise();
+    dialog.resize(700, 500);
+    dialog.show();
+    EXPECT_TRUE(dialog.Row().browse->isEnabled());
+    EXPECT_FALSE(dialog.Row().read->isEnabled());
+    EXPECT_FALSE(dialog.Row().write->isEnabled());
+    EXPECT_FALSE(dialog.Row().import->isEnabled());
+    EXPECT_EQ(dialog.Grid()->GetRowCount(), 64);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    const QSize grid = dialog.Grid()->size();
+    const QPoint browse = dialog.Row().browse->mapTo(&dialog, QPoint(0, 0));
+    dialog.resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_GT(dialog.Grid()->width(), grid.width());
+    EXPECT_GT(dialog.Grid()->height(), grid.height());
+    EXPECT_EQ(dialog.Row().browse->mapTo(&dialog, QPoint(0, 0)).x(), browse.x()) << "the buttons stay at the left";
+    EXPECT_GT(dialog.Row().browse->mapTo(&dialog, QPoint(0, 0)).y(), browse.y()) << "... and at the bottom";
+    dialog.Row().close->click();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(EditorWindows, TheTagEditorHasItsBarsAndProgramsTheEditedBytes)
+{
+    const std::string file = s.File("tag.bit");
+    ASSERT_TRUE(dialogs::WriteFileBytes(file, std::string("\x01\x02\x03", 3)));
+    CTagMemoryDlg dialog(context());
+    dialog.Model().m_nMode = 2;
+    dialog.Model().m_strDeviceName = "sf256";
+    dialog.Model().m_strDataFile = file;
+    dialog.Initialise();
+    dialog.show();
+    ASSERT_NE(dialog.ToolBar(), nullptr);
+    EXPECT_EQ(dialog.ToolBar()->actions().size(), 4);
+    EXPECT_EQ(dialog.MessageText(), QStringLiteral("For Help, press F1"));
+    EXPECT_EQ(dialog.Editor()->GetDataLength(), 8);
+    // Typed over the first byte in the editor.
+    dialog.Editor()->setFocus();
+    QTest::keyClicks(dialog.Editor(), QStringLiteral("ab"));
+    EXPECT_EQ(dialog.Editor()->Model().Data()[0], 0xAB);
+    dialog.Row().write->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(dialog.Model().m_pFuseData);
+    SVFDataField* field = dialog.Model().m_pFuseData->GetDataField("ArchArray_TDI");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(dialogs::TagFieldBytes(*field)[0], 0xAB);
+}
+
+TEST_F(EditorWindows, TheToolsMenusOpenersServeTheirCommands)
+{
+    tarkon::ShellDialogOpeners openers = MakeShellDialogOpeners(context());
+    namespace cmd = tarkon::cmd;
+    for (std::uint32_t id : {cmd::kControlRegister0, cmd::kControlRegister1, cmd::kFeatureRowEditor,
+                             cmd::kTagMemoryEditor, cmd::kEbrEditor, cmd::kDeviceDatabase})
+        EXPECT_TRUE(openers.Serves(id)) << id;
+    EXPECT_FALSE(openers.Serves(cmd::kBackground));
+    QWidget owner;
+    AnswerNext<CFeatureRowDlg> answer([](CFeatureRowDlg& d) {
+        // Edit mode without a file: only Browse and Close are usable.
+        EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("browse"))->isEnabled());
+        EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("read"))->isEnabled());
+        EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("ok"))->isEnabled());
+        d.reject();
+    });
+    openers.open(&owner, cmd::kFeatureRowEditor);
+    EXPECT_EQ(answer.title, "Feature Row Editor");
+}
+
+TEST_F(EditorWindows, AWorkersEditIsAnsweredOnTheGuiThreadWhileTheWorkerWaits)
+{
+    QWidget owner;
+    std::unique_ptr<engine::StepDialogs> steps = tarkon::MakeWindowStepDialogs(&owner, context());
+    const std::thread::id gui = std::this_thread::get_id();
+    std::thread::id shownOn;
+    AnswerNext<CISCConfigRegisterDlg> config([&](CISCConfigRegisterDlg& d) {
+        shownOn = std::this_thread::get_id();
+        ClickBit(d.Panel()->Grid(), 2, 1);
+        d.Row().write->click();
+    });
+    std::optional<std::string> written;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        engine::RegisterEdit request;
+        request.editor = engine::RegisterEditor::kConfigRegister;
+        request.value = "0x00";
+        request.device = "sf256";
+        written = steps->EditRegister(request);
+        done = true;
+    });
+    const bool finished = shellqt::WaitFor([&] { return done.load(); });
+    worker.join();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(shownOn, gui);
+    EXPECT_EQ(written, std::optional<std::string>("04"));
+    EXPECT_EQ(config.title, "ISC CONFIG Register");
+}
+
+TEST_F(EditorWindows, TheViewsShowWhatTheEngineHandsIn)
+{
+    QWidget owner;
+    std::unique_ptr<engine::StepDialogs> steps = tarkon::MakeWindowStepDialogs(&owner, context());
+    std::string row;
+    AnswerNext<CStatusRegisterDlg> status([&](CStatusRegisterDlg& d) {
+        row = dialogstest::RowBits(d.Panel()->Grid()->Model(), 31, 1);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    steps->StatusRegister("0x80A5000F", 3);
+    EXPECT_EQ(row, "10000000101001010000000000001111");
+
+    AnswerNext<CDeviceStatusDlg> pins([&](CDeviceStatusDlg& d) { Child<QPushButton>(d, "cancel")->click(); });
+    // SF-256's pins: DONE (out) at 0, INITN (inout) 1, PROGRAMN (in) 2, CFG0 (in) 3.
+    EXPECT_EQ(steps->DeviceStatus("sf256", "10110000"), std::optional<std::string>("11LH"));
+
+    bool readOnly = false;
+    AnswerNext<CMESFusesDlg> mes([&](CMESFusesDlg& d) {
+        row = dialogstest::RowBits(d.Panel()->Grid()->Model(), 63, 1).substr(0, 8);
+        readOnly = !d.findChild<QPushButton*>(QStringLiteral("ok"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    engine::RegisterEdit request;
+    request.editor = engine::RegisterEditor::kMesFuses;
+    request.value = "0xA500000000000000";
+    request.readBack = true;
+    EXPECT_FALSE(steps->EditRegister(request).has_value());
+    EXPECT_EQ(row, "10100101");
+    EXPECT_TRUE(readOnly);
+}
+
+} // namespace

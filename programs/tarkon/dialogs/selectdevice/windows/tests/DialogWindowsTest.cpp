@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "chain/XcfDevOption.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DeviceEditorDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/OptionDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/EditListBox.h"
+#include "widgets/QtText.h"
+
+namespace {
+
+using namespace dialogwindows;
+using shellqt::AnswerNext;
+
+template <typename W>
+W* Child(QWidget& dialog, const char* name)
+{
+    W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void Click(QWidget& dialog, const char* name)
+{
+    if (auto* b = Child<QAbstractButton>(dialog, name))
+        QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void Type(QWidget& dialog, const char* name, const QString& text)
+{
+    QWidget* w = Child<QWidget>(dialog, name);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+std::string Text(QWidget& dialog, const char* name)
+{
+    QWidget* w = Child<QWidget>(dialog, name);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return widgets::FromQt(combo->currentText());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return widgets::FromQt(edit->text());
+    return {};
+}
+
+class DialogWindows : public ::testing::Test {
+protected:
+    tarkon::ShellContext& context() { return db.shell.context; }
+    dialogstest::DatabaseShell db;
+};
+
+TEST_F(DialogWindows, SelectDeviceByKeysWithItsAdvancedRows)
+{
+    CSelectDeviceDlg dialog(context());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    EXPECT_EQ(Text(dialog, "device"), "sl64");
+    EXPECT_EQ(Text(dialog, "description"), "SL64-SIM6");
+    Type(dialog, "family", QStringLiteral("SimISC"));
+    EXPECT_EQ(Text(dialog, "device"), "si32");
+    EXPECT_EQ(Text(dialog, "package"), "QFN16");
+    EXPECT_EQ(Text(dialog, "description"), "SI32-QFN16");
+
+    const QSize compact = dialog.size();
+    EXPECT_EQ(Child<QPushButton>(dialog, "advanced")->text(), QStringLiteral("Advanced >>"));
+    Click(dialog, "advanced");
+    EXPECT_TRUE(dialog.IsExpanded());
+    EXPECT_GT(dialog.height(), compact.height());
+    auto* list = Child<widgets::CEditListBox>(dialog, "deviceInformation");
+    const dialogs::DeviceInfoList& rows = dialog.Model().info;
+    ASSERT_EQ(list->topLevelItemCount(), static_cast<int>(rows.rows.size()));
+    // As the user sees it: laid out and painted.
+    QApplication::processEvents();
+    list->viewport()->repaint();
+    // The item view's text margins, as it draws a caption.
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    bool longCaption = false;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QString caption = list->topLevelItem(i)->text(0);
+        EXPECT_EQ(widgets::FromQt(caption), rows.rows[static_cast<std::size_t>(i)].label);
+        EXPECT_EQ(widgets::FromQt(list->topLevelItem(i)->text(1)), rows.rows[static_cast<std::size_t>(i)].value);
+        // Every caption whole in the left half, the longest too.
+        EXPECT_LE(list->fontMetrics().horizontalAdvance(caption) + margins, list->Divider())
+            << widgets::FromQt(caption);
+        longCaption = longCaption || caption == QStringLiteral("Boundary Scan Register Length");
+    }
+    EXPECT_TRUE(longCaption);
+    Click(dialog, "advanced");
+    EXPECT_EQ(dialog.size(), compact);
+
+    Type(dialog, "package", QStringLiteral("QFN32"));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Model().m_strFamily, "SimISC");
+    EXPECT_EQ(dialog.Model().m_strPackage, "QFN32");
+    EXPECT_EQ(dialog.Model().m_strDescription, "SI32-QFN32");
+}
+
+// The program's generic devices, each typed in by its name: its one
+// package comes with it and OK takes the choice.
+TEST_F(DialogWindows, SelectDeviceTakesEachGenericDeviceWithItsPackage)
+{
+    context().g_pDeviceList = dialogstest::ReadXdf(TARKON_SOURCE_DIR "/data/DataBase/Tarkon_Generic.xdf");
+    ASSERT_TRUE(context().g_pDeviceList);
+    for (const char* device : {"JTAG-NOP", "JTAG-SVF", "JTAG-STAPL", "JTAG-ISC"}) {
+        SCOPED_TRACE(device);
+        CSelectDeviceDlg dialog(context());
+        ASSERT_TRUE(dialog.Initialise());
+        dialog.show();
+        Type(dialog, "family", QStringLiteral("Generic JTAG Device"));
+        Type(dialog, "device", QString::fromLatin1(device));
+        EXPECT_EQ(Text(dialog, "package"), "All");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << (db.Boxes().empty() ? "" : db.Boxes().back());
+        EXPECT_EQ(dialog.Model().m_strDevice, device);
+        EXPECT_EQ(dialog.Model().m_strPackage, "All");
+    }
+}
+
+TEST_F(DialogWindows, SelectDeviceRefusesAFamilyTheDatabaseLacks)
+{
+    CSelectDeviceDlg dialog(context());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    auto* family = Child<QComboBox>(dialog, "family");
+    family->lineEdit()->setText(QStringLiteral("SimLogicX"));
+    Click(dialog, "ok");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(db.Boxes().back(), "Device Family is not Valid!\r\n");
+}
+
+TEST_F(DialogWindows, VendorChoiceByKeys)
+{
+    CSelectVendorDeviceDlg dialog(context());
+    dialog.Model().m_strFamily = "SimSPI Flash";
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    auto* vendor = Child<QComboBox>(dialog, "vendor");
+    ASSERT_EQ(vendor->count(), 2);
+    vendor->setFocus();
+    QTest::keyClick(vendor, Qt::Key_Down);
+    EXPECT_EQ(Text(dialog, "device"), "z32");
+    EXPECT_EQ(Text(dialog, "description"), "Z32-SO8");
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Model().m_strVendor, "Zeta");
+}
+
+TEST_F(DialogWindows, CompactSelectCollectsThePartNumbers)
+{
+    CSelectDeviceCompactDlg dialog(context());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    EXPECT_EQ(Child<QPushButton>(dialog, "cancel")->text(), QStringLiteral("Close"));
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Model().m_strPONList, "SI32-QFN16, \n\t\t\t\t\t\tSI32-QFN32");
+}
+
+TEST_F(DialogWindows, AddCustomDeviceFromBsdlAndOkWritesTheFile)
+{
+    context().g_strStartDir = TARKON_SOURCE_DIR "/data";
+    CDatabaseDeviceDlg dialog(context());
+    dialog.show();
+    Type(dialog, "family", QStringLiteral("Custom"));
+    AnswerNext<CCustomDeviceDlg> editor([](CCustomDeviceDlg& d) {
+        Type(d, "bsdlFile", QStringLiteral(TARKON_SOURCE_DIR "/sim/boards/cpld1532.bsd"));
+        EXPECT_EQ(Text(d, "name"), "sim_cpld32");
+        EXPECT_EQ(Text(d, "id"), "0x056781DB");
+        Click(d, "optional");
+        EXPECT_TRUE(d.OptionalShown());
+        Type(d, "adapterVendor", QStringLiteral("Tarkon"));
+        Type(d, "adapterName", QStringLiteral("socket"));
+        Click(d, "ok");
+    });
+    Click(dialog, "add");
+    EXPECT_TRUE(editor.seen);
+    EXPECT_EQ(Text(dialog, "device"), "sim_cpld32");
+    Click(dialog, "advanced");
+    EXPECT_EQ(Text(dialog, "jtagId"), "0xX56781DB");
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const auto back = dialogstest::ReadXdf(db.shell.folder.File("Custom.xdf"));
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->GetFamily("Custom"));
+    EXPECT_EQ(back->GetFamily("Custom")->GetDevice(0)->GetDevicePackage()->GetPackage(0)->GetAdapterCount(), 1);
+}
+
+TEST_F(DialogWindows, SpiFlashEditorShowsThePresetDensity)
+{
+    dialogs::CustomSpiFlashFields f;
+    f.density = 512;
+    CCustomSPIFlashDlg dialog(context(), f);
+    dialog.show();
+    EXPECT_EQ(Text(dialog, "density"), "512 KBits");
+    EXPECT_EQ(Text(dialog, "sectorSize"), "65536");
+    Click(dialog, "ok");
+    EXPECT_EQ(db.Boxes().back(), "Please Enter Device Name.\r\n");
+    Type(dialog, "name", QStringLiteral("SPI-X"));
+    Type(dialog, "id", QStringLiteral("0x15"));
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Fields().density, 512);
+    EXPECT_EQ(dialog.Fields().vendor, "ATMEL");
+}
+
+TEST_F(DialogWindows, DeviceSupportListShowsTheVisibleFamilies)
+{
+    CDeviceSupportListDlg dialog(context());
+    QTreeWidget* tree = dialog.Tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 4);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("SimLogic"));
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(1)->text(0), QStringLiteral("TQ44---"));
+    EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(DialogWindows, PasswordDialogTakesTheDefaultAndChecksTheRepeat)
+{
+    CKeyFilePasswordDlg twice("QUOLDRAXPYN", false);
+    twice.show();
+    Click(twice, "ok");
+    EXPECT_EQ(twice.result(), QDialog::Accepted);
+    EXPECT_EQ(twice.m_strPassword, "QUOLDRAXPYN");
+
+    CKeyFilePasswordDlg once("QUOLDRAXPYN", true);
+    once.show();
+    EXPECT_FALSE(Child<QLineEdit>(once, "passwordAgain")->isVisible());
+    Type(once, "passwordAgain", QStringLiteral("other"));
+    Type(once, "password", QStringLiteral("Pass.1"));
+    Click(once, "ok");
+    EXPECT_EQ(once.result(), QDialog::Accepted);
+    EXPECT_EQ(once.m_strPassword, "Pass.1");
+}
+
+TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
+{
+    const std::string file = db.shell.folder.File("lock.key");
+    engine::ProtectKeyPreset preset;
+    preset.key = "00000000002E4142"; // ASCII "......AB" with a byte it cannot show
+    preset.display = 1;
+    {
+        CFlashProtectKeyDlg dialog("U1", "op", preset);
+        dialog.EnableKeyFiles(context(), "U1", false);
+        dialog.chooseFile = [&](bool) { return file; };
+        dialog.askPassword = [](bool) { return std::optional<std::string>("pw"); };
+        dialog.show();
+        EXPECT_TRUE(Child<QWidget>(dialog, "guide"));
+        Click(dialog, "saveToFile");
+        EXPECT_EQ(dialog.KeyFile(), file);
+    }
+    CFlashProtectKeyDlg dialog("U1", "op", {});
+    dialog.EnableKeyFiles(context(), "U1", false);
+    dialog.chooseFile = [&](bool) { return file; };
+    dialog.askPassword = [](bool single) {
+        EXPECT_TRUE(single);
+        return std::optional<std::string>("pw");
+    };
+    dialog.show();
+    Click(dialog, "loadFromFile");
+    EXPECT_EQ(Text(dialog, "key"), "......AB");
+    EXPECT_EQ(Child<QComboBox>(dialog, "format")->currentIndex(), 1);
+    Click(dialog, "apply");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Key(), "00000000002E4142");
+}
+
+TEST_F(DialogWindows, UserFlashShowsThePresetFileSize)
+{
+    const std::string file = db.shell.folder.File("flash.mem");
+    shelltest::WriteText(file, "00 11 22 33\n44");
+    CUserFlashDlg dialog(context());
+    dialog.Model().m_strPromFile = file;
+    dialog.Model().m_nEndEBR = 2;
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_EQ(Text(dialog, "fileSize"), "5");
+    EXPECT_FALSE(Child<QWidget>(dialog, "startEBR")->isEnabled());
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Model().m_nEndEBR, 2);
+}
+
+} // namespace
