@@ -398,11 +398,16 @@ private:
     {
         if (dialog.property(kStays).toBool())
             return;
-        bool defaulted = false;
+        // Enter presses the default of the dialog's buttons; a dialog with
+        // no buttons at all (a list only Esc and the title bar close) has
+        // none to press.
+        bool buttons = false, defaulted = false;
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
-            if (b->isDefault() && PlaceOf(b, &dialog).shown && !b->window()->isHidden() && b->window() == &dialog)
-                defaulted = true;
-        if (!defaulted)
+            if (PlaceOf(b, &dialog).shown && b->window() == &dialog) {
+                buttons = true;
+                defaulted = defaulted || b->isDefault();
+            }
+        if (buttons && !defaulted)
             Add(QStringLiteral("dialog"), QStringLiteral("no default button"));
         if (!dialog.isVisible())
             return;

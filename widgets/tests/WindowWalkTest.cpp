@@ -26,7 +26,7 @@ using widgets::WalkWindow;
 
 std::string Lines(const QStringList& found)
 {
-    return Lines(found);
+    return found.join(QLatin1Char('\n')).toStdString();
 }
 
 QIcon Painted(Qt::GlobalColor colour)
@@ -158,6 +158,19 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
              f.ok->setDefault(false);
          },
          "Device: dialog: no default button"},
+        {"no buttons to default to",
+         [](Form& f) {
+             f.ok->hide();
+             f.cancel->hide();
+         },
+         nullptr},
+        {"no buttons and Esc kept",
+         [](Form& f) {
+             f.ok->hide();
+             f.cancel->hide();
+             f.dialog.keep = true;
+         },
+         "Device: dialog: Esc does not close it"},
         {"Esc kept", [](Form& f) { f.dialog.keep = true; }, "Device: dialog: Esc does not close it"},
         {"wait box kept on purpose",
          [](Form& f) {
