@@ -59,7 +59,24 @@ void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
         chainwindows::CDelayOptionDlg delay(1500, &frame);
         save(QStringLiteral("TarkonDelayOption"), delay);
     }
-    window->View().GetDocument().SetModifiedFlag(false);
+    // Repetitive Download with its process counter, and in the
+    // programmer's form with its delays.
+    {
+        chainview::RepetitionFields fields;
+        fields.repeatCount = 25;
+        fields.maxProcessCounter = 100;
+        chainwindows::CRepetitiveDownloadDlg repeat(fields, &frame);
+        save(QStringLiteral("TarkonRepetitiveDownload"), repeat);
+    }
+    {
+        chainview::RepetitionFields fields;
+        fields.repeatCount = 10;
+        fields.delays = chainview::RepetitionFields::Delays{500, 2000, true};
+        chainwindows::CRepetitiveDownloadDlg repeat(fields, &frame);
+        save(QStringLiteral("TarkonRepetitiveDownloadDelays"), repeat);
+    }
+    if (window)
+        window->View().GetDocument().SetModifiedFlag(false);
     frame.CloseAllChainWindows();
     context.ui = nullptr;
 }
