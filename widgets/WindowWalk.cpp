@@ -405,7 +405,7 @@ private:
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (PlaceOf(b, &dialog).shown && b->window() == &dialog) {
                 buttons = true;
-                defaulted = defaulted || b->isDefault();
+                defaulted = defaulted || (b->isDefault() && !dialog.isHidden());
             }
         if (buttons && !defaulted)
             Add(QStringLiteral("dialog"), QStringLiteral("no default button"));

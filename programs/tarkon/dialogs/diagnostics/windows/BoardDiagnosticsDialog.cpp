@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "chain/XcfProject.h"
@@ -56,10 +57,14 @@ CBoardDiagnosticsDlg::CBoardDiagnosticsDlg(tarkon::ShellContext& context, std::u
         for (const auto& [column, row] : view.marks)
             m_grid->MarkCell(column, row);
         // Every signal column and its marks in view, as far as the screen
-        // has room; the grid scrolls beyond that.
+        // has room beside the dialog's margins and window frame; the grid
+        // scrolls beyond that.
         const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QMargins margins = layout->contentsMargins();
+        const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 16;
+        const int widest = std::max(560, room.width() - margins.left() - margins.right() - frame);
         const QSize table = m_grid->sizeHint();
-        m_grid->setMinimumSize(std::clamp(table.width(), 560, room.width() * 9 / 10),
+        m_grid->setMinimumSize(std::clamp(table.width(), 560, widest),
                                std::clamp(table.height(), 300, room.height() * 6 / 10));
     }
 }
