@@ -3,6 +3,7 @@
 // their own, over an empty database.
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <filesystem>
@@ -82,6 +83,14 @@ void GeneratorWindowScreens(const std::function<bool(const QString&, QWidget&)>&
     {
         generatorwindows::CGenerateTKEPropSheet sheet(context, "Generate TKE File", TARKON_SOURCE_DIR "/examples/chain.xcf");
         show("TarkonGenerateTke", sheet);
+        // Each other page as its tab brings it up.
+        QTabWidget* tabs = sheet.Tabs();
+        for (int i = 1; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QString tab = tabs->tabText(i);
+            tab.remove(QLatin1Char('&')).remove(QLatin1Char(' '));
+            save(QStringLiteral("TarkonGenerateTke-") + tab, sheet);
+        }
     }
 }
 
