@@ -67,6 +67,15 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         dialog.Initialise();
         save(QStringLiteral("TarkonControlRegister0"), dialog);
     }
+    // As the engine shows a register read from a device: only Close.
+    {
+        CControlRegister0Dlg dialog(context);
+        dialog.Model().m_nMode = 1;
+        dialog.Model().m_strDeviceName = "SF-256";
+        dialog.Model().m_strValue = "20C00114";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonControlRegister0View"), dialog);
+    }
     {
         CControlRegister1Dlg dialog(context);
         dialog.Model().m_strDataFile = Copy(scratch, "sf256.isc");
@@ -88,6 +97,13 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         dialog.Model().m_strDeviceName = "sf256";
         dialog.Initialise();
         save(QStringLiteral("TarkonMfgRegisterEdit"), dialog);
+    }
+    {
+        CMfgRegisterEditDlg dialog(context);
+        dialog.Model().m_nMode = 1;
+        dialog.Model().m_strDeviceName = "sf256";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonMfgRegisterEditView"), dialog);
     }
     {
         CStatusRegisterDlg dialog("0x80A5000F", 0);

@@ -258,6 +258,10 @@ void ApplyButtons(const EditorRow& row, const dialogs::EditorButtons& b)
     if (row.close) {
         row.close->setText(widgets::ToQt(b.closeCaption));
         row.close->setAccessibleName(widgets::ToQt(b.closeCaption).remove(QLatin1Char('&')));
+        // A register only shown has Close for its answer to Enter.
+        if (row.write)
+            row.write->setDefault(b.writeShown);
+        row.close->setDefault(!row.write || !b.writeShown);
     }
 }
 
