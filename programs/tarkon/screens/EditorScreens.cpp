@@ -144,6 +144,14 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         save(QStringLiteral("TarkonMfgRegister"), dialog);
     }
     {
+        CMfgRegisterDlg dialog(context);
+        dialog.Model().m_nMode = 1;
+        dialog.Model().m_strDeviceName = "j2sim";
+        dialog.Model().m_strRegister = "0x0123456789ABCDEF0123456789ABCD5A";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonMfgRegisterView"), dialog);
+    }
+    {
         CEBREditorDlg dialog(context);
         dialog.Initialise();
         save(QStringLiteral("TarkonEbrEditorEmpty"), dialog);
