@@ -128,6 +128,15 @@ void EditorWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
         save(QStringLiteral("TarkonFeatureRow"), dialog);
     }
     {
+        // As a run shows the row it read from the device.
+        CFeatureRowDlg dialog(context);
+        dialog.Model().m_nMode = 1;
+        dialog.Model().m_strDeviceName = "j2sim";
+        dialog.Model().m_strFeatureRow = "00000000000000000000";
+        dialog.Initialise();
+        save(QStringLiteral("TarkonFeatureRowView"), dialog);
+    }
+    {
         CFeatureBitsDlg dialog(context);
         dialog.Model().m_nMode = 2;
         dialog.Model().m_strDeviceName = "j2sim";
