@@ -37,9 +37,10 @@ const std::vector<DeviceMenuItem>& DeviceMenuItems()
         {kMenuDeleteDevice, "De&lete Device", 6},
         {kMenuEditDevice, "&Edit Device", 7},
         {},
-        {kMenuMoveUp, "Move Device &Up", 8},
-        {kMenuMoveDown, "Move Device &Down", 9},
-        {kMenuReverse, "Rev&erse Chain Order", 10},
+        // Cut, Delete Chain Mark and Edit Device hold U, D and E first.
+        {kMenuMoveUp, "&Move Device Up", 8},
+        {kMenuMoveDown, "Move Device Do&wn", 9},
+        {kMenuReverse, "&Reverse Chain Order", 10},
         {},
         {kMenuViewDataFile, "&View Data File", 12},
     };

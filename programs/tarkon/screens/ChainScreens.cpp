@@ -2,8 +2,11 @@
 // simulated board, before and after Download, over a profile in a private
 // folder that is removed afterwards.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <stdlib.h>
 
@@ -11,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "programs/tarkon/chainview/windows/ChainGridModel.h"
+#include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/screens/ScreensShell.h"
@@ -47,6 +52,19 @@ void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
     QApplication::processEvents();
     save(QStringLiteral("TarkonChainWindow-before"), frame);
     auto* window = child->findChild<chainwindows::ChainListWindow*>();
+    // The first device's menu, as a right click on its row opens it.
+    if (window && window->Model()->rowCount() > 0) {
+        QTimer::singleShot(50, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                save(QStringLiteral("TarkonDeviceMenu"), *menu);
+                menu->close();
+            }
+        });
+        const QRect cell = window->Grid()->visualRect(window->Model()->index(0, 1));
+        QContextMenuEvent click(QContextMenuEvent::Mouse, cell.center(),
+                                window->Grid()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(window->Grid()->viewport(), &click);
+    }
     if (window && window->StartDownload()) {
         QElapsedTimer wait;
         wait.start();

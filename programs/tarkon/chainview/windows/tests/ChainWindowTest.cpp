@@ -549,8 +549,8 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNot
     QApplication::sendEvent(w->Grid()->viewport(), &event);
     EXPECT_EQ(items.join('|').toStdString(),
               "&Set Device Operations|-|C&ut|&Copy|&Paste (off)|-|Add C&hain Mark|"
-              "&Delete Chain Mark|-|&Add Device|De&lete Device|&Edit Device|-|Move Device &Up|"
-              "Move Device &Down|Rev&erse Chain Order|-|&View Data File");
+              "&Delete Chain Mark|-|&Add Device|De&lete Device|&Edit Device|-|&Move Device Up|"
+              "Move Device Do&wn|&Reverse Chain Order|-|&View Data File");
     EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
     EXPECT_FALSE(w->View().GetDocument().IsModified());
     EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
