@@ -143,7 +143,7 @@ std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSet
 
 const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
 {
-    static const tarkon::KeyDialogLook look{"Kestrad Programmer", false};
+    static const tarkon::KeyDialogLook look{"Kestrad Programmer"};
     return look;
 }
 

@@ -51,7 +51,7 @@ public:
     static const dialogs::FlashDialogRules& FlashRules();
 
     // Tarkon's key dialogs as Kestrad shows them: Kestrad's caption on
-    // their boxes, and no icon.
+    // their boxes.
     static const tarkon::KeyDialogLook& KeyLook();
 
     // "A|*.a|B|*.b||" as a Qt file filter ("A (*.a);;B (*.b)").

@@ -23,7 +23,7 @@ void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& co
 {
     const tarkon::KeyDialogLook& look = QtKestradUi::KeyLook();
     {
-        CEraseFeatureRowDlg dialog("BrenvokJuvo2_ENG", nullptr, look);
+        CEraseFeatureRowDlg dialog("BrenvokJuvo2_ENG");
         s.Save(QStringLiteral("EraseFeatureRow"), dialog);
     }
     {
