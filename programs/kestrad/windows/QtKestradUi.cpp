@@ -147,6 +147,12 @@ const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
     return look;
 }
 
+const dialogs::BoardDiagnosticsVariant& QtKestradUi::DiagnosticsVariant()
+{
+    static const dialogs::BoardDiagnosticsVariant variant{false, false};
+    return variant;
+}
+
 const dialogs::FlashDialogRules& QtKestradUi::FlashRules()
 {
     static const dialogs::FlashDialogRules rules = [] {
@@ -211,7 +217,7 @@ void QtKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject&
     OnGui([&] {
         CBoardDiagnosticsDlg dialog(m_context, std::make_unique<XcfProject>(&expected),
                                                    std::make_unique<XcfProject>(&scanned), m_parent,
-                                                   dialogs::BoardDiagnosticsVariant{false, false});
+                                                   DiagnosticsVariant());
         dialog.exec();
     });
 }

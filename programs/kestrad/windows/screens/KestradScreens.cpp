@@ -3,7 +3,8 @@
 // the example on the simulated unit, the HP characterization test, Repetitive
 // Download, the SPI flash set-up of the simulated flash, the control
 // register editors, the custom device and device database dialogs, the key
-// dialogs and the additional setup pane.
+// dialogs, the additional setup pane, the file tools, File Locations and
+// the board diagnosis.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     }
     kestrad::KeyDialogScreens(s, context);
     kestrad::SelectDeviceScreens(s, context);
+    kestrad::ToolScreens(s, context);
     {
         QWidget owner;
         kestrad::QtKestradUi dialogs(context, &owner);
