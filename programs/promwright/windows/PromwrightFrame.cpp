@@ -106,11 +106,12 @@ CPromwrightFrame::~CPromwrightFrame()
 
 void CPromwrightFrame::BuildCommands()
 {
+    // One letter per item in each menu: Save keeps S, Save As takes its V.
     m_actions->AddTable({
         {kOpen, "&Open Input Data File...", "Ctrl+O"},
         {kAddOutput, "&Add Output Data File...", ""},
         {kSave, "&Save...", "Ctrl+S"},
-        {kSaveAs, "&Save As...", ""},
+        {kSaveAs, "Sa&ve As...", ""},
         {kPrint, "&Print...", "Ctrl+P"},
         {kExit, "E&xit", ""},
         {kCopy, "&Copy", "Ctrl+C"},
