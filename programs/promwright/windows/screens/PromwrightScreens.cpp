@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImageReader>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -138,6 +140,16 @@ int main(int argc, char** argv)
         if (auto* text = find.findChild<QComboBox*>(QStringLiteral("cmb_findText")))
             text->setEditText(QStringLiteral("QF256"));
         screens.Save(QStringLiteral("FindText"), find);
+        // The question Remove File asks, saved while it waits for its answer.
+        QTimer::singleShot(0, &frame, [&] {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                screens.Save(QStringLiteral("Question"), *box);
+                box->reject();
+            }
+        });
+        ui.AskYesNo("Remove file /home/user/design/u3.svf?", false);
         promwright::CSplashScreen splash;
         splash.ShowMessage((promwright::ProgramDirectory() + "/DataBase/Tarkon_Fpga.xdf").c_str());
         screens.Save(QStringLiteral("SplashScreen"), splash);
