@@ -595,7 +595,8 @@ void CPromwrightFrame::FillWindowMenu()
         if (first)
             m_windowMenu->addSeparator();
         first = false;
-        QAction* a = m_windowMenu->addAction(w->windowTitle());
+        // A path's '&' is a letter of the path, not a mnemonic.
+        QAction* a = m_windowMenu->addAction(w->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setCheckable(true);
         a->setChecked(w == m_workspace->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, w] {
