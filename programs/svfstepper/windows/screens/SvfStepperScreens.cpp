@@ -23,6 +23,7 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SvfOutputDialog.h"
+#include "programs/svfstepper/windows/SvfPictures.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
@@ -55,7 +56,7 @@ const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"
 
 int main(int argc, char** argv)
 {
-    stepper::StepperScreens run(argc, argv, "SvfStepper", "svfstepper", "svfscreens");
+    stepper::StepperScreens run(argc, argv, "SvfStepper", "svfstepper", "svfscreens", &svfstepper::ProgramIcon);
     if (run.Refused())
         return run.Refused();
     widgets::ScreenShots& screens = run.Screens();
