@@ -83,7 +83,7 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
     right->addWidget(label);
     right->addWidget(m_clocks);
     auto* clock = Button("&Clock", "clock");
-    // Enter gives the clocks and leaves the dialog open, as it never closes it.
+    // Enter never closes this dialog: it gives the clocks, as Clock does.
     clock->setDefault(true);
     auto* close = Button("C&lose", "close");
     right->addWidget(clock);
