@@ -233,7 +233,7 @@ int CGenerateBasePage::WriteChainFile(XcfProject* project, const std::string& pa
 
 bool CGenerateBasePage::NameOutputs(std::string& output, std::string& second, bool algorithm, bool passThrough)
 {
-    const std::string stem = Stem(output);
+    const std::string stem = tarkon::tke::Stem(output);
     second.clear();
     if (algorithm && passThrough) {
         second = stem + "2.TKE";

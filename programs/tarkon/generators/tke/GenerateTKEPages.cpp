@@ -263,6 +263,7 @@ bool CGenerateTKEVersionPage::ChainRoad()
     std::string output = Trim(m_strOutputEdit);
     if (output.empty())
         return Refuse("Please enter the TKE filename.\r\n", false);
+    const std::string stem = Stem(output);
     std::string second;
     if (!NameOutputs(output, second, algorithm, passThrough))
         return false;
