@@ -208,18 +208,14 @@ int XcfCodec::InitXCFFile(const char* path, const char* directory, const char* m
 {
     m_output.reset();
     m_outputPath.reset();
-    const int rc = Initialize(path, directory, mode);
-    if (rc >= 0 && IsWriteMode())
-        return SetOutputFile(path);
-    return rc;
+    return InitializeFile(path, directory, mode, [this](const char* file) { return SetOutputFile(file); });
 }
 
 int XcfCodec::OnInitialize()
 {
     m_project.reset();
     m_ctx.ClearAll();
-    const int rc = m_ErrorHandler.GetErrorList(static_cast<int>(kGroup));
-    return rc < 0 ? rc : 0;
+    return LoadErrorList(kGroup);
 }
 
 int XcfCodec::OnSetStartTag()
@@ -236,11 +232,7 @@ int XcfCodec::Fail(int code, const char* detail)
 {
     // The line of the element the read stopped at: every level of the
     // recursion reports the same one.
-    std::string where = detail ? detail : "";
-    if (const int line = GetLineNumber(); line > 0)
-        where += ", line " + std::to_string(line);
-    ProcessException(code, kGroup, where.c_str());
-    return code;
+    return FailAtLine(code, kGroup, detail ? detail : "");
 }
 
 int XcfCodec::Read()

@@ -225,6 +225,12 @@ void CHexEditCtrl::paintEvent(QPaintEvent*)
 
 void CHexEditCtrl::keyPressEvent(QKeyEvent* event)
 {
+    // Esc and Enter are the dialog's: they close it or press its default
+    // button, as in any other control that takes no lines.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
     if (!m_model.HasData()) {
         event->accept();
         return;

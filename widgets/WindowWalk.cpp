@@ -414,6 +414,14 @@ private:
         // Esc pressed where the focus is, as a user would; the dialog's
         // own signals held back so that its owner does not take it for an
         // answer, and the dialog shown again for whatever follows.
+        // The user presses Esc in the window in front of them: the dialog
+        // is the active one, so another window's Esc shortcut (a frame's
+        // Stop) does not take the key first.
+        if (QApplication::activeWindow() != &dialog) {
+            dialog.activateWindow();
+            for (int i = 0; i < 10 && QApplication::activeWindow() != &dialog; ++i)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
         const bool deletes = dialog.testAttribute(Qt::WA_DeleteOnClose);
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
         QPointer<QDialog> alive(&dialog);

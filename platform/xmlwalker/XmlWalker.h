@@ -224,6 +224,30 @@ protected:
         return 0;
     }
 
+    // What a codec's Init does: the walker set up for the file, then, in
+    // write mode, the codec's output opened on the same path.
+    template <typename OpenOutput>
+    int InitializeFile(const char* path, const char* directory, const char* mode, OpenOutput&& openOutput)
+    {
+        const int rc = Initialize(path, directory, mode);
+        return rc >= 0 && IsWriteMode() ? openOutput(path) : rc;
+    }
+    // The messages of a codec's group loaded: 0, or the loader's failure.
+    int LoadErrorList(unsigned int group)
+    {
+        const int rc = m_ErrorHandler.GetErrorList(static_cast<int>(group));
+        return rc < 0 ? rc : 0;
+    }
+    // An error reported with the line the read stopped at after `where`;
+    // the code is returned for the caller to pass on.
+    int FailAtLine(int code, unsigned int group, std::string where)
+    {
+        if (const int line = GetLineNumber(); line > 0)
+            where += ", line " + std::to_string(line);
+        ProcessException(code, group, where.c_str());
+        return code;
+    }
+
     ErrorHandler m_ErrorHandler;
     std::string m_strXMLFilename;
     XMLNode* m_pStartTag = nullptr;

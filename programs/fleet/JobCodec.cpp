@@ -155,17 +155,13 @@ int JobCodec::InitJOBFile(const char* file, const char* dtdDir, const char* mode
 {
     m_output.reset();
     m_outputName.clear();
-    const int rc = Initialize(file, dtdDir, mode);
-    if (rc >= 0 && IsWriteMode())
-        return SetOutputFile(file);
-    return rc;
+    return InitializeFile(file, dtdDir, mode, [this](const char* path) { return SetOutputFile(path); });
 }
 
 int JobCodec::OnInitialize()
 {
     m_project.reset();
-    const int rc = m_ErrorHandler.GetErrorList(static_cast<int>(kGroup));
-    return rc < 0 ? rc : 0;
+    return LoadErrorList(kGroup);
 }
 
 int JobCodec::OnSetStartTag()
@@ -180,11 +176,7 @@ int JobCodec::OnSetEndTag()
 
 int JobCodec::Fail(int code)
 {
-    std::string where = GetXMLFilename();
-    if (const int line = GetLineNumber(); line > 0)
-        where += ", line " + std::to_string(line);
-    ProcessException(code, kGroup, where.c_str());
-    return code;
+    return FailAtLine(code, kGroup, GetXMLFilename());
 }
 
 int JobCodec::Read()

@@ -44,6 +44,11 @@ void CBitWindowEdit::keyPressEvent(QKeyEvent* event)
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // Esc and Enter are the dialog's: they close it or run its default button.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
     emit keyTyped(event->key(), event->text());
     SelectCentre();
 }

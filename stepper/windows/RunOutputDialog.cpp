@@ -83,9 +83,14 @@ CRunOutputDlg::CRunOutputDlg(const QString& title, int firstStateId, QWidget* si
     auto* advanced = new QPushButton(QStringLiteral("Advanced >>"));
     advanced->setObjectName(QStringLiteral("advanced"));
     advanced->setAutoDefault(false);
+    // Enter closes the window as Esc does (its fields need no answer).
+    auto* close = new QPushButton(QStringLiteral("&Close"));
+    close->setObjectName(QStringLiteral("close"));
+    close->setDefault(true);
     stateRow->addWidget(stateLabel);
     stateRow->addWidget(m_state, 1);
     stateRow->addWidget(advanced);
+    stateRow->addWidget(close);
     topLayout->addLayout(stateRow, 2, 0, 1, 2);
     left->addWidget(top);
 
@@ -116,6 +121,8 @@ CRunOutputDlg::CRunOutputDlg(const QString& title, int firstStateId, QWidget* si
         if (side)
             side->setVisible(m_fold->IsExpanded());
     });
+
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
     connect(m_busy, &QTimer::timeout, this, [this] {
         m_busyStep = (m_busyStep + 1) % kBusySteps;

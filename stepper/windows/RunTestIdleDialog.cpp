@@ -62,7 +62,8 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
     m_width->setEditable(true);
     m_width->setInsertPolicy(QComboBox::NoInsert);
     g->addWidget(m_width, 0, 0, 1, 3);
-    m_us = Radio("u&S", "us");
+    // Strobe holds S.
+    m_us = Radio("&uS", "us");
     m_ms = Radio("&mS", "ms");
     m_seconds = Radio("S&econds", "seconds");
     g->addWidget(m_us, 1, 0);
@@ -82,6 +83,8 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
     right->addWidget(label);
     right->addWidget(m_clocks);
     auto* clock = Button("&Clock", "clock");
+    // Enter never closes this dialog: it gives the clocks, as Clock does.
+    clock->setDefault(true);
     auto* close = Button("C&lose", "close");
     right->addWidget(clock);
     right->addWidget(close);

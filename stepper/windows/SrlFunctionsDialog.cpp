@@ -67,7 +67,7 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
 
     auto* exits = new QGroupBox(QStringLiteral("Exit Options"));
     auto* e = new QHBoxLayout(exits);
-    m_ends = new QRadioButton(QStringLiteral("E&nds state"));
+    m_ends = new QRadioButton(QStringLiteral("En&ds state"));
     m_ends->setObjectName(QStringLiteral("endsState"));
     m_exits = new QRadioButton(QStringLiteral("E&xits state"));
     m_exits->setObjectName(QStringLiteral("exitsState"));

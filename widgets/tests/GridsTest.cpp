@@ -254,13 +254,15 @@ TEST(HexEditView, TypingInEachMode)
     EXPECT_EQ(f.edit.GetDataLength(), 3);
 }
 
-// Alt+F in a dialog without that mnemonic once typed an F into the byte.
-TEST(HexEditView, AltAndCtrlLettersLeaveTheBytesAndGoOnToTheWindow)
+// Alt+F in a dialog without that mnemonic once typed an F into the byte;
+// Esc once stayed in the bytes and left the editor's dialog open.
+TEST(HexEditView, AltCtrlEscAndEnterLeaveTheBytesAndGoOnToTheWindow)
 {
     struct Case {
         const char* name;
         Qt::Key key;
         Qt::KeyboardModifiers mods;
+        const char* text = nullptr; // nullptr: the key's letter
     };
     const Case cases[] = {
         {"Alt+F", Qt::Key_F, Qt::AltModifier},
@@ -268,6 +270,9 @@ TEST(HexEditView, AltAndCtrlLettersLeaveTheBytesAndGoOnToTheWindow)
         {"Alt+5", Qt::Key_5, Qt::AltModifier},
         {"Ctrl+F", Qt::Key_F, Qt::ControlModifier},
         {"Ctrl+B", Qt::Key_B, Qt::ControlModifier},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, "\x1b"},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "\r"},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "\r"},
     };
     for (bool characters : {false, true}) {
         HexFixture f(4);
@@ -275,7 +280,8 @@ TEST(HexEditView, AltAndCtrlLettersLeaveTheBytesAndGoOnToTheWindow)
             f.Key(Qt::Key_Tab);
         const Bytes before = f.Data();
         for (const Case& c : cases) {
-            const QString text = QKeySequence(c.key).toString().toLower();
+            const QString text =
+                c.text ? QString::fromLatin1(c.text) : QKeySequence(c.key).toString().toLower();
             QKeyEvent press(QEvent::KeyPress, c.key, c.mods, text);
             QApplication::sendEvent(&f.edit, &press);
             EXPECT_FALSE(press.isAccepted()) << c.name << (characters ? " in the characters" : " in the digits");

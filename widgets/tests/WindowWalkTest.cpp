@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -241,6 +242,31 @@ TEST_F(WindowWalk, TabPagesAreScopesOfTheirOwn)
     const QStringList found = WalkWindow(dialog, QStringLiteral("Tabs"));
     ASSERT_EQ(found.size(), 1) << Lines(found);
     EXPECT_TRUE(found.front().contains(QStringLiteral("share the mnemonic C"))) << found.front().toStdString();
+}
+
+// Esc is pressed in the dialog in front: a frame that was active before,
+// with an Esc shortcut of its own (a run's Stop), does not take the key.
+TEST_F(WindowWalk, EscReachesTheDialogAheadOfAFramesShortcut)
+{
+    QMainWindow frame;
+    int stops = 0;
+    auto* stop = new QAction(&frame);
+    stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    stop->setShortcutContext(Qt::WindowShortcut);
+    frame.addAction(stop);
+    QObject::connect(stop, &QAction::triggered, [&stops] { ++stops; });
+    frame.resize(300, 200);
+    frame.show();
+    Form form;
+    form.dialog.show();
+    frame.activateWindow();
+    for (int i = 0; i < 10 && QApplication::activeWindow() != &frame; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(QApplication::activeWindow(), &frame);
+    const QStringList found = WalkWindow(form.dialog, QStringLiteral("Device"));
+    EXPECT_TRUE(found.isEmpty()) << Lines(found);
+    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(form.dialog.isVisible());
 }
 
 TEST_F(WindowWalk, MenuItemsShareNoLetterInTheirMenu)

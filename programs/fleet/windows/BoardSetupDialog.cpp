@@ -185,7 +185,6 @@ CCableDetectedListDlg::CCableDetectedListDlg(const std::vector<DetectedCable>& c
 {
     setWindowTitle(QStringLiteral("BVK qorDOWNLOAD cable detected list"));
     setObjectName(QStringLiteral("CableDetectedListDialog"));
-    setWindowIcon(QIcon());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Below is the list of all supported cables detected.\n"
                                                 "Please click to select the cable you want to use."),

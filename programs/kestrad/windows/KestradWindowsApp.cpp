@@ -25,6 +25,8 @@ bool QtKestradWindows::OpenDisplay()
     if (!platform::DisplayAvailable())
         return false;
     m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    // File Locations may come before the main window: it shows the picture too.
+    QApplication::setWindowIcon(KestradIcon());
     return true;
 }
 

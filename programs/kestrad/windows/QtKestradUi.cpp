@@ -143,8 +143,14 @@ std::optional<ProjectSettings> QtKestradUi::EditProjectSettings(const ProjectSet
 
 const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
 {
-    static const tarkon::KeyDialogLook look{"Kestrad Programmer", false};
+    static const tarkon::KeyDialogLook look{"Kestrad Programmer"};
     return look;
+}
+
+const dialogs::BoardDiagnosticsVariant& QtKestradUi::DiagnosticsVariant()
+{
+    static const dialogs::BoardDiagnosticsVariant variant{false, false};
+    return variant;
 }
 
 const dialogs::FlashDialogRules& QtKestradUi::FlashRules()
@@ -211,7 +217,7 @@ void QtKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject&
     OnGui([&] {
         CBoardDiagnosticsDlg dialog(m_context, std::make_unique<XcfProject>(&expected),
                                                    std::make_unique<XcfProject>(&scanned), m_parent,
-                                                   dialogs::BoardDiagnosticsVariant{false, false});
+                                                   DiagnosticsVariant());
         dialog.exec();
     });
 }

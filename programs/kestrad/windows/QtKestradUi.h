@@ -14,6 +14,7 @@
 class CHardwarePanel;
 
 namespace dialogs {
+struct BoardDiagnosticsVariant;
 struct FlashDialogRules;
 }
 
@@ -51,8 +52,12 @@ public:
     static const dialogs::FlashDialogRules& FlashRules();
 
     // Tarkon's key dialogs as Kestrad shows them: Kestrad's caption on
-    // their boxes, and no icon.
+    // their boxes.
     static const tarkon::KeyDialogLook& KeyLook();
+
+    // Board diagnostics as Kestrad shows them: no TRST column, no marks for
+    // its level.
+    static const dialogs::BoardDiagnosticsVariant& DiagnosticsVariant();
 
     // "A|*.a|B|*.b||" as a Qt file filter ("A (*.a);;B (*.b)").
     static QString QtFilter(const std::string& filter);

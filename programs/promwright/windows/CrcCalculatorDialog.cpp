@@ -33,7 +33,8 @@ CCRCCalculatorDlg::CCRCCalculatorDlg(QWidget* parent) : QDialog(parent)
     auto* calculate = new QPushButton(QStringLiteral("&Calculate"), this);
     calculate->setObjectName(QStringLiteral("m_pCalculate"));
     calculate->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    // Calculate comes first and keeps C.
+    auto* cancel = new QPushButton(QStringLiteral("C&ancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     grid->addWidget(formatLabel, 0, 0);
     grid->addWidget(m_format, 0, 1, 1, 2);

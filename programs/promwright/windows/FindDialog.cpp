@@ -50,7 +50,8 @@ CFindDlg::CFindDlg(QWidget* parent) : QDialog(parent)
     m_forward->setChecked(true);
     dirLayout->addWidget(m_forward);
     dirLayout->addWidget(m_backward);
-    auto buttons = widgets::MakeOkCancel(this, QStringLiteral("&Find"), QStringLiteral("Cancel"));
+    // Search Forward comes first in the tab order and keeps F.
+    auto buttons = widgets::MakeOkCancel(this, QStringLiteral("F&ind"), QStringLiteral("Cancel"));
     buttons.box->setOrientation(Qt::Vertical);
 
     grid->addWidget(label, 0, 0);

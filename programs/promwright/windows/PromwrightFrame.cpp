@@ -106,11 +106,12 @@ CPromwrightFrame::~CPromwrightFrame()
 
 void CPromwrightFrame::BuildCommands()
 {
+    // One letter per item in each menu: Save keeps S, Save As takes its V.
     m_actions->AddTable({
         {kOpen, "&Open Input Data File...", "Ctrl+O"},
         {kAddOutput, "&Add Output Data File...", ""},
         {kSave, "&Save...", "Ctrl+S"},
-        {kSaveAs, "&Save As...", ""},
+        {kSaveAs, "Sa&ve As...", ""},
         {kPrint, "&Print...", "Ctrl+P"},
         {kExit, "E&xit", ""},
         {kCopy, "&Copy", "Ctrl+C"},
@@ -594,7 +595,8 @@ void CPromwrightFrame::FillWindowMenu()
         if (first)
             m_windowMenu->addSeparator();
         first = false;
-        QAction* a = m_windowMenu->addAction(w->windowTitle());
+        // A path's '&' is a letter of the path, not a mnemonic.
+        QAction* a = m_windowMenu->addAction(w->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setCheckable(true);
         a->setChecked(w == m_workspace->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, w] {

@@ -10,6 +10,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace promwright {
 
@@ -71,6 +72,8 @@ CSplashScreen::CSplashScreen(QWidget* parent)
 {
     setObjectName(QStringLiteral("csplashscreenBase"));
     setWindowTitle(QStringLiteral("Loading..."));
+    // The loading box goes when the loading ends; it has nothing to answer.
+    widgets::MarkStays(this);
     setFixedSize(565, 306);
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("m_pPixmapLabel"));

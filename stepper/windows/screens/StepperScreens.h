@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,8 +38,10 @@ class StepperScreens {
 public:
     // `program` names the pictures ("SvfStepper"), `exe` the program's
     // file ("svfstepper") and its screens program ("svfstepper_screens"),
-    // `privateFolder` the private folder's name ("svfscreens").
-    StepperScreens(int& argc, char** argv, const char* program, const char* exe, const char* privateFolder)
+    // `privateFolder` the private folder's name ("svfscreens"), `icon` the
+    // program's icon, which its windows take as the program itself gives it.
+    StepperScreens(int& argc, char** argv, const char* program, const char* exe, const char* privateFolder,
+                   QIcon (*icon)())
         : m_program(program), m_exe(exe), m_dir(privateFolder)
     {
         const std::string self = m_exe + "_screens";
@@ -54,6 +57,7 @@ public:
         }
         m_host.answer = false;
         m_app.emplace(argc, argv);
+        QApplication::setWindowIcon(icon());
         const QString folder = QString::fromLocal8Bit(argv[1]);
         if (!QDir().mkpath(folder)) {
             m_refused = 1;

@@ -299,7 +299,11 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
         Find<QLineEdit>(*d, "bits")->setText(QStringLiteral("0"));
         QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible()); // nothing happens for no bits
-        d->reject();
+        // The window takes the digits, not Esc: that still closes the dialog.
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_FALSE(d->isVisible());
+        if (d->isVisible())
+            d->reject();
     });
     EXPECT_EQ(result, 3);
 }

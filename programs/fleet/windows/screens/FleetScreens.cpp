@@ -18,6 +18,7 @@
 #include "programs/fleet/windows/BoardSetupDialog.h"
 #include "programs/fleet/windows/FileOptionsDialog.h"
 #include "programs/fleet/windows/FleetMainFrame.h"
+#include "programs/fleet/windows/FleetPictures.h"
 #include "programs/fleet/windows/FleetWidgetHost.h"
 #include "programs/fleet/windows/FleetViewForm.h"
 #include "programs/fleet/windows/QtFleetUi.h"
@@ -58,6 +59,8 @@ public:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // As the program does before any window: each of them shows its picture.
+    QApplication::setWindowIcon(fleet::FleetIcon());
     if (argc < 3) {
         std::fprintf(stderr, "usage: fleet_screens <folder> <@1x|@2x>\n");
         return 2;

@@ -1,19 +1,28 @@
 // Kestrad's key dialogs for the screens program, filled as the device setup
-// panel opens them, the additional setup pane of an FPGA and Select Device.
+// panel opens them, the additional setup pane of an FPGA, Select Device, the
+// file tools, File Locations and the board diagnosis.
 #include <QPushButton>
 #include <QWidget>
 
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
+#include "programs/kestrad/dialogs/KestradFileTools.h"
 #include "programs/kestrad/dialogs/KestradSelectDevice.h"
 
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/screens/KestradScreens.h"
+#include "programs/tarkon/dialogs/diagnostics/windows/BoardDiagnosticsDialog.h"
+#include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
+#include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "widgets/tests/ScreenPictures.h"
 
@@ -23,7 +32,7 @@ void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& co
 {
     const tarkon::KeyDialogLook& look = QtKestradUi::KeyLook();
     {
-        CEraseFeatureRowDlg dialog("BrenvokJuvo2_ENG", nullptr, look);
+        CEraseFeatureRowDlg dialog("BrenvokJuvo2_ENG");
         s.Save(QStringLiteral("EraseFeatureRow"), dialog);
     }
     {
@@ -73,6 +82,43 @@ void SelectDeviceScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext&
     s.Save(QStringLiteral("SelectDevice"), dialog);
     dialog.findChild<QPushButton*>(QStringLiteral("advanced"))->click();
     s.Save(QStringLiteral("SelectDeviceAdvanced"), dialog);
+}
+
+void ToolScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context)
+{
+    {
+        dialogwindows::CJedecCompareDlg dialog(context, nullptr, FileToolTexts());
+        s.Save(QStringLiteral("JedecCompare"), dialog);
+    }
+    {
+        dialogwindows::CISCDeviceInfoDlg dialog(context, nullptr, FileToolTexts());
+        dialog.setWindowTitle(QStringLiteral("ISC Data File Converter"));
+        s.Save(QStringLiteral("IscConverter"), dialog);
+    }
+    {
+        tarkon::TarkonWidgetHost host(context);
+        tarkon::CFileLocationsDlg dialog(context, host, {}, nullptr);
+        s.Save(QStringLiteral("FileLocations"), dialog);
+    }
+    {
+        // The socket was set up for SF-256; the unit read an unknown ID.
+        auto config = std::make_unique<XcfProject>();
+        config->GetOptions()->AddPin("QOREN", LOW);
+        XcfChainDev* expected = config->NewChain()->NewDevice();
+        config->GetChain(0)->SetComm("JTAG");
+        expected->SetName("sf256");
+        expected->SetPos(1);
+        auto board = std::make_unique<XcfProject>();
+        XcfChainDev* found = board->NewChain()->NewDevice();
+        board->GetChain(0)->SetComm("JTAG");
+        found->SetName("????");
+        found->SetDeviceID(0xFFFFFFFF);
+        found->SetPos(1);
+        found->AddPin("QOREN", LOW);
+        CBoardDiagnosticsDlg dialog(context, std::move(config), std::move(board), nullptr,
+                                    QtKestradUi::DiagnosticsVariant());
+        s.Save(QStringLiteral("BoardDiagnostics"), dialog);
+    }
 }
 
 } // namespace kestrad

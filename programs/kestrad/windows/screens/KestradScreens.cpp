@@ -1,13 +1,16 @@
 // Shows Kestrad's windows with fixture data and saves each as
 // <folder>/Kestrad<window><suffix>.png: the main window after a Download of
-// the example on the simulated unit, the HP characterization test, Repetitive
-// Download, the SPI flash set-up of the simulated flash, the control
-// register editors, the custom device and device database dialogs, the key
-// dialogs and the additional setup pane.
+// the example on the simulated unit, the HP characterization test, About,
+// Repetitive Download, the SPI flash set-up of the simulated flash, the
+// control register editors, the custom device and device database dialogs,
+// the key dialogs, the additional setup pane, the file tools, File Locations
+// and the board diagnosis.
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +98,16 @@ int main(int argc, char** argv)
             kestrad::CHPCharacterizationDlg dialog(context, &frame.GetDeviceSetupPanel(), &frame);
             s.Save(QStringLiteral("HPCharacterization"), dialog);
         }
+        {
+            // The About box lives only while the command runs.
+            QTimer::singleShot(0, &frame, [&] {
+                if (auto* box = frame.findChild<QMessageBox*>(QStringLiteral("aboutBox"))) {
+                    s.Save(QStringLiteral("About"), *box);
+                    box->done(QMessageBox::Ok);
+                }
+            });
+            frame.OnCommand(kestrad::kcmd::kAbout);
+        }
         frame.GetDeviceSetupPanel().SetModified(false);
     }
     {
@@ -176,6 +189,7 @@ int main(int argc, char** argv)
     }
     kestrad::KeyDialogScreens(s, context);
     kestrad::SelectDeviceScreens(s, context);
+    kestrad::ToolScreens(s, context);
     {
         QWidget owner;
         kestrad::QtKestradUi dialogs(context, &owner);

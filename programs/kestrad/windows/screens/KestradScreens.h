@@ -18,5 +18,8 @@ void KeyDialogScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& co
 void AdditionalPaneScreen(widgets::test::ScreenPictures& s, QtKestradUi& dialogs);
 // Select Device on a package that two adapters fit, collapsed and expanded.
 void SelectDeviceScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context);
+// The Tools menu's file tools with Kestrad's texts, File Locations, and the
+// board diagnosis of a unit whose socket answers with another device.
+void ToolScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context);
 
 } // namespace kestrad

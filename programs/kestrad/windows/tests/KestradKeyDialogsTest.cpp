@@ -1,5 +1,5 @@
 // Kestrad's key dialogs: Tarkon's, opened over Kestrad's window with the
-// program's caption on their boxes and no icon of their own, and the
+// program's caption on their boxes and the window's icon, and the
 // initialisation of each as the device setup panel asks for it.
 
 #include <gtest/gtest.h>
@@ -65,10 +65,17 @@ struct Opened {
     std::string key, keyAgain;
     int limit = 0;
     std::string format;
-    bool iconless = false;
+    bool ownersIcon = false;
     bool lockChecked = false, lockEnabled = false, confirmEnabled = false;
     std::string confirm;
 };
+
+// The icon of the window it was opened over, none of its own.
+bool OwnersIcon(const QWidget& d)
+{
+    const QIcon icon = d.windowIcon();
+    return !icon.isNull() && d.parentWidget() && icon.cacheKey() == d.parentWidget()->windowIcon().cacheKey();
+}
 
 template <typename D>
 Opened Look(D& d)
@@ -79,7 +86,7 @@ Opened Look(D& d)
     o.keyAgain = Text(d, "keyAgain");
     o.limit = Child<QLineEdit>(d, "key")->maxLength();
     o.format = widgets::FromQt(Child<QComboBox>(d, "format")->currentText());
-    o.iconless = d.windowIcon().isNull();
+    o.ownersIcon = OwnersIcon(d);
     if (auto* lock = d.template findChild<QCheckBox*>(QStringLiteral("keyLock"))) {
         o.lockChecked = lock->isChecked();
         o.lockEnabled = lock->isEnabled();
@@ -89,7 +96,7 @@ Opened Look(D& d)
     return o;
 }
 
-TEST(KestradKeyDialogs, TheyShowNoIconAndTheirBoxesCarryKestradsCaption)
+TEST(KestradKeyDialogs, TheyShowTheWindowsIconAndTheirBoxesCarryKestradsCaption)
 {
     Owner o;
     Opened seen;
@@ -113,7 +120,7 @@ TEST(KestradKeyDialogs, TheyShowNoIconAndTheirBoxesCarryKestradsCaption)
     worker.join();
     ASSERT_TRUE(answer.seen);
     EXPECT_FALSE(entry);
-    EXPECT_TRUE(seen.iconless);
+    EXPECT_TRUE(seen.ownersIcon);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Kestrad Programmer|Please Re-Enter the Flash Protection Key");
     // The dialog's own preset: the default key, shown as its eight characters.
@@ -121,15 +128,6 @@ TEST(KestradKeyDialogs, TheyShowNoIconAndTheirBoxesCarryKestradsCaption)
     EXPECT_EQ(seen.format, "ASCII");
     EXPECT_EQ(seen.key.size(), 8u);
     EXPECT_EQ(seen.limit, 8);
-
-    // Tarkon's dialog over the same window keeps the window's icon.
-    AnswerNext<CFlashProtectKeyDlg> tarkon([&](CFlashProtectKeyDlg& d) {
-        seen = Look(d);
-        Click(d, "close");
-    });
-    tarkon::QtKeyDialogs(&o.window).FlashProtectKey("dn256", "Security Program Flash Protect Key");
-    ASSERT_TRUE(tarkon.seen);
-    EXPECT_FALSE(seen.iconless);
 }
 
 TEST(KestradKeyDialogs, AStoredProtectionKeyIsShownInItsFormat)
@@ -219,7 +217,7 @@ TEST(KestradKeyDialogs, TheEncryptionKeyOpensInItsFormatWithTheKeyLockOfItsDevic
         EXPECT_EQ(seen.keyAgain, e.keyAgain) << c.name;
         EXPECT_EQ(seen.limit, e.limit) << c.name;
         EXPECT_EQ(seen.format, e.format) << c.name;
-        EXPECT_TRUE(seen.iconless) << c.name;
+        EXPECT_TRUE(seen.ownersIcon) << c.name;
         EXPECT_EQ(seen.lockChecked, e.lockChecked) << c.name;
         EXPECT_EQ(seen.lockEnabled, e.lockEnabled) << c.name;
         EXPECT_EQ(seen.confirmEnabled, e.confirmEnabled) << c.name;
@@ -248,17 +246,17 @@ TEST(KestradKeyDialogs, TheFeatureRowChoiceStartsUnlockedAndJuvo2HasNoEncryption
 {
     Owner o;
     for (const char* family : {"BrenvokJuvo2_ENG", "BrenvokDunor2", ""}) {
-        bool encryption = false, checked = false, iconless = false;
+        bool encryption = false, checked = false, ownersIcon = false;
         AnswerNext<CEraseFeatureRowDlg> answer([&](CEraseFeatureRowDlg& d) {
             encryption = Child<QRadioButton>(d, "lockedByEncryptionKey")->isEnabled();
             checked = Child<QRadioButton>(d, "noFeatureRowLock")->isChecked();
-            iconless = d.windowIcon().isNull();
+            ownersIcon = OwnersIcon(d);
             Click(d, "ok");
         });
         EXPECT_EQ(o.ui.KeyDialogs().EraseFeatureRowOptions(family), engine::kNoFeatureRowLock) << family;
         EXPECT_EQ(encryption, std::string(family) != "BrenvokJuvo2_ENG") << family;
         EXPECT_TRUE(checked) << family;
-        EXPECT_TRUE(iconless) << family;
+        EXPECT_TRUE(ownersIcon) << family;
     }
 }
 
@@ -272,7 +270,7 @@ TEST(KestradKeyDialogs, TheKeyFilePasswordIsAskedOnceToLoadAndTwiceToSave)
         for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
             shown += edit->isVisible() ? 1 : 0;
         EXPECT_EQ(shown, single ? 1 : 2);
-        EXPECT_TRUE(dialog.windowIcon().isNull());
+        EXPECT_TRUE(OwnersIcon(dialog));
         for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
             if (edit->isVisible()) {
                 EXPECT_EQ(edit->maxLength(), 16);

@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImageReader>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/promwright/windows/SplashScreen.h"
+#include "widgets/FilePasswordDialog.h"
 #include "widgets/ScreenShots.h"
 
 namespace {
@@ -66,6 +70,19 @@ bool WriteBitstream(PromwrightMainWindow& core, const char* codeName, const std:
            == 0;
 }
 
+// The program's dialogs with a file chooser that answers at once when the
+// screens name the file (the toolkit's chooser fills in its folder late).
+class ScreensUi : public promwright::QtPromwrightUi {
+public:
+    using QtPromwrightUi::QtPromwrightUi;
+    std::string chosenFile;
+    std::string ChooseFile(Chooser kind, const std::string& caption, const std::string& start,
+                           const std::string& filter) override
+    {
+        return chosenFile.empty() ? QtPromwrightUi::ChooseFile(kind, caption, start, filter) : chosenFile;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,7 +106,7 @@ int main(int argc, char** argv)
     std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", jed);
     const promwright::StartupPaths paths{promwright::ProgramDirectory(), dir.Path() + "/promwright.ini",
                                          dir.Path() + "/promwright.log"};
-    promwright::QtPromwrightUi ui(app);
+    ScreensUi ui(app);
     const int rc = promwright::PromwrightMain({"promwright"}, ui, paths, [&](PromwrightMainWindow& core) {
         promwright::PromwrightWidgetHost host(core.GetIniFile(), ui);
         promwright::CPromwrightFrame frame(core, ui, host);
@@ -121,6 +138,44 @@ int main(int argc, char** argv)
         key.Model().keyText = key.Model().editText;
         key.Prepare();
         screens.Save(QStringLiteral("EncryptionKeySetup"), key);
+        {
+            // OK with a new key asks for a key file and then its password,
+            // which is saved and refused; the box after it is answered by
+            // its default button.
+            bool asked = false;
+            int ticks = 0;
+            QTimer answer;
+            answer.setInterval(20);
+            QObject::connect(&answer, &QTimer::timeout, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || modal == &key)
+                    return;
+                if (auto* password = qobject_cast<widgets::CFilePasswordDlg*>(modal)) {
+                    answer.stop();
+                    if (!asked)
+                        screens.Save(QStringLiteral("FilePassword"), *password);
+                    asked = true;
+                    password->reject();
+                    answer.start();
+                } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && !box->buttons().isEmpty()) {
+                    (box->defaultButton() ? box->defaultButton() : box->buttons().front())->click();
+                } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && ++ticks > 250) {
+                    // Anything else is refused after five seconds: the
+                    // screens never wait on a dialog nobody answers.
+                    dialog->reject();
+                }
+            });
+            ui.chosenFile = dir.Path() + "/design.bek";
+            answer.start();
+            if (auto* ok = key.findChild<QPushButton*>(QStringLiteral("ok")))
+                ok->click();
+            answer.stop();
+            ui.chosenFile.clear();
+            if (!asked) {
+                std::fprintf(stderr, "promwright_screens: OK in the key dialog asked for no password\n");
+                return 1;
+            }
+        }
         promwright::CCRCCalculatorDlg crc(&frame);
         screens.Save(QStringLiteral("CrcCalculator"), crc);
         promwright::CFileSettingsDlg settings(core, &frame);
@@ -138,6 +193,16 @@ int main(int argc, char** argv)
         if (auto* text = find.findChild<QComboBox*>(QStringLiteral("cmb_findText")))
             text->setEditText(QStringLiteral("QF256"));
         screens.Save(QStringLiteral("FindText"), find);
+        // The question Remove File asks, saved while it waits for its answer.
+        QTimer::singleShot(0, &frame, [&] {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                screens.Save(QStringLiteral("Question"), *box);
+                box->reject();
+            }
+        });
+        ui.AskYesNo("Remove file /home/user/design/u3.svf?", false);
         promwright::CSplashScreen splash;
         splash.ShowMessage((promwright::ProgramDirectory() + "/DataBase/Tarkon_Fpga.xdf").c_str());
         screens.Save(QStringLiteral("SplashScreen"), splash);

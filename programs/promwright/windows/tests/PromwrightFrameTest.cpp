@@ -13,6 +13,7 @@
 #include <QTextEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -242,6 +243,29 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
         PopupKeys({Qt::Key_Down, Qt::Key_Return});
         Activate(list, reset);
         EXPECT_NE(Find(list, QStringLiteral("Write RESET in SVF file: ON")), nullptr);
+    });
+}
+
+TEST_F(Frame, TheWindowMenuListsAShownDocumentByItsWholePath)
+{
+    const std::string jed = dir.File("r&d.jed");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", jed);
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(3);
+        CTextDoc* doc = core.GetGenerator()->OpenInputFile(jed.c_str());
+        ASSERT_NE(doc, nullptr);
+        frame.ViewDocument(doc);
+        QMenu* menu = nullptr;
+        for (QAction* a : frame.menuBar()->actions())
+            if (a->text() == QStringLiteral("&Window"))
+                menu = a->menu();
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
+        // The '&' doubled is drawn as one; a single one would vanish and
+        // underline the letter after it.
+        QAction* item = menu->actions().back();
+        EXPECT_EQ(item->text(), QString::fromStdString(jed).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        EXPECT_TRUE(item->isChecked());
     });
 }
 

@@ -28,6 +28,7 @@
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/ManualTapDialog.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
+#include "programs/staplstepper/windows/StaplPictures.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
@@ -61,7 +62,7 @@ const char* const kSample = "' A small program to show the editor\n"
 
 int main(int argc, char** argv)
 {
-    stepper::StepperScreens run(argc, argv, "StaplStepper", "staplstepper", "staplscreens");
+    stepper::StepperScreens run(argc, argv, "StaplStepper", "staplstepper", "staplscreens", &staplstepper::ProgramIcon);
     if (run.Refused())
         return run.Refused();
     widgets::ScreenShots& screens = run.Screens();
@@ -89,17 +90,17 @@ int main(int argc, char** argv)
         screens.Save(QStringLiteral("MainFrame"), frame);
         if (child) {
             auto* view = child->GetEditView();
-            widgets::CFindTextDlg find(*view);
+            widgets::CFindTextDlg find(*view, view);
             find.m_text = "DRSCAN";
             find.Load();
             screens.Save(QStringLiteral("Find"), find);
-            widgets::CReplaceTextDlg replace(*view);
+            widgets::CReplaceTextDlg replace(*view, view);
             replace.m_text = "DRSCAN";
             replace.m_replacement = "IRSCAN";
             replace.m_scope = 0;
             replace.Load();
             screens.Save(QStringLiteral("Replace"), replace);
-            widgets::CGoToLineDlg go(*view);
+            widgets::CGoToLineDlg go(*view, view);
             screens.Save(QStringLiteral("GoTo"), go);
         }
     }

@@ -22,8 +22,11 @@
 #include "programs/svfstepper/windows/AboutDialog.h"
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
+#include "programs/svfstepper/windows/SvfOptionsDialog.h"
 #include "programs/svfstepper/windows/SvfOutputDialog.h"
+#include "programs/svfstepper/windows/SvfPictures.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
@@ -55,7 +58,7 @@ const char* const kSample = "! The example chain: the IDs, then U3's erase\r\n"
 
 int main(int argc, char** argv)
 {
-    stepper::StepperScreens run(argc, argv, "SvfStepper", "svfstepper", "svfscreens");
+    stepper::StepperScreens run(argc, argv, "SvfStepper", "svfstepper", "svfscreens", &svfstepper::ProgramIcon);
     if (run.Refused())
         return run.Refused();
     widgets::ScreenShots& screens = run.Screens();
@@ -102,6 +105,14 @@ int main(int argc, char** argv)
     screens.Save(QStringLiteral("OutputAdvanced"), output);
     svfstepper::CAboutDlg about;
     screens.Save(QStringLiteral("About"), about);
+    svfstepper::CSvfOptionsDlg svfOptions(host);
+    svfOptions.SetModeless(false);
+    screens.Save(QStringLiteral("SvfOptions"), svfOptions);
+    const std::string tke = run.WriteSample("board.tke", "TKE 1.0 board image\r\n\x01\x02\x7f\xfe");
+    svfstepper::CTkeHexEditorDlg tkeEditor(host);
+    tkeEditor.SetModeless(false);
+    tkeEditor.Load(tke);
+    screens.Save(QStringLiteral("TkeHexEditor"), tkeEditor);
 
     // The Manual TAP Operations window of a Mini Step and its tools, without a cable.
     const std::string sdr = "SDR 96 TDI (FFFFFFFFFFFFFFFFFFFFFFFF)\r\n  TDO (1A5C0EFB2B6D1EFB3C7E2EFB);";

@@ -231,6 +231,24 @@ int CGenerateBasePage::WriteChainFile(XcfProject* project, const std::string& pa
     return rc;
 }
 
+bool CGenerateBasePage::NameOutputs(std::string& output, std::string& second, bool algorithm, bool passThrough)
+{
+    const std::string stem = tarkon::tke::Stem(output);
+    second.clear();
+    if (algorithm && passThrough) {
+        second = stem + "2.TKE";
+        output = stem + "1.TKE";
+        return ConfirmOverwrite(second) && ConfirmOverwrite(output);
+    }
+    if (algorithm)
+        return ConfirmOverwrite(output);
+    if (passThrough) {
+        second = output;
+        return ConfirmOverwrite(second);
+    }
+    return true;
+}
+
 bool CGenerateBasePage::ConfirmOverwrite(const std::string& path)
 {
     if (path.empty())

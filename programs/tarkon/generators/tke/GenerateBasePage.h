@@ -53,6 +53,10 @@ public:
     // writable; nothing is deleted here (the build replaces the file when it
     // has succeeded).
     bool ConfirmOverwrite(const std::string& path);
+    // The files a chain's build writes, each asked about before it is
+    // replaced: the algorithm devices' into `output` and the pass-through
+    // devices' into `second`; both kinds take "<stem>1.TKE" and "<stem>2.TKE".
+    bool NameOutputs(std::string& output, std::string& second, bool algorithm, bool passThrough);
     // Shows the command and runs the converter into target.
     bool RunConverter(const std::string& program, const std::vector<std::string>& args, const std::string& outputOption,
                       const std::string& target);

@@ -413,21 +413,9 @@ bool CGenerateTKE12Page::ChainRoad()
         DisplayMessageBox(m_context, "Please enter the TKE filename.\r\n");
         return false;
     }
-    const std::string stem = Stem(output);
     std::string second;
-    if (algorithm && passThrough) {
-        second = stem + "2.TKE";
-        output = stem + "1.TKE";
-        if (!ConfirmOverwrite(second) || !ConfirmOverwrite(output))
-            return false;
-    } else if (algorithm) {
-        if (!ConfirmOverwrite(output))
-            return false;
-    } else if (passThrough) {
-        second = output;
-        if (!ConfirmOverwrite(second))
-            return false;
-    }
+    if (!NameOutputs(output, second, algorithm, passThrough))
+        return false;
     const XcfProjectOption* options = m_pProject->GetOptions();
     if (!CommandLine() && !m_bTurbo && !skipVerify && options->GetSequentialEnableDisable() == 0 &&
         EqualNoCase(Text(options->GetProgramMode()), "sequential")) {

@@ -265,19 +265,8 @@ bool CGenerateTKEVersionPage::ChainRoad()
         return Refuse("Please enter the TKE filename.\r\n", false);
     const std::string stem = Stem(output);
     std::string second;
-    if (algorithm && passThrough) {
-        second = stem + "2.TKE";
-        output = stem + "1.TKE";
-        if (!ConfirmOverwrite(second) || !ConfirmOverwrite(output))
-            return false;
-    } else if (algorithm) {
-        if (!ConfirmOverwrite(output))
-            return false;
-    } else if (passThrough) {
-        second = output;
-        if (!ConfirmOverwrite(second))
-            return false;
-    }
+    if (!NameOutputs(output, second, algorithm, passThrough))
+        return false;
     const bool turbo = m_version.turboFixed || m_bTurbo;
     bool forceTurbo = false;
     const XcfProjectOption* options = m_pProject->GetOptions();

@@ -175,19 +175,24 @@ void CGenerateTKEPropSheet::OnPageChanged(int index)
     m_tkeToHex->setEnabled(page->HasTkeToHex());
 }
 
+TkePage::FormHead TkePage::StartForm(const QString& name)
+{
+    setObjectName(name);
+    FormHead head{new QGridLayout(this), new QGroupBox(QStringLiteral("Options"), this), nullptr};
+    head.rows = new QGridLayout(head.options);
+    m_mode = Label(head.options, "modeLabel");
+    m_sequential = Label(head.options, "sequentialLabel");
+    m_compress = NamedCheck(head.options, "Com&press TKE File", "compress");
+    return head;
+}
+
 // ---- TKE 12 ----
 
 CGenerateTKE12Page::CGenerateTKE12Page(tarkon::ShellContext& context, const std::string& chainFile, QWidget* parent)
     : TkePage(parent), m_context(context), m_core(context)
 {
-    setObjectName(QStringLiteral("TKE12Page"));
     m_core.SetSourceFile(chainFile.c_str(), false);
-    auto* grid = new QGridLayout(this);
-    auto* options = new QGroupBox(QStringLiteral("Options"), this);
-    auto* o = new QGridLayout(options);
-    m_mode = Label(options, "modeLabel");
-    m_sequential = Label(options, "sequentialLabel");
-    m_compress = NamedCheck(options, "Com&press TKE File", "compress");
+    const auto [grid, options, o] = StartForm(QStringLiteral("TKE12Page"));
     m_turbo = NamedCheck(options, "T&urbo TKE File", "turbo");
     m_verify = NamedCheck(options, "Verify USERCODE, Program Device if &Fails.", "verifyUsercode");
     m_comments = NamedCheck(options, "Include Co&mments", "comments");
@@ -300,14 +305,8 @@ CGenerateTKEVersionPage::CGenerateTKEVersionPage(tarkon::ShellContext& context, 
     : TkePage(parent), m_context(context), m_core(context, version)
 {
     const TkePageVersion& v = m_core.Version();
-    setObjectName(QStringLiteral("TKE%1Page").arg(v.version));
     m_core.SetSourceFile(chainFile.c_str(), false);
-    auto* grid = new QGridLayout(this);
-    auto* options = new QGroupBox(QStringLiteral("Options"), this);
-    auto* o = new QGridLayout(options);
-    m_mode = Label(options, "modeLabel");
-    m_sequential = Label(options, "sequentialLabel");
-    m_compress = NamedCheck(options, "Com&press TKE File", "compress");
+    const auto [grid, options, o] = StartForm(QStringLiteral("TKE%1Page").arg(v.version));
     m_turbo = NamedCheck(options, "T&urbo TKE File", "turbo");
     o->addWidget(m_mode, 0, 0, 1, 2);
     o->addWidget(m_sequential, 1, 0, 1, 2);
@@ -403,14 +402,8 @@ CGenerateSlimTKE1Page::CGenerateSlimTKE1Page(tarkon::ShellContext& context, cons
                                              QWidget* parent)
     : TkePage(parent), m_context(context), m_core(context)
 {
-    setObjectName(QStringLiteral("SlimTKEPage"));
     m_core.SetSourceFile(chainFile.c_str(), false);
-    auto* grid = new QGridLayout(this);
-    auto* options = new QGroupBox(QStringLiteral("Options"), this);
-    auto* o = new QGridLayout(options);
-    m_mode = Label(options, "modeLabel");
-    m_sequential = Label(options, "sequentialLabel");
-    m_compress = NamedCheck(options, "Com&press TKE File", "compress");
+    const auto [grid, options, o] = StartForm(QStringLiteral("SlimTKEPage"));
     m_hex = NamedCheck(options, "Generate &HEX Files", "generateHex");
     m_disableAlgo = NamedCheck(options, "Disable &Algo File Generation", "disableAlgo");
     m_disableData = NamedCheck(options, "Disable &Data File Generation", "disableData");

@@ -13,6 +13,8 @@
 #include "programs/tarkon/generators/tke/GenerateTKEPages.h"
 
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -40,6 +42,20 @@ public:
     // state it had; pages without a rule leave it.
     virtual bool RunButton(bool activated, bool enabled) { return (void)activated, enabled; }
     virtual bool HasTkeToHex() const { return true; }
+
+protected:
+    // What every page's form starts with: its name, its grid, and the
+    // Options box with the mode and sequential labels and Compress.
+    struct FormHead {
+        QGridLayout* grid;
+        QGroupBox* options;
+        QGridLayout* rows;
+    };
+    FormHead StartForm(const QString& name);
+
+    QLabel* m_mode = nullptr;
+    QLabel* m_sequential = nullptr;
+    QCheckBox* m_compress = nullptr;
 };
 
 // "Generate TKE": the TKE 12, 11, 10, 9, 8 and Slim TKE pages of the chain
@@ -79,9 +95,6 @@ private:
 
     tarkon::ShellContext& m_context;
     ::CGenerateTKE12Page m_core;
-    QLabel* m_mode;
-    QLabel* m_sequential;
-    QCheckBox* m_compress;
     QCheckBox* m_turbo;
     QCheckBox* m_verify;
     QCheckBox* m_comments;
@@ -112,9 +125,6 @@ private:
 
     tarkon::ShellContext& m_context;
     ::CGenerateTKEVersionPage m_core;
-    QLabel* m_mode;
-    QLabel* m_sequential;
-    QCheckBox* m_compress;
     QCheckBox* m_turbo;
     QCheckBox* m_verify = nullptr;
     QCheckBox* m_loop = nullptr;
@@ -143,9 +153,6 @@ private:
 
     tarkon::ShellContext& m_context;
     tarkon::embedded::CGenerateSlimTKE1Page m_core;
-    QLabel* m_mode;
-    QLabel* m_sequential;
-    QCheckBox* m_compress;
     QCheckBox* m_hex;
     QCheckBox* m_disableAlgo;
     QCheckBox* m_disableData;

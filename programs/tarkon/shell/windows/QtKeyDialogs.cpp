@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,22 +60,10 @@ QString BoxText(const std::string& text)
 
 } // namespace
 
-namespace tarkon {
-
-void ApplyKeyDialogLook(QWidget& dialog, const KeyDialogLook& look)
-{
-    // An icon of its own, even an empty one, stops the owner's showing.
-    if (!look.programIcon)
-        dialog.setWindowIcon(QIcon());
-}
-
-} // namespace tarkon
-
-CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* parent, const tarkon::KeyDialogLook& look)
+CEraseFeatureRowDlg::CEraseFeatureRowDlg(const std::string& family, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("EraseFeatureRowDlg"));
-    tarkon::ApplyKeyDialogLook(*this, look);
     setWindowTitle(QStringLiteral("Erase Feature Row Options"));
     auto* layout = new QVBoxLayout(this);
     auto* prompt = new QLabel(QStringLiteral("A Password required to un-locked the Feature Row. Please select one of "
@@ -123,7 +110,6 @@ CKeyFilePasswordDlg::CKeyFilePasswordDlg(const std::string& defaultPassword, boo
           },
           parent)
 {
-    tarkon::ApplyKeyDialogLook(*this, look);
 }
 
 namespace tarkon {
@@ -131,7 +117,6 @@ namespace tarkon {
 KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* parent, const KeyDialogLook& look)
     : QDialog(parent), m_bytes(bytes), m_look(look), m_noun(std::move(noun))
 {
-    ApplyKeyDialogLook(*this, m_look);
     auto* layout = new QVBoxLayout(this);
     m_area = new QWidget(this);
     auto* form = new QFormLayout(m_area);
@@ -549,7 +534,7 @@ std::optional<int> QtKeyDialogs::EraseFeatureRowOptions(const std::string& famil
 {
     std::optional<int> choice;
     widgets::CallOnGui(*this, [&] {
-        CEraseFeatureRowDlg dialog(family, m_parent, m_look);
+        CEraseFeatureRowDlg dialog(family, m_parent);
         if (dialog.exec() == QDialog::Accepted)
             choice = dialog.LockedBy();
     });

@@ -28,15 +28,10 @@ class CKeyEdit;
 namespace tarkon {
 
 // What one program's key dialogs carry of their own: the caption of the
-// boxes they show, and whether they show the program's icon (Kestrad's show
-// none, whatever window they are opened over).
+// boxes they show.
 struct KeyDialogLook {
     std::string boxTitle = kProgramTitle;
-    bool programIcon = true;
 };
-
-// Gives a dialog the look's icon.
-void ApplyKeyDialogLook(QWidget& dialog, const KeyDialogLook& look);
 
 } // namespace tarkon
 
@@ -45,7 +40,7 @@ void ApplyKeyDialogLook(QWidget& dialog, const KeyDialogLook& look);
 class CEraseFeatureRowDlg : public QDialog {
     Q_OBJECT
 public:
-    CEraseFeatureRowDlg(const std::string& family, QWidget* parent = nullptr, const tarkon::KeyDialogLook& look = {});
+    CEraseFeatureRowDlg(const std::string& family, QWidget* parent = nullptr);
     // The choice (engine::FeatureRowLock); read after OK.
     int LockedBy() const { return m_nLockedBy; }
 
