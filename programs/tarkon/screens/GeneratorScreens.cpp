@@ -12,9 +12,11 @@
 #include <string>
 
 #include "chain/XcfChain.h"
+#include "chain/XcfCodec.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
 #include "programs/tarkon/generators/windows/AteDialogs.h"
@@ -151,6 +153,27 @@ void GeneratorChainScreens(const std::function<bool(const QString&, QWidget&)>& 
                 continue;
             choice->click();
             save(QStringLiteral("TarkonGenerateSvf-") + QString::fromLatin1(form), dialog);
+        }
+    }
+    // A turbo-mode chain opens on the turbo form, the only chain form it
+    // allows.
+    {
+        const std::string turboFile = shell.folder + "/turbo.xcf";
+        // A copy of its own: the other generators take the chain as it is.
+        const std::unique_ptr<XcfProject> copy = svfgen::ReadSourceChain(context, chainFile);
+        XcfCodec codec;
+        bool written = copy && codec.InitXCFFile(turboFile.c_str(), TARKON_SOURCE_DIR "/data", "WRITE") >= 0;
+        if (written) {
+            copy->GetOptions()->SetProgramMode("TURBO");
+            codec.SetXCF(copy.get());
+            written = codec.Write() >= 0;
+        }
+        const std::unique_ptr<XcfProject> turbo = written ? svfgen::ReadSourceChain(context, turboFile) : nullptr;
+        if (turbo) {
+            svfwindows::CGenerateSVFDlg dialog(context);
+            dialog.SetProject(turbo.get(), turboFile);
+            dialog.Initialise();
+            save(QStringLiteral("TarkonGenerateSvf-turboChain"), dialog);
         }
     }
     {
