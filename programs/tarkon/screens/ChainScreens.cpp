@@ -55,9 +55,11 @@ void ChainWindowScreens(const std::function<bool(const QString&, QWidget&)>& sav
     // The first device's menu, as a right click on its row opens it.
     if (window && window->Model()->rowCount() > 0) {
         QTimer::singleShot(50, [&] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-                save(QStringLiteral("TarkonDeviceMenu"), *menu);
-                menu->close();
+            // Whatever popped up is closed, or the right click never returns.
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                if (auto* menu = qobject_cast<QMenu*>(popup))
+                    save(QStringLiteral("TarkonDeviceMenu"), *menu);
+                popup->close();
             }
         });
         const QRect cell = window->Grid()->visualRect(window->Model()->index(0, 1));
