@@ -98,11 +98,11 @@ tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
 tarkon_add_fuzzer(registry SOURCES ${T}/registry.cpp LIBS PlatformSettings)
 tarkon_add_fuzzer(promwright_ini SOURCES ${T}/promwright_ini.cpp LIBS PromwrightCore)
 tarkon_add_fuzzer(promwright_args SOURCES ${T}/promwright_args.cpp LIBS PromwrightCore)
-tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
+tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility MAX_LEN 8192
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)
 tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels MAX_LEN 2048
   SEEDS ${D}/stapl/*)
-tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore
+tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore MAX_LEN 4096
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels
   SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
