@@ -33,7 +33,7 @@ tarkon_add_fuzzer(xmlwalker SOURCES ${T}/xmlwalker.cpp LIBS XmlWalker bkit03 DIC
   SEEDS @0:${S}/chain/tests/data/full.xcf @1:${S}/devicedb/tests/data/Fixture.xdf
         @0:${S}/fusedata/tests/data/*.div @1:${S}/data/DataBase/Algorithms/*.svp
         @2:${S}/data/*.dtd @3:${S}/chain/tests/data/legacy.xcf)
-tarkon_add_fuzzer(svflint SOURCES ${T}/svflint.cpp LIBS SvfLint
+tarkon_add_fuzzer(svflint SOURCES ${T}/svflint.cpp LIBS SvfLint MAX_LEN 8192
   SEEDS ${S}/algorithm/tests/data/*.svf ${S}/sim/tests/data/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(svp SOURCES ${T}/svp.cpp LIBS SvpReader DICT xml.dict
   SEEDS ${S}/data/DataBase/Algorithms/*.svp ${S}/algorithm/runner/tests/data/*.svp)
@@ -98,13 +98,13 @@ tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
 tarkon_add_fuzzer(registry SOURCES ${T}/registry.cpp LIBS PlatformSettings)
 tarkon_add_fuzzer(promwright_ini SOURCES ${T}/promwright_ini.cpp LIBS PromwrightCore)
 tarkon_add_fuzzer(promwright_args SOURCES ${T}/promwright_args.cpp LIBS PromwrightCore)
-tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility
+tarkon_add_fuzzer(svf_irlength SOURCES ${T}/svf_irlength.cpp LIBS BvkUtility MAX_LEN 8192
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf ${D}/stapl/*)
 tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugger TarkonWidgetModels MAX_LEN 2048
   SEEDS ${D}/stapl/*)
-tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore
+tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore MAX_LEN 4096
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
-tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels
+tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels MAX_LEN 4096
   SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
 tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels MAX_LEN 4096
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)

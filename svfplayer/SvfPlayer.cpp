@@ -1253,6 +1253,16 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstL
             return Fail("A LOOP inside a LOOP is not played.");
         body.push_back(s.Copy());
     }
+    // The body's statements are made once, not in every round: a round
+    // then costs only its play.
+    std::vector<Statement> statements;
+    std::vector<char> checks;
+    statements.reserve(body.size());
+    checks.reserve(body.size());
+    for (const std::vector<std::string>& words : body) {
+        statements.push_back(Statement::Of(words));
+        checks.push_back(statements.back().Has("TDO"));
+    }
     const int line = m_line;
     m_loopActive = true;
     int failures = 0;
@@ -1263,10 +1273,9 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstL
             m_loopActive = false;
             return Fail("The play was stopped.");
         }
-        for (const std::vector<std::string>& words : body) {
-            const Statement s = Statement::Of(words);
-            const int r = Run(s);
-            if (!s.Has("TDO"))
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            const int r = Run(statements[i]);
+            if (!checks[i])
                 continue;
             if (r == kPlayOk) {
                 result = kPlayOk;

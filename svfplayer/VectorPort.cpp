@@ -1,6 +1,8 @@
 #include "svfplayer/VectorPort.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace svfplayer {
 
@@ -55,14 +57,19 @@ void VectorPort::TckPulse()
         return;
     }
     const int s = static_cast<int>(std::floor(1000.0f / f + 1)) + 1;
+    if (s != m_pulseUs) {
+        const int n = std::snprintf(m_pulseLine, sizeof m_pulseLine, "n$ wait %lluu\r\n", static_cast<unsigned long long>(s));
+        m_pulseLength = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof m_pulseLine - 1) : 0;
+        m_pulseUs = s;
+    }
     const char strobe = m_level[kTdo];
     m_level[kTdo] = 'X';
     m_level[kTck] = '0';
     PinLine();
-    WaitLine(static_cast<unsigned long long>(s), 'u');
+    std::fwrite(m_pulseLine, 1, m_pulseLength, m_out);
     m_level[kTck] = '1';
     PinLine();
-    WaitLine(static_cast<unsigned long long>(s), 'u');
+    std::fwrite(m_pulseLine, 1, m_pulseLength, m_out);
     m_level[kTck] = '0';
     PinLine();
     if (strobe == 'H' || strobe == 'L') {

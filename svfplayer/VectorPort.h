@@ -35,6 +35,11 @@ private:
 
     std::FILE* m_out;
     char m_level[kPinCount];
+    // A slow pulse's wait line, made once for its length: a file holds two
+    // of them for every clock.
+    int m_pulseUs = -1;
+    char m_pulseLine[32] = {};
+    std::size_t m_pulseLength = 0;
 };
 
 } // namespace svfplayer

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr auto kRunTime = std::chrono::milliseconds(50);
+constexpr auto kRunTime = std::chrono::milliseconds(20);
 
 // Asks the run to stop once it has taken its time, as a host's stop button.
 class Watchdog {

@@ -385,6 +385,10 @@ TEST(SvfPlayerVectors, SlowClockWritesTimedCycles)
     const std::string v = Vectors("SDR 8 TDI (00);", 100);
     EXPECT_EQ(Count(v, "n$ wait 12u\r\n"), 48);
     EXPECT_EQ(Count(v, "\r\n"), 72 + 48);
+    // A new frequency gives its pulses their own wait, the old one's pulses keep theirs.
+    const std::string two = Vectors("SDR 8 TDI (00);\nFREQUENCY 5E4 HZ;\nSDR 8 TDI (00);", 100);
+    EXPECT_EQ(Count(two, "n$ wait 12u\r\n"), 48) << two;
+    EXPECT_EQ(Count(two, "n$ wait 22u\r\n"), 36) << two;
 }
 
 TEST(SvfPlayerVectors, ExpectedTdoIsStrobedUnderItsMask)

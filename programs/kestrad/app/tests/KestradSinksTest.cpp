@@ -58,4 +58,24 @@ TEST(KestradSinks, BoxesQuestionsAndStatusReachTheirStreamsAndTheLog)
     context.ui = nullptr;
 }
 
+TEST(KestradSinks, ALogThatCannotOpenIsReportedOnceABoxAndTheRunGoesOn)
+{
+    // The failed open is a box, and a box writes to the log: it must not try
+    // the log again while it reports.
+    shelltest::TempFolder folder("sinks");
+    tarkon::ShellContext context;
+    Streams streams;
+    context.consoleOut = streams.out;
+    context.errorOut = streams.err;
+    context.g_strLogFileName = folder.File("no such folder/Kestrad.log");
+    kestrad::KestradConsoleUi ui(context);
+    context.ui = &ui;
+
+    DisplayMessageBox(context, "Please Select Device.\r\n");
+    EXPECT_FALSE(context.log.IsOpen());
+    const std::string err = Streams::Text(streams.err);
+    EXPECT_EQ(err, "Please Select Device.\nUnable to open Log file for writing\n") << err;
+    context.ui = nullptr;
+}
+
 } // namespace

@@ -19,12 +19,19 @@ bool InWindowMode(const tarkon::ShellContext& c)
     return !c.g_bCommandLineMode;
 }
 
-// The log opened on first use, and again after every failed try.
+// The log opened on first use, and again after every failed try. A failed
+// open is reported in a box, and a box may write to the log: while that
+// report runs, the log is not tried again.
 CLogFile* OpenLog(tarkon::ShellContext& c)
 {
+    static thread_local bool opening = false;
     if (c.g_strLogFileName.empty())
         return nullptr;
-    if (!c.log.IsOpen()) {
+    if (!c.log.IsOpen() && !opening) {
+        struct Opening {
+            Opening() { opening = true; }
+            ~Opening() { opening = false; }
+        } guard;
         c.log.Close();
         c.log.SetFileName(c.g_strLogFileName);
         c.log.Open();
