@@ -45,10 +45,12 @@ struct Window {
         (void)QTest::qWaitForWindowExposed(&frame);
         return view;
     }
-    QWidget frame;
-    QVBoxLayout* layout = new QVBoxLayout(&frame);
+    // The host and the buffer outlive the frame: its views detach from the
+    // buffer as the frame deletes them.
     widgets::RecordingHost host;
     widgets::CTextBuffer buffer;
+    QWidget frame;
+    QVBoxLayout* layout = new QVBoxLayout(&frame);
 };
 
 QAccessibleInterface* Face(QWidget* w)
