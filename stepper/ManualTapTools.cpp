@@ -64,6 +64,8 @@ void Broken(std::string& out, const std::string& text)
     }
 }
 
+constexpr double kLongestPresetSeconds = 1e12;
+
 } // namespace
 
 RunTestPreset ParseRunTestPreset(const std::string& line)
@@ -81,7 +83,12 @@ RunTestPreset ParseRunTestPreset(const std::string& line)
     if (const size_t sec = rest.find("SEC"); sec != std::string::npos) {
         const std::string before = rest.substr(0, sec);
         const std::string word = LastWord(before);
-        const double seconds = std::atof(word.c_str());
+        // A negative or unreadable width is the shortest; one past what the
+        // microseconds can hold, the longest they hold.
+        double seconds = std::atof(word.c_str());
+        if (!(seconds > 0))
+            seconds = 0;
+        seconds = std::min(seconds, kLongestPresetSeconds);
         const long us = static_cast<long>(seconds * 1000000.0);
         preset.widthMs = us < 1000 ? 1 : us / 1000 + 1;
     }

@@ -25,9 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::Require(name.find('\n') == std::string::npos, "a name lies within its line");
         for (char c : name)
             fuzz::Require(!std::islower(static_cast<unsigned char>(c)), "names are upper case");
-        fuzz::Require(!std::isspace(static_cast<unsigned char>(name.front())) &&
-                          !std::isspace(static_cast<unsigned char>(name.back())),
-                      "names are trimmed");
+        // Trimmed as the reader trims: spaces, tabs and line ends.
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        fuzz::Require(!blank(name.front()) && !blank(name.back()), "names are trimmed");
     }
     const std::string in = fuzz::WriteInput("device.stp", data, size);
     bool opened = false;

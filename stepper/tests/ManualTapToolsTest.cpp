@@ -147,6 +147,10 @@ TEST(RunTestPreset, ClocksAndWidthFromTheStatement)
         {"RUNTEST IDLE 2.00E-03 SEC;", std::nullopt, 3},
         {"RUNTEST 1.00E-04 SEC;", std::nullopt, 1},
         {"WAIT 5 USEC;", std::nullopt, std::nullopt},
+        // Widths past what a count of microseconds holds, or none at all.
+        {"RUNTEST 1.6E88 SEC;", std::nullopt, 1000000000000001},
+        {"RUNTEST -3 SEC;", std::nullopt, 1},
+        {"RUNTEST NAN SEC;", std::nullopt, 1},
     };
     for (const Case& c : cases) {
         const RunTestPreset p = ParseRunTestPreset(c.line);
