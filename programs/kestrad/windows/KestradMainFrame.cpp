@@ -84,7 +84,7 @@ QIcon KestradIcon()
 
 CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_host(std::make_unique<tarkon::TarkonWidgetHost>(context)),
-      m_shellUi(new tarkon::QtShellUi(this)), m_dialogs(new QtKestradUi(context, this)),
+      m_shellUi(std::make_unique<tarkon::QtShellUi>(this)), m_dialogs(new QtKestradUi(context, this)),
       m_hardware(std::make_unique<CHardwarePanel>(context)), m_optionPane(new CAdditionalSetupPane(m_dialogs)),
       m_actions(new widgets::CommandActions(this)), m_container(new CKestradWnd(this))
 {
@@ -95,7 +95,7 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     setWindowIcon(KestradIcon());
     m_shellUi->SetTitle(kFrameTitle);
     m_shellUi->SetContext(&context);
-    m_context.ui = m_shellUi;
+    m_context.ui = m_shellUi.get();
 
     m_hardware->OnInitDialog();
     m_hardwareForm = new CHardwareForm(*m_hardware);
@@ -177,7 +177,7 @@ CMainFrame::~CMainFrame()
     m_deviceSetup.reset();
     m_hardware->ShutdownProgrammer();
     m_shellUi->SetActivePane(nullptr);
-    if (m_context.ui == m_shellUi)
+    if (m_context.ui == m_shellUi.get())
         m_context.ui = nullptr;
     m_hardwareForm = nullptr;
 }

@@ -94,7 +94,8 @@ private:
 
     tarkon::ShellContext& m_context;
     std::unique_ptr<tarkon::TarkonWidgetHost> m_host;
-    tarkon::QtShellUi* m_shellUi;
+    // A QObject of no parent: the frame owns it.
+    std::unique_ptr<tarkon::QtShellUi> m_shellUi;
     QtKestradUi* m_dialogs;
     std::unique_ptr<CHardwarePanel> m_hardware;
     std::unique_ptr<GuiHardwarePanel> m_guiHardware;
