@@ -33,6 +33,17 @@ Bytes DirectImage(const std::vector<CSectorCommand>& commands, const Scratch& di
     return prwtest::SrecImage(file, "-Intel", dir);
 }
 
+// The bytes after the header's date line, which differ by the second the
+// image was made.
+Bytes AfterDate(const Bytes& image)
+{
+    const std::string text(image.begin(), image.end());
+    const std::size_t date = text.find("Date: ");
+    const std::size_t end = date == std::string::npos ? date : text.find('\n', date);
+    EXPECT_NE(end, std::string::npos);
+    return end == std::string::npos ? Bytes() : Bytes(image.begin() + static_cast<std::ptrdiff_t>(end + 1), image.end());
+}
+
 Bytes Slice(const Bytes& image, size_t from, size_t to)
 {
     if (from >= image.size())
@@ -145,8 +156,9 @@ TEST_F(PromRun, SectorAddressInputsAreWrittenWithoutDualBoot)
     ASSERT_EQ(writer.Generate(direct.c_str(), {CSectorCommand(0, a.c_str()), CSectorCommand(0x20000, b.c_str())}, true,
                               log, "Promwright V2.48"),
               0);
-    EXPECT_EQ(prwtest::SrecImage(out, "-Motorola", dir), prwtest::SrecImage(direct, "-Motorola", dir));
-    EXPECT_EQ(prwtest::ObjcopyImage(out, "srec", dir), prwtest::SrecImage(direct, "-Motorola", dir));
+    const Bytes expected = AfterDate(prwtest::SrecImage(direct, "-Motorola", dir));
+    EXPECT_EQ(AfterDate(prwtest::SrecImage(out, "-Motorola", dir)), expected);
+    EXPECT_EQ(AfterDate(prwtest::ObjcopyImage(out, "srec", dir)), expected);
 }
 
 TEST_F(PromRun, TheOutputTakesTheFormatsExtension)
