@@ -259,8 +259,21 @@ void ListGenerated(std::FILE* out, const OutputNames& names, std::size_t arrays,
     Say(out, base::FormatText("\t-%s\n\n", names.header.c_str()));
 }
 
+// The sizing pass; a record it does not know is told with its place.
+int Size(Dialect dialect, const std::string& bytes, std::size_t start, const std::string& input, std::FILE* out,
+         Maxima& maxima)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    UnknownRecord unknown;
+    const int result = SizeTke(dialect, Bytes(data, data + bytes.size()), start, maxima, &unknown);
+    if (unknown.found)
+        Say(out, base::FormatText("\n%s: record 0x%.2X at offset %zu is not known; no buffer can be sized past it.\n",
+                                  input.c_str(), unknown.opcode, unknown.offset));
+    return result;
+}
+
 // The version check and sizing of tke2hex12.
-int Check12(const std::string& bytes, std::FILE* out, Maxima& maxima)
+int Check12(const std::string& bytes, const std::string& input, std::FILE* out, Maxima& maxima)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const tkedecode::Header header = tkedecode::ReadHeader(data, bytes.size());
@@ -273,9 +286,7 @@ int Check12(const std::string& bytes, std::FILE* out, Maxima& maxima)
     }
     if (header.version == tkedecode::Version::kNone || header.version == tkedecode::Version::k10)
         return kWrongType;
-    return SizeTke(Dialect::kTke12, Bytes(data, data + bytes.size()), header.body, maxima) == kSizingOk
-               ? kPass
-               : kFileError;
+    return Size(Dialect::kTke12, bytes, header.body, input, out, maxima) == kSizingOk ? kPass : kFileError;
 }
 
 int Run12(const std::vector<std::string>& args, std::FILE* out)
@@ -287,7 +298,7 @@ int Run12(const std::vector<std::string>& args, std::FILE* out)
     Maxima maxima;
     int result = bkit::ReadRegularFile(input, bytes, kMaxInput) == bkit::WholeFile::kRead ? kPass : kCannotFind;
     if (result == kPass)
-        result = Check12(bytes, out, maxima);
+        result = Check12(bytes, input, out, maxima);
     if (result < 0) {
         ReportFail(out, result);
         return result;
@@ -383,7 +394,8 @@ int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* 
     std::string failed;
     if (first == kTkeFirst) {
         Maxima maxima;
-        SizeTke(dialect, Bytes(bytes.begin(), bytes.end()), dialect == Dialect::kTke8 ? 0 : 8, maxima);
+        if (Size(dialect, bytes, dialect == Dialect::kTke8 ? 0 : 8, input, out, maxima) != kSizingOk)
+            return kLegacyFailure;
         const std::string header = Crlf((dialect == Dialect::kTke8 ? Header8(maxima) : Header10(maxima)) +
                                         Tables(dialect, bytes.size()));
         const std::size_t arrays = ArrayCount(bytes.size());

@@ -85,6 +85,18 @@ Bytes Tke12(int bits = 16, std::size_t padding = 0)
     return t.B(0x70).B(0x7F).bytes;
 }
 
+// A TKE 1.0 file as svf2tke8 writes it: MEM 4 bytes, SIR 8 with its TDI.
+Bytes Tke1()
+{
+    Bytes file = Tke::Text("__TKE1.0");
+    const Bytes body = Tke().B(0xF2).B(0x12).Raw({0x00, 0x04}).B(0x01).Raw({0x00, 0x08}).B(0x03).B(0xA5).B(0x00).bytes;
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// What each legacy program reads.
+Bytes ItsTke(Dialect dialect) { return dialect == Dialect::kTke8 ? Tke1() : Tke12(); }
+
 Bytes WithCrc(Bytes file, int stored = -1)
 {
     const unsigned crc = stored >= 0 ? static_cast<unsigned>(stored) : tkehex::TkeCrc(file.data(), file.size());
@@ -292,7 +304,7 @@ TEST(Tke2HexLegacy, NameCheckBeforeContent)
     for (Dialect dialect : {Dialect::kTke10, Dialect::kTke8}) {
         for (const auto& c : cases) {
             Scratch dir;
-            WriteFile(dir.Path(c.name), Tke12());
+            WriteFile(dir.Path(c.name), ItsTke(dialect));
             const Outcome run = Convert(dialect, {dir.Path(c.name), dir.Path("o.c")});
             EXPECT_EQ(run.code, c.accepted ? 0 : 1) << c.name;
             EXPECT_EQ(run.messages.find("Is Not An Tarkon Embedded File") == std::string::npos, c.accepted)
@@ -306,6 +318,33 @@ TEST(Tke2HexLegacy, NameCheckBeforeContent)
     const Outcome missing = Convert(Dialect::kTke10, {dir.Path("none.tke"), dir.Path("o.c")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.messages.find("\n" + dir.Path("none.tke") + " File not found!\n"), std::string::npos);
+}
+
+// A record the sizing walk does not know: the run fails with its place and
+// the old outputs stand.
+TEST(Tke2HexSizing, AnUnknownRecordFailsTheRunWithItsOffset)
+{
+    const struct {
+        Dialect dialect;
+        Bytes input;
+        int code;
+    } cases[] = {
+        {Dialect::kTke8, Tke{Tke::Text("__TKE1.0")}.Raw({0xF2, 0x12, 0x00, 0x04, 0x15, 0x00, 0x64, 0x00}).bytes, 1},
+        {Dialect::kTke10, Tke::Text("__TKE2.0\xF2\x2D\x7F"), 1},
+        {Dialect::kTke12, Tke::Text("____12.1\xF2\x2D\x7F"), -4},
+    };
+    for (const auto& c : cases) {
+        Scratch dir;
+        WriteFile(dir.Path("in.tke"), c.input);
+        WriteFile(dir.Path("tke_file.h"), std::string("old header"));
+        const Outcome run = Convert(c.dialect, {dir.Path("in.tke"), dir.Path("out.c")});
+        EXPECT_EQ(run.code, c.code) << run.messages;
+        const char* expected = c.dialect == Dialect::kTke8 ? "record 0x15 at offset 12 is not known" : "record 0x2D at offset 9 is not known";
+        EXPECT_NE(run.messages.find(dir.Path("in.tke") + ": " + expected), std::string::npos) << run.messages;
+        EXPECT_EQ(run.messages.find("Files Generated"), std::string::npos) << run.messages;
+        EXPECT_EQ(ReadFile(dir.Path("tke_file.h")), "old header");
+        EXPECT_FALSE(fs::exists(dir.Path("out1.c")));
+    }
 }
 
 TEST(Tke2HexLegacy, UnknownKindWritesNothing)
@@ -398,6 +437,55 @@ TEST(Tke2HexCompiled, Tke10ArraysGiveTheFileBack)
     ExpectCompilesToTheBytes(Dialect::kTke10, file);
 }
 
+// Each SVF-to-TKE converter and the TKE-to-C converter that reads its file,
+// run as a user runs them on an SVF with a clock slow enough to be written
+// as a FREQUENCY record: the C compiles, and the buffers its header
+// declares hold the 32-bit scan.
+TEST(Tke2HexCompiled, EachConverterPairDeclaresBuffersForItsScans)
+{
+    const struct {
+        const char* svf2tke;
+        bool option; // -infile before the SVF
+        const char* tke2hex;
+        int bytes; // what a 32-bit scan's buffer holds: the file's MEM for 1.0, bits/8+1 for the others
+    } pairs[] = {
+        {"svf2tke8", false, "tke2hex8", 4},   {"svf2tke9", false, "tke2hex8", 4},
+        {"svf2tke10", true, "tke2hex10", 5},  {"svf2tke10", true, "tke2hex12", 5},
+        {"svf2tke11", true, "tke2hex12", 5},  {"svf2tke12", true, "tke2hex12", 5},
+    };
+    const std::string bin = TARKON_BIN_DIR;
+    for (const auto& pair : pairs) {
+        const std::string name = std::string(pair.svf2tke) + "+" + pair.tke2hex;
+        Scratch dir;
+        WriteFile(dir.Path("f.svf"), std::string("FREQUENCY 1E5 HZ;\nSIR 8 TDI (16);\n"
+                                                 "SDR 32 TDI (0) TDO (12345678) MASK (FFFFFFFF);\n"));
+        std::vector<std::string> svfArgs = {dir.Path("f.svf")};
+        if (pair.option)
+            svfArgs.insert(svfArgs.begin(), "-infile");
+        ASSERT_TRUE(rules::RunProcess(bin + "/" + pair.svf2tke, svfArgs, dir.Path("")).Succeeded()) << name;
+        std::string said;
+        ASSERT_TRUE(rules::RunProcess(bin + "/" + pair.tke2hex, {dir.Path("f.tke"), dir.Path("o.c")}, dir.Path(""), said)
+                        .Succeeded())
+            << name << said;
+        WriteFile(dir.Path("main.c"),
+                  "#include <stdio.h>\n"
+                  "typedef struct { int a, b; } LVDSPair;\n"
+                  "#include \"tke_file.h\"\n"
+                  "#define SHOW(b) printf(#b \" %s %u\\n\", (void*)&b == (void*)b ? \"array\" : \"pointer\", (unsigned)sizeof b)\n"
+                  "int main(void) { SHOW(MaskBuf); SHOW(TdiBuf); SHOW(TdoBuf); return 0; }\n");
+        std::string compiler;
+        ASSERT_TRUE(rules::RunProcess("/usr/bin/cc",
+                                      {"-std=c99", "-w", "-o", dir.Path("sizes"), dir.Path("main.c"), dir.Path("o1.c")},
+                                      dir.Path(""), compiler)
+                        .Succeeded())
+            << name << compiler;
+        std::string sizes;
+        ASSERT_TRUE(rules::RunProcess(dir.Path("sizes"), {}, dir.Path(""), sizes).Succeeded()) << name;
+        const std::string b = std::to_string(pair.bytes);
+        EXPECT_EQ(sizes, "MaskBuf array " + b + "\nTdiBuf array " + b + "\nTdoBuf array " + b + "\n") << name;
+    }
+}
+
 // The installed programs: 8-bit exit codes, and the copies where tarkon
 // looks for each player version.
 TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
@@ -409,10 +497,12 @@ TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
         rules::RunProcess(bin + "/TarkonEmbedded/Version12/tke2hex12", {dir.Path("in.tke"), dir.Path("o.c")}, "");
     ASSERT_TRUE(crc.started && crc.exited);
     EXPECT_EQ(static_cast<std::int8_t>(crc.exitCode), -6);
-    WriteFile(dir.Path("ok.tke"), Tke12());
-    for (const char* program : {"Version10/tke2hex10", "Version8/tke2hex8"}) {
+    WriteFile(dir.Path("ok10.tke"), Tke12());
+    WriteFile(dir.Path("ok8.tke"), Tke1());
+    for (const char* program : {"10/tke2hex10", "8/tke2hex8"}) {
+        const std::string input = dir.Path(std::string("ok") + (program[0] == '8' ? "8" : "10") + ".tke");
         const rules::ProcessResult run =
-            rules::RunProcess(bin + "/TarkonEmbedded/" + program, {dir.Path("ok.tke"), dir.Path("o.c")}, "");
+            rules::RunProcess(bin + "/TarkonEmbedded/Version" + program, {input, dir.Path("o.c")}, "");
         EXPECT_TRUE(run.Succeeded()) << program;
     }
 }
