@@ -1,14 +1,12 @@
 #include "tools/tkehex/Tke2Hex.h"
 
-#include <sys/resource.h>
-
 #include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/AtomicFileSet.h"
 #include "tkprocessor/TkeDecoder.h"
 
 namespace tkehex {
@@ -54,45 +52,6 @@ std::size_t NameStart(const std::string& path)
 {
     const std::size_t sep = path.find_last_of("/\\");
     return sep == std::string::npos ? 0 : sep + 1;
-}
-
-// All outputs of a run, committed together once every one is written.
-class Outputs {
-public:
-    ~Outputs()
-    {
-        for (auto& file : m_files)
-            file->Discard();
-    }
-    std::FILE* Open(const std::string& path)
-    {
-        auto file = std::make_unique<platform::AtomicFile>();
-        if (!file->Open(path))
-            return nullptr;
-        m_files.push_back(std::move(file));
-        return m_files.back()->Stream();
-    }
-    bool Commit()
-    {
-        bool ok = true;
-        for (auto& file : m_files)
-            ok = file->Commit() && ok;
-        m_files.clear();
-        return ok;
-    }
-
-private:
-    std::vector<std::unique_ptr<platform::AtomicFile>> m_files;
-};
-
-// A run of many arrays keeps a file open for each until the end.
-void AllowOpenFiles(std::size_t count)
-{
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= count + 64)
-        return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::string Buffer(std::uint64_t size, const char* sized, const char* empty)
@@ -215,15 +174,15 @@ bool WriteAll(std::FILE* file, const std::string& text)
 
 // Writes the header and, from `bytes`, the array files (none for a packed
 // stream); false, with the path in `failed`, when a file cannot be written.
-// Nothing is replaced unless every file is written.
+// The files go in place together once every one is written, or none does,
+// a stop included.
 bool WriteOutputs(const std::string& headerText, const std::string& bytes, std::size_t arrays,
                   const OutputNames& names, std::string& failed)
 {
-    AllowOpenFiles(arrays + 1);
-    Outputs outputs;
+    platform::AtomicFileSet outputs;
     std::FILE* header = outputs.Open(names.header);
     failed = names.header;
-    if (!header || !WriteAll(header, headerText))
+    if (!header || !WriteAll(header, headerText) || !outputs.FinishLast())
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 1; i <= arrays; ++i) {
@@ -231,7 +190,7 @@ bool WriteOutputs(const std::string& headerText, const std::string& bytes, std::
         std::FILE* file = outputs.Open(failed);
         const std::size_t offset = (i - 1) * kArrayBytes;
         const std::size_t count = std::min(kArrayBytes, bytes.size() - offset);
-        if (!file || !WriteAll(file, ArrayText(i, data + offset, count)))
+        if (!file || !WriteAll(file, ArrayText(i, data + offset, count)) || !outputs.FinishLast())
             return false;
     }
     failed = names.header;

@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -483,6 +492,138 @@ TEST(Tke2HexCompiled, EachConverterPairDeclaresBuffersForItsScans)
         ASSERT_TRUE(rules::RunProcess(dir.Path("sizes"), {}, dir.Path(""), sizes).Succeeded()) << name;
         const std::string b = std::to_string(pair.bytes);
         EXPECT_EQ(sizes, "MaskBuf array " + b + "\nTdiBuf array " + b + "\nTdoBuf array " + b + "\n") << name;
+    }
+}
+
+// tke2hex12 as a user starts it from a shell, stopped by a signal while it
+// writes. One of the arrays is a FIFO that a reader opened but does not
+// drain: the run cannot get past it, so the signal lands while the other
+// outputs are written (or waiting to be put in place) whatever the
+// machine's speed.
+class StoppedRun {
+public:
+    StoppedRun(const std::string& input, const std::string& output, const std::string& fifo)
+    {
+        m_fifo = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t stops, none;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigemptyset(&none);
+        // As from an interactive shell: the stop signals end the program.
+        posix_spawnattr_setsigdefault(&attr, &stops);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = std::string(TARKON_BIN_DIR) + "/tke2hex12";
+        std::string in = input, out = output;
+        char* argv[] = {program.data(), in.data(), out.data(), nullptr};
+        if (m_fifo < 0 || ::posix_spawn(&m_pid, program.c_str(), &actions, &attr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    ~StoppedRun()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fifo >= 0)
+            ::close(m_fifo);
+    }
+
+    // Waits until the run writes into the FIFO (every output before it is
+    // written by then) and takes its first bytes; false when it ended
+    // first. The bound only keeps a broken run from holding the test.
+    bool ReachedTheFifo()
+    {
+        for (int waited = 0; m_pid > 0 && waited < 1200; ++waited) {
+            struct pollfd fd = {m_fifo, POLLIN, 0};
+            if (::poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN)) {
+                char some[512];
+                if (::read(m_fifo, some, sizeof some) > 0)
+                    return true;
+            }
+            if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return false;
+            }
+        }
+        return false;
+    }
+    // The signal, and the signal that ended the run (0: it exited).
+    int StopWith(int signal)
+    {
+        ::kill(m_pid, signal);
+        ::waitpid(m_pid, &m_status, 0);
+        m_ended = true;
+        return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fifo = -1;
+    int m_status = 0;
+    bool m_ended = false;
+};
+
+TEST(Tke2HexStopped, TheOldOutputsStandAndNoTemporaryIsLeft)
+{
+    constexpr std::size_t kArrays = 260; // more than any fixed table of stop removals would hold
+    const Bytes input = Tke12(8, (kArrays - 1) * 60000 + 100);
+    ASSERT_EQ((input.size() + 59999) / 60000, kArrays);
+    const struct {
+        const char* name;
+        int signal;
+        std::size_t fifo; // the array that is a FIFO
+        bool holds;       // its text outgrows the pipe: the run waits there
+    } cases[] = {
+        {"Ctrl-C, FIFO second", SIGINT, 2, true},
+        {"Ctrl-C, FIFO before the last", SIGINT, kArrays - 1, true},
+        {"SIGTERM, FIFO second", SIGTERM, 2, true},
+        {"SIGTERM, FIFO before the last", SIGTERM, kArrays - 1, true},
+        // The last array's text fits the pipe: the signal lands somewhere
+        // near the end of the run, the renames included.
+        {"Ctrl-C, FIFO last", SIGINT, kArrays, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch dir;
+        WriteFile(dir.Path("in.tke"), input);
+        std::vector<std::string> names = {"in.tke", "tke_file.h"};
+        WriteFile(dir.Path("tke_file.h"), std::string("old header"));
+        for (std::size_t i = 1; i <= kArrays; ++i) {
+            const std::string name = "out" + std::to_string(i) + ".c";
+            names.push_back(name);
+            if (i == c.fifo)
+                ASSERT_EQ(::mkfifo(dir.Path(name).c_str(), 0600), 0);
+            else
+                WriteFile(dir.Path(name), "old " + std::to_string(i));
+        }
+        StoppedRun run(dir.Path("in.tke"), dir.Path("out.c"), dir.Path("out" + std::to_string(c.fifo) + ".c"));
+        ASSERT_TRUE(run.ReachedTheFifo());
+        const int end = run.StopWith(c.signal);
+        EXPECT_TRUE(end == c.signal || (!c.holds && end == 0)) << end;
+
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.Path("")))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(left, names) << "no temporary file or folder is left";
+        const bool newHeader = ReadFile(dir.Path("tke_file.h")) != "old header";
+        std::size_t replaced = 0;
+        for (std::size_t i = 1; i <= kArrays; ++i)
+            replaced += i != c.fifo && ReadFile(dir.Path("out" + std::to_string(i) + ".c")) != "old " + std::to_string(i);
+        EXPECT_EQ(replaced, newHeader ? kArrays - 1 : 0) << "the old set or the whole new one; header new: " << newHeader;
+        if (c.holds) {
+            EXPECT_FALSE(newHeader) << "a run stopped before its end replaces nothing";
+        }
     }
 }
 
