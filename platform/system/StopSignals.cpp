@@ -8,9 +8,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace platform {
+
+struct RemovalEntry {
+    pid_t owner;
+    std::string path;
+};
 
 namespace {
 
@@ -21,14 +27,46 @@ std::atomic<std::atomic<bool>*> g_stop{nullptr};
 
 // What RemovedOnStop holds, read by the handler as it stands: a slot is
 // filled and emptied whole, and an emptied entry is freed only while no
-// handler is removing (one that is never comes back).
-struct Entry {
-    pid_t owner;
-    std::string path;
-};
+// handler is removing (one that is never comes back). The slots come in
+// blocks chained as they are needed and never freed, so that any number of
+// paths is held and the handler walks them without a lock.
+using Entry = RemovalEntry;
 constexpr int kSlots = 256;
-std::atomic<Entry*> g_entries[kSlots];
+struct Block {
+    std::atomic<Entry*> slots[kSlots] = {};
+    std::atomic<Block*> next{nullptr};
+};
+Block g_entries;
 std::atomic<bool> g_ending{false};
+static_assert(std::atomic<Block*>::is_always_lock_free, "the handler walks the blocks");
+
+template <class Visit>
+void ForEachSlot(Visit&& visit)
+{
+    for (Block* block = &g_entries; block; block = block->next.load())
+        for (std::atomic<Entry*>& slot : block->slots)
+            if (!visit(slot))
+                return;
+}
+
+// A free slot that now holds entry; a new block when every slot is taken.
+std::atomic<Entry*>* TakeSlot(Entry* entry)
+{
+    for (Block* block = &g_entries;;) {
+        for (std::atomic<Entry*>& slot : block->slots) {
+            Entry* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, entry))
+                return &slot;
+        }
+        Block* next = block->next.load();
+        if (!next) {
+            auto fresh = std::make_unique<Block>();
+            if (block->next.compare_exchange_strong(next, fresh.get()))
+                next = fresh.release();
+        }
+        block = next;
+    }
+}
 
 // Private folders are shallow; a deeper tree is not ours to walk.
 constexpr int kMaxDepth = 16;
@@ -62,11 +100,12 @@ void RemoveTree(int dirFd, const char* name, int depth)
 {
     g_ending.store(true);
     const pid_t self = ::getpid();
-    for (std::atomic<Entry*>& slot : g_entries) {
+    ForEachSlot([self](std::atomic<Entry*>& slot) {
         const Entry* entry = slot.load();
         if (entry && entry->owner == self)
             RemoveTree(AT_FDCWD, entry->path.c_str(), 0);
-    }
+        return true;
+    });
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -118,10 +157,18 @@ void CatchDefaultEnds()
 
 bool AnyRegistered()
 {
-    for (std::atomic<Entry*>& slot : g_entries)
-        if (slot.load())
-            return true;
-    return false;
+    bool any = false;
+    ForEachSlot([&any](std::atomic<Entry*>& slot) { return !(any = slot.load() != nullptr); });
+    return any;
+}
+
+sigset_t StopSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, signal);
+    return set;
 }
 
 } // namespace
@@ -162,16 +209,10 @@ RemovedOnStop::RemovedOnStop(const std::string& path)
     // The handler cannot rely on the working folder staying where it was.
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    auto* entry = new Entry{::getpid(), ec ? path : absolute.string()};
-    for (int i = 0; i < kSlots; ++i) {
-        Entry* empty = nullptr;
-        if (g_entries[i].compare_exchange_strong(empty, entry)) {
-            m_slot = i;
-            CatchDefaultEnds();
-            return;
-        }
-    }
-    delete entry; // every slot taken: the owner's own removal still holds
+    auto entry = std::make_unique<Entry>(Entry{::getpid(), ec ? path : absolute.string()});
+    m_slot = TakeSlot(entry.get());
+    entry.release();
+    CatchDefaultEnds();
 }
 
 RemovedOnStop::~RemovedOnStop()
@@ -181,7 +222,7 @@ RemovedOnStop::~RemovedOnStop()
 
 RemovedOnStop::RemovedOnStop(RemovedOnStop&& other) noexcept : m_slot(other.m_slot)
 {
-    other.m_slot = -1;
+    other.m_slot = nullptr;
 }
 
 RemovedOnStop& RemovedOnStop::operator=(RemovedOnStop&& other) noexcept
@@ -189,19 +230,30 @@ RemovedOnStop& RemovedOnStop::operator=(RemovedOnStop&& other) noexcept
     if (this != &other) {
         Release();
         m_slot = other.m_slot;
-        other.m_slot = -1;
+        other.m_slot = nullptr;
     }
     return *this;
 }
 
 void RemovedOnStop::Release()
 {
-    if (m_slot < 0)
+    if (!m_slot)
         return;
-    Entry* entry = g_entries[m_slot].exchange(nullptr);
-    m_slot = -1;
+    Entry* entry = m_slot->exchange(nullptr);
+    m_slot = nullptr;
     if (!g_ending.load())
         delete entry;
+}
+
+StopsHeld::StopsHeld()
+{
+    const sigset_t stops = StopSet();
+    ::pthread_sigmask(SIG_BLOCK, &stops, &m_before);
+}
+
+StopsHeld::~StopsHeld()
+{
+    ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
 }
 
 } // namespace platform

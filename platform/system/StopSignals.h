@@ -43,6 +43,8 @@ int StopSignalReceived();
 // While one is held, SIGINT and SIGTERM that would end the process by
 // default end it the same way after the removal; a process forked from the
 // one that registered the path never removes it.
+struct RemovalEntry;
+
 class RemovedOnStop {
 public:
     RemovedOnStop() = default;
@@ -55,10 +57,25 @@ public:
 
     // Forgets the path; nothing is removed.
     void Release();
-    bool Holds() const { return m_slot >= 0; }
+    bool Holds() const { return m_slot != nullptr; }
 
 private:
-    int m_slot = -1;
+    std::atomic<struct RemovalEntry*>* m_slot = nullptr;
+};
+
+// For as long as it stands, SIGINT, SIGTERM and SIGHUP wait on the calling
+// thread: work that must be done whole or not at all (the renames that put
+// a set of files in place) is never cut in two. One that came meanwhile
+// takes effect when the object goes.
+class StopsHeld {
+public:
+    StopsHeld();
+    ~StopsHeld();
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+
+private:
+    sigset_t m_before {};
 };
 
 } // namespace platform

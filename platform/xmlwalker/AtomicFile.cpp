@@ -58,9 +58,19 @@ AtomicFile::~AtomicFile()
     Discard();
 }
 
+std::string AtomicFile::ReplacedPath(const std::string& target)
+{
+    return ResolveTarget(target);
+}
+
 bool AtomicFile::Open(const std::string& target)
 {
-    if (!Prepare(target, false))
+    return Open(target, std::string());
+}
+
+bool AtomicFile::Open(const std::string& target, const std::string& folder)
+{
+    if (!Prepare(target, false, folder))
         return false;
     m_stream = ::fdopen(m_fd, "wb");
     if (m_stream == nullptr) {
@@ -86,7 +96,7 @@ bool AtomicFile::OpenForPath(const std::string& target)
     return true;
 }
 
-bool AtomicFile::Prepare(const std::string& target, bool forPath)
+bool AtomicFile::Prepare(const std::string& target, bool forPath, const std::string& folder)
 {
     Discard();
     m_error.clear();
@@ -119,7 +129,7 @@ bool AtomicFile::Prepare(const std::string& target, bool forPath)
         m_error = "\"" + target + "\" names a directory";
         return false;
     }
-    std::string pattern = dir + "." + base + ".XXXXXX";
+    std::string pattern = folder.empty() ? dir + "." + base + ".XXXXXX" : folder + "/" + base + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
@@ -128,7 +138,8 @@ bool AtomicFile::Prepare(const std::string& target, bool forPath)
         return false;
     }
     m_temp = name.data();
-    m_onStop = RemovedOnStop(m_temp);
+    if (folder.empty())
+        m_onStop = RemovedOnStop(m_temp);
     m_fd = fd;
     m_mode = exists ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
     ::fchmod(fd, m_mode);
@@ -139,6 +150,21 @@ bool AtomicFile::Commit()
 {
     if (m_forPath)
         return CommitPath();
+    const bool ok = Finish();
+    if (!m_finished)
+        return false;
+    m_finished = false;
+    if (m_direct) {
+        m_direct = false;
+        return ok;
+    }
+    return PutInPlace(ok);
+}
+
+bool AtomicFile::Finish()
+{
+    if (m_finished)
+        return m_finishedOk;
     if (m_stream == nullptr) {
         if (m_error.empty())
             m_error = "no file is open";
@@ -147,17 +173,7 @@ bool AtomicFile::Commit()
     bool ok = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
     if (!ok)
         m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
-    if (m_direct) {
-        if (std::fclose(m_stream) != 0 && ok) {
-            m_error = ErrnoText("cannot close \"" + m_target + "\"", errno);
-            ok = false;
-        }
-        m_stream = nullptr;
-        m_buffer.reset();
-        m_direct = false;
-        return ok;
-    }
-    if (ok && ::fsync(::fileno(m_stream)) != 0) {
+    if (!m_direct && ok && ::fsync(::fileno(m_stream)) != 0) {
         m_error = ErrnoText("cannot write \"" + m_target + "\" to disk", errno);
         ok = false;
     }
@@ -167,7 +183,9 @@ bool AtomicFile::Commit()
     }
     m_stream = nullptr;
     m_buffer.reset();
-    return PutInPlace(ok);
+    m_finished = true;
+    m_finishedOk = ok;
+    return ok;
 }
 
 bool AtomicFile::PutInPlace(bool written)
@@ -338,6 +356,7 @@ void AtomicFile::Discard()
     }
     m_direct = false;
     m_forPath = false;
+    m_finished = false;
     m_buffer.reset();
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());

@@ -36,6 +36,10 @@ public:
     // cannot be created, or when target is a directory or a file the process
     // may not write. A writer that is open is discarded first.
     bool Open(const std::string& target);
+    // The same with the temporary file in `folder`, a private folder of the
+    // caller's on the target's file system that the caller has a stop remove
+    // (one for many files): the file holds no stop removal of its own.
+    bool Open(const std::string& target, const std::string& folder);
     // The same for a writer that writes the file by a path of its own (a
     // generator, an outside program): no stream is open; the writer writes
     // GetPath() and Commit puts it in place with the mode Open chose.
@@ -50,6 +54,12 @@ public:
     // when any write or the rename failed: the temporary file is removed
     // and the target stays as it was.
     bool Commit();
+    // Flushes, syncs and closes the stream, so that Commit only renames
+    // (a device or FIFO has all its bytes then). False when a write failed;
+    // Commit then fails too.
+    bool Finish();
+    // The target as it is replaced: a link's target, resolved.
+    static std::string ReplacedPath(const std::string& target);
     // Drops what was written; the target stays as it was.
     void Discard();
     // Appends the bytes of the file at source, for writers that can only
@@ -62,7 +72,7 @@ public:
     const std::string& GetError() const { return m_error; }
 
 private:
-    bool Prepare(const std::string& target, bool forPath);
+    bool Prepare(const std::string& target, bool forPath, const std::string& folder = std::string());
     bool OpenInPlace(const std::string& target);
     // A device or FIFO that a writer by path fills: the bytes wait in a
     // private folder.
@@ -82,6 +92,8 @@ private:
     mode_t m_mode = 0;      // what the file gets
     bool m_direct = false;  // writing straight into a device or FIFO
     bool m_forPath = false; // the writer writes GetPath() itself
+    bool m_finished = false; // the stream is closed, the rename waits
+    bool m_finishedOk = false;
     std::string m_stage;    // the private folder of a staged device or FIFO
     RemovedOnStop m_onStop;
 };

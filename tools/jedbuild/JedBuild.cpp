@@ -490,9 +490,8 @@ int Run(const std::vector<std::string>& args, const Environment& env)
         return kFail;
     }
     const std::string& input = args[0];
-    if (std::FILE* f = std::fopen(input.c_str(), "rb"))
-        std::fclose(f);
-    else {
+    // Not opened as it stands: a FIFO would wait for a writer that may never come.
+    if (!bkit::CanReadRegularFile(input)) {
         Say(env.out, "\n%s: File not found!\n", input.c_str());
         return kFail;
     }

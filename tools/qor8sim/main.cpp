@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/WholeFile.h"
 #include "tools/pelto8/Machine.h"
 #include "tools/qor8sim/PromFile.h"
 
@@ -111,14 +112,20 @@ struct Simulator {
 
     void Load(const std::string& name, bool isProm)
     {
+        const char* kind = isProm ? "promfile" : "datafile";
+        // A folder would read as an empty file, and opening a FIFO waits for
+        // a writer that may never come.
+        if (!bkit::CanReadRegularFile(name)) {
+            struct stat st {};
+            if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+                error_exit(name, 0, Format(S_ISDIR(st.st_mode) ? "%s %s is a directory" : "%s %s is not a regular file",
+                                           kind, name.c_str()));
+            error_exit(name, 0, Format("cannot open %s %s", kind, name.c_str()));
+        }
         std::FILE* file = std::fopen(name.c_str(), "rb");
         if (file == nullptr)
-            error_exit(name, 0, Format(isProm ? "cannot open promfile %s" : "cannot open datafile %s", name.c_str()));
+            error_exit(name, 0, Format("cannot open %s %s", kind, name.c_str()));
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, &std::fclose);
-        // A folder opens as a file and would read as an empty one.
-        struct stat st {};
-        if (::fstat(::fileno(file), &st) == 0 && S_ISDIR(st.st_mode))
-            error_exit(name, 0, Format(isProm ? "promfile %s is a directory" : "datafile %s is a directory", name.c_str()));
         pelto8::ValueReader reader(file, binary);
         std::string error;
         if (isProm) {

@@ -1,14 +1,12 @@
 #include "tools/tkehex/Tke2Hex.h"
 
-#include <sys/resource.h>
-
 #include <cctype>
 #include <cstring>
 #include <memory>
 
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/AtomicFileSet.h"
 #include "tkprocessor/TkeDecoder.h"
 
 namespace tkehex {
@@ -54,45 +52,6 @@ std::size_t NameStart(const std::string& path)
 {
     const std::size_t sep = path.find_last_of("/\\");
     return sep == std::string::npos ? 0 : sep + 1;
-}
-
-// All outputs of a run, committed together once every one is written.
-class Outputs {
-public:
-    ~Outputs()
-    {
-        for (auto& file : m_files)
-            file->Discard();
-    }
-    std::FILE* Open(const std::string& path)
-    {
-        auto file = std::make_unique<platform::AtomicFile>();
-        if (!file->Open(path))
-            return nullptr;
-        m_files.push_back(std::move(file));
-        return m_files.back()->Stream();
-    }
-    bool Commit()
-    {
-        bool ok = true;
-        for (auto& file : m_files)
-            ok = file->Commit() && ok;
-        m_files.clear();
-        return ok;
-    }
-
-private:
-    std::vector<std::unique_ptr<platform::AtomicFile>> m_files;
-};
-
-// A run of many arrays keeps a file open for each until the end.
-void AllowOpenFiles(std::size_t count)
-{
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= count + 64)
-        return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 std::string Buffer(std::uint64_t size, const char* sized, const char* empty)
@@ -215,15 +174,15 @@ bool WriteAll(std::FILE* file, const std::string& text)
 
 // Writes the header and, from `bytes`, the array files (none for a packed
 // stream); false, with the path in `failed`, when a file cannot be written.
-// Nothing is replaced unless every file is written.
+// The files go in place together once every one is written, or none does,
+// a stop included.
 bool WriteOutputs(const std::string& headerText, const std::string& bytes, std::size_t arrays,
                   const OutputNames& names, std::string& failed)
 {
-    AllowOpenFiles(arrays + 1);
-    Outputs outputs;
+    platform::AtomicFileSet outputs;
     std::FILE* header = outputs.Open(names.header);
     failed = names.header;
-    if (!header || !WriteAll(header, headerText))
+    if (!header || !WriteAll(header, headerText) || !outputs.FinishLast())
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t i = 1; i <= arrays; ++i) {
@@ -231,7 +190,7 @@ bool WriteOutputs(const std::string& headerText, const std::string& bytes, std::
         std::FILE* file = outputs.Open(failed);
         const std::size_t offset = (i - 1) * kArrayBytes;
         const std::size_t count = std::min(kArrayBytes, bytes.size() - offset);
-        if (!file || !WriteAll(file, ArrayText(i, data + offset, count)))
+        if (!file || !WriteAll(file, ArrayText(i, data + offset, count)) || !outputs.FinishLast())
             return false;
     }
     failed = names.header;
@@ -259,8 +218,21 @@ void ListGenerated(std::FILE* out, const OutputNames& names, std::size_t arrays,
     Say(out, base::FormatText("\t-%s\n\n", names.header.c_str()));
 }
 
+// The sizing pass; a record it does not know is told with its place.
+int Size(Dialect dialect, const std::string& bytes, std::size_t start, const std::string& input, std::FILE* out,
+         Maxima& maxima)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    UnknownRecord unknown;
+    const int result = SizeTke(dialect, Bytes(data, data + bytes.size()), start, maxima, &unknown);
+    if (unknown.found)
+        Say(out, base::FormatText("\n%s: record 0x%.2X at offset %zu is not known; no buffer can be sized past it.\n",
+                                  input.c_str(), unknown.opcode, unknown.offset));
+    return result;
+}
+
 // The version check and sizing of tke2hex12.
-int Check12(const std::string& bytes, std::FILE* out, Maxima& maxima)
+int Check12(const std::string& bytes, const std::string& input, std::FILE* out, Maxima& maxima)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const tkedecode::Header header = tkedecode::ReadHeader(data, bytes.size());
@@ -273,9 +245,7 @@ int Check12(const std::string& bytes, std::FILE* out, Maxima& maxima)
     }
     if (header.version == tkedecode::Version::kNone || header.version == tkedecode::Version::k10)
         return kWrongType;
-    return SizeTke(Dialect::kTke12, Bytes(data, data + bytes.size()), header.body, maxima) == kSizingOk
-               ? kPass
-               : kFileError;
+    return Size(Dialect::kTke12, bytes, header.body, input, out, maxima) == kSizingOk ? kPass : kFileError;
 }
 
 int Run12(const std::vector<std::string>& args, std::FILE* out)
@@ -287,7 +257,7 @@ int Run12(const std::vector<std::string>& args, std::FILE* out)
     Maxima maxima;
     int result = bkit::ReadRegularFile(input, bytes, kMaxInput) == bkit::WholeFile::kRead ? kPass : kCannotFind;
     if (result == kPass)
-        result = Check12(bytes, out, maxima);
+        result = Check12(bytes, input, out, maxima);
     if (result < 0) {
         ReportFail(out, result);
         return result;
@@ -383,7 +353,8 @@ int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* 
     std::string failed;
     if (first == kTkeFirst) {
         Maxima maxima;
-        SizeTke(dialect, Bytes(bytes.begin(), bytes.end()), dialect == Dialect::kTke8 ? 0 : 8, maxima);
+        if (Size(dialect, bytes, dialect == Dialect::kTke8 ? 0 : 8, input, out, maxima) != kSizingOk)
+            return kLegacyFailure;
         const std::string header = Crlf((dialect == Dialect::kTke8 ? Header8(maxima) : Header10(maxima)) +
                                         Tables(dialect, bytes.size()));
         const std::size_t arrays = ArrayCount(bytes.size());

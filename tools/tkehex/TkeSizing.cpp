@@ -31,6 +31,7 @@ public:
     }
 
     int Run(std::size_t start);
+    const UnknownRecord& Unknown() const { return m_unknown; }
 
 private:
     bool Strict() const { return m_dialect == Dialect::kTke12; }
@@ -47,6 +48,8 @@ private:
     Flow RepeatLoop(Source& src, std::uint64_t count);
     Flow LcountBlock(Source& src);
     Flow Nested(Source& body, bool inHeap);
+    // Notes the opcode just read from src as one no walk knows.
+    Flow NotKnown(const Source& src);
 
     int Run1(std::size_t start);
     Flow Group1(Source& src, std::uint64_t bits, bool compressed, int& next);
@@ -58,7 +61,17 @@ private:
     std::uint64_t m_length = 0;   // the current scan length
     std::uint64_t m_heapSize = 0; // from the last LOOPSIZE
     int m_depth = 0;
+    UnknownRecord m_unknown;
 };
+
+Flow Walker::NotKnown(const Source& src)
+{
+    // Heaps and LCOUNT blocks are views into the file's bytes.
+    m_unknown.found = true;
+    m_unknown.offset = static_cast<std::size_t>(src.data + src.pos - 1 - m_file.data);
+    m_unknown.opcode = src.pos > 0 ? src.data[src.pos - 1] : 0;
+    return Flow::kFail;
+}
 
 // TKE 1.0 numbers are 16 bits, the later versions' 7 bits a byte.
 bool Walker::Number(Source& src, std::uint64_t& value)
@@ -105,8 +118,6 @@ Flow Walker::Step(Source& src, bool inHeap, unsigned char op)
         return Flow::kGoOn;
     case op::kTrst:
     case op::kQoren:
-        if (!Strict())
-            return Flow::kEnd;
         src.Get();
         return Flow::kGoOn;
     case op::kHir: return HeaderTrailer(src, inHeap, m_max.hir);
@@ -117,11 +128,8 @@ Flow Walker::Step(Source& src, bool inHeap, unsigned char op)
     case op::kMem:
     case op::kWait:
     case op::kTck:
-        return Number(src, n) ? Flow::kGoOn : Stop();
     case op::kSetFlow:
     case op::kResetFlow:
-        if (!Strict())
-            return Flow::kEnd;
         return Number(src, n) ? Flow::kGoOn : Stop();
     case op::kSir:
     case op::kSdr:
@@ -144,33 +152,29 @@ Flow Walker::Step(Source& src, bool inHeap, unsigned char op)
         return Flow::kGoOn;
     case op::kComment:
     case op::kComment2:
-        if (!Strict())
-            return Flow::kEnd;
         if (!Number(src, n))
-            return Flow::kFail;
+            return Stop();
         src.Skip(n);
-        return src.overrun ? Flow::kFail : Flow::kGoOn;
+        return src.overrun ? Stop() : Flow::kGoOn;
     case op::kLoop:
-        return Strict() ? LcountBlock(src) : Flow::kEnd;
+        return LcountBlock(src);
     case op::kLvds: {
-        if (!Strict())
-            return Flow::kEnd;
         if (!Number(src, n))
-            return Flow::kFail;
+            return Stop();
         // Each pair takes two bytes at least: a count the source cannot
         // hold fails before the numbers are read.
         if (n > src.Left())
-            return Flow::kFail;
+            return Stop();
         for (std::uint64_t i = 0; i < 2 * n; ++i) {
             std::uint64_t v = 0;
             if (!Number(src, v))
-                return Flow::kFail;
+                return Stop();
         }
         m_max.lvds = n;
         return Flow::kGoOn;
     }
     default:
-        return Stop();
+        return NotKnown(src);
     }
 }
 
@@ -292,9 +296,9 @@ Flow Walker::LcountBlock(Source& src)
 {
     std::uint64_t count = 0, size = 0;
     if (!Number(src, count) || !Number(src, size))
-        return Flow::kFail;
+        return Stop();
     if (size > src.Left())
-        return Flow::kFail;
+        return Stop();
     Raise(m_max.lcount, size);
     Source block;
     block.data = src.data + src.pos;
@@ -386,6 +390,7 @@ int Walker::Run1(std::size_t start)
         case op10::kTck:
         case op10::kWait:
         case op10::kMem:
+        case op10::kFrequency:
             if (!Number(m_file, n))
                 return kSizingOk;
             next = m_file.Get();
@@ -404,8 +409,11 @@ int Walker::Run1(std::size_t start)
             if (Group1(m_file, n, op == op10::kSdr || op == op10::kXsdr ? m_compressed : false, next) != Flow::kGoOn)
                 return kSizingOk;
             break;
-        default:
+        case op10::kEnd:
             return kSizingOk;
+        default:
+            NotKnown(m_file);
+            return kSizingFileError;
         }
         if (next < 0)
             break;
@@ -416,10 +424,13 @@ int Walker::Run1(std::size_t start)
 
 } // namespace
 
-int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima)
+int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima, UnknownRecord* unknown)
 {
     Walker walker(dialect, bytes, maxima);
-    return walker.Run(start);
+    const int result = walker.Run(start);
+    if (unknown)
+        *unknown = walker.Unknown();
+    return result;
 }
 
 } // namespace tkehex

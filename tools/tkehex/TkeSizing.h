@@ -35,12 +35,23 @@ struct Maxima {
 
 enum SizingResult {
     kSizingOk = 0,
-    kSizingFileError = -4, // a malformed opcode stream (12.x only)
+    kSizingFileError = -4, // a malformed opcode stream (12.x), or a record no walk knows (any)
+};
+
+// A record the walk does not know: no buffer could be sized from what
+// follows it, so the run fails rather than declare buffers too small.
+struct UnknownRecord {
+    bool found = false;
+    std::size_t offset = 0; // of its opcode byte, from the start of the file
+    unsigned char opcode = 0;
 };
 
 // Walks the opcode stream in bytes[start...]: for 12.x and 2.0/3.0 start is
 // the compression byte that follows the version string, for 1.0 the first
-// byte of the file. Returns kSizingOk or (12.x only) kSizingFileError.
-int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima);
+// byte of the file. Returns kSizingOk or kSizingFileError: for 12.x on any
+// malformed stream, for every dialect on a record it does not know (then
+// described in `unknown`); the lenient walks stop at what they cannot read.
+int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima,
+            UnknownRecord* unknown = nullptr);
 
 } // namespace tkehex

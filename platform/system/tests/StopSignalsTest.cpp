@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/system/StopSignals.h"
 
@@ -154,6 +155,50 @@ TEST(RemovedOnStop, ASignalThatEndsTheProcessRemovesWhatIsHeldFirst)
         EXPECT_EQ(fs::exists(held.Folder()), !c.removed) << "a run that goes on removes its own files";
         EXPECT_TRUE(fs::exists(held.Released())) << "a released path stays";
         EXPECT_TRUE(fs::exists(held.Outside())) << "a link is removed, never followed";
+    }
+}
+
+// However many paths a run holds, the signal removes every one.
+TEST(RemovedOnStop, ManyPathsAreAllRemoved)
+{
+    const HeldFolder held;
+    constexpr int kPaths = 700;
+    for (int i = 0; i < kPaths; ++i)
+        std::ofstream(held.root / ("t" + std::to_string(i))) << i;
+    EXPECT_EQ(ChildEnd([&] {
+                  std::signal(SIGTERM, SIG_DFL);
+                  std::vector<platform::RemovedOnStop> paths;
+                  for (int i = 0; i < kPaths; ++i)
+                      paths.emplace_back((held.root / ("t" + std::to_string(i))).string());
+                  std::raise(SIGTERM);
+                  return 0;
+              }),
+              -SIGTERM);
+    int left = 0;
+    for (int i = 0; i < kPaths; ++i)
+        left += fs::exists(held.root / ("t" + std::to_string(i)));
+    EXPECT_EQ(left, 0);
+}
+
+// A stop that comes while the signals are held waits until the work is
+// done, then ends the process as it would have.
+TEST(StopsHeld, AStopWaitsForTheWorkThenEndsTheProcess)
+{
+    const HeldFolder held;
+    const fs::path done = held.root / "done";
+    for (int signal : {SIGINT, SIGTERM}) {
+        fs::remove(done);
+        EXPECT_EQ(ChildEnd([&] {
+                      std::signal(signal, SIG_DFL);
+                      {
+                          const platform::StopsHeld hold;
+                          std::raise(signal);
+                          std::ofstream(done) << "whole";
+                      }
+                      return 0;
+                  }),
+                  -signal);
+        EXPECT_TRUE(fs::exists(done)) << signal;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/AtomicFileSet.h"
 #include "base/tests/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -299,3 +300,50 @@ TEST_F(AtomicFileTest, AWriterByPathFillsAFifoWhenItCommits)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_FALSE(std::filesystem::exists(stage));
 }
+
+namespace {
+
+using AtomicFileSetTest = AtomicFileTest;
+
+// Three files of one set: b existed, a and c are new. c's place is taken by
+// a folder after it was opened, so its rename fails: a and b are put back
+// as they were, and nothing of the set is left.
+TEST_F(AtomicFileSetTest, ARenameThatFailsPutsTheEarlierFilesBack)
+{
+    const std::string b = Put("b.c", "old b");
+    ::chmod(b.c_str(), 0640);
+    platform::AtomicFileSet set;
+    for (const char* name : {"a.c", "b.c", "c.c"}) {
+        std::FILE* stream = set.Open(dir + "/" + name);
+        ASSERT_NE(stream, nullptr) << set.GetError();
+        std::fputs("new", stream);
+        ASSERT_TRUE(set.FinishLast()) << set.GetError();
+    }
+    fs::create_directories(dir + "/c.c/inside");
+    EXPECT_FALSE(set.Commit());
+    EXPECT_NE(set.GetError().find("c.c"), std::string::npos) << set.GetError();
+    EXPECT_FALSE(fs::exists(dir + "/a.c"));
+    EXPECT_EQ(Get(b), "old b");
+    struct stat st {};
+    ASSERT_EQ(::stat(b.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileCount(), 2) << "b.c and the folder; no private folder";
+}
+
+TEST_F(AtomicFileSetTest, CommitPutsEveryFileInPlace)
+{
+    Put("b.c", "old b");
+    platform::AtomicFileSet set;
+    for (const char* name : {"a.c", "b.c"}) {
+        std::FILE* stream = set.Open(dir + "/" + name);
+        ASSERT_NE(stream, nullptr) << set.GetError();
+        std::fputs(name, stream);
+    }
+    EXPECT_EQ(Get(dir + "/b.c"), "old b") << "nothing in place before the commit";
+    ASSERT_TRUE(set.Commit()) << set.GetError();
+    EXPECT_EQ(Get(dir + "/a.c"), "a.c");
+    EXPECT_EQ(Get(dir + "/b.c"), "b.c");
+    EXPECT_EQ(FileCount(), 2);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/ToolRun.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/tests/TestSupport.h"
 #include "devicedb/DatabaseLoader.h"
@@ -291,6 +293,20 @@ TEST_F(JedBuild, CompositeRoad)
     EXPECT_EQ(unknown.code, -1);
     EXPECT_NE(unknown.messages.find(": \r\nDevice is unknown. Cannot continued.\r\n"), std::string::npos)
         << unknown.messages;
+}
+
+// An input FIFO that no program writes is refused before it is opened,
+// which would wait for ever; the program runs under timeout(1), so a wait
+// that came back fails here instead of hanging.
+TEST_F(JedBuild, AFifoInputIsRefusedWithoutWaiting)
+{
+    const bkittest::TempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.File("f.svf").c_str(), 0600), 0);
+    const bkittest::Run run =
+        bkittest::RunProgram(dir, {"timeout", "20", bkittest::kBin + "/jedbuild", "f.svf", "-r", "out.x"});
+    EXPECT_EQ(run.code, -1) << run.out;
+    EXPECT_NE(run.out.find("\nf.svf: File not found!\n"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir.File("out.x")));
 }
 
 TEST_F(JedBuild, TheProgramFindsItsFilesBesideItself)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <map>
 #include <set>
@@ -260,6 +262,29 @@ TEST_F(Qor8Sim, CommandLine)
         EXPECT_EQ(r.code, c.code) << line << r.out << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << line << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << line << r.err;
+    }
+}
+
+// A FIFO that no program writes, as the PROM or the data file, is refused
+// before it is opened: opening it would wait for ever. The run is bounded
+// by timeout(1), so a wait that came back fails here instead of hanging.
+TEST_F(Qor8Sim, AFifoInputIsRefusedWithoutWaiting)
+{
+    Assemble(std::string(".org 1\n") + kStop);
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"fifo"}, "fifo (0) promfile fifo is not a regular file\n\n"},
+        {{"p.hex", "fifo"}, "fifo (0) datafile fifo is not a regular file\n\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"timeout", "20", kSim};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const bkittest::Run r = RunProgram(dir, args);
+        EXPECT_EQ(r.code, 1) << c.err << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     }
 }
 

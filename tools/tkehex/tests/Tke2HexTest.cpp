@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +93,18 @@ Bytes Tke12(int bits = 16, std::size_t padding = 0)
     }
     return t.B(0x70).B(0x7F).bytes;
 }
+
+// A TKE 1.0 file as svf2tke8 writes it: MEM 4 bytes, SIR 8 with its TDI.
+Bytes Tke1()
+{
+    Bytes file = Tke::Text("__TKE1.0");
+    const Bytes body = Tke().B(0xF2).B(0x12).Raw({0x00, 0x04}).B(0x01).Raw({0x00, 0x08}).B(0x03).B(0xA5).B(0x00).bytes;
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// What each legacy program reads.
+Bytes ItsTke(Dialect dialect) { return dialect == Dialect::kTke8 ? Tke1() : Tke12(); }
 
 Bytes WithCrc(Bytes file, int stored = -1)
 {
@@ -292,7 +313,7 @@ TEST(Tke2HexLegacy, NameCheckBeforeContent)
     for (Dialect dialect : {Dialect::kTke10, Dialect::kTke8}) {
         for (const auto& c : cases) {
             Scratch dir;
-            WriteFile(dir.Path(c.name), Tke12());
+            WriteFile(dir.Path(c.name), ItsTke(dialect));
             const Outcome run = Convert(dialect, {dir.Path(c.name), dir.Path("o.c")});
             EXPECT_EQ(run.code, c.accepted ? 0 : 1) << c.name;
             EXPECT_EQ(run.messages.find("Is Not An Tarkon Embedded File") == std::string::npos, c.accepted)
@@ -306,6 +327,33 @@ TEST(Tke2HexLegacy, NameCheckBeforeContent)
     const Outcome missing = Convert(Dialect::kTke10, {dir.Path("none.tke"), dir.Path("o.c")});
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.messages.find("\n" + dir.Path("none.tke") + " File not found!\n"), std::string::npos);
+}
+
+// A record the sizing walk does not know: the run fails with its place and
+// the old outputs stand.
+TEST(Tke2HexSizing, AnUnknownRecordFailsTheRunWithItsOffset)
+{
+    const struct {
+        Dialect dialect;
+        Bytes input;
+        int code;
+    } cases[] = {
+        {Dialect::kTke8, Tke{Tke::Text("__TKE1.0")}.Raw({0xF2, 0x12, 0x00, 0x04, 0x15, 0x00, 0x64, 0x00}).bytes, 1},
+        {Dialect::kTke10, Tke::Text("__TKE2.0\xF2\x2D\x7F"), 1},
+        {Dialect::kTke12, Tke::Text("____12.1\xF2\x2D\x7F"), -4},
+    };
+    for (const auto& c : cases) {
+        Scratch dir;
+        WriteFile(dir.Path("in.tke"), c.input);
+        WriteFile(dir.Path("tke_file.h"), std::string("old header"));
+        const Outcome run = Convert(c.dialect, {dir.Path("in.tke"), dir.Path("out.c")});
+        EXPECT_EQ(run.code, c.code) << run.messages;
+        const char* expected = c.dialect == Dialect::kTke8 ? "record 0x15 at offset 12 is not known" : "record 0x2D at offset 9 is not known";
+        EXPECT_NE(run.messages.find(dir.Path("in.tke") + ": " + expected), std::string::npos) << run.messages;
+        EXPECT_EQ(run.messages.find("Files Generated"), std::string::npos) << run.messages;
+        EXPECT_EQ(ReadFile(dir.Path("tke_file.h")), "old header");
+        EXPECT_FALSE(fs::exists(dir.Path("out1.c")));
+    }
 }
 
 TEST(Tke2HexLegacy, UnknownKindWritesNothing)
@@ -398,6 +446,187 @@ TEST(Tke2HexCompiled, Tke10ArraysGiveTheFileBack)
     ExpectCompilesToTheBytes(Dialect::kTke10, file);
 }
 
+// Each SVF-to-TKE converter and the TKE-to-C converter that reads its file,
+// run as a user runs them on an SVF with a clock slow enough to be written
+// as a FREQUENCY record: the C compiles, and the buffers its header
+// declares hold the 32-bit scan.
+TEST(Tke2HexCompiled, EachConverterPairDeclaresBuffersForItsScans)
+{
+    const struct {
+        const char* svf2tke;
+        bool option; // -infile before the SVF
+        const char* tke2hex;
+        int bytes; // what a 32-bit scan's buffer holds: the file's MEM for 1.0, bits/8+1 for the others
+    } pairs[] = {
+        {"svf2tke8", false, "tke2hex8", 4},   {"svf2tke9", false, "tke2hex8", 4},
+        {"svf2tke10", true, "tke2hex10", 5},  {"svf2tke10", true, "tke2hex12", 5},
+        {"svf2tke11", true, "tke2hex12", 5},  {"svf2tke12", true, "tke2hex12", 5},
+    };
+    const std::string bin = TARKON_BIN_DIR;
+    for (const auto& pair : pairs) {
+        const std::string name = std::string(pair.svf2tke) + "+" + pair.tke2hex;
+        Scratch dir;
+        WriteFile(dir.Path("f.svf"), std::string("FREQUENCY 1E5 HZ;\nSIR 8 TDI (16);\n"
+                                                 "SDR 32 TDI (0) TDO (12345678) MASK (FFFFFFFF);\n"));
+        std::vector<std::string> svfArgs = {dir.Path("f.svf")};
+        if (pair.option)
+            svfArgs.insert(svfArgs.begin(), "-infile");
+        ASSERT_TRUE(rules::RunProcess(bin + "/" + pair.svf2tke, svfArgs, dir.Path("")).Succeeded()) << name;
+        std::string said;
+        ASSERT_TRUE(rules::RunProcess(bin + "/" + pair.tke2hex, {dir.Path("f.tke"), dir.Path("o.c")}, dir.Path(""), said)
+                        .Succeeded())
+            << name << said;
+        WriteFile(dir.Path("main.c"),
+                  "#include <stdio.h>\n"
+                  "typedef struct { int a, b; } LVDSPair;\n"
+                  "#include \"tke_file.h\"\n"
+                  "#define SHOW(b) printf(#b \" %s %u\\n\", (void*)&b == (void*)b ? \"array\" : \"pointer\", (unsigned)sizeof b)\n"
+                  "int main(void) { SHOW(MaskBuf); SHOW(TdiBuf); SHOW(TdoBuf); return 0; }\n");
+        std::string compiler;
+        ASSERT_TRUE(rules::RunProcess("/usr/bin/cc",
+                                      {"-std=c99", "-w", "-o", dir.Path("sizes"), dir.Path("main.c"), dir.Path("o1.c")},
+                                      dir.Path(""), compiler)
+                        .Succeeded())
+            << name << compiler;
+        std::string sizes;
+        ASSERT_TRUE(rules::RunProcess(dir.Path("sizes"), {}, dir.Path(""), sizes).Succeeded()) << name;
+        const std::string b = std::to_string(pair.bytes);
+        EXPECT_EQ(sizes, "MaskBuf array " + b + "\nTdiBuf array " + b + "\nTdoBuf array " + b + "\n") << name;
+    }
+}
+
+// tke2hex12 as a user starts it from a shell, stopped by a signal while it
+// writes. One of the arrays is a FIFO that a reader opened but does not
+// drain: the run cannot get past it, so the signal lands while the other
+// outputs are written (or waiting to be put in place) whatever the
+// machine's speed.
+class StoppedRun {
+public:
+    StoppedRun(const std::string& input, const std::string& output, const std::string& fifo)
+    {
+        m_fifo = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t stops, none;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigemptyset(&none);
+        // As from an interactive shell: the stop signals end the program.
+        posix_spawnattr_setsigdefault(&attr, &stops);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        std::string program = std::string(TARKON_BIN_DIR) + "/tke2hex12";
+        std::string in = input, out = output;
+        char* argv[] = {program.data(), in.data(), out.data(), nullptr};
+        if (m_fifo < 0 || ::posix_spawn(&m_pid, program.c_str(), &actions, &attr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+    ~StoppedRun()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fifo >= 0)
+            ::close(m_fifo);
+    }
+
+    // Waits until the run writes into the FIFO (every output before it is
+    // written by then) and takes its first bytes; false when it ended
+    // first. The bound only keeps a broken run from holding the test.
+    bool ReachedTheFifo()
+    {
+        for (int waited = 0; m_pid > 0 && waited < 1200; ++waited) {
+            struct pollfd fd = {m_fifo, POLLIN, 0};
+            if (::poll(&fd, 1, 100) > 0 && (fd.revents & POLLIN)) {
+                char some[512];
+                if (::read(m_fifo, some, sizeof some) > 0)
+                    return true;
+            }
+            if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return false;
+            }
+        }
+        return false;
+    }
+    // The signal, and the signal that ended the run (0: it exited).
+    int StopWith(int signal)
+    {
+        ::kill(m_pid, signal);
+        ::waitpid(m_pid, &m_status, 0);
+        m_ended = true;
+        return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fifo = -1;
+    int m_status = 0;
+    bool m_ended = false;
+};
+
+TEST(Tke2HexStopped, TheOldOutputsStandAndNoTemporaryIsLeft)
+{
+    constexpr std::size_t kArrays = 260; // more than any fixed table of stop removals would hold
+    const Bytes input = Tke12(8, (kArrays - 1) * 60000 + 100);
+    ASSERT_EQ((input.size() + 59999) / 60000, kArrays);
+    const struct {
+        const char* name;
+        int signal;
+        std::size_t fifo; // the array that is a FIFO
+        bool holds;       // its text outgrows the pipe: the run waits there
+    } cases[] = {
+        {"Ctrl-C, FIFO second", SIGINT, 2, true},
+        {"Ctrl-C, FIFO before the last", SIGINT, kArrays - 1, true},
+        {"SIGTERM, FIFO second", SIGTERM, 2, true},
+        {"SIGTERM, FIFO before the last", SIGTERM, kArrays - 1, true},
+        // The last array's text fits the pipe: the signal lands somewhere
+        // near the end of the run, the renames included.
+        {"Ctrl-C, FIFO last", SIGINT, kArrays, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scratch dir;
+        WriteFile(dir.Path("in.tke"), input);
+        std::vector<std::string> names = {"in.tke", "tke_file.h"};
+        WriteFile(dir.Path("tke_file.h"), std::string("old header"));
+        for (std::size_t i = 1; i <= kArrays; ++i) {
+            const std::string name = "out" + std::to_string(i) + ".c";
+            names.push_back(name);
+            if (i == c.fifo)
+                ASSERT_EQ(::mkfifo(dir.Path(name).c_str(), 0600), 0);
+            else
+                WriteFile(dir.Path(name), "old " + std::to_string(i));
+        }
+        StoppedRun run(dir.Path("in.tke"), dir.Path("out.c"), dir.Path("out" + std::to_string(c.fifo) + ".c"));
+        ASSERT_TRUE(run.ReachedTheFifo());
+        const int end = run.StopWith(c.signal);
+        EXPECT_TRUE(end == c.signal || (!c.holds && end == 0)) << end;
+
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir.Path("")))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(left, names) << "no temporary file or folder is left";
+        const bool newHeader = ReadFile(dir.Path("tke_file.h")) != "old header";
+        std::size_t replaced = 0;
+        for (std::size_t i = 1; i <= kArrays; ++i)
+            replaced += i != c.fifo && ReadFile(dir.Path("out" + std::to_string(i) + ".c")) != "old " + std::to_string(i);
+        EXPECT_EQ(replaced, newHeader ? kArrays - 1 : 0) << "the old set or the whole new one; header new: " << newHeader;
+        if (c.holds) {
+            EXPECT_FALSE(newHeader) << "a run stopped before its end replaces nothing";
+        }
+    }
+}
+
 // The installed programs: 8-bit exit codes, and the copies where tarkon
 // looks for each player version.
 TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
@@ -409,10 +638,12 @@ TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
         rules::RunProcess(bin + "/TarkonEmbedded/Version12/tke2hex12", {dir.Path("in.tke"), dir.Path("o.c")}, "");
     ASSERT_TRUE(crc.started && crc.exited);
     EXPECT_EQ(static_cast<std::int8_t>(crc.exitCode), -6);
-    WriteFile(dir.Path("ok.tke"), Tke12());
-    for (const char* program : {"Version10/tke2hex10", "Version8/tke2hex8"}) {
+    WriteFile(dir.Path("ok10.tke"), Tke12());
+    WriteFile(dir.Path("ok8.tke"), Tke1());
+    for (const char* program : {"10/tke2hex10", "8/tke2hex8"}) {
+        const std::string input = dir.Path(std::string("ok") + (program[0] == '8' ? "8" : "10") + ".tke");
         const rules::ProcessResult run =
-            rules::RunProcess(bin + "/TarkonEmbedded/" + program, {dir.Path("ok.tke"), dir.Path("o.c")}, "");
+            rules::RunProcess(bin + "/TarkonEmbedded/Version" + program, {input, dir.Path("o.c")}, "");
         EXPECT_TRUE(run.Succeeded()) << program;
     }
 }

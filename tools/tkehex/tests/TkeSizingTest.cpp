@@ -149,8 +149,7 @@ TEST(TkeSizing, LenientWalkSizesCrcFieldsAndStopsWhereItCannotGoOn)
                            .B(0x12).N(16).B(0x47).Raw({1, 2}).B(0x49).Raw({3, 4}).B(0x50).Raw({5, 6}).B(0x70)
                            .B(0x16).N(8).B(0x18).B(0x70)               // XSDR: XTDO carries no data
                            .B(0x12).N(24).B(0x17).Raw({1, 2, 3}).B(0x70)
-                           .B(0x66).N(1).N(1).B(0x59)                  // LCOUNT: not a 2.0/3.0 opcode
-                           .B(0x12).N(200).B(0x13)
+                           .B(0x12).N(200).B(0x13)                     // the file ends inside the block
                            .bytes;
     file.insert(file.end(), body.begin(), body.end());
     Maxima got;
@@ -158,6 +157,75 @@ TEST(TkeSizing, LenientWalkSizesCrcFieldsAndStopsWhereItCannotGoOn)
     EXPECT_EQ(got.crc, 16u);
     EXPECT_EQ(got.tdo, 8u);
     EXPECT_EQ(got.tdi, 24u);
+}
+
+// Every record the converters write is walked over, and the scans after it
+// size the buffers, in each dialect.
+TEST(TkeSizing, WalksOverEveryRecordTheConvertersWrite)
+{
+    const struct {
+        const char* name;
+        Dialect dialect;
+        Bytes records; // between the compression byte (and for 1.0 its MEM) and a 40-bit TDI scan
+    } cases[] = {
+        {"Tke10Frequency", Dialect::kTke10, Tke().B(0x0B).N(100).bytes},
+        {"Tke10Flow", Dialect::kTke10, Tke().B(0x30).N(2).B(0x31).N(2).bytes},
+        {"Tke10Comment", Dialect::kTke10, Tke().B(0x63).N(2).Raw({'h', 'i'}).bytes},
+        {"Tke10Lcount", Dialect::kTke10, Tke().B(0x66).N(1).N(2).Raw({0x61, 0x59}).bytes},
+        {"Tke10TrstQorenLvds", Dialect::kTke10, Tke().B(0x05).B(1).B(0x0A).B(0).B(0x71).N(1).Raw({1, 2}).bytes},
+        {"Tke12Frequency", Dialect::kTke12, Tke().B(0x0B).N(100).bytes},
+        {"Tke1Frequency", Dialect::kTke8, Tke().B(0x16).Raw({0x00, 0x64}).bytes},
+        {"Tke1ChainRecords", Dialect::kTke8, Tke().B(0x0E).Raw({0x00, 0x08}).B(0x03).B(0xFF).B(0x11).Raw({0, 0}).bytes},
+    };
+    for (const auto& c : cases) {
+        const bool v1 = c.dialect == Dialect::kTke8;
+        Bytes file = Tke::Text(v1 ? "__TKE1.0" : c.dialect == Dialect::kTke12 ? "____12.1" : "__TKE2.0");
+        Tke body;
+        body.B(0xF2);
+        if (v1)
+            body.B(0x12).Raw({0x00, 0x05});
+        body.bytes.insert(body.bytes.end(), c.records.begin(), c.records.end());
+        if (v1)
+            body.B(0x02).Raw({0x00, 40}).B(0x03).Raw({1, 2, 3, 4, 5}).B(0x00);
+        else
+            body.B(0x12).N(40).B(0x13).Raw({1, 2, 3, 4, 5}).B(0x70).B(0x7F);
+        file.insert(file.end(), body.bytes.begin(), body.bytes.end());
+        Maxima got;
+        tkehex::UnknownRecord unknown;
+        EXPECT_EQ(tkehex::SizeTke(c.dialect, file, v1 ? 0 : 8, got, &unknown), 0) << c.name;
+        EXPECT_FALSE(unknown.found) << c.name;
+        if (v1)
+            EXPECT_TRUE(got.hasTdi) << c.name;
+        else
+            EXPECT_EQ(got.tdi, 40u) << c.name;
+    }
+}
+
+// A record no walk knows fails every dialect, with the place of its opcode
+// in the file, also inside a loop body.
+TEST(TkeSizing, AnUnknownRecordFailsWithItsOffset)
+{
+    const struct {
+        const char* name;
+        Dialect dialect;
+        Bytes file;
+        std::size_t offset;
+        unsigned char opcode;
+    } cases[] = {
+        {"Tke12", Dialect::kTke12, Tke::Text("____12.1\xF2\x1B\x05\x2E\x7F"), 11, 0x2E},
+        {"Tke10", Dialect::kTke10, Tke::Text("__TKE2.0\xF2\x1B\x05\x04\x12\x08\x13\x01\x70\x7F"), 11, 0x04},
+        {"Tke10InLcount", Dialect::kTke10, Tke::Text("__TKE3.0\xF2\x66\x01\x02\x1C\x59\x7F"), 12, 0x1C},
+        {"Tke1", Dialect::kTke8, Tke{Tke::Text("__TKE1.0")}.Raw({0xF2, 0x12, 0x00, 0x04, 0x07, 0x00, 0x03, 0x13, 0x00}).bytes, 15,
+         0x13},
+    };
+    for (const auto& c : cases) {
+        Maxima got;
+        tkehex::UnknownRecord unknown;
+        EXPECT_EQ(tkehex::SizeTke(c.dialect, c.file, c.dialect == Dialect::kTke8 ? 0 : 8, got, &unknown), -4) << c.name;
+        EXPECT_TRUE(unknown.found) << c.name;
+        EXPECT_EQ(unknown.offset, c.offset) << c.name;
+        EXPECT_EQ(unknown.opcode, c.opcode) << c.name;
+    }
 }
 
 TEST(TkeSizing, LenientWalkSkipsAHeapWithoutEndLoop)
