@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/SameFile.h"
 #include "base/WholeFile.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -265,7 +266,10 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
 
     std::string error;
     int code = kWrongInput;
-    switch (KindOf(input)) {
+    // A device-list file named as the input is refused as an input that
+    // cannot be opened; a list input without one is completed in place.
+    const bool overInput = target && bkit::IsSameFile(input, *target);
+    switch (overInput ? InputKind::kUnknown : KindOf(input)) {
     case InputKind::kChain:
         code = ListChain(programDir, input, target, out, error);
         break;
@@ -274,7 +278,12 @@ int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err)
         code = ListIds(programDir, input, target ? *target : input, error);
         break;
     case InputKind::kUnknown:
-        error = "\"" + input + "\" is neither a chain file (.xcf) nor a list file (.lst).";
+        if (overInput) {
+            code = kCannotOpen;
+            error = bkit::OutputIsInputText(*target, input) + ".";
+        } else {
+            error = "\"" + input + "\" is neither a chain file (.xcf) nor a list file (.lst).";
+        }
         break;
     }
     if (code != kListed && !error.empty())

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "base/SameFile.h"
 #include "fusemap/jesd3/Jesd3.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
@@ -464,6 +465,11 @@ int Run(const std::vector<std::string>& args, std::FILE* out)
         output = input.substr(0, input.size() - 4) + ".bin";
     }
     options.hexText = Lower(Extension(output)) == ".txt";
+    // Refused as an input that cannot be opened: the image would replace it.
+    if (bkit::IsSameFile(input, output)) {
+        Say(out, "Error: %s.\n\n", bkit::OutputIsInputText(output, input).c_str());
+        return kCannotOpen;
+    }
 
     std::string text;
     if (!jesd3::ReadFile(input, text)) {

@@ -10,6 +10,7 @@
 
 #include "algorithm/SvfLint.h"
 #include "base/PrivateTempDir.h"
+#include "base/SameFile.h"
 #include "base/WholeFile.h"
 #include "dataconv/jedec/ConvertTDOToJEDEC.h"
 #include "dataconv/jedec/JedCodec.h"
@@ -503,6 +504,12 @@ int Run(const std::vector<std::string>& args, const Environment& env)
     Conversion run{env, *db, input, "", (fs::path(env.programDir) / "DataBase").string()};
     if (keep) {
         run.jedec = args.size() > 2 ? args[2] : DefaultJedec(input);
+        // Refused as an input that cannot be opened: the JEDEC file would replace it.
+        if (bkit::IsSameFile(input, run.jedec)) {
+            Say(env.out, "\nError: %s.\n", bkit::OutputIsInputText(run.jedec, input).c_str());
+            Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);
+            return kFail;
+        }
         if (!MayOverwrite(run.jedec, env)) {
             Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);
             return kFail;

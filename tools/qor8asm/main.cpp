@@ -1,13 +1,12 @@
 // qor8asm: assembles one Pelto-8 source file into a PROM image.
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/SameFile.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "tools/qor8asm/AsmOutput.h"
@@ -59,14 +58,6 @@ void usage()
     if (withUsage)
         usage();
     throw Exit{kCommandError};
-}
-
-bool SameFile(const std::string& a, const std::string& b)
-{
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return a == b;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 bool ParseSize(const char* text, int& size)
@@ -177,8 +168,13 @@ int Run(int argc, char** argv)
         command_error("both input and output edif files must be provided\n");
     if (!o.haveSource)
         command_error("input file name missing\n", true);
-    if (!o.edifIn.empty() && SameFile(o.edifIn, o.edifOut))
+    if (!o.edifIn.empty() && bkit::IsSameFile(o.edifIn, o.edifOut))
         command_error("the input and output edif files must be different files\n");
+    // Refused as an input that cannot be opened: writing would replace it.
+    const std::vector<std::string> inputs = {g_ifilename, o.edifIn};
+    for (const std::string* written : {&o.output, &o.listing, &o.edifOut})
+        if (const std::string* input = bkit::InputReplacedBy(*written, inputs))
+            error_exit(0, bkit::OutputIsInputText(*written, *input));
 
     // Written only when everything succeeded; a failed run leaves them as they were.
     platform::AtomicFile output, listing;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/SameFile.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "tools/tke/LoopFold.h"
@@ -175,6 +176,17 @@ bool CanWrite(const std::string& path)
         return false;
     probe.Discard();
     return true;
+}
+
+// The SVF input that writing `output` would replace; empty when none.
+std::string InputReplacedBy(const std::string& output, const std::vector<Entry>& entries)
+{
+    std::vector<std::string> inputs;
+    for (const Entry& e : entries)
+        if (!e.bypass)
+            inputs.push_back(e.path);
+    const std::string* input = bkit::InputReplacedBy(output, inputs);
+    return input ? *input : std::string();
 }
 
 // Converts into a new file that replaces `path` only when it is complete.
@@ -456,6 +468,11 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
             return kErrScanLength;
         }
     }
+    // Refused as an input that cannot be read: converting would replace it.
+    if (const std::string input = InputReplacedBy(output, entries); !input.empty()) {
+        print("Error: " + bkit::OutputIsInputText(output, input) + ".\n\n");
+        return kErrScanLength;
+    }
     for (Entry& e : entries)
         if (e.verifyUes)
             if (int rc = VerifyUsercode(e, print); rc != kOk)
@@ -563,6 +580,10 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
         const size_t slash = first.rfind('/');
         const size_t dot = first.find('.', slash == std::string::npos ? 0 : slash + 1);
         output = first.substr(0, dot) + ".tke";
+    }
+    if (const std::string input = InputReplacedBy(output, entries); !input.empty()) {
+        print("\nError: " + bkit::OutputIsInputText(output, input) + ".\n");
+        return 1;
     }
     long mem = 0;
     std::string failed;

@@ -1,9 +1,12 @@
 #include "tools/tkehex/Tke2Hex.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
 #include <memory>
 
+#include "base/SameFile.h"
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFileSet.h"
@@ -424,12 +427,37 @@ std::string ArrayText(std::size_t number, const unsigned char* data, std::size_t
     return text;
 }
 
+namespace {
+
+// The file of a run, the output path named or one the run writes, that is
+// the input; empty when none.
+std::string OutputOverInput(const std::string& input, const std::string& outputPath)
+{
+    const OutputNames names = NamesFor(outputPath);
+    for (const std::string& output : {outputPath, names.header})
+        if (bkit::IsSameFile(output, input))
+            return output;
+    struct stat st {};
+    const std::size_t arrays = ::stat(input.c_str(), &st) == 0 ? ArrayCount(static_cast<std::size_t>(st.st_size)) : 0;
+    for (std::size_t i = 1; i <= arrays; ++i)
+        if (bkit::IsSameFile(names.Array(i), input))
+            return names.Array(i);
+    return "";
+}
+
+} // namespace
+
 int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out)
 {
     Say(out, Banner(dialect));
     if (args.size() != 2) {
         Say(out, "Usage: tke2hex < tke_file > < hex_file >\n\n");
         return dialect == Dialect::kTke12 ? kOptionError : kLegacyFailure;
+    }
+    // Refused as an input that cannot be read: the run would replace it.
+    if (const std::string output = OutputOverInput(args[0], args[1]); !output.empty()) {
+        Say(out, "Error: " + bkit::OutputIsInputText(output, args[0]) + ".\n\n");
+        return dialect == Dialect::kTke12 ? kCannotFind : kLegacyFailure;
     }
     return dialect == Dialect::kTke12 ? Run12(args, out) : RunLegacy(dialect, args, out);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/SameFile.h"
 #include "devicedb/DeviceList.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -167,6 +168,20 @@ void PromwrightMainWindow::GetCommandLineValue(std::string& out, const char* nam
         }
         return;
     }
+}
+
+std::string PromwrightMainWindow::ArgumentNamingFile(const std::string& path) const
+{
+    size_t outfile = 0;
+    for (size_t i = 1; i + 1 < m_args.size() && outfile == 0; ++i) {
+        const std::string t = promwright::ToLower(m_args[i].text);
+        if (t == "-of" || t == "-outfile")
+            outfile = i + 1;
+    }
+    for (size_t i = 1; i < m_args.size(); ++i)
+        if (i != outfile && bkit::IsSameFile(m_args[i].text, path))
+            return m_args[i].text;
+    return "";
 }
 
 bool PromwrightMainWindow::ArgumentError(const std::string& text)

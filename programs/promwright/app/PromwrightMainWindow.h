@@ -77,6 +77,9 @@ public:
     void GetCommandLineValue(std::string& out, const char* name, const char* alias, bool cutToDir = false,
                              bool native = false);
     bool ParseEncryptionOptions(std::vector<CCommandLineFile>& files);
+    // The argument, the value of "-of" left out, that names the file at
+    // path (an input that writing path would replace); empty when none.
+    std::string ArgumentNamingFile(const std::string& path) const;
     void ReportUnusedArguments();
     void SetExitCode(int code) { m_exitCode = code; }
     int GetExitCode() const { return m_exitCode; }

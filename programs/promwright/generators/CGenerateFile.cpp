@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/SameFile.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -430,7 +431,14 @@ CTextDoc* CGenerateFile::OpenCommandLineInput(const std::string& path, bool anno
 
 bool CGenerateFile::AddCommandLineOutput(const std::string& input, const std::string& ext)
 {
-    if (AddFile(CommandLineOutputName(input, ext).c_str()))
+    const std::string name = CommandLineOutputName(input, ext);
+    // Refused as an input that does not exist: the generation would replace it.
+    if (const std::string named = m_owner->ArgumentNamingFile(name); !named.empty()) {
+        std::string text = bkit::OutputIsInputText(name, named) + ".";
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        return CommandLineError(text, promwright::kExitFileMissing);
+    }
+    if (AddFile(name.c_str()))
         return true;
     m_owner->SetExitCode(promwright::kExitWrongArgument);
     return false;

@@ -38,6 +38,8 @@ struct WindowDownloadJob {
     std::function<void()> finished;
 };
 
+struct HeldTexts; // output/MessageSinks.h
+
 // The shell's state that the program's parts share: the run mode, the
 // directories, the settings store, the log, the device database, the abort
 // flags and the seam to the windows. One per program run; tests build
@@ -111,6 +113,9 @@ struct ShellContext {
     // The message that ended a failed run, which its closing line on the
     // error stream names (empty: the exit code's own words).
     std::string runEnding;
+    // The closing success lines and boxes of a build whose output waits to
+    // be put in place (tarkon::HeldSuccess); null: they show at once.
+    HeldTexts* heldSuccess = nullptr;
 
     // Where the computer is described from; tests put fixed sources here.
     std::function<SystemSources()> readSystemSources;

@@ -92,10 +92,7 @@ void CGenerateSVFDlg::ReportFailed()
 
 void CGenerateSVFDlg::ShowResultBox(const char* text)
 {
-    if (m_bHoldResultBox)
-        m_strResultBox = text;
-    else
-        DisplayMessageBox(m_context, text);
+    DisplaySuccessBox(m_context, text);
 }
 
 std::string CGenerateSVFDlg::TempPath(const std::string& name)

@@ -135,12 +135,10 @@ public:
     void ReportFailed();
     std::string m_strWriteError;
 
-    // A builder's closing box, "Build ... File: Successful.". A window that
-    // puts the file in place after the build holds it (m_bHoldResultBox)
-    // and shows m_strResultBox once the file is there.
+    // A builder's closing box, "Build ... File: Successful.": held with the
+    // closing line while the output waits to be put in place
+    // (tarkon::HeldSuccess).
     void ShowResultBox(const char* text);
-    bool m_bHoldResultBox = false;
-    std::string m_strResultBox;
 
     // The window's "Write Rev D Standard SVF file" box; without a window
     // there is none.

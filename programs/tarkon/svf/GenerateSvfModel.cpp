@@ -354,9 +354,9 @@ int CGenerateSVFModel::Build(const std::string& path)
         return kCannotOpen;
     }
     m_strOutputName = path;
-    m_bHoldResultBox = true;
-    m_strResultBox.clear();
     m_strWriteError.clear();
+    // The closing line and box show once the file is in place.
+    tarkon::HeldSuccess held(m_context);
     const char* stage = out.GetPath().c_str();
     int rc = 0;
     if (!m_bChainMode) {
@@ -370,15 +370,13 @@ int CGenerateSVFModel::Build(const std::string& path)
         rc = BuildSequentialChainSVF(stage, 1);
     }
     m_strOutputName.clear();
-    m_bHoldResultBox = false;
     if (rc < 0)
         return rc;
     if (!out.Commit()) {
         DisplayMessageBox(m_context, CannotWriteText(out));
         return kCannotOpen;
     }
-    if (!m_strResultBox.empty())
-        DisplayMessageBox(m_context, m_strResultBox);
+    held.Release();
     if (StepperPresent())
         m_bDebugEnabled = true;
     return rc;

@@ -221,7 +221,7 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
     }
     if (showResult)
         ShowResultBox("Build Sequential Chain SVF File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Successful.\r\n");
+    DisplaySuccess(m_context, "\r\nBuild Sequential Chain SVF File: Successful.\r\n");
     return result;
 }
 

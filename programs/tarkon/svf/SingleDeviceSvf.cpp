@@ -131,7 +131,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
             return played;
         if (showResult)
             ShowResultBox("Build Single SVF File: Successful.");
-        DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
+        DisplaySuccess(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
         return played;
     }
     if (operation == "Process SVF" || IsReadInst(op) || IsScanInst(op) || IsCalculateDataCRCInst(op)) {
@@ -181,7 +181,7 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
     }
     if (showResult)
         ShowResultBox("Build Single SVF File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
+    DisplaySuccess(m_context, "\r\nBuild Single SVF File: Successful.\r\n");
     return rc;
 }
 

@@ -220,7 +220,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
         return fail(rc);
     if (showResult)
         ShowResultBox("Build Turbo Chain SVF File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
+    DisplaySuccess(m_context, "\r\nBuild Turbo Chain SVF File: Successful.\r\n");
     return rc;
 }
 

@@ -365,9 +365,12 @@ int CGenerateSlimTKE1Page::Run(const Request& request, bool window)
     m_request = request;
     m_workAlgo = request.algo.empty() ? "" : TempPath("slim_algo.tke");
     m_workData = request.data.empty() ? "" : TempPath("slim_data.tke");
+    HeldSuccess held(m_context);
     int rc = window && m_bTurboLabel ? BuildTurboChainSlimTKE(m_workAlgo, m_workData) : BuildSequentialChainSlimTKE();
     if (rc >= 0)
         rc = Finish(request);
+    if (rc >= 0)
+        held.Release();
     svfgen::RemoveFile(m_workAlgo);
     svfgen::RemoveFile(m_workData);
     // A stopped build's result is the stop, which the run reports.
@@ -775,8 +778,8 @@ int CGenerateSlimTKE1Page::BuildTurboChainSlimTKE(const std::string& algoPath, c
             return rc;
         }
         if (m_nFlashCount == 0)
-            DisplayMessageBox(m_context, "Build Turbo Slim TKE File: Successful.");
-        DisplayMessage(m_context, "\r\nBuild Turbo Slim TKE File: Successful.\r\n");
+            DisplaySuccessBox(m_context, "Build Turbo Slim TKE File: Successful.");
+        DisplaySuccess(m_context, "\r\nBuild Turbo Slim TKE File: Successful.\r\n");
     }
     if (m_nFlashCount > 0) {
         rc = TurboPhase(true, !jtag, true);
@@ -786,8 +789,8 @@ int CGenerateSlimTKE1Page::BuildTurboChainSlimTKE(const std::string& algoPath, c
             DisplayMessageBox(m_context, kTurboFailed);
             return rc;
         }
-        DisplayMessageBox(m_context, "Build Turbo Slim TKE File: Successful.");
-        DisplayMessage(m_context, "\r\nBuild Turbo Slim TKE File: Successful.\r\n");
+        DisplaySuccessBox(m_context, "Build Turbo Slim TKE File: Successful.");
+        DisplaySuccess(m_context, "\r\nBuild Turbo Slim TKE File: Successful.\r\n");
     }
     return rc;
 }

@@ -324,7 +324,7 @@ int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char
     }
     if (showResult)
         ShowResultBox("Build Sequential Chain STAPL File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Sequential Chain STAPL File: Successful.\r\n");
+    DisplaySuccess(m_context, "\r\nBuild Sequential Chain STAPL File: Successful.\r\n");
     return result;
 }
 
@@ -374,7 +374,7 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
         return rc;
     if (showResult)
         ShowResultBox("Build STAPL File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild STAPL File: Successful.\r\n");
+    DisplaySuccess(m_context, "\r\nBuild STAPL File: Successful.\r\n");
     return rc;
 }
 
@@ -562,7 +562,7 @@ int CGenerateSTAPLDlg::BuildTurboChainSTAPL(const char* path, unsigned char show
     }
     if (showResult)
         ShowResultBox("Build Turbo STAPL File: Successful.");
-    DisplayMessage(m_context, "\r\nBuild Turbo STAPL File: Successful.\r\n");
+    DisplaySuccess(m_context, "\r\nBuild Turbo STAPL File: Successful.\r\n");
     return rc;
 }
 

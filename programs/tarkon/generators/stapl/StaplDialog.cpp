@@ -168,9 +168,8 @@ int CGenerateSTAPLDlg::BuildInto(const std::string& path)
         return cannotWrite(out);
     // The headers and the CRC name the output, not the file it is built in.
     m_strOutputName = path;
-    // The closing box shows once the file is in place.
-    m_bHoldResultBox = true;
-    m_strResultBox.clear();
+    // The closing line and box show once the file is in place.
+    tarkon::HeldSuccess held(m_context);
     const char* stage = out.GetPath().c_str();
     int rc = 0;
     switch (m_nBuildMode) {
@@ -178,13 +177,11 @@ int CGenerateSTAPLDlg::BuildInto(const std::string& path)
     case kModeTurbo: rc = BuildTurboChainSTAPL(stage, 1); break;
     default: rc = BuildSingleSTAPL(stage, m_nDeviceNumber - 1, 1); break;
     }
-    m_bHoldResultBox = false;
     if (rc < 0)
         return rc;
     if (!out.Commit())
         return cannotWrite(out);
-    if (!m_strResultBox.empty())
-        DisplayMessageBox(m_context, m_strResultBox);
+    held.Release();
     return rc;
 }
 

@@ -180,6 +180,50 @@ void DisplayMessage(tarkon::ShellContext& context, const char* text)
     tarkon::AppendToStatusPane(context, text);
 }
 
+void DisplaySuccess(tarkon::ShellContext& context, const std::string& text)
+{
+    if (context.heldSuccess)
+        context.heldSuccess->lines.push_back(text);
+    else
+        DisplayMessage(context, text);
+}
+
+void DisplaySuccessBox(tarkon::ShellContext& context, const std::string& text)
+{
+    if (context.heldSuccess)
+        context.heldSuccess->boxes.push_back(text);
+    else
+        DisplayMessageBox(context, text);
+}
+
+namespace tarkon {
+
+HeldSuccess::HeldSuccess(ShellContext& context) : m_context(context), m_outer(context.heldSuccess)
+{
+    m_context.heldSuccess = &m_texts;
+}
+
+HeldSuccess::~HeldSuccess()
+{
+    if (m_open)
+        m_context.heldSuccess = m_outer;
+}
+
+void HeldSuccess::Release()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_context.heldSuccess = m_outer;
+    for (const std::string& line : m_texts.lines)
+        DisplaySuccess(m_context, line);
+    for (const std::string& box : m_texts.boxes)
+        DisplaySuccessBox(m_context, box);
+    m_texts = HeldTexts();
+}
+
+} // namespace tarkon
+
 void WriteLogMessage(tarkon::ShellContext& context, const char* text)
 {
     if (!text)

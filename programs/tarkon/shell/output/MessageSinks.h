@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "programs/tarkon/shell/ShellUi.h"
 
@@ -32,6 +33,41 @@ inline int DisplayYesNoCancelBox(tarkon::ShellContext& c, const std::string& t)
 inline void DisplayConsoleMessage(tarkon::ShellContext& c, const std::string& t) { DisplayConsoleMessage(c, t.c_str()); }
 inline void DisplayMessage(tarkon::ShellContext& c, const std::string& t) { DisplayMessage(c, t.c_str()); }
 inline void WriteLogMessage(tarkon::ShellContext& c, const std::string& t) { WriteLogMessage(c, t.c_str()); }
+
+// A build's closing line and box of success: shown as DisplayMessage and
+// DisplayMessageBox show them, or, while a tarkon::HeldSuccess is open,
+// once the output is in place.
+void DisplaySuccess(tarkon::ShellContext& context, const std::string& text);
+void DisplaySuccessBox(tarkon::ShellContext& context, const std::string& text);
+
+namespace tarkon {
+
+// Texts that wait to be shown: lines and boxes.
+struct HeldTexts {
+    std::vector<std::string> lines;
+    std::vector<std::string> boxes;
+};
+
+// Holds the success lines and boxes of a build until its output is in
+// place, so that "Successful." never comes before a write that fails:
+// Release shows them, the lines first (to an outer hold, if one is open);
+// a hold that ends without Release shows none.
+class HeldSuccess {
+public:
+    explicit HeldSuccess(ShellContext& context);
+    HeldSuccess(const HeldSuccess&) = delete;
+    HeldSuccess& operator=(const HeldSuccess&) = delete;
+    ~HeldSuccess();
+    void Release();
+
+private:
+    ShellContext& m_context;
+    HeldTexts m_texts;
+    HeldTexts* m_outer;
+    bool m_open = true;
+};
+
+} // namespace tarkon
 
 // The callbacks the cable and vector script libraries find by name
 // (platform/system's host callbacks): CableLink's debug texts, VecScript's

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "base/Blanks.h"
+#include "base/SameFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -736,9 +737,10 @@ bool CanWriteOutputFile(const std::string& path, std::string* why)
     return false;
 }
 
-int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std::string& info, std::string& error)
+namespace {
+
+int NameCommandLineOutputs(CommandLineSettings& s, std::string& info, std::string& error)
 {
-    (void)context;
     if (s.g_strCmdInputFile.empty()) {
         error += "Error:  missing input data file.\n";
         return kExitSyntax;
@@ -790,6 +792,23 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
     std::string why;
     if (!s.g_strCmdOutputFile.empty() && !CanWriteOutputFile(s.g_strCmdOutputFile, &why))
         return refuse("Error:  cannot write to output file ", s.g_strCmdOutputFile, why);
+    return 0;
+}
+
+} // namespace
+
+int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std::string& info, std::string& error)
+{
+    (void)context;
+    if (const int rc = NameCommandLineOutputs(s, info, error); rc < 0)
+        return rc;
+    // Refused as an input that cannot be read: the run would replace it.
+    for (const std::string* output : {&s.g_strCmdOutputFile, &s.g_strCmdSlimDataFile}) {
+        if (bkit::IsSameFile(*output, s.g_strChainFile)) {
+            error += "Error:  " + bkit::OutputIsInputText(*output, s.g_strChainFile) + "\n";
+            return kExitFileMissing;
+        }
+    }
     return 0;
 }
 

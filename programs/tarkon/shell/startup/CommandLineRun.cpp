@@ -12,6 +12,7 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "base/PrivateTempDir.h"
+#include "base/SameFile.h"
 #include "platform/system/ConsoleKey.h"
 #include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -73,6 +74,28 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
     return 0;
 }
 
+// Refuses an output that names the data file of a device of the chain, as
+// an input that cannot be read: the build would replace what it reads.
+int RefuseOutputOverData(ShellContext& c, XcfProject& project, const std::vector<std::string>& outputs)
+{
+    std::vector<std::string> inputs;
+    for (int i = 0; i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d)
+            if (XcfChainDev* device = chain->GetDevice(d); device && !Text(device->GetFile()).empty())
+                inputs.push_back(Text(device->GetFile()));
+    }
+    for (const std::string& output : outputs) {
+        if (const std::string* input = bkit::InputReplacedBy(output, inputs)) {
+            const std::string text = "Error:  " + bkit::OutputIsInputText(output, *input);
+            DisplayMessage(c, "\r\n" + text + "\r\n");
+            NoteRunEnding(c, text);
+            return kExitFileMissing;
+        }
+    }
+    return 0;
+}
+
 // "File <name>: Cannot Open the file to write." and why.
 void ReportUnwritable(ShellContext& c, const std::string& path, const platform::AtomicFile& out)
 {
@@ -110,9 +133,11 @@ int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCo
     return 0;
 }
 
-// Puts a built output in place. A run that a stop signal ended keeps the
-// older file; the job reports the stop.
-int PlaceOutput(ShellContext& c, platform::AtomicFile& out, const std::string& path, int rc, int failCode)
+// Puts a built output in place, and only then shows the builder's success
+// lines that waited in `held`; a failed write shows only the failure. A run
+// that a stop signal ended keeps the older file; the job reports the stop.
+int PlaceOutput(ShellContext& c, platform::AtomicFile& out, HeldSuccess& held, const std::string& path, int rc,
+                int failCode)
 {
     if (RunStopped())
         return rc;
@@ -120,6 +145,7 @@ int PlaceOutput(ShellContext& c, platform::AtomicFile& out, const std::string& p
         ReportUnwritable(c, path, out);
         return failCode;
     }
+    held.Release();
     DisplayMessage(c, "\nFile: " + path + " built\n");
     return rc;
 }
@@ -129,8 +155,8 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild);
     if (!chain.project)
         return chain.code;
-    int rc = CheckZevChains(c, *chain.project);
-    if (rc < 0)
+    int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
+    if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitSvfBuild, kExitSvfBuild)) < 0)
         return rc;
@@ -148,10 +174,11 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     request.maxRowBits = s.g_nCmdSvfMaxRowBits;
     request.turbo = s.g_nCmdProcessType == 1;
     request.showResult = request.turbo ? 0 : 1;
+    HeldSuccess held(c);
     rc = BuildChainSvf(c, *chain.project, request);
     if (rc < 0)
         return rc;
-    return PlaceOutput(c, out, s.g_strCmdOutputFile, rc, kExitSvfBuild);
+    return PlaceOutput(c, out, held, s.g_strCmdOutputFile, rc, kExitSvfBuild);
 }
 
 int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
@@ -159,8 +186,8 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitStaplBuild);
     if (!chain.project)
         return chain.code;
-    int rc = CheckZevChains(c, *chain.project);
-    if (rc < 0)
+    int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
+    if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitStaplBuild, kExitStaplBuild)) < 0)
         return rc;
@@ -180,12 +207,13 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
     const char* mode = chain.project->GetOptions()->GetProgramMode();
     const bool turbo =
         s.g_nCmdProcessType == 1 || (s.g_nCmdProcessType == 0 && mode != nullptr && std::string(mode) == "TURBO");
+    HeldSuccess held(c);
     rc = turbo ? engine.BuildTurboChainSTAPL(out.GetPath().c_str(), 1)
                : engine.BuildSequentialChainSTAPL(out.GetPath().c_str(), 1);
     engine.DeleteTempFiles();
     if (rc < 0)
         return kExitStaplBuild;
-    return PlaceOutput(c, out, s.g_strCmdOutputFile, rc, kExitStaplBuild);
+    return PlaceOutput(c, out, held, s.g_strCmdOutputFile, rc, kExitStaplBuild);
 }
 
 // The Slim TKE pair of a chain file (the parser names the files when the
@@ -198,6 +226,8 @@ int RunSlimOutput(ShellContext& c, CommandLineSettings& s)
         return kExitTkeBuild;
     const std::string algo = s.g_strCmdOutputFile;
     const std::string data = page.m_bDataFile ? s.g_strCmdSlimDataFile : "";
+    if (const int rc = RefuseOutputOverData(c, *page.m_pProject, {algo, data}); rc < 0)
+        return rc;
     for (const std::string& path : {algo, data}) {
         if (path.empty())
             continue;
@@ -232,8 +262,8 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
     CGenerateTKE12Page page(c);
     page.SetSourceFile(s.g_strChainFile.c_str(), true);
     const std::string& output = s.g_strCmdOutputFile;
-    int rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild);
-    if (rc < 0)
+    int rc = RefuseOutputOverData(c, project, {output});
+    if (rc < 0 || (rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild)) < 0)
         return rc;
     if (tke::CheckCompactChain(c, project) < 0)
         return kExitTkeBuild;
@@ -267,6 +297,8 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const std::size_t dot = output.rfind('.');
     const std::string base = dot == std::string::npos ? output : output.substr(0, dot);
     std::string first = passThrough ? base + "1.tke" : output;
+    if ((rc = RefuseOutputOverData(c, project, {first, passThrough ? base + "2.tke" : ""})) < 0)
+        return rc;
     if ((rc = AskBeforeOverwriting(c, first, kExitTkeBuild, kExitSvfBuild)) < 0)
         return rc;
 
@@ -347,6 +379,8 @@ int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitCpuBuild);
     if (!chain.project)
         return chain.code;
+    if (const int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile}); rc < 0)
+        return rc;
     return embedded::GenerateCpuEmbeddedFromCommandLine(c, *chain.project, s.g_strCmdOutputFile);
 }
 

@@ -247,6 +247,42 @@ TEST(OutputFiles, AFifoOutputIsWrittenOnceBuiltAndWithoutAReaderRefusedWithItsCa
     EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
 }
 
+// "Successful." comes only once the output is in place: an output that is
+// a link to /dev/full, or a FIFO that no program reads, fails at the end of
+// the build, and the run then says only that, in message mode or not.
+TEST(OutputFiles, AWriteThatFailsAtTheEndShowsOnlyTheFailureNeverSuccessful)
+{
+    shelltest::TempFolder folder("fullout");
+    struct Case {
+        const char* kind;
+        const char* extension;
+        int code;
+    };
+    const Case kinds[] = {{"-svf", ".svf", -17}, {"-stp", ".stp", -21}};
+    for (const Case& k : kinds) {
+        const std::string full = folder.File(std::string("full") + k.extension);
+        const std::string fifo = folder.File(std::string("fifo") + k.extension);
+        ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        for (const std::string& output : {full, fifo}) {
+            for (const bool messages : {false, true}) {
+                SCOPED_TRACE(output + (messages ? " -o" : ""));
+                std::vector<std::string> args = {"-infile", "examples/chain.xcf", "-oft", k.kind, "-of", output};
+                if (messages)
+                    args.push_back("-o");
+                const programtest::Started s = programtest::StartTarkon(folder, args, "run", {}, true);
+                const programtest::Ended e = programtest::Wait(s);
+                const std::string said = shelltest::ReadText(s.outPath) + shelltest::ReadText(s.errPath);
+                ASSERT_TRUE(e.ended) << "the run waited for a reader";
+                EXPECT_EQ(e.code, k.code) << said;
+                EXPECT_NE(said.find("File " + output + ": Cannot Open the file to write."), std::string::npos) << said;
+                EXPECT_EQ(said.find("Successful"), std::string::npos) << said;
+            }
+        }
+    }
+    EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+}
+
 // Whether the output of a build is being made beside its place.
 bool BeingMade(const std::string& dir, const std::string& name)
 {
