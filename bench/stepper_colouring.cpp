@@ -1,13 +1,15 @@
-// How long the steppers' editors take to colour one long line, as typing
-// into it recolours it at every key: n and 4n numbers with no "TDI" after
-// them (each number once asked whether it is a scan's count), a chain of
-// sums before a "TDI" (every number a count), and keywords. The fitted
-// complexity should read O(N).
+// How long the steppers' editors and qorEditor take to colour one long
+// line, as typing into it recolours it at every key: n and 4n numbers with
+// no "TDI" after them (each number once asked whether it is a scan's
+// count), a chain of sums before a "TDI" (every number a count), keywords,
+// and a data file's keywords and difference markers. The fitted complexity
+// should read O(N).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "programs/editor/DataFileDialect.h"
 #include "programs/staplstepper/debugger/StaplDialect.h"
 #include "programs/svfstepper/debug/SvfDialect.h"
 
@@ -54,11 +56,24 @@ void BM_StaplKeywords(benchmark::State& state)
     Colour(state, staplstepper::StaplDialect::Instance(), Repeated("DRSCAN 32 TDI ", state.range(0)));
 }
 
+void BM_DataFileKeywords(benchmark::State& state)
+{
+    Colour(state, editor::DataFileDialect::Instance(), Repeated("DATA ", state.range(0), "DATA!"));
+}
+
+void BM_DataFileDifferences(benchmark::State& state)
+{
+    Colour(state, editor::DataFileDialect::Instance(), Repeated("+0 -1 ", state.range(0)));
+}
+
 } // namespace
 
 BENCHMARK(BM_StaplNumbers)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_SvfNumbers)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_SvfSumsBeforeTdi)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_StaplKeywords)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK(BM_DataFileKeywords)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DataFileDifferences)->Arg(100'000)->Arg(400'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

@@ -104,7 +104,7 @@ tarkon_add_fuzzer(stapl_text SOURCES ${T}/stapl_text.cpp LIBS StaplStepperDebugg
   SEEDS ${D}/stapl/*)
 tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore MAX_LEN 4096
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
-tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels MAX_LEN 4096
+tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels MAX_LEN 262144
   SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
 tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels MAX_LEN 4096
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -177,14 +178,20 @@ TextPos CTextView::NudgedPosition(QPoint point) const
 
 // --- painting ---
 
-void CTextView::paintEvent(QPaintEvent*)
+void CTextView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setFont(m_font);
-    const int rows = viewport()->height() / m_lineHeight + 1;
-    for (int row = 0; row < rows; ++row) {
+    // Only the rows and columns the update asks for: a caret's blink paints
+    // the caret's cell alone.
+    const QRect area = event->rect();
+    ++m_tally.paints;
+    m_tally.lastRect = area;
+    const int firstRow = std::max(area.top(), 0) / m_lineHeight;
+    const int lastRow = std::min(area.bottom(), viewport()->height() - 1) / m_lineHeight;
+    for (int row = firstRow; row <= lastRow; ++row) {
         const int line = m_editor.TopLine() + row;
-        PaintRow(painter, row, line < m_editor.GetLineCount() ? line : -1);
+        PaintRow(painter, row, line < m_editor.GetLineCount() ? line : -1, area);
     }
     const TextPos cursor = m_editor.GetCursorPos();
     const bool showCaret = m_hasFocus && m_caretOn && !m_dropCaretShown &&
@@ -214,11 +221,13 @@ void CTextView::PaintMargin(QPainter& painter, const QRect& rect, int line)
                            MarginPicture(image, devicePixelRatioF()));
 }
 
-void CTextView::PaintRow(QPainter& painter, int row, int line)
+void CTextView::PaintRow(QPainter& painter, int row, int line, const QRect& area)
 {
+    ++m_tally.rows;
     const int y = row * m_lineHeight;
     const int width = viewport()->width();
-    PaintMargin(painter, QRect(0, y, m_margin, m_lineHeight), line);
+    if (area.left() < m_margin)
+        PaintMargin(painter, QRect(0, y, m_margin, m_lineHeight), line);
     const QRect text(m_margin, y, std::max(width - m_margin, 0), m_lineHeight);
     if (line < 0) {
         painter.fillRect(text, ColorOfIndex(0));
@@ -230,26 +239,20 @@ void CTextView::PaintRow(QPainter& painter, int row, int line)
     const bool own = LineColorsOf(line, ownBack, ownText);
     const QColor rest = own ? ownBack : ColorOfIndex(0);
     const bool showSelection = m_hasFocus || m_editor.SelectionWithoutFocus();
-    const int length = m_editor.GetLineLength(line);
-    int x = m_margin - m_charWidth * m_editor.FirstColumn();
-    if (length > 0) {
-        const std::vector<ColorBlock> blocks = m_editor.LineColors(line);
-        const QColor* textColour = own ? &ownText : nullptr;
-        const QColor back = own ? ownBack : ColorOfIndex(1);
-        int from = 0;
-        int color = 2;
-        for (const ColorBlock& b : blocks) {
-            const int start = std::clamp(b.start, 0, length);
-            if (start > from)
-                PaintSegment(painter, line, from, start, color, textColour, back, x, text);
-            from = std::max(from, start);
-            color = b.color;
-        }
-        if (from < length)
-            PaintSegment(painter, line, from, length, color, textColour, back, x, text);
+    const LineLayout& layout = m_editor.Layout(line);
+    const int first = m_editor.FirstColumn();
+    // The screen columns the update reaches into, and the pieces in them.
+    const int fromColumn = first + std::max(area.left() - m_margin, 0) / m_charWidth;
+    const int toColumn = first + std::max(area.right() + 1 - m_margin, 0) / m_charWidth + 1;
+    const auto [from, end] = TextEditor::PiecesInColumns(layout, fromColumn, toColumn);
+    const QColor* textColour = own ? &ownText : nullptr;
+    const QColor back = own ? ownBack : ColorOfIndex(1);
+    for (std::size_t i = from; i < end; ++i) {
+        const LinePiece& piece = layout.pieces[i];
+        PaintSegment(painter, line, piece.start, layout.EndOf(i), piece.column, piece.color, textColour, back, text);
     }
-    x = std::max(x, m_margin);
-    if (showSelection && m_editor.InSelection(TextPos{length, line})) {
+    int x = std::max(m_margin + m_charWidth * (layout.columns - first), m_margin);
+    if (showSelection && m_editor.InSelection(TextPos{layout.length, line})) {
         painter.fillRect(QRect(x, y, m_charWidth, m_lineHeight), ColorOfIndex(4));
         x += m_charWidth;
     }
@@ -258,8 +261,8 @@ void CTextView::PaintRow(QPainter& painter, int row, int line)
     painter.restore();
 }
 
-void CTextView::PaintSegment(QPainter& painter, int line, int from, int to, int color, const QColor* ownText,
-                             const QColor& back, int& x, const QRect& clip)
+void CTextView::PaintSegment(QPainter& painter, int line, int from, int to, int column, int color,
+                             const QColor* ownText, const QColor& back, const QRect& clip)
 {
     TextPos s, e;
     m_editor.GetOrderedSelection(s, e);
@@ -274,10 +277,12 @@ void CTextView::PaintSegment(QPainter& painter, int line, int from, int to, int 
         int from, to;
         bool selected;
     } parts[3] = {{from, std::min(to, a), false}, {std::max(from, a), std::min(to, b), true}, {std::max(from, b), to, false}};
+    int x = m_margin + (column - m_editor.FirstColumn()) * m_charWidth;
     for (const Part& p : parts) {
         if (p.to <= p.from)
             continue;
-        const std::string expanded = m_editor.Expanded(line, p.from, p.to - p.from);
+        const std::string expanded = m_editor.ExpandedAt(line, p.from, p.to - p.from, column);
+        m_tally.charsLaidOut += p.to - p.from;
         const int w = static_cast<int>(expanded.size()) * m_charWidth;
         if (x + w > clip.left() && x < clip.right() + 1) {
             painter.fillRect(QRect(x, clip.top(), w, m_lineHeight), p.selected ? ColorOfIndex(4) : back);
@@ -289,6 +294,7 @@ void CTextView::PaintSegment(QPainter& painter, int line, int from, int to, int 
                                  ToQt(expanded.substr(static_cast<std::size_t>(skip), static_cast<std::size_t>(shown))));
         }
         x += w;
+        column += static_cast<int>(expanded.size());
     }
 }
 

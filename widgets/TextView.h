@@ -87,6 +87,14 @@ public:
     void PrintWithDialog();
     void PrintPreview();
 
+    // What the paints so far did: paint events, rows painted, characters
+    // laid out for drawing, and the rectangle the last paint updated.
+    struct PaintTally {
+        long long paints = 0, rows = 0, charsLaidOut = 0;
+        QRect lastRect;
+    };
+    const PaintTally& Tally() const { return m_tally; }
+
     // The dialogs of the view.
     void FindDialog();
     void GoToDialog();
@@ -136,10 +144,10 @@ protected:
 private:
     void Measure();
     void UpdateScrollBars();
-    void PaintRow(QPainter& painter, int row, int line);
+    void PaintRow(QPainter& painter, int row, int line, const QRect& area);
     void PaintMargin(QPainter& painter, const QRect& rect, int line);
-    void PaintSegment(QPainter& painter, int line, int from, int to, int color, const QColor* ownText,
-                      const QColor& back, int& x, const QRect& clip);
+    void PaintSegment(QPainter& painter, int line, int from, int to, int column, int color, const QColor* ownText,
+                      const QColor& back, const QRect& clip);
     void StartDrag();
     void MouseSelect(QPoint point, bool final);
     TextPos NudgedPosition(QPoint point) const;
@@ -159,6 +167,7 @@ private:
     bool m_selecting = false, m_wordMode = false, m_lineMode = false, m_dragPending = false;
     QPoint m_pressPoint;
     int m_pageCount = 0;
+    PaintTally m_tally;
     QHash<int, int> m_keys; // key combination -> command
 };
 

@@ -22,20 +22,24 @@ bool IsHexDigit(char c)
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// The blocks of one line, dropping a block that would go back.
+// The blocks of one line, dropping a block that would go back, and where
+// the last comment block kept starts: blocks come in order, so a comment
+// lies behind a position exactly when the last one does.
 class Blocks : public stepper::ColorBlocks {
 public:
     using ColorBlocks::ColorBlocks;
-    // A comment block lies behind at.
-    bool CommentAfter(int at) const
+    void Add(int at, int color)
     {
-        if (!m_out)
-            return false;
-        for (const ColorBlock& b : *m_out)
-            if (b.start > at && b.color == kCommentColor)
-                return true;
-        return false;
+        const std::size_t before = m_out ? m_out->size() : 0;
+        ColorBlocks::Add(at, color);
+        if (color == kCommentColor && m_out && m_out->size() > before)
+            m_lastComment = at;
     }
+    // A comment block lies behind at.
+    bool CommentAfter(int at) const { return m_lastComment > at; }
+
+private:
+    int m_lastComment = -1;
 };
 
 int RestartColor(std::uint32_t state)
@@ -53,13 +57,16 @@ int RestartColor(std::uint32_t state)
 
 bool IsDataKeyword(std::string_view word)
 {
-    static const char* const words[] = {
+    // Lengths known at compile time: a word is compared only with the
+    // keywords of its own length.
+    static constexpr std::string_view words[] = {
         "IEEE_1532_DATA", "STD_1532_2001", "BRENVOK_NOTE", "HEADER",   "STD_VERSION", "CREATION_DATE",
         "CREATOR",        "ENTITY",        "OVERRIDE",     "ON",       "OFF",         "DATA",
         "REPEAT",         "TERMINATE",     "INITIALIZE",   "DATA_CRC", "UNPROCESSED", "OPTIONAL",
         "RECOMMENDED",    "ARRAY",         "USERCODE",     "SECURITY", "IDCODE"};
-    for (const char* k : words) {
-        const std::string_view key(k);
+    if (word.size() < 2 || word.size() > 14)
+        return false;
+    for (const std::string_view key : words) {
         if (key.size() != word.size())
             continue;
         bool same = true;

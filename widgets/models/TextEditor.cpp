@@ -17,6 +17,21 @@ int NextColumn(int column, char c, int tab)
     return c == '\t' ? (column / tab + 1) * tab : column + 1;
 }
 
+// The screen column after text that starts at `column`: from tab to tab,
+// as only a tab takes more than one column.
+int ColumnAfter(std::string_view text, int column, int tab)
+{
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t at = text.find('\t', i);
+        if (at == std::string_view::npos)
+            return column + static_cast<int>(text.size() - i);
+        column += static_cast<int>(at - i);
+        column = (column / tab + 1) * tab;
+        i = at + 1;
+    }
+}
+
 std::string Upper(std::string_view s)
 {
     std::string out(s);
@@ -126,6 +141,7 @@ void TextEditor::ResetState()
     m_anchor = m_cursor = m_selFrom = m_selTo = TextPos{};
     m_columnCache.clear();
     m_scanStates.clear();
+    m_layouts.clear();
     m_haveSearch = false;
     m_selWithoutFocus = false;
     m_dragging = false;
@@ -186,10 +202,8 @@ int TextEditor::WidestLine()
 int TextEditor::ColumnOfChar(int line, int ch) const
 {
     const std::string_view t = Line(line);
-    int column = 0;
-    for (int i = 0; i < ch && i < static_cast<int>(t.size()); ++i)
-        column = NextColumn(column, t[static_cast<std::size_t>(i)], m_tabSize);
-    return column;
+    return ColumnAfter(t.substr(0, static_cast<std::size_t>(std::clamp(ch, 0, static_cast<int>(t.size())))), 0,
+                       m_tabSize);
 }
 
 int TextEditor::CharOfColumn(int line, int column) const
@@ -220,9 +234,14 @@ int TextEditor::CharAtColumn(int line, int column) const
 
 std::string TextEditor::Expanded(int line, int from, int count) const
 {
+    return ExpandedAt(line, from, count, ColumnOfChar(line, from));
+}
+
+std::string TextEditor::ExpandedAt(int line, int from, int count, int column) const
+{
     const std::string_view t = Line(line);
     std::string out;
-    int column = ColumnOfChar(line, from);
+    out.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = from; i < from + count && i < static_cast<int>(t.size()); ++i) {
         const char c = t[static_cast<std::size_t>(i)];
         const int next = NextColumn(column, c, m_tabSize);
@@ -249,6 +268,7 @@ std::uint32_t TextEditor::LineScanState(int line)
         --known;
     std::uint32_t state = known >= 0 ? static_cast<std::uint32_t>(m_scanStates[static_cast<std::size_t>(known)]) : 0;
     for (int l = known + 1; l <= line; ++l) {
+        ++m_colouringRuns;
         state = m_buffer->Dialect().ScanLineColors(state, Line(l), nullptr);
         m_scanStates[static_cast<std::size_t>(l)] = state;
     }
@@ -258,15 +278,82 @@ std::uint32_t TextEditor::LineScanState(int line)
 std::vector<ColorBlock> TextEditor::LineColors(int line)
 {
     std::vector<ColorBlock> blocks;
-    if (!m_buffer || line < 0 || line >= GetLineCount())
-        return blocks;
-    const std::uint32_t before = LineScanState(line - 1);
     blocks.reserve(8);
+    ColourLine(line, blocks);
+    return blocks;
+}
+
+void TextEditor::ColourLine(int line, std::vector<ColorBlock>& blocks)
+{
+    blocks.clear();
+    if (!m_buffer || line < 0 || line >= GetLineCount())
+        return;
+    const std::uint32_t before = LineScanState(line - 1);
+    ++m_colouringRuns;
     const std::uint32_t after = m_buffer->Dialect().ScanLineColors(before, Line(line), &blocks);
     if (m_scanStates.size() != static_cast<std::size_t>(GetLineCount()))
         m_scanStates.assign(static_cast<std::size_t>(GetLineCount()), -1);
     m_scanStates[static_cast<std::size_t>(line)] = after;
-    return blocks;
+}
+
+const LineLayout& TextEditor::Layout(int line)
+{
+    if (const auto kept = m_layouts.find(line); kept != m_layouts.end())
+        return kept->second;
+    // Only the lines about the screen are kept.
+    const std::size_t most = static_cast<std::size_t>(2 * m_screenLines + 8);
+    if (m_layouts.size() >= most) {
+        for (auto it = m_layouts.begin(); it != m_layouts.end();)
+            it = it->first < m_topLine || it->first > m_topLine + m_screenLines ? m_layouts.erase(it) : std::next(it);
+        if (m_layouts.size() >= most)
+            m_layouts.clear();
+    }
+    // The room of a long line's last layout and blocks taken again: a key
+    // typed into it costs no fresh pages.
+    LineLayout layout;
+    layout.pieces = std::move(m_sparePieces);
+    layout.pieces.clear();
+    const std::string_view t = Line(line);
+    layout.length = static_cast<int>(t.size());
+    if (!t.empty()) {
+        std::vector<ColorBlock>& blocks = m_blocks;
+        ColourLine(line, blocks);
+        layout.pieces.reserve(blocks.size() + t.size() / LineLayout::kPieceChars + 1);
+        int column = 0;
+        const auto add = [&](int from, int to, int color) {
+            for (int at = from; at < to; at += LineLayout::kPieceChars) {
+                const int end = std::min(to, at + LineLayout::kPieceChars);
+                layout.pieces.push_back({at, column, color});
+                column = ColumnAfter(t.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at)),
+                                     column, m_tabSize);
+            }
+        };
+        int from = 0, color = 2;
+        for (const ColorBlock& b : blocks) {
+            const int start = std::clamp(b.start, 0, layout.length);
+            if (start > from)
+                add(from, start, color);
+            from = std::max(from, start);
+            color = b.color;
+        }
+        add(from, layout.length, color);
+        layout.columns = column;
+    }
+    return m_layouts.emplace(line, std::move(layout)).first->second;
+}
+
+std::pair<std::size_t, std::size_t> TextEditor::PiecesInColumns(const LineLayout& layout, int fromColumn,
+                                                                int toColumn)
+{
+    const auto& p = layout.pieces;
+    const auto byColumn = [](int column, const LinePiece& piece) { return column < piece.column; };
+    // The last piece that starts at or before fromColumn, then every piece
+    // that starts before toColumn.
+    auto first = std::upper_bound(p.begin(), p.end(), fromColumn, byColumn);
+    if (first != p.begin())
+        --first;
+    const auto end = std::upper_bound(first, p.end(), toColumn - 1, byColumn);
+    return {static_cast<std::size_t>(first - p.begin()), static_cast<std::size_t>(std::max(end, first) - p.begin())};
 }
 
 // --- cursor and selection ---
@@ -1220,6 +1307,20 @@ void TextEditor::InvalidateCaches(int from)
         m_scanStates.resize(std::min(keep, m_scanStates.size()));
         m_scanStates.resize(n, -1);
     }
+    ForgetLayouts(from);
+}
+
+void TextEditor::ForgetLayouts(int from)
+{
+    for (auto it = m_layouts.begin(); it != m_layouts.end();) {
+        if (it->first < from) {
+            ++it;
+            continue;
+        }
+        if (it->second.pieces.capacity() > m_sparePieces.capacity())
+            m_sparePieces = std::move(it->second.pieces);
+        it = m_layouts.erase(it);
+    }
 }
 
 void TextEditor::OnBufferChanged(TextBufferView*, const CEditShift* context, std::uint32_t flags, int line)
@@ -1239,6 +1340,7 @@ void TextEditor::OnBufferChanged(TextBufferView*, const CEditShift* context, std
             m_columnCache[static_cast<std::size_t>(line)] = -1;
         for (std::size_t l = static_cast<std::size_t>(std::max(line, 0)); l < m_scanStates.size(); ++l)
             m_scanStates[l] = -1;
+        ForgetLayouts(std::max(line, 0));
     } else {
         InvalidateCaches(line < 0 ? 0 : line);
     }

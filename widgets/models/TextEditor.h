@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "widgets/models/TextBuffer.h"
@@ -41,6 +43,23 @@ int BookmarkGoCommand(int n);
 // The margin picture a line's marks show (MarginPicture's index), -1 none:
 // the breakpoint first, then the bookmarks.
 int MarginImageOf(std::uint32_t marks);
+
+// A line as the view paints it: its colour runs cut into pieces of at most
+// kPieceChars characters, each with the screen column it starts at, so that
+// a paint finds the visible ones by column and expands no more than those.
+struct LinePiece {
+    int start;  // first character
+    int column; // screen column of that character
+    int color;
+};
+struct LineLayout {
+    static constexpr int kPieceChars = 256;
+    std::vector<LinePiece> pieces;
+    int length = 0;  // characters
+    int columns = 0; // screen columns of the whole line
+    // The character the piece i ends before.
+    int EndOf(std::size_t i) const { return i + 1 < pieces.size() ? pieces[i + 1].start : length; }
+};
 
 // Search flags.
 inline constexpr std::uint32_t kFindMatchCase = 0x01, kFindWholeWord = 0x02, kFindUp = 0x10;
@@ -97,12 +116,24 @@ public:
     // The character a click at a column gives: the first whose end column
     // passes it, or the line's end.
     int CharAtColumn(int line, int column) const;
-    // Tabs turned into blanks, the columns before `from` counted.
+    // Tabs turned into blanks, the columns before `from` counted (or
+    // given: `column` is the screen column of `from`).
     std::string Expanded(int line, int from, int count) const;
+    std::string ExpandedAt(int line, int from, int count, int column) const;
 
     // The colour blocks of a line and its parse state (cached per line).
     std::vector<ColorBlock> LineColors(int line);
     std::uint32_t LineScanState(int line);
+    // The line laid out for painting, kept for the lines in view until it
+    // (or a line above it) changes; a paint of a kept line colours nothing.
+    const LineLayout& Layout(int line);
+    // The pieces [first, end) of a layout that reach into the screen columns
+    // [fromColumn, toColumn).
+    static std::pair<std::size_t, std::size_t> PiecesInColumns(const LineLayout& layout, int fromColumn,
+                                                               int toColumn);
+    // How many times the dialect has coloured a line for this editor (with
+    // blocks or for its state alone).
+    long long ColouringRuns() const { return m_colouringRuns; }
 
     // Cursor and selection.
     TextPos GetCursorPos() const { return m_cursor; }
@@ -223,6 +254,9 @@ public:
 private:
     void EndMove(bool extend, bool keepColumn = false);
     void InvalidateCaches(int from);
+    // The layouts of line `from` and those below it are gone.
+    void ForgetLayouts(int from);
+    void ColourLine(int line, std::vector<ColorBlock>& blocks);
     bool IsBlank(char c) const;
     bool IsWordChar(char c) const;
     void InsertText(TextPos at, const std::string& text, int action, TextPos& end);
@@ -240,6 +274,10 @@ private:
     int m_widestLine = -1;
     std::vector<int> m_columnCache;
     std::vector<std::int64_t> m_scanStates; // -1: not computed
+    std::unordered_map<int, LineLayout> m_layouts;
+    std::vector<LinePiece> m_sparePieces;
+    std::vector<ColorBlock> m_blocks;
+    long long m_colouringRuns = 0;
     bool m_overwrite = false;
     bool m_autoIndent = true;
     bool m_haveSearch = false;

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include "widgets/TextView.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextBuffer.h"
+#include "widgets/models/TextEditor.h"
+#include "widgets/tests/ClassDialect.h"
 
 namespace {
 
@@ -308,6 +311,89 @@ TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
     ASSERT_NE(last, std::string::npos);
     EXPECT_NE(printed.substr(first, last - first).find('\n'), std::string::npos);
     EXPECT_NE(printed.find("line 149"), std::string::npos);
+}
+
+// A view over a coloured text, shown with the focus.
+struct ColouredEditor {
+    explicit ColouredEditor(std::string text, bool focus = true)
+    {
+        buffer.LoadFromText(std::move(text));
+        view.BindBuffer(&buffer);
+        view.resize(640, 200);
+        view.show();
+        (void)QTest::qWaitForWindowExposed(&view);
+        if (focus) {
+            view.activateWindow();
+            view.setFocus();
+        }
+        QApplication::processEvents();
+    }
+    QImage Picture() { return view.viewport()->grab().toImage(); }
+
+    testsupport::ClassDialect dialect;
+    widgets::CTextBuffer buffer{&dialect};
+    widgets::RecordingHost host;
+    widgets::CEditView view{host, "STAPLEdit"};
+};
+
+std::string MegabyteLine()
+{
+    std::string line;
+    while (line.size() < (1u << 20))
+        line += line.size() % 4096 == 0 ? "\t7 " : "ab12 A5 ";
+    return line;
+}
+
+TEST(EditView, AMegabyteLineIsColouredOnceAndPaintedOnlyWhereItShows)
+{
+    ColouredEditor e(MegabyteLine());
+    widgets::TextEditor& editor = e.view.Editor();
+    const int columns = editor.ScreenColumns() + 2;
+    // Shown, typed into in the middle, and shown again.
+    e.view.viewport()->repaint();
+    EXPECT_EQ(editor.ColouringRuns(), 1);
+    EXPECT_LE(e.view.Tally().charsLaidOut, 2 * columns * e.view.Tally().paints);
+    editor.PlaceCursor(TextPos{500001, 0});
+    const std::string around = std::string(e.buffer.Line(0).substr(500000, 2));
+    QTest::keyClick(&e.view, Qt::Key_X);
+    QApplication::processEvents();
+    e.view.viewport()->repaint();
+    EXPECT_EQ(e.buffer.Line(0).substr(500000, 3), around.substr(0, 1) + "x" + around.substr(1));
+    EXPECT_EQ(editor.ColouringRuns(), 2) << "the edited line coloured once more";
+    EXPECT_LE(e.view.Tally().charsLaidOut, 2 * columns * e.view.Tally().paints)
+        << "no characters laid out beyond the screen";
+
+    // The caret's own blink repaints the caret's cell and colours nothing.
+    const widgets::CTextView::PaintTally before = e.view.Tally();
+    QTRY_VERIFY_WITH_TIMEOUT(e.view.Tally().paints > before.paints, 3000);
+    const QPoint at = e.view.PositionToPoint(editor.GetCursorPos());
+    EXPECT_EQ(e.view.Tally().lastRect, QRect(at.x(), at.y(), 2, e.view.LineHeight()));
+    EXPECT_EQ(e.view.Tally().rows - before.rows, e.view.Tally().paints - before.paints) << "one row a blink";
+    EXPECT_EQ(editor.ColouringRuns(), 2);
+}
+
+TEST(EditView, ALongLineScrolledAlongLooksAsItsShownTextWouldAtTheLineStart)
+{
+    // Far along the line, where a block starts at a tab stop, with a
+    // selection across blocks.
+    const std::string line = MegabyteLine();
+    ColouredEditor along(line, false);
+    int ch = 700000;
+    const auto colour = [&](int at) { return testsupport::ClassDialect::ColourOf(line[static_cast<std::size_t>(at)]); };
+    while (along.view.Editor().ColumnOfChar(0, ch) % 4 != 0 || colour(ch) == colour(ch - 1))
+        ++ch;
+    ColouredEditor start(line.substr(static_cast<std::size_t>(ch), 400), false);
+    const int column = along.view.Editor().ColumnOfChar(0, ch);
+    along.view.Editor().SetFirstColumn(column);
+    for (ColouredEditor* e : {&along, &start}) {
+        const int from = e == &along ? ch : 0;
+        e->view.Editor().SetSelectionWithoutFocus(true);
+        e->view.Editor().SetSelection(TextPos{from + 7, 0}, TextPos{from + 19, 0});
+    }
+    const QImage a = along.Picture(), b = start.Picture();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "the same pixels";
+    EXPECT_FALSE(a == ColouredEditor(line.substr(static_cast<std::size_t>(ch) + 1, 400), false).Picture()) << "and not any text's";
 }
 
 } // namespace

@@ -119,4 +119,37 @@ TEST(BitText, ListingLinesBecomeTheirDigits)
     EXPECT_EQ(editor::BitTextImage(b, 2), "11110000\nXilinx text\n101001\n");
 }
 
+// A long line of one piece again and again, then an end, colours as the
+// piece and the end do on their own: the keyword that a comment cuts at
+// the end loses its colour however many blocks lie before it.
+struct LongCase {
+    const char* name;
+    std::string piece, pieceColours;
+    std::string end, endColours;
+};
+
+class LongDataLines : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(LongDataLines, ColourAsTheirPiecesDo)
+{
+    const LongCase& c = GetParam();
+    ASSERT_EQ(Colours({c.piece + c.end}), std::vector<std::string>{c.pieceColours + c.endColours});
+    std::string line, colours;
+    for (int i = 0; i < 40000; ++i) {
+        line += c.piece;
+        colours += c.pieceColours;
+    }
+    EXPECT_TRUE(Colours({line + c.end}) == std::vector<std::string>{colours + c.endColours});
+}
+
+const LongCase kLongCases[] = {
+    {"KeywordsThenOneABangCuts", "DATA ", "kkkkn", "DATA! x", "nnncccc"},
+    {"DifferencesThenAKeywordBeforeASlashComment", "+0 ", "dnn", "IDCODE//", "kkkkkkcc"},
+    {"HexPairsThenAKeywordInAComment", "A5 ", "nnn", "x //DATA", "nncccccc"},
+    {"BracketsThenAKeywordAfterABlockComment", "[ab] ", "0bb0n", "/*a*/DATA", "ccccckkkk"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LongDataLines, ::testing::ValuesIn(kLongCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -1,0 +1,108 @@
+// The editor's model of a long line as the view paints it: the layout is
+// coloured once, gives every piece its screen column, finds the pieces of
+// a screen's columns without a walk over the line, and goes with an edit
+// of its line or one above it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "widgets/models/TextBuffer.h"
+#include "widgets/models/TextEditor.h"
+#include "widgets/tests/ClassDialect.h"
+
+namespace {
+
+using testsupport::ClassDialect;
+using widgets::LineLayout;
+using widgets::TextEditor;
+
+struct QuietPort : widgets::TextEditorPort {
+    void RepaintLines(int, int) override {}
+    void ScrollPositionChanged() override {}
+    void ScrollRangesChanged() override {}
+    void CaretChanged() override {}
+    void Message(const std::string&) override {}
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+    bool SetClipboardText(const std::string&) override { return false; }
+};
+
+// The screen column of every character of a line (tab stops of four), one
+// more for the line's end: what the layout's columns must be.
+std::vector<int> ColumnsByHand(std::string_view line)
+{
+    std::vector<int> columns{0};
+    for (char c : line)
+        columns.push_back(c == '\t' ? (columns.back() / 4 + 1) * 4 : columns.back() + 1);
+    return columns;
+}
+
+struct Editing {
+    explicit Editing(std::string text)
+    {
+        buffer.LoadFromText(std::move(text));
+        editor.BindBuffer(&buffer);
+        editor.SetScreen(40, 100);
+    }
+    ClassDialect dialect;
+    widgets::CTextBuffer buffer{&dialect};
+    QuietPort port;
+    TextEditor editor{port};
+};
+
+TEST(TextEditor, ALongLineIsColouredOnceAndAScreenOfItsPiecesIsFoundByColumn)
+{
+    std::string line;
+    while (line.size() < 300000)
+        line += line.size() % 1000 < 5 ? "\tx1\t " : "ab12 ";
+    line += std::string(1000, 'z'); // one block longer than a piece
+    Editing e(line);
+    const std::vector<int> columns = ColumnsByHand(line);
+
+    const LineLayout& layout = e.editor.Layout(0);
+    EXPECT_EQ(e.editor.ColouringRuns(), 1);
+    ASSERT_EQ(layout.length, static_cast<int>(line.size()));
+    EXPECT_EQ(layout.columns, columns.back());
+    for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
+        const widgets::LinePiece& p = layout.pieces[i];
+        ASSERT_EQ(p.column, columns[static_cast<std::size_t>(p.start)]) << "piece " << i;
+        ASSERT_EQ(p.color, ClassDialect::ColourOf(line[static_cast<std::size_t>(p.start)])) << "piece " << i;
+        ASSERT_GT(layout.EndOf(i), p.start);
+        ASSERT_LE(layout.EndOf(i) - p.start, LineLayout::kPieceChars);
+    }
+    for (int ch : {0, 1, 5, 1000, 1001, 150003, static_cast<int>(line.size())})
+        EXPECT_EQ(e.editor.ColumnOfChar(0, ch), columns[static_cast<std::size_t>(ch)]) << ch;
+    EXPECT_EQ(e.editor.ExpandedAt(0, 1000, 5, columns[1000]), std::string(4 - columns[1000] % 4, ' ') + "x1   ");
+
+    // A screen of 100 columns from the middle, and from the end.
+    for (const int from : {columns[150001], columns[150002] - 1, columns.back() - 10}) {
+        const auto [first, end] = TextEditor::PiecesInColumns(layout, from, from + 100);
+        ASSERT_LT(first, end);
+        EXPECT_LE(end - first, 101u) << "no piece is empty, so at most one a column";
+        EXPECT_LE(layout.pieces[first].column, from);
+        EXPECT_GT(first + 1 < layout.pieces.size() ? layout.pieces[first + 1].column : layout.columns, from);
+        EXPECT_LT(layout.pieces[end - 1].column, from + 100);
+        EXPECT_TRUE(end == layout.pieces.size() || layout.pieces[end].column >= from + 100);
+    }
+    e.editor.Layout(0);
+    EXPECT_EQ(e.editor.ColouringRuns(), 1) << "a kept layout is not coloured again";
+}
+
+TEST(TextEditor, AnEditRecoloursItsLineAndTheLinesBelowAndAMarkRecoloursNothing)
+{
+    Editing e("a\nx\ny");
+    for (int l = 0; l < 3; ++l)
+        EXPECT_EQ(e.editor.Layout(l).pieces.at(0).color, 7);
+    const long long runs = e.editor.ColouringRuns();
+    e.buffer.SetLineMark(1, widgets::kBreakpointMark, true, false);
+    e.editor.Layout(1);
+    EXPECT_EQ(e.editor.ColouringRuns(), runs);
+
+    int line = 0, ch = 0;
+    ASSERT_TRUE(e.buffer.InsertWithUndo(nullptr, 0, 1, "{", line, ch, widgets::kActionTyping));
+    EXPECT_EQ(e.editor.Layout(1).pieces.at(0).color, 11) << "the line below takes the new state";
+    EXPECT_EQ(e.editor.Layout(2).pieces.at(0).color, 7);
+    EXPECT_EQ(e.editor.Layout(0).pieces.size(), 2u);
+}
+
+} // namespace
