@@ -18,9 +18,10 @@ inline bool IsSvfStatementWord(std::string_view word)
         "ENDDR", "ENDIR", "FREQUENCY", "HDR", "HIR", "PIO", "PIOMAP", "RUNTEST", "SDR", "SIR", "STATE", "TDR",
         "TIR", "TRST",
         // the suite's writers: pins, loops, retried scans, PROM data, byte-mode
-        // scans, the second header register and the I2C bus conditions
+        // scans, the second header register and the I2C bus conditions; and
+        // the converters' mark of a USERCODE verification
         "QOREN", "LCOUNT", "LDELAY", "LSDR", "LOOP", "ENDLOOP", "LVDS", "SOURCE", "BSDR", "BDELAY", "UHDR",
-        "I2C_START", "I2C_RESTART", "I2C_STOP",
+        "I2C_START", "I2C_RESTART", "I2C_STOP", "VUES",
     };
     for (std::string_view w : kWords) {
         if (w.size() != word.size())

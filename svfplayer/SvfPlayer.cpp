@@ -464,19 +464,15 @@ int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
 int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
 {
     const std::string_view value = s.Word(i + 1);
-    if (out) {
-        const Hex read = ReadHex(value, n, *out);
-        if (read == Hex::kRead)
-            return kPlayOk;
-        if (read == Hex::kTooLong)
-            return Fail("The data is longer than its length.");
-    }
+    if (out && ReadHex(value, n, *out) == Hex::kRead)
+        return kPlayOk;
+    // What is not a digit is said before a length the digits exceed.
     const signed char* hex = HexTable();
     for (char c : value)
         if (hex[static_cast<unsigned char>(c)] < 0 && static_cast<unsigned char>(c) > ' ')
             return Fail(std::string(s.Keyword()) + " " + std::string(s.Word(i)) + ": \"" + std::string(1, c) +
                         "\" is not a hexadecimal digit.");
-    return kPlayOk;
+    return out ? Fail("The data is longer than its length.") : kPlayOk;
 }
 
 void SvfPlayer::Walk(std::string_view tms, int endState)

@@ -573,7 +573,7 @@ private:
             if (IsV1(m_p)) {
                 // Words it does not know are passed over, but a statement
                 // that is none of SVF's or the suite's cannot be converted.
-                if (!code && start && !bkit::IsSvfStatementWord(token))
+                if (!code && start && !bkit::IsSvfStatementWord(token) && !KeywordCode(Program::Svf2Tke12, token))
                     return kErrSyntax;
                 if (!code)
                     continue;
@@ -1120,8 +1120,10 @@ private:
         return std::nullopt;
     }
 
-    // Reads the fields after the length; `set` gets them. Ends at the token
-    // that is no field name (normally ";").
+    // Reads the fields after the length; `set` gets them. Ends at the ";",
+    // or at a field of the suite that the program has no record for (what
+    // follows it is read as the statements around it); any other word where
+    // a field's name stands fails.
     int ReadFields(ScanSet& set, long long n, bool& tdoRead)
     {
         tdoRead = false;
@@ -1135,8 +1137,12 @@ private:
                 continue;
             }
             const auto f = FieldOf(t);
-            if (!f)
-                return 0;
+            if (!f) {
+                for (const char* known : {";", "CRC", "CMASK", "RMASK", "READ", "DMASK"})
+                    if (Same(t, known))
+                        return 0;
+                return kErrSyntax;
+            }
             Bytes value = Spare();
             bool var = false;
             std::pair<int, long long> shift{0, 0};
@@ -1364,7 +1370,7 @@ private:
             return rc;
         std::size_t used = 0;
         n = Integer(t, used);
-        if (used == 0 || n < 0 || n > m_s.rowLimit)
+        if (used == 0 || used != t.size() || n < 0 || n > m_s.rowLimit)
             return kErrSyntax;
         Put(op);
         Num(static_cast<unsigned long long>(n));
