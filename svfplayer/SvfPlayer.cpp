@@ -13,6 +13,7 @@
 #include "svfplayer/StatementReader.h"
 #include "base/Crc.h"
 #include "base/HexDigits.h"
+#include "base/SvfStatements.h"
 #include "base/WholeFile.h"
 
 namespace svfplayer {
@@ -126,6 +127,40 @@ long long IntegerOf(std::string_view word)
     return negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
 }
 
+// A length as the file must write it: decimal digits, a sign at most before.
+bool IsDecimal(std::string_view word)
+{
+    std::size_t i = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    if (i == word.size())
+        return false;
+    for (; i < word.size(); ++i)
+        if (word[i] < '0' || word[i] > '9')
+            return false;
+    return true;
+}
+
+// A statement the player knows: one of SVF or of the suite's dialect, or
+// another word of its keyword table, which it passes over.
+bool IsKnownStatement(std::string_view word)
+{
+    if (bkit::IsSvfStatementWord(word))
+        return true;
+    for (std::string_view k : {"TDI", "TDO", "MASK", "TCK", "WAIT", "XSDR", "XTDI", "XTDO", "MEM", "ENDSTATE",
+                               "SEC", "SMASK", "MAXIMUM", "ON", "OFF", "DMASK"})
+        if (Is(word, k))
+            return true;
+    return false;
+}
+
+// The words that may follow a scan's length, each with its value.
+bool IsScanField(std::string_view word)
+{
+    for (std::string_view f : {"TDI", "TDO", "MASK", "SMASK", "CMASK", "DMASK", "RMASK", "CRC", "READ"})
+        if (Is(word, f))
+            return true;
+    return false;
+}
+
 double RealOf(std::string_view word)
 {
     std::string text(word);
@@ -172,11 +207,15 @@ const signed char* HexTable()
     return bkit::HexDigitValues();
 }
 
-// A parenthesised hex value into n bits (last digit = bits 0-3). False when
-// a set bit lies beyond n; blanks and line ends inside are skipped, so are
-// other characters. Two digits at a time from the end where they stand
-// together, one at a time where other characters lie between.
-bool ReadHex(std::string_view digits, int n, ScanBits& out)
+// What ReadHex made of a value.
+enum class Hex { kRead, kTooLong, kNotDigit };
+
+// A parenthesised hex value into n bits (last digit = bits 0-3): kTooLong
+// when a set bit lies beyond n, kNotDigit at a character that is neither a
+// hex digit nor a blank (blanks and line ends inside are skipped). Two
+// digits at a time from the end where they stand together, one at a time
+// where blanks lie between.
+Hex ReadHex(std::string_view digits, int n, ScanBits& out)
 {
     // A buffer kept from the scan before is not allocated again; the bytes
     // the plain run below does not write are cleared after it.
@@ -185,14 +224,23 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
     const uint8_t* reversed = bkit::ReversedBits();
     const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
     const unsigned char* at = first + digits.size();
+    bool foreign = false;
+    // The next digit down: -1 at the start of the value or at a character
+    // that is no digit (then `foreign` is set).
     const auto next = [&]() -> int {
         while (at != first) {
-            const int v = hex[*--at];
+            const unsigned char c = *--at;
+            const int v = hex[c];
             if (v >= 0)
                 return v;
+            if (c > ' ') {
+                foreign = true;
+                return -1;
+            }
         }
         return -1;
     };
+    const auto ended = [&]() { return foreign ? Hex::kNotDigit : Hex::kRead; };
     // Digits that hold bits of the value, and those of them whose four bits
     // all lie within it.
     const long long held = (static_cast<long long>(n) + 3) / 4;
@@ -213,11 +261,11 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
     while (k + 1 < whole) {
         const int low = next();
         if (low < 0)
-            return true;
+            return ended();
         const int high = next();
         if (high < 0) {
             *o = reversed[low];
-            return true;
+            return ended();
         }
         *o++ = reversed[high << 4 | low];
         k += 2;
@@ -227,11 +275,11 @@ bool ReadHex(std::string_view digits, int n, ScanBits& out)
     for (;; ++k) {
         const int v = next();
         if (v < 0)
-            return true;
+            return ended();
         if (v == 0)
             continue;
         if (k >= held || (k >= whole && v >= 1 << (n % 4)))
-            return false;
+            return Hex::kTooLong;
         out[static_cast<std::size_t>(k / 2)] |= reversed[k % 2 == 0 ? v : v << 4];
     }
 }
@@ -396,6 +444,35 @@ int SvfPlayer::Fail(const std::string& text)
 {
     m_error = text;
     return kPlayFailed;
+}
+
+int SvfPlayer::CheckField(const Statement& s, std::size_t i)
+{
+    const std::string_view field = s.Word(i);
+    if (s.IsValue(i) || s.IsQuoted(i) || !IsScanField(field))
+        return Fail(std::string(s.Keyword()) + ": " + std::string(field) + " is not a field of the statement.");
+    if (i + 1 == s.Size() || !s.IsValue(i + 1))
+        return Fail(std::string(s.Keyword()) + " " + std::string(field) + ": the value is missing.");
+    return kPlayOk;
+}
+
+int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
+{
+    return Fail(std::string(s.Keyword()) + ": the length " + std::string(s.Word(i)) + " is not a number.");
+}
+
+int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
+{
+    const std::string_view value = s.Word(i + 1);
+    if (out && ReadHex(value, n, *out) == Hex::kRead)
+        return kPlayOk;
+    // What is not a digit is said before a length the digits exceed.
+    const signed char* hex = HexTable();
+    for (char c : value)
+        if (hex[static_cast<unsigned char>(c)] < 0 && static_cast<unsigned char>(c) > ' ')
+            return Fail(std::string(s.Keyword()) + " " + std::string(s.Word(i)) + ": \"" + std::string(1, c) +
+                        "\" is not a hexadecimal digit.");
+    return out ? Fail("The data is longer than its length.") : kPlayOk;
 }
 
 void SvfPlayer::Walk(std::string_view tms, int endState)
@@ -682,6 +759,8 @@ int SvfPlayer::Run(const Statement& s)
         return DoLdelay(s);
     if (Is(k, "LSDR"))
         return DoLsdr(s);
+    if (!IsKnownStatement(k))
+        return Fail("Unknown statement " + std::string(k) + ".");
     if (!m_flavour.playsSuiteBlocks)
         return Is(k, "SOURCE") && m_flavour.playsSource ? DoSource(s) : kPlayOk;
     if (Is(k, "LVDS"))
@@ -692,7 +771,8 @@ int SvfPlayer::Run(const Statement& s)
         return Fail("ENDLOOP without LOOP.");
     if (Is(k, "SOURCE"))
         return m_flavour.playsSource ? DoSource(s) : kPlayOk;
-    // PIOMAP, PIO and words the player does not know have no effect.
+    // PIOMAP, PIO, the statements of the suite's writers that play nothing
+    // here and the other words of the keyword table have no effect.
     return kPlayOk;
 }
 
@@ -760,19 +840,26 @@ int SvfPlayer::DoPadding(const Statement& s, Padding& pad, const char* name)
     const long long length = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
     if (length < 0)
         return kPlayNegativeLength;
+    if (s.Size() > 1 && !IsDecimal(s.Word(1)))
+        return NotANumber(s, 1);
     if (length > kMaxScanBits)
         return Fail("The length is out of range.");
+    for (std::size_t i = 2; i < s.Size(); i += 2) {
+        if (const int r = CheckField(s, i); r != kPlayOk)
+            return r;
+        if (const int r = ReadValue(s, i, 0, nullptr); r != kPlayOk)
+            return r;
+    }
     if (m_opt.useCallerHeaders)
         return kPlayOk;
     pad.length = static_cast<int>(length);
     if (m_opt.continueOnError)
         m_host.Log(Format(name, pad.length));
-    for (std::size_t i = 2; i + 1 < s.Size(); ++i) {
-        if (!Is(s.Word(i), "TDI") || !s.IsValue(i + 1))
-            continue;
-        if (!ReadHex(s.Word(i + 1), pad.length, pad.bits))
-            return Fail("The data is longer than its length.");
-    }
+    // TDI is taken; the other fields are passed over.
+    for (std::size_t i = 2; i < s.Size(); i += 2)
+        if (Is(s.Word(i), "TDI"))
+            if (const int r = ReadValue(s, i, pad.length, &pad.bits); r != kPlayOk)
+                return r;
     return kPlayOk;
 }
 
@@ -921,6 +1008,8 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
     const long long n = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
     if (n <= 0)
         return m_flavour.zeroLengthCode;
+    if (!IsDecimal(s.Word(1)))
+        return NotANumber(s, 1);
     if (n > kMaxScanBits)
         return Fail("The length is out of range.");
     scan.ir = ir;
@@ -928,11 +1017,11 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
     const int kind = ir ? 0 : 1;
     bool tdiGiven = false;
     bool maskRead = false; // else the last MASK of the kind and length holds
-    for (std::size_t i = 2; i + 1 < s.Size(); ++i) {
-        if (!s.IsValue(i + 1))
-            continue;
+    for (std::size_t i = 2; i < s.Size(); i += 2) {
+        if (const int r = CheckField(s, i); r != kPlayOk)
+            return r;
         const std::string_view field = s.Word(i);
-        ScanBits* target = nullptr;
+        ScanBits* target = nullptr; // none: the value is checked and passed over
         if (Is(field, "TDI")) {
             target = &scan.tdi;
             tdiGiven = true;
@@ -945,7 +1034,7 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
             maskRead = true;
         } else if (!m_flavour.playsSuiteBlocks &&
                    (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
-            continue;
+            // passed over
         } else if (Is(field, "RMASK")) {
             // Kept for the stepper's result lines; no shift uses it.
             target = &scan.rmask;
@@ -962,15 +1051,14 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
             // Without PROM data the scan reads the register back to merge it.
             scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
         } else if (Is(field, "SMASK")) {
-            if (!ReadHex(s.Word(i + 1), scan.n, m_lastSmask[kind].bits))
-                return Fail("The data is longer than its length.");
+            if (const int r = ReadValue(s, i, scan.n, &m_lastSmask[kind].bits); r != kPlayOk)
+                return r;
             m_lastSmask[kind].length = scan.n;
             continue;
-        } else {
-            continue;
         }
-        if (!ReadHex(s.Word(i + 1), scan.n, *target))
-            return Fail("The data is longer than its length.");
+        // CRC, READ and the fields the flavour passes over are only checked.
+        if (const int r = ReadValue(s, i, scan.n, target); r != kPlayOk)
+            return r;
         // The last MASK and TDI are kept in buffers of their own, copied
         // into without a new allocation.
         if (target == &scan.mask) {
@@ -1551,7 +1639,7 @@ int SvfPlayer::DoSource(const Statement& s)
             }
             const int v = hex[static_cast<unsigned char>(c)];
             if (v < 0)
-                continue;
+                return Fail("SOURCE PROMBUFF: \"" + std::string(1, c) + "\" is not a hexadecimal digit.");
             if (!low) {
                 if (static_cast<long long>(bytes.size()) >= count)
                     return Fail("SOURCE PROMBUFF holds more bytes than its count.");

@@ -292,6 +292,13 @@ private:
     void Clocks(int count);
     void StartPins();
     int Fail(const std::string& text);
+    // The value after word i of the statement into n bits (checked alone
+    // where `out` is null); a value that is too long or holds a character
+    // that is no hex digit fails the statement.
+    int ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out);
+    int NotANumber(const Statement& s, std::size_t i);
+    // Word i of the statement names a scan field and a value follows it.
+    int CheckField(const Statement& s, std::size_t i);
     void Show(Shown display, int value)
     {
         if (m_shows)

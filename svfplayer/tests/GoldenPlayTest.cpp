@@ -323,15 +323,17 @@ std::optional<std::vector<uint8_t>> DigitByDigit(const std::string& value, int n
     return bits;
 }
 
-// Values of every length and mixture (digits in both cases, blanks, line
-// ends and other characters among them, leading zeros, bits beyond the
-// length) convert as reading them a digit at a time does.
+// Values of every length and mixture (digits in both cases, blanks and
+// line ends among them, leading zeros, bits beyond the length) convert as
+// reading them a digit at a time does; a character that is no digit fails
+// the statement.
 TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
 {
     std::mt19937 rng(17);
     const std::string digits = "0123456789abcdefABCDEF";
     const std::string others = " \t\r\n_xgZ";
     int refused = 0;
+    int foreign = 0;
     for (int round = 0; round < 3000; ++round) {
         const int n = 1 + static_cast<int>(rng() % 150);
         std::string value;
@@ -347,6 +349,13 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
         const int r = player.Play("SDR " + std::to_string(n) + " TDI (" + value + ");", PlayOptions{});
         const auto expected = DigitByDigit(value, n);
         SCOPED_TRACE(std::to_string(n) + " bits: " + value);
+        if (value.find_first_of("_xgZ") != std::string::npos) {
+            ++foreign;
+            EXPECT_EQ(r, svfplayer::kPlayFailed);
+            EXPECT_NE(player.ErrorText().find("\" is not a hexadecimal digit."), std::string::npos)
+                << player.ErrorText();
+            continue;
+        }
         if (!expected) {
             ++refused;
             EXPECT_EQ(r, svfplayer::kPlayFailed);
@@ -357,7 +366,8 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
         EXPECT_EQ(port.bits, *expected);
     }
     EXPECT_GT(refused, 100);
-    EXPECT_LT(refused, 2900);
+    EXPECT_GT(foreign, 100);
+    EXPECT_LT(refused + foreign, 2900);
 }
 
 // Long scans with TDI, TDO and MASK, a few failing: the reader and the hex

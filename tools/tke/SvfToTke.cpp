@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/HexDigits.h"
+#include "base/SvfStatements.h"
 
 namespace tke {
 
@@ -274,14 +275,18 @@ public:
                 return rc;
         }
         token = m_tokens[m_at++];
+        m_statementStart = token == ";";
         return 0;
     }
+    // The next token opens a statement: none was read yet, or the last was ";".
+    bool StatementStart() const { return m_statementStart; }
     // The next token on the line read is `token` (false where the line has
     // no more).
     bool NextIs(std::string_view token) const { return m_at < m_tokens.size() && m_tokens[m_at] == token; }
     long Line() const { return m_line; }
 
 private:
+    bool m_statementStart = true;
     int Prepare(std::string_view line)
     {
         m_tokens.clear();
@@ -560,11 +565,16 @@ private:
     {
         std::string_view token;
         while (true) {
+            const bool start = m_tok->StatementStart();
             int rc = Next(token);
             if (rc != 0)
                 return rc;
             const std::optional<int> code = KeywordCode(m_p, token);
             if (IsV1(m_p)) {
+                // Words it does not know are passed over, but a statement
+                // that is none of SVF's or the suite's cannot be converted.
+                if (!code && start && !bkit::IsSvfStatementWord(token) && !KeywordCode(Program::Svf2Tke12, token))
+                    return kErrSyntax;
                 if (!code)
                     continue;
                 rc = StatementV1(*code);
@@ -573,6 +583,9 @@ private:
                     return kErrSyntax;
                 rc = Statement(*code);
             }
+            // A statement that the file ends inside cannot be converted.
+            if (rc == 1)
+                return kErrSyntax;
             if (rc != 0)
                 return rc;
             if (m_loop.size() > kMaxLoopBody || m_repeat.size() > kMaxRepeatBody)
@@ -1009,18 +1022,21 @@ private:
             }
             // The token's digits at once; only the last `keep` digits
             // matter, so the buffer is cut back to them now and then.
+            if (last)
+                break;
             std::size_t held = digits.size();
             digits.resize(held + t.size());
             for (char c : t) {
                 const int v = hex[static_cast<unsigned char>(c)];
-                digits[held] = static_cast<char>(v);
-                held += v >= 0;
+                // A value is hex digits alone: anything else is a file
+                // that cannot be read, not a digit to pass over.
+                if (v < 0)
+                    return kErrSyntax;
+                digits[held++] = static_cast<char>(v);
             }
             digits.resize(held);
             if (digits.size() > 2 * keep + 64)
                 digits.erase(0, digits.size() - keep);
-            if (last)
-                break;
         }
         if (digits.size() > keep)
             digits.erase(0, digits.size() - keep);
@@ -1080,7 +1096,8 @@ private:
         } while (t == "(");
         std::size_t used = 0;
         n = Integer(t, used);
-        if (used == 0 || n <= 0 || n > kMaxScanBits)
+        // A length with more than its digits is no length.
+        if (used == 0 || used != t.size() || n <= 0 || n > kMaxScanBits)
             return m_p == Program::Svf2Tke12 ? kErrScanLength : kErrOldScanLength;
         return 0;
     }
@@ -1103,8 +1120,10 @@ private:
         return std::nullopt;
     }
 
-    // Reads the fields after the length; `set` gets them. Ends at the token
-    // that is no field name (normally ";").
+    // Reads the fields after the length; `set` gets them. Ends at the ";",
+    // or at a field of the suite that the program has no record for (what
+    // follows it is read as the statements around it); any other word where
+    // a field's name stands fails.
     int ReadFields(ScanSet& set, long long n, bool& tdoRead)
     {
         tdoRead = false;
@@ -1118,8 +1137,12 @@ private:
                 continue;
             }
             const auto f = FieldOf(t);
-            if (!f)
-                return 0;
+            if (!f) {
+                for (const char* known : {";", "CRC", "CMASK", "RMASK", "READ", "DMASK"})
+                    if (Same(t, known))
+                        return 0;
+                return kErrSyntax;
+            }
             Bytes value = Spare();
             bool var = false;
             std::pair<int, long long> shift{0, 0};
@@ -1347,7 +1370,7 @@ private:
             return rc;
         std::size_t used = 0;
         n = Integer(t, used);
-        if (used == 0 || n < 0 || n > m_s.rowLimit)
+        if (used == 0 || used != t.size() || n < 0 || n > m_s.rowLimit)
             return kErrSyntax;
         Put(op);
         Num(static_cast<unsigned long long>(n));

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/tests/BrokenSvf.h"
 #include "base/tests/MemoryLimit.h"
 #include "base/tests/ToolRun.h"
 #include "tools/tke/SvfToTke.h"
@@ -364,7 +365,7 @@ TEST(Svf2Tke9, FirstVersionRecords)
         {Program::Svf2Tke9, "FREQUENCY 1E5 HZ;", "16 00 64"},
         {Program::Svf2Tke9, "FREQUENCY 1E6 HZ;", ""},
         {Program::Svf2Tke9, "SIR 8 TDI (01) TDO (FF) MASK (0F);", "01 00 08 03 80 04 FF 05 F0"},
-        {Program::Svf2Tke9, "FOO BAR; STATE RESET;", "06 00"},
+        {Program::Svf2Tke9, "QOREN HIGH; LCOUNT 3; STATE RESET;", "06 00"}, // the suite's statements are passed over
         {Program::Svf2Tke9, "HIR 8 TDI (FF);", "0E 00 08 03 FF"},
         {Program::Svf2Tke8, "HIR 0;", "11 00 00 0F 00 00 10 00 00 0E 00 00"},
     };
@@ -487,8 +488,8 @@ TEST_F(Programs, SuccessWritesTheFileAndFailureKeepsTheOldOne)
     EXPECT_EQ(Exec(Program::Svf2Tke9, {good}), 0);
     EXPECT_EQ(Read((m_dir / "good.tke").string()).substr(0, 9), "__TKE1.0\xF1");
     Write("out.tke", "old contents");
-    EXPECT_EQ(Exec(Program::Svf2Tke9, {bad, "-o", out}), 0); // unknown words are skipped in the first version
-    Write("out.tke", "old contents");
+    EXPECT_EQ(Exec(Program::Svf2Tke9, {bad, "-o", out}), 1);
+    EXPECT_EQ(Read(out), "old contents");
     const std::string zero = Write("zero.svf", "SDR 0;\n");
     EXPECT_EQ(Exec(Program::Svf2Tke8, {zero, "-o", out}), 1);
     EXPECT_EQ(Read(out), "old contents");
@@ -552,6 +553,43 @@ TEST_F(Programs, AnInputThatIsNoRegularFileIsRefused)
             EXPECT_EQ(run.out.find("PASS!"), std::string::npos) << run.out;
             EXPECT_EQ(Read(out), "SENT\n");
         }
+}
+
+// Every converter refuses a file with a statement it cannot read, with the
+// file's line, and passes the same file without it.
+TEST_F(Programs, AStatementThatCannotBeReadFailsWithItsLine)
+{
+    const bkittest::TempFolder place;
+    const std::string out = (m_dir / "out.tke").string();
+    struct Case {
+        const char* program;
+        bool positional;
+        const char* says; // before the line's number
+    } cases[] = {
+        {"svf2tke12", false, "Failed at SVF line "}, {"svf2tke11", false, "Failed at SVF line "},
+        {"svf2tke10", false, "Failed at SVF line "}, {"svf2tke9", true, "Failed at SVF Line "},
+        {"svf2tke8", true, "Failed at SVF Line "},
+    };
+    const auto convert = [&](const Case& c, const std::string& input) {
+        std::vector<std::string> argv = {bkittest::kBin + "/" + c.program};
+        const std::vector<std::string> args = c.positional ? std::vector<std::string>{input, "-o", out}
+                                                           : std::vector<std::string>{"-if", input, "-of", out};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return bkittest::RunProgram(place, argv);
+    };
+    const std::string good = Write("good.svf", "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\nSDR 1 TDI (0);\n");
+    for (const Case& c : cases) {
+        const bkittest::Run passed = convert(c, good);
+        EXPECT_EQ(passed.code, 0) << c.program << "\n" << passed.out;
+        for (const bkittest::BrokenSvfLine& broken : bkittest::kBrokenSvfLines) {
+            SCOPED_TRACE(std::string(c.program) + ": " + broken.what);
+            const bkittest::Run run = convert(c, Write("broken.svf", bkittest::BrokenSvf(broken)));
+            EXPECT_NE(run.code, 0) << run.out;
+            EXPECT_NE(run.out.find(c.says + std::to_string(bkittest::kBrokenSvfLineNumber) + " "), std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find("PASS!"), std::string::npos) << run.out;
+        }
+    }
 }
 
 TEST_F(Programs, AnyFailingInputFailsTheRun)

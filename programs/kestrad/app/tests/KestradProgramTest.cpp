@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/BrokenSvf.h"
 #include "dataconv/tests/TestSupport.h"
 #include "programs/kestrad/app/tests/KestradProgramRun.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
@@ -215,6 +216,37 @@ TEST(KestradProgram, BoardFaultsFailTheRun)
         EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("kestrad: " + std::string(c.why) + " (exit code -11"), std::string::npos)
             << run.output;
+    }
+}
+
+// A "JTAG-SVF" device in the socket whose file holds a statement the
+// player cannot read: the run fails with the file's line.
+TEST(KestradProgram, AStatementThePlayerCannotReadFailsTheRunWithItsLine)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string svf = folder.File("broken.svf");
+    shelltest::WriteText(folder.File("svf.xcf"),
+                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n<qorXCF version=\"18.0.2\">\n<Chain>\n"
+                         "<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n<Ref>U1</Ref>\n"
+                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" +
+                             svf +
+                             "</File>\n<Operation>Process SVF</Operation>\n<Option>\n"
+                             "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
+                             "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
+                             "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    const std::vector<std::string> env = {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/svf_ir8.json"};
+    // The same chain with a file it can read passes.
+    shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (F6D4F093);\n");
+    const Ran good = RunKestrad(folder, {"-if", folder.File("svf.xcf"), "-ct", "sim"}, env);
+    ASSERT_EQ(good.code, 0) << good.output;
+    for (const bkittest::BrokenSvfLine& broken : bkittest::kBrokenSvfLines) {
+        shelltest::WriteText(svf, bkittest::BrokenSvf(broken));
+        const Ran run = RunKestrad(folder, {"-if", folder.File("svf.xcf"), "-ct", "sim"}, env);
+        EXPECT_LT(run.code, 0) << broken.what << "\n" << run.output;
+        EXPECT_NE(run.output.find("File " + svf + ": fail at line#:" + std::to_string(bkittest::kBrokenSvfLineNumber)),
+                  std::string::npos)
+            << broken.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << broken.what << "\n" << run.output;
     }
 }
 

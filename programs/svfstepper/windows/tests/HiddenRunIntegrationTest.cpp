@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "base/tests/BrokenSvf.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/tests/OpenOcdHarness.h"
@@ -78,6 +79,23 @@ TEST_F(HiddenSvfStepper, ABoardWithFaultsEndsTheRunWithMinusOneAndTheErrorLogged
     const std::string log = Log();
     EXPECT_NE(log.find("(Check the log file for further details)"), std::string::npos) << log;
     EXPECT_NE(log.find("Processing Error"), std::string::npos) << log;
+}
+
+// The whole file played without a window: a statement the player cannot
+// read ends the run with -1 and its line in the log.
+TEST_F(HiddenSvfStepper, AStatementThePlayerCannotReadEndsTheRunWithItsLine)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    for (const bkittest::BrokenSvfLine& broken : bkittest::kBrokenSvfLines) {
+        shelltest::WriteText(svf, bkittest::BrokenSvf(broken));
+        std::filesystem::remove(folder.File("state/tarkon/SvfStepper.log"));
+        EXPECT_EQ(Run(kSource + "/sim/boards/svf_ir8.json", folder.File("dump.json")), -1) << broken.what;
+        const std::string log = Log();
+        EXPECT_NE(log.find("File " + svf + ": fail at line#:" + std::to_string(bkittest::kBrokenSvfLineNumber)),
+                  std::string::npos)
+            << broken.what << "\n" << log;
+        EXPECT_NE(log.find("Processing Error"), std::string::npos) << broken.what << "\n" << log;
+    }
 }
 
 } // namespace

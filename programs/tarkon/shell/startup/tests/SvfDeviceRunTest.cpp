@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/BrokenSvf.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -67,6 +68,25 @@ TEST(SvfDeviceRun, AWrongTdoFailsTheDeviceWithItsLine)
     EXPECT_LT(r.ended.code, 0) << r.output;
     EXPECT_NE(r.output.find("File " + svf + ": fail at line#:4"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Operation: Unsuccessful"), std::string::npos) << r.output;
+}
+
+// A chain without file times, as one written by hand: nothing checks the
+// file before the play, and the player refuses what it cannot read.
+TEST(SvfDeviceRun, AStatementThePlayerCannotReadFailsTheDeviceWithItsLine)
+{
+    shelltest::TempFolder folder("svfdevice");
+    for (const bkittest::BrokenSvfLine& broken : bkittest::kBrokenSvfLines) {
+        const std::string svf = folder.File("broken.svf");
+        shelltest::WriteText(svf, bkittest::BrokenSvf(broken));
+        const Outcome r = RunTarkon(folder, {"-infile", ExampleChain(folder, svf), "-cabletype", "SIM", "-o"});
+        ASSERT_TRUE(r.ended.ended) << broken.what;
+        EXPECT_LT(r.ended.code, 0) << broken.what << "\n" << r.output;
+        EXPECT_NE(r.output.find("File " + svf + ": fail at line#:" + std::to_string(bkittest::kBrokenSvfLineNumber)),
+                  std::string::npos)
+            << broken.what << "\n" << r.output;
+        EXPECT_NE(r.output.find("Operation: Unsuccessful"), std::string::npos) << broken.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("Operation: Successful"), std::string::npos) << broken.what << "\n" << r.output;
+    }
 }
 
 } // namespace

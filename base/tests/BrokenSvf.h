@@ -1,0 +1,45 @@
+#pragma once
+
+// SVF files with one statement that cannot be read, shared by the tests of
+// every program that plays or converts SVF: each must refuse the file and
+// name the broken line. The statements around it hold on any board whose
+// device (or devices in bypass) takes an 8-bit instruction.
+
+#include <string>
+
+namespace bkittest {
+
+struct BrokenSvfLine {
+    const char* what;
+    const char* text;
+    // The file ends inside it: it is the last line, without a line feed.
+    bool last = false;
+};
+
+inline const BrokenSvfLine kBrokenSvfLines[] = {
+    {"a letter that is no hex digit in TDI", "SDR 64 TDI (01234G89ABCDEF01);"},
+    {"a letter that is no hex digit in TDO", "SDR 32 TDI (00000000) TDO (CAFE00X1);"},
+    {"a character that is no hex digit in MASK", "SDR 32 TDI (00000000) TDO (CAFE0001) MASK (FFFF_FFF);"},
+    {"a character that is no hex digit in SMASK", "SIR 8 TDI (FF) SMASK (F.);"},
+    {"a letter that is no hex digit in a header", "HIR 8 TDI (FG);"},
+    {"an unknown statement word", "SDRR 8 TDI (00);"},
+    {"an unknown statement word without a value", "RUNTST IDLE 10 TCK;"},
+    {"a length that is no number", "SDR 3x2 TDI (00000000);"},
+    {"a field the scan does not have", "SDR 8 TDI (00) TDOO (00);"},
+    {"a statement the file ends in", "SDR 8 TDI (00)", true},
+    {"a value the file ends in", "SDR 8 TDI (00", true},
+};
+
+// The broken line is always this line of the file.
+inline constexpr int kBrokenSvfLineNumber = 4;
+
+inline std::string BrokenSvf(const BrokenSvfLine& broken)
+{
+    std::string text = "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\n";
+    text += broken.text;
+    if (!broken.last)
+        text += "\nSDR 1 TDI (0);\nSTATE IDLE;\n";
+    return text;
+}
+
+} // namespace bkittest
