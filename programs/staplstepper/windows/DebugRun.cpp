@@ -116,7 +116,7 @@ public:
             if (m_run.m_context.LogFileName.empty())
                 if (const size_t at = shown.find(kSeeLog); at != std::string::npos)
                     shown.erase(at, kSeeLog.size());
-            m_run.m_host.ShowMessageBox(shown);
+            m_run.m_host.ShowLoggedMessageBox(shown);
         });
     }
 
