@@ -19,7 +19,9 @@ public:
     // An EXPORT statement's key and value, after its message line.
     virtual void Export(const std::string& key, int32_t value) { (void)key, (void)value; }
     // What a stepped run shows as it goes (never during a Go): a scalar as
-    // it is assigned, and the end of the values of a block left or entered.
+    // it is declared, looked up or written, a label or DATA name met, a
+    // wait's "CYCLES" or "DELAY", and the end of the values of a block
+    // entered.
     virtual void Variable(const std::string& name, const std::string& value) { (void)name, (void)value; }
     virtual void ClearVariables() {}
     // A stepped run's wait: its TCK count, or for a timed wait its whole

@@ -219,6 +219,8 @@ int StaplRun::Step()
         r.current = r.pc++;
         text = statements[r.current].text;
         keyword = statements[r.current].keyword;
+        if (!statements[r.current].label.empty())
+            r.Show(statements[r.current].label, "0");
     }
     const int rc = r.Execute(text, keyword);
     ++m_executed;
@@ -303,7 +305,22 @@ int StaplRun::Evaluate(const std::string& text, int32_t& value, ValueType& type)
 Symbol* StaplRun::Impl::Find(const std::string& name)
 {
     auto it = symbols.find(name);
-    return it == symbols.end() ? nullptr : &it->second;
+    if (it == symbols.end())
+        return nullptr;
+    Show(name, it->second);
+    return &it->second;
+}
+
+void StaplRun::Impl::Show(const std::string& name, const Symbol& sym)
+{
+    if (live && !sym.IsArray())
+        out.Variable(name, std::to_string(sym.value));
+}
+
+void StaplRun::Impl::Show(const std::string& name, const std::string& value)
+{
+    if (live)
+        out.Variable(name, value);
 }
 
 int StaplRun::Impl::EnterProcedure(int b, int returnTo)
@@ -331,6 +348,7 @@ int StaplRun::Impl::EnterProcedure(int b, int returnTo)
         if (stack.size() >= kMaxStack)
             return kOutOfMemory;
         initialised.push_back(d);
+        Show(data.name, "0");
         StackRecord enter;
         enter.returnTo = pc;
         enter.callerBlock = block;
@@ -344,9 +362,11 @@ int StaplRun::Impl::EnterProcedure(int b, int returnTo)
 
 int StaplRun::Impl::EndBlock(bool data)
 {
-    (void)data;
     if (stack.empty() || stack.back().kind != StackRecord::Call)
         return kReturnUnexpected;
+    // A DATA name stands for 1 once its block has run.
+    if (data && block >= 0)
+        Show(program.Blocks()[block].name, "1");
     const StackRecord call = stack.back();
     stack.pop_back();
     pc = call.returnTo;
@@ -392,6 +412,7 @@ int StaplRun::Impl::Call(const std::string& text)
         const int target = program.FindLabel(-1, name);
         if (target < 0)
             return kUndefined;
+        Show(name, "0");
         if (stack.size() >= kMaxStack)
             return kOutOfMemory;
         StackRecord call;
@@ -421,6 +442,7 @@ int StaplRun::Impl::Goto(const std::string& text)
     const int target = program.FindLabel(block, name);
     if (target < 0)
         return kUndefined;
+    Show(name, "0");
     pc = target;
     return kOk;
 }

@@ -175,7 +175,13 @@ struct StaplRun::Impl {
     int EnterProcedure(int block, int returnTo);
     int BitOperandOf(const std::string& text, BitOperand& op);
     int RangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high);
+    // A lookup; a stepped run shows the scalar it found.
     Symbol* Find(const std::string& name);
+    // A stepped run shows a scalar's value (arrays are not shown).
+    void Show(const std::string& name, const Symbol& sym);
+    // A stepped run shows a name of its own (a label, a DATA block, the
+    // wait's CYCLES or DELAY).
+    void Show(const std::string& name, const std::string& value);
     int LoopPollFlag();
     // Mini Step: the operation goes to the manual TAP; the TAP state comes back.
     int HandOver(const std::string& statement, const std::string& operation);
@@ -188,6 +194,9 @@ std::string Trim(const std::string& s);
 // Splits at top-level commas (outside brackets, parentheses and strings).
 std::vector<std::string> SplitArgs(const std::string& s);
 // Trace words of bits first..first+count-1, most significant word first.
-std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak);
+// `fullWidth` keeps the leading zeros of the top word too, so that the
+// digits hold all `count` bits (what a Mini Step proposes for its shift).
+std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak,
+                       bool fullWidth = false);
 
 } // namespace stapl

@@ -400,6 +400,7 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
     sym.statement = current;
     sym.kind = boolean ? Symbol::Boolean : Symbol::Integer;
     sym.value = value;
+    Show(name, sym);
     return kOk;
 }
 
@@ -486,8 +487,7 @@ int StaplRun::Impl::Assign(const std::string& text)
     if (rc != kOk)
         return rc;
     sym->value = value;
-    if (live)
-        out.Variable(name, std::to_string(value));
+    Show(name, *sym);
     return kOk;
 }
 
@@ -524,6 +524,7 @@ int StaplRun::Impl::For(const std::string& text)
     if (stack.size() >= 10000)
         return kOutOfMemory;
     var->value = start;
+    Show(name, *var);
     StackRecord rec;
     rec.kind = StackRecord::For;
     rec.variable = name;
@@ -558,6 +559,7 @@ int StaplRun::Impl::Next(const std::string& text)
     if (next < INT32_MIN || next > INT32_MAX)
         return kOverflow;
     var->value = static_cast<int32_t>(next);
+    Show(name, *var);
     pc = rec.body;
     return kOk;
 }
@@ -700,7 +702,7 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     const char* kind = ir ? "SIR" : "SDR";
     const auto plainText = [&] {
         return std::string(kind) + " " + std::to_string(length) + " TDI(" +
-               TraceWords(*data.bits, data.low, length, "\r\n\t") + ");\r\n";
+               TraceWords(*data.bits, data.low, length, "\r\n\t", true) + ");\r\n";
     };
     if (args.size() == 2) {
         if (manual)
@@ -752,12 +754,19 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
         return kUndefined;
     if (result->kind != Symbol::Boolean)
         return kTypeMismatch;
+    // The result is shown as the compare leaves it.
+    struct ShowResult {
+        Impl& run;
+        const std::string& name;
+        const Symbol& sym;
+        ~ShowResult() { run.Show(name, sym); }
+    } showResult{*this, args[4], *result};
     if (manual) {
         result->value = 1;
         return HandOver(text, std::string(kind) + " " + std::to_string(length) + " TDI(" +
-                                  TraceWords(*data.bits, data.low, length, "\r\n\t") + ")\r\n\tTDO(" +
-                                  TraceWords(*expected.bits, expected.low, length, "\r\n\t") + ")\r\n\tMASK(" +
-                                  TraceWords(*mask.bits, mask.low, length, "\r\n\t") + ");\r\n");
+                                  TraceWords(*data.bits, data.low, length, "\r\n\t", true) + ")\r\n\tTDO(" +
+                                  TraceWords(*expected.bits, expected.low, length, "\r\n\t", true) + ")\r\n\tMASK(" +
+                                  TraceWords(*mask.bits, mask.low, length, "\r\n\t", true) + ");\r\n");
     }
     BitBytes captured;
     if (tap.Scan(ir, length, *data.bits, data.low, &captured, &expected, &mask) != kOk)
@@ -948,8 +957,11 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
                                 : Printf("%.2E", t.count / 1e6) + "\tSEC;\n"));
         // Under TRST the TAP is held in reset; the clocks and the time still pass there.
         const TapState where = trst ? TapState::TestLogicReset : waitState;
-        if (live)
+        if (live) {
             out.Pulses(t.cycles ? t.count : t.count / 1000);
+            Show(t.cycles ? "CYCLES" : "DELAY",
+                 t.cycles ? std::to_string(t.count) : std::to_string(t.count / 1000) + " ms");
+        }
         const int done = t.cycles ? tap.WaitCycles(where, t.count) : tap.WaitUs(where, t.count);
         if (done == kTapStopped)
             return kStopped;

@@ -55,7 +55,7 @@ bool StateByName(const std::string& name, TapState& state)
     return false;
 }
 
-std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak)
+std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak, bool fullWidth)
 {
     std::string out;
     if (count <= 0)
@@ -68,7 +68,10 @@ std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const
             if (GetBit(bits, first + w * 32 + k))
                 v |= 1u << k;
         char buf[16];
-        std::snprintf(buf, sizeof buf, (w == words - 1 && n < 32) ? "%X" : "%.8X", v);
+        if (w == words - 1 && n < 32)
+            std::snprintf(buf, sizeof buf, "%.*X", fullWidth ? static_cast<int>((n + 3) / 4) : 1, v);
+        else
+            std::snprintf(buf, sizeof buf, "%.8X", v);
         out += buf;
         if (printed % 20 == 19 && w != 0)
             out += lineBreak;

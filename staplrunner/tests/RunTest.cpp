@@ -313,7 +313,10 @@ struct Watching : stapl::RecordingOutput {
     std::string shown;
 };
 
-TEST(RunViews, StepsShowEachAssignmentAndAGoShowsNothing)
+// Each declaration, lookup and write of a scalar is shown: an assignment
+// looks its target up twice (as a statement, then as the target), reads
+// what its expression names and shows the value written.
+TEST(RunViews, StepsShowEachLookupAndWriteAndAGoShowsNothing)
 {
     stapl::StaplProgram program;
     ASSERT_EQ(program.Load(stapltest::OneProcedure("I = 5;\nB = I > 3;\nI = I - 7;\nEXIT 0;\n",
@@ -332,12 +335,16 @@ TEST(RunViews, StepsShowEachAssignmentAndAGoShowsNothing)
         } else {
             while (run.Step() == stapl::kStepDone) {
             }
-            EXPECT_EQ(out.shown, "|I=5;B=1;I=-2;");
+            EXPECT_EQ(out.shown, "|I=0;B=0;"      // declared
+                                 "I=0;I=0;I=5;"   // I = 5
+                                 "B=0;B=0;I=5;B=1;" // B = I > 3
+                                 "I=5;I=5;I=5;I=-2;"); // I = I - 7
         }
     }
 }
 
-// The Output Information counters: a wait's clocks or whole milliseconds,
+// The Output Information counters and the wait's CYCLES and DELAY: a
+// wait's clocks or whole milliseconds, each compare's result as it is left,
 // and the bit a compare ended on (the first mismatch under the mask, or the
 // last bit); the recording backend reads zeros.
 TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
@@ -356,8 +363,9 @@ TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
         const char* shown;
     };
     const Case cases[] = {
-        {"stepped", false, false, "|P100;P2;C4:00;C3:10;C4:00;"},
-        {"errors passed over", false, true, "|P100;P2;"},
+        {"stepped", false, false,
+         "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;C4:00;R=1;R=1;C3:10;R=0;R=0;C4:00;R=1;"},
+        {"errors passed over", false, true, "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;R=1;R=1;R=1;R=1;R=1;"},
         {"go", true, false, ""},
     };
     for (const Case& c : cases) {

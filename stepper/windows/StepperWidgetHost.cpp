@@ -42,6 +42,12 @@ void StepperWidgetHost::ShowMessageBox(const std::string& text)
     LogMessage(text);
 }
 
+void StepperWidgetHost::ShowLoggedMessageBox(const std::string& text)
+{
+    if (!hidden)
+        QMessageBox::information(owner, widgets::ToQt(m_title), widgets::ToQt(text));
+}
+
 bool StepperWidgetHost::AskYesNo(const std::string& question)
 {
     if (hidden)

@@ -29,6 +29,7 @@ public:
     bool WriteProfileString(const std::string& section, const std::string& entry, const std::string& value) override;
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value) override;
     void ShowMessageBox(const std::string& text) override;
+    void ShowLoggedMessageBox(const std::string& text) override;
     bool AskYesNo(const std::string& question) override;
     void LogMessage(const std::string& text) override;
 

@@ -23,6 +23,9 @@ public:
 
     // An information box; returns when the user closed it.
     virtual void ShowMessageBox(const std::string& text) = 0;
+    // An information box for a text the program has logged already: a host
+    // that logs its boxes does not log this one again.
+    virtual void ShowLoggedMessageBox(const std::string& text) { ShowMessageBox(text); }
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(const std::string& question) = 0;
     // The program's logged message (log file and status pane).

@@ -52,10 +52,15 @@ std::vector<std::string> ActionEntries(const StaplDocument& document)
 
 void DebuggerUi::UndoEdits(StaplDocument& document)
 {
+    // The run has made the buffer read-only by now, which Undo refuses:
+    // the edits go back first, and the buffer stays as the run left it.
     widgets::CTextBuffer& buffer = document.Buffer();
+    const bool readOnly = buffer.IsReadOnlyMode();
+    buffer.SetReadOnly(false);
     widgets::TextPos position;
     while (buffer.CanUndo() && buffer.Undo(position)) {
     }
+    buffer.SetReadOnly(readOnly);
 }
 
 StaplDebugger::StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output,
@@ -91,7 +96,7 @@ bool StaplDebugger::Open()
         m_program.Load(!m_document.Modified() && !image.empty() ? std::string(image) : m_document.Text());
     if (loaded != 0) {
         m_failedLine = m_program.ErrorLine() - 1;
-        m_out.Message(Format("Process Error at line%d: ", m_program.ErrorLine()) + stapl::ErrorText(loaded) + ".\r\n");
+        Tell(Format("Process Error at line%d: ", m_program.ErrorLine()) + stapl::ErrorText(loaded) + ".\r\n");
         return false;
     }
     uint16_t expected = 0, actual = 0;
@@ -108,7 +113,7 @@ bool StaplDebugger::Open()
         m_out.Message("NOTE \"" + key + "\" = \"" + value + "\"\r\n");
     const std::string action = stapl::ActionOfOperation(m_actionText);
     if (!m_program.Jam1() && (action.empty() || action == "Action Selection...")) {
-        m_out.Message("Please select an Action.\r\n");
+        Tell("Please select an Action.\r\n");
         return false;
     }
     stapl::RunRequest request;
@@ -137,7 +142,10 @@ int StaplDebugger::Finish(int rc)
         return rc;
     if (rc == stapl::kBreakpoint || rc == stapl::kPaused) {
         m_lastStop = CurrentLine();
-        m_out.Message(rc == stapl::kBreakpoint ? "Breakpoint detected.\r\n" : "Process stopped by the user.\r\n");
+        if (rc == stapl::kBreakpoint)
+            Tell("Breakpoint detected.\r\n");
+        else
+            m_out.Message("Process stopped by the user.\r\n");
         return rc;
     }
     if (rc == 0 && m_run && m_run->Done()) {
@@ -150,13 +158,13 @@ int StaplDebugger::Finish(int rc)
         else
             text = *stapl::ExitText(exit, m_program.Jam1()) ? stapl::ExitText(exit, m_program.Jam1())
                                                              : "Unknown exit code";
-        m_out.Message(Format("Exit code = %d ... ", exit) + text + "\r\n");
+        Tell(Format("Exit code = %d ... ", exit) + text + "\r\n");
     } else if (rc > 0 && rc <= stapl::kActionNotFound) {
         const int line = m_run ? m_run->ErrorLine() : 0;
         m_failedLine = line - 1;
-        m_out.Message(Format("Process Error at line%d: ", line) + stapl::ErrorText(rc) + ".\r\n");
+        Tell(Format("Process Error at line%d: ", line) + stapl::ErrorText(rc) + ".\r\n");
     } else if (rc != 0) {
-        m_out.Message(Format("Unknown error code %d\r\n\r\n", rc));
+        Tell(Format("Unknown error code %d\r\n\r\n", rc));
     }
     Reset();
     if (m_cable)
@@ -187,6 +195,12 @@ int StaplDebugger::MiniStep(stapl::ManualTap& manual)
     return Finish(rc);
 }
 
+void StaplDebugger::Tell(const std::string& text)
+{
+    m_out.Message(text);
+    m_ui.ShowBox(text);
+}
+
 void StaplDebugger::MoveBreakpointsToStatements()
 {
     const char* told = nullptr;
@@ -206,7 +220,7 @@ void StaplDebugger::MoveBreakpointsToStatements()
         // Said once a Go, in the words of the first move.
         if (!told) {
             told = direction;
-            m_out.Message(std::string("One or more breakpoints are not positioned on valid lines.\r\nThese "
+            Tell(std::string("One or more breakpoints are not positioned on valid lines.\r\nThese "
                                       "breakpoints have been moved to the ") +
                           told + " valid line\r\n");
         }

@@ -44,6 +44,9 @@ public:
     // An information box (none in hidden mode) whose text the window also
     // writes to the log as a time-stamped line: a cable that is not ready.
     virtual void ShowMessageBox(const std::string& text) { (void)text; }
+    // An information box alone, for a report the status pane and the log
+    // already have: a stop at a breakpoint, the exit code, an error.
+    virtual void ShowBox(const std::string& text) { (void)text; }
 };
 
 class StaplDebugger {
@@ -91,6 +94,8 @@ public:
 private:
     bool Open();
     int Finish(int rc);
+    // A report for the status pane and the log, and in a box.
+    void Tell(const std::string& text);
     void MoveBreakpointsToStatements();
 
     StaplDocument& m_document;

@@ -107,6 +107,19 @@ public:
         });
     }
 
+    void ShowBox(const std::string& text) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            std::string shown = text;
+            // Without a log there is nothing to see there.
+            static const std::string kSeeLog = " (see log file for more details)";
+            if (m_run.m_context.LogFileName.empty())
+                if (const size_t at = shown.find(kSeeLog); at != std::string::npos)
+                    shown.erase(at, kSeeLog.size());
+            m_run.m_host.ShowLoggedMessageBox(shown);
+        });
+    }
+
 private:
     CDebugRun& m_run;
 };

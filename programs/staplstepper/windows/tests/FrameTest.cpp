@@ -307,6 +307,131 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
 }
 
+// No to saving an edited file takes the edits back before the run makes
+// the buffer read-only: the file runs as saved (its CRC matches), and the
+// window is no longer marked modified.
+TEST(StaplFrame, NoToSavingTakesTheEditsBackAndTheSavedTextRuns)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("hi.stp"), "ACTION A = P;\nPROCEDURE P;\nPRINT \"hi\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("hi.stp"));
+    ASSERT_NE(frame, nullptr);
+    // Saved once, with the CRC statement the save appends.
+    p.Key(Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = ReadText(p.File("hi.stp"));
+    ASSERT_NE(saved.find("CRC "), std::string::npos) << saved;
+    // PRINT "hi"; becomes PRINT "hi!";
+    p.Key(Qt::Key_Down);
+    p.Key(Qt::Key_Down);
+    p.Key(Qt::Key_End);
+    p.Key(Qt::Key_Left);
+    p.Key(Qt::Key_Left);
+    p.Keys(QStringLiteral("!"));
+    ASSERT_EQ(p.Buffer().Line(2), "PRINT \"hi!\";");
+    ASSERT_TRUE(frame->isWindowModified());
+    p.host.answer = false;
+    p.Key(Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    EXPECT_EQ(p.host.questions, std::vector<std::string>{"The current file has been modified.\r\nDo you want to save the changes?"});
+    EXPECT_EQ(p.Buffer().Line(2), "PRINT \"hi\";");
+    EXPECT_FALSE(frame->Document().IsModified());
+    EXPECT_FALSE(frame->isWindowModified());
+    EXPECT_EQ(ReadText(p.File("hi.stp")), saved);
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find("CRC matched"), std::string::npos) << pane;
+    EXPECT_NE(pane.find("hi\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane;
+    EXPECT_FALSE(frame->Document().IsReadOnly());
+}
+
+// The variables pane while stepping a FOR loop with a COMPARE: every
+// declaration, lookup and write of a scalar, the label passed, and the
+// waits' CYCLES and DELAY. The three bypass bits capture zeros, so each
+// compare passes.
+TEST(StaplFrame, TheVariablesPaneFollowsEachStepOfALoopWithACompare)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nBOOLEAN R;\n"
+                                  "IRSCAN 22, $3FFFFF;\nFOR I = 1 TO 2;\n"
+                                  "CHECK: DRSCAN 3, #111, COMPARE #000, #111, R;\n" // line 6
+                                  "NEXT I;\nWAIT 20 CYCLES;\nWAIT 3000 USEC;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kDebugWindow)->trigger();
+    ASSERT_TRUE(frame->InfoPaneShown());
+    const auto rows = [&] {
+        std::string shown;
+        QTreeWidget* pane = frame->GetInfoPane();
+        for (int i = 0; i < pane->topLevelItemCount(); ++i)
+            shown += pane->topLevelItem(i)->text(0).toStdString() + "=" + pane->topLevelItem(i)->text(1).toStdString() + ";";
+        return shown;
+    };
+    struct After {
+        const char* statement;
+        int next; // the 0-based line that runs next
+        const char* rows;
+    };
+    const After steps[] = {
+        {"INTEGER I", 3, "I=0;"},
+        {"BOOLEAN R", 4, "I=0;R=0;"},
+        {"IRSCAN", 5, "I=0;R=0;"},
+        {"FOR", 6, "I=1;R=0;"},
+        {"first compare", 7, "I=1;R=1;CHECK=0;"},
+        {"NEXT, again", 6, "I=2;R=1;CHECK=0;"},
+        {"second compare", 7, "I=2;R=1;CHECK=0;"},
+        {"NEXT, done", 8, "I=2;R=1;CHECK=0;"},
+        {"WAIT CYCLES", 9, "I=2;R=1;CHECK=0;CYCLES=20;"},
+        {"WAIT USEC", 10, "I=2;R=1;CHECK=0;CYCLES=20;DELAY=3 ms;"},
+    };
+    widgets::CTextView* view = frame->GetEditView();
+    view->setFocus();
+    for (const After& a : steps) {
+        QTest::keyClick(view, Qt::Key_F11);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000)) << a.statement;
+        EXPECT_EQ(view->Editor().GetCursorPos().line, a.next) << a.statement;
+        EXPECT_EQ(rows(), a.rows) << a.statement;
+    }
+    EXPECT_TRUE(p.host.boxes.empty());
+    QTest::keyClick(view, Qt::Key_F11);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"Exit code = 0 ... Process Done. No Error.\r\n"});
+}
+
+// A Go's moved breakpoint, its stop and the exit code are told in a box
+// as well as in the status pane; a user's Esc is not.
+TEST(StaplFrame, TheBreakpointTheStopAndTheExitCodeAreToldInABox)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("bp.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\n"
+                                "' the breakpoint is moved from here\n" // line 3
+                                "I = 1;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("bp.stp"));
+    ASSERT_NE(frame, nullptr);
+    frame->Document().Buffer().SetLineMark(3, widgets::kBreakpointMark, true, false);
+    const auto go = [&] {
+        QTest::keyClick(frame->GetEditView(), Qt::Key_F5);
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    ASSERT_TRUE(go());
+    const std::string moved = "One or more breakpoints are not positioned on valid lines.\r\n"
+                              "These breakpoints have been moved to the next valid line\r\n";
+    EXPECT_EQ(p.host.boxes, (std::vector<std::string>{moved, "Breakpoint detected.\r\n"}));
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 5) << "stopped on the next keyword line, EXIT";
+    ASSERT_TRUE(go());
+    EXPECT_EQ(p.host.boxes, (std::vector<std::string>{moved, "Breakpoint detected.\r\n",
+                                                      "Exit code = 0 ... Process Done. No Error.\r\n"}));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find("Breakpoint detected.\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane;
+    // Each report is written to the log once.
+    const std::string log = p.Log();
+    EXPECT_EQ(log.find("Breakpoint detected."), log.rfind("Breakpoint detected.")) << log;
+}
+
 // What the user sees of the run in a long program: a Go's breakpoint stop
 // puts the caret on its line, each step selects the statement that runs
 // next; both are brought into view. A failing statement is selected.

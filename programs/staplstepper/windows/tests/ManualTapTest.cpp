@@ -30,6 +30,7 @@
 #include "staplrunner/Output.h"
 #include "stepper/TextConversion.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
+#include "stepper/TapDiagram.h"
 #include "stepper/windows/TapDiagramView.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -160,6 +161,54 @@ TEST_F(MiniStep, AnIrscanByHandReadsTheIdcodesAndTheRunGoesOnFromThere)
     // The run's own DRSCAN reads the IDCODEs again from there.
     ASSERT_EQ(dbg.Step(), stapl::kStepDone) << out.messages;
     EXPECT_EQ(stepper::BitsToHex(dbg.Run()->BooleanArray("ID")), "1A5C0EFB2B6D1EFB3C7E2EFB");
+}
+
+// An IRSCAN whose value has fewer digits than its length: the shift tool
+// is offered all 8 bits ("01", not a 4-bit "1"), and Execute shifts them,
+// so the run's DRSCAN reads the IDCODE the instruction selected where the
+// BYPASS loaded before would read zeros.
+TEST_F(MiniStep, AnIrscansProposalHasTheScansWidthAndExecuteShiftsIt)
+{
+    std::string error;
+    board = sim::SimBoard::Load(TARKON_SOURCE_DIR "/sim/boards/svf_ir8.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    fnSetCable(const_cast<char*>("SIM")); // the cable on this board
+    doc.SetText("ACTION A = P;\nPROCEDURE P;\nBOOLEAN ID[32];\n"
+                "IRSCAN 8, $FF;\n"
+                "IRSCAN 8, $01;\n" // line 4: handed to the window
+                "DRSCAN 32, $00000000, CAPTURE ID[31..0];\nEXIT 0;\nENDPROC;\n");
+    QWidget gui;
+    staplstepper::QtManualTap hand(gui, [this] { return TapSetup(); }, nullptr);
+    while (dbg.CurrentLine() != 4)
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone) << out.messages;
+
+    host.profile["TAP SRL Setting/WriteLogFile"] = "TRUE";
+    std::string bits, buffer;
+    Script script;
+    script.Add("ManualTapDialog", [&](QWidget* w) {
+        const int shiftIr = stepper::TapControlId(TapState::ShiftIR, 197);
+        QTest::mouseClick(Find<QRadioButton>(w, ("state" + std::to_string(shiftIr)).c_str()), Qt::LeftButton);
+    });
+    script.Add("SrlFunctionsDialog", [&](QWidget* w) {
+        bits = Find<QLineEdit>(w, "bits")->text().toStdString();
+        buffer = static_cast<stepper::CSrlFunctionsDlg*>(w)->GetBitText();
+        QTest::mouseClick(Find<QPushButton>(w, "execute"), Qt::LeftButton);
+    });
+    script.Add("ManualTapDialog", [&](QWidget* w) { QTest::mouseClick(Find<QPushButton>(w, "done"), Qt::LeftButton); });
+    script.Start();
+    std::atomic<int> rc{-1};
+    std::thread worker([&] { rc = dbg.MiniStep(hand); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rc != -1; }, 20000));
+    worker.join();
+
+    EXPECT_EQ(script.Done(), 3u);
+    EXPECT_EQ(rc, stapl::kStepDone);
+    EXPECT_EQ(bits, "8");
+    EXPECT_EQ(buffer, "01");
+    EXPECT_EQ(log.rfind("SIR 8\tTDI (01) \r\nActual   TDO (", 0), 0u) << log;
+    ASSERT_EQ(dbg.Step(), stapl::kStepDone) << out.messages;
+    EXPECT_EQ(stepper::BitsToHex(dbg.Run()->BooleanArray("ID")), "F6D4F093");
 }
 
 TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
