@@ -15,6 +15,7 @@
 
 #include "dataconv/tests/TestSupport.h"
 #include "platform/system/Clock.h"
+#include "platform/system/PrivateTempFolder.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/fleet/ChildLauncher.h"
 #include "programs/fleet/FleetCables.h"
@@ -201,6 +202,9 @@ TEST_F(FleetStation, ARunLeavesTarkonsCableAndPortAsTheyWere)
     EXPECT_NE(stored.find("Port=0x0378\r\n"), std::string::npos) << stored;
     EXPECT_EQ(fleettest::Count(stored, "Cable="), 1) << stored;
     EXPECT_EQ(Names(m_config + "/tarkon"), configBefore);
+    // The boards' copies went when their Tarkons ended.
+    for (const std::string& name : Names(platform::PrivateTempFolder()))
+        EXPECT_NE(name.rfind("settings.", 0), 0u) << name;
 
     // At the user's desk: no station, only the board the SIM cable drives.
     const ScopedEnv desk("TARKON_SIM_STATION", nullptr);
