@@ -1,6 +1,7 @@
 #include "rules/ConverterRunner.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -89,8 +90,29 @@ private:
 
 // Starts the program; pid is its process id. search: a name without a
 // slash is looked up on PATH.
+// The caller's environment with the variables of overrides ("NAME=value")
+// set over it.
+std::vector<char*> Environment(const std::vector<std::string>& overrides)
+{
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const std::string& o) {
+            const std::size_t eq = o.find('=');
+            return entry.size() > eq && entry.compare(0, eq + 1, o, 0, eq + 1) == 0;
+        });
+        if (!replaced)
+            env.push_back(*e);
+    }
+    for (const std::string& o : overrides)
+        env.push_back(const_cast<char*>(o.c_str()));
+    env.push_back(nullptr);
+    return env;
+}
+
 bool Launch(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-            int outputFd, bool search, pid_t& pid, int errorFd = -1)
+            int outputFd, bool search, pid_t& pid, int errorFd = -1,
+            const std::vector<std::string>* overrides = nullptr)
 {
     FileActions actions;
     if (program.empty() || !actions.Prepare(workDir, outputFd, errorFd))
@@ -117,7 +139,11 @@ bool Launch(const std::string& program, const std::vector<std::string>& args, co
 
     const SpawnAttributes attributes;
     const auto spawn = lookUp ? posix_spawnp : posix_spawn;
-    return spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), environ) == 0;
+    std::vector<char*> env;
+    if (overrides)
+        env = Environment(*overrides);
+    return spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), overrides ? env.data() : environ) ==
+           0;
 }
 
 void Judge(int status, ProcessResult& result)
@@ -224,9 +250,15 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
 int StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                std::string& error)
 {
+    return StartChild(program, args, workDir, {}, error);
+}
+
+int StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+               const std::vector<std::string>& env, std::string& error)
+{
     pid_t pid = 0;
     errno = 0;
-    if (!Launch(program, args, workDir, -1, false, pid)) {
+    if (!Launch(program, args, workDir, -1, false, pid, -1, env.empty() ? nullptr : &env)) {
         error = errno ? std::strerror(errno) : "The program could not be started.";
         return 0;
     }

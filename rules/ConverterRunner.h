@@ -45,6 +45,10 @@ int StartProcess(const std::string& program, const std::vector<std::string>& arg
 // (error then says why).
 int StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
                std::string& error);
+// The same, with the variables of env (each "NAME=value") set for the child
+// over the caller's environment.
+int StartChild(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+               const std::vector<std::string>& env, std::string& error);
 
 // How a wait on a started child came out.
 enum class ChildWait {

@@ -218,17 +218,14 @@ int Run(AteWriter& w, const XcfProject& project, const Pins& pins, const std::st
         first = false;
         ChainNotes(w, *chain);
         result = ChainVectors(w, in, pins);
-        if (result != kPass) {
-            w.RemoveWritten();
+        if (result != kPass)
             return result;
-        }
         ChainEnd(w);
         w.Close();
         if (w.Error() != 0)
             return w.Error();
     }
-    w.Close();
-    return w.Error();
+    return w.Commit();
 }
 
 } // namespace

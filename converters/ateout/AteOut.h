@@ -10,6 +10,8 @@ class XcfProject;
 // "teral200", "tst"): one file, or numbered files split by vectorsPerFile.
 // 0, or -8 a vector file or the project missing, -20 out of memory, -70 an
 // output or configuration file that cannot be opened, or an unknown dialect.
+// The files are written beside their targets and replace them only when the
+// whole run succeeded: a run that fails leaves every target as it was.
 extern "C" int DoHP(char* jtagVectors, char* legacyVectors, char* dialect, int vectorsPerFile, char* outFile,
                     char* header, int numbered, char* dialectParam, int* fileCount, XcfProject* project,
                     int legacyPinNames, int splitAtClock);

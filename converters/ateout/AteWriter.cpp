@@ -8,6 +8,7 @@
 
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/Dialects.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace ateout {
 
@@ -154,16 +155,26 @@ std::string AteWriter::FileName(int number) const
 int AteWriter::Open(const std::string& name, bool append)
 {
     Close();
-    m_file = std::fopen(name.c_str(), append ? "ab" : "wb");
+    std::string path = name;
+    if (!append) {
+        // Written by a path of its own, so that thousands of split files
+        // hold no stream each until they go in place.
+        auto output = std::make_unique<platform::AtomicFile>();
+        if (!output->OpenForPath(name)) {
+            Fail(kCannotCreate);
+            return kCannotCreate;
+        }
+        path = output->GetPath();
+        m_outputs.push_back(std::move(output));
+    }
+    m_file = std::fopen(path.c_str(), append ? "ab" : "wb");
     if (!m_file) {
         Fail(kCannotCreate);
         return kCannotCreate;
     }
-    m_currentName = name;
-    if (!append) {
-        m_written.push_back(name);
+    m_currentName = path;
+    if (!append)
         ++m_filesOpened;
-    }
     return kPass;
 }
 
@@ -195,12 +206,20 @@ void AteWriter::Close()
     m_file = nullptr;
 }
 
-void AteWriter::RemoveWritten()
+int AteWriter::Commit()
 {
     Close();
-    for (const std::string& name : m_written)
-        std::remove(name.c_str());
-    m_written.clear();
+    if (m_error != 0)
+        return m_error;
+    for (const std::unique_ptr<platform::AtomicFile>& output : m_outputs) {
+        if (!output->Commit()) {
+            Fail(kCannotCreate);
+            return kCannotCreate;
+        }
+        ++m_filesKept;
+    }
+    m_outputs.clear();
+    return kPass;
 }
 
 bool AteWriter::SplitDue() const

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class AtomicFile;
+}
+
 namespace ateout {
 
 class Dialect;
@@ -52,15 +56,17 @@ public:
     }
 
     // Files: the first one, a split to the next numbered one, appending for a
-    // second chain, and removing what a failed run wrote.
+    // second chain. Each is written beside its target and replaces it only
+    // when Commit puts the whole run in place: a run that fails leaves every
+    // target as it was.
     int OpenFirst();
     void Split(bool userHeader);
     int Reopen();
     void Close();
-    void RemoveWritten();
+    int Commit();
     int FilesOpened() const { return m_filesOpened; }
-    // The files this run wrote and left in place.
-    int FilesKept() const { return static_cast<int>(m_written.size()); }
+    // The files this run put in place.
+    int FilesKept() const { return m_filesKept; }
 
     // Counting and splitting.
     void Count(int vectors)
@@ -94,9 +100,10 @@ private:
     PinLayout m_pins;
     std::unique_ptr<Dialect> m_dialect;
     std::FILE* m_file = nullptr;
-    std::string m_currentName;
-    std::vector<std::string> m_written;
+    std::string m_currentName; // where the current file's bytes go until Commit
+    std::vector<std::unique_ptr<platform::AtomicFile>> m_outputs;
     int m_filesOpened = 0;
+    int m_filesKept = 0;
     int m_nextNumber = 0;
     int m_fileVectors = 0;
     long m_runVectors = 0;

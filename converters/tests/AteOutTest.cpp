@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -406,15 +407,69 @@ TEST_F(AteOut, RefusalsCreateNothing)
     EXPECT_EQ(atetest::Run(a).result, -70);
 }
 
-TEST_F(AteOut, MissingVectorFileEndsTheRunAndKeepsTheOpening)
+struct FailingRun {
+    const char* name;
+    const char* dialect;
+    const char* vectors; // the JTAG vector file; null: it is missing
+    const char* param;   // the GenRad configuration file, when it is missing
+    int result;
+};
+
+const FailingRun kFailingRuns[] = {
+    {"MissingVectorFile", "hp3070", nullptr, "", -8},
+    {"MissingGenradConfiguration", "genrad", "01C0X\n", "absent.cfg", -70},
+    {"ShortVectorLine", "hp3070", "01C0X\n01C\n", "", -8},
+    {"ShortVectorLineAfterASplit", "tst", "01C0X\nN$ wait 1\n01C0X\nN$ wait 1\n01C\n", "", -8},
+};
+
+class AteFailingRun : public AteOut, public testing::WithParamInterface<FailingRun> {};
+
+// The program a failing run was pointed at, single or numbered, is left as
+// it was, and nothing of the run is left beside it.
+TEST_P(AteFailingRun, LeavesTheExistingFilesAsTheyWere)
 {
-    Args a = Base("hp3070", "");
-    a.jtag = dir.File("absent.tst");
-    EXPECT_EQ(atetest::Run(a).result, -8);
-    EXPECT_NE(TextOf(a.out).find("!N$\t\tBrenvok"), std::string::npos);
+    const FailingRun& c = GetParam();
+    for (const int numbered : {0, 1}) {
+        Args a = Base(c.dialect, c.vectors ? c.vectors : "");
+        if (!c.vectors)
+            a.jtag = dir.File("absent.tst");
+        if (*c.param)
+            a.param = dir.File(c.param);
+        a.numbered = numbered;
+        a.vectorsPerFile = numbered;
+        const std::string extension = std::string(".") + (std::string(c.dialect) == "genrad" ? "gr"
+                                                          : std::string(c.dialect) == "tst" ? "tst"
+                                                                                            : "pcf");
+        const std::vector<std::string> targets =
+            numbered ? std::vector<std::string>{ateout::NumberedFileName(a.out, 0, extension),
+                                                ateout::NumberedFileName(a.out, 1, extension)}
+                     : std::vector<std::string>{a.out};
+        for (const std::string& t : targets)
+            qortest::WriteText(t, "the board's program of yesterday\r\n");
+        const std::filesystem::path folder = std::filesystem::path(a.out).parent_path();
+        std::set<std::string> before;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            before.insert(e.path().filename().string());
+
+        const atetest::Outcome o = atetest::Run(a);
+
+        EXPECT_EQ(o.result, c.result) << "numbered " << numbered;
+        EXPECT_EQ(o.files, 0) << "numbered " << numbered;
+        for (const std::string& t : targets)
+            EXPECT_EQ(TextOf(t), "the board's program of yesterday\n") << t;
+        std::set<std::string> after;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            after.insert(e.path().filename().string());
+        EXPECT_EQ(after, before) << "numbered " << numbered;
+        for (const std::string& t : targets)
+            std::filesystem::remove(t);
+    }
 }
 
-TEST_F(AteOut, ShortVectorLineFailsTheChainAndRemovesTheProgram)
+INSTANTIATE_TEST_SUITE_P(Inputs, AteFailingRun, testing::ValuesIn(kFailingRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AteOut, AFailingRunCreatesNoProgram)
 {
     Args a = Base("hp3070", "01C0X\n01C\n");
     const atetest::Outcome o = atetest::Run(a);
@@ -425,6 +480,25 @@ TEST_F(AteOut, ShortVectorLineFailsTheChainAndRemovesTheProgram)
     a.vectorsPerFile = 1;
     EXPECT_EQ(atetest::Run(a).result, -8);
     EXPECT_TRUE(Numbered(".pcf").empty());
+    a = Base("hp3070", "");
+    a.jtag = dir.File("absent.tst");
+    EXPECT_EQ(atetest::Run(a).result, -8);
+    EXPECT_FALSE(std::filesystem::exists(a.out));
+}
+
+TEST_F(AteOut, ASucceedingRunReplacesTheProgramKeepingItsMode)
+{
+    Args a = Base("tst", "01C0X\n");
+    qortest::WriteText(a.out, "old\r\n");
+    std::filesystem::permissions(a.out, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                            std::filesystem::perms::group_read);
+    const atetest::Outcome o = atetest::Run(a);
+    ASSERT_EQ(o.result, 0);
+    EXPECT_EQ(o.files, 1);
+    EXPECT_NE(TextOf(a.out).find("N$BRENVOK_NOTE \"DEVICE\""), std::string::npos) << TextOf(a.out);
+    EXPECT_EQ(std::filesystem::status(a.out).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
 }
 
 } // namespace

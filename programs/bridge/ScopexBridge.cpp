@@ -124,6 +124,7 @@ int ScopexBridge::SetCableType(const std::string& cable)
             result = fnJumpState(RESET);
         if (result < 0)
             SetError(CableText(result, Caller::kUsb));
+        KeepCableResult(result);
         return result;
     }
     if (fnGetUSBSupport())
@@ -132,15 +133,20 @@ int ScopexBridge::SetCableType(const std::string& cable)
     const int os = m_cable.Check_Operating_System();
     if (os < 0) {
         SetError(kOsText);
+        KeepCableResult(os);
         return os;
     }
     m_cable.SetPortAddresses(fnGetOutputPort(), fnGetInputPort());
     const int result = m_cable.Check_Cable_Power();
     // A name no cable has selects nothing: the shifts stay on the cable before.
-    if (result == kCableTypeUnknown)
+    if (result == kCableTypeUnknown) {
         fnSetCable(previous.c_str());
+        SetError(CableText(result, Caller::kParallel));
+        return result;
+    }
     if (result < 0)
         SetError(CableText(result, Caller::kParallel));
+    KeepCableResult(result);
     return result;
 }
 
@@ -192,6 +198,7 @@ int ScopexBridge::CheckCable()
     const int os = m_cable.Check_Operating_System();
     if (os < 0) {
         SetError(kOsText);
+        KeepCableResult(os);
         return os;
     }
     WritePinImages();
@@ -199,6 +206,7 @@ int ScopexBridge::CheckCable()
     const int result = m_cable.Check_Cable_Power();
     if (result < 0)
         SetError(CableText(result, Caller::kParallel));
+    KeepCableResult(result);
     return result;
 }
 
@@ -207,11 +215,13 @@ int ScopexBridge::AutoDetectCable()
     const int os = m_cable.Check_Operating_System();
     if (os < 0) {
         SetError(kOsText);
+        KeepCableResult(os);
         return os;
     }
     const int result = m_cable.AutoDetect_Cable_Power();
     if (result < 0)
         SetError(CableText(result, Caller::kDetect));
+    KeepCableResult(result);
     return result;
 }
 
@@ -220,7 +230,36 @@ int ScopexBridge::Close()
     const int result = m_cable.CloseDrivers();
     if (result < 0)
         SetError("Unable to close the driver.");
+    m_cableFailure = kCableMissing;
+    m_cableFailureText = "The cable was closed.";
     return result;
+}
+
+void ScopexBridge::KeepCableResult(int result)
+{
+    m_cableFailure = result < 0 ? result : kCableOk;
+    m_cableFailureText = result < 0 ? m_error : std::string();
+}
+
+int ScopexBridge::CableOpen(const char* call)
+{
+    if (m_cableFailure == kCableOk)
+        return kCableOk;
+    SetError(std::string(call) + ": no cable is open: " + m_cableFailureText);
+    return m_cableFailure;
+}
+
+int ScopexBridge::CableResult(const char* call, int result)
+{
+    std::string why;
+    const int held = cablelink::TakeCableFailure(why);
+    if (result >= 0 && held == kCableOk)
+        return result;
+    const int code = result < 0 ? result : held;
+    if (why.empty())
+        why = code == kCableNoPath ? "the TAP's state is not known (Reset first)." : CableText(code, Caller::kParallel);
+    SetError(std::string(call) + ": " + why);
+    return code;
 }
 
 void ScopexBridge::ResetHeaderTrailer()
@@ -386,25 +425,35 @@ std::string ScopexBridge::GetDeviceDataFile(int index) const
 
 int ScopexBridge::Reset()
 {
-    return fnJumpState(RESET);
+    if (const int r = CableOpen("Reset"); r < 0)
+        return r;
+    return CableResult("Reset", fnJumpState(RESET));
 }
 
 int ScopexBridge::RunTestIdle()
 {
-    fnJumpState(IDLE);
-    RunTCK(3);
-    fnDelay(1.0f);
-    return 0;
+    if (const int r = CableOpen("RunTestIdle"); r < 0)
+        return r;
+    const int moved = fnJumpState(IDLE);
+    if (moved >= 0) {
+        RunTCK(3);
+        fnDelay(1.0f);
+    }
+    return CableResult("RunTestIdle", moved < 0 ? moved : 0);
 }
 
 int ScopexBridge::DR_Pause()
 {
-    return fnJumpState(PAUSE_DR);
+    if (const int r = CableOpen("DR_Pause"); r < 0)
+        return r;
+    return CableResult("DR_Pause", fnJumpState(PAUSE_DR));
 }
 
 int ScopexBridge::IR_Pause()
 {
-    return fnJumpState(PAUSE_IR);
+    if (const int r = CableOpen("IR_Pause"); r < 0)
+        return r;
+    return CableResult("IR_Pause", fnJumpState(PAUSE_IR));
 }
 
 bool ScopexBridge::Shift(bool dataRegister, int bitCount, const uint8_t* tdi, std::size_t tdiBytes,
@@ -420,17 +469,26 @@ bool ScopexBridge::Shift(bool dataRegister, int bitCount, const uint8_t* tdi, st
                  std::to_string(tdi ? tdiBytes : 0) + ".");
         return false;
     }
+    const char* call = dataRegister ? "ShiftDR" : "ShiftIR";
+    if (CableOpen(call) < 0)
+        return false;
     jtagShiftBitStream in;
     jtagShiftBitStream out;
     in.InitBuffer(bitCount);
     out.InitBuffer(bitCount);
     for (std::size_t i = n; i-- > 0;)
         in.SequentialWrite(tdi[i]);
+    int result = kCableOk;
     if (dataRegister) {
-        fnJumpState(PAUSE_DR);
-        fnJumpState(SHIFT_DR);
+        result = fnJumpState(PAUSE_DR);
+        if (result >= 0)
+            result = fnJumpState(SHIFT_DR);
     }
-    iscShiftData(dataRegister ? kScanDR : 0, in, &out);
+    if (result >= 0)
+        result = iscShiftData(dataRegister ? kScanDR : 0, in, &out);
+    // What came back from a shift that failed is no register's contents.
+    if (CableResult(call, result) < 0)
+        return false;
     tdo.resize(n);
     out.ResetIndex();
     for (std::size_t i = n; i-- > 0;)

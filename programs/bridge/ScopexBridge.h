@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cable/CInterface.h"
+#include "cable/CableLink.h"
 #include "programs/bridge/ChainList.h"
 
 // What the Java cable bridge does, apart from JNI: one cable, one device
@@ -63,12 +64,15 @@ public:
     std::string GetDeviceBypassData(int index) const;
     std::string GetDeviceDataFile(int index) const;
 
+    // The TAP moves: 0, or the cable's failure with its text: the failure
+    // of the last open or check while no cable is open, else the move's.
     int Reset();
     int RunTestIdle();
     int DR_Pause();
     int IR_Pause();
     // False, with the error text, when tdi holds fewer than (bitCount+7)/8
-    // bytes (or is null while bits are asked for); tdo then stays empty.
+    // bytes (or is null while bits are asked for), when no cable is open or
+    // when the shift failed; tdo then stays empty.
     bool ShiftIR(int bitCount, const uint8_t* tdi, std::size_t tdiBytes, std::vector<uint8_t>& tdo);
     bool ShiftDR(int bitCount, const uint8_t* tdi, std::size_t tdiBytes, std::vector<uint8_t>& tdo);
     void ENDIR(int state);
@@ -93,6 +97,15 @@ private:
     const chainlister::DeviceRecord* At(int index) const;
     std::string IndexText(int index, const std::string chainlister::DeviceRecord::*field) const;
     bool Shift(bool dataRegister, int bitCount, const uint8_t* tdi, std::size_t tdiBytes, std::vector<uint8_t>& tdo);
+    // What an open, a check or a close left: the cable is open after a
+    // result of 0 or more.
+    void KeepCableResult(int result);
+    // 0 when the cable is open, else its failure, with the error text
+    // naming the call.
+    int CableOpen(const char* call);
+    // The move's or the engine's held failure (a pin write that reached no
+    // port), with the error text naming the call; 0 when neither failed.
+    int CableResult(const char* call, int result);
     // Header or trailer bits of devices first..last through the setters.
     void SetBypassSide(int first, int last, void (*setIR)(int, const unsigned char*, bool),
                        void (*setDR)(int, const unsigned char*, bool));
@@ -106,6 +119,9 @@ private:
     bool m_keyAttached = false;
     int m_target = -1;
     std::vector<chainlister::DeviceRecord> m_devices;
+    // No cable is open until an open or a check succeeds.
+    int m_cableFailure = kCableMissing;
+    std::string m_cableFailureText = "No cable was opened.";
 };
 
 // The one instance a Java program drives.

@@ -98,7 +98,8 @@ const uint8_t* DataOf(const Bytes& b)
 using ShiftFn = bool (bridge::ScopexBridge::*)(int, const uint8_t*, std::size_t, std::vector<uint8_t>&);
 using EndFn = void (bridge::ScopexBridge::*)(int, const uint8_t*, std::size_t);
 
-// Null (with the error text) when the TDI array is short.
+// Null (with the error text) when the TDI array is short, no cable is open
+// or the shift failed.
 jbyteArray Shift(JNIEnv* env, ShiftFn fn, jint bitCount, jbyteArray tdi)
 {
     const Bytes in = ReadBytes(env, tdi);

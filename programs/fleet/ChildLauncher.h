@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,12 +35,24 @@ public:
 };
 
 // The system form: the child's standard streams on /dev/null, its exit
-// status as the signed byte Tarkon's negative codes come back as.
+// status as the signed byte Tarkon's negative codes come back as. Each
+// child reads a copy of the user's settings, made in a private folder as it
+// starts and removed when it ended: what a board's Tarkon stores there (the
+// cable and port of its command line among them) is neither the user's nor
+// another child's.
 class SystemChildLauncher final : public ChildLauncher {
 public:
+    SystemChildLauncher() = default;
+    SystemChildLauncher(const SystemChildLauncher&) = delete;
+    SystemChildLauncher& operator=(const SystemChildLauncher&) = delete;
+    ~SystemChildLauncher() override;
+
     int Start(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
               std::string& error) override;
     ChildStatus Wait(int id, std::chrono::milliseconds atMost) override;
+
+private:
+    std::map<int, std::string> m_settings; // child id: its settings folder
 };
 
 } // namespace fleet

@@ -205,8 +205,14 @@ TEST_F(BridgeOnSim, EachDeviceAnswersWithTheOthersBypassed)
 
 TEST_F(BridgeOnSim, ShiftEdges)
 {
+    // From a TAP state the engine does not know no shift can be made.
     std::vector<uint8_t> tdo = {1, 2};
-    EXPECT_TRUE(b.ShiftDR(0, nullptr, 0, tdo));
+    EXPECT_FALSE(b.ShiftDR(0, nullptr, 0, tdo));
+    EXPECT_TRUE(tdo.empty());
+    EXPECT_EQ(b.GetErrorMessage(), "ShiftDR: the TAP's state is not known (Reset first).");
+    ASSERT_EQ(b.Reset(), 0);
+    tdo = {1, 2};
+    EXPECT_TRUE(b.ShiftDR(0, nullptr, 0, tdo)) << b.GetErrorMessage();
     EXPECT_TRUE(tdo.empty());
     const uint8_t one = 0;
     EXPECT_FALSE(b.ShiftDR(9, &one, 1, tdo));
@@ -259,5 +265,67 @@ const CableCase kCableCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, BridgeCableFault, ::testing::ValuesIn(kCableCases),
                          [](const ::testing::TestParamInfo<CableCase>& info) { return info.param.name; });
+
+// Every TAP call and shift of a bridge whose cable is not open: the cable's
+// failure, and no register contents made up.
+void ExpectNoCable(ScopexBridge& b, int code)
+{
+    EXPECT_EQ(b.Reset(), code);
+    EXPECT_NE(b.GetErrorMessage().find("Reset: no cable is open"), std::string::npos) << b.GetErrorMessage();
+    EXPECT_EQ(b.RunTestIdle(), code);
+    EXPECT_EQ(b.DR_Pause(), code);
+    EXPECT_EQ(b.IR_Pause(), code);
+    std::vector<uint8_t> tdo = {7};
+    const uint8_t zeros[4] = {};
+    EXPECT_FALSE(b.ShiftDR(32, zeros, 4, tdo));
+    EXPECT_TRUE(tdo.empty());
+    EXPECT_NE(b.GetErrorMessage().find("ShiftDR: no cable is open"), std::string::npos) << b.GetErrorMessage();
+    const uint8_t idcode = 0x01;
+    EXPECT_FALSE(b.ShiftIR(6, &idcode, 1, tdo));
+    EXPECT_NE(b.GetErrorMessage().find("ShiftIR: no cable is open"), std::string::npos) << b.GetErrorMessage();
+}
+
+TEST_P(BridgeCableFault, TapCallsAndShiftsGiveTheCablesFailure)
+{
+    const CableCase& c = GetParam();
+    std::shared_ptr<sim::SimBoard> board = sim::CurrentBoard();
+    ASSERT_TRUE(board);
+    board->SetPowered(c.powered);
+    board->SetPlugged(c.plugged);
+    ScopexBridge b;
+    b.SetCablePort(0x378);
+    EXPECT_EQ(b.SetCableType("SIM"), c.code);
+    // The board comes back, but nothing opened the cable again.
+    board->SetPowered(true);
+    board->SetPlugged(true);
+    ExpectNoCable(b, c.code);
+    EXPECT_NE(b.GetErrorMessage().find(c.text), std::string::npos) << b.GetErrorMessage();
+    EXPECT_EQ(b.CheckCable(), 0) << b.GetErrorMessage();
+    EXPECT_EQ(b.Reset(), 0) << b.GetErrorMessage();
+    b.Close();
+}
+
+TEST(BridgeNoCable, NeverOpenedOrClosedGivesNoData)
+{
+    ScopexBridge never;
+    ExpectNoCable(never, kCableMissing);
+    ScopexBridge closed;
+    closed.SetCablePort(0x378);
+    ASSERT_GE(closed.SetCableType("SIM"), 0) << closed.GetErrorMessage();
+    EXPECT_EQ(closed.Reset(), 0);
+    closed.Close();
+    ExpectNoCable(closed, kCableMissing);
+}
+
+TEST(BridgeNoCable, AParallelCableWithoutItsPort)
+{
+    ScopexBridge b;
+    b.SetCablePort(0x378);
+    const int code = b.SetCableType("BRENVOK");
+    if (code >= 0)
+        GTEST_SKIP() << "this machine has a parallel port at 0x378";
+    ExpectNoCable(b, code);
+    b.Close();
+}
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "dataconv/tests/TestSupport.h"
 #include "platform/system/Clock.h"
+#include "platform/system/PrivateTempFolder.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/fleet/ChildLauncher.h"
 #include "programs/fleet/FleetCables.h"
@@ -24,6 +25,7 @@
 #include "programs/fleet/JOBProject.h"
 #include "programs/fleet/JobCodec.h"
 #include "programs/fleet/tests/FleetTestSupport.h"
+#include "rules/ConverterRunner.h"
 
 namespace {
 
@@ -58,9 +60,10 @@ class FleetStation : public ::testing::Test {
 protected:
     FleetStation()
         : m_station(Make("station")), m_work(Make("work")), m_run(Make("run")),
+          m_config(Make("config")),
           m_env{{"TARKON_SIM_STATION", m_station.c_str()},
                 {"XDG_RUNTIME_DIR", m_run.c_str()},
-                {"XDG_CONFIG_HOME", Make("config").c_str()},
+                {"XDG_CONFIG_HOME", m_config.c_str()},
                 {"XDG_STATE_HOME", Make("state").c_str()}}
     {
         fs::permissions(m_run, fs::perms::owner_all, fs::perm_options::replace);
@@ -111,7 +114,7 @@ protected:
 
     fleettest::Folder m_folder;
     const int m_faulty = 5;
-    std::string m_station, m_work, m_run;
+    std::string m_station, m_work, m_run, m_config;
     ScopedEnv m_env[4];
     fleet::RecordingUi m_ui;
     fleet::FleetOutput m_out{m_ui};
@@ -178,6 +181,39 @@ TEST_F(FleetStation, EightBoardsAreProgrammedInParallel)
     EXPECT_EQ(Names(m_station), station);
     EXPECT_EQ(Names(m_work), work);
     EXPECT_EQ(Names(fleettest::BinDir()), binBefore);
+}
+
+// The user's Tarkon works on the simulated board; a Fleet run of two USB
+// boards leaves that cable in Tarkon's profile, and Tarkon's next Download
+// uses it.
+TEST_F(FleetStation, ARunLeavesTarkonsCableAndPortAsTheyWere)
+{
+    const std::string profile = Make("config/tarkon") + "/Tarkon.ini";
+    fleettest::WriteText(profile, "[Port and Cable Setting]\r\nCable=SIM\r\nPort=0x0378\r\n");
+    ASSERT_EQ(m_view.OpenJob(WriteJob(false, {"FTUSB-0", "FTUSB-1"})), 1);
+    const std::set<std::string> configBefore = Names(m_config + "/tarkon");
+
+    m_view.Download();
+
+    for (int k = 1; k <= 2; ++k)
+        ASSERT_EQ(m_ui.Board(k).state, BoardState::Pass) << "board " << k << "\n" << m_ui.status;
+    const std::string stored = fleettest::ReadText(profile);
+    EXPECT_NE(stored.find("Cable=SIM\r\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Port=0x0378\r\n"), std::string::npos) << stored;
+    EXPECT_EQ(fleettest::Count(stored, "Cable="), 1) << stored;
+    EXPECT_EQ(Names(m_config + "/tarkon"), configBefore);
+    // The boards' copies went when their Tarkons ended.
+    for (const std::string& name : Names(platform::PrivateTempFolder()))
+        EXPECT_NE(name.rfind("settings.", 0), 0u) << name;
+
+    // At the user's desk: no station, only the board the SIM cable drives.
+    const ScopedEnv desk("TARKON_SIM_STATION", nullptr);
+    const rules::ProcessResult tarkon =
+        rules::RunProcess(fleettest::BinDir() + "/tarkon", {"-if", Work("chain.xcf"), "-o", "-logfile", Work("Tarkon.log")},
+                          m_work);
+    EXPECT_TRUE(tarkon.Succeeded()) << "tarkon ended with " << tarkon.exitCode << ":\n"
+                                    << fleettest::ReadText(Work("Tarkon.log"));
+    EXPECT_NE(fleettest::ReadText(profile).find("Cable=SIM\r\n"), std::string::npos);
 }
 
 TEST_F(FleetStation, InSerialModeTwoBoardsMayShareAPort)

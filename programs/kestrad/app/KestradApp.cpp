@@ -23,6 +23,7 @@
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/FileLocations.h"
 #include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineSettings.h"
 
@@ -56,6 +57,7 @@ CKestradApp::CKestradApp(tarkon::ShellContext& context) : m_context(context)
     // file; it reads no custom-device file at start.
     m_context.profilePath = platform::Settings::UserFile("Kestrad.ini");
     m_context.iniFileLeaf = "Kestrad.ini";
+    m_context.logFileLeaf = "Kestrad.log";
     m_context.customDeviceLeaf.clear();
 }
 
@@ -109,17 +111,10 @@ int CKestradApp::PrepareLogFile()
         return 0;
     }
     if (m_context.g_strLogFileName.empty()) {
+        // Kestrad's working directory is never the program's folder: without
+        // one of the user's it is their state folder.
         const std::string name = tarkon::ReadSetting(m_context, "Log File Options", "Name");
-        if (!name.empty()) {
-            m_context.g_strLogFileName = name;
-        } else {
-            // Linux has no program folder for logs: the user's state folder.
-            const std::string state = platform::Settings::StateDirectory();
-            const std::string dir = state.empty() ? m_context.g_strWorkingDir : state + "/tarkon";
-            std::error_code ec;
-            std::filesystem::create_directories(dir, ec);
-            m_context.g_strLogFileName = dir + "/Kestrad.log";
-        }
+        m_context.g_strLogFileName = name.empty() ? tarkon::DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
     const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)

@@ -80,6 +80,9 @@ struct ShellContext {
     // The program's own names of the fallback settings file and of the
     // custom devices (empty: none are read).
     std::string iniFileLeaf = "Tarkon.ini";
+    // The program's own log in its working directory, unless the settings
+    // name another: no program clears the log of another.
+    std::string logFileLeaf = "Tarkon.log";
     std::string customDeviceLeaf = "Custom.xdf";
 
     // The device database in force, and the database dialog's cached copy

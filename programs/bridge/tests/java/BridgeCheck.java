@@ -35,6 +35,19 @@ public final class BridgeCheck {
         return (tdo[0] & 0xFF) << 24 | (tdo[1] & 0xFF) << 16 | (tdo[2] & 0xFF) << 8 | (tdo[3] & 0xFF);
     }
 
+    // While no cable is open the TAP calls give the cable's failure and a
+    // shift gives no data, each with its text.
+    private static void noCable(int code, String when) {
+        same(code, ScopexDriver.Reset(), "Reset " + when);
+        same(code, ScopexDriver.RunTestIdle(), "RunTestIdle " + when);
+        same(code, ScopexDriver.DR_Pause(), "DR_Pause " + when);
+        same(code, ScopexDriver.IR_Pause(), "IR_Pause " + when);
+        same(null, ScopexDriver.ShiftDR(32, new byte[4]), "ShiftDR " + when);
+        String text = ScopexDriver.GetErrorMessage();
+        check(text.startsWith("ShiftDR: no cable is open: "), "ShiftDR's text " + when + ": " + text);
+        same(null, ScopexDriver.ShiftIR(8, new byte[] {0x01}), "ShiftIR " + when);
+    }
+
     public static void main(String[] args) {
         System.load(args[0]);
         String programDir = args[1];
@@ -84,6 +97,13 @@ public final class BridgeCheck {
         same(0, ScopexDriver.IR_Pause(), "IR_Pause");
         same(0, ScopexDriver.ScanChain(), "ScanChain");
         check(ScopexDriver.Close() >= 0, "Close");
+        noCable(-5, "after Close");
+
+        // A parallel cable whose port this machine lacks opens nothing.
+        int brenvok = ScopexDriver.SetCableType("BRENVOK");
+        if (brenvok < 0)
+            noCable(brenvok, "after SetCableType(BRENVOK) = " + brenvok);
+        ScopexDriver.Close();
         System.exit(failures == 0 ? 0 : 1);
     }
 }

@@ -29,6 +29,7 @@
 #include "programs/tarkon/shell/startup/ProgrammingJob.h"
 #include "programs/tarkon/shell/startup/StartupWindows.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
+#include "programs/tarkon/shell/support/FileLocations.h"
 
 namespace tarkon {
 namespace {
@@ -157,7 +158,7 @@ int CTarkonApp::PrepareLogFile()
     }
     if (m_context.g_strLogFileName.empty()) {
         const std::string name = ReadSetting(m_context, "Log File Options", "Name");
-        m_context.g_strLogFileName = name.empty() ? m_context.g_strWorkingDir + "/Tarkon.log" : name;
+        m_context.g_strLogFileName = name.empty() ? DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
     const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)

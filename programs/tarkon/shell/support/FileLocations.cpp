@@ -74,9 +74,9 @@ std::string DirectoryField(const std::string& text)
     return Trim(s);
 }
 
-std::string DefaultLogFile(const std::string& workingDir)
+std::string DefaultLogFile(const ShellContext& context, const std::string& workingDir)
 {
-    return workingDir + "/Tarkon.log";
+    return workingDir + "/" + context.logFileLeaf;
 }
 
 FileLocationValues ReadFileLocations(ShellContext& context)
@@ -91,7 +91,7 @@ FileLocationValues ReadFileLocations(ShellContext& context)
     v.writeLog = IsOn(ReadSetting(context, kLogOptions, "Write"));
     if (v.writeLog) {
         const std::string name = ReadSetting(context, kLogOptions, "Name");
-        v.logFile = name.empty() ? DefaultLogFile(v.workingDir) : name;
+        v.logFile = name.empty() ? DefaultLogFile(context, v.workingDir) : name;
         v.clearLog = IsOn(ReadSetting(context, kLogOptions, "Clear"));
     } else {
         v.clearLog = false;

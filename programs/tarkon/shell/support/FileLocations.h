@@ -25,8 +25,9 @@ FileLocationValues ReadFileLocations(ShellContext& context);
 // blanks trimmed.
 std::string DirectoryField(const std::string& text);
 
-// The log file's name while the log is switched on anew.
-std::string DefaultLogFile(const std::string& workingDir);
+// The program's log file in a working directory: its name while the
+// settings name none, and while the log is switched on anew.
+std::string DefaultLogFile(const ShellContext& context, const std::string& workingDir);
 
 // Every check of Save and Apply, before either changes anything: the
 // working directory takes a file, the database directory holds the device

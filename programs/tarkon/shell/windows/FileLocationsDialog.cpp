@@ -116,7 +116,7 @@ void CFileLocationsDlg::OnWriteLogFile()
     m_bClearLogFile = m_bWriteLogFile;
     // The log goes into the working directory the dialog shows.
     const std::string working = DirectoryField(widgets::PathFromQt(m_working->text()));
-    m_logFile->setText(m_bWriteLogFile ? widgets::PathToQt(DefaultLogFile(working)) : QString());
+    m_logFile->setText(m_bWriteLogFile ? widgets::PathToQt(DefaultLogFile(m_context, working)) : QString());
     m_logFile->setEnabled(m_bWriteLogFile);
     m_clearLog->setChecked(m_bWriteLogFile);
     m_clearLog->setEnabled(m_bWriteLogFile);

@@ -37,13 +37,20 @@ public final class ScopexDriver {
     public static native String GetDeviceBypassInstruction(int index);
     public static native String GetDeviceBypassData(int index);
     public static native String GetDeviceDataFile(int index);
+    /** 0, or the cable's failure (no cable open, a move that failed), with the error text. */
     public static native int Reset();
     public static native int RunTestIdle();
     public static native int DR_Pause();
     public static native int IR_Pause();
-    /** Null, with the error text, when tdi holds fewer than (bitCount+7)/8 bytes. */
+    /**
+     * Null, with the error text, when tdi holds fewer than (bitCount+7)/8
+     * bytes, no cable is open or the shift failed.
+     */
     public static native byte[] ShiftIR(int bitCount, byte[] tdi);
-    /** Null, with the error text, when tdi holds fewer than (bitCount+7)/8 bytes. */
+    /**
+     * Null, with the error text, when tdi holds fewer than (bitCount+7)/8
+     * bytes, no cable is open or the shift failed.
+     */
     public static native byte[] ShiftDR(int bitCount, byte[] tdi);
     public static native void ENDIR(int state);
     public static native void ENDDR(int state);
