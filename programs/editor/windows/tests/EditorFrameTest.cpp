@@ -85,6 +85,19 @@ struct Program {
         Action(id)->trigger();
     }
     editor::CTView* View() { return frame->ActiveView(); }
+    // The window shown, then the keys a user types to the end of its
+    // second line.
+    bool TypeAtTheEndOfTheSecondLine(const QString& text)
+    {
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame.get()))
+            return false;
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_Down);
+        QTest::keyClick(View(), Qt::Key_End);
+        QTest::keyClicks(View(), text);
+        return true;
+    }
     widgets::TextEditor& Editor() { return View()->Editor(); }
 
     bkit::PrivateTempDir dir{"qoreditorwin"};
@@ -135,12 +148,7 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     Program p;
     const std::string path = p.Write("u3.jed", p.u3);
     ASSERT_TRUE(p.frame->Start(path));
-    p.frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
-    p.View()->setFocus();
-    QTest::keyClick(p.View(), Qt::Key_Down);
-    QTest::keyClick(p.View(), Qt::Key_End);
-    QTest::keyClicks(p.View(), QStringLiteral("X"));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
     EXPECT_TRUE(p.frame->ActiveChild()->isWindowModified());
     // A screen reader hears the file's window and the line edited, with the
     // caret after the letter typed.
@@ -170,12 +178,7 @@ TEST(EditorFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     const std::string path = folder + "/u3.jed";
     WriteText(path, p.u3);
     ASSERT_TRUE(p.frame->Start(path));
-    p.frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
-    p.View()->setFocus();
-    QTest::keyClick(p.View(), Qt::Key_Down);
-    QTest::keyClick(p.View(), Qt::Key_End);
-    QTest::keyClicks(p.View(), QStringLiteral("X"));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
     testsupport::ReadOnlyFolder media(folder);
     if (!media.Ready())
         GTEST_SKIP() << media.Why();
