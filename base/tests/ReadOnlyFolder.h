@@ -57,6 +57,9 @@ public:
     ~ReadOnlyFolder() { Release(); }
 
     bool Ready() const { return m_mounted || m_chmodded; }
+    // What the system says to a write there: "Read-only file system" for
+    // the mount, "Permission denied" for the write bits.
+    std::string Refusal() const { return std::strerror(m_mounted ? EROFS : EACCES); }
     const std::string& Why() const { return m_why; }
 
     // Writable again (the folder and what it holds stay).

@@ -193,7 +193,7 @@ TEST(EditorFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(p.asked, std::vector<std::string>{"Save changes to u3.jed?"});
         ASSERT_EQ(p.host.boxes.size(), 1u);
-        EXPECT_NE(p.host.LastBox().find("Read-only file system"), std::string::npos) << p.host.LastBox();
+        EXPECT_NE(p.host.LastBox().find(media.Refusal()), std::string::npos) << p.host.LastBox();
         ASSERT_FALSE(window.isNull());
         ASSERT_NE(p.View(), nullptr);
         EXPECT_TRUE(p.frame->isVisible());

@@ -395,7 +395,7 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
             act();
             ASSERT_EQ(answers.texts.size(), 2u);
             EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
-            EXPECT_NE(answers.texts[1].find("Read-only file system"), std::string::npos) << answers.texts[1];
+            EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
         }
         EXPECT_TRUE(m_frame->isVisible());
         EXPECT_TRUE(Find<QCheckBox>("board2")->isChecked());

@@ -464,7 +464,7 @@ TEST(SvfFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
         QApplication::processEvents();
         EXPECT_EQ(questions, std::vector<std::string>{"Save changes to ids.svf?"});
         ASSERT_EQ(p.host.boxes.size(), 1u);
-        EXPECT_NE(p.host.LastBox().find("Read-only file system"), std::string::npos) << p.host.LastBox();
+        EXPECT_NE(p.host.LastBox().find(media.Refusal()), std::string::npos) << p.host.LastBox();
         ASSERT_FALSE(window.isNull());
         EXPECT_TRUE(p.frame->isVisible());
         EXPECT_TRUE(window->Document().IsModified());

@@ -239,7 +239,7 @@ TEST_F(Generate, AYesWhoseSaveFailsKeepsTheChangesMarked)
     c.view->OnGenerateSVF(dialogs);
     const auto boxes = c.shell.ui.Texts("box");
     ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find("Read-only file system"), std::string::npos) << boxes.back();
+    EXPECT_NE(boxes.back().find(media.Refusal()), std::string::npos) << boxes.back();
     EXPECT_TRUE(c.view->GetDocument().IsModified());
     EXPECT_EQ(ReadFile(file), before);
 }

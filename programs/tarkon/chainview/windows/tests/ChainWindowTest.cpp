@@ -1311,7 +1311,7 @@ TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
             ASSERT_EQ(answers.texts.size(), 2u);
             EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
             EXPECT_NE(answers.texts[1].find("cannot be written"), std::string::npos) << answers.texts[1];
-            EXPECT_NE(answers.texts[1].find("Read-only file system"), std::string::npos) << answers.texts[1];
+            EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(window.isNull()) << "the edit is not on disk";
