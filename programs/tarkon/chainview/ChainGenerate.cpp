@@ -116,10 +116,10 @@ bool CMyListView::AskSaveBeforeGenerating()
     const int answer = AskYesNoCancel("Save current configuration setup?");
     if (answer == tarkon::kAnswerCancel)
         return false;
-    if (answer == tarkon::kAnswerYes) {
+    // The save clears the mark itself once the file is written: a failed
+    // one leaves the changes marked, so closing still asks for them.
+    if (answer == tarkon::kAnswerYes)
         OnFileSave();
-        m_document.SetModifiedFlag(false);
-    }
     return true;
 }
 

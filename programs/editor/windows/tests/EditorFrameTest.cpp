@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/ReadOnlyFolder.h"
 #include "base/tests/TextFiles.h"
 #include "programs/editor/DataFileDialect.h"
 #include "programs/editor/EditorCommands.h"
@@ -83,6 +85,19 @@ struct Program {
         Action(id)->trigger();
     }
     editor::CTView* View() { return frame->ActiveView(); }
+    // The window shown, then the keys a user types to the end of its
+    // second line.
+    bool TypeAtTheEndOfTheSecondLine(const QString& text)
+    {
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame.get()))
+            return false;
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_Down);
+        QTest::keyClick(View(), Qt::Key_End);
+        QTest::keyClicks(View(), text);
+        return true;
+    }
     widgets::TextEditor& Editor() { return View()->Editor(); }
 
     bkit::PrivateTempDir dir{"qoreditorwin"};
@@ -133,12 +148,7 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     Program p;
     const std::string path = p.Write("u3.jed", p.u3);
     ASSERT_TRUE(p.frame->Start(path));
-    p.frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
-    p.View()->setFocus();
-    QTest::keyClick(p.View(), Qt::Key_Down);
-    QTest::keyClick(p.View(), Qt::Key_End);
-    QTest::keyClicks(p.View(), QStringLiteral("X"));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
     EXPECT_TRUE(p.frame->ActiveChild()->isWindowModified());
     // A screen reader hears the file's window and the line edited, with the
     // caret after the letter typed.
@@ -154,6 +164,48 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     expected.insert(expected.find("DESIGN NAME: u3") + 15, "X");
     EXPECT_EQ(ReadText(path), expected);
     EXPECT_FALSE(p.frame->ActiveChild()->isWindowModified());
+}
+
+// A JEDEC file in a read-only folder, edited by keys: Yes to "Save changes
+// to ...?" at the window's close or at File > Exit, with a save that fails,
+// keeps the window and the edit; once the folder takes the file, Exit saves
+// it and closes.
+TEST(EditorFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
+{
+    Program p;
+    const std::string folder = p.File("media");
+    fs::create_directories(folder);
+    const std::string path = folder + "/u3.jed";
+    WriteText(path, p.u3);
+    ASSERT_TRUE(p.frame->Start(path));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    p.saveAnswer = 1;
+    QPointer<QMdiSubWindow> window = p.frame->ActiveChild();
+    for (const std::uint32_t id : {cmd::kClose, cmd::kExit}) {
+        SCOPED_TRACE(id);
+        p.asked.clear();
+        p.host.boxes.clear();
+        p.Trigger(id);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(p.asked, std::vector<std::string>{"Save changes to u3.jed?"});
+        ASSERT_EQ(p.host.boxes.size(), 1u);
+        EXPECT_NE(p.host.LastBox().find(media.Refusal()), std::string::npos) << p.host.LastBox();
+        ASSERT_FALSE(window.isNull());
+        ASSERT_NE(p.View(), nullptr);
+        EXPECT_TRUE(p.frame->isVisible());
+        EXPECT_TRUE(window->isWindowModified());
+        EXPECT_NE(p.Editor().Line(1).find("u3X"), std::string::npos) << p.Editor().Line(1);
+        EXPECT_EQ(ReadText(path), p.u3);
+    }
+    media.Release();
+    p.Trigger(cmd::kExit);
+    QApplication::processEvents();
+    EXPECT_FALSE(p.frame->isVisible());
+    EXPECT_NE(ReadText(path).find("DESIGN NAME: u3X"), std::string::npos);
 }
 
 TEST(EditorFrame, AComparisonOfAOneFuseChangeOpensItsReportAndF2ReachesTheErrorLine)

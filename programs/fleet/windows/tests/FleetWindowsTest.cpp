@@ -19,11 +19,13 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <filesystem>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include "base/tests/ReadOnlyFolder.h"
 #include "platform/system/Clock.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetSettings.h"
@@ -37,6 +39,7 @@
 #include "programs/fleet/windows/FleetViewForm.h"
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/Combos.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
@@ -349,6 +352,65 @@ TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
     EXPECT_TRUE(m_frame->Action(kRecentFirst)->isVisible());
     EXPECT_EQ(m_frame->Action(kRecentFirst)->text(), QStringLiteral("&1 line.job"));
     EXPECT_FALSE(m_frame->Action(kRecentFirst + 1)->isVisible());
+}
+
+// A job in a read-only folder, changed: Yes to "Save current configuration
+// setup?" at File > Exit or at File > Open of another job, with a save that
+// fails, keeps the window and the change; once the folder takes the file,
+// Exit saves it and closes.
+TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
+{
+    const std::string folder = m_folder.File("media");
+    std::filesystem::create_directories(folder);
+    const std::string job = folder + "/line.job";
+    const std::string other = m_folder.File("other.job");
+    for (const std::string& path : {job, other}) {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(path == job ? 6 : 7);
+        ui.savePath = path;
+        writer.SaveJobAs();
+    }
+    ASSERT_EQ(m_view.OpenJob(job), 1);
+    Click("board2");
+    const std::string before = fleettest::ReadText(job);
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    const std::function<void()> exitProgram = [&] { Command(kExit); };
+    const std::function<void()> openOther = [&] {
+        InNext<QFileDialog>([&](QFileDialog& d) {
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(widgets::PathToQt(other));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        Command(kOpen);
+    };
+    for (const auto& [how, act] : {std::pair{"File > Exit", exitProgram}, {"File > Open", openOther}}) {
+        SCOPED_TRACE(how);
+        {
+            shellqt::BoxesAnswered answers({QMessageBox::Yes});
+            act();
+            ASSERT_EQ(answers.texts.size(), 2u);
+            EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
+            EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
+        }
+        EXPECT_TRUE(m_frame->isVisible());
+        EXPECT_TRUE(Find<QCheckBox>("board2")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>("board7")->isChecked()) << "the other job is not opened";
+        EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral("* - Tarkon_Fleet"));
+        EXPECT_EQ(fleettest::ReadText(job), before);
+    }
+    media.Release();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes});
+        exitProgram();
+        EXPECT_EQ(answers.texts, std::vector<std::string>{"Save current configuration setup?"});
+    }
+    EXPECT_FALSE(m_frame->isVisible());
+    EXPECT_NE(fleettest::ReadText(job), before);
 }
 
 TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)

@@ -338,34 +338,7 @@ TEST(KestradWindow, ClosingAModifiedProjectAsksAndCancelKeepsIt)
     EXPECT_TRUE(f.frame.close()) << "an unmodified project closes without a question";
 }
 
-// Answers the message boxes in turn with the buttons given, then with OK;
-// their captions and texts are kept.
-class BoxesAnswered {
-public:
-    explicit BoxesAnswered(std::vector<QMessageBox::StandardButton> buttons) : m_buttons(std::move(buttons))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            texts.push_back(widgets::FromQt(box->text()));
-            QMessageBox::StandardButton button = QMessageBox::Ok;
-            if (!m_buttons.empty()) {
-                button = m_buttons.front();
-                m_buttons.erase(m_buttons.begin());
-            }
-            ASSERT_NE(box->button(button), nullptr) << texts.back();
-            QTest::mouseClick(box->button(button), Qt::LeftButton);
-        });
-        m_timer.start();
-    }
-    std::vector<std::string> texts;
-
-private:
-    std::vector<QMessageBox::StandardButton> m_buttons;
-    QTimer m_timer;
-};
+using shellqt::BoxesAnswered;
 
 // The project's file cannot be written: a folder of that name stands in its
 // place.

@@ -27,6 +27,7 @@
 #include <functional>
 
 #include "algorithm/tests/SvfCheck.h"
+#include "base/tests/ReadOnlyFolder.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
@@ -506,6 +507,56 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
         EXPECT_EQ(loader.Run(), 1) << boxes.texts;
         EXPECT_TRUE(again.seen);
     });
+}
+
+// OK in the key dialog saves a typed key before the dialog closes. Into a
+// read-only folder, with Yes to overwriting the key file there, the save
+// fails: the dialog stays open with the key as typed, and the old file is as
+// it was.
+TEST_F(Frame, AKeyWhoseSaveFailsKeepsTheKeyDialogAndTheKey)
+{
+    const std::string folder = dir.File("media");
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/design.bek";
+    {
+        std::ofstream(file) << "old key file";
+    }
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        Boxes boxes;
+        auto save = Choose(file);
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> password([](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        promwright::CEncryptionKeyDlg dialog(core, false, &frame);
+        bool stayed = false;
+        QString kept;
+        QTimer::singleShot(50, [&] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("ABC"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            stayed = dialog.isVisible();
+            kept = edit->text();
+            dialog.reject();
+        });
+        EXPECT_NE(dialog.Run(), 1) << boxes.texts;
+        EXPECT_TRUE(save->seen);
+        EXPECT_TRUE(password.seen);
+        EXPECT_NE(boxes.texts.find("already exists.  Overwrite existing file?"), std::string::npos) << boxes.texts;
+        EXPECT_NE(boxes.texts.find("Error Opening Write to File"), std::string::npos) << boxes.texts;
+        EXPECT_TRUE(stayed) << "the key is in no file";
+        EXPECT_EQ(kept, QStringLiteral("ABC"));
+        EXPECT_TRUE(dialog.Model().keyFile.empty());
+    });
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old key file");
 }
 
 // The search of a document's lines: the first occurrence of a line alone

@@ -57,6 +57,7 @@
 #include "widgets/ListBoxView.h"
 #include "widgets/TextView.h"
 #include "widgets/Menus.h"
+#include "base/tests/ReadOnlyFolder.h"
 #include "widgets/models/RecordingHost.h"
 
 namespace {
@@ -735,6 +736,44 @@ TEST(StaplFrame, AFailedSaveIsSaidAndTheTextStaysModified)
     EXPECT_TRUE(p.Child()->Document().IsModified());
     EXPECT_EQ(ReadText(p.File("old.stp")), "ACTION A = P;\n");
     EXPECT_EQ(p.Child()->Document().GetPathName(), p.File("old.stp"));
+}
+
+// A file in a read-only folder, edited: Yes to "Save changes to ...?" at the
+// window's close or at File > Exit, with a save that fails, keeps the window
+// and the edit; once the folder takes the file, Exit saves it and closes.
+TEST(StaplFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
+{
+    Program p;
+    const std::string folder = p.File("media");
+    fs::create_directories(folder);
+    WriteText(folder + "/old.stp", "ACTION A = P;\n");
+    ASSERT_NE(p.frame->OpenDocument(folder + "/old.stp"), nullptr);
+    p.Keys(QStringLiteral("X"));
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    p.saveAnswer = 1;
+    QPointer<CChildFrame> window = p.Child();
+    for (const std::uint32_t id : {cmd::kClose, cmd::kExit}) {
+        SCOPED_TRACE(id);
+        p.questions.clear();
+        p.host.boxes.clear();
+        p.Action(id)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(p.questions, std::vector<std::string>{"Save changes to old.stp?"});
+        ASSERT_EQ(p.host.boxes.size(), 1u);
+        EXPECT_NE(p.host.LastBox().find(media.Refusal()), std::string::npos) << p.host.LastBox();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(p.frame->isVisible());
+        EXPECT_TRUE(window->Document().IsModified());
+        EXPECT_EQ(window->Document().Buffer().Line(0), "XACTION A = P;");
+        EXPECT_EQ(ReadText(folder + "/old.stp"), "ACTION A = P;\n");
+    }
+    media.Release();
+    p.Action(cmd::kExit)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(p.frame->isVisible());
+    EXPECT_EQ(ReadText(folder + "/old.stp").rfind("XACTION A = P;", 0), 0u);
 }
 
 TEST(StaplFrame, ReadOnlyToggledTwiceAndTheTextTakesNoKeysMeanwhile)

@@ -57,6 +57,7 @@
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
 #include "widgets/models/RecordingHost.h"
+#include "base/tests/ReadOnlyFolder.h"
 #include "widgets/models/TextEditor.h"
 
 namespace {
@@ -433,6 +434,48 @@ TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)
     EXPECT_FALSE(p.Boxed("Process Done. No Error.\r\n")) << "the Go stopped before its end";
     EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "Reset gave the cable back";
     EXPECT_EQ(p.Editor().GetCursorPos().line, 0);
+}
+
+// A file in a read-only folder, edited: Yes to "Save changes to ...?" at the
+// window's close or at File > Exit, with a save that fails, keeps the window
+// and the edit; once the folder takes the file, Exit saves it and closes.
+TEST(SvfFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
+{
+    Program p;
+    const std::string folder = p.File("media");
+    fs::create_directories(folder);
+    WriteText(folder + "/ids.svf", kChain);
+    ASSERT_NE(p.frame->OpenDocument(folder + "/ids.svf"), nullptr);
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("X"));
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    std::vector<std::string> questions;
+    p.frame->askSave = [&](const std::string& question) {
+        questions.push_back(question);
+        return 1;
+    };
+    QPointer<CChildFrame> window = p.Child();
+    for (const std::uint32_t id : {cmd::kClose, cmd::kExit}) {
+        SCOPED_TRACE(id);
+        questions.clear();
+        p.host.boxes.clear();
+        p.Action(id)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(questions, std::vector<std::string>{"Save changes to ids.svf?"});
+        ASSERT_EQ(p.host.boxes.size(), 1u);
+        EXPECT_NE(p.host.LastBox().find(media.Refusal()), std::string::npos) << p.host.LastBox();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_TRUE(p.frame->isVisible());
+        EXPECT_TRUE(window->Document().IsModified());
+        EXPECT_EQ(window->GetEditView()->Editor().Line(0), "X! the three IDs");
+        EXPECT_EQ(ReadText(folder + "/ids.svf"), kChain);
+    }
+    media.Release();
+    p.Action(cmd::kExit)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(p.frame->isVisible());
+    EXPECT_EQ(ReadText(folder + "/ids.svf").rfind("X! the three IDs", 0), 0u);
 }
 
 TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)

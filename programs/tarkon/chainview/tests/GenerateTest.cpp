@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/ReadOnlyFolder.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -95,14 +96,15 @@ struct Generate : ::testing::Test {
     // examples/chain.xcf, over the simulated board's database, opened from
     // a copy of its own, its last device set to another operation and not
     // saved; empty when it does not open.
-    std::string OpenModifiedExample()
+    std::string OpenModifiedExample(const std::string& name = "board.xcf")
     {
         const std::string source = TARKON_SOURCE_DIR;
         fs::copy_file(source + "/data/DataBase/Tarkon_Sim.xdf", c.shell.context.g_strDatabaseDir + "/Tarkon.xdf",
                       fs::copy_options::overwrite_existing);
         if (tarkon::LoadStartupDeviceDatabase(c.shell.context) != 0)
             return "";
-        const std::string file = c.shell.folder.File("board.xcf");
+        const std::string file = c.shell.folder.File(name);
+        fs::create_directories(fs::path(file).parent_path());
         fs::copy_file(source + "/examples/chain.xcf", file, fs::copy_options::overwrite_existing);
         if (c.view->LoadChainFile(file) != 0 || !c.view->m_pProject)
             return "";
@@ -220,6 +222,26 @@ TEST_F(Generate, SaveQuestionCancelOpensNothingNoHandsOverTheUnsavedProjectYesSa
     const auto asked = c.shell.ui.Texts("yesnocancel");
     ASSERT_EQ(asked.size(), 15u);
     EXPECT_EQ(asked[0], "Save current configuration setup?");
+}
+
+// Yes to the question before generating, with a save that fails (the chain
+// in a read-only folder): the changes stay marked, so that closing the
+// window still asks for them.
+TEST_F(Generate, AYesWhoseSaveFailsKeepsTheChangesMarked)
+{
+    const std::string file = OpenModifiedExample("media/board.xcf");
+    ASSERT_FALSE(file.empty());
+    const std::string before = ReadFile(file);
+    testsupport::ReadOnlyFolder media(fs::path(file).parent_path().string());
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    c.shell.ui.answers = {tarkon::kAnswerYes};
+    c.view->OnGenerateSVF(dialogs);
+    const auto boxes = c.shell.ui.Texts("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find(media.Refusal()), std::string::npos) << boxes.back();
+    EXPECT_TRUE(c.view->GetDocument().IsModified());
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 TEST_F(Generate, CommandLineModeSavesWithoutAsking)

@@ -1076,8 +1076,10 @@ bool ChainListWindow::AskSaveOnClose()
         return false;
     const std::string title = m_view.GetDocument().GetTitle();
     if (answer == tarkon::kAnswerYes && title.find('*') != std::string::npos && title.find('*') > 0) {
+        // The save clears the mark once the file is written; a save that
+        // failed or was cancelled keeps the window and its edits.
         m_view.OnFileSave();
-        m_view.GetDocument().SetModifiedFlag(false);
+        return !m_view.GetDocument().IsModified();
     }
     return true;
 }

@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/ReadOnlyFolder.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/StopAwareWaits.h"
@@ -1274,6 +1275,62 @@ TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
             window->close();
         }
     }
+}
+
+// A chain in a read-only folder, edited: Yes to the question at the
+// window's close or at File > Exit, with a save that fails, keeps the window,
+// the edit and its mark; once the folder takes the file, Yes saves and Exit
+// ends the program.
+TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
+{
+    const std::string folder = shell.folder.File("media");
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
+    const std::string path = folder + "/chain.xcf";
+    fs::copy_file(kSource + "/examples/chain.xcf", path);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::string before = shelltest::ReadText(path);
+    const std::string first = w->Model()->Text(0, "Device List");
+    w->Grid()->selectRow(0);
+    w->Action(tarkon::cmd::kReverse)->trigger();
+    ASSERT_TRUE(w->View().GetDocument().IsModified());
+    const std::string reversed = w->Model()->Text(0, "Device List");
+    ASSERT_NE(reversed, first);
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    QPointer<tarkon::CChildFrame> window = FrameOf(w);
+    const std::function<void()> closeWindow = [&] { window->close(); };
+    const std::function<void()> exitProgram = [&] { frame->Actions().Find(tarkon::cmd::kExit)->trigger(); };
+    for (const auto& [how, close] : {std::pair{"the window's close", closeWindow}, {"File > Exit", exitProgram}}) {
+        SCOPED_TRACE(how);
+        {
+            shellqt::BoxesAnswered answers({QMessageBox::Yes});
+            close();
+            ASSERT_EQ(answers.texts.size(), 2u);
+            EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
+            EXPECT_NE(answers.texts[1].find("cannot be written"), std::string::npos) << answers.texts[1];
+            EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window.isNull()) << "the edit is not on disk";
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(w->View().GetDocument().IsModified());
+        EXPECT_NE(window->windowTitle().indexOf(QLatin1Char('*')), -1) << window->windowTitle().toStdString();
+        EXPECT_EQ(w->Model()->Text(0, "Device List"), reversed);
+        EXPECT_EQ(shelltest::ReadText(path), before);
+    }
+    media.Release();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes});
+        exitProgram();
+        EXPECT_EQ(answers.texts, std::vector<std::string>{"Save current configuration setup?"});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_NE(shelltest::ReadText(path), before);
 }
 
 TEST_F(ChainWindow, ClosingStoresTheColumnWidthsInRange)

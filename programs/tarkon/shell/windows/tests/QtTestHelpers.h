@@ -72,6 +72,35 @@ private:
     QTimer m_timer;
 };
 
+// Answers the message boxes in turn with the buttons given, then with OK;
+// what each said is kept.
+class BoxesAnswered {
+public:
+    explicit BoxesAnswered(std::vector<QMessageBox::StandardButton> buttons) : m_buttons(std::move(buttons))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts.push_back(widgets::FromQt(box->text()));
+            QMessageBox::StandardButton button = QMessageBox::Ok;
+            if (!m_buttons.empty()) {
+                button = m_buttons.front();
+                m_buttons.erase(m_buttons.begin());
+            }
+            ASSERT_NE(box->button(button), nullptr) << texts.back();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> texts;
+
+private:
+    std::vector<QMessageBox::StandardButton> m_buttons;
+    QTimer m_timer;
+};
+
 // Acts once, as a user would, on the next modal dialog of type T; its
 // caption is kept.
 template <typename T>
