@@ -398,6 +398,14 @@ int SvfPlayer::Fail(const std::string& text)
     return kPlayFailed;
 }
 
+int SvfPlayer::OutOfMemory()
+{
+    // What the statement held is gone by now; a short text needs no more.
+    m_error.clear();
+    m_error.shrink_to_fit();
+    return Fail("Out of memory: the play stops.");
+}
+
 void SvfPlayer::Walk(std::string_view tms, int endState)
 {
     if (m_opt.slaveSpi)
@@ -557,8 +565,14 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
 int SvfPlayer::Play(TextSource& source, std::size_t total, const PlayOptions& options)
 {
     Begin(options);
-    StatementReader reader(source, m_opt.vectorMode ? &m_port : nullptr);
-    return End(PlayStatements(reader, total, 1));
+    int result = kPlayOk;
+    try {
+        StatementReader reader(source, m_opt.vectorMode ? &m_port : nullptr);
+        result = PlayStatements(reader, total, 1);
+    } catch (const std::bad_alloc&) {
+        result = OutOfMemory();
+    }
+    return End(result);
 }
 
 void SvfPlayer::Begin(const PlayOptions& options)
@@ -599,8 +613,12 @@ void SvfPlayer::Begin(const PlayOptions& options)
 
 int SvfPlayer::PlayText(std::string_view text, int firstLine)
 {
-    StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
-    return PlayStatements(reader, text.size(), firstLine);
+    try {
+        StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
+        return PlayStatements(reader, text.size(), firstLine);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
 }
 
 int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int firstLine)

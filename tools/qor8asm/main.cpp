@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "tools/qor8asm/AsmOutput.h"
@@ -215,7 +216,9 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     if (argc > 0 && argv[0] != nullptr)
         g_program = argv[0];
@@ -224,4 +227,12 @@ int main(int argc, char** argv)
     } catch (const Exit& e) {
         return e.code;
     }
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain(g_program, kSourceError, [&] { return ProgramMain(argc, argv); });
 }

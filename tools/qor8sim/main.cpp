@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "tools/pelto8/Machine.h"
 #include "tools/qor8sim/PromFile.h"
 
@@ -219,7 +220,9 @@ int disass_prom(const std::vector<std::uint32_t>& prom)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     if (argc > 0 && argv[0] != nullptr)
         g_program = argv[0];
@@ -245,4 +248,12 @@ int main(int argc, char** argv)
         std::fputs(machine.EndMessage(end).c_str(), stderr);
         return kRunError;
     }
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain(g_program, kRunError, [&] { return ProgramMain(argc, argv); });
 }

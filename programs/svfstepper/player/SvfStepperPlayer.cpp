@@ -356,6 +356,8 @@ void StepperPlayer::ResetSVFPlayer()
         m_cable->execute(true);
         fnSetBufferAcess();
         m_cable.reset();
+        // The port driver stays; another program waiting for the cable goes on.
+        fnReleaseMutex();
     }
     m_started = false;
     CloseAbandonedComposite();
