@@ -403,7 +403,8 @@ int SvfPlayer::OutOfMemory()
     // What the statement held is gone by now; a short text needs no more.
     m_error.clear();
     m_error.shrink_to_fit();
-    return Fail("Out of memory: the play stops.");
+    m_error = Format("Out of memory at line %d: the play stops.", m_line);
+    return kPlayNoMemory;
 }
 
 void SvfPlayer::Walk(std::string_view tms, int endState)
@@ -630,7 +631,15 @@ int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int fi
             result = Fail("The play was stopped.");
             break;
         }
-        const int got = reader.Next(s);
+        int got = StatementReader::kEnd;
+        try {
+            got = reader.Next(s);
+        } catch (const std::bad_alloc&) {
+            // The statement could not be held: told at the line it begins on.
+            s.Clear();
+            m_line = firstLine + reader.StatementLine() - 1;
+            return OutOfMemory();
+        }
         m_line = firstLine + reader.Line() - 1;
         m_host.Progress(reader.Offset(), total);
         if (got == StatementReader::kEnd)

@@ -248,7 +248,10 @@ TEST(BrokenInput, RunningOutOfMemoryInAPlayEndsTheRunWithItsFailure)
     EXPECT_EQ(out.find("terminate called"), std::string::npos) << out;
     EXPECT_EQ(e.code, -11) << out;
     EXPECT_NE(out.find("Operation: Unsuccessful."), std::string::npos) << out;
-    EXPECT_NE(shelltest::ReadText(log).find("Out of memory: the play stops."), std::string::npos) << out;
+    // The reason on screen, the line of the scan in the log.
+    EXPECT_NE(out.find("OUT OF MEMORY."), std::string::npos) << out;
+    EXPECT_EQ(out.find("fail at line"), std::string::npos) << out;
+    EXPECT_NE(shelltest::ReadText(log).find("Out of memory at line 4: the play stops."), std::string::npos) << out;
 }
 
 } // namespace
