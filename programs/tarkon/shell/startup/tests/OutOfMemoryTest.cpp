@@ -80,6 +80,9 @@ TEST(OutOfMemory, EachProgramEndsWithItsFailureAndSaysMemoryRanOut)
          folder.File("b.tke")},
         {"tarkon's STAPL play", 109000, {programtest::kTarkon, "-infile", chain, "-cabletype", "SIM", "-o"}, -11,
          "Error on line 3: out of memory", "", ""},
+        // Too little room to hold the file, and room for it but not its work.
+        {"fusehex reading", 40 << 10, {kBin + "/fusehex", jed, "-of", folder.File("c.bin")}, -3,
+         "Out of memory: the input file cannot be held:", "", folder.File("c.bin")},
         {"fusehex", 110 << 10, {kBin + "/fusehex", jed, "-of", folder.File("c.bin")}, -3,
          "fusehex: Out of memory: the run stops.", "", folder.File("c.bin")},
         {"svfstepper's hidden run", 100 << 10, {kBin + "/svfstepper", svf, "/h"}, -1, "OUT OF MEMORY.",
