@@ -23,6 +23,7 @@ enum class WholeFile {
     kNotRegular, // a directory, FIFO, socket or device
     kTooLarge,   // larger than the cap (also when it grew past it while read)
     kReadError,
+    kNoMemory,   // the text could not be held: memory ran out
 };
 
 // A user's file opened as the whole-file readers open it (a regular file
@@ -133,7 +134,7 @@ inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std
         }
         bytes.resize(got);
     } catch (const std::bad_alloc&) {
-        result = WholeFile::kTooLarge;
+        result = WholeFile::kNoMemory;
     }
     if (result == WholeFile::kRead)
         text = std::move(bytes);
@@ -169,6 +170,7 @@ inline std::string WholeFileProblem(WholeFile result, std::size_t limit)
     case WholeFile::kNotRegular: return "is not a regular file";
     case WholeFile::kTooLarge: return "is larger than " + std::to_string(limit) + " bytes";
     case WholeFile::kReadError: return "could not be read";
+    case WholeFile::kNoMemory: return "cannot be held: out of memory";
     }
     return "cannot be read";
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/system/OutOfMemory.h"
 #include "sim/RemoteBitbang.h"
 #include "sim/SimSession.h"
 
@@ -42,7 +43,9 @@ bool ParsePort(const char* text, uint16_t& port)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     std::string boardPath;
     std::string dumpPath;
@@ -115,4 +118,12 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("sim_remote_bitbang", 1, [&] { return ProgramMain(argc, argv); });
 }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/system/OutOfMemory.h"
+
 namespace {
 
 speed_t Speed(int baud)
@@ -67,7 +69,9 @@ bool CableAnswers(const std::string& port, int baud)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     std::string port;
     int baud = 19200;
@@ -89,4 +93,12 @@ int main(int argc, char** argv)
         return 3;
     const char* code = std::getenv("SIM_DEVPROG_EXIT");
     return code ? std::atoi(code) : 0;
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("sim_devprog", 1, [&] { return ProgramMain(argc, argv); });
 }

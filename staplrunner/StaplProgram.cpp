@@ -1,6 +1,7 @@
 #include "staplrunner/StaplProgram.h"
 
 #include <algorithm>
+#include <new>
 #include <cctype>
 #include <cstring>
 
@@ -11,6 +12,7 @@ namespace stapl {
 namespace {
 
 constexpr int kOk = 0;
+constexpr int kOutOfMemory = 1;
 constexpr int kSyntax = 3;
 constexpr int kUnexpectedEnd = 4;
 constexpr int kRedefined = 6;
@@ -84,6 +86,28 @@ int LookupKeyword(const std::string& text)
 }
 
 int StaplProgram::Load(std::string text)
+{
+    try {
+        return LoadText(std::move(text));
+    } catch (const std::bad_alloc&) {
+        // Nothing half read stays: the program is empty, and says why.
+        m_text.clear();
+        m_text.shrink_to_fit();
+        m_lineStarts.clear();
+        m_lineStarts.shrink_to_fit();
+        m_statements.clear();
+        m_statements.shrink_to_fit();
+        m_actions.clear();
+        m_blocks.clear();
+        m_blockByName.clear();
+        m_labels.clear();
+        m_notes.clear();
+        m_errorLine = 0;
+        return kOutOfMemory;
+    }
+}
+
+int StaplProgram::LoadText(std::string text)
 {
     m_text = std::move(text);
     m_lineStarts.assign(1, 0);

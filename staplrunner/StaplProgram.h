@@ -80,6 +80,7 @@ public:
     int CheckCrc(uint16_t& expected, uint16_t& actual) const;
 
 private:
+    int LoadText(std::string text);
     int ReadAll();
     int ReadStatement(size_t& pos, Statement& out);
     int Index();

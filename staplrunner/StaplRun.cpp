@@ -4,6 +4,7 @@
 #include "staplrunner/StaplRun.h"
 
 #include <algorithm>
+#include <new>
 #include <cctype>
 
 #include "staplrunner/StaplRunImpl.h"
@@ -115,6 +116,15 @@ bool InitValue(const std::vector<std::string>& list, const std::string& name, lo
 
 int StaplRun::Init(const RunRequest& request)
 {
+    try {
+        return InitRun(request);
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+}
+
+int StaplRun::InitRun(const RunRequest& request)
+{
     Impl& r = *m_impl;
     r.request = request;
     r.trace = request.continueOnError;
@@ -206,7 +216,12 @@ int StaplRun::Step()
                 m_errorLine = m_program.Statements()[m_program.Actions().front().statement].line;
                 return end(b < 0 ? kUndefined : kTypeMismatch);
             }
-            const int rc = r.EnterProcedure(b, -1);
+            int rc = kOk;
+            try {
+                rc = r.EnterProcedure(b, -1);
+            } catch (const std::bad_alloc&) {
+                rc = kOutOfMemory;
+            }
             if (rc != kOk)
                 return end(rc);
         }
@@ -222,7 +237,14 @@ int StaplRun::Step()
         if (!statements[r.current].label.empty())
             r.Show(statements[r.current].label, "0");
     }
-    const int rc = r.Execute(text, keyword);
+    int rc = kOk;
+    try {
+        rc = r.Execute(text, keyword);
+    } catch (const std::bad_alloc&) {
+        // The statement could not get the memory it asks for: the run ends
+        // on it, as on any other failed statement.
+        rc = kOutOfMemory;
+    }
     ++m_executed;
     m_compareFailed = r.compareFailed;
     if (rc != kOk) {
@@ -292,7 +314,12 @@ std::string StaplRun::BooleanArray(const std::string& name) const
 int StaplRun::Evaluate(const std::string& text, int32_t& value, ValueType& type)
 {
     Value v;
-    const int rc = m_impl->Eval(Upper(text), v);
+    int rc = kOk;
+    try {
+        rc = m_impl->Eval(Upper(text), v);
+    } catch (const std::bad_alloc&) {
+        rc = kOutOfMemory;
+    }
     if (rc == kOk) {
         value = v.v;
         type = v.type;

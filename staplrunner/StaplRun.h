@@ -164,6 +164,7 @@ public:
     struct Impl;
 
 private:
+    int InitRun(const RunRequest& request);
     const StaplProgram& m_program;
     std::unique_ptr<Impl> m_impl;
     bool m_done = false;

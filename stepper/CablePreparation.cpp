@@ -11,7 +11,8 @@ namespace stepper {
 
 namespace {
 
-constexpr const char* kTextAborted = "\r\nProcess aborted by user.\r\n";
+// The wait for a cable that another process holds, cancelled (-63).
+constexpr const char* kTextWaitCancelled = "\r\n\tProcess aborted by user.\r\n";
 
 // The optional pins the board connects, and their levels.
 struct Pins {
@@ -72,7 +73,7 @@ int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string
         result = cable.PelmorCheckPort();
     }
     switch (result) {
-    case kCableWaitCancelled: return Fail(fail, kTextAborted);
+    case kCableWaitCancelled: return Fail(fail, kTextWaitCancelled);
     case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
     case kCableDriverFailed:
         if (boolIsNT_System())
@@ -103,7 +104,7 @@ int PrepareUsb(CInterface& cable, const PreparedCable& c, const std::string& pro
     if (!(pins.qoren || pins.prog || pins.trst) || !fnGetUSBSupport()) {
         std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
         switch (cablelink::EnableUsbCable(programDir.c_str(), name)) {
-        case kCableWaitCancelled: return Fail(fail, kTextAborted);
+        case kCableWaitCancelled: return Fail(fail, kTextWaitCancelled);
         case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
         case kCableLibraryFailed:
             return Fail(fail, c.type == "USB2" ? cablelink::TextFtdiOpen() : cablelink::TextUsbDriver());

@@ -159,6 +159,8 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             continue;
         }
         lineStart = false;
+        if (s.Size() == 0)
+            m_statementLine = m_line;
         if (c == ';') {
             ++m_pos;
             if (s.Size() > 0)

@@ -78,6 +78,8 @@ public:
     int Next(Statement& s);
     // The line reached (1-based): the one that ends the last statement.
     int Line() const { return m_line; }
+    // The line the statement in hand (or the last one read) begins on.
+    int StatementLine() const { return m_statementLine; }
     // Bytes of the text passed.
     std::size_t Offset() const { return m_base + m_pos; }
 
@@ -103,6 +105,7 @@ private:
     PlayerPort* m_comments;
     std::size_t m_pos = 0;
     int m_line = 1;
+    int m_statementLine = 1;
 };
 
 } // namespace svfplayer

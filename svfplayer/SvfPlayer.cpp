@@ -475,6 +475,15 @@ int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out
     return out ? Fail("The data is longer than its length.") : kPlayOk;
 }
 
+int SvfPlayer::OutOfMemory()
+{
+    // What the statement held is gone by now; a short text needs no more.
+    m_error.clear();
+    m_error.shrink_to_fit();
+    m_error = Format("Out of memory at line %d: the play stops.", m_line);
+    return kPlayNoMemory;
+}
+
 void SvfPlayer::Walk(std::string_view tms, int endState)
 {
     if (m_opt.slaveSpi)
@@ -634,8 +643,14 @@ int SvfPlayer::Play(std::string_view text, const PlayOptions& options)
 int SvfPlayer::Play(TextSource& source, std::size_t total, const PlayOptions& options)
 {
     Begin(options);
-    StatementReader reader(source, m_opt.vectorMode ? &m_port : nullptr);
-    return End(PlayStatements(reader, total, 1));
+    int result = kPlayOk;
+    try {
+        StatementReader reader(source, m_opt.vectorMode ? &m_port : nullptr);
+        result = PlayStatements(reader, total, 1);
+    } catch (const std::bad_alloc&) {
+        result = OutOfMemory();
+    }
+    return End(result);
 }
 
 void SvfPlayer::Begin(const PlayOptions& options)
@@ -676,8 +691,12 @@ void SvfPlayer::Begin(const PlayOptions& options)
 
 int SvfPlayer::PlayText(std::string_view text, int firstLine)
 {
-    StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
-    return PlayStatements(reader, text.size(), firstLine);
+    try {
+        StatementReader reader(text, m_opt.vectorMode ? &m_port : nullptr);
+        return PlayStatements(reader, text.size(), firstLine);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory();
+    }
 }
 
 int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int firstLine)
@@ -689,7 +708,15 @@ int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int fi
             result = Fail("The play was stopped.");
             break;
         }
-        const int got = reader.Next(s);
+        int got = StatementReader::kEnd;
+        try {
+            got = reader.Next(s);
+        } catch (const std::bad_alloc&) {
+            // The statement could not be held: told at the line it begins on.
+            s.Clear();
+            m_line = firstLine + reader.StatementLine() - 1;
+            return OutOfMemory();
+        }
         m_line = firstLine + reader.Line() - 1;
         m_host.Progress(reader.Offset(), total);
         if (got == StatementReader::kEnd)

@@ -255,6 +255,8 @@ private:
     struct Scan;
 
     int PlayStatements(StatementReader& reader, std::size_t total, int firstLine);
+    // A statement that needs more memory than there is ends the play.
+    int OutOfMemory();
     int Run(const Statement& s);
     int DoState(const Statement& s, std::size_t from);
     bool StepTo(std::string_view name);

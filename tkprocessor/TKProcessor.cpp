@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -191,14 +192,19 @@ std::uint64_t WaitMicros(std::uint32_t code, bool microseconds)
     return microseconds ? code : static_cast<std::uint64_t>(code) * 1000;
 }
 
-void Player::Log(const std::string& text)
+void AppendToLog(const std::string& logFile, const std::string& text)
 {
-    if (m_options.logFile.empty())
+    if (logFile.empty())
         return;
-    if (std::FILE* f = std::fopen(m_options.logFile.c_str(), "ab")) {
+    if (std::FILE* f = std::fopen(logFile.c_str(), "ab")) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
+}
+
+void Player::Log(const std::string& text)
+{
+    AppendToLog(m_options.logFile, text);
 }
 
 Flow Player::Stop(int code, const std::string& why)
@@ -1121,8 +1127,16 @@ PlayReport Play(const unsigned char* data, std::size_t size, const PlayOptions& 
 
 PlayReport PlayInto(const unsigned char* data, std::size_t size, const PlayOptions& options, PlaySink& sink)
 {
-    Player player(data, size, options, sink);
-    return player.Run();
+    try {
+        Player player(data, size, options, sink);
+        return player.Run();
+    } catch (const std::bad_alloc&) {
+        // What the play held is gone by now; the sink keeps what it sent.
+        AppendToLog(options.logFile, "TKE Player: out of memory: the play stops.\r\n");
+        PlayReport report;
+        report.result = kTkeFileError;
+        return report;
+    }
 }
 
 PlayReport WriteVectors(const unsigned char* data, std::size_t size, const PlayOptions& options,
@@ -1207,7 +1221,13 @@ int Tarkon(BByteBuffer* stream, int mode, const char* vectorFile, const char* lo
         *cableErrorCode = 0;
     if (!stream || (mode != kTkeModeCable && mode != kTkeModeVectors))
         return kTkeOptionError;
-    std::vector<unsigned char> bytes(stream->GetTotalSize());
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(stream->GetTotalSize());
+    } catch (const std::bad_alloc&) {
+        tkprocessor::AppendToLog(logFile ? logFile : "", "TKE Player: out of memory: the stream cannot be held.\r\n");
+        return kTkeFileError;
+    }
     bkit::CopyBytes(stream, 0, bytes.data(), bytes.size());
     tkprocessor::PlayOptions o = OptionsOf(logFile, continueOnError, tckDelay);
     o.layout = tkedecode::Tke10Layout::kFixedWidth;

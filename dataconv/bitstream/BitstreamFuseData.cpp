@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -303,11 +304,23 @@ int WithDataCrc(int result, SvpData* data, std::string& dataCrc)
     return result;
 }
 
+// A bitstream whose rows cannot all be held ends the read with the
+// out-of-memory code, whatever part of the read ran out.
+template <class Read>
+int HeldInMemory(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return kBitNoMemory;
+    }
+}
+
 } // namespace
 
 int RBT2SVFPlus(const char* path, DeviceInfo* device, int, SvpData* data, const char*, const char*, const char*)
 {
-    return ReadText(path, device, data);
+    return HeldInMemory([&] { return ReadText(path, device, data); });
 }
 
 int RBT2SVFPlus(const char* path, DeviceInfo* device, int, SvpData* data, const char*, const char*, const char*,
@@ -315,12 +328,12 @@ int RBT2SVFPlus(const char* path, DeviceInfo* device, int, SvpData* data, const 
 {
     if (!data)
         return kBitNoMemory;
-    return WithDataCrc(ReadText(path, device, data), data, dataCrc);
+    return HeldInMemory([&] { return WithDataCrc(ReadText(path, device, data), data, dataCrc); });
 }
 
 int BIT2SVFPlus(const char* path, DeviceInfo* device, int, SvpData* data, const char*, const char*, const char*)
 {
-    return ReadBinary(path, device, data);
+    return HeldInMemory([&] { return ReadBinary(path, device, data); });
 }
 
 int BIT2SVFPlus(const char* path, DeviceInfo* device, int, SvpData* data, const char*, const char*, const char*,
@@ -328,7 +341,7 @@ int BIT2SVFPlus(const char* path, DeviceInfo* device, int, SvpData* data, const 
 {
     if (!data)
         return kBitNoMemory;
-    return WithDataCrc(ReadBinary(path, device, data), data, dataCrc);
+    return HeldInMemory([&] { return WithDataCrc(ReadBinary(path, device, data), data, dataCrc); });
 }
 
 int RBTCheck(const char* path, unsigned long& bits)

@@ -1,4 +1,5 @@
 #include <charconv>
+#include <new>
 #include <vector>
 
 #include "base/BByteBuffer.h"
@@ -151,9 +152,26 @@ void ReadDataCrc(SvpData& data, const DeviceInfo& device, std::string& out)
     GetDataCRC("array", first, pelmor ? data.GetDataField("EFuseArray_TDO") : nullptr, nullptr, true, out);
 }
 
+int ReadAllOf(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+              const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
+              std::string* dataCrc, std::string* transmissionCrc, int* rowCount, const FullReadForm& form);
+
+// A file whose rows cannot all be held fails as a row that cannot be added.
 int FullRead(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
              const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
              std::string* dataCrc, std::string* transmissionCrc, int* rowCount, const FullReadForm& form)
+{
+    try {
+        return ReadAllOf(path, device, jtag, data, workDir, tmpDir, packageName, engineDir, checkList, dataCrc,
+                         transmissionCrc, rowCount, form);
+    } catch (const std::bad_alloc&) {
+        return kIscNoData;
+    }
+}
+
+int ReadAllOf(const char* path, DeviceInfo* device, int jtag, SvpData* data, const char* workDir, const char* tmpDir,
+              const char* packageName, const char* engineDir, const std::vector<std::string>& checkList,
+              std::string* dataCrc, std::string* transmissionCrc, int* rowCount, const FullReadForm& form)
 {
     if (!data || !device)
         return kIscBadData;

@@ -489,8 +489,9 @@ int fnJEDFileReader(const char* path, const DeviceInfo& device, const JedecReadR
 {
     out = JedecImage{};
     std::string text;
-    if (!path || !*path || !jesd3::ReadFile(path, text))
-        return kJedFileError;
+    bool noMemory = false;
+    if (!path || !*path || !jesd3::ReadFile(path, text, &noMemory))
+        return noMemory ? kJedNoMemory : kJedFileError;
     try {
         const Geometry g(device);
         Reader reader(g, request, out);

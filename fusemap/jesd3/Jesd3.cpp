@@ -8,10 +8,13 @@
 
 namespace jesd3 {
 
-bool ReadFile(const std::string& path, std::string& out)
+bool ReadFile(const std::string& path, std::string& out, bool* noMemory)
 {
     out.clear();
-    return bkit::ReadRegularFile(path, out, kMaxFileBytes) == bkit::WholeFile::kRead;
+    const bkit::WholeFile read = bkit::ReadRegularFile(path, out, kMaxFileBytes);
+    if (noMemory)
+        *noMemory = read == bkit::WholeFile::kNoMemory;
+    return read == bkit::WholeFile::kRead;
 }
 
 bool Cursor::SkipPast(int c)

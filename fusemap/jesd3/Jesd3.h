@@ -65,8 +65,9 @@ enum class Status {
 // 2^26 fuses, one character each.
 constexpr std::size_t kMaxFileBytes = std::size_t(256) << 20;
 // Reads the bytes of a file as they are stored. False when it cannot be
-// read, is not a regular file or is larger than kMaxFileBytes.
-bool ReadFile(const std::string& path, std::string& out);
+// read, is not a regular file or is larger than kMaxFileBytes; noMemory
+// (may be null) tells whether it was memory that ran out on the way.
+bool ReadFile(const std::string& path, std::string& out, bool* noMemory = nullptr);
 
 // A read position in a text held elsewhere (the text must outlive it).
 class Cursor {

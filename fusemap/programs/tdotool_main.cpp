@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "fusemap/programs/Console.h"
 #include "fusemap/tdotool/TdoTool.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     bool id = argc > 1 && std::strcmp(argv[1], "-id") == 0;
     std::vector<const char*> args(argv, argv + argc);
@@ -27,4 +30,12 @@ int main(int argc, char** argv)
     int r = tool.GetId(static_cast<int>(args.size()), args.data(), &read, &expected);
     std::printf("ID read     %s\nID expected %s\n", read.c_str(), expected.c_str());
     return r == 0 ? 0 : (r == tdo::kToolIdMismatch ? 2 : 1);
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("tdotool", 1, [&] { return ProgramMain(argc, argv); });
 }

@@ -1,9 +1,14 @@
 #include "platform/system/ConsoleKey.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include "platform/system/StopSignals.h"
 
 namespace platform {
 
@@ -17,6 +22,9 @@ public:
         if (::tcgetattr(fd, &m_saved) != 0)
             return;
         termios mode = m_saved;
+        // Ctrl-C comes in as a key: the terminal is set back before the stop
+        // is raised, so a stop that ends the process leaves it as it was.
+        mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
         if (!echo)
             mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         if (!lineWise) {
@@ -26,10 +34,17 @@ public:
         }
         m_set = ::tcsetattr(fd, TCSANOW, &mode) == 0;
     }
-    ~TerminalMode()
+    ~TerminalMode() { Restore(); }
+    void Restore()
     {
         if (m_set)
             ::tcsetattr(m_fd, TCSANOW, &m_saved);
+        m_set = false;
+    }
+    bool IsInterrupt(int c) const
+    {
+        return m_set && (m_saved.c_lflag & ISIG) && m_saved.c_cc[VINTR] != _POSIX_VDISABLE &&
+               c == m_saved.c_cc[VINTR];
     }
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
@@ -40,17 +55,53 @@ private:
     bool m_set = false;
 };
 
+// Waits for the next byte. The stop signals' handler lets reads go on, so
+// the wait is a poll that a signal cuts short; the slice bounds the wait
+// for a signal that another thread took.
 int ReadByte(int fd)
 {
-    unsigned char c = 0;
+    const int stopsBefore = StopSignalReceived();
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before);
+    int result = -1;
     for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n == 1)
-            return c;
-        if (n < 0 && errno == EINTR)
+        if (StopSignalReceived() != stopsBefore) {
+            result = kConsoleStopped;
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const timespec slice{0, 200 * 1000 * 1000};
+        const int n = ::ppoll(&p, 1, &slice, &before);
+        if (n < 0 && errno != EINTR)
+            break;
+        if (n <= 0)
             continue;
-        return -1;
+        unsigned char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got == 1) {
+            result = c;
+            break;
+        }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        break;
     }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return result;
+}
+
+// Ctrl-C typed at a question stops as the signal does, once the terminal
+// is as it was: the run's stop flag is set, or the process ends.
+int Interrupted(TerminalMode& mode)
+{
+    mode.Restore();
+    if (StopSignalReceived() == 0)
+        ::raise(SIGINT);
+    return kConsoleStopped;
 }
 
 } // namespace
@@ -60,7 +111,8 @@ int ReadConsoleKey(int in)
     if (in < 0 || !::isatty(in))
         return -1;
     TerminalMode mode(in, false, false);
-    return ReadByte(in);
+    const int c = ReadByte(in);
+    return c >= 0 && mode.IsInterrupt(c) ? Interrupted(mode) : c;
 }
 
 int ReadAnswerKey(int in)
@@ -78,6 +130,10 @@ bool ReadConsoleLine(int in, bool echo, std::string& line)
     line.clear();
     for (;;) {
         const int c = ReadByte(in);
+        if (c >= 0 && mode.IsInterrupt(c)) {
+            Interrupted(mode);
+            return false;
+        }
         if (c < 0)
             return false;
         if (c == '\n')

@@ -1057,7 +1057,8 @@ int XmlWalker::ParseDocument()
     if (const bkit::WholeFile r = ReadWholeFile(m_strXMLFilename, bytes); r != bkit::WholeFile::kRead) {
         RecordOwnError("The file \"" + m_strXMLFilename + "\" " + bkit::WholeFileProblem(r, bkit::kMaxDocumentFile) +
                        ".");
-        return d.status = r == bkit::WholeFile::kTooLarge ? kErrNotWellFormed : kErrFileNotFound;
+        return d.status = r == bkit::WholeFile::kTooLarge || r == bkit::WholeFile::kNoMemory ? kErrNotWellFormed
+                                                                                             : kErrFileNotFound;
     }
     if (bytes.size() > INT_MAX) {
         RecordOwnError("The file \"" + m_strXMLFilename + "\" is too large.");

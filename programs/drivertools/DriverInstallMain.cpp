@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "platform/system/OwnPath.h"
 #include "programs/drivertools/DriverChecks.h"
 #ifdef TARKON_HAS_WINDOWS
@@ -27,7 +28,9 @@ std::string ProgramDir()
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     drivertools::DriverPlaces places;
     places.programDir = ProgramDir();
@@ -59,4 +62,12 @@ int main(int argc, char** argv)
     for (const drivertools::DriverMessage& m : messages)
         std::fprintf(m.error ? stderr : stdout, "%s\r\n%s\r\n", m.caption.c_str(), m.text.c_str());
     return code;
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("qordriverinstl", 1, [&] { return ProgramMain(argc, argv); });
 }

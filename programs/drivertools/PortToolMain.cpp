@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "programs/drivertools/PortTester.h"
 #include "sim/SimSession.h"
 #ifdef TARKON_HAS_WINDOWS
@@ -47,7 +48,9 @@ constexpr Shown kShown[] = {
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     const char* board = std::getenv("TARKON_SIM_BOARD");
     if (board && *board) {
@@ -87,4 +90,12 @@ int main(int argc, char** argv)
     for (const Shown& s : kShown)
         std::printf("%s %s\n", s.label, tester.Field(s.id).c_str());
     return 0;
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("qorport", -1, [&] { return ProgramMain(argc, argv); });
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/system/OutOfMemory.h"
 #include "programs/fleet/FleetCables.h"
 #include "programs/fleet/FleetOutput.h"
 #include "programs/fleet/FleetSettings.h"
@@ -13,7 +14,9 @@
 #include "platform/system/DisplayCheck.h"
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
 #ifdef TARKON_HAS_WINDOWS
     // Qt ends the process when it finds no display: ask first.
@@ -33,4 +36,12 @@ int main(int argc, char** argv)
     std::fputs("tarkon_fleet: this build has no windows; the production station runs in its window.\n", stderr);
 #endif
     return 1;
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("tarkon_fleet", 1, [&] { return ProgramMain(argc, argv); });
 }

@@ -5,9 +5,11 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cable/CableLink.h"
+#include "cable/windows/CableWaitBox.h"
 #include "platform/system/DisplayCheck.h"
 #include "stepper/StepperStart.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
@@ -66,9 +68,11 @@ int RunWindows(int argc, char** argv, StepperContext& context, const WindowStart
         fnSetMaxMutexDelay(static_cast<unsigned>(context.lockLimit));
     std::unique_ptr<QMainWindow> frame = start.makeFrame(host);
     host.owner = frame.get();
+    std::optional<cablelink::CableWaitBox> waitBox(std::in_place, *frame);
     StartLog(context, ui);
     start.startFrame(*frame);
     const int code = app.exec();
+    waitBox.reset();
     frame.reset();
     return code;
 }

@@ -472,8 +472,12 @@ int Run(const std::vector<std::string>& args, std::FILE* out)
     }
 
     std::string text;
-    if (!jesd3::ReadFile(input, text)) {
-        Say(out, "Unable to open input file:\n%s\n\n", input.c_str());
+    bool noMemory = false;
+    if (!jesd3::ReadFile(input, text, &noMemory)) {
+        if (noMemory)
+            Say(out, "Out of memory: the input file cannot be held:\n%s\n\n", input.c_str());
+        else
+            Say(out, "Unable to open input file:\n%s\n\n", input.c_str());
         return kCannotOpen;
     }
     std::string image, fuses;

@@ -5,10 +5,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "platform/system/OwnPath.h"
 #include "tools/jedbuild/JedBuild.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     // The support files and the database stand beside the program itself.
     const std::string self = platform::OwnExecutablePath();
@@ -18,4 +21,12 @@ int main(int argc, char** argv)
                                   : std::filesystem::path(self).parent_path().string();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return jedbuild::Run(args, env);
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("jedbuild", -1, [&] { return ProgramMain(argc, argv); });
 }

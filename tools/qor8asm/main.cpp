@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/SameFile.h"
+#include "platform/system/OutOfMemory.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "tools/qor8asm/AsmOutput.h"
@@ -211,7 +212,9 @@ int Run(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     if (argc > 0 && argv[0] != nullptr)
         g_program = argv[0];
@@ -220,4 +223,12 @@ int main(int argc, char** argv)
     } catch (const Exit& e) {
         return e.code;
     }
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain(g_program, kSourceError, [&] { return ProgramMain(argc, argv); });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/WholeFile.h"
+#include "platform/system/OutOfMemory.h"
 #include "tools/pelto8/Machine.h"
 #include "tools/qor8sim/PromFile.h"
 
@@ -226,7 +227,9 @@ int disass_prom(const std::vector<std::uint32_t>& prom)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     if (argc > 0 && argv[0] != nullptr)
         g_program = argv[0];
@@ -252,4 +255,12 @@ int main(int argc, char** argv)
         std::fputs(machine.EndMessage(end).c_str(), stderr);
         return kRunError;
     }
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain(g_program, kRunError, [&] { return ProgramMain(argc, argv); });
 }

@@ -495,7 +495,9 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
     out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
     if (out.code < 0) {
         // The old output, if any, stays as it was.
-        if (p == Program::Svf2Tke12)
+        if (out.code == kErrMemory && out.line <= 0)
+            print("Out of Memory!\n\n");
+        else if (p == Program::Svf2Tke12)
             print("Failed at SVF line " + std::to_string(out.line) + " in generating the TKE file......\n\n");
         else
             print("Failed at SVF line " + std::to_string(out.line) + " in generating the TKE file due to:\n (" +
@@ -596,8 +598,11 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
     Outcome out;
     out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
     if (out.code < 0) {
-        print("\nFailed at SVF Line " + std::to_string(out.line) + " in Generating the TKE File Due To:\n (" + output +
-              ")\n");
+        if (out.code == kErrMemory && out.line <= 0)
+            print("\nOut of Memory!\n");
+        else
+            print("\nFailed at SVF Line " + std::to_string(out.line) + " in Generating the TKE File Due To:\n (" +
+                  output + ")\n");
         print("\n+-------+\n| FAIL! |\n+-------+\n");
         return 1;
     }

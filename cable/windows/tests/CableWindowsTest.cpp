@@ -9,20 +9,27 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "cable/RecordingCableHost.h"
 #include "cable/tests/CableFixture.h"
+#include "cable/Engine.h"
 #include "cable/windows/CableSetupDialog.h"
+#include "cable/windows/CableWaitBox.h"
+#include "platform/system/CableLock.h"
 #include "cable/windows/SerialPortsDialog.h"
 #include "cable/windows/SignalTestDialog.h"
 #include "platform/system/tests/ScopedEnv.h"
@@ -301,6 +308,100 @@ TEST_F(CableWindows, OkWithoutASerialPortIsRefused)
                               "No serial port is chosen: the system lists none the serial cable can use.\r\n"});
     EXPECT_EQ(host.settings.count("Port"), 0u);
     EXPECT_EQ(host.settings.count("Cable"), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The wait box as a user meets it while another process holds the cable:
+// its Cancel ends the wait with -63; the holder letting go closes it and
+// the wait takes the cable.
+class CableWaitBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() / ("cable_wait_box_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
+        m_env.emplace("XDG_RUNTIME_DIR", m_dir.c_str());
+        fnSetMaxMutexDelay(1000000);
+    }
+    void TearDown() override
+    {
+        m_env.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // Takes the parallel lock on a thread of its own, as a run does.
+    int TakeWhile(const std::function<void()>& user)
+    {
+        std::atomic<bool> done{false};
+        int result = 1000;
+        std::thread run([&] {
+            result = cablelink::Current().TakeCableLock(cablelink::kParallelLock,
+                                                        cablelink::Engine::LockWait::AskAtOnce);
+            done = true;
+        });
+        user();
+        const bool ended = WaitFor([&] { return done.load(); });
+        if (!ended)
+            other.reset(); // lets the run go, so that the thread ends
+        run.join();
+        EXPECT_TRUE(ended) << "the wait went on";
+        cablelink::Current().ReleaseMutex();
+        return result;
+    }
+
+    QMessageBox* ShownBox()
+    {
+        QMessageBox* found = nullptr;
+        WaitFor([&] {
+            found = owner.findChild<QMessageBox*>(QStringLiteral("CableWaitBox"));
+            return found && found->isVisible();
+        });
+        return found;
+    }
+
+    std::filesystem::path m_dir;
+    std::optional<platform::test::ScopedEnv> m_env;
+    QWidget owner;
+    std::unique_ptr<platform::CableLock> other = std::make_unique<platform::CableLock>(cablelink::kParallelLock);
+};
+
+TEST_F(CableWaitBoxTest, CancelEndsTheWaitAndTheHoldersEndLetsItGoOn)
+{
+    ASSERT_EQ(other->TryLock(), platform::CableLock::kAcquired);
+    const cablelink::CableWaitBox waitBox(owner);
+    owner.show();
+    const int cancelled = TakeWhile([&] {
+        QMessageBox* box = ShownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(
+            QStringLiteral("The other process currently running. Please wait...(or click Cancel to stop)")))
+            << box->text().toStdString();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Warning"));
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    EXPECT_EQ(cancelled, -63);
+
+    // Esc is the box's Cancel too.
+    const int escaped = TakeWhile([&] {
+        QMessageBox* box = ShownBox();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(escaped, -63);
+
+    const int taken = TakeWhile([&] {
+        ASSERT_NE(ShownBox(), nullptr);
+        other.reset(); // the other program lets go of the cable
+    });
+    EXPECT_EQ(taken, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        QMessageBox* box = owner.findChild<QMessageBox*>(QStringLiteral("CableWaitBox"));
+        return !box || !box->isVisible();
+    })) << "the box closes when the wait ends";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "programs/drivertools/windows/PortTestDialog.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,8 +10,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <thread>
+
+#include "cable/CableLink.h"
+#include "cable/CableSetting.h"
+#include "cable/Engine.h"
+#include "cable/windows/CableWaitBox.h"
 #include "programs/drivertools/PortTester.h"
 #include "programs/drivertools/windows/DriverToolPictures.h"
 #include "widgets/DialogButtons.h"
@@ -55,6 +65,7 @@ QLabel* Label(const QString& text, QWidget* buddy, QWidget* parent)
 
 CPortTestDlg::CPortTestDlg(PortTester& tester, QWidget* parent) : QDialog(parent), m_tester(tester)
 {
+    m_waitBox = std::make_unique<cablelink::CableWaitBox>(*this);
     setWindowTitle(QStringLiteral("qorPORT"));
     setObjectName(QStringLiteral("PortTestDialog"));
     setWindowIcon(PortToolIcon());
@@ -232,16 +243,14 @@ QWidget* CPortTestDlg::TestGroup()
         modeLayout->addWidget(Lamp(b.lamp), r++, 1);
         const PortTester::PortMode mode = b.mode;
         connect(button, &QPushButton::clicked, this, [this, mode] {
-            m_tester.OnMode(mode);
-            Refresh();
+            OnCable([this, mode] { m_tester.OnMode(mode); });
         });
     }
     outer->addWidget(modes);
 
     connect(testPort, &QPushButton::clicked, this, [this] {
         m_tester.SetCustomEntry(widgets::FromQt(m_custom->text()));
-        m_tester.OnTestPort();
-        Refresh();
+        OnCable([this] { m_tester.OnTestPort(); });
     });
     return group;
 }
@@ -263,8 +272,7 @@ QWidget* CPortTestDlg::DetectGroup()
     row->addWidget(detect);
     connect(detect, &QPushButton::clicked, this, [this] {
         m_tester.SetCustomEntry(widgets::FromQt(m_custom->text()));
-        m_tester.OnDetectCable();
-        Refresh();
+        OnCable([this] { m_tester.OnDetectCable(); });
     });
     return group;
 }
@@ -280,6 +288,46 @@ void CPortTestDlg::ChoosePort(int index)
         m_custom->setFocus();
         m_tester.OnSelectCustomPort();
     }
+    Refresh();
+}
+
+CPortTestDlg::~CPortTestDlg() = default;
+
+void CPortTestDlg::OnCable(const std::function<void()>& work)
+{
+    if (m_waiting)
+        return; // a button pressed while the window waits for the cable
+    m_waiting = true;
+    // The lock is waited for beside the window, which goes on answering
+    // (the wait box's Cancel among the rest).
+    std::atomic<bool> done{false};
+    int result = kCableOk;
+    std::thread wait([&] {
+        result = cablelink::Current().TakeCableLock(cablelink::kParallelLock, cablelink::Engine::LockWait::AskAtOnce);
+        done = true;
+    });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    wait.join();
+    m_waiting = false;
+    if (result == kCableWaitCancelled) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("Process aborted by user."),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("PortMessageBox"));
+        box.exec();
+        return;
+    }
+    if (result == kCableLockTimeout) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), widgets::ToQt(cablelink::kTextCableHeld),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("PortMessageBox"));
+        box.exec();
+        return;
+    }
+    work();
+    cablelink::Current().ReleaseCableLock(cablelink::kParallelLock);
     Refresh();
 }
 

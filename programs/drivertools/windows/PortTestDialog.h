@@ -2,7 +2,9 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -10,6 +12,10 @@ class QRadioButton;
 
 namespace widgets {
 class CLed;
+}
+
+namespace cablelink {
+class CableWaitBox;
 }
 
 namespace drivertools {
@@ -26,6 +32,7 @@ class CPortTestDlg : public QDialog {
 public:
     // The tester has run its start-up.
     explicit CPortTestDlg(PortTester& tester, QWidget* parent = nullptr);
+    ~CPortTestDlg() override;
 
     // The fields and lamps as the tester holds them; new messages in boxes.
     void Refresh();
@@ -38,6 +45,10 @@ private:
     QWidget* TestGroup();
     QWidget* DetectGroup();
     void ChoosePort(int index);
+    // Runs a button's port work holding the cable lock, as every program
+    // that drives the port does; the wait for another program's run shows
+    // the wait box, and its Cancel (-63) drops the work.
+    void OnCable(const std::function<void()>& work);
 
     PortTester& m_tester;
     std::map<int, QLineEdit*> m_fields;
@@ -45,6 +56,8 @@ private:
     QRadioButton* m_ports[4] = {};
     QLineEdit* m_custom = nullptr;
     size_t m_messagesShown = 0;
+    std::unique_ptr<cablelink::CableWaitBox> m_waitBox;
+    bool m_waiting = false;
 };
 
 } // namespace drivertools

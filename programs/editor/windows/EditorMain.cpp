@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system/OutOfMemory.h"
 #include "platform/system/DisplayCheck.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/Settings.h"
@@ -15,7 +16,9 @@
 #include "programs/editor/windows/MainFrame.h"
 #include "widgets/QtText.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     if (argc > 2) {
         std::fprintf(stderr, "qoreditor: one file at most\n");
@@ -42,4 +45,12 @@ int main(int argc, char** argv)
     if (!frame.Start(file))
         return editor::kExitFailed;
     return app.exec();
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("qoreditor", editor::kExitFailed, [&] { return ProgramMain(argc, argv); });
 }

@@ -226,6 +226,8 @@ int CKestradApp::WindowRun()
     tarkon::RegisterHostCallbacks(m_context);
     if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
         return rc;
+    // A cable that another program holds is waited for in the window's box.
+    const tarkon::CableWaitMessage waitMessage(m_context);
     StartLog();
     return m_windows->Run();
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "programs/kestrad/app/KestradApp.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
@@ -12,7 +13,9 @@
 #include "programs/kestrad/windows/KestradWindowsApp.h"
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     tarkon::ShellContext context;
     const std::vector<std::string> args(argv, argv + argc);
@@ -24,4 +27,12 @@ int main(int argc, char** argv)
     app.SetWindows(&windows);
 #endif
     return tarkon::ReportExitCode(context, "kestrad", app.InitInstance(args));
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("kestrad", -11, [&] { return ProgramMain(argc, argv); });
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
+#include "programs/promwright/app/ExitCodes.h"
 #include "platform/system/DisplayCheck.h"
 #include "platform/system/StopSignals.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -15,7 +17,9 @@
 #include "programs/promwright/windows/PromwrightFrame.h"
 #include "programs/promwright/windows/QtPromwrightUi.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     const platform::StopSignals stopSignals(nullptr);
     std::vector<std::string> args(argv, argv + argc);
@@ -35,4 +39,12 @@ int main(int argc, char** argv)
         frame.show();
         return QApplication::exec();
     });
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("promwright", promwright::kExitModel, [&] { return ProgramMain(argc, argv); });
 }

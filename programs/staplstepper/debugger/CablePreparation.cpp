@@ -24,6 +24,9 @@ int RunCable::Open(const stepper::CableFailureSink& fail, bool keepOnFailure)
 
 void RunCable::Close()
 {
+    // The port driver stays; another program waiting for the cable goes on.
+    if (m_cable)
+        fnReleaseMutex();
     m_cable.reset();
 }
 

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/StaplPictures.h"
 #include "stepper/windows/StepperMain.h"
 #include "stepper/windows/StepperWidgetHost.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     using namespace staplstepper;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -35,4 +38,12 @@ int main(int argc, char** argv)
     };
     start.startFrame = [](QMainWindow& frame) { static_cast<CMainFrame&>(frame).Start(); };
     return stepper::RunWindows(argc, argv, context, start, kExitBadArgument);
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("staplstepper", staplstepper::kExitBadArgument, [&] { return ProgramMain(argc, argv); });
 }

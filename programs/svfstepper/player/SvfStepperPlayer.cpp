@@ -135,6 +135,18 @@ void StepperPlayer::Tell(const std::string& text)
     m_host.MessageBox(text);
 }
 
+// Pin writes that never reached the port (a write queue that ran out of
+// memory, a port that refused them) fail a play that went on without them.
+int StepperPlayer::TellLostPinWrites()
+{
+    std::string lost;
+    const int code = cablelink::TakeCableFailure(lost);
+    if (code == kCableOk)
+        return 0;
+    Tell(lost + "\r\n");
+    return code;
+}
+
 bool StepperPlayer::TakeCable(bool continueOnError)
 {
     ReleaseCable();
@@ -201,7 +213,8 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
     fnSetFrequency(o.frequencyKHz);
     svfplayer::CablePort port(*cable);
     svfplayer::SvfPlayer player(port, m_host, svfplayer::SvfStepperFlavour());
-    const int result = player.Play(svf, svf.Size(), o);
+    int result = player.Play(svf, svf.Size(), o);
+    fnSetBufferAcess();
     if (result != 0 && !player.ErrorText().empty())
         m_host.Log("\r\n" + player.ErrorText() + "\r\n");
     if (result == svfplayer::kPlayNoMemory)
@@ -209,7 +222,8 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
     else if (result != 0)
         Tell(
             Format("File %s: fail at line#:%d(Check the log file for further details)\r\n", path, player.LineNumber()));
-    fnSetBufferAcess();
+    else
+        result = TellLostPinWrites();
     return result;
 }
 
@@ -323,7 +337,7 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
     }
     const std::string text = Trimmed(r.text);
     CompositeWrite(CompositeCopy(text, r.lineNumber));
-    const int result = m_player->PlayText(text, r.lineNumber > 0 ? r.lineNumber : 1);
+    int result = m_player->PlayText(text, r.lineNumber > 0 ? r.lineNumber : 1);
     if (result != 0 && !m_player->ErrorText().empty())
         m_host.Log("\r\n" + m_player->ErrorText() + "\r\n");
     // A failure closes the composite file for the rest of the run.
@@ -335,6 +349,9 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
         if (m_composite)
             CompositeResult(true);
         m_player->End(result);
+        fnSetBufferAcess();
+        if (result == 0)
+            result = TellLostPinWrites();
         m_started = false;
         if (USE_KESTRAD_PROGRAMMER) {
             m_cable->SwitchKestradVcc(1);
@@ -356,6 +373,8 @@ void StepperPlayer::ResetSVFPlayer()
         m_cable->execute(true);
         fnSetBufferAcess();
         m_cable.reset();
+        // The port driver stays; another program waiting for the cable goes on.
+        fnReleaseMutex();
     }
     m_started = false;
     CloseAbandonedComposite();

@@ -119,6 +119,7 @@ private:
     void CompositeResult(bool passed);
     void CloseAbandonedComposite();
     void Tell(const std::string& text);
+    int TellLostPinWrites();
 
     StepperHost& m_host;
     CableStarter& m_starter;

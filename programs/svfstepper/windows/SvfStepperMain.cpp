@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SvfPictures.h"
 #include "stepper/windows/StepperMain.h"
 #include "stepper/windows/StepperWidgetHost.h"
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     using namespace svfstepper;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -36,4 +39,12 @@ int main(int argc, char** argv)
     };
     start.startFrame = [](QMainWindow& frame) { static_cast<CMainFrame&>(frame).Start(); };
     return stepper::RunWindows(argc, argv, context, start, kExitFailed);
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("svfstepper", svfstepper::kExitFailed, [&] { return ProgramMain(argc, argv); });
 }

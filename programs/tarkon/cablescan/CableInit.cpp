@@ -167,7 +167,7 @@ int CableLockFailed(tarkon::ShellContext& context, int result, CableRunState& ru
     if (result == kCableWaitCancelled) {
         DisplayMessage(context, kTextAborted);
         tarkon::NoteRunEnding(context, kTextAborted);
-        run.g_nRunStatus = kRunAborted;
+        run.g_nRunStatus = tarkon::RunStopped() ? kRunStopped : kRunWaitCancelled;
         return 0;
     }
     Both(context, kTextCableHeld);

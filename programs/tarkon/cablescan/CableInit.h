@@ -27,7 +27,8 @@ struct CableRunState {
 
 // Run statuses that a failed cable initialisation leaves.
 enum CableRunStatus : int {
-    kRunAborted = -2,
+    kRunStopped = -11,       // a stop signal (Ctrl-C) ended the wait for a held cable
+    kRunWaitCancelled = -63, // the wait box's Cancel
     kRunDriverFailed = -4,
     kRunNoCable = -5,
     kRunNoPower = -6,

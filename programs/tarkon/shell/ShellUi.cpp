@@ -13,15 +13,17 @@ bool EndsWithLineEnd(const std::string& text)
     return !text.empty() && text.back() == '\n';
 }
 
-// Reads keys until one of the choices (upper case); fallback without a terminal.
-char AskKey(std::FILE* out, int in, const std::string& question, const std::string& choices, char fallback)
+// Reads keys until one of the choices (upper case); fallback without a
+// terminal, the answer that goes no further after Ctrl-C.
+char AskKey(std::FILE* out, int in, const std::string& question, const std::string& choices, char fallback,
+            char stopped)
 {
     WriteConsoleText(out, question);
     for (;;) {
         const int key = ReadConsoleKey(in);
         if (key < 0) {
             WriteConsoleText(out, "\r\n");
-            return fallback;
+            return key == platform::kConsoleStopped ? stopped : fallback;
         }
         const char upper = static_cast<char>(key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key);
         if (choices.find(upper) != std::string::npos) {
@@ -42,12 +44,12 @@ void ConsoleShellUi::ShowMessageBox(const std::string& text)
 
 bool ConsoleShellUi::AskYesNo(const std::string& question)
 {
-    return AskKey(m_out, m_in, question + " (Y/N) ", "YN", 'Y') == 'Y';
+    return AskKey(m_out, m_in, question + " (Y/N) ", "YN", 'Y', 'N') == 'Y';
 }
 
 YesNoCancel ConsoleShellUi::AskYesNoCancel(const std::string& question)
 {
-    switch (AskKey(m_out, m_in, question + " (Y/N/C) ", "YNC", 'Y')) {
+    switch (AskKey(m_out, m_in, question + " (Y/N/C) ", "YNC", 'Y', 'C')) {
     case 'Y': return kAnswerYes;
     case 'N': return kAnswerNo;
     default: return kAnswerCancel;

@@ -13,10 +13,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cable/CableLink.h"
 #include "cable/ports/LptGate.h"
+#include "platform/system/CableLock.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/drivertools/PortTester.h"
 #include "programs/drivertools/windows/DriverInstallDialog.h"
 #include "programs/drivertools/windows/PortTestDialog.h"
@@ -72,6 +77,13 @@ protected:
         board = sim::SimBoard::Parse(sim::DefaultBoardText(), "default board", error);
         ASSERT_TRUE(board) << error;
         sim::AttachToLptGate(board, 0);
+        // The window takes the cable lock: a lock folder of the test's own,
+        // so that no other test's run makes it wait.
+        const fs::path runtime = folder.File("runtime");
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        env.emplace("XDG_RUNTIME_DIR", runtime.c_str());
+        fnSetMaxMutexDelay(1000000);
         tester = std::make_unique<drivertools::PortTester>(folder.File("qorPORT.log"));
         tester->StartUp("Linux", {});
         dialog = std::make_unique<drivertools::CPortTestDlg>(*tester);
@@ -92,6 +104,7 @@ protected:
     }
 
     shelltest::TempFolder folder;
+    std::optional<platform::test::ScopedEnv> env;
     std::shared_ptr<sim::SimBoard> board;
     std::unique_ptr<drivertools::PortTester> tester;
     std::unique_ptr<drivertools::CPortTestDlg> dialog;
@@ -110,6 +123,59 @@ TEST_F(PortTestWindow, DetectCableFindsTheBoardsCableOnTheFirstPort)
     EXPECT_EQ(Lamp(1098)->m_nState, 0);
     EXPECT_NE(shelltest::ReadText(folder.File("qorPORT.log")).find("Cable Detected at 0x378: CB3A\r\n"),
               std::string::npos);
+}
+
+// Another program holds the cable: Detect Cable shows the wait box and
+// touches no port; its Cancel drops the search with the user's abort, and
+// once the other lets go the search runs.
+TEST_F(PortTestWindow, DetectCableWaitsForAnotherProgramsCableWithTheWaitBox)
+{
+    auto other = std::make_unique<platform::CableLock>("CableLinkParallel");
+    ASSERT_EQ(other->TryLock(), platform::CableLock::kAcquired);
+
+    const auto waitBox = [&] {
+        QMessageBox* box = nullptr;
+        for (int i = 0; i < 500 && !(box && box->isVisible()); ++i) {
+            QTest::qWait(10);
+            box = dialog->findChild<QMessageBox*>(QStringLiteral("CableWaitBox"));
+        }
+        return box && box->isVisible() ? box : nullptr;
+    };
+    // The window's own boxes, closed with OK as they show.
+    std::vector<std::string> told;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QStringLiteral("PortMessageBox")) {
+            told.push_back(widgets::FromQt(box->text()));
+            box->accept();
+        }
+    });
+    boxes.start(10);
+    bool released = false;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = waitBox();
+        ASSERT_NE(box, nullptr) << "no wait box";
+        EXPECT_TRUE(box->text().contains(
+            QStringLiteral("The other process currently running. Please wait...(or click Cancel to stop)")));
+        EXPECT_EQ(Field(1109), QString()); // nothing searched meanwhile
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    QTest::mouseClick(Find<QPushButton>("detectCable"), Qt::LeftButton);
+    EXPECT_EQ(told, std::vector<std::string>{"Process aborted by user."});
+    EXPECT_EQ(Field(1109), QString());
+
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(waitBox(), nullptr);
+        other.reset(); // the other program lets go of the cable
+        released = true;
+    });
+    QTest::mouseClick(Find<QPushButton>("detectCable"), Qt::LeftButton);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(Field(1109), QStringLiteral("CB3A"));
+    // The window let go of the cable again.
+    platform::CableLock after("CableLinkParallel");
+    EXPECT_EQ(after.TryLock(), platform::CableLock::kAcquired);
 }
 
 TEST_F(PortTestWindow, ACustomPortIsParsedWhenTheTestRuns)

@@ -97,7 +97,7 @@ TEST_F(InitCableTest, AHeldCableEndsTheRunForEitherParallelWiring)
         run = {};
         const std::string before = shell.ui.Pane() + shell.Console();
         EXPECT_EQ(Init(), 0);
-        EXPECT_EQ(run.g_nRunStatus, dialogs::kRunAborted);
+        EXPECT_EQ(run.g_nRunStatus, dialogs::kRunWaitCancelled);
         const std::string after = shell.ui.Pane() + shell.Console();
         EXPECT_NE(after.find("\r\n\tProcess aborted by user.\r\n", before.size()), std::string::npos) << after;
 

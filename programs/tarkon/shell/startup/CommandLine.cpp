@@ -11,6 +11,7 @@
 
 #include "base/Blanks.h"
 #include "base/SameFile.h"
+#include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -938,16 +939,21 @@ void ShowUsage(ShellContext& context)
     DisplayConsoleMessage(context, UsageText());
 }
 
-void ReleaseConsole(ShellContext& context)
+bool ReleaseConsole(ShellContext& context)
 {
     // Nobody can press a key for a script or a pipe: no prompt, no wait.
     if (!context.g_bConsoleOutput || context.consoleIn < 0 || !::isatty(context.consoleIn))
-        return;
+        return false;
+    // After Ctrl-C the user is not kept waiting for another key.
+    if (platform::StopSignalReceived() != 0)
+        return true;
     WriteConsoleText(context.consoleOut, "Press any key to continue\n");
     for (;;) {
         const int key = ReadConsoleKey(context.consoleIn);
+        if (key == platform::kConsoleStopped)
+            return true;
         if (key < 0 || std::isprint(key) || key == '\n' || key == '\r')
-            return;
+            return false;
     }
 }
 

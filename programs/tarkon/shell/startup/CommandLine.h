@@ -47,7 +47,8 @@ void ShowUsage(ShellContext& context);
 
 // Message mode on a terminal: "Press any key to continue" and a wait for a
 // printable key or Enter; nothing when standard input is no terminal.
-void ReleaseConsole(ShellContext& context);
+// True when Ctrl-C ended the wait.
+bool ReleaseConsole(ShellContext& context);
 
 // An output file the run may write: an existing file, device or FIFO it
 // may write, or a folder where a new file can be created; nothing is

@@ -108,7 +108,7 @@ void ReportUnwritable(ShellContext& c, const std::string& path, const platform::
 
 // Asks before an existing output file is replaced (message mode only). The
 // answer is read from the terminal or from what is piped in (`echo y |`);
-// at the end of the input it is No. Then proves the file writable without
+// at the end of the input it is No, and Ctrl-C stops the run. Then proves the file writable without
 // changing it.
 int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCode, int openFailCode)
 {
@@ -120,6 +120,11 @@ int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCo
         do
             key = platform::ReadAnswerKey(c.consoleIn);
         while (key >= 0 && !std::isprint(key));
+        if (key == platform::kConsoleStopped) {
+            DisplayMessage(c, "\r\n" + std::string(kAbortedText) + "\r\n");
+            NoteRunEnding(c, kAbortedText);
+            return kExitVerifyFailed;
+        }
         if (key < 0 || std::toupper(key) != 'Y') {
             DisplayMessage(c, "\nProcess Error.Cannot continue.\r\n");
             return refusedCode;

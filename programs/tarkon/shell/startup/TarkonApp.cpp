@@ -311,7 +311,11 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     m_context.progress = &progress;
     const int code = RunCommandLineJob(m_context, m_settings);
     m_context.progress = nullptr;
-    ReleaseConsole(m_context);
+    if (ReleaseConsole(m_context) && code >= 0) {
+        DisplayMessage(m_context, "\r\nProcess aborted by user.\r\n");
+        NoteRunEnding(m_context, "Process aborted by user.");
+        return kExitVerifyFailed;
+    }
     return code < 0 ? code : kExitSuccess;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/OutOfMemory.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
@@ -15,7 +16,9 @@
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+int ProgramMain(int argc, char** argv)
 {
     tarkon::ShellContext context;
     tarkon::CTarkonApp app(context);
@@ -30,4 +33,12 @@ int main(int argc, char** argv)
 #endif
     const std::vector<std::string> args(argv, argv + argc);
     return tarkon::ReportExitCode(context, "tarkon", app.InitInstance(args));
+}
+
+} // namespace
+
+// Running out of memory ends the run with a message and the failure code.
+int main(int argc, char** argv)
+{
+    return platform::RunMain("tarkon", tarkon::kExitVerifyFailed, [&] { return ProgramMain(argc, argv); });
 }

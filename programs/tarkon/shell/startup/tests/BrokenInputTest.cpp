@@ -219,3 +219,39 @@ TEST(BrokenInput, AnOperationTheAlgorithmDoesNotListCannotBeServed)
 }
 
 } // namespace
+
+namespace {
+
+// An SVF device whose file holds one scan of 60 million TDI bits (15 MB of
+// hex digits) in a 106 MB address space: the play runs out of memory and
+// the run ends as a failed one, with the reason in the log, never an abort.
+TEST(BrokenInput, RunningOutOfMemoryInAPlayEndsTheRunWithItsFailure)
+{
+    if (testsupport::kSanitizedBuild || !std::filesystem::exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "the sanitizers reserve more address space than the limit, or no prlimit";
+    shelltest::TempFolder folder("oom");
+    std::string svf = "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\nSDR 60000000 TDI (";
+    svf.append(15000000, 'A');
+    svf += ");\n";
+    const std::string big = folder.File("scans.svf");
+    shelltest::WriteText(big, svf);
+    const std::string chain = folder.File("scans.xcf");
+    shelltest::WriteText(chain, Replaced(ExampleChain("jtag_svf.xcf"), kSource + "/examples/u2_usercode.svf", big));
+    const std::string log = folder.File("run.log");
+    const std::vector<std::string> argv = {"/usr/bin/prlimit", "--as=" + std::to_string(109000 * 1024), "--",
+                                           programtest::kTarkon, "-infile", chain, "-cabletype", "SIM", "-o",
+                                           "-logfile", log};
+    const programtest::Started s = programtest::Start(folder, argv, "run");
+    const programtest::Ended e = programtest::Wait(s);
+    const std::string out = shelltest::ReadText(s.outPath);
+    ASSERT_TRUE(e.ended) << "signal " << e.signal << "\n" << out;
+    EXPECT_EQ(out.find("terminate called"), std::string::npos) << out;
+    EXPECT_EQ(e.code, -11) << out;
+    EXPECT_NE(out.find("Operation: Unsuccessful."), std::string::npos) << out;
+    // The reason on screen, the line of the scan in the log.
+    EXPECT_NE(out.find("OUT OF MEMORY."), std::string::npos) << out;
+    EXPECT_EQ(out.find("fail at line"), std::string::npos) << out;
+    EXPECT_NE(shelltest::ReadText(log).find("Out of memory at line 4: the play stops."), std::string::npos) << out;
+}
+
+} // namespace

@@ -157,7 +157,7 @@ TEST_F(CableSharing, CtrlCEndsTheWaitAsTheUsersAbort)
     kill(second.pid, SIGINT);
     const programtest::Ended b = programtest::Wait(second);
     ASSERT_TRUE(b.ended);
-    EXPECT_EQ(b.code, -2) << Output(second);
+    EXPECT_EQ(b.code, -11) << Output(second);
     EXPECT_TRUE(Shows(second, std::string("\r\n\t") + kAborted)) << Output(second);
     EXPECT_FALSE(Shows(second, "Check configuration setup: Successful")) << Output(second);
     EXPECT_EQ(Counter(Board(State("second")), "U3", "erases"), 0u) << "the board was not touched";

@@ -10,8 +10,12 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <iterator>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -261,3 +265,129 @@ TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
 }
 
 } // namespace
+
+namespace {
+
+// A run on a terminal of its own, as from a user's shell: the terminal is
+// the program's controlling terminal and all three streams. Once `prompt`
+// shows, `typed` is typed. The test keeps the terminal open to read its
+// modes after the program has ended.
+struct TerminalRan {
+    programtest::Ended ended;
+    std::string shown;
+    termios before{};
+    termios after{};
+};
+
+TerminalRan RunOnTerminal(const shelltest::TempFolder& folder, std::vector<std::string> args, const std::string& prompt,
+                          const std::string& typed)
+{
+    TerminalRan r;
+    std::vector<std::string> argv = {programtest::kTarkon};
+    argv.insert(argv.end(), args.begin(), args.end());
+    programtest::GiveOwnWorkingFolder(folder);
+    fs::create_directories(folder.File("run"));
+    fs::permissions(folder.File("run"), fs::perms::owner_all);
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "XDG_RUNTIME_DIR=" + folder.File("run"),
+                                    "XDG_STATE_HOME=" + folder.File("state"), "PATH=/usr/bin:/bin",
+                                    "TMPDIR=" + folder.Path()};
+    std::vector<char*> argp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        // A test run in a shell's background would hand on an ignored SIGINT.
+        ::signal(SIGINT, SIG_DFL);
+        if (::chdir(kSource.c_str()) == 0)
+            ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return r;
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ::tcgetattr(terminal, &r.before);
+
+    bool typedIn = false;
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0)
+                r.shown.append(buffer, static_cast<std::size_t>(n));
+            if (!typedIn && r.shown.find(prompt) != std::string::npos) {
+                typedIn = true;
+                ::write(master, typed.data(), typed.size());
+            }
+            continue;
+        }
+        if (ended)
+            break; // all it wrote has been read
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            break;
+        }
+    }
+    ::tcgetattr(terminal, &r.after);
+    ::close(terminal);
+    ::close(master);
+    r.ended.ended = ended && WIFEXITED(status);
+    if (WIFEXITED(status))
+        r.ended.code = static_cast<std::int8_t>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        r.ended.signal = WTERMSIG(status);
+    return r;
+}
+
+bool SameModes(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+} // namespace
+
+// Ctrl-C at the console's questions ends the run as a stop does ("Process
+// aborted by user.", -11), once; the terminal keeps its echo and line mode,
+// and an existing output stays as it was.
+TEST(ConsoleRun, CtrlCAtAConsoleQuestionStopsTheRunAndGivesTheTerminalBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* prompt;
+    };
+    shelltest::TempFolder folder("ctrlc");
+    const std::string old = folder.File("old.svf");
+    const Case cases[] = {
+        {"overwrite", {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", old, "-o"}, "Overwrite existing file(y/n)?"},
+        {"press any key", {"-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"}, "Press any key to continue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::WriteText(old, "old\n");
+        const TerminalRan r = RunOnTerminal(folder, c.args, c.prompt, "\x03");
+        ASSERT_TRUE(r.ended.ended) << "signal " << r.ended.signal << "\n" << r.shown;
+        EXPECT_EQ(r.ended.code, -11) << r.shown;
+        const std::size_t asked = r.shown.find(c.prompt);
+        ASSERT_NE(asked, std::string::npos) << r.shown;
+        EXPECT_NE(r.shown.find("Process aborted by user.", asked), std::string::npos) << r.shown;
+        EXPECT_EQ(r.shown.find("Process Error.Cannot continue."), std::string::npos) << r.shown;
+        EXPECT_TRUE(SameModes(r.before, r.after)) << "lflag before " << std::hex << r.before.c_lflag << ", after "
+                                                  << r.after.c_lflag;
+        EXPECT_TRUE(r.after.c_lflag & ECHO);
+        EXPECT_EQ(shelltest::ReadText(old), "old\n");
+    }
+}

@@ -462,7 +462,7 @@ TEST_F(RunEnding, AnAbortedCableWaitSaysTheUserStoppedIt)
                                      std::string::npos; }));
     ::kill(second.pid, SIGINT);
     const Ran r = Finish(second, "second");
-    ExpectLastLine(r, kAborted, -2);
+    ExpectLastLine(r, kAborted, -11);
     fs::remove(hold);
     EXPECT_EQ(programtest::Wait(first).code, 0);
 }
