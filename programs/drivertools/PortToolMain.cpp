@@ -1,13 +1,16 @@
 // qorPORT: with a display its window; without one the start-up (report
 // log, system lines, port probe, port choice, driver check) and Detect
-// Cable, then the fields as "label value" lines. TARKON_SIM_BOARD puts the
-// simulated board's port in place of the system's first port.
+// Cable, then the fields as "label value" lines, ending -1 when no port is
+// there. The report log is written in the suite's working folder.
+// TARKON_SIM_BOARD puts the simulated board's port in place of the
+// system's first port.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/system/OwnPath.h"
 #include "programs/drivertools/PortTester.h"
 #include "sim/SimSession.h"
 #ifdef TARKON_HAS_WINDOWS
@@ -59,7 +62,8 @@ int main(int argc, char** argv)
         }
         sim::AttachToLptGate(sim, 0);
     }
-    drivertools::PortTester tester;
+    const std::string self = platform::OwnExecutablePath();
+    drivertools::PortTester tester(drivertools::ReportLogPath(platform::ProgramDirectory(self.empty() ? argv[0] : self)));
 #ifdef TARKON_HAS_WINDOWS
     if (platform::DisplayAvailable()) {
         QApplication app(argc, argv);
@@ -75,7 +79,6 @@ int main(int argc, char** argv)
     }
 #endif
     (void)argc;
-    (void)argv;
     if (!tester.StartUp(platform::ReadSystemSources())) {
         for (const std::string& m : tester.Messages())
             std::fputs(m.c_str(), stderr);
@@ -86,5 +89,5 @@ int main(int argc, char** argv)
         std::fputs(m.c_str(), stderr);
     for (const Shown& s : kShown)
         std::printf("%s %s\n", s.label, tester.Field(s.id).c_str());
-    return 0;
+    return tester.NoPortFound() ? -1 : 0;
 }
