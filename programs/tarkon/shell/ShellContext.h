@@ -111,6 +111,9 @@ struct ShellContext {
     // The message that ended a failed run, which its closing line on the
     // error stream names (empty: the exit code's own words).
     std::string runEnding;
+    // What caused it, where the ending's words do not say (a line after
+    // the closing line; empty: nothing more to say).
+    std::string runCause;
 
     // Where the computer is described from; tests put fixed sources here.
     std::function<SystemSources()> readSystemSources;
