@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -159,6 +160,32 @@ inline bool CanReadRegularFile(const std::string& path)
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return regular;
+}
+
+// Why a user's input file cannot be read, in words after its name ("is a
+// folder, not a file"); empty for a regular file that opens for reading.
+// Nothing is opened that could wait: a FIFO is told by its type.
+inline std::string InputFileProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int e = errno;
+        struct stat link {};
+        if (e == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "is a link to a file that does not exist";
+        return e == ENOENT ? "does not exist" : std::string("cannot be reached: ") + std::strerror(e);
+    }
+    if (S_ISDIR(st.st_mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(st.st_mode))
+        return "is a FIFO (a named pipe), not a regular file";
+    if (!S_ISREG(st.st_mode))
+        return "is a device or socket, not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::string("cannot be opened for reading: ") + std::strerror(errno);
+    ::close(fd);
+    return {};
 }
 
 // The reason in words, after the file's name: "is not a regular file" ...

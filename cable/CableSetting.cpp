@@ -149,6 +149,11 @@ std::string TextNtDriver()
     return DriverText("Fail to Load Windows NT/2000/XP Driver.", {platform::LptGateLastError()}, kParallelSteps);
 }
 
+std::string TextPelmorNotDetected()
+{
+    return DriverText("Cable not detected.", {platform::LptGateLastError()}, kParallelSteps);
+}
+
 std::string TextUsbDriver(const std::vector<std::string>& causes)
 {
     return DriverText("Failed to Load BVK Windows USB Driver.", causes, kUsbSteps) + kRecentlyPlugged + ".\r\n";

@@ -49,6 +49,7 @@ inline constexpr const char* kTextOsUnknown = "Error Detecting the Operating Sys
 // Tarkon's texts, Kestrad's, the steppers' and the station's.
 std::string TextParallelDriver(); // "Failed to Load BVK WinNT/2000/XP Parallel Port Driver."
 std::string TextNtDriver();       // the steppers' "Fail to Load Windows NT/2000/XP Driver."
+std::string TextPelmorNotDetected(); // Tarkon's "Cable not detected." of the PELMOR cable
 std::string TextUsbDriver();      // "Failed to Load BVK Windows USB Driver."
 std::string TextFtdiOpen();       // "Failed to Open FTDI USB port."
 std::string TextFtdiDriver();     // the steppers' "Failed to Load FTDI USB Driver."

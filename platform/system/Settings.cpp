@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -342,6 +343,33 @@ std::string Settings::StateDirectory()
     if (const char* home = Env("HOME"))
         return std::string(home) + "/.local/state";
     return {};
+}
+
+std::string Settings::WorkingDirectory(const std::string& profilePath, const std::string& programDir,
+                                       bool programFolder)
+{
+    Settings profile;
+    std::string working;
+    if (!profilePath.empty() && profile.Load(profilePath))
+        working = profile.GetText("Directory", "Working Directory").value_or("");
+    return working.empty() ? DefaultWorkingDirectory(programDir, programFolder) : working;
+}
+
+std::string Settings::DefaultWorkingDirectory(const std::string& programDir, bool programFolder)
+{
+    if (programFolder && ::access(programDir.c_str(), W_OK) == 0)
+        return programDir;
+    // An installed program's folder (/usr/bin) takes no user's files: each
+    // user gets a folder of their own that no other user can read.
+    const std::string state = StateDirectory();
+    if (state.empty())
+        return programDir;
+    const std::string dir = state + "/tarkon";
+    std::error_code ec;
+    std::filesystem::create_directories(state, ec);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return programDir;
+    return dir;
 }
 
 std::string Settings::UserFile(const std::string& name)

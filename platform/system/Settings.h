@@ -27,6 +27,16 @@ public:
     // $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state;
     // empty when neither is known.
     static std::string StateDirectory();
+    // The suite's working folder (logs, scratch files) by the settings of
+    // the profile at profilePath: its "Working Directory" of [Directory];
+    // when that is empty, DefaultWorkingDirectory.
+    static std::string WorkingDirectory(const std::string& profilePath, const std::string& programDir,
+                                        bool programFolder = true);
+    // The working folder when the profile names none: the program's folder
+    // while it can be written (and programFolder allows it), else "tarkon"
+    // (made 0700) under the state directory; the program's folder when
+    // there is no state directory or it cannot be made.
+    static std::string DefaultWorkingDirectory(const std::string& programDir, bool programFolder = true);
     // <configuration directory>/tarkon/<name>; empty without a directory.
     static std::string UserFile(const std::string& name = "Tarkon.ini");
     // The settings of UserFile(name).

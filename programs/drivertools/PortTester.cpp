@@ -8,6 +8,7 @@
 
 #include "cable/ports/LptGate.h"
 #include "cable/ports/PortSignature.h"
+#include "platform/system/Settings.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "rules/ConverterRunner.h"
 
@@ -68,6 +69,12 @@ std::string PortHex(unsigned value)
     char buf[16];
     std::snprintf(buf, sizeof buf, "%#.2x", value);
     return buf;
+}
+
+std::string ReportLogPath(const std::string& programDir)
+{
+    return platform::Settings::WorkingDirectory(platform::Settings::UserFile("Tarkon.ini"), programDir) +
+           "/qorPORT.log";
 }
 
 PortTester::PortTester(std::string logName) : m_logName(std::move(logName))
@@ -194,6 +201,7 @@ void PortTester::DetectPorts()
     for (int id : kPortLamps)
         SetLamp(id, Lamp::kGreenDark);
     m_presentCount = 0;
+    m_absentCauses.clear();
     for (int i = 0; i < 3; ++i) {
         const uint16_t port = kStandardPorts[i];
         WritePort(port, 0x5A);
@@ -205,6 +213,9 @@ void PortTester::DetectPorts()
             SetLamp(kPortLamps[i], Lamp::kGreenLit);
         } else {
             log += name + "No port detected\n";
+            // Why the system gave no port there, in the cable engine's words.
+            if (platform::LptGateDirectRead(port) < 0)
+                m_absentCauses += name + Reason() + "\n";
         }
     }
     if (m_presentCount == 0) {
@@ -238,6 +249,18 @@ void PortTester::TestPort(bool log, bool showPort)
 void PortTester::ReadRegisters(bool log)
 {
     boolIOCtrlInit(kQueueSize);
+    if (platform::LptGateDirectRead(m_base) < 0) {
+        // Every read of a port that cannot be opened gives 1: no register
+        // value is shown for a port that is not there.
+        m_savedEcr = m_savedControl = m_savedStatus = m_savedData = 0;
+        for (int id : {1017, 1020, 1021, 1022})
+            Set(id, "");
+        Set(1072, "No port");
+        if (log)
+            Log(PortHex(m_base) + " Port Test:\n   No port: " + Reason() + "\n\n");
+        TestEcpFifo(0, log);
+        return;
+    }
     m_savedEcr = ReadPort(m_ecr);
     m_savedControl = ReadPort(m_control);
     m_savedStatus = ReadPort(m_status);
@@ -665,6 +688,10 @@ void PortTester::Continue(const std::string& systemName, const std::vector<std::
     OpenDriver();
     DetectPorts();
     m_noPortFound = m_presentCount == 0;
+    if (m_noPortFound)
+        ShowReportMessage(m_absentCauses.empty()
+                              ? "No parallel port answered the probe at 0x378, 0x278 or 0x3bc.\n"
+                              : "No parallel port detected:\n" + m_absentCauses);
     if (m_presentCount == 0) {
         for (bool& p : m_present)
             p = true;

@@ -19,6 +19,11 @@ enum class Lamp { kUnset, kGreenLit, kGreenDark, kGreenGrey, kRedLit, kRedDark, 
 // Result codes of DetectCable.
 enum : uint16_t { kNoCable = 0, kCableCB1 = 1, kCableCB2 = 2, kCableCB3 = 3, kCableGeneric = 255 };
 
+// The report log's place: "qorPORT.log" in the suite's working folder as
+// Tarkon's settings give it (platform::Settings::WorkingDirectory), never
+// the folder qorPORT was started from.
+std::string ReportLogPath(const std::string& programDir);
+
 // "%#.2x": 0 prints as "00", every other value with "0x".
 std::string PortHex(unsigned value);
 
@@ -113,6 +118,7 @@ private:
     bool m_present[3] = {false, false, false};
     int m_presentCount = 0;
     bool m_noPortFound = false;
+    std::string m_absentCauses; // the probe's lines of why a port is not there
     bool m_custom = false;
     uint16_t m_customPort = 0;
     std::string m_customEntry;

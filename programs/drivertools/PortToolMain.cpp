@@ -1,7 +1,9 @@
 // qorPORT: with a display its window; without one the start-up (report
 // log, system lines, port probe, port choice, driver check) and Detect
-// Cable, then the fields as "label value" lines. TARKON_SIM_BOARD puts the
-// simulated board's port in place of the system's first port.
+// Cable, then the fields as "label value" lines, ending -1 when no port is
+// there. The report log is written in the suite's working folder.
+// TARKON_SIM_BOARD puts the simulated board's port in place of the
+// system's first port.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "platform/system/OutOfMemory.h"
+#include "platform/system/OwnPath.h"
 #include "programs/drivertools/PortTester.h"
 #include "sim/SimSession.h"
 #ifdef TARKON_HAS_WINDOWS
@@ -62,7 +65,8 @@ int ProgramMain(int argc, char** argv)
         }
         sim::AttachToLptGate(sim, 0);
     }
-    drivertools::PortTester tester;
+    const std::string self = platform::OwnExecutablePath();
+    drivertools::PortTester tester(drivertools::ReportLogPath(platform::ProgramDirectory(self.empty() ? argv[0] : self)));
 #ifdef TARKON_HAS_WINDOWS
     if (platform::DisplayAvailable()) {
         QApplication app(argc, argv);
@@ -78,7 +82,6 @@ int ProgramMain(int argc, char** argv)
     }
 #endif
     (void)argc;
-    (void)argv;
     if (!tester.StartUp(platform::ReadSystemSources())) {
         for (const std::string& m : tester.Messages())
             std::fputs(m.c_str(), stderr);
@@ -89,7 +92,7 @@ int ProgramMain(int argc, char** argv)
         std::fputs(m.c_str(), stderr);
     for (const Shown& s : kShown)
         std::printf("%s %s\n", s.label, tester.Field(s.id).c_str());
-    return 0;
+    return tester.NoPortFound() ? -1 : 0;
 }
 
 } // namespace

@@ -234,6 +234,12 @@ TEST_F(PortTesterOnSim, NoPortAtAllFindsNoCable)
     const std::string log = LogText();
     EXPECT_NE(log.find("\nNo parallel ports detected.\n"), std::string::npos);
     EXPECT_NE(log.find("*** WARNING: the parallel port cannot be opened"), std::string::npos);
+    // No register of a port that is not there is shown; the message says so.
+    ASSERT_FALSE(t.Messages().empty());
+    EXPECT_EQ(t.Messages()[0].rfind("No parallel port detected:\n   0x378: ", 0), 0u) << t.Messages()[0];
+    EXPECT_EQ(t.Field(1072), "No port");
+    for (int id : {1017, 1020, 1021, 1022})
+        EXPECT_EQ(t.Field(id), "") << id;
     EXPECT_EQ(log.find("Brenvok Cable Detected"), std::string::npos) << log;
     for (const char* port : {"0x378", "0x278", "0x3bc"})
         EXPECT_NE(log.find(std::string("No Cable Detected at ") + port), std::string::npos) << port;
@@ -398,29 +404,103 @@ TEST(PortHex, ZeroHasNoPrefix)
     EXPECT_EQ(drivertools::PortHex(0x3BC), "0x3bc");
 }
 
-TEST(PortToolProgram, PrintsTheFieldsAndWritesItsLogInTheWorkingFolder)
+struct ToolRun {
+    int code = 1000;
+    std::string out;
+    std::string err;
+};
+
+// qorport as a user starts it from a folder of their own, with the settings
+// of env (each "NAME=value").
+ToolRun RunQorport(const shelltest::TempFolder& folder, const std::string& start, std::vector<std::string> env)
 {
-    shelltest::TempFolder folder;
+    ToolRun r;
     const std::string out = folder.File("run.out");
+    const std::string err = folder.File("run.err");
     std::string exe = std::string(TARKON_BIN_DIR) + "/qorport";
-    std::string env = "TARKON_SIM_BOARD=" + std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json";
     char* argv[] = {exe.data(), nullptr};
-    char* envp[] = {env.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.Path().c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, start.c_str());
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp), 0);
+    const int spawned = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string text = Slurp(out);
-    EXPECT_NE(text.find("Cable: CB3A\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("cable connected to port: 0x378\n"), std::string::npos) << text;
-    EXPECT_NE(Slurp(folder.File("qorPORT.log")).find("Cable Detected at 0x378: CB3A\r\n"), std::string::npos);
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.code = static_cast<int8_t>(WEXITSTATUS(status));
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+}
+
+// The user's settings name the working folder; qorport is started from
+// another folder, which it leaves as it was.
+class PortToolProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(start);
+        std::filesystem::create_directories(working);
+        shelltest::WriteText(folder.File("config/tarkon/Tarkon.ini"),
+                             "[Directory]\r\nWorking Directory=" + working + "\r\n");
+    }
+    std::vector<std::string> Env(std::vector<std::string> more = {}) const
+    {
+        more.insert(more.end(), {"HOME=" + folder.Path(), "XDG_CONFIG_HOME=" + folder.File("config"),
+                                 "XDG_STATE_HOME=" + folder.File("state"), "PATH=/usr/bin:/bin"});
+        return more;
+    }
+    void ExpectNothingLeftInTheStartFolder() const
+    {
+        EXPECT_TRUE(std::filesystem::is_empty(start)) << std::filesystem::directory_iterator(start)->path();
+    }
+
+    shelltest::TempFolder folder;
+    std::string start = folder.File("start");
+    std::string working = folder.File("work");
+};
+
+TEST_F(PortToolProgram, PrintsTheFieldsAndWritesItsLogInTheWorkingFolderOfItsSettings)
+{
+    const ToolRun r =
+        RunQorport(folder, start, Env({"TARKON_SIM_BOARD=" + std::string(TARKON_SOURCE_DIR) + "/sim/boards/default.json"}));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Cable: CB3A\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cable connected to port: 0x378\n"), std::string::npos) << r.out;
+    EXPECT_NE(Slurp(working + "/qorPORT.log").find("Cable Detected at 0x378: CB3A\r\n"), std::string::npos);
+    ExpectNothingLeftInTheStartFolder();
+}
+
+// This computer's parallel ports as the kernel gives them: none here, and
+// qorport says so with the system's words and fails, rather than showing
+// registers of a port that is not there.
+TEST_F(PortToolProgram, AComputerWithoutAParallelPortIsToldWhyAndTheRunFails)
+{
+    if (std::filesystem::exists("/dev/parport0") || std::filesystem::exists("/dev/parport1") ||
+        std::filesystem::exists("/dev/parport2"))
+        GTEST_SKIP() << "this computer has a parallel port";
+    const ToolRun r = RunQorport(folder, start, Env());
+    EXPECT_EQ(r.code, -1) << r.out << r.err;
+    EXPECT_NE(r.err.find("No parallel port detected:\n   0x378: The parallel port /dev/parport0 does not exist: this "
+                         "computer has no parallel port, or the kernel's ppdev driver is not loaded"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("   0x3bc: The parallel port /dev/parport2 does not exist"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("LPT Mode: No port\n"), std::string::npos) << r.out;
+    for (const char* field : {"Data:", "Status:", "Control:", "Ext Control:"})
+        EXPECT_NE(r.out.find(std::string("\n") + field + " \n"), std::string::npos) << field << "\n" << r.out;
+    EXPECT_EQ(r.out.find("0x01"), std::string::npos) << r.out;
+    EXPECT_NE(Slurp(working + "/qorPORT.log").find("No parallel port detected:\r\n"), std::string::npos);
+    ExpectNothingLeftInTheStartFolder();
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -117,9 +119,12 @@ int CKestradApp::PrepareLogFile()
         m_context.g_strLogFileName = name.empty() ? tarkon::DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
     const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Fatal("Cannot write Log file to the selected directory. Select another one.",
+    if (fd < 0) {
+        const int e = errno;
+        return Fatal("Cannot write Log file to the selected directory. Select another one.\r\n" +
+                         m_context.g_strLogFileName + ": " + std::strerror(e) + ".",
                      tarkon::kExitFileInvalid);
+    }
     close(fd);
     const std::string clear = tarkon::ReadSetting(m_context, "Log File Options", "Clear");
     m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";

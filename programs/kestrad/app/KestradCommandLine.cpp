@@ -153,8 +153,8 @@ int CheckInputFile(const KestradCommandLine& line, std::string& error)
         error += "Error:  missing input data file.\n";
         return tarkon::kExitSyntax;
     }
-    if (!tarkon::InputFileReadable(line.inputFile)) {
-        error += "Error:  failed to read the input data file " + line.inputFile + "\n";
+    if (const std::string failure = tarkon::InputFileFailure(line.inputFile); !failure.empty()) {
+        error += failure;
         return tarkon::kExitFileMissing;
     }
     return 0;

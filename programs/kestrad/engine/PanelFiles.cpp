@@ -8,6 +8,7 @@
 #include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfCodec.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
@@ -463,9 +464,13 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
 {
     StoreIntoDevice();
     std::string errors;
-    if (chainview::WriteXcfFile(m_context, Project(), path, errors) < 0) {
-        // The project is not on disk: its unsaved mark stays.
-        Report(kestrad::Format("\r\n\tXCF file: %s is invalid.\r\n", path) + errors);
+    if (const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors); rc < 0) {
+        // The project is not on disk: its unsaved mark stays. A file the
+        // system would not take is no invalid project: its reason follows.
+        Report(kestrad::Format(rc == XcfCodec::kErrOutput ? "\r\n\tXCF file: %s cannot be written.\r\n"
+                                                          : "\r\n\tXCF file: %s is invalid.\r\n",
+                               path) +
+               errors);
         return;
     }
     m_view.title = path;

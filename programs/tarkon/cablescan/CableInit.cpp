@@ -216,7 +216,7 @@ int CheckPelmorCable(tarkon::ShellContext& context, CInterface& cable, CableRunS
         run.g_nRunStatus = kRunDriverFailed;
         return kCableDriverFailed;
     }
-    Both(context, kTextCableNotDetected);
+    Both(context, cablelink::TextPelmorNotDetected());
     run.g_nRunStatus = kRunNoCable;
     return result;
 }

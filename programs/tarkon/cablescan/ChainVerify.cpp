@@ -158,8 +158,17 @@ int CChainScanner::ReportFailure(XcfChainDev* device, int d, uint32_t expected, 
     }
     DisplayMessage(m_context, Format("\r\nDevice#%d %s: Failed to verify the ID \r\n(Expected: 0x%.8X Read: 0x%.8X).\r\n",
                                      d + 1, Name(device), expected, read));
+    NoteIdMismatch(device, d, expected, read);
     stop = true;
     return kScanChainFailed;
+}
+
+// The run's closing line says only that the chain and the file do not
+// match: which device, and the two IDCODEs, follow it.
+void CChainScanner::NoteIdMismatch(const XcfChainDev* device, int d, uint32_t expected, uint32_t read)
+{
+    tarkon::NoteRunCause(m_context, Format("Device#%d %s: IDCODE expected 0x%.8X, read 0x%.8X.", d + 1,
+                                           Name(device), expected, read));
 }
 
 bool CChainScanner::RenameByAlias(XcfChainDev* device, const DeviceInfo* record, bool keepPackage)
@@ -441,6 +450,7 @@ int CChainScanner::VerifyJtagDevice(XcfChainDev* device, int d, uint32_t v, int*
     *failIndex = d;
     DisplayMessage(m_context, Format("\r\nDevice#%d %s: Failed to verify the ID \r\n(Expected: 0x%.8X Read: 0x%.8X).\r\n",
                                      d + 1, Name(device), own->GetjtagDeviceID(), v));
+    NoteIdMismatch(device, d, own->GetjtagDeviceID(), v);
     return kScanChainFailed;
 }
 

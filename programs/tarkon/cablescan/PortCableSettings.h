@@ -73,7 +73,6 @@ using cablelink::TextUsbDriver;
 using cablelink::TextParallelDriver;
 using cablelink::kTextUsbPowerOff;
 inline constexpr const char* kTextAborted = "\r\n\tProcess aborted by user.\r\n";
-inline constexpr const char* kTextCableNotDetected = "Cable not detected.\r\n";
 inline constexpr const char* kTextUnknownCable = "Unknown download cable type \"%s\".\r\n";
 
 // A text with one "%s" filled in.

@@ -119,6 +119,9 @@ struct ShellContext {
     // The closing success lines and boxes of a build whose output waits to
     // be put in place (tarkon::HeldSuccess); null: they show at once.
     HeldTexts* heldSuccess = nullptr;
+    // What caused it, where the ending's words do not say (a line after
+    // the closing line; empty: nothing more to say).
+    std::string runCause;
 
     // Where the computer is described from; tests put fixed sources here.
     std::function<SystemSources()> readSystemSources;

@@ -195,6 +195,34 @@ TEST_F(PortTestWindow, ACustomPortIsParsedWhenTheTestRuns)
     EXPECT_EQ(Field(1024), QStringLiteral("0x378"));
 }
 
+// A computer whose ports the system does not give: the window opens over
+// a box that says so and why, and Test Port shows no register of a port
+// that is not there.
+TEST(PortTestWindowWithoutAPort, SaysSoAtStartAndShowsNoRegisters)
+{
+    shelltest::TempFolder folder;
+    sim::AttachToLptGate(nullptr, 0);
+    drivertools::PortTester tester(folder.File("qorPORT.log"));
+    tester.StartUp("Linux", {});
+    BoxCollector boxes;
+    {
+        drivertools::CPortTestDlg dialog(tester);
+        ShowActive(dialog);
+        QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
+        EXPECT_EQ(boxes.seen.front().rfind("qorPORT|No parallel port detected:\n   0x378: ", 0), 0u)
+            << boxes.seen.front();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("testPort")), Qt::LeftButton);
+        const auto field = [&](int id) {
+            return dialog.findChild<QLineEdit*>(QStringLiteral("field") + QString::number(id))->text();
+        };
+        EXPECT_EQ(field(1072), QStringLiteral("No port"));
+        for (int id : {1017, 1020, 1021, 1022})
+            EXPECT_EQ(field(id), QString()) << id;
+    }
+    sim::DetachFromLptGate();
+    platform::LptGateReset();
+}
+
 TEST(DriverInstallWindow, EachChoiceRunsItsStepsAndClosingNeverAsks)
 {
     shelltest::TempFolder folder;

@@ -91,7 +91,8 @@ TEST(KestradCommandLine, InputCheckTellsMissingFromUnreadable)
     line.inputFile = "/nonexistent/board.xcf";
     error.clear();
     EXPECT_EQ(kestrad::CheckInputFile(line, error), -8);
-    EXPECT_EQ(error, "Error:  failed to read the input data file /nonexistent/board.xcf\n");
+    EXPECT_EQ(error, "Error:  failed to read the input data file /nonexistent/board.xcf\n/nonexistent/board.xcf does not "
+                     "exist.\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -30,10 +31,12 @@ using kestradtest::RunKestrad;
 TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
 {
     shelltest::TempFolder folder("kestrad");
+    const std::string fifo = folder.File("fifo.xcf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     struct Case {
         std::vector<std::string> args;
         int code;
-        const char* shown;
+        std::string shown;
     };
     const Case cases[] = {
         {{"-help"}, 0, "Usage:\r\n"},
@@ -41,7 +44,12 @@ TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
         {{"-o", "-help"}, -19, "Error: help command cannot appear with any other commands."},
         {{"-ct", "sim", "-o"}, -19, "Error:  missing input data file."},
         {{"-if", "board.txt"}, -19, "must use the extension *.xcf or *.dld."},
-        {{"-if", folder.File("missing.xcf"), "-ct", "sim"}, -8, "failed to read the input data file"},
+        {{"-if", folder.File("missing.xcf"), "-ct", "sim"},
+         -8,
+         "failed to read the input data file " + folder.File("missing.xcf") + "\n" + folder.File("missing.xcf") +
+             " does not exist.\n"},
+        // Refused by its type: a FIFO nobody writes is not waited on.
+        {{"-if", fifo, "-ct", "sim"}, -8, fifo + " is a FIFO (a named pipe), not a regular file.\n"},
         {{"-if", kSource + "/programs/tarkon/shell/startup/tests/data/broken.xcf", "-ct", "sim", "-o"}, -20, ""},
     };
     for (const Case& c : cases) {

@@ -83,11 +83,16 @@ TEST_F(PanelFiles, SavedXcfPassesTheDtdAndOpensEqual)
     EXPECT_EQ(other.panel->View().title, path);
 }
 
-TEST_F(PanelFiles, AFailedXcfWriteKeepsTheUnsavedMark)
+// A project the system will not take is said to be unwritable, with the
+// system's reason, never invalid; its unsaved mark stays.
+TEST_F(PanelFiles, AFailedXcfWriteKeepsTheUnsavedMarkAndSaysWhy)
 {
-    SaveAs(p.shell.folder.File("missing/dir/one.xcf"));
+    const std::string path = p.shell.folder.File("missing/dir/one.xcf");
+    SaveAs(path);
     EXPECT_EQ(p.panel->View().title, "*");
-    EXPECT_NE(p.Pane().find("is invalid."), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("XCF file: " + path + " cannot be written."), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("No such file or directory"), std::string::npos) << p.Pane();
+    EXPECT_EQ(p.Pane().find("is invalid"), std::string::npos) << p.Pane();
 }
 
 TEST_F(PanelFiles, DldIsWrittenUnderTheNameAsGivenAndImportsBack)

@@ -359,7 +359,9 @@ TEST(KestradWindow, ExitWhenTheEditsCannotBeSavedKeepsTheWindowAndTheEdits)
         f.frame.Action(kExit)->trigger();
         ASSERT_EQ(answers.texts.size(), 2u);
         EXPECT_NE(answers.texts[0].find("Save current configuration setup?"), std::string::npos);
-        EXPECT_NE(answers.texts[1].find("is invalid"), std::string::npos) << answers.texts[1];
+        EXPECT_NE(answers.texts[1].find("XCF file: " + f.project + " cannot be written."), std::string::npos)
+            << answers.texts[1];
+        EXPECT_NE(answers.texts[1].find("is a directory"), std::string::npos) << answers.texts[1];
     }
     EXPECT_TRUE(f.frame.isVisible()) << "the edits are not on disk";
     EXPECT_TRUE(f.frame.GetDeviceSetupPanel().Modified());

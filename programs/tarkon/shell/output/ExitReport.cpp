@@ -56,6 +56,12 @@ void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lin
             break;
     }
     context.runEnding = std::move(ending);
+    context.runCause.clear();
+}
+
+void NoteRunCause(ShellContext& context, std::string_view text)
+{
+    context.runCause = std::string(bkit::TrimSpace(text));
 }
 
 bool RunStopped()
@@ -75,6 +81,8 @@ int ReportExitCode(ShellContext& context, const std::string& program, int code)
     if (!context.g_strLogFileName.empty() && std::filesystem::is_regular_file(context.g_strLogFileName, ec))
         line += "; details in " + context.g_strLogFileName;
     line += ")\n";
+    if (!context.runCause.empty())
+        line += context.runCause + "\n";
     PrintOnConsole(context, context.errorOut, line);
     return code;
 }

@@ -19,6 +19,12 @@ std::string ExitCodeMeaning(int code);
 enum class EndingLines { kFirst, kAll };
 void NoteRunEnding(ShellContext& context, std::string_view text, EndingLines lines = EndingLines::kFirst);
 
+// Keeps text (one line) as the cause of the failure that ends the run,
+// which the closing line's words leave unsaid: the closing line keeps its
+// words and the cause follows it on a line of its own. A later ending
+// forgets it.
+void NoteRunCause(ShellContext& context, std::string_view text);
+
 // A stop signal (Ctrl-C, SIGTERM) has come: a build or step that ends now
 // reports no failure of its own and puts nothing in place, for the run's
 // result is the stop alone, which the run reports once.
@@ -27,8 +33,9 @@ bool RunStopped();
 // The last word of a failed command-line run without message mode, on the
 // error stream: the message that ended the run (else what the code means)
 // and the log that holds the details, "tarkon: Process aborted by user.
-// (exit code -11; details in .../Tarkon.log)". Message mode and success
-// print nothing. Returns code.
+// (exit code -11; details in .../Tarkon.log)", then the cause noted, if
+// any, on a line of its own. Message mode and success print nothing.
+// Returns code.
 int ReportExitCode(ShellContext& context, const std::string& program, int code);
 
 } // namespace tarkon

@@ -1,10 +1,6 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,19 +28,7 @@ std::optional<std::string> ProfileText(const ShellContext& context, const std::s
 
 std::string DefaultWorkingDirectory(const std::string& startDir, bool programFolder)
 {
-    if (programFolder && ::access(startDir.c_str(), W_OK) == 0)
-        return startDir;
-    // An installed program's folder (/usr/bin) takes no user's files: each
-    // user gets a folder of their own that no other user can read.
-    const std::string state = platform::Settings::StateDirectory();
-    if (state.empty())
-        return startDir;
-    const std::string dir = state + "/tarkon";
-    std::error_code ec;
-    std::filesystem::create_directories(state, ec);
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return startDir;
-    return dir;
+    return platform::Settings::DefaultWorkingDirectory(startDir, programFolder);
 }
 
 std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,
@@ -156,9 +140,8 @@ void OpenSettingsStore(ShellContext& context, bool programFolder)
     context.g_strDatabaseDir = context.g_strStartDir + "/DataBase";
     WriteProfileString(context, "Directory", "Start Directory", context.g_strStartDir);
     context.g_bProfileWritable = WriteProfileString(context, "Directory", "Database File", context.g_strDatabaseDir);
-    const std::string working = ReadProfileString(context, "Directory", "Working Directory");
     context.g_strWorkingDir =
-        working.empty() ? DefaultWorkingDirectory(context.g_strStartDir, programFolder) : working;
+        platform::Settings::WorkingDirectory(context.profilePath, context.g_strStartDir, programFolder);
     if (context.g_bProfileWritable)
         return;
     UseWorkingDirectoryIniFile(context);

@@ -52,9 +52,10 @@ bool WriteProfileInt(ShellContext& context, const std::string& section, const st
 // never belong in its own folder passes programFolder false.
 void OpenSettingsStore(ShellContext& context, bool programFolder = true);
 
-// The working directory when the profile names none: the program's folder
-// while it can be written (and programFolder allows it), else "tarkon"
-// (made 0700) under the user's state directory ($XDG_STATE_HOME, else
+// The working directory when the profile names none (the suite's one rule,
+// platform::Settings::DefaultWorkingDirectory): the program's folder while
+// it can be written (and programFolder allows it), else "tarkon" (made
+// 0700) under the user's state directory ($XDG_STATE_HOME, else
 // ~/.local/state).
 std::string DefaultWorkingDirectory(const std::string& startDir, bool programFolder = true);
 

@@ -1,7 +1,5 @@
 #include "programs/tarkon/shell/startup/CommandLine.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "base/Blanks.h"
 #include "base/SameFile.h"
 #include "platform/system/StopSignals.h"
+#include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -664,8 +663,8 @@ bool LegacyParser::Run(ParseOutcome& outcome)
             if (EndsWithNoCase(arg, ".xcf") || EndsWithNoCase(arg, ".dld")) {
                 m_s.g_strCmdInputFile = arg;
                 m_s.g_strChainFile = arg;
-                if (access(arg.c_str(), R_OK) != 0) {
-                    error += "Error:  failed to read the input data file " + arg + "\n";
+                if (const std::string failure = InputFileFailure(arg); !failure.empty()) {
+                    error += failure;
                     EndWithUsage(outcome, kExitFileMissing);
                     return true;
                 }
@@ -701,15 +700,12 @@ void PrintErrorsAndUsage(ShellContext& c, const std::string& error)
 
 } // namespace
 
-bool InputFileReadable(const std::string& path)
+std::string InputFileFailure(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    const bool file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    close(fd);
-    return file;
+    const std::string problem = bkit::InputFileProblem(path);
+    if (problem.empty())
+        return {};
+    return "Error:  failed to read the input data file " + path + "\n" + path + " " + problem + ".\n";
 }
 
 bool IsLegacyCommandLine(const std::vector<std::string>& args)
@@ -746,8 +742,8 @@ int NameCommandLineOutputs(CommandLineSettings& s, std::string& info, std::strin
         error += "Error:  missing input data file.\n";
         return kExitSyntax;
     }
-    if (!InputFileReadable(s.g_strCmdInputFile)) {
-        error += "Error:  failed to read the input data file " + s.g_strCmdInputFile + "\n";
+    if (const std::string failure = InputFileFailure(s.g_strCmdInputFile); !failure.empty()) {
+        error += failure;
         return kExitFileMissing;
     }
     s.g_strChainFile = s.g_strCmdInputFile;

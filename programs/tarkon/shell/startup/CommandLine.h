@@ -31,9 +31,11 @@ ParseOutcome ParseCommandLine(ShellContext& context, CommandLineSettings& settin
 // with "0" to 32 digits.
 std::string AsciiKeyToHex(const std::string& key);
 
-// The input file of a command line can be read: it opens, and it is no
-// folder (which opens as well, and reads as nothing).
-bool InputFileReadable(const std::string& path);
+// Why the input file of a command line cannot be read: empty for a
+// regular file that opens for reading; else the refusal's line "Error:
+// failed to read the input data file <path>" and, on a line after it,
+// what the file is (missing, a folder, a FIFO, not readable and why).
+std::string InputFileFailure(const std::string& path);
 
 // Fills in default output names and proves the files readable and
 // writable: 0, -8, -10 or -19, with the reasons appended to error and the

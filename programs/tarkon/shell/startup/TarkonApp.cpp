@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -161,9 +162,12 @@ int CTarkonApp::PrepareLogFile()
         m_context.g_strLogFileName = name.empty() ? DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
     const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Fatal("Cannot Write The Log file to the selected directory. Select another one.\r\n",
+    if (fd < 0) {
+        const int e = errno;
+        return Fatal("Cannot Write The Log file to the selected directory. Select another one.\r\n" +
+                         m_context.g_strLogFileName + ": " + std::strerror(e) + ".\r\n",
                      kExitFileInvalid);
+    }
     close(fd);
     const std::string clear = ReadSetting(m_context, "Log File Options", "Clear");
     m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";
