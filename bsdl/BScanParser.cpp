@@ -180,15 +180,29 @@ int BScanParser::ReadStatements()
     if (!rest.text.empty()) {
         // The generic or port clause that shares the entity's statement.
         if (const int r = Dispatch(rest, rest.text); r != 0)
-            return r > 0 ? 0 : r;
+            return r > 0 ? RefuseTextAfterEnd() : r;
     }
     while (true) {
         if (const int r = m_source.NextStatement(statement); r < 0)
             return r;
         const int r = Dispatch(statement, statement.text);
         if (r != 0)
-            return r > 0 ? 0 : r;
+            return r > 0 ? RefuseTextAfterEnd() : r;
     }
+}
+
+// A file describes one entity: what follows its end (a second entity whose
+// attributes could name the first, say) would otherwise go unread.
+int BScanParser::RefuseTextAfterEnd()
+{
+    std::string_view text;
+    if (m_source.TextAfterStatement(text) < 0)
+        return 0;
+    constexpr std::size_t kShown = 40;
+    return Refuse(bsdl::kNotBsdl,
+                  "text follows the end of the entity " + m_componentName + ": \"" +
+                      std::string(text.substr(0, kShown)) + (text.size() > kShown ? "...\"" : "\""),
+                  m_source.LineNumber());
 }
 
 // Reads one statement; 1 once the entity's end was read.

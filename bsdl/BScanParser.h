@@ -124,6 +124,7 @@ private:
     int CheckCellEntries(const std::vector<CellEntry>& entries);
     // The checks that need the whole entity, run at its end.
     int FinishEntity(const std::string& endText);
+    int RefuseTextAfterEnd();
     int Refuse(int code, std::string problem, std::uint64_t line = 0);
     // The line a failure names.
     std::uint64_t Line() const { return m_problemLine != 0 ? m_problemLine : m_source.LineNumber(); }

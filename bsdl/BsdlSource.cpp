@@ -148,6 +148,16 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
     }
 }
 
+int BsdlSource::TextAfterStatement(std::string_view& text)
+{
+    if (!m_pending.empty()) {
+        text = m_pending;
+        m_pending = std::string_view();
+        return 0;
+    }
+    return GetLine(text, nullptr);
+}
+
 std::string StringValue(const Statement& statement, std::size_t from,
                         std::vector<std::pair<std::size_t, std::string>>* comments,
                         std::vector<std::pair<std::size_t, std::uint64_t>>* lines)

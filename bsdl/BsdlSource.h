@@ -48,6 +48,10 @@ public:
     // gives GetLine's failure. A statement whose first word keep refuses is
     // passed over: its text is that word alone.
     int NextStatement(Statement& statement, bool (*keep)(std::string_view firstWord) = nullptr);
+    // The text that follows the last statement read, on its line or on the
+    // next line that holds any, comments left out: 0, or GetLine's failure
+    // when nothing but comments and blank lines is left.
+    int TextAfterStatement(std::string_view& text);
 
     static constexpr std::size_t kMaxFileSize = std::size_t(1) << 28;
 

@@ -186,6 +186,7 @@ TEST(BsdlReader, ValidBsdlInAnyLayoutIsRead)
              return crlf;
          }()},
         {"no line end after the end statement", Chip().Text().substr(0, Chip().Text().size() - 1)},
+        {"comments and blank lines after the end", Chip().Text() + "\n-- end of file\n   \n  -- done"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -393,6 +394,14 @@ TEST(BsdlReader, FilesThatWouldBindPinsOrCellsWronglyAreRefusedWithTheirReason)
          bsdl::kBadOpcode, "the opcode 00A1 of SAMPLE holds a character other than 0, 1 and X", "\"SAMPLE"},
         {"an end naming another entity", with([](Chip& c) { c.end = "end CHAP;\n"; }), bsdl::kNotBsdl,
          "the entity CHIP ends as CHAP", "end CHAP"},
+        {"a second entity after the end, naming the first",
+         with([](Chip& c) {
+             c.end += "-- another device\n\nentity CHAP is\n"
+                      "attribute BOUNDARY_LENGTH of CHIP : entity is 9;\nend CHAP;\n";
+         }),
+         bsdl::kNotBsdl, "text follows the end of the entity CHIP: \"entity CHAP is\"", "entity CHAP"},
+        {"a statement after the end on its line", with([](Chip& c) { c.end = "end CHIP; use X.all; -- more\n"; }),
+         bsdl::kNotBsdl, "text follows the end of the entity CHIP: \"use X.all;\"", "end CHIP"},
     };
     for (const Case& c : cases) {
         const std::string& text = c.text;

@@ -99,6 +99,7 @@ private:
     FuseFileInfo& m_info;
     uint32_t m_checksum = 0;
     uint32_t m_qf = 0;
+    uint32_t m_summed = 0; // the fuses the C field sums: those before the U field's bits
     uint8_t m_default = 0;
     bool m_sawF = false;
     bool m_sawL = false;
@@ -199,6 +200,8 @@ int Reader::ReadU()
 {
     if (!m_sawL)
         return kFileIncomplete;
+    if (!m_info.hadUes)
+        m_summed = m_qf; // the fuse list's checksum leaves the signature out (JESD3)
     m_info.hadUes = true;
     m_buffer.SetOnesFrom(m_qf);
     int c = Get();
@@ -297,7 +300,8 @@ int Reader::Finish()
     if (!m_sawEtx || (!m_sawL && !m_sawF))
         return kWrongFileType;
     m_info.fuseCount = (m_sawF || m_info.hadUes) ? m_qf : m_listed;
-    if (m_qf > 0 && m_buffer.Checksum(m_qf) != m_checksum)
+    const uint32_t summed = m_info.hadUes ? m_summed : m_qf;
+    if (m_qf > 0 && m_buffer.Checksum(summed) != m_checksum)
         return kFileError;
     return kPass;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,12 +31,18 @@ Read ReadText(std::string text)
     return r;
 }
 
+// %C% becomes the checksum of the fuses the QF field counts, a signature
+// after them left out.
 std::string WithChecksum(std::string text, const std::string& fuses)
 {
     const size_t at = text.find("%C%");
     if (at != std::string::npos) {
+        qortest::Bits summed = qortest::BitsOf(fuses);
+        const size_t qf = text.find_first_of("Qq");
+        if (qf != std::string::npos)
+            summed.resize(std::min<size_t>(summed.size(), std::stoul(text.substr(qf + 2))));
         char sum[8];
-        std::snprintf(sum, sizeof sum, "%04X", qortest::JedecChecksum(qortest::BitsOf(fuses)));
+        std::snprintf(sum, sizeof sum, "%04X", qortest::JedecChecksum(summed));
         text.replace(at, 3, sum);
     }
     return text;
@@ -72,6 +79,7 @@ const Case kCases[] = {
     {"LRunsPastBuffer", "*L468807 11*\x03", "", -10, 0, false},
     {"QfAboveBuffer", "*QF468809*F0*L0 1*\x03", "", -10, 0, false},
     {"ChecksumMismatch", "*QF4*F0*L0 1111*C0001*\x03", "", -18, 0, false},
+    {"ChecksumCountingTheUes", "*QF4*F0*L0 1111*U0001*C008F*\x03", "", -18, 0, true},
     {"NoChecksumField", "*QF4*F0*L0 1000*\x03", "", -18, 0, false},
 };
 

@@ -16,13 +16,15 @@ using qortest::BitsOf;
 // whose UES is 10110010: the UES fills fuses 0 to 7 and the U field sets all
 // the rest to 1, so the first row step carries 10110010, the second and the
 // UES row all ones; both disappear in the compaction with their shifts.
+// The file lists no fuses, so its fuse checksum is 0: the signature is not
+// summed.
 struct Reg8 : testing::Test {
     qortest::ChainFiles files;
     qortest::PackOut packed;
 
     void SetUp() override
     {
-        const std::string jed = files.RawFile("reg8.jed", "\x02REG8\r\n*QF0*F0*L0*U10110010*C004D*\r\n\x03");
+        const std::string jed = files.RawFile("reg8.jed", "\x02REG8\r\n*QF0*F0*L0*U10110010*C0000*\r\n\x03");
         files.Add("REG8", "PV", jed);
         packed = files.Pack();
         ASSERT_EQ(packed.result, 0);

@@ -63,16 +63,11 @@ std::string JedecText(const JedecFile& file)
             out << static_cast<char>('0' + file.fuses[i]);
         out << "*\r\n";
     }
-    Bits all = file.fuses;
-    if (!file.ues.empty()) {
+    if (!file.ues.empty())
         out << "U" << file.ues << "*\r\n";
-        for (char c : file.ues) {
-            if (c == '0' || c == '1')
-                all.push_back(static_cast<uint8_t>(c - '0'));
-        }
-    }
+    // The checksum sums the fuse list alone, never the signature.
     char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "%04X", (JedecChecksum(all) + file.checksumDelta) & 0xFFFF);
+    std::snprintf(checksum, sizeof checksum, "%04X", (JedecChecksum(file.fuses) + file.checksumDelta) & 0xFFFF);
     out << "C" << checksum << "*\r\n\x03" << "0000";
     return out.str();
 }

@@ -121,16 +121,25 @@ TEST_F(TurboPackedStream, FailedPlaysEndWithErrorsAndDropTheStream)
     EXPECT_FALSE(r.engine->Turbo().packedKept) << "a failed stream is not kept";
 }
 
-TEST_F(TurboPackedStream, TheUsercodeGoesIntoACopyNotTheUsersFile)
+// The project's USERCODE is programmed with the fuses, from a private copy
+// of the JEDEC file; the user's file stays as it was.
+TEST_F(TurboPackedStream, TheUsercodeIsProgrammedFromACopyNotTheUsersFile)
 {
     const std::string before = sim::LegacyJedecText(fuses);
     r.chain->GetDevice(0)->GetDeviceOption()->SetUSERCODE("0x1234ABCD");
     Download();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos);
+    EXPECT_EQ(r.Status(0), "PASS");
+    EXPECT_EQ(Rows(), fuses);
+    sim::Bits usercode;
+    for (int b = 31; b >= 0; --b)
+        usercode.push_back(static_cast<uint8_t>((0x1234ABCDu >> b) & 1));
+    const sim::Bits& ues = legacy->Device(0).Ues();
+    ASSERT_GE(ues.size(), usercode.size());
+    EXPECT_EQ(sim::Bits(ues.begin(), ues.begin() + 32), usercode);
     std::ifstream in(jed, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
-    // Never a success without the signature in the device.
-    EXPECT_EQ(r.engine->RunStatus() == engine::kRunSucceeded, legacy->Device(0).Ues() != sim::Bits(80, 1))
-        << r.Pane();
 }
 
 } // namespace
