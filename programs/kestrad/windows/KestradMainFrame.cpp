@@ -279,8 +279,7 @@ void CMainFrame::Refresh()
         m_deviceForm->Refresh();
         m_hardwareForm->Refresh();
     }
-    const std::string& family = m_deviceSetup->m_strFamily;
-    m_hardwareForm->ShowVoltageButtons(family == "JTAG-SVF" || family == "JTAG-STAPL");
+    m_hardwareForm->ShowVoltageButtons(m_deviceSetup->VoltageIsUsersChoice());
     const std::string& title = m_deviceSetup->View().title;
     setWindowTitle(title.empty() ? QString::fromLatin1(kFrameTitle)
                                  : widgets::ToQt(title) + QStringLiteral(" - ") + QString::fromLatin1(kFrameTitle));
