@@ -117,6 +117,48 @@ int StateOf(const kestrad::PanelView& view, const std::string& path)
     return -1;
 }
 
+// A control a device adds lies wholly inside its panel's shown area, and
+// its panel is not covered by the next caption.
+void ExpectWhollyShown(kestradtest::Frame& f, const char* name)
+{
+    auto* container = f.frame.findChild<kestrad::CKestradWnd*>(QStringLiteral("panelContainer"));
+    ASSERT_NE(container, nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto* w = f.frame.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    ASSERT_TRUE(w->isVisible()) << name;
+    EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+    EXPECT_GE(w->height(), w->minimumHeight()) << name;
+    QWidget* panel = w->parentWidget();
+    while (panel->parentWidget() != container)
+        panel = panel->parentWidget();
+    const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+    EXPECT_LE(inPanel.bottom(), panel->height()) << name << " below its panel's end";
+    const QRect inContainer(panel->mapTo(container, inPanel.topLeft()), inPanel.size());
+    for (int i = 0; i < container->Layout().Count(); ++i) {
+        const kestrad::RollUpLayout::Rect c = container->Layout().CaptionRect(i);
+        const QRect caption(c.left, c.top, c.right - c.left, c.bottom - c.top);
+        if (container->Panel(i) != panel && container->Layout().PanelPlace(i).visible) {
+            EXPECT_FALSE(caption.intersects(inContainer)) << name << " under caption " << i;
+        }
+    }
+}
+
+// The IEEE 1532 action list and a Dunor device's access modes, at the
+// height their controls ask for.
+TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
+{
+    Panels f;
+    f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
+    ExpectWhollyShown(f, "actionTree");
+    f.frame.OpenDocumentFile(f.project);
+    f.Enter("deviceName", "dn256");
+    ExpectWhollyShown(f, "accessList");
+}
+
 TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
 {
     Panels f;
