@@ -175,6 +175,9 @@ public:
     }
 
     XcfProject* Project() const { return m_chain->m_pProject; }
+    // A device described only by an SVF or STAPL file: its target voltage is
+    // the user's choice (the database's family of these is the generic one).
+    bool VoltageIsUsersChoice() const;
     kestrad::PanelView& View() { return m_view; }
     const kestrad::PanelView& View() const { return m_view; }
     // Tests put a recording processor in place of the engine's own.

@@ -48,6 +48,11 @@ const char* FirstAccessMode(const std::string& access)
 
 } // namespace
 
+bool CDeviceSetupPanel::VoltageIsUsersChoice() const
+{
+    return IsVectorDevice(m_strDeviceName);
+}
+
 std::unique_ptr<XcfProject> CDeviceSetupPanel::NewDeviceProject(const DeviceInfo& info) const
 {
     auto project = std::make_unique<XcfProject>();

@@ -19,6 +19,15 @@ int RollUpLayout::AddPanel(int width, int height, bool shown, bool collapsed, in
     return position;
 }
 
+bool RollUpLayout::SetPanelHeight(int index, int height)
+{
+    if (index < 0 || index >= Count() || m_panels[static_cast<std::size_t>(index)].height == height)
+        return false;
+    m_panels[static_cast<std::size_t>(index)].height = height;
+    Layout();
+    return true;
+}
+
 void RollUpLayout::Layout()
 {
     int y = 0;

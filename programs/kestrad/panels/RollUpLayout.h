@@ -34,6 +34,8 @@ public:
     // should hand the focus on (the caller knows where the focus is).
     bool SetPanelState(int index, bool show, bool collapse, bool scrollIntoView, int clientWidth,
                        int clientHeight);
+    // A panel's new height (its controls changed); false when it is the same.
+    bool SetPanelHeight(int index, int height);
     // A caption click: the opposite of its collapsed state, into view.
     void Toggle(int index, int clientWidth, int clientHeight);
     // The window's new size: the content pulled back so that no band is

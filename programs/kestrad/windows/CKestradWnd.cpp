@@ -1,6 +1,7 @@
 #include "programs/kestrad/windows/CKestradWnd.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -18,6 +19,7 @@ CKestradWnd::CKestradWnd(QWidget* parent) : QWidget(parent)
 int CKestradWnd::AddPanel(QWidget* panel, const QString& caption, bool shown, bool collapsed, int position)
 {
     panel->setParent(this);
+    panel->installEventFilter(this);
     panel->adjustSize();
     const QSize size = panel->sizeHint().expandedTo(panel->minimumSizeHint());
     panel->resize(size);
@@ -48,6 +50,40 @@ void CKestradWnd::ShowPanel(int index, bool show, bool collapse)
 QSize CKestradWnd::sizeHint() const
 {
     return {m_layout.ContentWidth(), m_layout.ContentHeight()};
+}
+
+bool CKestradWnd::event(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        Refit();
+    return QWidget::event(event);
+}
+
+bool CKestradWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control a device adds or shows asks its panel for room.
+    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType())
+        QMetaObject::invokeMethod(this, &CKestradWnd::Refit, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void CKestradWnd::Refit()
+{
+    bool changed = false;
+    for (int i = 0; i < m_layout.Count(); ++i) {
+        QWidget* panel = Panel(i);
+        const int height = panel->sizeHint().expandedTo(panel->minimumSizeHint()).height();
+        if (m_layout.SetPanelHeight(i, height)) {
+            panel->resize(panel->width(), height);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    m_layout.Resize(width(), height());
+    Place();
+    update();
+    updateGeometry();
 }
 
 void CKestradWnd::Place()

@@ -27,6 +27,8 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -40,6 +42,8 @@ private:
         QString caption;
     };
     void Place();
+    // Each panel's height follows the controls it holds now.
+    void Refit();
     void Press(const QPoint& at);
     void DrawCaption(class QPainter& painter, int index, bool pressed);
 

@@ -1,5 +1,6 @@
 #include "programs/kestrad/windows/KestradMainFrame.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -139,10 +140,7 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     // Esc, wherever the focus is, stops the run under way. Asked here, not
     // at the run's next check, so that a Yes ends even a long wait at once.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (m_run.Busy() && DisplayYesNoBox(m_context, "Abort Operation?") && m_run.Busy())
-            m_deviceSetup->ConfirmAbort();
-    });
+    connect(escape, &QShortcut::activated, this, &CMainFrame::AskAbort);
     BuildMenus();
     BuildToolBar();
     statusBar()->showMessage(QStringLiteral("Ready"));
@@ -279,8 +277,7 @@ void CMainFrame::Refresh()
         m_deviceForm->Refresh();
         m_hardwareForm->Refresh();
     }
-    const std::string& family = m_deviceSetup->m_strFamily;
-    m_hardwareForm->ShowVoltageButtons(family == "JTAG-SVF" || family == "JTAG-STAPL");
+    m_hardwareForm->ShowVoltageButtons(m_deviceSetup->VoltageIsUsersChoice());
     const std::string& title = m_deviceSetup->View().title;
     setWindowTitle(title.empty() ? QString::fromLatin1(kFrameTitle)
                                  : widgets::ToQt(title) + QStringLiteral(" - ") + QString::fromLatin1(kFrameTitle));
@@ -488,6 +485,25 @@ void CMainFrame::HpTestCommand()
     dialog.exec();
 }
 
+// "Abort Operation?" runs no event loop of its own: the run's end takes
+// the box away unanswered, as nothing is left to abort.
+void CMainFrame::AskAbort()
+{
+    if (!m_run.Busy() || m_abortBox)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Question, QString::fromLatin1(kFrameTitle),
+                                QStringLiteral("Abort Operation?"), QMessageBox::Yes | QMessageBox::No, this);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
+        if (box->standardButton(button) == QMessageBox::Yes && m_run.Busy())
+            m_deviceSetup->ConfirmAbort();
+    });
+    m_abortBox = box;
+    box->show();
+}
+
 void CMainFrame::StartRun(std::function<void()> job)
 {
     // A stop confirmed in the window cuts the run's long waits short, as
@@ -497,6 +513,10 @@ void CMainFrame::StartRun(std::function<void()> job)
         job();
     };
     const bool started = m_run.Run(std::move(watched), [this] {
+        if (m_abortBox) {
+            m_abortBox->hide();
+            m_abortBox->deleteLater();
+        }
         m_deviceForm->SetEditable(true);
         m_hardwareForm->SetEditable(true);
         Refresh();

@@ -16,6 +16,7 @@
 class CDeviceSetupPanel;
 class CHardwarePanel;
 class QAction;
+class QMessageBox;
 
 namespace tarkon {
 struct ShellContext;
@@ -80,6 +81,7 @@ private:
     void ShowRecentFiles();
     void AddRecentFiles();
     void StartRun(std::function<void()> job);
+    void AskAbort();
     void Refresh();
     void OpenCommand(bool import);
     void FileLocationsCommand();
@@ -111,6 +113,8 @@ private:
     std::vector<std::string> m_recentFiles;
     std::size_t m_recentSeen = 0;
     QTimer m_flash;
+    // The open "Abort Operation?" of the run under way.
+    QPointer<QMessageBox> m_abortBox;
     // Last, so that a run still going ends while the rest stands.
     widgets::DialogWorker m_run{nullptr, {}, false};
 };

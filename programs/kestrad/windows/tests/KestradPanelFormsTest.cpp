@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "chain/XcfProject.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
@@ -35,6 +37,7 @@
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "sim/SimKestrad.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -112,6 +115,48 @@ int StateOf(const kestrad::PanelView& view, const std::string& path)
         if (item.path == path)
             return item.state;
     return -1;
+}
+
+// A control a device adds lies wholly inside its panel's shown area, and
+// its panel is not covered by the next caption.
+void ExpectWhollyShown(kestradtest::Frame& f, const char* name)
+{
+    auto* container = f.frame.findChild<kestrad::CKestradWnd*>(QStringLiteral("panelContainer"));
+    ASSERT_NE(container, nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    auto* w = f.frame.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(w, nullptr) << name;
+    ASSERT_TRUE(w->isVisible()) << name;
+    EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name;
+    EXPECT_GE(w->height(), w->minimumHeight()) << name;
+    QWidget* panel = w->parentWidget();
+    while (panel->parentWidget() != container)
+        panel = panel->parentWidget();
+    const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+    EXPECT_LE(inPanel.bottom(), panel->height()) << name << " below its panel's end";
+    const QRect inContainer(panel->mapTo(container, inPanel.topLeft()), inPanel.size());
+    for (int i = 0; i < container->Layout().Count(); ++i) {
+        const kestrad::RollUpLayout::Rect c = container->Layout().CaptionRect(i);
+        const QRect caption(c.left, c.top, c.right - c.left, c.bottom - c.top);
+        if (container->Panel(i) != panel && container->Layout().PanelPlace(i).visible) {
+            EXPECT_FALSE(caption.intersects(inContainer)) << name << " under caption " << i;
+        }
+    }
+}
+
+// The IEEE 1532 action list and a Dunor device's access modes, at the
+// height their controls ask for.
+TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
+{
+    Panels f;
+    f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
+    ExpectWhollyShown(f, "actionTree");
+    f.frame.OpenDocumentFile(f.project);
+    f.Enter("deviceName", "dn256");
+    ExpectWhollyShown(f, "accessList");
 }
 
 TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
@@ -272,6 +317,46 @@ TEST(KestradPanelForms, SelectDeviceGivesTheProjectTheChosenDeviceAndItsSetting)
     EXPECT_EQ(std::string(f.Device()->GetName()), "dn256");
     EXPECT_EQ(std::string(f.Device()->GetKestradSetting()), "00100000");
     EXPECT_TRUE(f.Modified());
+}
+
+// A device described only by an SVF file, chosen from the database's
+// generic family: its voltage buttons stand over the lamps and take the
+// user's choice, and the run powers the board at that voltage.
+TEST(KestradPanelForms, AnSvfDevicesVoltageIsChosenByKeysAndTheRunUsesIt)
+{
+    Panels f;
+    auto* unit = dynamic_cast<sim::SimKestrad*>(f.board->Responder());
+    ASSERT_NE(unit, nullptr);
+    AnswerNext<dialogwindows::CSelectDeviceDlg> pick([](dialogwindows::CSelectDeviceDlg& d) {
+        TypeIn(d, "family", "Generic JTAG Device");
+        TypeIn(d, "device", "JTAG-SVF");
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    QTest::mouseClick(f.Find<QPushButton>("selectDevice"), Qt::LeftButton);
+    ASSERT_TRUE(pick.seen);
+    ASSERT_EQ(f.Text("deviceName"), "JTAG-SVF");
+    for (const char* button : {"volt18", "volt25", "volt33", "volt50"})
+        EXPECT_TRUE(f.Find<QPushButton>(button)->isVisible()) << button;
+
+    const std::string svf = f.shell.folder.File("project/id.svf");
+    shelltest::WriteText(svf, "STATE RESET;\r\nSIR 8 TDI (01);\r\n"
+                              "SDR 32 TDI (00000000) TDO (3C7E2EFB) MASK (FFFFFFFF);\r\n");
+    f.Enter("dataFile", svf);
+    QTest::mouseClick(f.Find<QPushButton>("volt33"), Qt::LeftButton);
+    EXPECT_TRUE(f.Find<QPushButton>("volt33")->isChecked());
+    EXPECT_EQ(f.frame.GetHardwarePanel().CurrentSetting(), "00101100");
+    EXPECT_EQ(f.Status(), "Ready");
+
+    const std::size_t before = unit->Commands().size();
+    f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+    const std::vector<std::string> sent(unit->Commands().begin() + static_cast<long>(before), unit->Commands().end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "10101100"), sent.end()) << "the supply on at 3.3 V";
+    for (const std::string& c : sent)
+        if (c != "00000000") {
+            EXPECT_EQ(c.substr(2, 2), "10") << c << ": every setting of the run at 3.3 V";
+        }
 }
 
 // Kestrad's own Select Device: the adapters of the package chosen, an empty

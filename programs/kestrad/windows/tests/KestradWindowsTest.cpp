@@ -106,6 +106,32 @@ TEST(KestradWindow, EscStopsTheDownloadAfterItsQuestion)
     EXPECT_TRUE(f.frame.Action(kOpen)->isEnabled());
 }
 
+// An "Abort Operation?" left unanswered goes with the run that ends meanwhile.
+TEST(KestradWindow, TheAbortQuestionGoesWhenItsRunEnds)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    f.frame.GetDeviceSetupPanel().m_run.repetitions = 20;
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(f.frame.Busy());
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_Escape);
+    const auto asking = [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isVisible() && box->text() == QStringLiteral("Abort Operation?");
+    };
+    ASSERT_TRUE(WaitFor(asking, 5));
+    EXPECT_TRUE(f.frame.Busy()) << "the run goes on while the question stands";
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 120));
+    ASSERT_TRUE(WaitFor([&] { return !asking(); }, 5)) << "the question outlived its run";
+    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+    // Esc with no run asks nothing.
+    QTest::keyClick(&f.frame, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(asking());
+}
+
 // Esc in a JTAG-SVF device's minute-long RUNTEST: the question comes at
 // once and its Yes ends the wait as Ctrl-C would, long before the minute is
 // over; the run ends as the abort alone.
