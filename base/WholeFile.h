@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,68 @@ inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std
         text = std::move(bytes);
     return result;
 }
+
+// A regular file mapped read-only, its pages shared with the page cache
+// rather than copied: a large file costs the pages being read, not its size.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { Close(); }
+
+    WholeFile Open(const std::string& path, std::size_t limit)
+    {
+        Close();
+        RegularFileBlocks file;
+        const WholeFile opened = file.Open(path, limit);
+        if (opened != WholeFile::kRead)
+            return opened;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return WholeFile::kReadError;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return WholeFile::kReadError;
+        }
+        if (static_cast<unsigned long long>(st.st_size) > limit) {
+            ::close(fd);
+            return WholeFile::kTooLarge;
+        }
+        m_size = static_cast<std::size_t>(st.st_size);
+        if (m_size > 0) {
+            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p == MAP_FAILED) {
+                ::close(fd);
+                m_size = 0;
+                return WholeFile::kReadError;
+            }
+            m_data = static_cast<const char*>(p);
+            ::madvise(p, m_size, MADV_SEQUENTIAL);
+        }
+        ::close(fd);
+        return WholeFile::kRead;
+    }
+    std::string_view View() const { return {m_data ? m_data : "", m_size}; }
+    // Lets the pages go (they are read again when touched).
+    void Release() const
+    {
+        if (m_data)
+            ::madvise(const_cast<char*>(m_data), m_size, MADV_DONTNEED);
+    }
+    void Close()
+    {
+        if (m_data)
+            ::munmap(const_cast<char*>(m_data), m_size);
+        m_data = nullptr;
+        m_size = 0;
+    }
+
+private:
+    const char* m_data = nullptr;
+    std::size_t m_size = 0;
+};
 
 // True for a regular file (links followed); opens nothing.
 inline bool IsRegularFile(const std::string& path)

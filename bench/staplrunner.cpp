@@ -3,12 +3,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "algorithm/SvpAca.h"
 #include "cable/CableLink.h"
 #include "sim/SimSession.h"
 #include "staplrunner/CableBackend.h"
+#include "staplrunner/QorStapl.h"
 #include "staplrunner/StaplRun.h"
 
 namespace {
@@ -87,6 +94,92 @@ void AcaDecode(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(data.size()));
 }
 BENCHMARK(AcaDecode)->Unit(benchmark::kMillisecond);
+
+namespace fs = std::filesystem;
+
+// The 60 MB programs are written once into a scratch folder, removed at the end.
+struct ScratchFolder {
+    ScratchFolder() : path(fs::temp_directory_path() / ("bench_staplrunner_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+const fs::path& Scratch()
+{
+    static const ScratchFolder folder;
+    return folder.path;
+}
+
+constexpr size_t kProgramBytes = size_t{60} << 20;
+
+// Millions of short statements: the per-statement cost of the program.
+std::string ManyStatements()
+{
+    const std::string path = (Scratch() / "statements_60MB.stp").string();
+    if (!fs::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        out << "ACTION A = P;\nPROCEDURE P;\nINTEGER I = 0;\n";
+        const std::string line = "I = I + 1;\n";
+        std::string chunk;
+        while (chunk.size() < (1u << 20))
+            chunk += line;
+        for (size_t n = 0; n < kProgramBytes; n += chunk.size())
+            out << chunk;
+        out << "ENDPROC;\n";
+    }
+    return path;
+}
+
+// One BOOLEAN array of 60 MB of hex digits, then a scan of a part of it.
+std::string BigData()
+{
+    const std::string path = (Scratch() / "data_60MB.stp").string();
+    if (!fs::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        const size_t digits = kProgramBytes;
+        out << "ACTION A = P;\nPROCEDURE P;\nBOOLEAN D[" << digits * 4 << "] = $";
+        std::string chunk(1u << 20, ' ');
+        std::mt19937 random(5);
+        for (char& c : chunk)
+            c = "0123456789ABCDEF"[random() % 16];
+        for (size_t n = 0; n < digits; n += chunk.size())
+            out << chunk;
+        out << ";\nIRSCAN 8, $01;\nDRSCAN 32, D[31..0];\nENDPROC;\n";
+    }
+    return path;
+}
+
+// Plays the file in a child (SVF output, no cable) and reports the child's
+// peak resident memory; it reports only, it sets no limit.
+void PeakMemory(benchmark::State& state, std::string (*file)())
+{
+    const std::string path = file();
+    const std::string svf = (Scratch() / "out.svf").string();
+    double peakMiB = 0;
+    for (auto _ : state) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int rc = qorSTAPL(path.c_str(), "A", 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 1,
+                                    svf.c_str(), nullptr, nullptr, 1, 1, 0, 0, nullptr);
+            ::_exit(rc == 0 ? 0 : 1);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("the play failed");
+        peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
+}
+BENCHMARK_CAPTURE(PeakMemory, statements_60MB, ManyStatements)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, data_60MB, BigData)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

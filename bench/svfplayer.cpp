@@ -229,6 +229,26 @@ BENCHMARK_CAPTURE(BM_OpenOcd, dummy_16384bit, File16k)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// One comment line of 100 MB between two statements: the play's peak
+// memory stays within a few blocks of the reader, not the line.
+const std::string& LongComment()
+{
+    static const std::string path = [] {
+        const std::string p = (Scratch() / "comment_100MB.svf").string();
+        std::ofstream out(p, std::ios::binary);
+        out << "SIR 8 TDI (01);\n! ";
+        const std::string block(1 << 20, 'c');
+        for (int i = 0; i < 100; ++i)
+            out << block;
+        out << "\nSDR 8 TDI (01);\n";
+        return p;
+    }();
+    return path;
+}
+BENCHMARK_CAPTURE(BM_Play, null_comment_100MB, "null", LongComment)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Play, sim_64bit, "sim", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Play, sim_16384bit, "sim", File16k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "sim/RemoteBitbang.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -96,31 +97,97 @@ bool RemoteBitbangServer::Process(const char* data, size_t size, std::string& re
     return true;
 }
 
-namespace {
-
-bool SendAll(int fd, const std::string& data)
+// A host writes on without waiting for the board (OpenOCD gives up when its
+// socket will not take more), so the connection is read as soon as bytes
+// arrive, whatever waits to be clocked or answered: the commands queue here,
+// are clocked a slice at a time between reads, and the answers go out as the
+// host takes them.
+void RemoteBitbangServer::Serve(int client, bool& stopped)
 {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
+    constexpr int kDrainMs = 2000;
+    constexpr size_t kSlice = 8192;
+    constexpr size_t kReadBytes = 65536;
+    // Beyond this much unclocked or unanswered the host is read no further
+    // until it takes its answers.
+    constexpr size_t kMaxQueued = size_t(64) << 20;
+    fcntl(client, F_SETFL, fcntl(client, F_GETFL) | O_NONBLOCK);
+    std::string commands, replies;
+    size_t done = 0, sent = 0;
+    bool open = true; // the host may send more
+    bool quit = false;
+    for (;;) {
+        const bool waiting = done < commands.size();
+        const bool owe = sent < replies.size();
+        if (!waiting && (!open || (quit && !owe)))
+            return;
+        const bool take = open && !quit && commands.size() - done + replies.size() - sent < kMaxQueued;
+        pollfd io[2] = {{client, static_cast<short>((take ? POLLIN : 0) | (owe ? POLLOUT : 0)), 0},
+                        {m_wake[0], POLLIN, 0}};
+        const int ready = poll(io, stopped ? 1 : 2, waiting ? 0 : stopped ? kDrainMs : -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (ready == 0 && !waiting)
+            return;
+        if (!stopped && io[1].revents)
+            stopped = true;
+        const short got = io[0].revents;
+        if (got & POLLNVAL)
+            return;
+        if (owe && (got & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t n = send(client, replies.data() + sent, replies.size() - sent, MSG_NOSIGNAL);
+            if (n > 0)
+                sent += static_cast<size_t>(n);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return;
+        }
+        if (take && (got & (POLLIN | POLLERR | POLLHUP))) {
+            while (commands.size() - done < kMaxQueued) {
+                const size_t held = commands.size();
+                commands.resize(held + kReadBytes);
+                const ssize_t n = recv(client, commands.data() + held, kReadBytes, 0);
+                commands.resize(held + (n > 0 ? static_cast<size_t>(n) : 0));
+                if (n > 0)
+                    continue;
+                if (n == 0)
+                    open = false;
+                else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    return;
+                break;
+            }
+        }
+        if (done < commands.size()) {
+            const size_t n = std::min(kSlice, commands.size() - done);
+            if (!Process(commands.data() + done, n, replies)) {
+                quit = true;
+                commands.resize(done); // nothing after 'Q' counts
+            } else {
+                done += n;
+            }
+        }
+        if (done == commands.size()) {
+            commands.clear();
+            done = 0;
+        } else if (done >= kMaxQueued / 4) {
+            commands.erase(0, done);
+            done = 0;
+        }
+        if (sent == replies.size()) {
+            replies.clear();
+            sent = 0;
+        } else if (sent >= kMaxQueued / 4) {
+            replies.erase(0, sent);
+            sent = 0;
+        }
     }
-    return true;
 }
-
-} // namespace
 
 int RemoteBitbangServer::Run(bool once)
 {
-    constexpr int kDrainMs = 2000;
     if (m_listen < 0)
         return -1;
-    std::string reply;
-    char buffer[8192];
     for (;;) {
         pollfd waits[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (poll(waits, 2, -1) < 0) {
@@ -148,31 +215,7 @@ int RemoteBitbangServer::Run(bool once)
         // before it ended still reaches the board, so the state written at
         // the end is the host's last. A host that stays connected but quiet
         // for kDrainMs is left.
-        bool open = true;
-        while (open) {
-            pollfd io[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            const int ready = poll(io, stopped ? 1 : 2, stopped ? kDrainMs : -1);
-            if (ready < 0) {
-                if (errno == EINTR)
-                    continue;
-                break;
-            }
-            if (ready == 0)
-                break;
-            if (!stopped && io[1].revents)
-                stopped = true;
-            if (!io[0].revents)
-                continue;
-            const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            reply.clear();
-            open = Process(buffer, static_cast<size_t>(n), reply);
-            if (!reply.empty() && !SendAll(client, reply))
-                break;
-        }
+        Serve(client, stopped);
         close(client);
         if (stopped || once)
             return 0;

@@ -40,6 +40,9 @@ public:
     uint64_t BytesHandled() const { return m_bytes; }
 
 private:
+    // Serves one connection to its end; a stop seen meanwhile sets `stopped`.
+    void Serve(int client, bool& stopped);
+
     SimBoard& m_board;
     int m_listen = -1;
     int m_wake[2] = {-1, -1};

@@ -76,12 +76,14 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
             log.Message(text + "\r\n");
         return result;
     };
-    std::string text;
-    if (!file || bkit::ReadRegularFile(file, text, kMaxProgramBytes) != bkit::WholeFile::kRead)
+    // The program stays in the file's pages: its statements are read again
+    // from there as they run, so memory does not follow the file's size.
+    auto mapped = std::make_shared<bkit::MappedFile>();
+    if (!file || mapped->Open(file, kMaxProgramBytes) != bkit::WholeFile::kRead)
         return lastWord(std::string("Cannot read the STAPL file ") + (file ? file : ""),
                         kQorStaplError + stapl::kFileAccess);
     stapl::StaplProgram program;
-    int rc = program.Load(std::move(text));
+    int rc = program.Load(mapped);
     if (rc != 0)
         return lastWord("Error on line " + std::to_string(program.ErrorLine()) + ": " + stapl::ErrorText(rc),
                         kQorStaplError + rc);
@@ -91,6 +93,9 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
         std::snprintf(line, sizeof line, "CRC mismatch: expected %04X, actual %04X", expected, actual);
         return lastWord(line, kQorStaplError + stapl::kCrcMismatch);
     }
+    // Reading and checking touched every page; the run touches only the
+    // statements it plays.
+    mapped->Release();
 
     std::unique_ptr<stapl::TapBackend> backend;
     stapl::SvfBackend* svf = nullptr;

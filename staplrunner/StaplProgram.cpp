@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Crc.h"
+#include "base/WholeFile.h"
 
 namespace stapl {
 
@@ -87,14 +88,30 @@ int LookupKeyword(const std::string& text)
 
 int StaplProgram::Load(std::string text)
 {
+    m_file.reset();
+    m_own = std::move(text);
+    m_text = m_own;
+    return Start();
+}
+
+int StaplProgram::Load(std::shared_ptr<const bkit::MappedFile> file)
+{
+    m_own.clear();
+    m_file = std::move(file);
+    m_text = m_file ? m_file->View() : std::string_view();
+    return Start();
+}
+
+int StaplProgram::Start()
+{
     try {
-        return LoadText(std::move(text));
+        return StartText();
     } catch (const std::bad_alloc&) {
         // Nothing half read stays: the program is empty, and says why.
-        m_text.clear();
-        m_text.shrink_to_fit();
-        m_lineStarts.clear();
-        m_lineStarts.shrink_to_fit();
+        m_file.reset();
+        m_own.clear();
+        m_own.shrink_to_fit();
+        m_text = std::string_view();
         m_statements.clear();
         m_statements.shrink_to_fit();
         m_actions.clear();
@@ -107,13 +124,8 @@ int StaplProgram::Load(std::string text)
     }
 }
 
-int StaplProgram::LoadText(std::string text)
+int StaplProgram::StartText()
 {
-    m_text = std::move(text);
-    m_lineStarts.assign(1, 0);
-    for (size_t i = 0; i < m_text.size(); ++i)
-        if (m_text[i] == '\n')
-            m_lineStarts.push_back(i + 1);
     m_statements.clear();
     m_actions.clear();
     m_blocks.clear();
@@ -129,32 +141,55 @@ int StaplProgram::LoadText(std::string text)
 
 int StaplProgram::LineOf(size_t position) const
 {
-    auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), position);
-    return static_cast<int>(it - m_lineStarts.begin());
+    const size_t end = std::min(position, m_text.size());
+    return 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+std::string StaplProgram::StatementText(size_t index) const
+{
+    if (index >= m_statements.size())
+        return "";
+    size_t pos = index == 0 ? 0 : m_statements[index - 1].end;
+    Read read;
+    ReadStatement(pos, read);
+    return std::move(read.text);
 }
 
 int StaplProgram::ReadAll()
 {
+    // Positions are kept in 32 bits; the callers cap a program well below.
+    if (m_text.size() >= UINT32_MAX) {
+        m_errorLine = 1;
+        return kSyntax;
+    }
     size_t pos = 0;
+    size_t counted = 0; // lines counted up to here
+    int line = 1;
     for (;;) {
-        Statement st;
-        const int rc = ReadStatement(pos, st);
-        if (rc == kUnexpectedEnd && st.text.empty() && st.label.empty())
+        Read read;
+        const int rc = ReadStatement(pos, read);
+        if (rc == kUnexpectedEnd && read.text.empty() && read.label.empty())
             return kOk;
+        const size_t at = std::min(read.start, m_text.size());
+        line += static_cast<int>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                            m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
         if (rc != kOk) {
-            m_errorLine = LineOf(std::min(st.start, m_text.size()));
+            m_errorLine = line;
             return rc;
         }
-        st.line = LineOf(st.start);
-        st.keyword = LookupKeyword(st.text);
-        m_statements.push_back(std::move(st));
+        Statement st;
+        st.end = static_cast<uint32_t>(pos);
+        st.line = line;
+        st.keyword = LookupKeyword(read.text);
+        m_statements.push_back(st);
     }
 }
 
 // Reads one statement from pos: comments dropped, strings kept as written,
 // runs of blanks and line ends folded into one blank, names upper-cased
 // (not the initial data of a BOOLEAN array, nor ACA literals).
-int StaplProgram::ReadStatement(size_t& pos, Statement& out)
+int StaplProgram::ReadStatement(size_t& pos, Read& out) const
 {
     std::string& s = out.text;
     bool inString = false;
@@ -214,7 +249,7 @@ int StaplProgram::ReadStatement(size_t& pos, Statement& out)
             keepCase = true;
         s += (inAca || keepCase) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (c == ';') {
-            out.end = ++pos;
+            ++pos;
             return kOk;
         }
     }
@@ -229,7 +264,10 @@ int StaplProgram::Index()
     bool sawProcedure = false;
     for (size_t n = 0; n < m_statements.size(); ++n) {
         Statement& st = m_statements[n];
-        const std::string& t = st.text;
+        size_t from = n == 0 ? 0 : m_statements[n - 1].end;
+        Read read;
+        ReadStatement(from, read);
+        const std::string& t = read.text;
         size_t i = 0;
         while (i < t.size() && IsIdent(t[i]))
             ++i;
@@ -362,8 +400,8 @@ int StaplProgram::Index()
             st.block = block;
             break;
         }
-        if (!st.label.empty()) {
-            auto key = std::make_pair(st.block, Upper(st.label));
+        if (!read.label.empty()) {
+            auto key = std::make_pair(st.block, Upper(read.label));
             if (m_labels.count(key))
                 return fail(kRedefined);
             m_labels[key] = static_cast<int>(n);
@@ -404,7 +442,7 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
     uint16_t crcAtWord = 0;
     bool wordAfterBlank = false;
     std::string word;
-    const std::string& t = m_text;
+    const std::string_view t = m_text;
     for (size_t i = 0; i < t.size(); ++i) {
         const char c = t[i];
         if (c == '\r')

@@ -7,17 +7,22 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace bkit {
+class MappedFile;
+}
 
 namespace stapl {
 
+// A statement as an index into the program text: its folded text is read
+// again from there when it runs, so a program costs little beyond its text.
 struct Statement {
-    std::string text;  // blanks folded, ';' included, upper-cased outside strings and data
-    std::string label; // "" when none
-    size_t start = 0;  // position of the first stored character in the program text
-    size_t end = 0;    // position behind the ';'
-    int line = 0;      // 1-based line of `start`
+    uint32_t end = 0;  // position behind the ';' (the next statement is read from here)
+    int line = 0;      // 1-based line of its first stored character
     int keyword = 0;   // Keyword code, 0 for none
     int block = -1;    // index of the PROCEDURE or DATA statement it belongs to, -1 at top level
 };
@@ -55,10 +60,15 @@ class StaplProgram {
 public:
     // Reads the text: 0, or an error code with the line it arose on.
     int Load(std::string text);
+    // Reads a mapped file in place, keeping the mapping.
+    int Load(std::shared_ptr<const bkit::MappedFile> file);
     int ErrorLine() const { return m_errorLine; }
 
-    const std::string& Text() const { return m_text; }
+    std::string_view Text() const { return m_text; }
     const std::vector<Statement>& Statements() const { return m_statements; }
+    // A statement's text: blanks folded, ';' included, upper-cased outside
+    // strings and data (its label and the comments before it left out).
+    std::string StatementText(size_t index) const;
     const std::vector<Action>& Actions() const { return m_actions; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
     // NOTE key and value pairs in file order.
@@ -80,13 +90,20 @@ public:
     int CheckCrc(uint16_t& expected, uint16_t& actual) const;
 
 private:
-    int LoadText(std::string text);
+    struct Read {
+        std::string text;
+        std::string label; // "" when none
+        size_t start = 0;  // position of the first stored character
+    };
+    int Start();
+    int StartText();
     int ReadAll();
-    int ReadStatement(size_t& pos, Statement& out);
+    int ReadStatement(size_t& pos, Read& out) const;
     int Index();
 
-    std::string m_text;
-    std::vector<size_t> m_lineStarts;
+    std::string m_own;
+    std::shared_ptr<const bkit::MappedFile> m_file;
+    std::string_view m_text;
     std::vector<Statement> m_statements;
     std::vector<Action> m_actions;
     std::vector<Block> m_blocks;

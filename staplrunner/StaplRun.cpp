@@ -232,7 +232,7 @@ int StaplRun::Step()
             return end(kUnexpectedEnd);
         }
         r.current = r.pc++;
-        text = statements[r.current].text;
+        text = m_program.StatementText(static_cast<size_t>(r.current));
         keyword = statements[r.current].keyword;
         if (!statements[r.current].label.empty())
             r.Show(statements[r.current].label, "0");

@@ -82,17 +82,24 @@ Statement Statement::Of(const std::vector<std::string>& copy)
     return s;
 }
 
-int StatementReader::Comment(bool lineStart)
+int StatementReader::Comment(bool lineStart, bool between)
 {
+    // A statement read again after a block does not hand its comments on twice.
+    const bool handOn = lineStart && m_comments && m_base + m_pos >= m_commented;
     std::size_t end = m_text.find('\n', m_pos);
     if (end == std::string_view::npos) {
-        // The whole line goes to the port, so it is read to its end first.
-        if (!Ended())
+        if (!Ended()) {
+            // Only a comment handed on to the port is read to its line end
+            // first; one between statements is passed without being kept.
+            if (!handOn && between) {
+                m_pos = m_text.size();
+                m_inComment = true;
+            }
             return kNeedMore;
+        }
         end = m_text.size();
     }
-    // A statement read again after a block does not hand its comments on twice.
-    if (lineStart && m_comments && m_base + m_pos >= m_commented) {
+    if (handOn) {
         std::size_t at = m_pos;
         while (at < end && (m_text[at] == '!' || m_text[at] == '/'))
             ++at;
@@ -114,6 +121,18 @@ int StatementReader::Next(Statement& s)
     s.Clear();
     bool lineStart = m_pos == 0 ? m_baseLineStart : m_text[m_pos - 1] == '\n';
     for (;;) {
+        if (m_inComment) {
+            // The rest of a comment line: a statement starts after it.
+            const std::size_t end = m_text.find('\n', m_pos);
+            m_pos = end == std::string_view::npos ? m_text.size() : end;
+            if (end == std::string_view::npos && !Ended()) {
+                Compact();
+                if (!More() && m_failed)
+                    return kReadFailed;
+                continue;
+            }
+            m_inComment = false;
+        }
         const std::size_t from = m_pos;
         const int line = m_line;
         const bool fromLineStart = lineStart;
@@ -154,7 +173,7 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             continue;
         }
         if (c == '!' || c == '/') {
-            if (Comment(lineStart) == kNeedMore)
+            if (Comment(lineStart, s.Size() == 0) == kNeedMore)
                 return kNeedMore;
             continue;
         }

@@ -86,7 +86,8 @@ public:
 private:
     enum { kNeedMore = 2 };
     int Scan(Statement& s, bool& lineStart);
-    int Comment(bool lineStart);
+    // `between`: no word of a statement read before it.
+    int Comment(bool lineStart, bool between);
     // More of the source after what is held; false at its end or failure.
     bool More();
     // Drops the bytes before the reading position.
@@ -99,6 +100,7 @@ private:
     std::size_t m_held = 0; // bytes of the text in the buffer
     bool m_ended = false;
     bool m_failed = false;
+    bool m_inComment = false;     // the text held goes on with a comment
     std::size_t m_base = 0;       // the text's offset of m_text[0]
     bool m_baseLineStart = true;  // a line starts at m_text[0]
     std::size_t m_commented = 0;  // comments before this offset were handed on

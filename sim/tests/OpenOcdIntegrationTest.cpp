@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,6 +141,39 @@ TEST_F(OpenOcd, SvfVerifyFailsOnADeviceThatReadsBackWrong)
     ASSERT_TRUE(state.is_object());
     // The rows were programmed; only their read-back is wrong.
     EXPECT_EQ(state["devices"][2]["fuseRows"][1], "89ABCDEF");
+}
+
+// OpenOCD writes a long play without waiting for the board, and gives up
+// ("Error on socket 'remote_bitbang_putc'") when the server falls behind
+// and its socket will not take more: rounds of short scans and waits, then
+// one long wait, all clocked.
+TEST_F(OpenOcd, ALongPlayKeepsUpWithTheHost)
+{
+    const std::string svf = (m_dir / "rounds.svf").string();
+    {
+        std::ofstream out(svf);
+        std::mt19937 random(98);
+        const char* const hex = "0123456789ABCDEF";
+        for (int round = 0; round < 10; ++round)
+            for (int i = 0; i < 300; ++i) {
+                out << "SIR 10 TDI (012);\nRUNTEST 53 TCK;\nSDR 320 TDI (";
+                for (int d = 0; d < 80; ++d)
+                    out << hex[random() % 16];
+                out << ");\n";
+            }
+        out << "RUNTEST 300003 TCK;\n";
+    }
+    const int port = StartServer(DefaultBoard());
+    ASSERT_NE(port, 0) << m_run.ServerOutput();
+    std::string out;
+    EXPECT_EQ(RunOpenOcd(port, {"svf -quiet " + svf}, out), 0) << out;
+    EXPECT_NE(out.find("svf file programmed successfully for 9001 commands with 0 errors"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    const nlohmann::json state = StopServer();
+    ASSERT_TRUE(state.is_object());
+    // Every clock of the scans and waits reached the board.
+    EXPECT_GE(state["risingEdges"].get<uint64_t>(), 3000u * (10 + 53 + 320) + 300003u);
 }
 
 } // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "sim/SimSession.h"
 #include "SimTestUtil.h"
@@ -189,6 +192,62 @@ TEST(RemoteBitbang, AStopServesWhatTheHostWroteBeforeIt)
 
     EXPECT_EQ(server.Run(false), 0);
     EXPECT_EQ(board->Chain().Device(0).State(), sim::TapState::RunTestIdle);
+}
+
+// A host that writes far more reads than socket buffers hold before it
+// takes a single answer (as OpenOCD does, giving up when its socket will not
+// take more): the server reads on while answers wait, so every write goes
+// through at once and every answer follows.
+TEST(RemoteBitbang, AHostWritesOnWhileItsAnswersWait)
+{
+    auto board = BoardFrom(sim::DefaultBoardText());
+    sim::RemoteBitbangServer server(*board);
+    std::string error;
+    ASSERT_EQ(server.Listen(0, error), 0) << error;
+    std::thread serving([&] { server.Run(true); });
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(server.Port());
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // In Shift-DR after a reset TDO shows an IDCODE's low bit, 1.
+    std::string text;
+    for (char c : std::string("111110100"))
+        text += Clock(c == '1', false, false);
+    const size_t reads = size_t(24) << 20;
+    text += std::string(reads, 'R');
+    text += 'Q';
+    size_t sent = 0;
+    while (sent < text.size()) {
+        // A write that cannot go on for 20 s: the server stopped reading.
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 20000) <= 0)
+            break;
+        const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+        sent += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    EXPECT_EQ(sent, text.size());
+    if (sent < text.size())
+        shutdown(fd, SHUT_RDWR); // lets the server go
+    size_t answers = 0;
+    bool allOnes = true;
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+        const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n; ++i)
+            allOnes = allOnes && buf[static_cast<size_t>(i)] == '1';
+        answers += static_cast<size_t>(n);
+    }
+    close(fd);
+    serving.join();
+    EXPECT_EQ(answers, reads);
+    EXPECT_TRUE(allOnes);
 }
 
 } // namespace

@@ -3,11 +3,66 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 #include "algorithm/SvpAca.h"
 #include "base/Crc.h"
+#include "base/WholeFile.h"
 #include "staplrunner/StaplProgram.h"
 
 namespace {
+
+// A program read from its mapped file gives the statements, lines, blocks
+// and CRC that the same text read into memory gives.
+void ExpectMappedAsRead(const std::string& path)
+{
+    std::string text;
+    ASSERT_EQ(bkit::ReadRegularFile(path, text, size_t{256} << 20), bkit::WholeFile::kRead) << path;
+    auto file = std::make_shared<bkit::MappedFile>();
+    ASSERT_EQ(file->Open(path, size_t{256} << 20), bkit::WholeFile::kRead) << path;
+    stapl::StaplProgram read, mapped;
+    const int rc = read.Load(text);
+    EXPECT_EQ(mapped.Load(file), rc) << path;
+    file->Release(); // the pages are read again as the statements are
+    EXPECT_EQ(mapped.ErrorLine(), read.ErrorLine()) << path;
+    ASSERT_EQ(mapped.Statements().size(), read.Statements().size()) << path;
+    for (size_t n = 0; n < read.Statements().size(); ++n) {
+        EXPECT_EQ(mapped.StatementText(n), read.StatementText(n)) << path << " statement " << n;
+        EXPECT_EQ(mapped.Statements()[n].line, read.Statements()[n].line) << path << " statement " << n;
+        EXPECT_EQ(mapped.Statements()[n].keyword, read.Statements()[n].keyword) << path << " statement " << n;
+    }
+    EXPECT_EQ(mapped.Blocks().size(), read.Blocks().size()) << path;
+    EXPECT_EQ(mapped.Notes(), read.Notes()) << path;
+    uint16_t e1 = 0, a1 = 0, e2 = 0, a2 = 0;
+    EXPECT_EQ(mapped.CheckCrc(e1, a1), read.CheckCrc(e2, a2)) << path;
+    EXPECT_EQ(a1, a2) << path;
+}
+
+TEST(MappedProgram, ReadsAsTheTextInMemory)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "staplrunner_mapped_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "p.stp").string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "NOTE \"DEVICE\" \"X\";\r\nACTION A = P;\n' a comment\nPROCEDURE P;\n  INTEGER i = 3 ; ' tail\n"
+               "L1:\tPRINT \"a  b\", i;\nBOOLEAN v[8] = $ab;\nGOTO L1 ;\nENDPROC;\nCRC 1234;\n";
+    }
+    ExpectMappedAsRead(path);
+    std::filesystem::remove_all(dir);
+#ifdef TARKON_TESTDATA_DIR
+    const std::filesystem::path real = std::filesystem::path(TARKON_TESTDATA_DIR) / "stapl";
+    if (!std::filesystem::is_directory(real)) {
+        std::printf("no STAPL test data in %s: the real files are skipped\n", real.string().c_str());
+        return;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(real))
+        if (entry.is_regular_file())
+            ExpectMappedAsRead(entry.path().string());
+#endif
+}
 
 stapl::StaplProgram Loaded(const std::string& text)
 {
@@ -20,15 +75,15 @@ TEST(StatementReader, FoldsBlanksAndCaseButNotStrings)
 {
     const auto p = Loaded("print  \"a  b\"\t,\r\n  x ; ' comment; not a statement\nnote \"k\" \"V\";");
     ASSERT_EQ(p.Statements().size(), 2u);
-    EXPECT_EQ(p.Statements()[0].text, "PRINT \"a  b\" , X ;");
+    EXPECT_EQ(p.StatementText(0), "PRINT \"a  b\" , X ;");
     EXPECT_EQ(p.Statements()[1].line, 3);
 }
 
 TEST(StatementReader, BooleanDataAndAcaKeepTheirCase)
 {
     const auto p = Loaded("boolean v[8] = $ab;\nx = @aBc;\n");
-    EXPECT_EQ(p.Statements()[0].text, "BOOLEAN V[8] = $ab;");
-    EXPECT_EQ(p.Statements()[1].text, "X = @aBc;");
+    EXPECT_EQ(p.StatementText(0), "BOOLEAN V[8] = $ab;");
+    EXPECT_EQ(p.StatementText(1), "X = @aBc;");
 }
 
 TEST(StatementReader, LabelsAndTheirLimits)
@@ -53,7 +108,7 @@ TEST(StatementReader, LongStatementsAreKeptWhole)
 {
     const std::string data(70000, 'F');
     const auto p = Loaded("ACTION A = P;\nPROCEDURE P;\nBOOLEAN V[280000] = $" + data + ";\nENDPROC;\n");
-    EXPECT_EQ(p.Statements()[2].text.size(), 70000u + 22u);
+    EXPECT_EQ(p.StatementText(2).size(), 70000u + 22u);
 }
 
 TEST(Program, NotesActionsAndBlocks)

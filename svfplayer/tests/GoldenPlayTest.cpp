@@ -287,6 +287,50 @@ TEST(SvfPlayerBlocks, ASourceThatFailsEndsThePlay)
     EXPECT_EQ(std::count(port.calls.begin(), port.calls.end(), 'S'), 1) << port.calls;
 }
 
+// A comment line far longer than a block, between statements or after
+// one, is passed without being held: every read asks for one block, and the
+// statements around it and their lines come out as written.
+TEST(SvfPlayerBlocks, ALongCommentIsSkippedWithoutBeingKept)
+{
+    class Source : public svfplayer::TextSource {
+    public:
+        explicit Source(std::string text) : m_text(std::move(text)) {}
+        long long Read(char* to, std::size_t size) override
+        {
+            largest = std::max(largest, size);
+            const std::size_t n = std::min(size, m_text.size() - m_at);
+            std::copy_n(m_text.data() + m_at, n, to);
+            m_at += n;
+            return static_cast<long long>(n);
+        }
+        std::size_t largest = 0;
+
+    private:
+        std::string m_text;
+        std::size_t m_at = 0;
+    };
+    const std::string comment(8 * svfplayer::kReadBlockBytes, 'c');
+    for (const char* opener : {"!", "//", "SIR 8 TDI (01); !"}) {
+        SCOPED_TRACE(opener);
+        Source source("SDR 8 TDI (01);\n" + std::string(opener) + comment + "\r\nSDR 8 TDI (02);\n" + opener +
+                      comment);
+        svfplayer::StatementReader reader(source, nullptr);
+        svfplayer::Statement s;
+        std::vector<std::string> read;
+        int got;
+        while ((got = reader.Next(s)) == svfplayer::StatementReader::kStatement)
+            read.push_back(std::string(s.Keyword()) + " " + std::string(s.Word(s.Size() - 1)) + "@" +
+                           std::to_string(reader.Line()));
+        EXPECT_EQ(got, svfplayer::StatementReader::kEnd);
+        const std::vector<std::string> expected =
+            std::string(opener)[0] == 'S'
+                ? std::vector<std::string>{"SDR 01@1", "SIR 01@2", "SDR 02@3", "SIR 01@4"}
+                : std::vector<std::string>{"SDR 01@1", "SDR 02@3"};
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(source.largest, svfplayer::kReadBlockBytes);
+    }
+}
+
 // Takes the bits of each scan's body.
 class BodyPort : public svfplayer::NullPort {
 public:
