@@ -145,13 +145,15 @@ int StaplProgram::LineOf(size_t position) const
     return 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
 }
 
-std::string StaplProgram::StatementText(size_t index) const
+std::string StaplProgram::StatementText(size_t index, std::string* label) const
 {
     if (index >= m_statements.size())
         return "";
     size_t pos = index == 0 ? 0 : m_statements[index - 1].end;
     Read read;
     ReadStatement(pos, read);
+    if (label)
+        *label = std::move(read.label);
     return std::move(read.text);
 }
 

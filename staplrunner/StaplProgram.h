@@ -68,7 +68,7 @@ public:
     const std::vector<Statement>& Statements() const { return m_statements; }
     // A statement's text: blanks folded, ';' included, upper-cased outside
     // strings and data (its label and the comments before it left out).
-    std::string StatementText(size_t index) const;
+    std::string StatementText(size_t index, std::string* label = nullptr) const;
     const std::vector<Action>& Actions() const { return m_actions; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
     // NOTE key and value pairs in file order.

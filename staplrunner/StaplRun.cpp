@@ -232,10 +232,11 @@ int StaplRun::Step()
             return end(kUnexpectedEnd);
         }
         r.current = r.pc++;
-        text = m_program.StatementText(static_cast<size_t>(r.current));
+        std::string label;
+        text = m_program.StatementText(static_cast<size_t>(r.current), &label);
         keyword = statements[r.current].keyword;
-        if (!statements[r.current].label.empty())
-            r.Show(statements[r.current].label, "0");
+        if (!label.empty())
+            r.Show(label, "0");
     }
     int rc = kOk;
     try {
