@@ -635,38 +635,41 @@ TEST(SvfFrame, MiniStepShiftsTheIdcodesByHandAndLeavesThePlayersState)
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n"));
 }
 
-// A Mini Step as the first command: no run holds an end state, so the
-// shift's "Ends state" stops in Exit1-DR, and the diagram says so; the
-// next move from there ends where the diagram and the board agree.
-TEST(SvfFrame, MiniStepFirstKeepsTheDiagramInStepWithTheBoard)
+// A Mini Step as the first command: no run is open, so the shift's
+// "Ends state" walks on to the end state a run starts with, Run-Test/Idle,
+// and the diagram says so; the next move from there ends where the diagram
+// and the board agree.
+TEST(SvfFrame, MiniStepFirstEndsTheShiftInRunTestIdleAsTheDiagramSays)
 {
     Program p;
     WriteText(p.File("x.svf"), kByHand);
     ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
     p.Editor().PlaceCursor({0, 2});
-    stepper::TapState afterShift = stepper::TapState::TestLogicReset, afterIdle = afterShift;
-    sim::TapState boardAfterShift = sim::TapState::TestLogicReset, boardAfterIdle = boardAfterShift;
+    stepper::TapState afterShift = stepper::TapState::TestLogicReset, afterPause = afterShift;
+    sim::TapState boardAfterShift = sim::TapState::TestLogicReset, boardAfterPause = boardAfterShift;
+    std::string readBack;
     shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
         shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
             QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
             QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
+            readBack = s.ReadBack();
         });
         QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
         ASSERT_TRUE(srl.seen);
         afterShift = d.State();
         boardAfterShift = p.board->Chain().State();
-        shellqt::AnswerNext<QDialog> idle([&](QDialog& r) { QTest::keyClick(&r, Qt::Key_Escape); });
-        QTest::mouseClick(Child<QRadioButton>(d, "state204"), Qt::LeftButton);
-        afterIdle = d.State();
-        boardAfterIdle = p.board->Chain().State();
+        QTest::mouseClick(Child<QRadioButton>(d, "state213"), Qt::LeftButton);
+        afterPause = d.State();
+        boardAfterPause = p.board->Chain().State();
         QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
     });
     p.Trigger(cmd::kMiniStep);
     ASSERT_TRUE(manual.seen);
-    EXPECT_EQ(afterShift, stepper::TapState::Exit1DR);
-    EXPECT_EQ(boardAfterShift, sim::TapState::Exit1DR);
-    EXPECT_EQ(afterIdle, stepper::TapState::RunTestIdle);
-    EXPECT_EQ(boardAfterIdle, sim::TapState::RunTestIdle);
+    EXPECT_EQ(readBack, "1A5C0EFB2B6D1EFB3C7E2EFB") << "the shift read the IDCODEs";
+    EXPECT_EQ(afterShift, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(boardAfterShift, sim::TapState::RunTestIdle);
+    EXPECT_EQ(afterPause, stepper::TapState::PauseDR);
+    EXPECT_EQ(boardAfterPause, sim::TapState::PauseDR);
 }
 
 // Before any Step the player holds no cable: the window brings one up from
