@@ -56,6 +56,7 @@
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/HexEditorClosing.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextEditor.h"
 
@@ -525,6 +526,22 @@ TEST(SvfFrame, TkeHexEditorLoadsSavesAndAsksOnlyForChangedBytes)
     EXPECT_EQ(p.host.questions.size(), asked) << "unchanged bytes ask nothing";
     EXPECT_FALSE(again.Load(p.File("none.tke")));
     EXPECT_EQ(again.FilePath(), p.File("a.tke"));
+}
+
+TEST(SvfFrame, TkeHexEditorEscAndTheCloseBoxAskForTypedBytes)
+{
+    Program p;
+    testsupport::CheckHexEditorClosing(
+        p.host,
+        [&]() -> widgets::CHexEditorDlg* {
+            const auto before = p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>();
+            p.Trigger(cmd::kTkeEditor);
+            for (auto* e : p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>())
+                if (!before.contains(e))
+                    return e;
+            return nullptr;
+        },
+        p.dir.Path());
 }
 
 TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
