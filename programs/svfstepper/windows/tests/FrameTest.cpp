@@ -436,6 +436,38 @@ TEST(SvfFrame, ResetAllStopsAGoBetweenStatements)
     EXPECT_EQ(p.Editor().GetCursorPos().line, 0);
 }
 
+// File > Exit during a Go: the run stops, the unsaved edit is asked about
+// as at any Exit, and the program ends; Cancel there keeps it open.
+TEST(SvfFrame, ExitDuringAGoStopsTheRunAndExitsAskingAboutTheEdits)
+{
+    for (const int answer : {-1, 0}) {
+        SCOPED_TRACE(answer);
+        Program p;
+        std::vector<std::string> asked;
+        p.frame->askSave = [&](const std::string& question) {
+            asked.push_back(question);
+            return answer;
+        };
+        std::string text = "SIR 22 TDI (010101);\r\n";
+        for (int i = 0; i < 20000; ++i)
+            text += "RUNTEST 1 TCK;\r\n";
+        WriteText(p.File("long.svf"), text);
+        ASSERT_NE(p.frame->OpenDocument(p.File("long.svf")), nullptr);
+        QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("! a"));
+        ASSERT_TRUE(p.Child()->Document().IsModified());
+        p.Trigger(cmd::kGo);
+        ASSERT_TRUE(p.frame->Run()->Busy());
+        p.Trigger(cmd::kExit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 20000)) << "the edit is asked about";
+        EXPECT_EQ(asked, std::vector<std::string>{"Save changes to long.svf?"});
+        EXPECT_FALSE(p.frame->Run()->Busy()) << "the run stopped first";
+        EXPECT_FALSE(p.Boxed("Process Done. No Error.\r\n")) << "the Go stopped before its end";
+        QTest::qWait(100);
+        EXPECT_EQ(p.frame->isVisible(), answer < 0) << "Cancel keeps the program, No ends it";
+        EXPECT_EQ(ReadText(p.File("long.svf")), text) << "No leaves the file as it was";
+    }
+}
+
 TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
 {
     Program p;
