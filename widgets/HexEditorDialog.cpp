@@ -1,5 +1,6 @@
 #include "widgets/HexEditorDialog.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -133,11 +135,42 @@ bool CHexEditorDlg::Save()
     return true;
 }
 
+bool CHexEditorDlg::MayClose()
+{
+    return !Modified() || !m_host.AskYesNo("Do you want to save changes?") || Save();
+}
+
+template <class Close>
+void CHexEditorDlg::CloseAsked(Close close)
+{
+    // Each way out reaches the others (accept and reject close a modeless
+    // window, the close box rejects a modal one): one question is enough.
+    const bool asked = std::exchange(m_asked, true);
+    close();
+    m_asked = asked;
+}
+
 void CHexEditorDlg::Exit()
 {
-    if (Modified() && m_host.AskYesNo("Do you want to save changes?") && !Save())
+    if (!m_asked && !MayClose())
         return;
-    accept();
+    CloseAsked([this] { accept(); });
+}
+
+void CHexEditorDlg::reject()
+{
+    if (!m_asked && !MayClose())
+        return;
+    CloseAsked([this] { CBaseDialog::reject(); });
+}
+
+void CHexEditorDlg::closeEvent(QCloseEvent* event)
+{
+    if (!m_asked && !MayClose()) {
+        event->ignore();
+        return;
+    }
+    CloseAsked([this, event] { CBaseDialog::closeEvent(event); });
 }
 
 } // namespace widgets

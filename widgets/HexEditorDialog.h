@@ -29,8 +29,9 @@ struct HexEditorTexts {
 
 // A file edited byte by byte. Load reads a file, New starts an empty one
 // ("noname" until Save names it), Save writes the bytes back (replacing the
-// file whole), the closing button asks to save changed bytes, Esc closes
-// without asking. Modeless; every use of the command opens another one.
+// file whole); the closing button, Esc and the close box ask to save
+// changed bytes, and close at once without them. Modeless; every use of
+// the command opens another one.
 class CHexEditorDlg : public CBaseDialog {
     Q_OBJECT
 public:
@@ -43,6 +44,7 @@ public:
     bool Save();
     // The closing button.
     void Exit();
+    void reject() override; // Esc
     const std::string& FilePath() const { return m_path; }
     std::vector<std::uint8_t> Bytes() const;
     bool Modified() const { return Bytes() != m_saved; }
@@ -54,8 +56,17 @@ public:
     std::function<std::string()> chooseOpen;
     std::function<std::string()> chooseSave;
 
+protected:
+    void closeEvent(QCloseEvent* event) override; // the close box
+
 private:
     void Show(const std::vector<std::uint8_t>& bytes);
+    // False when the user wanted the changed bytes saved and they were not:
+    // the window stays.
+    bool MayClose();
+    // Closes by `close` without asking again.
+    template <class Close>
+    void CloseAsked(Close close);
 
     WidgetHost& m_host;
     HexEditorTexts m_texts;
@@ -63,6 +74,7 @@ private:
     std::string m_path;
     std::vector<std::uint8_t> m_saved; // the bytes as the file holds them
     short m_rows = 16;
+    bool m_asked = false; // while a close that has asked goes on
 };
 
 } // namespace widgets

@@ -383,4 +383,22 @@ bool CStepperFrame::CloseDocuments()
     return true;
 }
 
+bool CStepperFrame::CloseWaitsForRuns()
+{
+    // The window does not go under its own running work.
+    if (!StopRuns())
+        return false;
+    m_closeAfterRuns = true;
+    return true;
+}
+
+void CStepperFrame::RunEnded()
+{
+    UpdateCommands();
+    if (m_closeAfterRuns) {
+        m_closeAfterRuns = false;
+        close();
+    }
+}
+
 } // namespace stepper

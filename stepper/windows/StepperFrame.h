@@ -111,6 +111,16 @@ protected:
     static bool IsEditorCommand(std::uint32_t id);
     // Every document window asked to close; false when one stays.
     bool CloseDocuments();
+    // A close while a run drives the board: the runs are asked to stop
+    // before their next statement (StopRuns), and the close is taken up
+    // again, with its questions, once they have ended (RunEnded). True when
+    // the close waits.
+    bool CloseWaitsForRuns();
+    // Asks every busy run to stop; true when one was busy.
+    virtual bool StopRuns() { return false; }
+    // A run ended (on this thread): the commands follow, and a waiting
+    // close goes on.
+    void RunEnded();
     QToolBar* ToolBar() const { return m_toolBar; }
     int MenuResource() const { return m_menuResource; }
 
@@ -122,6 +132,7 @@ private:
     void Help();
     void Arrange(std::uint32_t id);
 
+    bool m_closeAfterRuns = false;
     StepperContext& m_context;
     widgets::WidgetHost& m_host;
     FrameSpec m_spec;

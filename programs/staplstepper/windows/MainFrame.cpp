@@ -160,6 +160,7 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
         return widgets::FromQt(m_actionCombo->currentText());
     };
     run->changed = [this] { UpdateCommands(); };
+    connect(run, &CDebugRun::finished, this, &CMainFrame::RunEnded);
     run->outputDialog = [this] { return m_output.data(); };
     run->save = [this, frame] { return SaveDocument(*frame, false); };
     return run;
@@ -296,9 +297,20 @@ void CMainFrame::ConvertSvf()
         OpenDocument(output);
 }
 
+bool CMainFrame::StopRuns()
+{
+    bool busy = false;
+    for (CDebugRun* run : Client()->findChildren<CDebugRun*>())
+        if (run->Busy()) {
+            run->Stop();
+            busy = true;
+        }
+    return busy;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!CloseDocuments()) {
+    if (CloseWaitsForRuns() || !CloseDocuments()) {
         event->ignore();
         return;
     }

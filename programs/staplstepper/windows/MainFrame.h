@@ -53,6 +53,7 @@ protected:
     void WatchModified(CStaplStepperDoc& document) override;
     void DocumentSaved(CChildFrame& frame) override;
     bool StaysOpen(CChildFrame& frame) override;
+    bool StopRuns() override;
 
 private:
     void ConvertSvf();

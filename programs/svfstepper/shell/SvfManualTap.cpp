@@ -29,8 +29,11 @@ stepper::TapPadding ManualPadding(const StepperPlayer& player)
 {
     stepper::TapPadding t;
     const svfplayer::SvfPlayer* p = player.Player();
-    if (!p)
+    if (!p) {
+        // Before any statement the player's shifts end in Run-Test/Idle.
+        t.drEnd = t.irEnd = EndState(svfplayer::kIdle);
         return t;
+    }
     const svfplayer::PlayOptions& o = p->Options();
     t.drHeader = o.hdr.length;
     t.irHeader = o.hir.length;

@@ -9,7 +9,7 @@
 
 namespace svfstepper {
 
-// None while no run is open.
+// While no run is open: no padding, and the end states a run starts with.
 stepper::TapPadding ManualPadding(const StepperPlayer& player);
 
 // The window's starting state for the player's TAP state: Test-Logic-Reset

@@ -244,7 +244,7 @@ void CMainFrame::Stepping(std::uint32_t id)
                 InfoBox(text);
             },
             this);
-        connect(m_run, &CSteppingRun::finished, this, &CMainFrame::RunFinished);
+        connect(m_run, &CSteppingRun::finished, this, &CMainFrame::RunEnded);
         m_run->outputView = [this] { return m_output.data(); };
     }
     if (id == cmd::kStep)
@@ -302,26 +302,17 @@ void CMainFrame::SvfOutput()
     ShowModeless(m_output, [this] { return new CSvfOutputDlg(this); });
 }
 
-void CMainFrame::RunFinished()
+bool CMainFrame::StopRuns()
 {
-    UpdateCommands();
-    if (m_closeAfterRun) {
-        m_closeAfterRun = false;
-        close();
-    }
+    if (!m_run || !m_run->Busy())
+        return false;
+    m_run->ResetAll();
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // The window does not go under its own running work: the run stops
-    // before its next statement, and the window closes once it has.
-    if (m_run && m_run->Busy()) {
-        m_closeAfterRun = true;
-        m_run->ResetAll();
-        event->ignore();
-        return;
-    }
-    if (!CloseDocuments()) {
+    if (CloseWaitsForRuns() || !CloseDocuments()) {
         event->ignore();
         return;
     }

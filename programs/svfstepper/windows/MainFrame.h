@@ -53,6 +53,7 @@ protected:
     void WatchModified(CSvfStepperDoc& document) override;
     bool WriteDocument(CSvfStepperDoc& document, const std::string& path, std::string& error) override;
     bool StaysOpen(CChildFrame& frame) override;
+    bool StopRuns() override;
 
 private:
     void Stepping(std::uint32_t id);
@@ -60,7 +61,6 @@ private:
     void SvfOutput();
     void ShowStatus(CSvfStepperDoc& document, const std::string& text);
     void CableSetup();
-    void RunFinished();
     void ActiveChanged();
 
     SvfStepperContext& m_context;
@@ -69,7 +69,6 @@ private:
     // Each modeless dialog's own: one going leaves the others' commands alone.
     QPointer<CSvfOptionsDlg> m_options;
     QPointer<CSvfOutputDlg> m_output;
-    bool m_closeAfterRun = false;
 };
 
 } // namespace svfstepper

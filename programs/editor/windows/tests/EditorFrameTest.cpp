@@ -41,6 +41,7 @@
 #include "widgets/SplitChildFrame.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextEditor.h"
+#include "widgets/tests/HexEditorClosing.h"
 
 namespace fs = std::filesystem;
 
@@ -277,6 +278,23 @@ TEST(EditorFrame, HexEditorWindowsAreIndependentAndSaveTheEditedByte)
     EXPECT_EQ(ReadText(path), std::string("\x01\xAB\x03", 3));
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, 2000));
     EXPECT_EQ(p.frame->findChildren<widgets::CHexEditorDlg*>().size(), 1);
+}
+
+TEST(EditorFrame, HexEditorEscAndTheCloseBoxAskForTypedBytes)
+{
+    Program p;
+    ASSERT_TRUE(p.frame->Start(""));
+    testsupport::CheckHexEditorClosing(
+        p.host,
+        [&]() -> widgets::CHexEditorDlg* {
+            const auto before = p.frame->findChildren<widgets::CHexEditorDlg*>();
+            p.Trigger(cmd::kHexEditor);
+            for (auto* e : p.frame->findChildren<widgets::CHexEditorDlg*>())
+                if (!before.contains(e))
+                    return e;
+            return nullptr;
+        },
+        p.dir.Path());
 }
 
 TEST(EditorFrame, TheHexEditorMakesAMissingFileEmpty)

@@ -554,6 +554,37 @@ TEST(StaplFrame, EscStopsAGoBeforeItsNextStatement)
     EXPECT_EQ(editor.GetCursorPos().line, 0) << "a reset run goes back to the top";
 }
 
+// File > Exit during a Go: the run stops, another window's unsaved edit is
+// asked about as at any Exit, and the program ends; Cancel keeps it open.
+TEST(StaplFrame, ExitDuringAGoStopsTheRunAndExitsAskingAboutTheEdits)
+{
+    for (const int answer : {-1, 0}) {
+        SCOPED_TRACE(answer);
+        SimCable sim;
+        Program p;
+        sim.Use(p.context.settings.ProfilePath());
+        p.Keys(QStringLiteral("x")); // the new document at the start
+        WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nINTEGER J;\n"
+                                      "FOR I = 1 TO 100000000;\nJ = I;\nNEXT I;\nEXIT 0;\nENDPROC;\n");
+        CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+        ASSERT_NE(frame, nullptr);
+        p.saveAnswer = answer;
+        p.Action(cmd::kGo)->trigger();
+        QTest::qWait(50);
+        staplstepper::CDebugRun* run = p.frame->RunOf(frame);
+        ASSERT_TRUE(run->Busy());
+        p.Action(cmd::kExit)->trigger();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !p.questions.empty(); }, 20000)) << "the edit is asked about";
+        EXPECT_EQ(p.questions, std::vector<std::string>{"Save changes to STAPL File1?"});
+        QTest::qWait(100);
+        EXPECT_EQ(p.frame->isVisible(), answer < 0) << "Cancel keeps the program, No ends it";
+        if (answer < 0) {
+            EXPECT_FALSE(run->Busy()) << "the run stopped";
+            EXPECT_NE(frame->GetStatusPane()->m_editStatus->toPlainText().indexOf(QStringLiteral("Process stopped")), -1);
+        }
+    }
+}
+
 // Steps on the default board show a wait's clocks and the bit a compare
 // ended on: the three bypass bits capture 0, then the ones shifted in come
 // out; the second compare fails on the first of them.

@@ -56,6 +56,7 @@
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/HexEditorClosing.h"
 #include "widgets/models/RecordingHost.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "widgets/models/TextEditor.h"
@@ -476,6 +477,37 @@ TEST(SvfFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     QApplication::processEvents();
     EXPECT_FALSE(p.frame->isVisible());
     EXPECT_EQ(ReadText(folder + "/ids.svf").rfind("X! the three IDs", 0), 0u);
+
+// File > Exit during a Go: the run stops, the unsaved edit is asked about
+// as at any Exit, and the program ends; Cancel there keeps it open.
+TEST(SvfFrame, ExitDuringAGoStopsTheRunAndExitsAskingAboutTheEdits)
+{
+    for (const int answer : {-1, 0}) {
+        SCOPED_TRACE(answer);
+        Program p;
+        std::vector<std::string> asked;
+        p.frame->askSave = [&](const std::string& question) {
+            asked.push_back(question);
+            return answer;
+        };
+        std::string text = "SIR 22 TDI (010101);\r\n";
+        for (int i = 0; i < 20000; ++i)
+            text += "RUNTEST 1 TCK;\r\n";
+        WriteText(p.File("long.svf"), text);
+        ASSERT_NE(p.frame->OpenDocument(p.File("long.svf")), nullptr);
+        QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("! a"));
+        ASSERT_TRUE(p.Child()->Document().IsModified());
+        p.Trigger(cmd::kGo);
+        ASSERT_TRUE(p.frame->Run()->Busy());
+        p.Trigger(cmd::kExit);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.empty(); }, 20000)) << "the edit is asked about";
+        EXPECT_EQ(asked, std::vector<std::string>{"Save changes to long.svf?"});
+        EXPECT_FALSE(p.frame->Run()->Busy()) << "the run stopped first";
+        EXPECT_FALSE(p.Boxed("Process Done. No Error.\r\n")) << "the Go stopped before its end";
+        QTest::qWait(100);
+        EXPECT_EQ(p.frame->isVisible(), answer < 0) << "Cancel keeps the program, No ends it";
+        EXPECT_EQ(ReadText(p.File("long.svf")), text) << "No leaves the file as it was";
+    }
 }
 
 TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
@@ -568,6 +600,22 @@ TEST(SvfFrame, TkeHexEditorLoadsSavesAndAsksOnlyForChangedBytes)
     EXPECT_EQ(p.host.questions.size(), asked) << "unchanged bytes ask nothing";
     EXPECT_FALSE(again.Load(p.File("none.tke")));
     EXPECT_EQ(again.FilePath(), p.File("a.tke"));
+}
+
+TEST(SvfFrame, TkeHexEditorEscAndTheCloseBoxAskForTypedBytes)
+{
+    Program p;
+    testsupport::CheckHexEditorClosing(
+        p.host,
+        [&]() -> widgets::CHexEditorDlg* {
+            const auto before = p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>();
+            p.Trigger(cmd::kTkeEditor);
+            for (auto* e : p.frame->findChildren<svfstepper::CTkeHexEditorDlg*>())
+                if (!before.contains(e))
+                    return e;
+            return nullptr;
+        },
+        p.dir.Path());
 }
 
 TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
@@ -678,38 +726,41 @@ TEST(SvfFrame, MiniStepShiftsTheIdcodesByHandAndLeavesThePlayersState)
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n"));
 }
 
-// A Mini Step as the first command: no run holds an end state, so the
-// shift's "Ends state" stops in Exit1-DR, and the diagram says so; the
-// next move from there ends where the diagram and the board agree.
-TEST(SvfFrame, MiniStepFirstKeepsTheDiagramInStepWithTheBoard)
+// A Mini Step as the first command: no run is open, so the shift's
+// "Ends state" walks on to the end state a run starts with, Run-Test/Idle,
+// and the diagram says so; the next move from there ends where the diagram
+// and the board agree.
+TEST(SvfFrame, MiniStepFirstEndsTheShiftInRunTestIdleAsTheDiagramSays)
 {
     Program p;
     WriteText(p.File("x.svf"), kByHand);
     ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
     p.Editor().PlaceCursor({0, 2});
-    stepper::TapState afterShift = stepper::TapState::TestLogicReset, afterIdle = afterShift;
-    sim::TapState boardAfterShift = sim::TapState::TestLogicReset, boardAfterIdle = boardAfterShift;
+    stepper::TapState afterShift = stepper::TapState::TestLogicReset, afterPause = afterShift;
+    sim::TapState boardAfterShift = sim::TapState::TestLogicReset, boardAfterPause = boardAfterShift;
+    std::string readBack;
     shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
         shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
             QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
             QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
+            readBack = s.ReadBack();
         });
         QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
         ASSERT_TRUE(srl.seen);
         afterShift = d.State();
         boardAfterShift = p.board->Chain().State();
-        shellqt::AnswerNext<QDialog> idle([&](QDialog& r) { QTest::keyClick(&r, Qt::Key_Escape); });
-        QTest::mouseClick(Child<QRadioButton>(d, "state204"), Qt::LeftButton);
-        afterIdle = d.State();
-        boardAfterIdle = p.board->Chain().State();
+        QTest::mouseClick(Child<QRadioButton>(d, "state213"), Qt::LeftButton);
+        afterPause = d.State();
+        boardAfterPause = p.board->Chain().State();
         QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
     });
     p.Trigger(cmd::kMiniStep);
     ASSERT_TRUE(manual.seen);
-    EXPECT_EQ(afterShift, stepper::TapState::Exit1DR);
-    EXPECT_EQ(boardAfterShift, sim::TapState::Exit1DR);
-    EXPECT_EQ(afterIdle, stepper::TapState::RunTestIdle);
-    EXPECT_EQ(boardAfterIdle, sim::TapState::RunTestIdle);
+    EXPECT_EQ(readBack, "1A5C0EFB2B6D1EFB3C7E2EFB") << "the shift read the IDCODEs";
+    EXPECT_EQ(afterShift, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(boardAfterShift, sim::TapState::RunTestIdle);
+    EXPECT_EQ(afterPause, stepper::TapState::PauseDR);
+    EXPECT_EQ(boardAfterPause, sim::TapState::PauseDR);
 }
 
 // Before any Step the player holds no cable: the window brings one up from
