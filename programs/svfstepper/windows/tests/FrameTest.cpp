@@ -477,6 +477,7 @@ TEST(SvfFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     QApplication::processEvents();
     EXPECT_FALSE(p.frame->isVisible());
     EXPECT_EQ(ReadText(folder + "/ids.svf").rfind("X! the three IDs", 0), 0u);
+}
 
 // File > Exit during a Go: the run stops, the unsaved edit is asked about
 // as at any Exit, and the program ends; Cancel there keeps it open.
