@@ -14,6 +14,7 @@
 #include "devicedb/Package.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
@@ -557,8 +558,8 @@ const char* CSettingPackage::GetPackageType() const
 
 // ---- encryption items ----
 
-CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey)
-    : CSettings(parent, "Encryption Key"), m_key(defaultKey)
+CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent)
+    : CSettings(parent, "Encryption Key"), m_key(promwright::DefaultEncryptionKey(PromwrightMainWindow::Instance()))
 {
     SetKind("SettingEncryptionKey");
     m_value = promwright::MaskedKey();
@@ -604,8 +605,8 @@ std::vector<unsigned char> CSettingEncryptionKey::GetKey() const
     return key;
 }
 
-CSettingDunor2Encryption::CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey)
-    : CSettings(parent, label), m_defaultKey(defaultKey)
+CSettingDunor2Encryption::CSettingDunor2Encryption(CSettings* parent, const char* label)
+    : CSettings(parent, label)
 {
     AddChoice("ON");
     AddChoice("OFF");
@@ -617,7 +618,7 @@ void CSettingDunor2Encryption::SetValue(const char* value)
     m_value = value ? value : "";
     if (m_value == "ON") {
         if (!m_keyItem) {
-            m_keyItem = new CSettingEncryptionKey(this, m_defaultKey);
+            m_keyItem = new CSettingEncryptionKey(this);
             m_keyItem->SetPartName(m_partName);
         }
     } else if (m_keyItem) {

@@ -184,10 +184,11 @@ private:
     CSettingDevice* m_deviceItem;
 };
 
-// The "Encryption Key" item: the key never shows ("****************").
+// The "Encryption Key" item: the key never shows ("****************"); it
+// starts at the default key of the settings file read when it is made.
 class CSettingEncryptionKey : public CSettings {
 public:
-    CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey);
+    explicit CSettingEncryptionKey(CSettings* parent);
     void SetKeyText(const std::string& text, bool hexForm);
     const std::string& GetKeyText() const { return m_key; }
     bool GetKeyForm() const { return m_hex; }
@@ -207,7 +208,7 @@ private:
 // The JEDEC generator's "Encryption" item: "ON" brings its key item.
 class CSettingDunor2Encryption : public CSettings {
 public:
-    CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey);
+    CSettingDunor2Encryption(CSettings* parent, const char* label);
     void SetValue(const char* value) override;
     void SetPartName(const std::string& name);
     std::vector<unsigned char> GetKey() const;
@@ -216,7 +217,6 @@ public:
 
 private:
     std::string m_partName;
-    std::string m_defaultKey;
     CSettingEncryptionKey* m_keyItem = nullptr;
 };
 
