@@ -397,6 +397,22 @@ void CSettingSector::Reset()
     else
         AddKeyValue(kInsertBitstream, "...");
     m_value.clear();
+    m_shown.clear();
+}
+
+void CSettingSector::ShowFileAs(const std::string& file)
+{
+    if (!IsStart())
+        return;
+    m_shown = file;
+    for (CSettingSector* s = m_continuation; s && s->m_occupant == this; s = s->m_continuation)
+        s->m_shown = file + " (cont'd)";
+    UpdateText();
+}
+
+std::string CSettingSector::GetDisplayText() const
+{
+    return m_shown.empty() ? CSettings::GetDisplayText() : GetLabel() + ": " + m_shown;
 }
 
 void CSettingSector::FillBitstreamChoices()
@@ -431,6 +447,7 @@ bool CSettingSector::PlaceBitstream()
     }
     long long size = m_sizeOverride >= 1 ? static_cast<long long>(m_sizeOverride) * 65536 : FileSize(m_value);
     const std::string name = m_value;
+    m_shown.clear();
     SetValue(name.c_str());
     size -= 65536;
     m_occupant = this;
@@ -455,6 +472,7 @@ bool CSettingSector::ContinueBitstream(const std::string& text, long long remain
     }
     m_occupant = start;
     m_value = text;
+    m_shown.clear();
     remaining -= 65536;
     OnlyClear();
     if (remaining <= 0)
@@ -470,6 +488,7 @@ bool CSettingSector::ContinueBitstream(const std::string& text, long long remain
 
 void CSettingSector::SetJump()
 {
+    m_shown.clear();
     OnlyClear();
     m_value = "JUMP: " + m_value;
 }

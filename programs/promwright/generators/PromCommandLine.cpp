@@ -101,9 +101,8 @@ bool CGeneratePROM::RunDualBoot()
     if (r < 0)
         return CommandLineError("Failed to generate the PROM file.  Please see the log file for more information.\n",
                                 kExitWrongArgument);
-    if (r == 0)
-        primary = temporary;
-    if (!m_prom.AddSectorCommand(CSectorCommand(0x10000, primary.c_str()), error))
+    const std::string built = r == 0 ? temporary : primary;
+    if (!m_prom.AddSectorCommand(CSectorCommand(0x10000, built.c_str()), error, primary))
         return CommandLineError(error, kExitWrongArgument);
     WriteLogLine(base::FormatText("  Primary Sectors: Start 0x%X End 0x%X\n\n", 0x010000u,
                                   static_cast<unsigned>(m_deviceSectors) * 0x10000)

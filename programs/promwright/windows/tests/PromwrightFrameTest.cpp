@@ -409,6 +409,72 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
     EXPECT_GT(srec.size(), 0x20000u);
 }
 
+// Every shown line of the tree, for the messages of failed checks.
+std::string TreeTexts(QTreeWidget* tree)
+{
+    std::string texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (!(*it)->isHidden())
+            texts += (*it)->text(0).toStdString() + "\n";
+    return texts;
+}
+
+TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
+{
+    const std::string p = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1, "Bitstream Binary", "25 MHz");
+    const std::string g = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 2);
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
+        for (const std::string& in : {p, g}) {
+            auto open = Choose(in);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(open->seen);
+        }
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
+        QTreeWidget* list = frame.FileList();
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "8 Mb"
+        Activate(list, Find(list, QStringLiteral("PROM Size: ")));
+        ASSERT_NE(Find(list, QStringLiteral("PROM Size: 8 Mb")), nullptr) << TreeTexts(list);
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "Yes"
+        Activate(list, Find(list, QStringLiteral("Dual Boot: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Dual Boot: Yes")), nullptr) << TreeTexts(list);
+        boxes.texts.clear();
+        PopupKeys({Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}); // g2.bit
+        Activate(list, Find(list, QStringLiteral("Golden File")));
+        PopupKeys({Qt::Key_Down, Qt::Key_Right, Qt::Key_Return}); // p2.bit
+        Activate(list, Find(list, QStringLiteral("Primary File")));
+        const std::string tree = TreeTexts(list);
+        EXPECT_NE(tree.find("0x010000: " + p + "\n"), std::string::npos) << tree;
+        EXPECT_NE(tree.find(": " + g + "\n"), std::string::npos) << tree;
+        EXPECT_EQ(tree.find("_tmp"), std::string::npos) << tree;
+        EXPECT_EQ(boxes.texts, "") << "placements go to the status bar and the log";
+        EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("Sector 0x010000: " + p + "."),
+                  std::string::npos);
+        // The image is built all the same, with the primary rebuilt.
+        auto save = Choose(dir.File("dual.mcs"));
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts, "Successfully generate file(s) \n" + dir.File("dual.mcs") + "\n\n");
+    });
+    ASSERT_TRUE(std::filesystem::exists(dir.File("dual.mcs")));
+    // The command line's file from the same two, but for the header's date.
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-if", p, "-oft", "-prom", "-prom_size", "8", "-dual", "-golden", g, "-primary", p, "-of",
+                           dir.File("cl.mcs")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    EXPECT_TRUE(run.ui.Has(promwright::PromwrightUi::Kind::Information, "Sector 0x010000: " + p + "."));
+    EXPECT_EQ(prwtest::ReadText(dir.File("dual.mcs")).size(), prwtest::ReadText(dir.File("cl.mcs")).size());
+}
+
 TEST_F(Frame, TheCrcCalculatorOfTheToolMenuShowsBothCrcs)
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
