@@ -99,8 +99,22 @@ bool IsHexKeyText(const std::string& text)
     return true;
 }
 
+std::string DefaultEncryptionKey(PromwrightMainWindow* window)
+{
+    static const char builtIn[] = ".....QUOLDRAXPYN";
+    return window ? window->GetIniFile().GetValue("Encryption", "Default Key", builtIn) : std::string(builtIn);
+}
+
+bool CheckKeyGiven(const std::string& keyText)
+{
+    if (!keyText.empty())
+        return true;
+    WarnAndLog("Please enter the encryption key.");
+    return false;
+}
+
 EncryptionKeyModel::EncryptionKeyModel(PromwrightMainWindow& window, KeyFilePrompts& prompts, bool hex)
-    : keyText(window.GetIniFile().GetValue("Encryption", "Default Key", ".....QUOLDRAXPYN")), hexForm(hex),
+    : keyText(DefaultEncryptionKey(&window)), hexForm(hex),
       asciiChosen(!hex), m_window(window), m_prompts(prompts)
 {
 }

@@ -19,6 +19,13 @@ void ConvertKeyText(const std::string& text, std::vector<unsigned char>& out, bo
 std::string HexDigits(const std::vector<unsigned char>& bytes);
 // The hexadecimal key field's rule: only digits of either case.
 bool IsHexKeyText(const std::string& text);
+// The key a new key item and the key dialog start from: promwright.ini's
+// [Encryption] "Default Key", else the built-in one; without a window
+// (no settings file to ask) the built-in one.
+std::string DefaultEncryptionKey(PromwrightMainWindow* window);
+// True when a key is there to encrypt with; an empty one is refused with
+// the dialog's own request, never used as zero bytes.
+bool CheckKeyGiven(const std::string& keyText);
 
 // What the key dialog asks besides its own form: the key file's password
 // (nullopt when cancelled).

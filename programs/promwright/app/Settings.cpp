@@ -14,6 +14,7 @@
 #include "devicedb/Package.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
@@ -396,6 +397,22 @@ void CSettingSector::Reset()
     else
         AddKeyValue(kInsertBitstream, "...");
     m_value.clear();
+    m_shown.clear();
+}
+
+void CSettingSector::ShowFileAs(const std::string& file)
+{
+    if (!IsStart())
+        return;
+    m_shown = file;
+    for (CSettingSector* s = m_continuation; s && s->m_occupant == this; s = s->m_continuation)
+        s->m_shown = file + " (cont'd)";
+    UpdateText();
+}
+
+std::string CSettingSector::GetDisplayText() const
+{
+    return m_shown.empty() ? CSettings::GetDisplayText() : GetLabel() + ": " + m_shown;
 }
 
 void CSettingSector::FillBitstreamChoices()
@@ -430,6 +447,7 @@ bool CSettingSector::PlaceBitstream()
     }
     long long size = m_sizeOverride >= 1 ? static_cast<long long>(m_sizeOverride) * 65536 : FileSize(m_value);
     const std::string name = m_value;
+    m_shown.clear();
     SetValue(name.c_str());
     size -= 65536;
     m_occupant = this;
@@ -454,6 +472,7 @@ bool CSettingSector::ContinueBitstream(const std::string& text, long long remain
     }
     m_occupant = start;
     m_value = text;
+    m_shown.clear();
     remaining -= 65536;
     OnlyClear();
     if (remaining <= 0)
@@ -469,6 +488,7 @@ bool CSettingSector::ContinueBitstream(const std::string& text, long long remain
 
 void CSettingSector::SetJump()
 {
+    m_shown.clear();
     OnlyClear();
     m_value = "JUMP: " + m_value;
 }
@@ -557,8 +577,8 @@ const char* CSettingPackage::GetPackageType() const
 
 // ---- encryption items ----
 
-CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey)
-    : CSettings(parent, "Encryption Key"), m_key(defaultKey)
+CSettingEncryptionKey::CSettingEncryptionKey(CSettings* parent)
+    : CSettings(parent, "Encryption Key"), m_key(promwright::DefaultEncryptionKey(PromwrightMainWindow::Instance()))
 {
     SetKind("SettingEncryptionKey");
     m_value = promwright::MaskedKey();
@@ -604,8 +624,8 @@ std::vector<unsigned char> CSettingEncryptionKey::GetKey() const
     return key;
 }
 
-CSettingDunor2Encryption::CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey)
-    : CSettings(parent, label), m_defaultKey(defaultKey)
+CSettingDunor2Encryption::CSettingDunor2Encryption(CSettings* parent, const char* label)
+    : CSettings(parent, label)
 {
     AddChoice("ON");
     AddChoice("OFF");
@@ -617,7 +637,7 @@ void CSettingDunor2Encryption::SetValue(const char* value)
     m_value = value ? value : "";
     if (m_value == "ON") {
         if (!m_keyItem) {
-            m_keyItem = new CSettingEncryptionKey(this, m_defaultKey);
+            m_keyItem = new CSettingEncryptionKey(this);
             m_keyItem->SetPartName(m_partName);
         }
     } else if (m_keyItem) {

@@ -31,7 +31,7 @@ public:
     const char* GetText() const { return m_value.c_str(); }
     const std::string& GetValue() const { return m_value; }
     const std::string& GetKind() const { return m_kind; }
-    std::string GetDisplayText() const { return m_label + ": " + m_value; }
+    virtual std::string GetDisplayText() const { return m_label + ": " + m_value; }
     bool IsOn() const { return m_value == "ON"; }
     int GetIntValue() const;
 
@@ -136,6 +136,11 @@ public:
     static bool IsAddressText(const std::string& text) { return text.size() == 8 && text.rfind("0x", 0) == 0; }
 
     bool IsJump() const { return m_value.rfind("JUMP: ", 0) == 0; }
+    // A start and its continuations shown under the user's file name while
+    // their value names the copy the image is built from; until the next
+    // placement or clearing.
+    void ShowFileAs(const std::string& file);
+    std::string GetDisplayText() const override;
     unsigned GetJumpAddress() const;
     unsigned GetAddress() const;
     bool IsStart() const { return m_occupant == this; }
@@ -151,6 +156,7 @@ private:
     CSettingSector* m_occupant = nullptr;
     CSettingSector* m_continuation = nullptr;
     int m_sizeOverride = 0;
+    std::string m_shown; // empty: the value
 };
 
 // A part of a document shown in the tree (a field of a bitstream's header,
@@ -184,10 +190,11 @@ private:
     CSettingDevice* m_deviceItem;
 };
 
-// The "Encryption Key" item: the key never shows ("****************").
+// The "Encryption Key" item: the key never shows ("****************"); it
+// starts at the default key of the settings file read when it is made.
 class CSettingEncryptionKey : public CSettings {
 public:
-    CSettingEncryptionKey(CSettings* parent, const std::string& defaultKey);
+    explicit CSettingEncryptionKey(CSettings* parent);
     void SetKeyText(const std::string& text, bool hexForm);
     const std::string& GetKeyText() const { return m_key; }
     bool GetKeyForm() const { return m_hex; }
@@ -207,7 +214,7 @@ private:
 // The JEDEC generator's "Encryption" item: "ON" brings its key item.
 class CSettingDunor2Encryption : public CSettings {
 public:
-    CSettingDunor2Encryption(CSettings* parent, const char* label, const std::string& defaultKey);
+    CSettingDunor2Encryption(CSettings* parent, const char* label);
     void SetValue(const char* value) override;
     void SetPartName(const std::string& name);
     std::vector<unsigned char> GetKey() const;
@@ -216,7 +223,6 @@ public:
 
 private:
     std::string m_partName;
-    std::string m_defaultKey;
     CSettingEncryptionKey* m_keyItem = nullptr;
 };
 

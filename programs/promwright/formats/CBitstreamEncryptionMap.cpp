@@ -20,6 +20,10 @@ const Mode kModes[] = {{"spi", "SPI", eConfigSPI},
                        {"slave_scm", "Slave SCM", eConfigSlaveSerial},
                        {"jtag", "JTAG Burst", eConfigJTAG},
                        {"slave_spi", "Slave SPI", eConfigSSPI}};
+// What the "Configuration Mode" list offers, in its order; the command line
+// also reaches the other two modes by their words.
+const char* const kListed[] = {"JTAG Burst", "SPI", "SPIm", "Slave PCM", "Slave SCM"};
+const char kFirstMode[] = "Slave SCM";
 
 } // namespace
 
@@ -34,11 +38,12 @@ void CSettingEncryption::SetValue(const char* value)
 {
     const bool on = value && std::string(value) == "ON";
     if (on && !m_key) {
-        m_key = new CSettingEncryptionKey(this, "");
+        m_key = new CSettingEncryptionKey(this);
+        m_key->SetPartName(m_family);
         m_mode = new CSettings(this, "Configuration Mode");
-        for (const Mode& m : kModes)
-            m_mode->AddChoice(m.name);
-        m_mode->SetValue("SPI");
+        for (const char* name : kListed)
+            m_mode->AddChoice(name);
+        m_mode->SetValue(kFirstMode);
     } else if (!on && m_key) {
         delete m_mode;
         delete m_key;
@@ -72,10 +77,12 @@ void CSettingEncryption::SetKey(const std::string& text, bool hexForm)
 
 eConfigMode CSettingEncryption::GetConfigMode() const
 {
+    if (!m_mode)
+        return eConfigNone;
     for (const Mode& m : kModes)
-        if (m_mode && m_mode->GetValue() == m.name)
+        if (promwright::ToLower(m_mode->GetValue()) == promwright::ToLower(m.name))
             return m.mode;
-    return eConfigNone;
+    return eConfigSlaveSerial;
 }
 
 std::string CSettingEncryption::GetConfigModeText() const
@@ -85,9 +92,14 @@ std::string CSettingEncryption::GetConfigModeText() const
 
 void CSettingEncryption::SetConfigModeFromName(const std::string& name)
 {
+    if (!m_mode)
+        return;
     for (const Mode& m : kModes)
-        if (m_mode && (name == m.name || promwright::ToLower(name) == m.option))
+        if (name == m.name || promwright::ToLower(name) == m.option) {
             m_mode->SetValue(m.name);
+            return;
+        }
+    m_mode->SetValue(name.c_str());
 }
 
 void CSettingEncryption::SetFromCommandLine(const CCommandLineFile& record)

@@ -28,7 +28,12 @@ public:
     eConfigMode GetConfigMode() const;
     std::string GetConfigModeText() const;
     void SetConfigModeFromName(const std::string& name);
-    void SetFamilyName(const std::string& name) { m_family = name; }
+    void SetFamilyName(const std::string& name)
+    {
+        m_family = name;
+        if (m_key)
+            m_key->SetPartName(name);
+    }
     const std::string& GetFamilyName() const { return m_family; }
     // "ON" with the record's key, key form and configuration mode.
     void SetFromCommandLine(const CCommandLineFile& record);

@@ -8,6 +8,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -377,8 +378,11 @@ int CFormatMergeBase::Generate()
         CTextDoc* doc = g.GetInputFile(i);
         inputs.push_back(doc->GetName());
         devices.push_back(combine ? nullptr : DeviceOf(doc));
-        if (CSettingEncryption* e = m_state.encryption.Find(doc))
+        if (CSettingEncryption* e = m_state.encryption.Find(doc)) {
+            if (e->IsOn() && !promwright::CheckKeyGiven(e->GetKeyText()))
+                return kExitWrongArgument;
             keys.emplace_back(e->GetKey(), e->GetConfigMode());
+        }
     }
     CTextDoc* out = g.GetOutputFile(0);
     if (!out) {

@@ -16,6 +16,7 @@
 #include "devicedb/FamilyList.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -838,6 +839,8 @@ int CFormatSingleBitstreamModel::Generate()
         WarnAndLog("Please select an output file.");
         return kExitWrongArgument;
     }
+    if (EncryptionOn() && !promwright::CheckKeyGiven(m_encryption->GetKeyText()))
+        return kExitWrongArgument;
     const std::string output = out->GetName();
     const std::string input = in->GetName();
     if (!ConfirmOverwrite(output.c_str()))

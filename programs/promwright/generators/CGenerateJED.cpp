@@ -13,6 +13,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -29,6 +30,16 @@ void Report(const std::string& text)
 {
     ShowStatusMessage(text.c_str());
     WarnAndLog(text.c_str());
+}
+
+// A JEDEC file this program encrypted holds no fuse map to convert (its
+// fuse count is the cipher's, no device's): said so, not looked up.
+bool RefusedAsEncrypted(const std::string& path)
+{
+    if (GetEncrytedFromFile(path.c_str()) <= 0)
+        return false;
+    Report("The file " + path + " is encrypted! Promwright cannot convert this file.");
+    return true;
 }
 
 // Every "--" goes with the blanks and line ends right after it.
@@ -112,9 +123,7 @@ bool CGenerateJED::AcceptDevice(CSettingDevice* setting)
         m_security = true;
     if (m_security && !IsJuvo2Family(device->GetFamily())) {
         if (!m_encryption) {
-            const std::string defaultKey =
-                m_owner->GetIniFile().GetValue("Encryption", "Default Key", ".....QUOLDRAXPYN");
-            m_encryption = new CSettingDunor2Encryption(m_owner->GetSettingsItem(), "Encryption", defaultKey);
+            m_encryption = new CSettingDunor2Encryption(m_owner->GetSettingsItem(), "Encryption");
             m_encryption->SetPartName(device->GetName());
         }
         return true;
@@ -178,6 +187,9 @@ int CGenerateJED::Generate()
         WarnAndLog("Please select an output file.");
         return kExitFileMissing;
     }
+    if (m_encryption && m_encryption->IsOn() && m_encryption->GetKeyItem()
+        && !promwright::CheckKeyGiven(m_encryption->GetKeyItem()->GetKeyText()))
+        return kExitWrongArgument;
     const std::string output = GetOutputFile(0)->GetName();
     if (!ConfirmOverwrite(output.c_str()))
         return kExitOverwriteRefused;
@@ -190,10 +202,8 @@ int CGenerateJED::Generate()
     }
     DeviceInfo* device = item->GetDevice();
     device->RestoreDeviceBackupValue();
-    if (GetEncrytedFromFile(input->GetName().c_str()) > 0) {
-        Report("The file " + input->GetName() + " is encrypted! Promwright cannot convert this file.");
+    if (RefusedAsEncrypted(input->GetName()))
         return kExitInvalidFile;
-    }
     const bool jtag = ToLower(device->GetComm() ? device->GetComm() : "") == "jtag";
     StatusAndLog("Generating JEDEC.....");
     SvpData data;
@@ -349,7 +359,12 @@ void CGenerateJED::RunCommandLine()
         CommandLineError("Input data file was not specified.", kExitWrongArgument);
         return;
     }
-    if (!OpenCommandLineInput(input, true) || !AddCommandLineOutput(input, ".jed"))
+    InformAndLog(("Reading Input File: " + input).c_str());
+    if (IsFileReadable(input.c_str()) && RefusedAsEncrypted(input)) {
+        w.SetExitCode(kExitInvalidFile);
+        return;
+    }
+    if (!OpenCommandLineInput(input, false) || !AddCommandLineOutput(input, ".jed"))
         return;
     std::string value;
     w.GetCommandLineValue(m_commentFile, "-comment", nullptr);

@@ -440,7 +440,7 @@ void CGeneratePROM::OnDualBootFileChanged(CSettings* item)
     const std::string file = r == 0 ? temporary : v;
     RefreshDualBootChoices();
     m_prom.ClearRange(0x10000, static_cast<unsigned>(m_deviceSectors) * 0x10000, false);
-    if (!m_prom.AddSectorCommand(CSectorCommand(0x10000, file.c_str()), error)) {
+    if (!m_prom.AddSectorCommand(CSectorCommand(0x10000, file.c_str()), error, v)) {
         ErrorAndLog(error.c_str());
         m_primary->SetValue("");
         return;

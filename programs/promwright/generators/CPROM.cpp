@@ -2,6 +2,7 @@
 
 #include "base/TextFormat.h"
 #include "programs/promwright/app/MessageSinks.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 
 namespace {
@@ -21,6 +22,17 @@ std::string Hex6(unsigned value)
 std::string Exceeds(unsigned address, const std::string& size)
 {
     return "Address " + Hex6(address) + " exceeds the selected " + size + " PROM.";
+}
+
+// The command line lists each placement; the window shows it in its status
+// bar and the log, and the tree shows the sector, with no box for each.
+void SayPlacement(const std::string& text)
+{
+    PromwrightMainWindow* w = PromwrightMainWindow::Instance();
+    if (w && !w->IsCommandLineMode())
+        promwright::StatusAndLog(text.c_str());
+    else
+        promwright::InformAndLog(text.c_str());
 }
 
 } // namespace
@@ -72,7 +84,7 @@ void CPROM::RebuildSectors()
     }
 }
 
-bool CPROM::AddSectorCommand(const CSectorCommand& command, std::string& error)
+bool CPROM::AddSectorCommand(const CSectorCommand& command, std::string& error, const std::string& shownAs)
 {
     const unsigned address = command.getCurrentAddress();
     const unsigned last = m_sectors.empty() ? 0 : m_sectors.back()->GetAddress();
@@ -90,9 +102,8 @@ bool CPROM::AddSectorCommand(const CSectorCommand& command, std::string& error)
         return true;
     if (command.isJUMPCommand()) {
         const unsigned target = command.getJUMPAddress();
-        promwright::InformAndLog(("Sector " + Hex6(address | (command.getJUMPPageAddr() & 0xFFFF)) + ": JUMP: "
-                                  + Hex6(target) + ".")
-                                     .c_str());
+        SayPlacement("Sector " + Hex6(address | (command.getJUMPPageAddr() & 0xFFFF)) + ": JUMP: " + Hex6(target)
+                     + ".");
         if (target > last) {
             error = Exceeds(target, m_sizeText);
             return false;
@@ -108,7 +119,7 @@ bool CPROM::AddSectorCommand(const CSectorCommand& command, std::string& error)
     const std::string file = command.getBitstreamFile();
     if (file.empty())
         return true;
-    promwright::InformAndLog(("Sector " + Hex6(address) + ": " + file + ".").c_str());
+    SayPlacement("Sector " + Hex6(address) + ": " + (shownAs.empty() ? file : shownAs) + ".");
     if (sector->IsUsed()) {
         error = "Address " + Hex6(address) + " is already occupied.";
         return false;
@@ -116,9 +127,11 @@ bool CPROM::AddSectorCommand(const CSectorCommand& command, std::string& error)
     sector->SetValue(file.c_str());
     sector->SetSizeOverride(command.getSectorCommandSize());
     if (!sector->PlaceBitstream()) {
-        error = "Failed to add file " + file + " to PROM.";
+        error = "Failed to add file " + (shownAs.empty() ? file : shownAs) + " to PROM.";
         return false;
     }
+    if (!shownAs.empty())
+        sector->ShowFileAs(shownAs);
     return true;
 }
 

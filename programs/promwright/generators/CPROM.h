@@ -27,7 +27,9 @@ public:
     int GetSectorCount() const { return m_sectorCount; }
     const std::string& GetPromSizeText() const { return m_sizeText; }
 
-    bool AddSectorCommand(const CSectorCommand& command, std::string& error);
+    // shownAs: the user's file when the command's file is a private copy
+    // of it; the sector and the message name it.
+    bool AddSectorCommand(const CSectorCommand& command, std::string& error, const std::string& shownAs = {});
     void CollectSectorCommands(std::vector<CSectorCommand>& commands) const;
     void ClearAll();
     void ClearFile(const std::string& path, bool jumpsToo);

@@ -35,6 +35,7 @@ bool CGeneratePROM::RunDualBoot()
     if (!m_dualBoot || !first)
         return CommandLineError("Device does not support Dual Boot.", kExitWrongArgument);
     m_dualBoot->SetValue("Yes");
+    std::string deviceName;
     {
         CSettingDevice setting(first, first->GetName().c_str(), nullptr, w);
         if (setting.GetValue() == "??????") {
@@ -46,7 +47,16 @@ bool CGeneratePROM::RunDualBoot()
             w.SetExitCode(kExitDeviceUnsettled);
             return false;
         }
+        if (const DeviceInfo* device = setting.GetDevice())
+            deviceName = device->GetName();
     }
+    // The window picks golden and primary among its inputs, which are all of
+    // one device type: a file of another device is refused here as there.
+    const auto otherDevice = [&](const std::string& file) {
+        std::unique_ptr<CTextDoc> doc = MakeDocument(this, file, true, false);
+        const DeviceInfo* device = doc && doc->GetDeviceSetting() ? doc->GetDeviceSetting()->GetDevice() : nullptr;
+        return device && !deviceName.empty() && deviceName != device->GetName();
+    };
     if (!m_dualBoot)
         return CommandLineError("Device does not support Dual Boot.", kExitWrongArgument);
     m_prom.SetDeviceSectorCount(m_deviceSectors);
@@ -64,6 +74,8 @@ bool CGeneratePROM::RunDualBoot()
     InformAndLog(("Reading Golden Input File: " + golden).c_str());
     if (!IsFileReadable(golden.c_str()))
         return CommandLineError("File " + golden + " does not exists.", kExitFileMissing);
+    if (otherDevice(golden))
+        return CommandLineError("Only one device type allowed for Dual Boot.", kExitWrongArgument);
     std::string error;
     if (!PlaceGolden(golden, protection, error))
         return CommandLineError(error, kExitWrongArgument);
@@ -76,6 +88,8 @@ bool CGeneratePROM::RunDualBoot()
     InformAndLog(("Reading Primary Input File: " + primary).c_str());
     if (!IsFileReadable(primary.c_str()))
         return CommandLineError("File " + primary + " does not exists.", kExitFileMissing);
+    if (otherDevice(primary))
+        return CommandLineError("Only one device type allowed for Dual Boot.", kExitWrongArgument);
     CreateVerifyAndProtect();
     std::string temporary;
     int format = 0;
@@ -87,9 +101,8 @@ bool CGeneratePROM::RunDualBoot()
     if (r < 0)
         return CommandLineError("Failed to generate the PROM file.  Please see the log file for more information.\n",
                                 kExitWrongArgument);
-    if (r == 0)
-        primary = temporary;
-    if (!m_prom.AddSectorCommand(CSectorCommand(0x10000, primary.c_str()), error))
+    const std::string built = r == 0 ? temporary : primary;
+    if (!m_prom.AddSectorCommand(CSectorCommand(0x10000, built.c_str()), error, primary))
         return CommandLineError(error, kExitWrongArgument);
     WriteLogLine(base::FormatText("  Primary Sectors: Start 0x%X End 0x%X\n\n", 0x010000u,
                                   static_cast<unsigned>(m_deviceSectors) * 0x10000)

@@ -89,11 +89,17 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
     if (rc < 0) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
-        WriteLogLine(("Failed to compose the algorithm file of " + std::string(device.GetCodeName())
-                      + (tpl.empty() ? " (no template " + std::string(device.GetAlgTemplate() ? device.GetAlgTemplate() : "")
-                                           + " in the database folder)."
-                                     : "."))
-                         .c_str());
+        // The cause goes where the failure is read: the error stream or a
+        // box, and the log.
+        const std::string name = device.GetCodeName() ? device.GetCodeName() : "";
+        const std::string named = device.GetAlgTemplate() ? device.GetAlgTemplate() : "";
+        const std::string why =
+            named.empty() ? "The device " + name + " has no programming algorithm in the database; "
+                                "no vectors can be built for it."
+            : tpl.empty() ? "The algorithm file " + named + " of the device " + name + " is not in the database folder "
+                                + window.GetDatabaseDirectory() + "."
+                          : "Failed to compose the algorithm file of " + name + ".";
+        WarnAndLog(why.c_str());
         return false;
     }
     return true;

@@ -23,7 +23,8 @@ std::string ChecksumText(const std::string& dataFile);
 // first boundary-scan control defaults to 1, else "0"; empty without cells.
 std::string BoundaryScanVector(DeviceInfo& device);
 // The device's algorithm file composed at path for a chain of the device
-// alone; false after the reason went to the log (a partial file removed).
+// alone; false after the reason was warned and logged (a partial file
+// removed).
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path);
 // The same inside a chain, the other devices held by their bypass bits.
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,

@@ -161,4 +161,34 @@ TEST(JedecOutput, TheEncryptionOptionsOfADeviceWithoutSecurityAreUnreferenced)
         EXPECT_EQ(m.text.find(std::string(32, 'A')), std::string::npos) << "the key is never shown";
 }
 
+// The program itself: a Dunor JEDEC encrypted under a typed key is a
+// standard JEDEC file without the key; given back as an input it is
+// refused as encrypted, not looked up as a device of its cipher's size.
+TEST(JedecEncryption, AnEncryptedJedecIsWrittenWithoutItsKeyAndRefusedAsInput)
+{
+    Scratch dir;
+    std::string text = prwtest::ReadText(kExample);
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    const std::string in = dir.File("dn.jed");
+    prwtest::WriteBytes(in, prwtest::Bytes(text.begin(), text.end()));
+    const std::string key = "0123456789ABCDEF0123456789ABCDEF";
+    const auto made = prwtest::RunProgram(
+        {"-oft", "-jed", "-if", in, "-of", dir.File("e.jed"), "-encryption", "-key", "-hex", key}, dir);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string encrypted = prwtest::ReadText(dir.File("e.jed"));
+    EXPECT_NE(encrypted.find("NOTE This is an encrypted JEDEC file."), std::string::npos);
+    EXPECT_EQ(encrypted.find(key), std::string::npos);
+    EXPECT_EQ(made.out.find(key) + made.err.find(key), 2 * std::string::npos) << "never shown";
+    const auto checked = jedtest::CheckJesd3(encrypted);
+    EXPECT_EQ(checked.error, "");
+
+    const auto again = prwtest::RunProgram({"-oft", "-jed", "-if", dir.File("e.jed"), "-of", dir.File("again.jed")}, dir);
+    EXPECT_EQ(again.code, -28);
+    EXPECT_NE(again.err.find("The file " + dir.File("e.jed") + " is encrypted! Promwright cannot convert this file."),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(again.err.find("could not be found in the database"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("again.jed")));
+}
+
 } // namespace

@@ -232,6 +232,29 @@ INSTANTIATE_TEST_SUITE_P(
                  Kind::Error, "Address 0x100000 exceeds the selected 4 Mb PROM."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The program itself: golden and primary of one device type, as the
+// window has them; either of another device is refused before any file.
+TEST(PromRunArguments, DualBootRefusesAGoldenOrPrimaryOfAnotherDevice)
+{
+    Scratch dir;
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    const std::string g3 = prwtest::MakeBitstream(dir, "g3.bit", "PR3-S2", 2);
+    const std::string g2 = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 3);
+    const std::string out = dir.File("out.mcs");
+    const std::vector<std::pair<std::string, std::string>> cases = {{g3, p2}, {g2, g3}};
+    for (const auto& [golden, primary] : cases) {
+        const auto r = prwtest::RunProgram(
+            {"-if", p2, "-oft", "-prom", "-prom_size", "8", "-dual", "-golden", golden, "-primary", primary, "-of", out},
+            dir);
+        EXPECT_EQ(r.code, -24) << golden << " " << primary;
+        EXPECT_NE(r.err.find("Only one device type allowed for Dual Boot."), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    const auto same = prwtest::RunProgram(
+        {"-if", p2, "-oft", "-prom", "-prom_size", "8", "-dual", "-golden", g2, "-primary", p2, "-of", out}, dir);
+    EXPECT_EQ(same.code, 0) << same.err;
+}
+
 TEST(PromRunArguments, AnArgumentNoOneReadIsReportedAndTheRunGoesOn)
 {
     Scratch dir;

@@ -56,6 +56,28 @@ TEST(SvfOutput, AJedecFileWithIscInItsPathIsReadAsJedec)
     }
 }
 
+// The program itself: an ISC file made from a bitstream, whose device has
+// no SVF algorithm, fails with its cause on the error stream and in the log.
+TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "dz.bit", "PR1-S1", 9);
+    const auto isc = prwtest::RunProgram({"-oft", "-isc", "-if", bit}, dir);
+    ASSERT_EQ(isc.code, 0) << isc.err;
+    const auto run = prwtest::RunProgram({"-oft", "-svf", "-op", "JPV", "-if", dir.File("dz.isc")}, dir);
+    EXPECT_EQ(run.code, -17);
+    const std::string cause = "The device PR1-S1 has no programming algorithm in the database; no vectors can be built "
+                              "for it.";
+    EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Failed to build SVF file."), std::string::npos) << run.err;
+    std::string log;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("config")))
+        if (entry.path().extension() == ".log")
+            log += prwtest::ReadText(entry.path().string());
+    EXPECT_NE(log.find(cause), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("dz.svf")));
+}
+
 struct HeaderCase {
     const char* name;
     std::vector<std::string> options;

@@ -410,6 +410,72 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
     EXPECT_GT(srec.size(), 0x20000u);
 }
 
+// Every shown line of the tree, for the messages of failed checks.
+std::string TreeTexts(QTreeWidget* tree)
+{
+    std::string texts;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (!(*it)->isHidden())
+            texts += (*it)->text(0).toStdString() + "\n";
+    return texts;
+}
+
+TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
+{
+    const std::string p = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1, "Bitstream Binary", "25 MHz");
+    const std::string g = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 2);
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
+        for (const std::string& in : {p, g}) {
+            auto open = Choose(in);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(open->seen);
+        }
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
+        QTreeWidget* list = frame.FileList();
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "8 Mb"
+        Activate(list, Find(list, QStringLiteral("PROM Size: ")));
+        ASSERT_NE(Find(list, QStringLiteral("PROM Size: 8 Mb")), nullptr) << TreeTexts(list);
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "Yes"
+        Activate(list, Find(list, QStringLiteral("Dual Boot: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Dual Boot: Yes")), nullptr) << TreeTexts(list);
+        boxes.texts.clear();
+        PopupKeys({Qt::Key_Down, Qt::Key_Right, Qt::Key_Down, Qt::Key_Return}); // g2.bit
+        Activate(list, Find(list, QStringLiteral("Golden File")));
+        PopupKeys({Qt::Key_Down, Qt::Key_Right, Qt::Key_Return}); // p2.bit
+        Activate(list, Find(list, QStringLiteral("Primary File")));
+        const std::string tree = TreeTexts(list);
+        EXPECT_NE(tree.find("0x010000: " + p + "\n"), std::string::npos) << tree;
+        EXPECT_NE(tree.find(": " + g + "\n"), std::string::npos) << tree;
+        EXPECT_EQ(tree.find("_tmp"), std::string::npos) << tree;
+        EXPECT_EQ(boxes.texts, "") << "placements go to the status bar and the log";
+        EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("Sector 0x010000: " + p + "."),
+                  std::string::npos);
+        // The image is built all the same, with the primary rebuilt.
+        auto save = Choose(dir.File("dual.mcs"));
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts, "Successfully generate file(s) \n" + dir.File("dual.mcs") + "\n\n");
+    });
+    ASSERT_TRUE(std::filesystem::exists(dir.File("dual.mcs")));
+    // The command line's file from the same two, but for the header's date.
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-if", p, "-oft", "-prom", "-prom_size", "8", "-dual", "-golden", g, "-primary", p, "-of",
+                           dir.File("cl.mcs")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    EXPECT_TRUE(run.ui.Has(promwright::PromwrightUi::Kind::Information, "Sector 0x010000: " + p + "."));
+    EXPECT_EQ(prwtest::ReadText(dir.File("dual.mcs")).size(), prwtest::ReadText(dir.File("cl.mcs")).size());
+}
+
 TEST_F(Frame, TheCrcCalculatorOfTheToolMenuShowsBothCrcs)
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
@@ -557,6 +623,181 @@ TEST_F(Frame, AKeyWhoseSaveFailsKeepsTheKeyDialogAndTheKey)
     });
     std::ifstream in(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old key file");
+}
+
+// The texts of the next popup, closed with Escape.
+std::shared_ptr<std::vector<std::string>> PopupTexts()
+{
+    auto texts = std::make_shared<std::vector<std::string>>();
+    QTimer::singleShot(30, [texts] {
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+            return;
+        QWidget* menu = QApplication::activePopupWidget();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts->push_back(a->text().toStdString());
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    return texts;
+}
+
+TEST_F(Frame, EncryptionOnStartsAtTheDefaultKeyAndSlaveScmAndGeneratesWithThatKey)
+{
+    const std::string in = prwtest::MakeBitstream(dir, "p2e.bit", "PR2E-S1", 83);
+    const std::string out = dir.File("p2e_enc.bit");
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        auto open = Choose(in);
+        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(open->seen);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1) << boxes.texts;
+        QTreeWidget* list = frame.FileList();
+        ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr);
+        for (int round = 0; round < 2; ++round) {
+            PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "ON"
+            Activate(list, Find(list, QStringLiteral("Encryption: ")));
+            ASSERT_NE(Find(list, QStringLiteral("Encryption: ON")), nullptr) << round;
+            EXPECT_NE(Find(list, QStringLiteral("Configuration Mode: Slave SCM")), nullptr) << round;
+            auto modes = PopupTexts();
+            Activate(list, Find(list, QStringLiteral("Configuration Mode: ")));
+            EXPECT_EQ(*modes, (std::vector<std::string>{"JTAG Burst", "SPI", "SPIm", "Slave PCM", "Slave SCM"}));
+            // The key dialog opens at the default key; Cancel keeps it.
+            std::string shown;
+            shellqt::AnswerNext<promwright::CEncryptionKeyDlg> key([&](promwright::CEncryptionKeyDlg& d) {
+                shown = d.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"))->text().toStdString();
+                d.reject();
+            });
+            PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "Edit Encryption Key"
+            Activate(list, Find(list, QStringLiteral("Encryption Key: ")));
+            ASSERT_TRUE(shellqt::WaitFor([&] { return key.seen; }, 10));
+            EXPECT_EQ(shown, ".....QUOLDRAXPYN") << round;
+            if (round == 0) {
+                // A mode chosen and OFF: the next ON starts again from the defaults.
+                PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "SPI"
+                Activate(list, Find(list, QStringLiteral("Configuration Mode: ")));
+                ASSERT_NE(Find(list, QStringLiteral("Configuration Mode: SPI")), nullptr);
+                PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "OFF"
+                Activate(list, Find(list, QStringLiteral("Encryption: ")));
+                ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr);
+                EXPECT_EQ(Find(list, QStringLiteral("Configuration Mode: ")), nullptr);
+            }
+        }
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_NE(boxes.texts.find("generated successfully"), std::string::npos) << boxes.texts;
+    });
+    // The file holds the design encrypted under the default key: the same
+    // file as the command line's with that key typed, but for its date.
+    ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-ascii", ".....QUOLDRAXPYN",
+                           "-config_mode", "slave_scm", "-of", dir.File("cl.bit")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    const auto undated = [](const std::string& file) {
+        std::string text = prwtest::ReadText(file);
+        const size_t at = text.find("Date");
+        return at == std::string::npos ? text : text.substr(0, at) + text.substr(text.find('\n', at));
+    };
+    EXPECT_EQ(undated(out), undated(dir.File("cl.bit")));
+    prwtest::InProcessRun zeros;
+    prwtest::RunInProcess(zeros,
+                          {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex", std::string(32, '0'),
+                           "-config_mode", "slave_scm", "-of", dir.File("zero.bit")},
+                          dir);
+    ASSERT_EQ(zeros.code, 0);
+    EXPECT_NE(undated(out), undated(dir.File("zero.bit"))) << "not the all-zero key";
+}
+
+// A JEDEC file of the Dunor device, whose family encrypts.
+std::string DunorJed(const Scratch& dir)
+{
+    std::string text = prwtest::ReadText(TARKON_SOURCE_DIR "/examples/u3.jed");
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    const std::string path = dir.File("dn.jed");
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// The file but its date line and the transmission checksum after ETX,
+// which counts the date's bytes.
+std::string UndatedJed(const std::string& path)
+{
+    const std::string text = prwtest::ReadText(path);
+    return Undated(text.substr(0, text.find('\x03')));
+}
+
+TEST_F(Frame, AJedecEncryptedByTheWindowUsesTheDefaultKeyAndAnEmptyKeyIsRefused)
+{
+    const std::string in = DunorJed(dir);
+    const std::string out = dir.File("dn_enc.jed");
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText(), QStringLiteral("JEDEC (*.jed)"));
+        auto open = Choose(in);
+        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(open->seen);
+        QTreeWidget* list = frame.FileList();
+        ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr) << boxes.texts;
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "ON"
+        Activate(list, Find(list, QStringLiteral("Encryption: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Encryption Key: ****************")), nullptr);
+        std::string shown;
+        shellqt::AnswerNext<promwright::CEncryptionKeyDlg> key([&](promwright::CEncryptionKeyDlg& d) {
+            shown = d.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"))->text().toStdString();
+            d.reject();
+        });
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "Edit Encryption Key"
+        Activate(list, Find(list, QStringLiteral("Encryption Key: ")));
+        ASSERT_TRUE(shellqt::WaitFor([&] { return key.seen; }, 10));
+        EXPECT_EQ(shown, ".....QUOLDRAXPYN");
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+        EXPECT_NE(prwtest::ReadText(out).find("NOTE This is an encrypted JEDEC file."), std::string::npos);
+
+        // A settings file whose default key is empty: the key is asked
+        // for, nothing is written.
+        std::filesystem::rename(out, dir.File("first.jed"));
+        boxes.texts.clear();
+        core.GetIniFile().SetValue("Encryption", "Default Key", "");
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "OFF"
+        Activate(list, Find(list, QStringLiteral("Encryption: ")));
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "ON"
+        Activate(list, Find(list, QStringLiteral("Encryption: ")));
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        EXPECT_EQ(boxes.texts, "Please enter the encryption key.\n");
+        EXPECT_FALSE(std::filesystem::exists(out));
+        core.GetIniFile().SetValue("Encryption", "Default Key", ".....QUOLDRAXPYN");
+    });
+    // The window's file is the command line's with the default key typed.
+    Scratch other;
+    const std::string again = DunorJed(other);
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run,
+                          {"-oft", "-jed", "-if", again, "-of", other.File("dn_enc.jed"), "-encryption", "-key",
+                           "-ascii", ".....QUOLDRAXPYN"},
+                          other);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Warning);
+    std::string line = UndatedJed(other.File("dn_enc.jed"));
+    for (size_t at; (at = line.find(other.Dir())) != std::string::npos;)
+        line.replace(at, other.Dir().size(), dir.Dir());
+    EXPECT_EQ(UndatedJed(dir.File("first.jed")), line);
 }
 
 // The search of a document's lines: the first occurrence of a line alone
