@@ -20,6 +20,7 @@
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "rules/FamilyRules.h"
 
 namespace chainview {
@@ -248,17 +249,31 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
         if (!r || !device)
             return true;
         DeviceInformation fields;
+        // A data file named relative to the chain file: the dialog reads it
+        // where it lies, and the device keeps the name as the file gives it
+        // while the user leaves it so.
+        std::string givenFile;
+        std::string foundFile;
         if (restart) {
             fields = std::move(*restart);
             restart.reset();
         } else {
             fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
             DropDeviceCaches(device);
+            givenFile = fields.dataFile;
+            foundFile = fields.dataFile = tarkon::ResolveDataFile(m_strXcfFile, givenFile);
         }
         fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
         const int result = editors.DeviceInformationDialog(fields);
-        if (result == kEditorOk)
-            return StoreDeviceInformation(row, device, fields);
+        if (result == kEditorOk) {
+            const bool stored = StoreDeviceInformation(row, device, fields);
+            if (XcfChainDev* edited = GetRowDevice(row);
+                edited && foundFile != givenFile && Text(edited->GetFile()) == foundFile) {
+                edited->SetFile(givenFile.c_str());
+                RefreshKeepingStatus();
+            }
+            return stored;
+        }
         if (result != kEditorCancel)
             return true;
         if (IsFlashProgrammerName(fields.name.c_str())) {

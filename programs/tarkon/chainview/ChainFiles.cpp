@@ -329,6 +329,8 @@ int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::
     return rc;
 }
 
+std::string ImportFailureText(const std::string& path) { return Format(kImportNotFound, path); }
+
 bool WriteDldFile(const XcfProject& project, const std::string& path)
 {
     platform::AtomicFile out;
@@ -393,7 +395,7 @@ void CMyListView::ImportPendingChainFile()
     const int rc = ImportChainFile(m_state.g_strPendingFile);
     m_state.g_nOpenRequest = kRequestDone;
     if (rc < 0) {
-        const std::string text = Format(kImportNotFound, m_state.g_strPendingFile);
+        const std::string text = ImportFailureText(m_state.g_strPendingFile);
         DisplayMessageBox(m_context, text);
         // Logged too, so that a command-line run says why it stopped.
         DisplayMessage(m_context, text);
@@ -418,6 +420,10 @@ int CMyListView::ImportChainFile(std::string path)
         m_pProject = nullptr;
         return rc;
     }
+    // As for a chain file: a command-line run finds the data files beside
+    // the legacy file; a window's runs do so when they begin.
+    if (m_context.g_bCommandLineMode)
+        tarkon::ResolveChainDataFiles(*m_pProject, path);
     m_strXcfFile = path;
     RefreshView(m_strXcfFile, m_pProject);
     m_document.SetPathName(path);

@@ -27,6 +27,8 @@ int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::
 // Writes the project as a legacy DLD chain text; false when the file could
 // not be written (the old file is kept).
 bool WriteDldFile(const XcfProject& project, const std::string& path);
+// What an import that failed says, the window's and the command line's.
+std::string ImportFailureText(const std::string& path);
 
 // The grid's lines under a flash programmer, from its loader, added to its
 // name list: the CPLD or FPGA device, each flash, each target FPGA.

@@ -405,10 +405,9 @@ void DeviceInfoModel::OnOK()
     DeviceInfo* device = nullptr;
     if (!CheckDeviceAndPackage(device))
         return;
-    // The field replaces the database's length where the user can set it; a
-    // field shown disabled cannot hold another length than the device's.
-    if (m_controls[kDiIRLength].enabled)
-        m_nIRLength = static_cast<int>(std::strtoul(Text(kDiIRLength).c_str(), nullptr, 10));
+    // The field replaces the database's length: a disabled one holds the
+    // device's own, or for an SVF or STAPL device the length its file gives.
+    m_nIRLength = static_cast<int>(std::strtoul(Text(kDiIRLength).c_str(), nullptr, 10));
     if (m_nIRLength == 0) {
         BoxAndLog("Device Instruction Length is not valid.\r\n");
         return;

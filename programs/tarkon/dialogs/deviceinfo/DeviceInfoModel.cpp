@@ -655,8 +655,10 @@ void DeviceInfoModel::OnUpdateDeviceName()
     }
     ApplyDeviceControls();
     ShowPanelForFamily();
-    // A device whose length the user cannot set has the database's.
-    if (const DeviceInfo* device = Device(m_strDeviceName); device && !m_controls[kDiIRLength].enabled) {
+    // A device whose length the user cannot set has the database's; an SVF
+    // or STAPL device has the length its file gives, which the database lacks.
+    if (const DeviceInfo* device = Device(m_strDeviceName);
+        device && !m_controls[kDiIRLength].enabled && m_nDataFileKind == 0) {
         m_nIRLength = device->GetIRLength();
         SetIRLengthText(static_cast<unsigned>(m_nIRLength));
     }

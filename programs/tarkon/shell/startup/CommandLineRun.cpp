@@ -11,6 +11,7 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "base/Blanks.h"
 #include "base/PrivateTempDir.h"
 #include "base/SameFile.h"
 #include "platform/system/ConsoleKey.h"
@@ -28,6 +29,9 @@
 #include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 #include "programs/tarkon/shell/startup/ProgrammingJob.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
+#include "programs/tarkon/shell/import/LegacyImport.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
 
 namespace tarkon {
 namespace {
@@ -157,7 +161,7 @@ int PlaceOutput(ShellContext& c, platform::AtomicFile& out, HeldSuccess& held, c
 
 int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
 {
-    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild);
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild, s.g_nCmdProcessType == 1);
     if (!chain.project)
         return chain.code;
     int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
@@ -286,7 +290,7 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
 
 int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
 {
-    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitTkeBuild);
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitTkeBuild, s.g_nCmdProcessType == 1);
     if (!chain.project)
         return chain.code;
     XcfProject& project = *chain.project;
@@ -391,8 +395,52 @@ int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
 
 } // namespace
 
-ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCode)
+ChainRead::ChainRead() = default;
+ChainRead::ChainRead(ChainRead&&) noexcept = default;
+ChainRead::~ChainRead() = default;
+
+namespace {
+
+ChainRead ImportLegacyChain(ShellContext& c, const std::string& path, bool turbo)
 {
+    ChainRead read;
+    read.legacy = std::make_unique<XcfProject>();
+    XcfProject& project = *read.legacy;
+    project.SetVersion("18.0.2");
+    project.SetComment("");
+    XcfProjectOption* o = project.GetOptions();
+    o->SetProgramMode(turbo ? "TURBO" : "SEQUENTIAL");
+    o->SetProcessType("ENTIRED CHAIN");
+    o->SetOperationOverride("No Override");
+    o->SetStartTAP("TLR");
+    o->SetEndTAP("TLR");
+    o->SetAvoidTLR(0);
+    o->SetContinueOnError(0);
+    o->SetDisableCheckConfig(0);
+    o->SetSequentialEnableDisable(0);
+    o->SetDeglitch(1);
+    o->SetVerifyUsercode(0);
+    o->SetParityCheck(1);
+    const int rc = ImportDldFile(c, std::string(bkit::TrimSpace(path)), &project);
+    if (rc < 0) {
+        const std::string text = chainview::ImportFailureText(path);
+        DisplayMessage(c, text);
+        NoteRunEnding(c, text);
+        read.legacy.reset();
+        read.code = rc;
+        return read;
+    }
+    ResolveChainDataFiles(project, path);
+    read.project = read.legacy.get();
+    return read;
+}
+
+} // namespace
+
+ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCode, bool turbo)
+{
+    if (IsImportFile(path))
+        return ImportLegacyChain(c, path, turbo);
     ChainRead read;
     read.codec = std::make_unique<XcfCodec>();
     XcfCodec& codec = *read.codec;
@@ -424,9 +472,9 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
     return read;
 }
 
-bool IsProgrammingJob(const ShellContext& c, const CommandLineSettings& s)
+bool IsProgrammingJob(const ShellContext&, const CommandLineSettings& s)
 {
-    return !c.g_bCmdLegacyChainInput && s.g_nCmdSvfKind == 0 && s.g_nCmdTkeVersion == 0 && !s.g_bCmdSlimOutput &&
+    return s.g_nCmdSvfKind == 0 && s.g_nCmdTkeVersion == 0 && !s.g_bCmdSlimOutput &&
            !s.g_bCmdCpuOutput && !s.g_bCmdStaplOutput;
 }
 
@@ -435,13 +483,12 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     int code = 0;
     if (IsProgrammingJob(c, s)) {
         code = RunProgrammingJob(c, s);
-    } else if (c.g_bCmdLegacyChainInput) {
-        if (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput) {
-            DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
-            code = kExitWrongOutputType;
-        } else {
-            code = Refuse(c, "Reading legacy chain files (.dld)", kExitFileInvalid);
-        }
+    } else if (c.g_bCmdLegacyChainInput && (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput)) {
+        DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
+        code = kExitWrongOutputType;
+    } else if (c.g_bCmdLegacyChainInput && (s.g_bCmdSlimOutput || (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact))) {
+        // Those builders read the chain file themselves, as XCF.
+        code = Refuse(c, "Building slim or compact TKE files from legacy chain files (.dld)", kExitFileInvalid);
     } else if (s.g_nCmdSvfKind != 0) {
         code = RunSvfOutput(c, s);
     } else if (s.g_nCmdTkeVersion != 0) {

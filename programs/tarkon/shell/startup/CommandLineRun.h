@@ -22,10 +22,16 @@ bool IsProgrammingJob(const ShellContext& context, const CommandLineSettings& se
 
 // The chain file read as the run reads it; null after the report.
 struct ChainRead {
-    std::unique_ptr<XcfCodec> codec; // owns the project
+    std::unique_ptr<XcfCodec> codec;     // owns a project read from XCF
+    std::unique_ptr<XcfProject> legacy; // or one imported from a .dld file
     XcfProject* project = nullptr;
     int code = 0;
+    ChainRead();
+    ChainRead(ChainRead&&) noexcept;
+    ~ChainRead();
 };
-ChainRead ReadChainFile(ShellContext& context, const std::string& path, int failureCode);
+// A .dld file is imported as the window's Import reads it, into a project
+// in the program mode that turbo gives.
+ChainRead ReadChainFile(ShellContext& context, const std::string& path, int failureCode, bool turbo = false);
 
 } // namespace tarkon

@@ -3,6 +3,7 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/support/AppOptions.h"
 
 namespace tarkon {
 
@@ -10,7 +11,9 @@ int RunProgrammingJob(ShellContext& context, CommandLineSettings& settings)
 {
     chainview::ProgramState state;
     chainview::LoadColumnList(context, state);
-    state.g_nOpenRequest = chainview::kRequestOpenAndRun;
+    // A legacy chain is imported as the window's Import reads it.
+    state.g_nOpenRequest =
+        IsImportFile(settings.g_strChainFile) ? chainview::kRequestImportAndRun : chainview::kRequestOpenAndRun;
     state.g_strPendingFile = settings.g_strChainFile;
     state.usbPortFromCommandLine = settings.g_bCmdUsbPortGiven;
 

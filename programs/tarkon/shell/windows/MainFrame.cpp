@@ -579,8 +579,18 @@ void CMainFrame::ViewLogFile()
 
 void CMainFrame::ClearLogFile()
 {
-    if (!m_context.g_strLogFileName.empty())
-        m_context.log.Clear();
+    if (m_context.g_strLogFileName.empty())
+        return;
+    // The log starts again as a start-up leaves it: its header first, then
+    // the lines of the next runs. A log that another run holds open stays
+    // as it is.
+    CLogFile& log = m_context.log;
+    if (!log.IsOpen()) {
+        log.SetFileName(m_context.g_strLogFileName);
+        log.Open();
+    }
+    if (log.Clear())
+        log.WriteHeader(kProgramVersion);
 }
 
 // Exit mid-run asks, aborts the run and waits for it to end before the

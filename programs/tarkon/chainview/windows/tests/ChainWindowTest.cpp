@@ -52,6 +52,7 @@
 #include "cable/StopAwareWaits.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashChain.h"
@@ -433,6 +434,29 @@ TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
     EXPECT_TRUE(w->Action(35)->isEnabled());
+}
+
+// Ctrl+D empties the log down to a fresh header, which the next Check
+// Configuration Setup's lines follow.
+TEST_F(ChainWindow, ClearLogFileLeavesItsHeaderBeforeTheNextRun)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    ASSERT_NE(shell.Log().find("Operation: Successful."), std::string::npos) << shell.Log();
+
+    PressCtrl(w, Qt::Key_D);
+    const std::string header = "\t\tBrenvok\r\n\t\tTarkon\xAE System V18.0.2\r\n";
+    EXPECT_EQ(shell.Log().rfind(header, 0), 0u) << shell.Log();
+    EXPECT_EQ(shell.Log().find("Operation: Successful."), std::string::npos) << shell.Log();
+
+    PressCtrl(w, Qt::Key_U);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); })) << Pane(w);
+    const std::string log = shell.Log();
+    EXPECT_EQ(log.rfind(header, 0), 0u) << log;
+    const std::size_t check = log.find("Check configuration setup: Successful.");
+    EXPECT_NE(check, std::string::npos) << log;
+    EXPECT_LT(log.find("System Information:"), check) << log;
 }
 
 // A right-click on the row, then the menu's items as the user picks them.
@@ -1679,6 +1703,91 @@ TEST_F(ChainWindowStory, EditOpensTheIoVectorEditorWhoseApplyBecomesTheCustomVec
     // 24 cells: "0x" and six hexadecimal digits.
     EXPECT_EQ(vector.size(), 8u) << vector;
     EXPECT_EQ(vector.rfind("0x", 0), 0u) << vector;
+}
+
+// The generic devices whose instruction length comes from their file: U2 of
+// the SVF example edited and OK'd unchanged, a JTAG-SVF device added with
+// its file browsed, then the same U2 made a JTAG-STAPL device; each chain
+// plays on the board.
+TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
+{
+    const std::string folder = ProjectFolder();
+    fs::copy_file(kSource + "/examples/jtag_svf.xcf", folder + "/jtag_svf.xcf");
+    const std::string svf = folder + "/u2_usercode.svf";
+    fs::copy_file(kSource + "/examples/u2_usercode.svf", svf);
+    const std::string stapl = folder + "/u2_usercode.stp";
+    shelltest::WriteText(stapl, "ACTION CHECK \"Read U2's USERCODE\" = P;\nPROCEDURE P;\nBOOLEAN R;\n"
+                                "IRSCAN 8, #00000011;\nDRSCAN 32, $00000000, COMPARE $CAFE0001, $FFFFFFFF, R;\n"
+                                "IF (!R) THEN EXIT 6;\nEXIT 0;\nENDPROC;\n");
+    BoxAnswer ok(QMessageBox::Ok);
+
+    chainwindows::ChainListWindow* example = Open(folder + "/jtag_svf.xcf");
+    ASSERT_TRUE(example);
+    example->Grid()->selectRow(1);
+    bool closed = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.Model().m_strDeviceName, "JTAG-SVF");
+        QTest::keyClick(&d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(example, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    // The name stays as the chain file gives it.
+    EXPECT_STREQ(example->View().GetRowDevice(1)->GetFile(), "u2_usercode.svf");
+    ASSERT_TRUE(Download(example)) << Pane(example);
+    EXPECT_EQ(example->Model()->Text(1, "Status"), "PASS") << Pane(example);
+    EXPECT_EQ(example->Model()->Text(2, "Status"), "PASS") << Pane(example);
+
+    // Ins, Select..., the file browsed: the length the file gives is the one OK takes.
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    AddByKeys(w, "SimBoundary", "sb24", "SIM24", "Bypass", "");
+    const auto generic = [&](const std::string& device, const std::string& file, bool replace) {
+        bool done = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+                TypeIn(s, "family", "Generic JTAG Device");
+                TypeIn(s, "device", device);
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            EXPECT_EQ(d.Model().m_strDeviceName, device);
+            AnswerFileDialog(file);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("browseDataFile")), Qt::LeftButton);
+            auto* irLength = d.findChild<QSpinBox*>(QStringLiteral("irLength"));
+            ASSERT_NE(irLength, nullptr);
+            EXPECT_EQ(irLength->value(), 8) << device;
+            EXPECT_FALSE(irLength->isEnabled()) << device;
+            QTest::keyClick(&d, Qt::Key_Return);
+            done = !d.isVisible();
+            if (!done)
+                QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, replace ? Qt::Key_Space : Qt::Key_Insert);
+        EXPECT_TRUE(done) << device;
+    };
+    generic("JTAG-SVF", svf, false);
+    AddByKeys(w, "SimFuse", "sf256", "SIM8", "", folder + "/u3.jed");
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    ASSERT_EQ(w->Model()->rowCount(), 3);
+    EXPECT_EQ(w->Model()->Text(1, "Device List"), "JTAG-SVF");
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(1, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+
+    w->Grid()->selectRow(1);
+    generic("JTAG-STAPL", stapl, true);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    EXPECT_EQ(w->Model()->Text(1, "Device List"), "JTAG-STAPL");
+    EXPECT_EQ(w->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(1, "Status"), "PASS") << Pane(w);
+    EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
 }
 
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)

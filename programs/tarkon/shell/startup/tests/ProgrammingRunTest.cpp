@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithm/SvfLint.h"
 #include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
@@ -162,6 +163,47 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
         for (const std::string& text : c.texts)
             EXPECT_NE(run.output.find(text), std::string::npos) << c.name << ": no \"" << text << "\"\n" << run.output;
         EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << c.name;
+    }
+}
+
+// A legacy chain file (.dld) of the example's three devices, read as the
+// window's Import reads it: programmed on the board, and built into an SVF
+// file; a file that names no device is refused before the cable is touched.
+TEST(ProgrammingRun, ALegacyChainFileProgramsTheBoardAndBuildsItsSvf)
+{
+    shelltest::TempFolder folder("legacy");
+    std::filesystem::copy_file(kExampleJedec, folder.File("u3.jed")); // found beside the chain file
+    const std::string chain = folder.File("chain.dld");
+    shelltest::WriteText(chain, "// the example board\r\nJTAG  JNOP    6\r\nJTAG  JNOP    8\r\nsf256  JPV    u3.jed\r\n");
+
+    const Finished run = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("Device3 sf256: Erase,Program,Verify"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kExampleJedec));
+    ASSERT_EQ(jedec.error, "");
+    EXPECT_EQ(U3Rows(run.board), RowsOfFuses(jedec.fuses));
+
+    const std::string svf = folder.File("chain.svf");
+    const Finished built = RunTarkon(folder, {"-infile", chain, "-oft", "-svf", "-of", svf, "-o"});
+    EXPECT_EQ(built.code, 0) << built.output;
+    svflint::Finding finding;
+    EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message << " line " << finding.line;
+    EXPECT_NE(shelltest::ReadText(svf).find("SF256-SIM8\tErase,Program,Verify"), std::string::npos);
+
+    const std::string bad = folder.File("bad.dld");
+    shelltest::WriteText(bad, "Legacy chain listing\r\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-infile", bad, "-cabletype", "sim", "-o"},
+          std::vector<std::string>{"-infile", bad, "-oft", "-svf", "-of", folder.File("bad.svf"), "-o"}}) {
+        const Finished refused = RunTarkon(folder, args);
+        EXPECT_LT(refused.code, 0) << refused.output;
+        EXPECT_NE(refused.output.find("Import file: " + bad + " cannot be found or contains an invalid device."),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_EQ(refused.output.find("Operation: Successful."), std::string::npos) << refused.output;
+        EXPECT_FALSE(fs::exists(folder.File("bad.svf")));
     }
 }
 

@@ -92,7 +92,6 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     const std::string chain = kExamples + "/chain.xcf";
     const Case cases[] = {
         {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -12, "does not support qelCONFIG embedded mode"},
-        {{"-if", kData + "/legacy.dld", "-oft", "-svf", "-of", "$OUT.svf"}, -9, "legacy chain files (.dld)"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
         {{"-if", kData + "/zev.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -2, "This is a ZEV Chain. Cannot comtinue."},
         {{"-if", kData + "/broken.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -17, "/broken.xcf is invalid."},
