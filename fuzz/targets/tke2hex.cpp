@@ -11,8 +11,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const tkehex::Dialect dialect = dialects[data[0] % 3];
     const tkehex::Bytes file(data + 1, data + size);
     tkehex::Maxima maxima;
-    const int rc = tkehex::SizeTke(dialect, file, dialect == tkehex::Dialect::kTke8 ? 0 : 8, maxima);
-    fuzz::Require(rc == 0 || (rc == -4 && dialect == tkehex::Dialect::kTke12), "the pass gives 0 or file error");
+    tkehex::UnknownRecord unknown;
+    const int rc = tkehex::SizeTke(dialect, file, dialect == tkehex::Dialect::kTke8 ? 0 : 8, maxima, &unknown);
+    // Every dialect fails on a record no walk knows; only 12.x also on a
+    // malformed stream.
+    fuzz::Require(rc == tkehex::kSizingOk || (rc == tkehex::kSizingFileError &&
+                                              (unknown.found || dialect == tkehex::Dialect::kTke12)),
+                  "the pass gives 0 or file error");
+    fuzz::Require(!unknown.found || unknown.offset < file.size(), "an unknown record lies inside the file");
     fuzz::Require(maxima.lcount <= file.size(), "an LCOUNT block lies inside the file");
     return 0;
 }
