@@ -276,8 +276,9 @@ TEST_F(PinLayer, WritesLostOnTheWayToThePortFailTheScansUntilTaken)
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_EQ(cablelink::PendingCableFailure(), kCableOk);
         // The queue takes writes again: short runs fit in it.
-        if (c.queueCannotGrow)
+        if (c.queueCannotGrow) {
             EXPECT_EQ(IdcodesAfterReset(), kDefaultIdcodes);
+        }
         platform::LptGateSetQueueLimit(0);
     }
 }

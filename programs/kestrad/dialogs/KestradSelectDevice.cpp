@@ -10,13 +10,18 @@ const dialogs::SelectDeviceVariant& SelectDeviceRules()
                                                       .exclaimAtInit = true,
                                                       .iscKeepsDescription = true,
                                                       .adapterLabel = "Kestrad Adapter Support:",
-                                                      .packageLabel = "&Package"};
+                                                      .packageLabel = "&Package",
+                                                      .vendorDeviceByName = false};
     return variant;
 }
 
 const dialogs::SelectDeviceVariant& SelectFlashRules()
 {
-    static const dialogs::SelectDeviceVariant variant{.vendorDeviceByName = true};
+    static const dialogs::SelectDeviceVariant variant = [] {
+        dialogs::SelectDeviceVariant v;
+        v.vendorDeviceByName = true;
+        return v;
+    }();
     return variant;
 }
 
