@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QPixmap>
 #include <QString>
+#include <QThread>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdio>
@@ -35,6 +38,13 @@ public:
         w.raise();
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+        // On a loaded machine the display server maps the window later.
+        QElapsedTimer waited;
+        waited.start();
+        while (w.windowHandle() && !w.windowHandle()->isExposed() && waited.elapsed() < 3000) {
+            QThread::msleep(5);
+            QApplication::processEvents();
+        }
         const QPixmap picture = w.grab();
         const QString file = QDir(m_folder).filePath(m_prefix + name + m_suffix + ".png");
         if (picture.isNull() || !picture.save(file)) {

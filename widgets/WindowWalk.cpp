@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 
 #include <map>
@@ -418,9 +420,16 @@ private:
         // is the active one, so another window's Esc shortcut (a frame's
         // Stop) does not take the key first.
         if (QApplication::activeWindow() != &dialog) {
+            // The display server answers in its own time: a loaded machine
+            // takes longer than a few turns of the event loop.
             dialog.activateWindow();
-            for (int i = 0; i < 10 && QApplication::activeWindow() != &dialog; ++i)
+            QElapsedTimer waited;
+            waited.start();
+            while (QApplication::activeWindow() != &dialog && waited.elapsed() < 3000) {
                 QApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (QApplication::activeWindow() != &dialog)
+                    QThread::msleep(5);
+            }
         }
         const bool deletes = dialog.testAttribute(Qt::WA_DeleteOnClose);
         dialog.setAttribute(Qt::WA_DeleteOnClose, false);
