@@ -929,8 +929,12 @@ void ChainListWindow::ShowDeviceMenu(int row, const QPoint& globalPos)
             continue;
         }
         const std::uint32_t id = CommandOfMenuItem(item.command);
-        QAction* entry = menu.addAction(QIcon(widgets::ContextMenuPicture(item.image)), QString::fromLatin1(item.text));
         const QAction* windowCommand = m_actions->Find(id);
+        // The command's own picture, as the Edit menu and the tool bar show it.
+        QIcon picture = windowCommand ? windowCommand->icon() : QIcon();
+        if (picture.isNull())
+            picture = QIcon(widgets::ContextMenuPicture(item.image));
+        QAction* entry = menu.addAction(picture, QString::fromLatin1(item.text));
         entry->setEnabled(windowCommand && windowCommand->isEnabled());
         if (windowCommand && !windowCommand->toolTip().isEmpty())
             entry->setToolTip(windowCommand->toolTip());

@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolBar>
+#include <QImage>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -579,6 +581,43 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditCommandsAndADismissedMenuChangesNot
     EXPECT_EQ(w->View().GetSelectedItem(), 0); // the row under the pointer
     EXPECT_FALSE(w->View().GetDocument().IsModified());
     EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+}
+
+// The row's menu and the frame's Edit menu hold the same commands; each
+// shows the same picture in both, whatever the mnemonic or key.
+TEST_F(ChainWindow, TheDeviceMenuShowsTheEditMenusPictures)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const auto plain = [](QString text) { return text.left(text.indexOf(QLatin1Char('\t'))).remove(QLatin1Char('&')); };
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16), 1.0).toImage(); };
+    std::map<QString, QImage> edit;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Edit") && top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (!a->isSeparator())
+                    edit[plain(a->text())] = image(a->icon());
+    ASSERT_FALSE(edit.empty());
+    int compared = 0;
+    QStringList differing;
+    QTimer::singleShot(20, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions()) {
+                const auto it = edit.find(plain(a->text()));
+                if (a->isSeparator() || it == edit.end())
+                    continue;
+                ++compared;
+                if (image(a->icon()) != it->second)
+                    differing.push_back(a->text());
+            }
+            menu->close();
+        }
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, cell.center(), w->Grid()->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(w->Grid()->viewport(), &event);
+    EXPECT_EQ(compared, 11) << "Cut to Reverse Chain Order";
+    EXPECT_TRUE(differing.empty()) << differing.join('|').toStdString();
 }
 
 TEST_F(ChainWindow, ABoardFailingVerifyShowsFail)
