@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -447,12 +448,16 @@ void CBitGridCtrl::paintEvent(QPaintEvent*)
     if (slanted) {
         p.setFont(columnFont);
         p.setPen(Qt::black);
+        // Each title runs along the middle line of its own strip, from just
+        // above the cells, so that it never reaches into the next one.
+        const QFontMetricsF metrics(columnFont);
+        const qreal middle = (metrics.ascent() - metrics.descent()) / 2;
         for (int c = col0; c <= colN && c < m_model.GetColumnCount(); ++c) {
             const int x = rhw - 2 + c * (w - 1) - sx;
             p.save();
-            p.translate(x + 2 + (w - 10) / 2 + 4, h - 4 - sy);
+            p.translate(x + w / 2.0 + 2, h - 2 - sy);
             p.rotate(-45);
-            p.drawText(0, 0, ToQt(m_model.ColumnTitle(c)));
+            p.drawText(QPointF(2, middle), ToQt(m_model.ColumnTitle(c)));
             p.restore();
         }
     }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "widgets/BitGridCtrl.h"
 
@@ -167,6 +172,52 @@ TEST(BitGridView, TitlesInsertedWithoutARedrawAreLaidOutWhenRedrawingComesBack)
     EXPECT_EQ(quiet.Model().CellSize(), drawn.Model().CellSize());
     EXPECT_EQ(quiet.Model().ContentWidth(), drawn.Model().ContentWidth());
     EXPECT_EQ(quiet.Model().ContentHeight(), drawn.Model().ContentHeight());
+}
+
+// Each slanted title stays between the two lines of its own header, as in
+// the cable signal tests: title by title, the pixels it adds to a grid of
+// the same layout without titles all lie inside its strip.
+TEST(BitGridView, SlantedTitlesStayInsideTheirOwnStrips)
+{
+    const std::vector<std::string> titles = {"Toggle(1-0-1)", "Hold High", "Hold Low", "Read"};
+    // shown: the one title drawn; -1 all of them, -2 none.
+    const auto make = [&](int shown, const CBitGridCtrl* like) {
+        auto grid = std::make_unique<CBitGridCtrl>();
+        grid->SetAutoRedraw(false);
+        for (int c = 0; c < static_cast<int>(titles.size()); ++c)
+            grid->InsertColumn(shown == -1 || shown == c ? titles[static_cast<std::size_t>(c)] : "", -1, false);
+        for (const char* t : {"TDO", "TDI", "PROG"})
+            grid->InsertRow(t, -1, false);
+        grid->SetAutoRedraw(true);
+        if (like) {
+            const BitGridModel& m = like->Model();
+            grid->Model().Layout(m.RowHeaderWidth() - 10, m.CellSize() - 10, m.ColumnTitleWidth());
+        }
+        grid->resize(400, 300);
+        return grid;
+    };
+    const std::unique_ptr<CBitGridCtrl> full = make(-1, nullptr);
+    const BitGridModel& m = full->Model();
+    const int h = m.ColumnHeaderHeight(), w = m.CellSize();
+    ASSERT_GT(h, 0);
+    const QImage bare = make(-2, full.get())->viewport()->grab().toImage();
+    for (int c = 0; c < static_cast<int>(titles.size()); ++c) {
+        SCOPED_TRACE(titles[static_cast<std::size_t>(c)]);
+        const QImage shown = make(c, full.get())->viewport()->grab().toImage();
+        ASSERT_EQ(shown.size(), bare.size());
+        // The strip's lines: x + y equals left + h and left + w + h.
+        const int left = m.RowHeaderWidth() - 2 + c * (w - 1);
+        int inked = 0, outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != bare.pixel(x, y)) {
+                    ++inked;
+                    if (x + y <= left + h || x + y >= left + w + h)
+                        ++outside;
+                }
+        EXPECT_GT(inked, 20) << "the title is drawn";
+        EXPECT_EQ(outside, 0) << "of " << inked << " pixels";
+    }
 }
 
 TEST(BitGridView, BulkFillsRepaintOnceAndTheCornerIsOffered)
