@@ -261,10 +261,10 @@ void FleetView::ApplyProject()
     }
 }
 
+// The job shown goes only once the new file has been read: a file that
+// cannot be read leaves the window, its title and its boards as they were.
 int FleetView::OpenJob(const std::string& path)
 {
-    m_project.reset();
-    m_active = 0;
     JobCodec codec;
     if (codec.InitJOBFile(path.c_str(), m_paths.programDir.c_str(), "READ") < 0)
         return 0;
@@ -276,6 +276,7 @@ int FleetView::OpenJob(const std::string& path)
         m_out.DisplayMessage(text);
         return 0;
     }
+    m_active = 0;
     m_project = std::make_unique<JOBProject>(codec.GetJOB());
     ApplyProject();
     m_jobPath = path;

@@ -212,12 +212,14 @@ int JobCodec::ReadJOB(uint32_t context)
 
     if (GetStartTag()) {
         const int children = ProcessStartTag(context);
+        if (children < 0)
+            return Fail(children);
         int r = children;
         while (r > 0)
             r = ReadJOB(static_cast<uint32_t>(children));
-        if (r == 0)
-            return static_cast<int>(context);
-        return Fail(r);
+        // A failure inside was told where it arose: once, not again at
+        // every element that encloses it.
+        return r == 0 ? static_cast<int>(context) : r;
     }
     if (GetEndTag()) {
         ProcessEndTag(context);

@@ -22,6 +22,7 @@ const std::string kHead = "<?xml version='1.0' encoding='utf-8' ?>\r\n"
 struct ReadResult {
     int rc = 0;
     std::unique_ptr<JOBProject> project;
+    int errors = 0; // texts the reader recorded
 };
 
 ReadResult ReadJob(const std::string& path)
@@ -34,6 +35,7 @@ ReadResult ReadJob(const std::string& path)
     codec.CloseFile();
     if (codec.GetJOB())
         r.project = std::make_unique<JOBProject>(codec.GetJOB());
+    r.errors = codec.GetErrorHandler()->GetNumberOfErrorOccured();
     return r;
 }
 
@@ -166,6 +168,8 @@ TEST_P(JobCodecRead, ReadsAsTheFormatSays)
     WriteText(path, kHead + "<qorJOB version=\"2.5\">" + c.body + "</qorJOB>\r\n");
     const ReadResult r = ReadJob(path);
     EXPECT_EQ(r.rc, c.rc);
+    // However deep the fault lies, its text is recorded once.
+    EXPECT_EQ(r.errors, c.rc < 0 ? 1 : 0);
     if (c.rc == 0) {
         ASSERT_NE(r.project, nullptr);
         EXPECT_STREQ(r.project->GetVersion(), "2.5");

@@ -354,6 +354,50 @@ TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
     EXPECT_FALSE(m_frame->Action(kRecentFirst + 1)->isVisible());
 }
 
+// File > Open of a file that is no job, over a job that was open: the box
+// names the file and the reader's error once, and the job stays as it was,
+// title, boards and all, so that File > Save still writes that job.
+TEST_F(FleetWindow, AFailedOpenKeepsTheJobThatWasOpenAndTellsTheErrorOnce)
+{
+    const std::string job = m_folder.File("line.job");
+    {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(6);
+        ui.savePath = job;
+        writer.SaveJobAs();
+    }
+    ASSERT_EQ(m_view.OpenJob(job), 1);
+    const std::string bad = m_folder.File("bad.job");
+    fleettest::WriteText(bad, "<?xml version='1.0'?>\n<!DOCTYPE qorJOB SYSTEM \"QorJOB.dtd\">\n"
+                              "<qorJOB><Chain><Pos>1</Pos></Chain></qorJOB>\n");
+    std::string told;
+    InNext<QFileDialog>([&](QFileDialog& d) {
+        Answer(QMessageBox::Ok, &told);
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(widgets::PathToQt(bad));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Command(kOpen);
+    EXPECT_EQ(told.rfind("\r\nJOB file: " + bad + " is invalid.\r\n", 0), 0u) << told;
+    const std::string error = "An element of the job file stands in a place where it does not belong.";
+    const std::size_t first = told.find(error);
+    EXPECT_NE(first, std::string::npos) << told;
+    EXPECT_EQ(told.find(error, first + 1), std::string::npos) << "once:\n" << told;
+
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral(" - Tarkon_Fleet"));
+    EXPECT_TRUE(Find<QCheckBox>("board6")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("board2")->isChecked());
+    ASSERT_NE(m_view.Project(), nullptr);
+    Click("board2");
+    Command(kSave);
+    ASSERT_EQ(m_view.OpenJob(job), 1);
+    EXPECT_TRUE(Find<QCheckBox>("board6")->isChecked()) << "the job saved is the one that stayed open";
+    EXPECT_TRUE(Find<QCheckBox>("board2")->isChecked());
+}
+
 // A job in a read-only folder, changed: Yes to "Save current configuration
 // setup?" at File > Exit or at File > Open of another job, with a save that
 // fails, keeps the window and the change; once the folder takes the file,
