@@ -163,6 +163,9 @@ bool LineHasMarker(std::string_view line, char c)
 {
     if (line.size() >= 2 && (line.substr(0, 2) == "--" || line.substr(0, 2) == "//"))
         return false;
+    // The report's own header names its path, whose hyphens are no difference.
+    if (line.substr(0, kReportNameLine.size()) == kReportNameLine)
+        return false;
     const std::size_t at = line.find(c);
     if (at == std::string_view::npos)
         return false;

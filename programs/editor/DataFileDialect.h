@@ -46,8 +46,10 @@ public:
     static const DataFileDialect& Instance();
 };
 
-// A report line shows a difference: not a "--" or "//" line, and holding c
-// with a hexadecimal digit at or after it.
+// The header line of a comparison report that names the report's own path.
+inline constexpr std::string_view kReportNameLine = "FILE NAME:";
+// A report line shows a difference: not a "--" or "//" line, nor the
+// report's name line, and holding c with a hexadecimal digit at or after it.
 bool LineHasMarker(std::string_view line, char c);
 // Toggles the error mark of every line that holds '[', '+' or '-' before a
 // hexadecimal digit.

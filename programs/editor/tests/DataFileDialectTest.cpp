@@ -91,17 +91,18 @@ void Fill(widgets::CTextBuffer& b, const std::vector<std::string>& lines)
 TEST(ErrorLines, MarkersBeforeAHexDigitMarkAndNavigationWraps)
 {
     widgets::CTextBuffer b(&DataFileDialect::Instance());
-    Fill(b, {"header", "+ 1A", "-- 12 comment", "[x] 3", "// [4]", "- zz", "", "row - f"});
+    Fill(b, {"header", "+ 1A", "-- 12 comment", "[x] 3", "// [4]", "- zz", "", "row - f",
+             "FILE NAME:   /tmp/u3-read-back.cmp", " FILE NAME: - 1"});
     editor::MarkErrorLines(b);
     std::vector<int> marked;
     for (int l = 0; l < b.GetLineCount(); ++l)
         if (b.GetLineFlags(l) & editor::kErrorLine)
             marked.push_back(l);
-    EXPECT_EQ(marked, (std::vector<int>{1, 3, 7}));
+    EXPECT_EQ(marked, (std::vector<int>{1, 3, 7, 9})) << "the report's name line is no difference";
     EXPECT_EQ(editor::FindNextErrorLine(b, 0), 1);
     EXPECT_EQ(editor::FindNextErrorLine(b, 1), 3) << "from an error line the search starts behind it";
-    EXPECT_EQ(editor::FindNextErrorLine(b, 7), 1) << "wraps round";
-    EXPECT_EQ(editor::FindPrevErrorLine(b, 1), 7) << "wraps round backwards";
+    EXPECT_EQ(editor::FindNextErrorLine(b, 9), 1) << "wraps round";
+    EXPECT_EQ(editor::FindPrevErrorLine(b, 1), 9) << "wraps round backwards";
     EXPECT_EQ(editor::FindPrevErrorLine(b, 5), 3);
 
     widgets::CTextBuffer none(&DataFileDialect::Instance());

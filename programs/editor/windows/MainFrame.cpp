@@ -353,6 +353,7 @@ void CMainFrame::DocumentModified(CTDoc* document)
     for (const auto& [frame, doc] : m_documents)
         if (doc.get() == document)
             frame->UpdateTitle();
+    UpdateTitle();
 }
 
 void CMainFrame::AddRecent(const std::string& path)
@@ -455,9 +456,18 @@ void CMainFrame::UpdateCommands()
     for (std::size_t i = 0; i < m_recent.size(); ++i)
         if (QAction* a = m_actions->Find(cmd::kRecentFile + static_cast<std::uint32_t>(i)))
             a->setEnabled(true);
-    setWindowTitle(QString::fromLatin1(kEditorTitle) +
-                   (document ? QStringLiteral(" - ") + widgets::PathToQt(document->GetTitle()) : QString()));
+    UpdateTitle();
     UpdatePanes();
+}
+
+// The active document's name, marked while it holds edits not saved.
+void CMainFrame::UpdateTitle()
+{
+    const CTDoc* document = DocumentOf(ActiveChild());
+    setWindowTitle(QString::fromLatin1(kEditorTitle) +
+                   (document ? QStringLiteral(" - ") + widgets::PathToQt(document->GetTitle()) + QStringLiteral("[*]")
+                             : QString()));
+    setWindowModified(document && document->IsModified());
 }
 
 void CMainFrame::UpdatePanes()

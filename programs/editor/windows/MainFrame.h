@@ -79,6 +79,7 @@ private:
     widgets::CSplitChildFrame* AddChild(std::shared_ptr<CTDoc> document);
     bool CanCloseChild(widgets::CSplitChildFrame& frame);
     void DocumentModified(CTDoc* document);
+    void UpdateTitle();
     void AddRecent(const std::string& path);
     void Compare();
     void HexEditor();

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <cstdio>
 #include <filesystem>
@@ -115,7 +116,8 @@ TEST(EditorFrame, StartsWithANewDocumentAndItsMenus)
 {
     Program p;
     ASSERT_TRUE(p.frame->Start(""));
-    EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("qorEditor Version 1.1 - Output1"));
+    EXPECT_EQ(p.frame->windowTitle(), QStringLiteral("qorEditor Version 1.1 - Output1[*]"));
+    EXPECT_FALSE(p.frame->isWindowModified());
     // The first window is maximised, not the sliver the hidden workspace gave it.
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.frame->ActiveChild()->isMaximized(); }, 2000));
     QApplication::processEvents();
@@ -151,6 +153,9 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     ASSERT_TRUE(p.frame->Start(path));
     ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QStringLiteral("X")));
     EXPECT_TRUE(p.frame->ActiveChild()->isWindowModified());
+    // The title the desktop shows marks the edit, and the save takes the mark.
+    ASSERT_TRUE(p.frame->windowHandle());
+    EXPECT_EQ(p.frame->windowHandle()->title(), QStringLiteral("qorEditor Version 1.1 - u3.jed*"));
     // A screen reader hears the file's window and the line edited, with the
     // caret after the letter typed.
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(p.View());
@@ -165,6 +170,7 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     expected.insert(expected.find("DESIGN NAME: u3") + 15, "X");
     EXPECT_EQ(ReadText(path), expected);
     EXPECT_FALSE(p.frame->ActiveChild()->isWindowModified());
+    EXPECT_EQ(p.frame->windowHandle()->title(), QStringLiteral("qorEditor Version 1.1 - u3.jed"));
 }
 
 // A JEDEC file in a read-only folder, edited by keys: Yes to "Save changes
@@ -218,7 +224,8 @@ TEST(EditorFrame, AComparisonOfAOneFuseChangeOpensItsReportAndF2ReachesTheErrorL
     changed[at] = changed[at] == '0' ? '1' : '0';
     const std::string a = p.Write("a.jed", p.u3);
     const std::string b = p.Write("b.jed", changed);
-    const std::string report = p.File("Report.out");
+    // The report's name holds hyphens and hex digits, as "read-back" does.
+    const std::string report = p.File("u3-read-back.out");
     shellqt::AnswerNext<editor::CCompareDlg> fill([&](editor::CCompareDlg& d) {
         d.findChild<QLineEdit*>(QStringLiteral("first"))->setText(widgets::PathToQt(a));
         d.findChild<QLineEdit*>(QStringLiteral("second"))->setText(widgets::PathToQt(b));
@@ -230,9 +237,18 @@ TEST(EditorFrame, AComparisonOfAOneFuseChangeOpensItsReportAndF2ReachesTheErrorL
     ASSERT_FALSE(p.host.boxes.empty());
     EXPECT_NE(p.host.boxes.back().find("are different."), std::string::npos) << p.host.boxes.back();
     ASSERT_TRUE(p.frame->ActiveChild());
-    EXPECT_EQ(p.frame->ActiveChild()->windowTitle(), QStringLiteral("Report.out[*]"));
+    EXPECT_EQ(p.frame->ActiveChild()->windowTitle(), QStringLiteral("u3-read-back.out[*]"));
     widgets::CTextBuffer* buffer = p.Editor().Buffer();
     ASSERT_GE(buffer->FirstLineWithMark(editor::kErrorLine), 0) << "the report keeps its error lines";
+    std::string marked;
+    int markedLines = 0;
+    for (int l = 0; l < buffer->GetLineCount(); ++l)
+        if (buffer->GetLineFlags(l) & editor::kErrorLine) {
+            marked += std::string(buffer->Line(l)) + "\n";
+            ++markedLines;
+        }
+    EXPECT_EQ(markedLines, 1) << "only the changed fuse's row:\n" << marked;
+    EXPECT_EQ(marked.find("FILE NAME:"), std::string::npos) << marked;
     p.View()->setFocus();
     QTest::keyClick(p.View(), Qt::Key_F2);
     const int line = p.Editor().GetCursorPos().line;
