@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include <algorithm>
+
 #include "widgets/models/WidgetHost.h"
 
 namespace widgets {
@@ -91,10 +93,25 @@ void PlacementKeeper::RestorePosition()
     ReloadPosition();
 }
 
+void CentreWindowOnScreen(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!window || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame's borders, where the window system has given them already.
+    const QSize borders = (window->frameGeometry().size() - window->size()).expandedTo(QSize(0, 0));
+    window->resize(window->size().boundedTo(area.size() - borders));
+    QRect place(QPoint(), window->frameGeometry().size().expandedTo(window->size()));
+    place.moveCenter(area.center());
+    window->move(std::max(place.left(), area.left()), std::max(place.top(), area.top()));
+}
+
 void PlacementKeeper::ReloadPosition()
 {
     QtPlacementWindow window(m_window);
-    m_position.Load(window, m_host, m_name, kSection);
+    if (m_position.Load(window, m_host, m_name, kSection) && !m_position.Restored() && m_centreWhenNew)
+        CentreWindowOnScreen(m_window);
 }
 
 bool PlacementKeeper::SavePosition()
@@ -107,6 +124,7 @@ CFrameWndEx::CFrameWndEx(WidgetHost& host, const std::string& name, QWidget* par
     : QMainWindow(parent), m_keeper(this, host, name)
 {
     m_keeper.Created();
+    m_keeper.CentreWhenNew();
 }
 
 CFrameWndEx::~CFrameWndEx()
@@ -131,6 +149,7 @@ CMDIFrameWndEx::CMDIFrameWndEx(WidgetHost& host, const std::string& name, QWidge
     : QMainWindow(parent), m_keeper(this, host, name)
 {
     m_keeper.Created();
+    m_keeper.CentreWhenNew();
 }
 
 CMDIFrameWndEx::~CMDIFrameWndEx()

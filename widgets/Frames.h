@@ -31,6 +31,10 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// Puts a top-level window in the middle of the primary screen's work area,
+// never larger than that area.
+void CentreWindowOnScreen(QWidget* window);
+
 // What every frame of the family shares: the placement record under the
 // window's name in profile section "Position", restored once at the first
 // show (or on request) and saved when the window goes.
@@ -41,6 +45,8 @@ public:
     {
     }
     void Created() { m_pending = true; }
+    // A main window with no record yet opens in the middle of the screen.
+    void CentreWhenNew() { m_centreWhenNew = true; }
     // The first real show restores; a hide before it leaves it pending.
     void Shown();
     void RestorePosition();
@@ -56,6 +62,7 @@ private:
     std::string m_name;
     CWindowPosition m_position;
     bool m_pending = false;
+    bool m_centreWhenNew = false;
 };
 
 // A frame window that keeps its place ("MainWnd" unless named).

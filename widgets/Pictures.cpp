@@ -261,7 +261,10 @@ void PaintGlyph(QPainter& p, char shape, const QColor& c, qreal s)
 // a window frame each get sharp pixels; disabled pictures are the style's.
 class PaintedIconEngine : public QIconEngine {
 public:
-    PaintedIconEngine(QSize base, std::function<void(QPainter&)> paint) : m_base(base), m_paint(std::move(paint)) {}
+    PaintedIconEngine(QSize base, std::function<void(QPainter&)> paint, QList<QSize> sizes = {})
+        : m_base(base), m_paint(std::move(paint)), m_sizes(sizes.isEmpty() ? QList<QSize>{base} : std::move(sizes))
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -296,12 +299,14 @@ public:
         m_cache[key] = picture;
         return picture;
     }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {m_base}; }
-    QIconEngine* clone() const override { return new PaintedIconEngine(m_base, m_paint); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return m_sizes; }
+    QIconEngine* clone() const override { return new PaintedIconEngine(m_base, m_paint, m_sizes); }
 
 private:
     QSize m_base;
     std::function<void(QPainter&)> m_paint;
+    // What a window frame or a desktop is offered; any other size is painted too.
+    QList<QSize> m_sizes;
     std::map<std::tuple<int, int, int>, QPixmap> m_cache;
 };
 
@@ -327,6 +332,14 @@ QPixmap PaintPicture(int w, int h, const std::function<void(QPainter&)>& paint, 
 QIcon PaintedIcon(int w, int h, std::function<void(QPainter&)> paint)
 {
     return QIcon(new PaintedIconEngine(QSize(w, h), std::move(paint)));
+}
+
+QIcon ProgramWindowIcon(int w, int h, std::function<void(QPainter&)> paint)
+{
+    QList<QSize> sizes;
+    for (const int side : kProgramIconSizes)
+        sizes.push_back(QSize(side, side));
+    return QIcon(new PaintedIconEngine(QSize(w, h), std::move(paint), sizes));
 }
 
 QPixmap GlyphPicture(const Glyph& glyph, int size, qreal ratio)

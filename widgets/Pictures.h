@@ -25,6 +25,11 @@ QPixmap PaintPicture(int w, int h, const std::function<void(QPainter&)>& paint, 
 // An icon that paints itself at whatever size and ratio a menu, tool bar or
 // window frame asks of it; `paint` draws in w x h coordinates.
 QIcon PaintedIcon(int w, int h, std::function<void(QPainter&)> paint);
+// A program's own picture for its windows: the same painting, offered to the
+// desktop at each of these sizes, so that the frame, the task bar and the
+// window switcher each get sharp pixels rather than a small picture scaled up.
+inline constexpr int kProgramIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+QIcon ProgramWindowIcon(int w, int h, std::function<void(QPainter&)> paint);
 
 // A command's glyph, size x size, as a picture and as an icon; null for none.
 QPixmap GlyphPicture(const Glyph& glyph, int size = 18, qreal ratio = 0);

@@ -6,6 +6,7 @@
 
 #include "stepper/FrameTables.h"
 #include "widgets/PaintedPictures.h"
+#include "widgets/Pictures.h"
 #include "widgets/models/TextEditor.h"
 
 namespace stepper {
@@ -174,17 +175,11 @@ QIcon CommonCommandIcon(std::uint32_t command)
 
 QIcon ProgramPicture(const QColor& colour)
 {
-    QIcon icon;
-    for (const qreal dpr : {1.0, 2.0, 4.0}) {
-        QPixmap pixmap = Canvas(dpr);
-        QPainter p(&pixmap);
+    return widgets::ProgramWindowIcon(16, 16, [colour](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         Page(p);
         Arrow(p, colour, 7, 4);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 } // namespace stepper

@@ -177,6 +177,7 @@ bool CWindowPosition::Load(PlacementWindow& window, WidgetHost& host, const std:
     // its place, as with no value at all.
     const std::optional<WindowPlacementRecord> stored =
         WindowPlacementRecord::FromHex(host.GetProfileString(section, entry, ""));
+    m_restored = stored.has_value();
     if (!stored)
         return true;
     m_saved = *stored;

@@ -80,9 +80,12 @@ public:
     void SetResOption(std::int32_t option) { m_resOption = option; }
     const WindowPlacementRecord& Saved() const { return m_saved; }
     const WindowPlacementRecord& Default() const { return m_default; }
+    // Whether the last Load found a record to restore.
+    bool Restored() const { return m_restored; }
 
 private:
     std::int32_t m_resOption = 0;
+    bool m_restored = false;
     WindowPlacementRecord m_saved;
     WindowPlacementRecord m_default;
     bool m_firstRestore = true;

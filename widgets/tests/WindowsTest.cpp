@@ -2,15 +2,18 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/PrivateTempDir.h"
@@ -58,6 +61,42 @@ TEST(Frames, AFrameClosedMovedOrMaximizedReopensInPlace)
     QApplication::processEvents();
     EXPECT_TRUE(third.isMaximized());
     EXPECT_EQ(third.normalGeometry(), QRect(120, 80, 640, 400));
+}
+
+// A main window's first start, with no place kept yet, is in the middle of
+// the screen's work area (and no larger than it), wherever it was made.
+TEST(Frames, AMainFrameWithNoPlaceKeptOpensInTheMiddleOfTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto centred = [&](const QWidget& w) {
+        return std::abs(w.frameGeometry().center().x() - area.center().x()) <= 1 &&
+               std::abs(w.frameGeometry().center().y() - area.center().y()) <= 1;
+    };
+    RecordingHost host;
+    {
+        widgets::CFrameWndEx frame(host);
+        frame.setGeometry(0, 0, 400, 300);
+        frame.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(centred(frame)) << frame.frameGeometry().x() << "," << frame.frameGeometry().y();
+        EXPECT_EQ(frame.size(), QSize(400, 300));
+    }
+
+    widgets::CMDIFrameWndEx mdi(host, "Frame");
+    mdi.setGeometry(0, 0, area.width() + 300, 200);
+    mdi.show();
+    mdi.RestorePosition();
+    QApplication::processEvents();
+    EXPECT_LE(mdi.width(), area.width());
+    EXPECT_GE(mdi.frameGeometry().left(), area.left());
+    EXPECT_TRUE(centred(mdi) || mdi.frameGeometry().left() == area.left());
+
+    // A dialog that keeps its place is not moved by a start without one.
+    widgets::CPlacementDialog dialog(host, "Options");
+    dialog.setGeometry(10, 20, 200, 100);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.geometry().topLeft(), QPoint(10, 20));
 }
 
 TEST(Frames, ChildFramesShareOnePlaceAndTheMdiFrameRestoresOnlyWhenAsked)

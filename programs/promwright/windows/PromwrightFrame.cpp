@@ -66,7 +66,8 @@ const char* const kTypes[] = {
 } // namespace
 
 CPromwrightFrame::CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& ui, widgets::WidgetHost& host)
-    : m_core(core), m_ui(ui), m_host(host), m_actions(new widgets::CommandActions(this)), m_find(new CFindDlg(this))
+    : widgets::CFrameWndEx(host), m_core(core), m_ui(ui), m_host(host), m_actions(new widgets::CommandActions(this)),
+      m_find(new CFindDlg(this))
 {
     setObjectName(QStringLiteral("PromwrightMainWindow"));
     setWindowTitle(QString::fromLatin1(PromwrightMainWindow::GetTitle()));
@@ -779,6 +780,7 @@ void CPromwrightFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_core.DeleteGenerator();
+    widgets::CFrameWndEx::closeEvent(event);
     event->accept();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QFont>
-#include <QMainWindow>
 #include <QPointer>
 
 #include <atomic>
 #include <cstdint>
 #include <thread>
+
+#include "widgets/Frames.h"
 
 class PromwrightMainWindow;
 class CSettings;
@@ -35,8 +36,9 @@ class QtPromwrightUi;
 // Promwright's main window: the workspace of document windows, the file
 // list that is also the settings tree, the status window, the output type
 // and the commands. The program's state stays in PromwrightMainWindow;
-// Generate runs on a worker with the tree and the files disabled.
-class CPromwrightFrame : public QMainWindow {
+// Generate runs on a worker with the tree and the files disabled. It opens
+// where it was closed, or in the middle of the screen the first time.
+class CPromwrightFrame : public widgets::CFrameWndEx {
     Q_OBJECT
 public:
     // The commands of the one table.

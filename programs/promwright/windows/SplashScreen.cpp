@@ -53,7 +53,7 @@ QPixmap PromwrightPicture(int w, int h)
 
 QIcon PromwrightIcon()
 {
-    return widgets::PaintedIcon(16, 16, [](QPainter& g) {
+    return widgets::ProgramWindowIcon(16, 16, [](QPainter& g) {
         g.setRenderHint(QPainter::Antialiasing);
         g.setPen(QPen(QColor(16, 40, 96), 1));
         for (int i = 0; i < 3; ++i) {

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMdiArea>
@@ -18,10 +20,12 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +46,7 @@
 #include "rules/ConverterRunner.h"
 #include "widgets/FilePasswordDialog.h"
 #include "widgets/Menus.h"
+#include "widgets/Pictures.h"
 #include "widgets/TextView.h"
 #include "widgets/tests/DesktopStandIn.h"
 
@@ -1042,4 +1047,29 @@ TEST_F(Frame, TheToolBarsAndTheirMenuAndThePositionOfTheCursorInTheStatusBar)
         frame.FileList()->setCurrentItem(frame.FileList()->topLevelItem(1));
         EXPECT_FALSE(frame.PositionLabel()->isVisible());
     });
+}
+
+// The first start opens in the middle of the screen, no larger than it; the
+// next one where the window was closed. The window's picture is offered at
+// every size a desktop asks, not only at 16 pixels.
+TEST_F(Frame, TheWindowOpensCentredThenWhereItWasClosedWithAnIconForEverySize)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        // As small as the screen, where the window's least size allows, and
+        // in its middle as far as it fits.
+        const QRect at = frame.frameGeometry();
+        const QSize least = frame.layout()->totalMinimumSize().expandedTo(frame.minimumSizeHint());
+        EXPECT_LE(at.width(), std::max(area.width(), least.width()));
+        EXPECT_LE(at.height(), std::max(area.height(), least.height()));
+        EXPECT_LE(std::abs(at.left() - std::max(area.left(), area.center().x() - at.width() / 2)), 1) << at.left();
+        EXPECT_LE(std::abs(at.top() - std::max(area.top(), area.center().y() - at.height() / 2)), 1) << at.top();
+        for (const int side : widgets::kProgramIconSizes)
+            EXPECT_TRUE(frame.windowIcon().availableSizes().contains(QSize(side, side))) << side;
+        EXPECT_EQ(frame.windowIcon().pixmap(QSize(64, 64), 1.0).size(), QSize(64, 64));
+        frame.setGeometry(20, 30, 500, 400);
+        QApplication::processEvents();
+        frame.close();
+    });
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) { EXPECT_EQ(frame.geometry(), QRect(20, 30, 500, 400)); });
 }

@@ -51,6 +51,8 @@
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 #include "staplrunner/StaplProgram.h"
+#include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "stepper/windows/tests/FrameLooks.h"
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/BiSplitterWnd.h"
 #include "widgets/DescView.h"
@@ -123,6 +125,21 @@ struct Program {
     int saveAnswer = 0;
     std::string chosen;
 };
+
+// The first start is in the middle of the screen, with the program's
+// picture at every size a desktop asks; Help > About shows every value whole.
+TEST(StaplFrame, OpensCentredWithItsPictureAndAboutShowsEveryValueWhole)
+{
+    Program p;
+    steppertest::ExpectCentredWithEveryIconSize(*p.frame);
+    shellqt::AnswerNext<QDialog> about([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("AboutDialog"));
+        steppertest::ExpectEveryValueWhole(d);
+        d.accept();
+    });
+    p.Action(cmd::kAbout)->trigger();
+    EXPECT_TRUE(about.seen);
+}
 
 TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
 {

@@ -42,6 +42,7 @@
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "stepper/windows/tests/FrameLooks.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
@@ -161,6 +162,21 @@ struct Program {
     std::vector<std::string> shown;
     std::string chosen;
 };
+
+// The first start is in the middle of the screen, with the program's
+// picture at every size a desktop asks; Help > About shows every value whole.
+TEST(SvfFrame, OpensCentredWithItsPictureAndAboutShowsEveryValueWhole)
+{
+    Program p;
+    steppertest::ExpectCentredWithEveryIconSize(*p.frame);
+    shellqt::AnswerNext<QDialog> about([](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("AboutDialog"));
+        steppertest::ExpectEveryValueWhole(d);
+        d.accept();
+    });
+    p.Action(cmd::kAbout)->trigger();
+    EXPECT_TRUE(about.seen);
+}
 
 TEST(SvfFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
 {

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QMdiSubWindow>
-#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
@@ -86,20 +85,7 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     UpdateCommands();
     statusBar()->showMessage(QStringLiteral("Ready"));
     resize(1000, 700);
-    CentreOnScreen();
-}
-
-void CMainFrame::CentreOnScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // Never larger than the screen, whose middle it takes.
-    resize(size().boundedTo(area.size()));
-    QRect place(QPoint(), frameGeometry().size().expandedTo(size()));
-    place.moveCenter(area.center());
-    move(std::max(place.left(), area.left()), std::max(place.top(), area.top()));
+    widgets::CentreWindowOnScreen(this);
 }
 
 CMainFrame::~CMainFrame()

@@ -94,7 +94,6 @@ private:
     void MirrorChainWindow(CChildFrame* child);
     bool ProgramPresent(std::uint32_t id) const;
     // Placed in the middle of the screen until the stored place is put back.
-    void CentreOnScreen();
     // Scan Chain and Scan Mixed Chain open a chain window that scans.
     void OpenScanWindow(std::uint32_t id);
 
