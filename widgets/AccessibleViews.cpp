@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "widgets/BitGridCtrl.h"
+#include "widgets/DialogParts.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/HexEditCtrl.h"
 #include "widgets/PaintedControls.h"
@@ -699,6 +700,22 @@ public:
     }
 };
 
+// A signal light: an indicator whose value is its colour and whether it is
+// lit; what the colour means, its owner says in the description.
+class LampFace : public QAccessibleWidget {
+public:
+    explicit LampFace(CLed* lamp) : QAccessibleWidget(lamp, QAccessible::Indicator) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return CLed::StateText(Lamp()->m_nColour, Lamp()->m_nState);
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    CLed* Lamp() const { return static_cast<CLed*>(widget()); }
+};
+
 // Asked for each class of an object from its own up: the first of ours
 // that the object is answers.
 QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
@@ -715,6 +732,8 @@ QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
         return new DiagnosticTable(static_cast<CDiagnostic*>(object));
     if (key == QLatin1String("widgets::CBsdl"))
         return new PinGridTable(static_cast<CBsdl*>(object));
+    if (key == QLatin1String("widgets::CLed"))
+        return new LampFace(static_cast<CLed*>(object));
     if (key == QLatin1String("widgets::CFadeWnd"))
         return new FadeFace(static_cast<QWidget*>(object));
     return nullptr;

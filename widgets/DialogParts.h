@@ -65,11 +65,15 @@ public:
     bool m_bFlashing = false;
     QSize sizeHint() const override { return {16, 16}; }
     static QPixmap Picture(int colour, int state, int shape);
+    // What a screen reader hears of the light: "Green, lit", "Red, dark",
+    // "Greyed". Its name is the owner's (what the light stands for).
+    static QString StateText(int colour, int state);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void Changed();
     QTimer m_flash;
     int m_savedState = 1;
     bool m_endDark = false;
