@@ -315,7 +315,13 @@ std::vector<std::string> ChooseManyFiles(QWidget* parent, const std::string& tit
     return chosen;
 }
 
-CProportionBar::CProportionBar(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+CProportionBar::CProportionBar(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    InstallAccessibleViews();
+}
+
+CChildWndBase::CChildWndBase(QWidget* parent) : QWidget(parent) { InstallAccessibleViews(); }
 
 int CProportionBar::Extent() const { return (m_style & Vertical) ? height() : width(); }
 

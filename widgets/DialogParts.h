@@ -95,7 +95,7 @@ protected:
 class CChildWndBase : public QWidget {
     Q_OBJECT
 public:
-    explicit CChildWndBase(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit CChildWndBase(QWidget* parent = nullptr);
     void Draw(QPainter& p) const;
 
 protected:

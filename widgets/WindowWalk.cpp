@@ -116,6 +116,9 @@ bool Internal(const QWidget* w)
     if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
         qobject_cast<const QTabBar*>(p))
         return true;
+    // A table's corner button.
+    if (qobject_cast<const QAbstractItemView*>(p) && qobject_cast<const QAbstractButton*>(w))
+        return true;
     for (const QWidget* a = p; a && !a->isWindow(); a = a->parentWidget())
         if (a->focusProxy() == w)
             return true;

@@ -539,6 +539,7 @@ CFPGALoader_Hardware::CFPGALoader_Hardware(tarkon::ShellContext& context, FpgaLo
     right->addWidget(m_symbolLabel);
     m_symbol = new QLabel(this);
     m_symbol->setObjectName(QStringLiteral("logicSymbol"));
+    m_symbol->setAccessibleName(QStringLiteral("Logic symbol of the flash device"));
     m_symbol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     right->addWidget(m_symbol);
     right->addWidget(m_grid2);
