@@ -8,13 +8,17 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <functional>
 
 #include "widgets/BitGridCtrl.h"
+#include "widgets/Controls.h"
+#include "widgets/DialogParts.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/HexEditCtrl.h"
 #include "widgets/PaintedControls.h"
 #include "widgets/PinGrid.h"
 #include "widgets/QtText.h"
+#include "widgets/StatusControls.h"
 #include "widgets/TextView.h"
 
 namespace widgets {
@@ -699,6 +703,62 @@ public:
     }
 };
 
+// A painted control that shows one thing (a lamp, a counter, a progress, a
+// link, an etched line): its role, what it shows as its value, and a name
+// of its own where the control carries one (a link's text); else the
+// owner's name.
+class ShownFace : public QAccessibleWidget {
+public:
+    using Text = std::function<QString(const QWidget*)>;
+    ShownFace(QWidget* w, QAccessible::Role role, Text value, Text name = {})
+        : QAccessibleWidget(w, role), m_value(std::move(value)), m_name(std::move(name))
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value && m_value)
+            return m_value(widget());
+        QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty() && m_name)
+            return m_name(widget());
+        return own;
+    }
+
+private:
+    Text m_value, m_name;
+};
+
+QAccessibleInterface* ShownFactory(const QString& key, QWidget* w)
+{
+    using T = const QWidget*;
+    if (key == QLatin1String("widgets::CLed"))
+        return new ShownFace(w, QAccessible::Indicator, [](T l) {
+            auto* lamp = static_cast<const CLed*>(l);
+            return CLed::StateText(lamp->m_nColour, lamp->m_nState);
+        });
+    if (key == QLatin1String("widgets::CDigitDisplay"))
+        return new ShownFace(w, QAccessible::StaticText,
+                             [](T d) { return QString::number(static_cast<const CDigitDisplay*>(d)->Value()); });
+    if (key == QLatin1String("widgets::CPercentProgressCtrl"))
+        return new ShownFace(w, QAccessible::ProgressBar,
+                             [](T b) { return ToQt(static_cast<const CPercentProgressCtrl*>(b)->ShownText()); });
+    if (key == QLatin1String("widgets::CTextProgressCtrl"))
+        return new ShownFace(w, QAccessible::StaticText,
+                             [](T b) { return ToQt(static_cast<const CTextProgressCtrl*>(b)->Text()); });
+    if (key == QLatin1String("widgets::CBusyProgressCtrl"))
+        return new ShownFace(w, QAccessible::ProgressBar, [](T b) {
+            return static_cast<const CBusyProgressCtrl*>(b)->IsRunning() ? QStringLiteral("Busy") : QString();
+        });
+    if (key == QLatin1String("widgets::CProportionBar"))
+        return new ShownFace(w, QAccessible::Chart, {});
+    if (key == QLatin1String("widgets::CHyperLink"))
+        return new ShownFace(w, QAccessible::Link, {},
+                             [](T l) { return ToQt(static_cast<const CHyperLink*>(l)->Text()); });
+    if (key == QLatin1String("widgets::CChildWndBase"))
+        return new ShownFace(w, QAccessible::Separator, {});
+    return nullptr;
+}
+
 // Asked for each class of an object from its own up: the first of ours
 // that the object is answers.
 QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
@@ -715,6 +775,8 @@ QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
         return new DiagnosticTable(static_cast<CDiagnostic*>(object));
     if (key == QLatin1String("widgets::CBsdl"))
         return new PinGridTable(static_cast<CBsdl*>(object));
+    if (QAccessibleInterface* shown = ShownFactory(key, static_cast<QWidget*>(object)))
+        return shown;
     if (key == QLatin1String("widgets::CFadeWnd"))
         return new FadeFace(static_cast<QWidget*>(object));
     return nullptr;

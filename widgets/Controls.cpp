@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 #include "widgets/models/WidgetHost.h"
@@ -265,6 +266,7 @@ CHyperLink::CHyperLink(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hyperlink"));
     setMouseTracking(true);
+    InstallAccessibleViews();
     setAttribute(Qt::WA_Hover);
     m_textColour = QColor(0, 0, 255);
     m_hoverColour = QColor(255, 0, 0);

@@ -1,5 +1,6 @@
 #include "widgets/DialogParts.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/QtText.h"
 
 namespace widgets {
@@ -64,12 +66,31 @@ void CDropMenuButton::SetImage(const QPixmap& picture)
 CLed::CLed(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(16, 16);
+    InstallAccessibleViews();
     m_flash.setSingleShot(true);
     connect(&m_flash, &QTimer::timeout, this, [this] {
         m_bFlashing = false;
         m_nState = m_endDark ? 1 : m_savedState;
-        update();
+        Changed();
     });
+}
+
+QString CLed::StateText(int colour, int state)
+{
+    static const char* const names[] = {"Red", "Green", "Yellow", "Blue"};
+    if (state == 2)
+        return QStringLiteral("Greyed");
+    return QString::fromLatin1(names[std::clamp(colour / 16, 0, 3)]) +
+           (state == 0 ? QStringLiteral(", lit") : QStringLiteral(", dark"));
+}
+
+void CLed::Changed()
+{
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, StateText(m_nColour, m_nState));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QPixmap CLed::Picture(int colour, int state, int shape)
@@ -102,7 +123,7 @@ void CLed::SetLed(int colour, int state, int shape)
     m_nColour = colour;
     m_nState = state;
     m_nShape = shape;
-    update();
+    Changed();
 }
 
 void CLed::Ping(int ms)
@@ -112,7 +133,7 @@ void CLed::Ping(int ms)
     m_bFlashing = true;
     m_endDark = false;
     m_nState = 0;
-    update();
+    Changed();
     m_flash.start(ms);
 }
 
@@ -122,7 +143,7 @@ void CLed::Flash(int ms)
     m_bFlashing = true;
     m_endDark = true;
     m_nState = 0;
-    update();
+    Changed();
     m_flash.start(ms);
 }
 
@@ -294,7 +315,13 @@ std::vector<std::string> ChooseManyFiles(QWidget* parent, const std::string& tit
     return chosen;
 }
 
-CProportionBar::CProportionBar(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+CProportionBar::CProportionBar(QWidget* parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    InstallAccessibleViews();
+}
+
+CChildWndBase::CChildWndBase(QWidget* parent) : QWidget(parent) { InstallAccessibleViews(); }
 
 int CProportionBar::Extent() const { return (m_style & Vertical) ? height() : width(); }
 

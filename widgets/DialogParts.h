@@ -65,11 +65,15 @@ public:
     bool m_bFlashing = false;
     QSize sizeHint() const override { return {16, 16}; }
     static QPixmap Picture(int colour, int state, int shape);
+    // What a screen reader hears of the light: "Green, lit", "Red, dark",
+    // "Greyed". Its name is the owner's (what the light stands for).
+    static QString StateText(int colour, int state);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void Changed();
     QTimer m_flash;
     int m_savedState = 1;
     bool m_endDark = false;
@@ -91,7 +95,7 @@ protected:
 class CChildWndBase : public QWidget {
     Q_OBJECT
 public:
-    explicit CChildWndBase(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit CChildWndBase(QWidget* parent = nullptr);
     void Draw(QPainter& p) const;
 
 protected:

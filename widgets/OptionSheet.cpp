@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "widgets/HelpKeys.h"
 #include "widgets/Lists.h"
 #include "widgets/QtText.h"
 
@@ -145,6 +146,8 @@ void COptionSheet::Build()
     SetActivePage(m_firstPage);
     SetModified(false);
 }
+
+void COptionSheet::OnHelp() { ShowHelp(this); }
 
 int COptionSheet::exec()
 {

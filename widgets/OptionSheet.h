@@ -58,7 +58,8 @@ protected:
     virtual void OnBack();
     virtual void OnNext();
     virtual void OnFinish();
-    virtual void OnHelp() {}
+    // The sheet's page, or the program's, as F1 opens it.
+    virtual void OnHelp();
     // Builds the window on the first run: list, pages and buttons.
     void Build();
 

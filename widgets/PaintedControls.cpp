@@ -36,6 +36,7 @@ CMemoryDC::~CMemoryDC()
 CBusyProgressCtrl::CBusyProgressCtrl(QWidget* parent, int segments) : QWidget(parent)
 {
     m_model.SetSegments(segments);
+    InstallAccessibleViews();
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &CBusyProgressCtrl::Step);
 }
@@ -86,6 +87,7 @@ void CBusyProgressCtrl::paintEvent(QPaintEvent*)
 CPercentProgressCtrl::CPercentProgressCtrl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallAccessibleViews();
 }
 
 int CPercentProgressCtrl::SetPos(int pos)
@@ -171,6 +173,7 @@ void CPercentProgressCtrl::paintEvent(QPaintEvent*)
 CTextProgressCtrl::CTextProgressCtrl(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    InstallAccessibleViews();
 }
 
 void CTextProgressCtrl::SetRange(float min, float max)

@@ -36,6 +36,7 @@ CProgressWnd::CProgressWnd(WidgetHost& host, QWidget* parent, const std::string&
     m_text->setTextFormat(Qt::PlainText);
     m_text->setMinimumWidth(370);
     m_bar->setObjectName(QStringLiteral("progressBar"));
+    m_bar->setAccessibleName(QStringLiteral("Progress"));
     m_bar->setTextVisible(false);
     m_bar->setRange(0, 100);
     m_cancel->setObjectName(QStringLiteral("cancel"));

@@ -5,6 +5,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/PaintedPictures.h"
 #include "widgets/models/SevenSegment.h"
 
@@ -125,6 +126,7 @@ void CColorButton::paintEvent(QPaintEvent*)
 CDigitDisplay::CDigitDisplay(QWidget* parent) : QWidget(parent)
 {
     SetBitmap(DigitStrip(kStripDigitWidth, kStripDigitHeight, devicePixelRatioF()), 2);
+    InstallAccessibleViews();
 }
 
 bool CDigitDisplay::SetBitmap(const QPixmap& strip, int digits)

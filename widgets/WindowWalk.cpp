@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
@@ -15,11 +16,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLCDNumber>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -112,6 +115,9 @@ bool Internal(const QWidget* w)
         return false;
     if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p) ||
         qobject_cast<const QTabBar*>(p))
+        return true;
+    // A table's corner button.
+    if (qobject_cast<const QAbstractItemView*>(p) && qobject_cast<const QAbstractButton*>(w))
         return true;
     for (const QWidget* a = p; a && !a->isWindow(); a = a->parentWidget())
         if (a->focusProxy() == w)
@@ -341,13 +347,18 @@ private:
         }
     }
 
-    // Each control in the tab order reaches a screen reader by its name,
-    // and a view by its role and its text or cells.
+    // Every control reaches a screen reader by its name, and a view by its
+    // role and its text or cells. The focus never comes to a lamp, a value
+    // shown in a label or a progress bar, but the reader walks over them
+    // with the rest of the window.
     void Accessible(QWidget& w)
     {
         // A control that hands its focus on is heard through the one it
         // hands it to.
-        if (!(w.focusPolicy() & Qt::TabFocus) || w.focusProxy() || Internal(&w))
+        if (w.focusProxy() || Internal(&w))
+            return;
+        const bool focus = (w.focusPolicy() & Qt::TabFocus) != 0;
+        if (!focus && !Shows(w))
             return;
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&w);
         if (!face) {
@@ -359,6 +370,8 @@ private:
             Add(Describe(&w), QStringLiteral("no accessible role"));
             return;
         }
+        if (!focus && !Told(role))
+            return;
         const bool view = role == QAccessible::EditableText || role == QAccessible::Document ||
                           role == QAccessible::Table || role == QAccessible::Tree || role == QAccessible::List ||
                           role == QAccessible::TreeItem;
@@ -375,6 +388,57 @@ private:
         }
         if (face->text(QAccessible::Name).isEmpty())
             Add(Describe(&w), QStringLiteral("no accessible name"));
+        // A lamp says what it shows, not only what it is.
+        if (role == QAccessible::Indicator && face->text(QAccessible::Description).isEmpty() &&
+            face->text(QAccessible::Value).isEmpty())
+            Add(Describe(&w), QStringLiteral("no accessible state"));
+    }
+
+    // Whether a control the focus does not reach shows the user something:
+    // a label's text or picture, or a leaf that paints itself. Plain
+    // containers (a frame, a page, a box of controls) only hold others.
+    static bool Shows(const QWidget& w)
+    {
+        if (auto* label = qobject_cast<const QLabel*>(&w))
+            return !label->text().isEmpty() || !label->pixmap().isNull();
+        if (qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const QAbstractSlider*>(&w) ||
+            qobject_cast<const QProgressBar*>(&w) || qobject_cast<const QLCDNumber*>(&w))
+            return true;
+        // Qt's other kinds are containers or parts of one (a splitter's
+        // handle, a tool bar's line, a size grip).
+        if (w.metaObject()->className()[0] == 'Q')
+            return false;
+        // A widget of the program's own kind with nothing inside paints itself.
+        for (const QObject* child : w.children())
+            if (auto* cw = qobject_cast<const QWidget*>(child); cw && !cw->isWindow())
+                return false;
+        return true;
+    }
+
+    // The roles a reader reads out without the focus on them; bars, panes
+    // and lines it passes over.
+    static bool Told(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::ScrollBar:
+        case QAccessible::Separator:
+        case QAccessible::Splitter:
+        case QAccessible::Grip:
+        case QAccessible::Pane:
+        case QAccessible::Grouping:
+        case QAccessible::Border:
+        case QAccessible::Whitespace:
+        case QAccessible::ToolBar:
+        case QAccessible::StatusBar:
+        case QAccessible::MenuBar:
+        case QAccessible::Window:
+        case QAccessible::Dialog:
+        case QAccessible::PageTabList:
+        case QAccessible::PropertyPage:
+            return false;
+        default:
+            return true;
+        }
     }
 
     void Icon()

@@ -107,6 +107,7 @@ CManualTAPDlg::CManualTAPDlg(ManualTapSetup setup, QWidget* parent) : QDialog(pa
     cableRow->addWidget(new QLabel(QStringLiteral("Cable Status")));
     m_led = new widgets::CLed;
     m_led->setObjectName(QStringLiteral("cableStatus"));
+    m_led->setAccessibleName(QStringLiteral("Cable Status"));
     cableRow->addWidget(m_led);
     cableRow->addStretch();
     right->addLayout(cableRow);

@@ -57,11 +57,13 @@ CRunOutputDlg::CRunOutputDlg(const QString& title, int firstStateId, QWidget* si
     for (int i = 0; i < 5; ++i) {
         p->addWidget(new QLabel(QString::fromLatin1(pinLabels[i])), i, 0);
         p->addWidget(m_digits[i], i, 1);
+        m_digits[i]->setAccessibleName(QString::fromLatin1(pinLabels[i]));
     }
     topLayout->addWidget(pins, 0, 0, 2, 1);
     auto* pulses = new QGroupBox(QStringLiteral("Runtest Clock Pulses"));
     auto* pl = new QHBoxLayout(pulses);
     pl->addWidget(m_digits[kPulses]);
+    m_digits[kPulses]->setAccessibleName(QStringLiteral("Runtest Clock Pulses (ms)"));
     pl->addWidget(new QLabel(QStringLiteral("(ms)")));
     topLayout->addWidget(pulses, 0, 1);
     auto* data = new QGroupBox(QStringLiteral("Data Register "));
@@ -72,6 +74,9 @@ CRunOutputDlg::CRunOutputDlg(const QString& title, int firstStateId, QWidget* si
     d->addWidget(m_digits[kExpected], 1, 1);
     d->addWidget(new QLabel(QStringLiteral("TDO Actual Bit Value")), 2, 0);
     d->addWidget(m_digits[kActual], 2, 1);
+    m_digits[kBitNumber]->setAccessibleName(QStringLiteral("Bits Number"));
+    m_digits[kExpected]->setAccessibleName(QStringLiteral("TDO Expected Bit Value"));
+    m_digits[kActual]->setAccessibleName(QStringLiteral("TDO Actual Bit Value"));
     topLayout->addWidget(data, 1, 1);
     auto* stateRow = new QHBoxLayout;
     auto* stateLabel = new QLabel(QStringLiteral("&JTAG State:"));

@@ -23,6 +23,7 @@
 #include "stepper/windows/LogFileOptionsDialog.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/Frames.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
@@ -87,6 +88,10 @@ CStepperFrame::CStepperFrame(StepperContext& context, widgets::WidgetHost& host,
 
     viewFile = [](const std::string& path) { return rules::StartProcess("xdg-open", {path}, std::string()) > 0; };
     openUrl = [this](const QUrl& url) { widgets::OpenWithDesktop(m_host, widgets::PathFromQt(url.toLocalFile())); };
+    // The help keys in the program's dialogs open the page as Help does.
+    widgets::InstallHelpKeys(
+        this, [this] { return HelpPagePath(m_context.program, m_context.ProgramDirectory); },
+        [this](const std::string& page) { openUrl(QUrl::fromLocalFile(widgets::PathToQt(page))); });
     const QString name = QString::fromLatin1(m_spec.name);
     askSave = [this, name](const std::string& question) {
         const auto answer = QMessageBox::question(this, name, widgets::ToQt(question),

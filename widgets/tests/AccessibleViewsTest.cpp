@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "widgets/BitGridCtrl.h"
+#include "widgets/Controls.h"
+#include "widgets/DialogParts.h"
 #include "widgets/DiagnosticGrid.h"
 #include "widgets/HexEditCtrl.h"
 #include "widgets/PaintedControls.h"
 #include "widgets/PinGrid.h"
+#include "widgets/StatusControls.h"
 #include "widgets/TextView.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextBuffer.h"
@@ -310,6 +313,47 @@ TEST(AccessibleViews, TheFadeOverABusyWindowIsHeardAsThatWindowBusy)
     EXPECT_EQ(face->role(), QAccessible::Animation);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Chain (busy)"));
     EXPECT_TRUE(face->state().busy);
+}
+
+// The painted controls that show one thing are heard by their role, a
+// name (the owner's, or a link's own text) and what they show.
+TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
+{
+    widgets::CDigitDisplay counter;
+    counter.SetValue(42);
+    counter.setAccessibleName(QStringLiteral("Pass counter"));
+    widgets::CPercentProgressCtrl bar;
+    bar.SetPos(30);
+    widgets::CHyperLink link;
+    link.SetText("support@brenvok.example");
+    widgets::CChildWndBase line;
+    widgets::CBusyProgressCtrl busy;
+    busy.setAccessibleName(QStringLiteral("Working"));
+    busy.Start();
+    const struct {
+        QWidget* control;
+        QAccessible::Role role;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {&counter, QAccessible::StaticText, "Pass counter", "42"},
+        {&bar, QAccessible::ProgressBar, "", "30%"},
+        {&link, QAccessible::Link, "support@brenvok.example", ""},
+        {&line, QAccessible::Separator, "", ""},
+        {&busy, QAccessible::ProgressBar, "Working", "Busy"},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(face, nullptr);
+        SCOPED_TRACE(c.control->metaObject()->className());
+        EXPECT_EQ(face->role(), c.role);
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name);
+        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), c.value);
+    }
+    // The owner's name comes before the link's text.
+    link.setAccessibleName(QStringLiteral("Mail to support"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&link)->text(QAccessible::Name), QStringLiteral("Mail to support"));
+    busy.Stop();
 }
 
 } // namespace

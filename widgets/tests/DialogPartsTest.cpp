@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -142,6 +143,33 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
     key.SetBkColor(Qt::white);
     EXPECT_EQ(key.palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(key.palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+// A screen reader hears a lamp as an indicator: the owner's name, and its
+// colour and whether it is lit as its value, following each change.
+TEST(DialogParts, ALampTellsAScreenReaderItsNameAndWhatItShows)
+{
+    CLed led;
+    led.setAccessibleName(QStringLiteral("Vcc (ON)"));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&led);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Indicator);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Vcc (ON)"));
+    const struct {
+        int colour, state;
+        const char* heard;
+    } cases[] = {{0, 0, "Red, lit"}, {16, 1, "Green, dark"}, {32, 0, "Yellow, lit"}, {48, 1, "Blue, dark"},
+                 {16, 2, "Greyed"}};
+    for (const auto& c : cases) {
+        led.SetLed(c.colour, c.state, 0);
+        EXPECT_EQ(face->text(QAccessible::Value).toStdString(), c.heard);
+    }
+    // A flash is heard while it lasts.
+    led.SetLed(16, 1, 0);
+    led.Ping(30);
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("Green, lit"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !led.m_bFlashing; }, 1000));
+    EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("Green, dark"));
 }
 
 struct SectionDialog {

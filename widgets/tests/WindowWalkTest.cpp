@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -19,7 +20,13 @@
 
 #include <functional>
 
+#include "widgets/DialogParts.h"
 #include "widgets/WindowWalk.h"
+
+// A control of the program's own that paints what it shows.
+class Painting : public QWidget {
+    Q_OBJECT
+};
 
 namespace {
 
@@ -199,6 +206,41 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
              f.dialog.layout()->addWidget(painted);
          },
          "Device: QWidget 'grid': no accessible role"},
+        // The focus never reaches a lamp, a picture or a value, but a
+        // screen reader reads them with the rest.
+        {"lamp without a name", [](Form& f) { f.dialog.layout()->addWidget(new widgets::CLed); },
+         "Device: widgets::CLed: no accessible name"},
+        {"lamp named as its caption",
+         [](Form& f) {
+             auto* lamp = new widgets::CLed;
+             lamp->setAccessibleName(QStringLiteral("STATUS"));
+             f.dialog.layout()->addWidget(lamp);
+         },
+         nullptr},
+        {"picture without a name",
+         [](Form& f) {
+             auto* picture = new QLabel;
+             picture->setPixmap(Painted(Qt::darkGreen).pixmap(16, 16));
+             f.dialog.layout()->addWidget(picture);
+         },
+         "Device: QLabel: no accessible name"},
+        {"value shown in a label and a progress bar",
+         [](Form& f) {
+             f.dialog.layout()->addWidget(new QLabel(QStringLiteral("PASS")));
+             auto* bar = new QProgressBar;
+             bar->setAccessibleName(QStringLiteral("Progress"));
+             f.dialog.layout()->addWidget(bar);
+         },
+         nullptr},
+        {"progress bar without a name", [](Form& f) { f.dialog.layout()->addWidget(new QProgressBar); },
+         "Device: QProgressBar: no accessible name"},
+        {"painted control of the program's own without a role",
+         [](Form& f) {
+             auto* painted = new Painting;
+             painted->setMinimumSize(40, 20);
+             f.dialog.layout()->addWidget(painted);
+         },
+         "Device: Painting: no accessible role"},
     };
     for (const Spoiled& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,3 +340,5 @@ TEST_F(WindowWalk, MenuItemsShareNoLetterInTheirMenu)
 }
 
 } // namespace
+
+#include "WindowWalkTest.moc"

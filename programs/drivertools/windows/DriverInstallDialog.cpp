@@ -24,6 +24,7 @@ CDriverInstallDlg::CDriverInstallDlg(DriverPlaces places, QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* picture = new QLabel(this);
     picture->setPixmap(DriverInstallerPicture());
+    picture->setAccessibleName(QStringLiteral("Driver installer"));
     top->addWidget(picture, 0, Qt::AlignTop);
 
     auto* options = new QVBoxLayout;

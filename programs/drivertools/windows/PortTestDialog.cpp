@@ -109,10 +109,11 @@ QLineEdit* CPortTestDlg::Field(int id, int widthChars)
     return edit;
 }
 
-widgets::CLed* CPortTestDlg::Lamp(int id)
+widgets::CLed* CPortTestDlg::Lamp(int id, const QString& name)
 {
     auto* led = new widgets::CLed(this);
     led->setObjectName(QStringLiteral("lamp") + QString::number(id));
+    led->setAccessibleName(name);
     m_lamps[id] = led;
     return led;
 }
@@ -129,7 +130,7 @@ QWidget* CPortTestDlg::PcSettings()
     };
     row(0, QStringLiteral("PC OS:"), 1046, 24);
     row(1, QStringLiteral("Parallel Port Driver Installed:"), 1031, 6);
-    grid->addWidget(Lamp(1126), 1, 2);
+    grid->addWidget(Lamp(1126, QStringLiteral("Parallel Port Driver Installed")), 1, 2);
     row(2, QStringLiteral("LPT Mode:"), 1072, 10);
     row(3, QStringLiteral("ECP Support:"), 1049, 6);
     row(4, QStringLiteral("Fast/FIFO:"), 1044, 6);
@@ -143,7 +144,7 @@ QWidget* CPortTestDlg::PcSettings()
     } lamps[] = {{1113, "0x378"}, {1114, "0x278"}, {1125, "0x3BC"}, {1129, "None"}, {1135, "Custom"}};
     int column = 0;
     for (const auto& l : lamps) {
-        portGrid->addWidget(Lamp(l.lamp), 0, column++);
+        portGrid->addWidget(Lamp(l.lamp, QStringLiteral("Active Port ") + QString::fromLatin1(l.text)), 0, column++);
         portGrid->addWidget(new QLabel(QString::fromLatin1(l.text), ports), 0, column++);
     }
     grid->addWidget(ports, 6, 0, 1, 3);
@@ -196,13 +197,15 @@ QWidget* CPortTestDlg::TestGroup()
     for (const auto& row : rows) {
         test->addWidget(new QLabel(QString::fromLatin1(row.text), group), r, 0);
         for (int c = 0; c < 3; ++c)
-            test->addWidget(Lamp(row.lamps[c]), r, 1 + c, Qt::AlignHCenter);
+            test->addWidget(Lamp(row.lamps[c], QString::fromLatin1(columns[c]) + QLatin1Char(' ') +
+                                                   QString::fromLatin1(row.text).remove(QLatin1Char(':'))),
+                            r, 1 + c, Qt::AlignHCenter);
         QLineEdit* read = Field(row.read, 6);
         test->addWidget(Label(QString::fromLatin1(row.readText), read, group), r, 5);
         test->addWidget(read, r, 6);
         ++r;
     }
-    test->addWidget(Lamp(1111), 2, 4, Qt::AlignHCenter);
+    test->addWidget(Lamp(1111, QStringLiteral("Vcc")), 2, 4, Qt::AlignHCenter);
     test->setRowStretch(r, 1);
     outer->addLayout(test, 1);
 
@@ -240,7 +243,7 @@ QWidget* CPortTestDlg::TestGroup()
     for (const auto& b : buttons) {
         QPushButton* button = Button(QString::fromLatin1(b.text), b.name, modes);
         modeLayout->addWidget(button, r, 0);
-        modeLayout->addWidget(Lamp(b.lamp), r++, 1);
+        modeLayout->addWidget(Lamp(b.lamp, button->text().remove(QLatin1Char('&'))), r++, 1);
         const PortTester::PortMode mode = b.mode;
         connect(button, &QPushButton::clicked, this, [this, mode] {
             OnCable([this, mode] { m_tester.OnMode(mode); });
@@ -266,7 +269,7 @@ QWidget* CPortTestDlg::DetectGroup()
     row->addWidget(Label(QStringLiteral("cable connected to port:"), port, group));
     row->addWidget(port);
     row->addWidget(new QLabel(QStringLiteral("Vcc"), group));
-    row->addWidget(Lamp(1098));
+    row->addWidget(Lamp(1098, QStringLiteral("Vcc of the detected cable")));
     row->addStretch(1);
     QPushButton* detect = Button(QStringLiteral("&Detect Cable"), "detectCable", group);
     row->addWidget(detect);

@@ -39,7 +39,7 @@ public:
 
 private:
     QLineEdit* Field(int id, int widthChars = 10);
-    widgets::CLed* Lamp(int id);
+    widgets::CLed* Lamp(int id, const QString& name);
     QWidget* PcSettings();
     QWidget* Registers();
     QWidget* TestGroup();

@@ -31,6 +31,7 @@
 #include "widgets/DesktopFiles.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/Frames.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/HexEditorDialog.h"
 #include "widgets/Menus.h"
 #include "widgets/Pictures.h"
@@ -163,6 +164,10 @@ CMainFrame::CMainFrame(const EditorContext& context, widgets::WidgetHost& host, 
         connect(clipboard, &QClipboard::dataChanged, this, &CMainFrame::UpdateCommands);
 
     openHelp = [this](const std::string& path) { widgets::OpenWithDesktop(m_host, path); };
+    // The help keys in the program's dialogs open the page as Help does.
+    widgets::InstallHelpKeys(
+        this, [this] { return m_context.programDirectory + "/webhelp/html/qorEditor/index.htm"; },
+        [this](const std::string& page) { openHelp(page); });
     askSave = [this](const std::string& question) {
         const auto answer = QMessageBox::question(this, QStringLiteral("qorEditor"), widgets::ToQt(question),
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);

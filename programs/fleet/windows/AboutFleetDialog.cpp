@@ -17,6 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     auto* row = new QHBoxLayout;
     auto* icon = new QLabel(this);
     icon->setPixmap(FleetIcon().pixmap(32, 32));
+    icon->setAccessibleName(QStringLiteral("Tarkon_Fleet"));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* text = new QLabel(QStringLiteral("Tarkon_Fleet Version 1.0"), this);
     text->setObjectName(QStringLiteral("version"));

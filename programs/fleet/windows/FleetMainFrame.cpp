@@ -28,6 +28,7 @@
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "widgets/DesktopFiles.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 
@@ -68,6 +69,9 @@ CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
     for (int k = 1; k <= 8; ++k)
         m_actions->Find(kSelectBoardFirst + static_cast<std::uint32_t>(k - 1))->setCheckable(true);
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
+    // F1 here and in every dialog opens the page as the Help item does.
+    widgets::InstallHelpKeys(
+        this, [this] { return HelpPage(); }, [this](const std::string& page) { widgets::OpenWithDesktop(*m_host, page); });
     connect(m_form, &CTarkon_FleetView::boardClicked, this, [this](int k) { OnCommand(kSelectBoardFirst + k - 1); });
     connect(m_form, &CTarkon_FleetView::detailsClicked, this, [this](int k) {
         if (!m_run.Busy())
@@ -268,11 +272,9 @@ void CMainFrame::RepetitiveDownloadCommand()
     view.SetMaxProcessCounter(fields.maxProcessCounter.value_or(0));
 }
 
-void CMainFrame::HelpCommand()
-{
-    const std::string page = m_parts.settings.programDir + "/webhelp/html/Tarkon-Fleet/index.htm";
-    widgets::OpenWithDesktop(*m_host, page);
-}
+std::string CMainFrame::HelpPage() const { return m_parts.settings.programDir + "/webhelp/html/Tarkon-Fleet/index.htm"; }
+
+void CMainFrame::HelpCommand() { widgets::OpenWithDesktop(*m_host, HelpPage()); }
 
 bool CMainFrame::EditBoard(int board, BoardSetup& setup)
 {

@@ -75,6 +75,7 @@ private:
     void OpenCommand();
     void FileOptionsCommand();
     void RepetitiveDownloadCommand();
+    std::string HelpPage() const;
     void HelpCommand();
     bool EditBoard(int board, BoardSetup& setup);
 

@@ -176,6 +176,7 @@ QWidget* CTarkon_FleetView::MakeBoardGroup(const QString& title, int first)
         row.status->setMinimumWidth(row.status->fontMetrics().horizontalAdvance(QStringLiteral("FAIL")) + 8);
         row.led = new widgets::CLed(group);
         row.led->setObjectName(Name("led", k));
+        row.led->setAccessibleName(QStringLiteral("Lamp of Board") + QString::number(k));
         row.pass = MakeCounter(4, QColor(0, 230, 80), QColor(24, 48, 24), Qt::black, group);
         row.pass->setObjectName(Name("pass", k));
         row.pass->setAccessibleName(QStringLiteral("Pass counter of Board") + QString::number(k));
@@ -194,13 +195,31 @@ QWidget* CTarkon_FleetView::MakeBoardGroup(const QString& title, int first)
 
 void CTarkon_FleetView::ShowLed(Row& row)
 {
+    // What the colour stands for, as a screen reader says it.
+    const char* meaning = "";
     switch (row.state) {
-    case BoardState::NotChecked: row.led->SetLed(kYellow, kGrey, 0); break;
+    case BoardState::NotChecked:
+        row.led->SetLed(kYellow, kGrey, 0);
+        meaning = "Board not chosen";
+        break;
     case BoardState::Idle:
-    case BoardState::Started: row.led->SetLed(kYellow, kLit, 0); break;
-    case BoardState::Pass: row.led->SetLed(kGreen, kLit, 0); break;
-    case BoardState::Fail: row.led->SetLed(kRed, kLit, 0); break;
+        row.led->SetLed(kYellow, kLit, 0);
+        meaning = "Board chosen, not run yet";
+        break;
+    case BoardState::Started:
+        row.led->SetLed(kYellow, kLit, 0);
+        meaning = "Board being programmed";
+        break;
+    case BoardState::Pass:
+        row.led->SetLed(kGreen, kLit, 0);
+        meaning = "Board passed";
+        break;
+    case BoardState::Fail:
+        row.led->SetLed(kRed, kLit, 0);
+        meaning = "Board failed";
+        break;
     }
+    row.led->setAccessibleDescription(QString::fromLatin1(meaning));
 }
 
 void CTarkon_FleetView::ShowBoard(int k, BoardState state)

@@ -107,6 +107,7 @@ CHPCharacterizationDlg::CHPCharacterizationDlg(tarkon::ShellContext& context, CD
          {std::tuple{"HP", m_hpLed, m_hp, "hpLed"}, std::tuple{"PC", m_pcLed, m_pc, "pcLed"},
           std::tuple{"Status", m_resultLed, m_result, "statusLed"}}) {
         led->setObjectName(QString::fromLatin1(name));
+        led->setAccessibleName(QString::fromLatin1(text) + QStringLiteral(" lamp"));
         auto* label = new QLabel(QString::fromLatin1(text), this);
         label->setBuddy(field);
         grid->addWidget(led, row, 0, Qt::AlignRight);

@@ -478,6 +478,7 @@ CHardwareForm::CHardwareForm(CHardwarePanel& panel, QWidget* parent)
         m_leds[i]->setObjectName(QString::fromLatin1(kLedNames[i]));
         auto* label = new QLabel(QString::fromLatin1(kLedTexts[i]), this);
         label->setAccessibleName(label->text());
+        m_leds[i]->setAccessibleName(label->text());
         lamps->addWidget(m_leds[i], 0, i, Qt::AlignHCenter);
         if (i < 4) {
             m_voltage[i] = new QPushButton(QString::fromLatin1(kButtonTexts[i]), this);

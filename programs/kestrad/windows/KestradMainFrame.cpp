@@ -40,6 +40,7 @@
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "rules/ConverterRunner.h"
 #include "widgets/DesktopFiles.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
@@ -97,6 +98,10 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     m_shellUi->SetTitle(kFrameTitle);
     m_shellUi->SetContext(&context);
     m_context.ui = m_shellUi.get();
+
+    // Every help request of the program's windows goes to its page.
+    widgets::InstallHelpKeys(
+        this, [this] { return HelpPage(); }, [this](const std::string& page) { widgets::OpenWithDesktop(*m_host, page); });
 
     m_hardware->OnInitDialog();
     m_hardwareForm = new CHardwareForm(*m_hardware);
@@ -453,10 +458,9 @@ void CMainFrame::Launch(const char* program, const char* shownName)
         DisplayMessageBox(m_context, "\r\nError loading \r\n" + path + ".");
 }
 
-void CMainFrame::HelpCommand()
-{
-    widgets::OpenWithDesktop(*m_host, m_context.g_strStartDir + "/webhelp/html/Kestrad Programmer/index.htm");
-}
+std::string CMainFrame::HelpPage() const { return m_context.g_strStartDir + "/webhelp/html/Kestrad Programmer/index.htm"; }
+
+void CMainFrame::HelpCommand() { widgets::OpenWithDesktop(*m_host, HelpPage()); }
 
 // Without the manual beside the program the help pages stand in for it.
 void CMainFrame::ManualCommand()

@@ -88,6 +88,7 @@ private:
     void ClearLogFile();
     void ViewLogFile();
     void Launch(const char* program, const char* shownName);
+    std::string HelpPage() const;
     void HelpCommand();
     void ManualCommand();
     void AboutCommand();

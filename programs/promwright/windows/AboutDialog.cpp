@@ -36,6 +36,7 @@ CAboutDlg::CAboutDlg(PromwrightMainWindow& window, QWidget* parent)
     texts->addWidget(m_title);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("m_pIconPixmap"));
+    picture->setAccessibleName(QStringLiteral("Promwright"));
     picture->setFrameStyle(QFrame::Box | QFrame::Sunken);
     picture->setPixmap(PromwrightPicture(238, 149));
     picture->setAlignment(Qt::AlignCenter);

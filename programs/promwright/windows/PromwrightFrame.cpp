@@ -38,6 +38,7 @@
 #include "rules/ConverterRunner.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/FlatPopupMenu.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
@@ -80,6 +81,9 @@ CPromwrightFrame::CPromwrightFrame(PromwrightMainWindow& core, QtPromwrightUi& u
     m_workspace->setBackground(palette().dark());
     setCentralWidget(m_workspace);
     BuildCommands();
+    // F1 here and in every dialog opens the page as Help > Help does.
+    widgets::InstallHelpKeys(
+        this, [this] { return HelpPage(); }, [this](const std::string& page) { OpenHelp(page); });
     BuildDocks();
     BuildMenus();
     BuildFontBar();
@@ -727,18 +731,21 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
         dialog->Run();
         break;
     }
-    case kHelp: {
-        const std::string help = m_core.GetStartDirectory() + "/webhelp/html/Promwright/index.htm";
-        std::error_code ec;
-        if (std::filesystem::exists(help, ec))
-            widgets::OpenWithDesktop(m_host, help);
-        else
-            WarnAndLog(("The following file cannot be found:\n\n" + help).c_str());
-        break;
-    }
+    case kHelp: OpenHelp(HelpPage()); break;
     default:
         break;
     }
+}
+
+std::string CPromwrightFrame::HelpPage() const { return m_core.GetStartDirectory() + "/webhelp/html/Promwright/index.htm"; }
+
+void CPromwrightFrame::OpenHelp(const std::string& page)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(page, ec))
+        widgets::OpenWithDesktop(m_host, page);
+    else
+        WarnAndLog(("The following file cannot be found:\n\n" + page).c_str());
 }
 
 bool CPromwrightFrame::eventFilter(QObject* watched, QEvent* event)

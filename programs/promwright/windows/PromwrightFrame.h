@@ -68,6 +68,9 @@ public:
 
     // The commands, as the menus, keys and tool bars run them.
     void OnCommand(std::uint32_t id);
+    // The program's help page, and a page opened as Help > Help opens it.
+    std::string HelpPage() const;
+    void OpenHelp(const std::string& page);
     // The output type chosen in the box.
     void OnSelectFileType(int index);
     // The list's item acted on: double click or Enter, and the context menu.

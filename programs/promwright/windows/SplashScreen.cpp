@@ -77,6 +77,7 @@ CSplashScreen::CSplashScreen(QWidget* parent)
     setFixedSize(565, 306);
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("m_pPixmapLabel"));
+    m_picture->setAccessibleName(QStringLiteral("Promwright"));
     m_picture->setGeometry(0, 0, 565, 306);
     m_picture->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_picture->setLineWidth(1);

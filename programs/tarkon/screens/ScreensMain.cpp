@@ -175,6 +175,9 @@ void WaitDialog(Screens& s)
     busy->Segments().SetPos(3);
     auto* percent = new widgets::CPercentProgressCtrl(&dialog);
     auto* clock = new widgets::CTextProgressCtrl(&dialog);
+    busy->setAccessibleName(QStringLiteral("Working"));
+    percent->setAccessibleName(QStringLiteral("Progress"));
+    clock->setAccessibleName(QStringLiteral("Elapsed time"));
     clock->SetDigitCount(8);
     clock->SetDisplayText("00:01:27");
     clock->setMinimumSize(180, 40);
@@ -425,6 +428,7 @@ void SmallParts(Screens& s)
         for (int st = 0; st < 3; ++st) {
             auto* led = new widgets::CLed(&page);
             led->SetLed(c * 16, st, c % 2 ? 64 : 0);
+            led->setAccessibleName(QStringLiteral("Lamp %1").arg(c * 3 + st + 1));
             leds->addWidget(led);
         }
     leds->addStretch();
@@ -439,6 +443,7 @@ void SmallParts(Screens& s)
     auto* panel = new widgets::CCollapsiblePanel(QStringLiteral("Advanced"), &page);
     v->addWidget(panel);
     auto* bar = new widgets::CProportionBar(&page);
+    bar->setAccessibleName(QStringLiteral("Shares"));
     bar->setMinimumHeight(26);
     for (unsigned value : {40u, 35u, 25u})
         bar->Parts().AddItem(value, "%0.1f%%", 0xFFC8FF);

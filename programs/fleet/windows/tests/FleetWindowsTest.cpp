@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -287,6 +288,13 @@ TEST_F(FleetWindow, ARunOnTheWorkerAsksItsQuestionOnTheGuiThread)
     EXPECT_EQ(Form().PassShown(1), 1);
     EXPECT_EQ(Form().ProcessCounterShown(), 6);
     EXPECT_EQ(Find<widgets::CLed>("led1")->m_nColour, 16);
+    // A screen reader hears the lamp by its board, and what its green means.
+    QAccessibleInterface* lamp = QAccessible::queryAccessibleInterface(Find<widgets::CLed>("led1"));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->text(QAccessible::Name), QStringLiteral("Lamp of Board1"));
+    EXPECT_EQ(lamp->text(QAccessible::Description), QStringLiteral("Board passed"));
+    EXPECT_TRUE(lamp->text(QAccessible::Value).startsWith(QStringLiteral("Green")))
+        << lamp->text(QAccessible::Value).toStdString();
     EXPECT_TRUE(Form().StatusWindowText().contains(QStringLiteral("\tProcess Successfull.\n")));
     EXPECT_TRUE(m_frame->Action(kOpen)->isEnabled());
     EXPECT_TRUE(m_frame->windowTitle().contains(QLatin1Char('*')));

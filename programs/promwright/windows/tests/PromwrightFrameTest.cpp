@@ -522,6 +522,17 @@ TEST_F(Frame, HelpOpensPromwrightsPageWithTheDesktopAndTheWindowHasTheProgramsIc
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_H);
         EXPECT_EQ(viewer.Paths(), std::vector<std::string>{page});
         EXPECT_EQ(boxes.texts, "") << "the page is found";
+        // F1 where the focus is, in the window and in its About box, opens
+        // the page as the Help item does.
+        QTest::keyClick(frame.focusWidget() ? frame.focusWidget() : &frame, Qt::Key_F1);
+        EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page}));
+        shellqt::AnswerNext<QDialog> about([](QDialog& d) {
+            QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_F1);
+            d.reject();
+        });
+        frame.Actions().Find(CPromwrightFrame::kAbout)->trigger();
+        EXPECT_TRUE(about.seen);
+        EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page, page}));
     });
 }
 

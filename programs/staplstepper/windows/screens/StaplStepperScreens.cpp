@@ -161,6 +161,9 @@ int main(int argc, char** argv)
     zeros->SetDigits(4);
     zeros->SetLeadingZeros(true);
     zeros->SetValue(7);
+    count->setAccessibleName(QStringLiteral("Count"));
+    negative->setAccessibleName(QStringLiteral("Negative"));
+    zeros->setAccessibleName(QStringLiteral("Leading zeros"));
     grid->addWidget(count, 1, 0);
     grid->addWidget(negative, 1, 1);
     grid->addWidget(zeros, 1, 2);

@@ -103,6 +103,7 @@ CIOVectorEditorDlg::CIOVectorEditorDlg(tarkon::ShellContext& context, QWidget* p
     auto* bottom = new QHBoxLayout;
     m_legend = new QLabel(this);
     m_legend->setObjectName(QStringLiteral("legend"));
+    m_legend->setAccessibleName(QStringLiteral("Legend of the cell states"));
     bottom->addWidget(m_legend);
     auto* side = new QVBoxLayout;
     auto* totalRow = new QHBoxLayout;
@@ -180,6 +181,7 @@ CBSDLPage::CBSDLPage(tarkon::ShellContext& context, const std::string& title, QW
     layout->addWidget(m_grid, 1);
     m_legend = new QLabel(this);
     m_legend->setObjectName(QStringLiteral("legend"));
+    m_legend->setAccessibleName(QStringLiteral("Legend of the cell states"));
     layout->addWidget(m_legend, 0, Qt::AlignLeft);
     chooseSave = generatorwindows::SystemSaveChooser(this);
     connect(m_grid, &widgets::CBsdl::clicked, this, [this] { SetModified(true); });

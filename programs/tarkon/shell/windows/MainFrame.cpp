@@ -38,6 +38,7 @@
 #include "rules/ConverterRunner.h"
 #include "widgets/Controls.h"
 #include "widgets/DesktopFiles.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/models/MenuModel.h"
@@ -73,6 +74,10 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     // The help keys are on no menu: the frame itself takes them.
     for (const std::uint32_t id : {cmd::kHelpKey, cmd::kContextHelp})
         addAction(m_actions->Find(id));
+    // The same keys in the program's dialogs open their pages.
+    widgets::InstallHelpKeys(
+        this, [this] { return m_context.g_strStartDir + "/" + kHelpPage; },
+        [this](const std::string& page) { widgets::OpenWithDesktop(m_host, page); });
     if (QAction* editBar = m_actions->Find(cmd::kEditBar))
         editBar->setCheckable(true);
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))

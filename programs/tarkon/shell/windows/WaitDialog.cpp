@@ -121,6 +121,7 @@ cWaitDlg::cWaitDlg(const QString& text, std::atomic<bool>& abort, bool abortEnab
     row->addWidget(m_abortButton);
     layout->addLayout(row);
     m_busy->setObjectName(QStringLiteral("Busy"));
+    m_busy->setAccessibleName(QStringLiteral("Working"));
     m_busy->SetInterval(250);
     m_busy->Segments().SetMode(widgets::BusySegments::Bounce);
     m_busy->Start();

@@ -111,6 +111,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 namespace {
 
@@ -2146,6 +2147,12 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     chainwindows::ChainListWindow* w = Open(chain);
     ASSERT_TRUE(w);
     w->Grid()->selectRow(0);
+    // The program's folder holds the sheet's help page as the install does.
+    const std::string shipped = std::string(TARKON_BIN_DIR) + "/webhelp/html/Tarkon/fpga_loader_dialog_box.htm";
+    ASSERT_TRUE(fs::is_regular_file(shipped)) << "the sheet's page ships beside tarkon";
+    const std::string helpPage = shell.context.g_strStartDir + "/webhelp/html/Tarkon/fpga_loader_dialog_box.htm";
+    fs::create_directories(fs::path(helpPage).parent_path());
+    fs::copy_file(shipped, helpPage);
 
     bool finished = false;
     InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
@@ -2176,6 +2183,15 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
         EXPECT_NE(widgets::FromQt(s.FlashPage()->findChild<QLineEdit*>(QStringLiteral("dataSize"))->text()), "0")
 ;
         page(4);
+        // F1 where the focus is and the Help button open the sheet's own
+        // page, which ships beside the program.
+        {
+            widgetstest::DesktopStandIn viewer;
+            QWidget* focus = s.focusWidget() ? s.focusWidget() : &s;
+            QTest::keyClick(focus, Qt::Key_F1);
+            QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("help")), Qt::LeftButton);
+            EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{helpPage, helpPage}));
+        }
         BoxAnswer ok(QMessageBox::Ok);
         QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
         finished = !s.isVisible();

@@ -31,6 +31,7 @@
 #include "widgets/BitGridCtrl.h"
 #include "widgets/Combos.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/QtText.h"
 
 namespace dialogwindows {
@@ -538,6 +539,7 @@ CFPGALoader_Hardware::CFPGALoader_Hardware(tarkon::ShellContext& context, FpgaLo
     right->addWidget(m_symbolLabel);
     m_symbol = new QLabel(this);
     m_symbol->setObjectName(QStringLiteral("logicSymbol"));
+    m_symbol->setAccessibleName(QStringLiteral("Logic symbol of the flash device"));
     m_symbol->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     right->addWidget(m_symbol);
     right->addWidget(m_grid2);
@@ -646,6 +648,7 @@ CFpgaLoaderSheet::CFpgaLoaderSheet(tarkon::ShellContext& context, FpgaLoaderRequ
     : widgets::COptionSheet("FPGA Loader", 0, parent), m_context(context), m_flow(context, m_state, m_records, *this)
 {
     setObjectName(QStringLiteral("FpgaLoaderSheet"));
+    widgets::SetHelpPage(this, HelpPage());
     m_flow.m_pChainDev = &device;
     m_flow.Prepare();
     m_list = new widgets::COptionListBox(this);
@@ -702,9 +705,20 @@ void CFpgaLoaderSheet::OnBack()
 
 void CFpgaLoaderSheet::OnHelp()
 {
-    const std::string page = m_context.g_strStartDir + "/webhelp/html/Tarkon/fpga_loader_dialog_box.htm";
-    if (!std::filesystem::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(page))))
+    // The program's help opens the page; a sheet shown without it opens the
+    // page itself.
+    std::string page = widgets::HelpPageFor(this);
+    if (page.empty())
+        page = HelpPage();
+    if (!std::filesystem::exists(page))
         DisplayMessageBox(m_context, "The help page " + page + " cannot be found.\r\n");
+    else if (!widgets::ShowHelp(this))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(widgets::PathToQt(page)));
+}
+
+std::string CFpgaLoaderSheet::HelpPage() const
+{
+    return m_context.g_strStartDir + "/webhelp/html/Tarkon/fpga_loader_dialog_box.htm";
 }
 
 } // namespace dialogwindows

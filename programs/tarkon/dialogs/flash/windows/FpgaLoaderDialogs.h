@@ -189,6 +189,8 @@ protected:
     void OnHelp() override;
 
 private:
+    // The sheet's own help page.
+    std::string HelpPage() const;
     tarkon::ShellContext& m_context;
     dialogs::FpgaLoaderState m_state;
     dialogs::FpgaLoaderRecords m_records;

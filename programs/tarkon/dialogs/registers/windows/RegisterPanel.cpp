@@ -95,6 +95,7 @@ RegisterPanel::RegisterPanel(QWidget* parent, const char* gridName, const std::s
     m_picture = new QLabel(this);
     m_picture->setObjectName(QString::fromLatin1(gridName) + QStringLiteral("Picture"));
     m_picture->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    m_picture->setAccessibleName(widgets::ToQt(title) + QStringLiteral(" fields"));
     m_grid = new widgets::CBitGridCtrl(this);
     m_grid->setObjectName(QString::fromLatin1(gridName));
     m_grid->setWindowTitle(widgets::ToQt(title));

@@ -26,6 +26,7 @@
 #include "widgets/Balloon.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/WindowWalk.h"
 
 namespace dialogwindows {
@@ -307,6 +308,7 @@ CBitstreamOptionsDlg::CBitstreamOptionsDlg(tarkon::ShellContext& context, std::u
     QPushButton* help =
         widgets::AddDialogButton(buttons, QStringLiteral("&Help"), QStringLiteral("help"), QDialogButtonBox::HelpRole);
     help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, [this] { widgets::ShowHelp(this); });
     layout->addWidget(buttons, 0, Qt::AlignLeft);
     connect(m_apply, &QPushButton::clicked, this, [this] {
         if (m_model.Apply())

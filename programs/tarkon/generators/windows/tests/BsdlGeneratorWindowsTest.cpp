@@ -36,6 +36,7 @@
 #include "programs/tarkon/generators/windows/BsdlGeneratorDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/HelpKeys.h"
 #include "widgets/PinGrid.h"
 #include "widgets/QtText.h"
 
@@ -317,6 +318,18 @@ TEST_F(BsdlGeneratorWindows, KelmixOptionsShowTheGpioPageForTheRootAndTheEditorF
     EXPECT_NE(dialog->EditorPage()->findChild<widgets::CBsdl*>(), nullptr) << "the page is the editor with its grid";
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible()) << "Esc leaves it open";
+    // Its Help button and F1 open the program's help, as every dialog's do.
+    {
+        QObject program;
+        std::vector<std::string> opened;
+        widgets::InstallHelpKeys(
+            &program, [&] { return shell.context.g_strStartDir + "/webhelp/html/index.htm"; },
+            [&](const std::string& page) { opened.push_back(page); });
+        QTest::mouseClick(dialog->findChild<QPushButton*>("help"), Qt::LeftButton);
+        QTest::keyClick(tree, Qt::Key_F1);
+        const std::string page = TARKON_SOURCE_DIR "/data/webhelp/html/index.htm";
+        EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
+    }
     dialog->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

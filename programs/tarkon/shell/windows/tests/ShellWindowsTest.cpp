@@ -222,6 +222,20 @@ TEST(MainWindow, HelpAndTutorialsOpenTheirFilesWithTheDesktopAndABoxSaysWhenNoVi
         ChooseFromHelpMenu(f.frame, Qt::Key_T);
         ASSERT_TRUE(WaitFor([&] { return viewer.Paths().size() == 3; }));
         EXPECT_EQ(viewer.Paths().back(), tutorial);
+        // F1 and Shift+F1 in a dialog of the program, where its focus is,
+        // open the program's page: neither has a page of its own.
+        for (const std::uint32_t id : {tarkon::cmd::kFileLocations, tarkon::cmd::kAbout}) {
+            shellqt::AnswerNext<QDialog> help([](QDialog& d) {
+                QWidget* focus = d.focusWidget() ? d.focusWidget() : &d;
+                QTest::keyClick(focus, Qt::Key_F1);
+                QTest::keyClick(focus, Qt::Key_F1, Qt::ShiftModifier);
+                d.reject();
+            });
+            f.frame.Actions().Find(id)->trigger();
+            EXPECT_TRUE(help.seen) << id;
+        }
+        ASSERT_TRUE(WaitFor([&] { return viewer.Paths().size() == 7; }));
+        EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page, tutorial, page, page, page, page}));
     }
     // No program of the desktop takes the page: a box says so.
     const platform::test::ScopedEnv path("PATH", "/nonexistent");
