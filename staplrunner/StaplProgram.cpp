@@ -663,13 +663,16 @@ namespace {
 
 // The decompression over a reader of the stream's bits, `read(bits, value)`
 // giving the next bits, least significant first (false behind its end).
+// `reserve`: what the caller holds for the result anyway (up to the
+// stream's length), so that it does not grow by doubling.
 template <class ReadBits>
-bool Decompress(ReadBits&& read, int version, size_t limit, std::vector<uint8_t>& out)
+bool Decompress(ReadBits&& read, int version, size_t limit, size_t reserve, std::vector<uint8_t>& out)
 {
     out.clear();
     uint32_t length = 0;
     if (!read(32, length) || length > limit)
         return false;
+    out.reserve(std::min<size_t>(length, reserve));
     const size_t window = version == 2 ? 8191 : 8192;
     while (out.size() < length) {
         uint32_t flag = 0;
@@ -764,7 +767,7 @@ bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit
             value |= static_cast<uint32_t>((stream[bit >> 3] >> (bit & 7)) & 1) << k;
         return true;
     };
-    return Decompress(read, version, limit, out);
+    return Decompress(read, version, limit, 0, out);
 }
 
 int StaplProgram::InitialBits(const StatementRead& st, int64_t count, size_t limit, std::vector<uint8_t>& bits) const
@@ -835,7 +838,7 @@ int StaplProgram::InitialBits(const StatementRead& st, int64_t count, size_t lim
             return true;
         };
         std::vector<uint8_t> out;
-        if (!Decompress(read, 2, limit, out))
+        if (!Decompress(read, 2, limit, static_cast<size_t>((count + 7) / 8), out))
             return t.Failed() ? kFileAccess : kSyntax;
         if (t.Failed())
             return kFileAccess;
