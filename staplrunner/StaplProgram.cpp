@@ -27,7 +27,7 @@ constexpr size_t kMaxLabel = 32;
 constexpr uint32_t kCheckpointStatements = 64;
 constexpr size_t kCheckpointBytes = 4096;
 
-const char* const kKeywords[] = {
+constexpr std::string_view kKeywords[] = {
     "ACTION",  "BOOLEAN", "CALL",   "CRC",      "DATA",    "DRSCAN", "DRSTOP",    "ENDDATA", "ENDPROC", "EXIT",
     "EXPORT",  "FOR",     "FREQUENCY", "GOTO",  "IF",      "INTEGER", "IRSCAN",   "IRSTOP",  "LET",     "NEXT",
     "NOTE",    "PADDING", "POP",    "POSTDR",   "POSTIR",  "PREDR",  "PREIR",     "PRINT",   "PROCEDURE", "PUSH",
@@ -83,11 +83,15 @@ int LookupKeyword(const std::string& text)
     size_t b = i;
     while (i < text.size() && IsIdent(text[i]))
         ++i;
-    if (i == b)
+    // Looked up for every statement a run reads: no allocation.
+    char word[16];
+    if (i == b || i - b > sizeof word)
         return kwNone;
-    const std::string word = Upper(text.substr(b, i - b));
+    for (size_t k = b; k < i; ++k)
+        word[k - b] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
+    const std::string_view upper(word, i - b);
     for (size_t k = 0; k < std::size(kKeywords); ++k)
-        if (word == kKeywords[k])
+        if (upper == kKeywords[k])
             return static_cast<int>(k) + 1;
     return kwNone;
 }
