@@ -1,7 +1,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -143,66 +143,117 @@ inline WholeFile ReadRegularFile(const std::string& path, std::string& text, std
     return result;
 }
 
-// A regular file mapped read-only, its pages shared with the page cache
-// rather than copied: a large file costs the pages being read, not its size.
-class MappedFile {
+// A text read at any place: held in memory, or a user's file (opened as
+// the whole-file readers open it) read through a window of its own, so a
+// large file costs the window, not its size. A file that another program
+// cuts short meanwhile fails the read where its bytes are gone (Failed),
+// never the process.
+class TextWindow {
 public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile() { Close(); }
+    static constexpr std::size_t kWindow = std::size_t{1} << 20;
+
+    TextWindow() = default;
+    TextWindow(const TextWindow&) = delete;
+    TextWindow& operator=(const TextWindow&) = delete;
+    ~TextWindow() { Close(); }
+
+    // A text in memory, which must outlive the window.
+    void SetText(std::string_view text)
+    {
+        Close();
+        m_data = text.data();
+        m_length = m_size = text.size();
+    }
 
     WholeFile Open(const std::string& path, std::size_t limit)
     {
         Close();
-        RegularFileBlocks file;
-        const WholeFile opened = file.Open(path, limit);
-        if (opened != WholeFile::kRead)
-            return opened;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
-            return WholeFile::kReadError;
+            return WholeFile::kCannotOpen;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return WholeFile::kReadError;
+            return WholeFile::kNotRegular;
         }
-        if (static_cast<unsigned long long>(st.st_size) > limit) {
+        if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > limit) {
             ::close(fd);
             return WholeFile::kTooLarge;
         }
-        m_size = static_cast<std::size_t>(st.st_size);
-        if (m_size > 0) {
-            void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p == MAP_FAILED) {
-                ::close(fd);
-                m_size = 0;
-                return WholeFile::kReadError;
-            }
-            m_data = static_cast<const char*>(p);
-            ::madvise(p, m_size, MADV_SEQUENTIAL);
+        try {
+            m_buffer.reset(new char[kWindow]);
+        } catch (const std::bad_alloc&) {
+            ::close(fd);
+            return WholeFile::kNoMemory;
         }
-        ::close(fd);
+        m_fd = fd;
+        m_size = static_cast<std::size_t>(st.st_size);
+        m_data = m_buffer.get();
         return WholeFile::kRead;
     }
-    std::string_view View() const { return {m_data ? m_data : "", m_size}; }
-    // Lets the pages go (they are read again when touched).
-    void Release() const
+
+    // The size of the text (of the file when it was opened).
+    std::size_t Size() const { return m_size; }
+
+    // The character at pos: false behind the end, or where the file no
+    // longer reads (then Failed).
+    bool At(std::size_t pos, char& c)
     {
-        if (m_data)
-            ::madvise(const_cast<char*>(m_data), m_size, MADV_DONTNEED);
+        const std::size_t off = pos - m_start; // wraps for a place before the window
+        if (off < m_length) {
+            c = m_data[off];
+            return true;
+        }
+        if (!Fill(pos))
+            return false;
+        c = m_data[0];
+        return true;
     }
+
+    bool Failed() const { return m_failed; }
+
     void Close()
     {
-        if (m_data)
-            ::munmap(const_cast<char*>(m_data), m_size);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        m_buffer.reset();
         m_data = nullptr;
-        m_size = 0;
+        m_start = m_length = m_size = 0;
+        m_failed = false;
     }
 
 private:
+    bool Fill(std::size_t pos)
+    {
+        if (m_fd < 0 || pos >= m_size)
+            return false;
+        const std::size_t want = std::min(kWindow, m_size - pos);
+        std::size_t got = 0;
+        while (got < want) {
+            const ssize_t n = ::pread(m_fd, m_buffer.get() + got, want - got, static_cast<off_t>(pos + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got == 0) {
+            // Cut short or unreadable: the text ends here for every reader.
+            m_failed = true;
+            m_start = m_length = 0;
+            return false;
+        }
+        m_start = pos;
+        m_length = got;
+        return true;
+    }
+
+    int m_fd = -1;
+    std::unique_ptr<char[]> m_buffer;
     const char* m_data = nullptr;
-    std::size_t m_size = 0;
+    std::size_t m_start = 0, m_length = 0, m_size = 0;
+    bool m_failed = false;
 };
 
 // True for a regular file (links followed); opens nothing.

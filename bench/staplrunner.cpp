@@ -155,8 +155,30 @@ std::string BigData()
     return path;
 }
 
+// A BOOLEAN array as 60 MB of ACA text (random data with a little that
+// repeats, so that it compresses hardly at all), then a scan of a part of it.
+std::string BigAcaData()
+{
+    const std::string path = (Scratch() / "aca_60MB.stp").string();
+    if (!fs::exists(path)) {
+        std::vector<unsigned char> data(42u << 20);
+        std::mt19937 random(9);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = i % 64 < 56 ? static_cast<unsigned char>(random()) : 0;
+        std::string text;
+        jam_encode_aca(data.data(), static_cast<long>(data.size()), 2, text);
+        std::ofstream out(path, std::ios::binary);
+        out << "ACTION A = P;\nPROCEDURE P;\nBOOLEAN D[" << data.size() * 8 << "] = @" << text
+            << ";\nIRSCAN 8, $01;\nDRSCAN 32, D[31..0];\nENDPROC;\n";
+    }
+    return path;
+}
+
+// What a program may cost, whatever the size of its file.
+constexpr double kTargetMiB = 64;
+
 // Plays the file in a child (SVF output, no cable) and reports the child's
-// peak resident memory; it reports only, it sets no limit.
+// peak resident memory beside the target; it reports only, it sets no limit.
 void PeakMemory(benchmark::State& state, std::string (*file)())
 {
     const std::string path = file();
@@ -176,10 +198,13 @@ void PeakMemory(benchmark::State& state, std::string (*file)())
         peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
     state.counters["peak_MiB"] = peakMiB;
+    state.counters["target_MiB"] = kTargetMiB;
+    state.counters["within_target"] = peakMiB <= kTargetMiB ? 1 : 0;
     state.counters["file_MB"] = static_cast<double>(fs::file_size(path)) / 1e6;
 }
 BENCHMARK_CAPTURE(PeakMemory, statements_60MB, ManyStatements)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PeakMemory, data_60MB, BigData)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PeakMemory, aca_data_60MB, BigAcaData)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -76,26 +76,35 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
             log.Message(text + "\r\n");
         return result;
     };
-    // The program stays in the file's pages: its statements are read again
-    // from there as they run, so memory does not follow the file's size.
-    auto mapped = std::make_shared<bkit::MappedFile>();
-    if (!file || mapped->Open(file, kMaxProgramBytes) != bkit::WholeFile::kRead)
+    // The program stays in its file: statements are read again from there
+    // as they run, so memory does not follow the file's size.
+    stapl::StaplProgram program;
+    bkit::WholeFile opened = bkit::WholeFile::kCannotOpen;
+    int rc = file ? program.LoadFile(file, kMaxProgramBytes, opened) : stapl::kFileAccess;
+    if (opened != bkit::WholeFile::kRead)
         return lastWord(std::string("Cannot read the STAPL file ") + (file ? file : ""),
                         kQorStaplError + stapl::kFileAccess);
-    stapl::StaplProgram program;
-    int rc = program.Load(mapped);
+    // A file another program cuts short while it is read or run.
+    const auto fileError = [&](int line) {
+        return lastWord((line > 0 ? "Error on line " + std::to_string(line) + ": " : std::string("Error: ")) +
+                            stapl::ErrorText(stapl::kFileAccess) + ": the STAPL file " + file +
+                            " was cut short or could not be read while it ran",
+                        kQorStaplError + stapl::kFileAccess);
+    };
+    if (rc == stapl::kFileAccess)
+        return fileError(program.ErrorLine());
     if (rc != 0)
         return lastWord("Error on line " + std::to_string(program.ErrorLine()) + ": " + stapl::ErrorText(rc),
                         kQorStaplError + rc);
     uint16_t expected = 0, actual = 0;
-    if (program.CheckCrc(expected, actual) == stapl::kCrcMismatch) {
+    const int crc = program.CheckCrc(expected, actual);
+    if (crc == stapl::kFileAccess)
+        return fileError(0);
+    if (crc == stapl::kCrcMismatch) {
         char line[96];
         std::snprintf(line, sizeof line, "CRC mismatch: expected %04X, actual %04X", expected, actual);
         return lastWord(line, kQorStaplError + stapl::kCrcMismatch);
     }
-    // Reading and checking touched every page; the run touches only the
-    // statements it plays.
-    mapped->Release();
 
     std::unique_ptr<stapl::TapBackend> backend;
     stapl::SvfBackend* svf = nullptr;
@@ -123,6 +132,8 @@ int qorSTAPL(const char* file, const char* action, int tirBits, const unsigned c
     rc = run.Init(request);
     if (rc == 0)
         rc = run.Go();
+    if (rc == stapl::kFileAccess)
+        return fileError(run.ErrorLine());
     if (rc != 0)
         return lastWord("Error on line " + std::to_string(run.ErrorLine()) + ": " + stapl::ErrorText(rc),
                         kQorStaplError + rc);

@@ -1,9 +1,10 @@
 #include "staplrunner/StaplProgram.h"
 
 #include <algorithm>
-#include <new>
 #include <cctype>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "base/Crc.h"
 #include "base/WholeFile.h"
@@ -14,14 +15,19 @@ namespace {
 
 constexpr int kOk = 0;
 constexpr int kOutOfMemory = 1;
+constexpr int kFileAccess = 2;
 constexpr int kSyntax = 3;
 constexpr int kUnexpectedEnd = 4;
 constexpr int kRedefined = 6;
 constexpr int kIllegalName = 17;
 constexpr int kPhase = 19;
 constexpr size_t kMaxLabel = 32;
+// A checkpoint every this many statements, and wherever the text has moved
+// on by this many bytes since the last one.
+constexpr uint32_t kCheckpointStatements = 64;
+constexpr size_t kCheckpointBytes = 4096;
 
-const char* const kKeywords[] = {
+constexpr std::string_view kKeywords[] = {
     "ACTION",  "BOOLEAN", "CALL",   "CRC",      "DATA",    "DRSCAN", "DRSTOP",    "ENDDATA", "ENDPROC", "EXIT",
     "EXPORT",  "FOR",     "FREQUENCY", "GOTO",  "IF",      "INTEGER", "IRSCAN",   "IRSTOP",  "LET",     "NEXT",
     "NOTE",    "PADDING", "POP",    "POSTDR",   "POSTIR",  "PREDR",  "PREIR",     "PRINT",   "PROCEDURE", "PUSH",
@@ -77,28 +83,57 @@ int LookupKeyword(const std::string& text)
     size_t b = i;
     while (i < text.size() && IsIdent(text[i]))
         ++i;
-    if (i == b)
+    // Looked up for every statement a run reads: no allocation.
+    char word[16];
+    if (i == b || i - b > sizeof word)
         return kwNone;
-    const std::string word = Upper(text.substr(b, i - b));
+    for (size_t k = b; k < i; ++k)
+        word[k - b] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
+    const std::string_view upper(word, i - b);
     for (size_t k = 0; k < std::size(kKeywords); ++k)
-        if (word == kKeywords[k])
+        if (upper == kKeywords[k])
             return static_cast<int>(k) + 1;
     return kwNone;
 }
 
+// The text being read, and the place of the statement read last (a run
+// reads on from there). Reads of a running program come from its worker
+// and from the window's thread, hence the lock.
+struct StaplProgram::Reader {
+    std::string own; // the text of Load(std::string)
+    bkit::TextWindow text;
+    std::mutex lock;
+    bool last = false; // the fields below hold a read
+    size_t lastIndex = 0, lastStart = 0, lastEnd = 0;
+    int lastStartLine = 1, lastEndLine = 1;
+};
+
+struct StaplProgram::Fold : StatementRead {
+    size_t start = 0; // position of the first stored character
+};
+
+StaplProgram::StaplProgram() = default;
+StaplProgram::~StaplProgram() = default;
+StaplProgram::StaplProgram(StaplProgram&&) noexcept = default;
+StaplProgram& StaplProgram::operator=(StaplProgram&&) noexcept = default;
+
 int StaplProgram::Load(std::string text)
 {
-    m_file.reset();
-    m_own = std::move(text);
-    m_text = m_own;
+    m_reader = std::make_unique<Reader>();
+    m_reader->own = std::move(text);
+    m_reader->text.SetText(m_reader->own);
     return Start();
 }
 
-int StaplProgram::Load(std::shared_ptr<const bkit::MappedFile> file)
+int StaplProgram::LoadFile(const std::string& path, size_t limit, bkit::WholeFile& opened)
 {
-    m_own.clear();
-    m_file = std::move(file);
-    m_text = m_file ? m_file->View() : std::string_view();
+    m_reader = std::make_unique<Reader>();
+    opened = m_reader->text.Open(path, limit);
+    if (opened != bkit::WholeFile::kRead) {
+        m_reader.reset();
+        Start();
+        return kFileAccess;
+    }
     return Start();
 }
 
@@ -108,12 +143,10 @@ int StaplProgram::Start()
         return StartText();
     } catch (const std::bad_alloc&) {
         // Nothing half read stays: the program is empty, and says why.
-        m_file.reset();
-        m_own.clear();
-        m_own.shrink_to_fit();
-        m_text = std::string_view();
-        m_statements.clear();
-        m_statements.shrink_to_fit();
+        m_reader.reset();
+        m_checkpoints.clear();
+        m_checkpoints.shrink_to_fit();
+        m_count = 0;
         m_actions.clear();
         m_blocks.clear();
         m_blockByName.clear();
@@ -126,32 +159,94 @@ int StaplProgram::Start()
 
 int StaplProgram::StartText()
 {
-    m_statements.clear();
+    m_checkpoints.clear();
+    m_count = 0;
     m_actions.clear();
     m_blocks.clear();
     m_blockByName.clear();
     m_labels.clear();
     m_notes.clear();
     m_errorLine = 0;
-    int rc = ReadAll();
-    if (rc == kOk)
-        rc = Index();
+    m_jam1 = false;
+    if (!m_reader)
+        return kFileAccess;
+    const int rc = ReadAll();
+    if (rc != kOk) {
+        m_count = 0;
+        m_checkpoints.clear();
+    }
     return rc;
 }
 
-int StaplProgram::LineOf(size_t position) const
+int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
 {
-    const size_t end = std::min(position, m_text.size());
-    return 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    if (!m_reader || index >= m_count)
+        return kUnexpectedEnd;
+    Reader& r = *m_reader;
+    size_t pos = 0;
+    int line = 1;
+    if (r.last && r.lastIndex == index) {
+        pos = r.lastStart;
+        line = r.lastStartLine;
+    } else if (r.last && r.lastIndex + 1 == index) {
+        pos = r.lastEnd;
+        line = r.lastEndLine;
+    } else {
+        auto cp = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), index,
+                                   [](size_t n, const Checkpoint& c) { return n < c.statement; });
+        --cp; // the first statement has one
+        pos = cp->pos;
+        line = cp->line;
+        for (size_t n = cp->statement; n < index; ++n) {
+            Fold skipped;
+            const int rc = FoldStatement(pos, line, skipped, false);
+            if (rc != kOk)
+                return r.text.Failed() ? kFileAccess : rc;
+        }
+    }
+    const size_t start = pos;
+    const int startLine = line;
+    out.line = line; // where a read that fails stood
+    const int rc = FoldStatement(pos, line, out, keepData);
+    if (rc != kOk)
+        return r.text.Failed() ? kFileAccess : rc;
+    out.keyword = LookupKeyword(out.text);
+    r.last = true;
+    r.lastIndex = index;
+    r.lastStart = start;
+    r.lastStartLine = startLine;
+    r.lastEnd = pos;
+    r.lastEndLine = line;
+    return kOk;
+}
+
+int StaplProgram::ReadStatement(size_t index, StatementRead& out) const
+{
+    if (!m_reader)
+        return kUnexpectedEnd;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    Fold read;
+    const int rc = ReadAt(index, read, false);
+    out = std::move(static_cast<StatementRead&>(read));
+    return rc;
+}
+
+int StaplProgram::StatementLine(size_t index) const
+{
+    if (!m_reader)
+        return 0;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    Fold read;
+    return ReadAt(index, read, false) == kOk ? read.line : 0;
 }
 
 std::string StaplProgram::StatementText(size_t index, std::string* label) const
 {
-    if (index >= m_statements.size())
+    if (!m_reader)
         return "";
-    size_t pos = index == 0 ? 0 : m_statements[index - 1].end;
-    Read read;
-    ReadStatement(pos, read);
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    Fold read;
+    ReadAt(index, read, true);
     if (label)
         *label = std::move(read.label);
     return std::move(read.text);
@@ -159,47 +254,70 @@ std::string StaplProgram::StatementText(size_t index, std::string* label) const
 
 int StaplProgram::ReadAll()
 {
+    bkit::TextWindow& text = m_reader->text;
     // Positions are kept in 32 bits; the callers cap a program well below.
-    if (m_text.size() >= UINT32_MAX) {
+    if (text.Size() >= UINT32_MAX) {
         m_errorLine = 1;
         return kSyntax;
     }
     size_t pos = 0;
-    size_t counted = 0; // lines counted up to here
     int line = 1;
-    for (;;) {
-        Read read;
-        const int rc = ReadStatement(pos, read);
-        if (rc == kUnexpectedEnd && read.text.empty() && read.label.empty())
-            return kOk;
-        const size_t at = std::min(read.start, m_text.size());
-        line += static_cast<int>(std::count(m_text.begin() + static_cast<std::ptrdiff_t>(counted),
-                                            m_text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-        counted = at;
-        if (rc != kOk) {
+    int block = -1, blockLine = 0;
+    bool sawProcedure = false;
+    for (size_t n = 0;; ++n) {
+        const size_t begin = pos;
+        const int beginLine = line;
+        Fold read;
+        const int rc = FoldStatement(pos, line, read, false);
+        if (text.Failed()) {
             m_errorLine = line;
+            return kFileAccess;
+        }
+        if (rc == kUnexpectedEnd && read.text.empty() && read.label.empty())
+            break;
+        if (rc != kOk) {
+            m_errorLine = read.line;
             return rc;
         }
-        Statement st;
-        st.end = static_cast<uint32_t>(pos);
-        st.line = line;
-        st.keyword = LookupKeyword(read.text);
-        m_statements.push_back(st);
+        if (m_checkpoints.empty() || n - m_checkpoints.back().statement >= kCheckpointStatements ||
+            begin - m_checkpoints.back().pos >= kCheckpointBytes)
+            m_checkpoints.push_back({static_cast<uint32_t>(n), static_cast<uint32_t>(begin), beginLine});
+        read.keyword = LookupKeyword(read.text);
+        const int indexed = IndexStatement(n, read, block, sawProcedure, blockLine);
+        if (indexed != kOk)
+            return indexed;
+        m_count = n + 1;
     }
+    if (block >= 0) {
+        m_errorLine = blockLine;
+        return kUnexpectedEnd;
+    }
+    m_jam1 = m_blocks.empty() && m_actions.empty();
+    return kOk;
 }
 
 // Reads one statement from pos: comments dropped, strings kept as written,
 // runs of blanks and line ends folded into one blank, names upper-cased
-// (not the initial data of a BOOLEAN array, nor ACA literals).
-int StaplProgram::ReadStatement(size_t& pos, Read& out) const
+// (not the initial data of a BOOLEAN array, nor ACA literals). Without
+// `keepData` that initial data is not copied: its place is noted instead.
+int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData) const
 {
+    bkit::TextWindow& text = m_reader->text;
     std::string& s = out.text;
     bool inString = false;
     bool inAca = false;
     bool keepCase = false;
     bool started = false;
-    for (; pos < m_text.size(); ++pos) {
-        char c = m_text[pos];
+    bool sawEquals = false;
+    char c = 0;
+    // Past a comment to its line end, which stays to be read.
+    const auto skipComment = [&] {
+        while (text.At(pos, c) && c != '\n' && c != '\r')
+            ++pos;
+    };
+    for (; text.At(pos, c); ++pos) {
+        if (c == '\n')
+            ++line;
         if (inString) {
             s += c;
             if (c == '"')
@@ -207,8 +325,11 @@ int StaplProgram::ReadStatement(size_t& pos, Read& out) const
             continue;
         }
         if (c == '\'') {
-            while (pos < m_text.size() && m_text[pos] != '\n' && m_text[pos] != '\r')
-                ++pos;
+            skipComment();
+            if (text.Failed())
+                return kFileAccess;
+            if (pos < text.Size() && c == '\n')
+                ++line;
             c = ' ';
         }
         if (c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')
@@ -216,6 +337,7 @@ int StaplProgram::ReadStatement(size_t& pos, Read& out) const
         if (c == ':') {
             if (!out.label.empty()) {
                 out.start = pos;
+                out.line = line;
                 return kSyntax;
             }
             std::string label = s;
@@ -223,11 +345,13 @@ int StaplProgram::ReadStatement(size_t& pos, Read& out) const
                 label.pop_back();
             if (label.size() > kMaxLabel) {
                 out.start = pos;
+                out.line = line;
                 return kIllegalName;
             }
             out.label = label;
             s.clear();
             started = false;
+            sawEquals = false;
             continue;
         }
         if (c == ' ' && (!started || s.back() == ' ')) {
@@ -235,6 +359,7 @@ int StaplProgram::ReadStatement(size_t& pos, Read& out) const
         }
         if (!started) {
             out.start = pos;
+            out.line = line;
             started = true;
         }
         if (c == '"') {
@@ -249,42 +374,79 @@ int StaplProgram::ReadStatement(size_t& pos, Read& out) const
             inAca = false;
         if (c == ']' && !keepCase && s.compare(0, 7, "BOOLEAN") == 0)
             keepCase = true;
+        if (c == '=' && !sawEquals && !keepData && keepCase && s.compare(0, 8, "BOOLEAN ") == 0) {
+            size_t last = s.size();
+            while (last > 0 && s[last - 1] == ' ')
+                --last;
+            if (last > 0 && s[last - 1] == ']') {
+                // The array's initial data: only its place is kept.
+                s += "=;";
+                out.hasData = true;
+                out.dataFrom = pos + 1;
+                for (++pos; text.At(pos, c); ++pos) {
+                    if (c == '\n')
+                        ++line;
+                    if (c == '\'') {
+                        skipComment();
+                        if (c == '\n' && pos < text.Size())
+                            ++line;
+                    } else if (c == '"') {
+                        // Not data, but the statement goes on behind it.
+                        while (text.At(++pos, c) && c != '"')
+                            if (c == '\n')
+                                ++line;
+                    } else if (c == ':') {
+                        out.start = pos;
+                        out.line = line;
+                        return kSyntax;
+                    } else if (c == ';') {
+                        out.dataTo = pos;
+                        ++pos;
+                        return kOk;
+                    }
+                    if (text.Failed())
+                        break;
+                }
+                return text.Failed() ? kFileAccess : kUnexpectedEnd;
+            }
+        }
+        if (c == '=')
+            sawEquals = true;
         s += (inAca || keepCase) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (c == ';') {
             ++pos;
             return kOk;
         }
     }
-    if (!started)
+    if (text.Failed())
+        return kFileAccess;
+    if (!started) {
         out.start = pos;
+        out.line = line;
+    }
     return kUnexpectedEnd;
 }
 
-int StaplProgram::Index()
+int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& sawProcedure, int& blockLine)
 {
-    int block = -1;
-    bool sawProcedure = false;
-    for (size_t n = 0; n < m_statements.size(); ++n) {
-        Statement& st = m_statements[n];
-        size_t from = n == 0 ? 0 : m_statements[n - 1].end;
-        Read read;
-        ReadStatement(from, read);
-        const std::string& t = read.text;
+    const std::string& t = read.text;
+    int stBlock = -1;
+    {
         size_t i = 0;
         while (i < t.size() && IsIdent(t[i]))
             ++i;
         SkipBlanks(t, i);
         auto fail = [&](int code) {
-            m_errorLine = st.line;
+            m_errorLine = read.line;
             return code;
         };
-        switch (st.keyword) {
+        switch (read.keyword) {
         case kwProcedure:
         case kwData: {
             if (block >= 0)
                 return fail(kPhase);
             Block b;
-            b.data = st.keyword == kwData;
+            b.data = read.keyword == kwData;
             b.name = ReadName(t, i);
             if (b.name.empty())
                 return fail(kSyntax);
@@ -314,14 +476,15 @@ int StaplProgram::Index()
             m_blockByName[b.name] = block;
             m_blocks.push_back(std::move(b));
             sawProcedure = true;
-            st.block = block;
+            stBlock = block;
+            blockLine = read.line;
             break;
         }
         case kwEndproc:
         case kwEnddata:
-            if (block < 0 || m_blocks[block].data != (st.keyword == kwEnddata))
+            if (block < 0 || m_blocks[block].data != (read.keyword == kwEnddata))
                 return fail(kPhase);
-            st.block = block;
+            stBlock = block;
             m_blocks[block].last = static_cast<int>(n);
             block = -1;
             break;
@@ -399,21 +562,16 @@ int StaplProgram::Index()
             break;
         }
         default:
-            st.block = block;
+            stBlock = block;
             break;
         }
         if (!read.label.empty()) {
-            auto key = std::make_pair(st.block, Upper(read.label));
+            auto key = std::make_pair(stBlock, Upper(read.label));
             if (m_labels.count(key))
                 return fail(kRedefined);
             m_labels[key] = static_cast<int>(n);
         }
     }
-    if (block >= 0) {
-        m_errorLine = m_statements[m_blocks[block].first].line;
-        return kUnexpectedEnd;
-    }
-    m_jam1 = m_blocks.empty() && m_actions.empty();
     return kOk;
 }
 
@@ -439,14 +597,17 @@ int StaplProgram::FindLabel(int block, const std::string& name) const
 
 int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
 {
+    if (!m_reader)
+        return kUnexpectedEnd;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    bkit::TextWindow& t = m_reader->text;
     uint16_t crc = 0xFFFF;
     bool inComment = false, inString = false, open = false, inWord = false;
     uint16_t crcAtWord = 0;
     bool wordAfterBlank = false;
     std::string word;
-    const std::string_view t = m_text;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
+    char c = 0, previous = 0;
+    for (size_t i = 0; t.At(i, c); previous = c, ++i) {
         if (c == '\r')
             continue;
         if (inComment) {
@@ -465,27 +626,26 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
             open = inWord = true;
             word.clear();
             crcAtWord = crc;
-            wordAfterBlank = i > 0 && IsBlank(t[i - 1]);
+            wordAfterBlank = i > 0 && IsBlank(previous);
         } else if (inWord && !IsIdent(c)) {
             inWord = false;
             if (IsBlank(c) && wordAfterBlank && Upper(word) == "CRC") {
                 size_t j = i;
-                while (j < t.size() && IsBlank(t[j]))
+                char d = 0;
+                while (t.At(j, d) && IsBlank(d))
                     ++j;
-                if (j + 4 > t.size())
-                    return kSyntax;
                 unsigned value = 0;
                 for (int k = 0; k < 4; ++k, ++j) {
-                    if (!std::isxdigit(static_cast<unsigned char>(t[j])))
-                        return kSyntax;
-                    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(t[j]))
-                                                                   ? t[j] - '0'
-                                                                   : std::toupper(t[j]) - 'A' + 10);
+                    if (!t.At(j, d) || !std::isxdigit(static_cast<unsigned char>(d)))
+                        return t.Failed() ? kFileAccess : kSyntax;
+                    value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(d))
+                                                                   ? d - '0'
+                                                                   : std::toupper(d) - 'A' + 10);
                 }
-                while (j < t.size() && IsBlank(t[j]))
+                while (t.At(j, d) && IsBlank(d))
                     ++j;
-                if (j >= t.size() || t[j] != ';')
-                    return kSyntax;
+                if (!t.At(j, d) || d != ';')
+                    return t.Failed() ? kFileAccess : kSyntax;
                 actual = static_cast<uint16_t>(~crcAtWord);
                 expected = static_cast<uint16_t>(value);
                 return expected == actual ? kOk : 9;
@@ -493,63 +653,30 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
         }
         if (!inComment && !inString && c == ';')
             open = inWord = false;
-        if (inWord)
+        if (inWord && word.size() < 4) // enough to tell "CRC" from a longer name
             word += c;
         crc = bkit::CrcCcittByte(crc, static_cast<uint8_t>(c));
     }
+    if (t.Failed())
+        return kFileAccess;
     actual = static_cast<uint16_t>(~crc);
     return kUnexpectedEnd;
 }
 
-bool AcaTextToStream(const std::string& text, std::vector<uint8_t>& stream)
-{
-    stream.clear();
-    uint32_t acc = 0;
-    int have = 0;
-    for (char c : text) {
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'Z')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'z')
-            v = c - 'a' + 36;
-        else if (c == '_')
-            v = 62;
-        else if (c == '@')
-            v = 63;
-        else if (IsBlank(c))
-            continue;
-        else
-            return false;
-        acc |= static_cast<uint32_t>(v) << have;
-        have += 6;
-        if (have >= 8) {
-            stream.push_back(static_cast<uint8_t>(acc & 0xFF));
-            acc >>= 8;
-            have -= 8;
-        }
-    }
-    if (have > 0)
-        stream.push_back(static_cast<uint8_t>(acc & 0xFF));
-    return true;
-}
+namespace {
 
-bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit, std::vector<uint8_t>& out)
+// The decompression over a reader of the stream's bits, `read(bits, value)`
+// giving the next bits, least significant first (false behind its end).
+// `reserve`: what the caller holds for the result anyway (up to the
+// stream's length), so that it does not grow by doubling.
+template <class ReadBits>
+bool Decompress(ReadBits&& read, int version, size_t limit, size_t reserve, std::vector<uint8_t>& out)
 {
     out.clear();
-    size_t bit = 0;
-    auto read = [&](int bits, uint32_t& value) {
-        value = 0;
-        if (bit + static_cast<size_t>(bits) > stream.size() * 8)
-            return false;
-        for (int k = 0; k < bits; ++k, ++bit)
-            value |= static_cast<uint32_t>((stream[bit >> 3] >> (bit & 7)) & 1) << k;
-        return true;
-    };
     uint32_t length = 0;
     if (!read(32, length) || length > limit)
         return false;
+    out.reserve(std::min<size_t>(length, reserve));
     const size_t window = version == 2 ? 8191 : 8192;
     while (out.size() < length) {
         uint32_t flag = 0;
@@ -578,6 +705,164 @@ bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit
             out.push_back(out[out.size() - offset]);
     }
     return true;
+}
+
+// The 6-bit value of a base-64 character of ACA text, -1 for another.
+int AcaDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 36;
+    if (c == '_')
+        return 62;
+    if (c == '@')
+        return 63;
+    return -1;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool AcaTextToStream(const std::string& text, std::vector<uint8_t>& stream)
+{
+    stream.clear();
+    uint32_t acc = 0;
+    int have = 0;
+    for (char c : text) {
+        const int v = AcaDigit(c);
+        if (v < 0 && IsBlank(c))
+            continue;
+        if (v < 0)
+            return false;
+        acc |= static_cast<uint32_t>(v) << have;
+        have += 6;
+        if (have >= 8) {
+            stream.push_back(static_cast<uint8_t>(acc & 0xFF));
+            acc >>= 8;
+            have -= 8;
+        }
+    }
+    if (have > 0)
+        stream.push_back(static_cast<uint8_t>(acc & 0xFF));
+    return true;
+}
+
+bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit, std::vector<uint8_t>& out)
+{
+    size_t bit = 0;
+    auto read = [&](int bits, uint32_t& value) {
+        value = 0;
+        if (bit + static_cast<size_t>(bits) > stream.size() * 8)
+            return false;
+        for (int k = 0; k < bits; ++k, ++bit)
+            value |= static_cast<uint32_t>((stream[bit >> 3] >> (bit & 7)) & 1) << k;
+        return true;
+    };
+    return Decompress(read, version, limit, 0, out);
+}
+
+int StaplProgram::InitialBits(const StatementRead& st, int64_t count, size_t limit, std::vector<uint8_t>& bits) const
+{
+    if (!m_reader || !st.hasData || count < 0)
+        return kSyntax;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    bkit::TextWindow& t = m_reader->text;
+    // The data's characters, blanks and comments left out: each pass walks
+    // them with `next`, false at the end (or a failed read).
+    size_t pos = 0;
+    const auto next = [&](char& c) {
+        for (; pos < st.dataTo && t.At(pos, c); ++pos) {
+            if (c == '\'') {
+                while (pos < st.dataTo && t.At(pos, c) && c != '\n' && c != '\r')
+                    ++pos;
+                continue;
+            }
+            if (!IsBlank(c)) {
+                ++pos;
+                return true;
+            }
+        }
+        return false;
+    };
+    pos = st.dataFrom;
+    char form = 0;
+    if (!next(form))
+        return t.Failed() ? kFileAccess : kSyntax;
+    const size_t first = pos;
+    if (form != '#' && form != '$' && form != '@')
+        return kSyntax;
+    // The first pass counts and checks the digits.
+    int64_t digits = 0;
+    char c = 0;
+    while (next(c)) {
+        if (form == '#' ? c != '0' && c != '1' : form == '$' ? HexDigit(c) < 0 : AcaDigit(c) < 0)
+            return kSyntax;
+        ++digits;
+    }
+    if (t.Failed())
+        return kFileAccess;
+    if (digits == 0)
+        return kSyntax;
+    pos = first;
+    if (form == '@') {
+        // The stream's bits straight from the text, six to a character and
+        // zeros to its last whole byte.
+        const uint64_t textBits = static_cast<uint64_t>(digits) * 6;
+        const uint64_t streamBits = (textBits + 7) / 8 * 8;
+        uint64_t at = 0;
+        uint32_t held = 0;
+        int have = 0;
+        const auto read = [&](int n, uint32_t& value) {
+            value = 0;
+            if (at + static_cast<uint64_t>(n) > streamBits)
+                return false;
+            for (int k = 0; k < n; ++k, ++at) {
+                if (have == 0) {
+                    char d = 0;
+                    held = at < textBits && next(d) ? static_cast<uint32_t>(AcaDigit(d)) : 0;
+                    have = at < textBits ? 6 : 8;
+                }
+                value |= (held & 1) << k;
+                held >>= 1;
+                --have;
+            }
+            return true;
+        };
+        std::vector<uint8_t> out;
+        if (!Decompress(read, 2, limit, static_cast<size_t>((count + 7) / 8), out))
+            return t.Failed() ? kFileAccess : kSyntax;
+        if (t.Failed())
+            return kFileAccess;
+        out.resize(static_cast<size_t>((count + 7) / 8), 0);
+        if (count % 8)
+            out.back() &= static_cast<uint8_t>((1u << (count % 8)) - 1);
+        bits.swap(out);
+        return kOk;
+    }
+    bits.assign(static_cast<size_t>((count + 7) / 8), 0);
+    const int per = form == '#' ? 1 : 4;
+    // The last digit holds element 0.
+    for (int64_t k = 0; next(c); ++k) {
+        const int v = form == '#' ? c - '0' : HexDigit(c);
+        const int64_t e = (digits - 1 - k) * per;
+        for (int b = 0; b < per; ++b)
+            if (e + b < count && ((v >> b) & 1))
+                bits[static_cast<size_t>((e + b) >> 3)] |= static_cast<uint8_t>(1u << ((e + b) & 7));
+    }
+    return t.Failed() ? kFileAccess : kOk;
 }
 
 } // namespace stapl

@@ -13,18 +13,23 @@
 #include <vector>
 
 namespace bkit {
-class MappedFile;
+enum class WholeFile;
 }
 
 namespace stapl {
 
-// A statement as an index into the program text: its folded text is read
-// again from there when it runs, so a program costs little beyond its text.
-struct Statement {
-    uint32_t end = 0;  // position behind the ';' (the next statement is read from here)
+// A statement as a run reads it from the program text.
+struct StatementRead {
+    // Blanks folded, ';' included, upper-cased outside strings and data; the
+    // initial data of a BOOLEAN array is left out (see `hasData`).
+    std::string text;
+    std::string label; // "" when none
     int line = 0;      // 1-based line of its first stored character
     int keyword = 0;   // Keyword code, 0 for none
-    int block = -1;    // index of the PROCEDURE or DATA statement it belongs to, -1 at top level
+    // A BOOLEAN array's initial data: its text lies between `dataFrom` (just
+    // behind the '=') and `dataTo` (the ';'), read with InitialBits.
+    bool hasData = false;
+    size_t dataFrom = 0, dataTo = 0;
 };
 
 // Keyword codes (the statement's leading identifier).
@@ -58,17 +63,35 @@ struct Block {
 
 class StaplProgram {
 public:
+    StaplProgram();
+    ~StaplProgram();
+    StaplProgram(StaplProgram&&) noexcept;
+    StaplProgram& operator=(StaplProgram&&) noexcept;
+
     // Reads the text: 0, or an error code with the line it arose on.
     int Load(std::string text);
-    // Reads a mapped file in place, keeping the mapping.
-    int Load(std::shared_ptr<const bkit::MappedFile> file);
+    // Reads a file that stays open: its statements are read again from it
+    // as they run, through a small window, so a program costs little beyond
+    // a sparse index whatever its size. `opened` tells whether the file
+    // could be opened (kFileAccess when not).
+    int LoadFile(const std::string& path, size_t limit, bkit::WholeFile& opened);
     int ErrorLine() const { return m_errorLine; }
 
-    std::string_view Text() const { return m_text; }
-    const std::vector<Statement>& Statements() const { return m_statements; }
-    // A statement's text: blanks folded, ';' included, upper-cased outside
-    // strings and data (its label and the comments before it left out).
+    size_t StatementCount() const { return m_count; }
+    // Reads a statement for a run: 0, or kFileAccess when the file can no
+    // longer be read there (cut short by another program meanwhile).
+    int ReadStatement(size_t index, StatementRead& out) const;
+    // The 1-based line of a statement, 0 when it cannot be read.
+    int StatementLine(size_t index) const;
+    // A statement's whole text as ReadStatement folds it, with an array's
+    // initial data in it (its label and the comments before it left out).
     std::string StatementText(size_t index, std::string* label = nullptr) const;
+    // Decodes a BOOLEAN array's initial data ('#' binary, '$' hexadecimal,
+    // '@' ACA; the last digit holds element 0) into `bits`, sized for
+    // `count` elements: the data's elements beyond them are dropped, those
+    // it lacks are 0. kSyntax for malformed data (or ACA data that would
+    // give more than `limit` bytes), kFileAccess as above.
+    int InitialBits(const StatementRead& statement, int64_t count, size_t limit, std::vector<uint8_t>& bits) const;
     const std::vector<Action>& Actions() const { return m_actions; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
     // NOTE key and value pairs in file order.
@@ -81,30 +104,35 @@ public:
     int FindBlock(const std::string& name) const;
     // The statement a label names inside a block (-1: top level), -1 when none.
     int FindLabel(int block, const std::string& name) const;
-    // The 1-based line of a text position.
-    int LineOf(size_t position) const;
 
     // The CRC check: 0 when the CRC statement's value equals the CRC of the
     // text before it (carriage returns left out), 9 when it differs, 4 when
-    // the text has none, 3 when it is malformed.
+    // the text has none, 3 when it is malformed, 2 when the file cannot be
+    // read to its end.
     int CheckCrc(uint16_t& expected, uint16_t& actual) const;
 
 private:
-    struct Read {
-        std::string text;
-        std::string label; // "" when none
-        size_t start = 0;  // position of the first stored character
-    };
+    struct Reader;
+    struct Fold;
+    // A statement read from `pos` on (pos and line move behind it).
+    int FoldStatement(size_t& pos, int& line, Fold& out, bool keepData) const;
+    // Reads statement `index` through the index and the last read's place.
+    int ReadAt(size_t index, Fold& out, bool keepData) const;
     int Start();
     int StartText();
     int ReadAll();
-    int ReadStatement(size_t& pos, Read& out) const;
-    int Index();
+    int IndexStatement(size_t n, const Fold& read, int& block, bool& sawProcedure, int& blockLine);
 
-    std::string m_own;
-    std::shared_ptr<const bkit::MappedFile> m_file;
-    std::string_view m_text;
-    std::vector<Statement> m_statements;
+    // Where statements start, for every 64th statement and wherever the
+    // text has moved on by 4 KB: a statement is read from the one before it.
+    struct Checkpoint {
+        uint32_t statement = 0;
+        uint32_t pos = 0;
+        int line = 1; // the line `pos` stands on
+    };
+    std::unique_ptr<Reader> m_reader;
+    std::vector<Checkpoint> m_checkpoints;
+    size_t m_count = 0;
     std::vector<Action> m_actions;
     std::vector<Block> m_blocks;
     std::map<std::string, int> m_blockByName;

@@ -168,9 +168,9 @@ int StaplRun::CurrentLine() const
         const int b = m_program.FindBlock(r.actionList[r.actionPos]);
         index = b < 0 ? -1 : m_program.Blocks()[b].first + 1;
     }
-    if (index < 0 || index >= static_cast<int>(m_program.Statements().size()))
+    if (index < 0 || static_cast<size_t>(index) >= m_program.StatementCount())
         return 0;
-    return m_program.Statements()[index].line;
+    return m_program.StatementLine(static_cast<size_t>(index));
 }
 
 TapState StaplRun::CurrentState() const { return m_impl->tap.State(); }
@@ -201,19 +201,20 @@ int StaplRun::Step()
         return end(kInternal);
     if (m_stopCheck && m_stopCheck())
         return end(kStopped);
-    std::string text;
-    int keyword = 0;
+    StatementRead read;
+    int line = 0;
     if (!r.pending.empty()) {
-        text.swap(r.pending);
+        read.text.swap(r.pending);
         r.current = r.pendingStatement;
-        keyword = LookupKeyword(text);
+        read.keyword = LookupKeyword(read.text);
+        line = m_program.StatementLine(static_cast<size_t>(r.current));
     } else {
         while (r.pc < 0) {
             if (r.actionPos >= r.actionList.size())
                 return end(kOk);
             const int b = m_program.FindBlock(r.actionList[r.actionPos++]);
             if (b < 0 || m_program.Blocks()[b].data) {
-                m_errorLine = m_program.Statements()[m_program.Actions().front().statement].line;
+                m_errorLine = m_program.StatementLine(static_cast<size_t>(m_program.Actions().front().statement));
                 return end(b < 0 ? kUndefined : kTypeMismatch);
             }
             int rc = kOk;
@@ -225,31 +226,35 @@ int StaplRun::Step()
             if (rc != kOk)
                 return end(rc);
         }
-        const auto& statements = m_program.Statements();
-        if (r.pc >= static_cast<int>(statements.size())) {
+        if (static_cast<size_t>(r.pc) >= m_program.StatementCount()) {
             if (m_program.Jam1())
                 return end(kOk);
             return end(kUnexpectedEnd);
         }
         r.current = r.pc++;
-        std::string label;
-        text = m_program.StatementText(static_cast<size_t>(r.current), &label);
-        keyword = statements[r.current].keyword;
-        if (!label.empty())
-            r.Show(label, "0");
+        if (const int rc = m_program.ReadStatement(static_cast<size_t>(r.current), read); rc != kOk) {
+            // The file changed under the run (cut short by another program).
+            m_errorLine = read.line;
+            return end(rc);
+        }
+        line = read.line;
+        if (!read.label.empty())
+            r.Show(read.label, "0");
     }
     int rc = kOk;
+    r.read = &read;
     try {
-        rc = r.Execute(text, keyword);
+        rc = r.Execute(read.text, read.keyword);
     } catch (const std::bad_alloc&) {
         // The statement could not get the memory it asks for: the run ends
         // on it, as on any other failed statement.
         rc = kOutOfMemory;
     }
+    r.read = nullptr;
     ++m_executed;
     m_compareFailed = r.compareFailed;
     if (rc != kOk) {
-        m_errorLine = m_program.Statements()[r.current].line;
+        m_errorLine = line;
         return end(rc);
     }
     if (r.done)
@@ -277,8 +282,8 @@ int StaplRun::GoTo(const std::vector<int>& breakLines, int leaveLine)
     m_impl->live = false;
     bool first = true;
     for (;;) {
-        if (!m_done) {
-            const int line = CurrentLine();
+        if (!m_done && (!breakLines.empty() || m_stopRequest)) {
+            const int line = breakLines.empty() ? 0 : CurrentLine();
             const bool isBreak = std::find(breakLines.begin(), breakLines.end(), line) != breakLines.end();
             if (isBreak && !(first && line == leaveLine))
                 return kBreakpoint;

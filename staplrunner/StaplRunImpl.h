@@ -135,6 +135,7 @@ struct StaplRun::Impl {
     std::string pending;  // the statement behind a true IF's THEN
     int pendingStatement = -1;
     int current = -1;     // the statement executing now
+    const StatementRead* read = nullptr; // as read from the program (none behind a THEN)
     bool done = false;
     int exitCode = 0;
     bool compareFailed = false;
@@ -182,6 +183,10 @@ struct StaplRun::Impl {
     // A stepped run shows a name of its own (a label, a DATA block, the
     // wait's CYCLES or DELAY).
     void Show(const std::string& name, const std::string& value);
+    // A stepped run shows a padding register's new count and the total
+    // length of a scan the engine shifts.
+    void ShowPadding(int which, int64_t count);
+    void ShowScanLength(bool ir, int64_t length);
     int LoopPollFlag();
     // Mini Step: the operation goes to the manual TAP; the TAP state comes back.
     int HandOver(const std::string& statement, const std::string& operation);

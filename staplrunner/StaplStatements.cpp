@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <string_view>
 
 #include "staplrunner/StaplRunImpl.h"
 
@@ -17,6 +18,9 @@ namespace {
 // cannot exhaust memory.
 constexpr int64_t kMaxArrayBytes = int64_t{256} << 20;
 constexpr int64_t kMaxPadding = 1000;
+// The padding registers by the TAP engine's index, as the trace and the
+// variables pane name them.
+const char* const kPaddingNames[4] = {"HIR", "TIR", "HDR", "TDR"};
 
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -111,6 +115,57 @@ std::vector<std::string> SplitArgs(const std::string& s)
     out.push_back(Trim(s.substr(start)));
     return out;
 }
+
+namespace {
+
+std::string_view TrimView(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// The arguments of a list as SplitArgs splits it, one by one, without a
+// copy of the list: `take` gets each one trimmed and may stop the walk with
+// a code other than kOk.
+template <class Take>
+int ForEachArg(std::string_view s, Take&& take)
+{
+    int depth = 0;
+    bool str = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size(); ++i) {
+        const char c = i < s.size() ? s[i] : ',';
+        if (c == '"')
+            str = !str;
+        if (str && i < s.size())
+            continue;
+        if (c == '(' || c == '[') {
+            ++depth;
+        } else if (c == ')' || c == ']') {
+            --depth;
+        } else if (c == ',' && (depth == 0 || i == s.size())) {
+            if (const int rc = take(TrimView(s.substr(start, i - start))); rc != kOk)
+                return rc;
+            start = i + 1;
+        }
+    }
+    return kOk;
+}
+
+int64_t CountArgs(std::string_view s)
+{
+    int64_t n = 0;
+    ForEachArg(s, [&](std::string_view) {
+        ++n;
+        return kOk;
+    });
+    return n;
+}
+
+} // namespace
 
 int LiteralBits(char form, const std::string& raw, BitBytes& bits, int64_t& count, size_t limit)
 {
@@ -301,6 +356,8 @@ int StaplRun::Impl::Execute(const std::string& text, int keyword)
             if (n < 0 || n > kMaxPadding)
                 return kSyntax;
             tap.SetPadding(order[k], n, nullptr, 0);
+            if (!request.ignoreHeaderTrailer)
+                ShowPadding(order[k], n);
         }
         return kOk;
     }
@@ -349,41 +406,53 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
         if (bytes > kMaxArrayBytes || heapBytes + bytes > request.heapLimit)
             return kOutOfMemory;
         heapBytes += bytes;
-        std::string rest = Trim(body.substr(close + 1));
+        // The initial values are read where they stand, not copied: they
+        // may be most of the program.
+        std::string_view rest = TrimView(std::string_view(body).substr(close + 1));
         Symbol sym;
         sym.statement = current;
         sym.count = count;
         sym.kind = boolean ? Symbol::BoolArray : Symbol::IntArray;
-        if (boolean)
-            sym.bits.assign(static_cast<size_t>((count + 7) / 8), 0);
-        else
+        if (!boolean)
             sym.ints.assign(static_cast<size_t>(count), 0);
-        if (!rest.empty()) {
+        else if (!(read && read->hasData))
+            sym.bits.assign(static_cast<size_t>((count + 7) / 8), 0);
+        if (boolean && read && read->hasData) {
+            if (rest != "=")
+                return kSyntax;
+            rc = program.InitialBits(*read, count, static_cast<size_t>(kMaxArrayBytes), sym.bits);
+            if (rc != kOk)
+                return rc;
+            sym.kind = Symbol::ConstBoolArray;
+        } else if (!rest.empty()) {
             if (rest[0] != '=')
                 return kSyntax;
-            rest = Trim(rest.substr(1));
+            rest = TrimView(rest.substr(1));
             if (boolean) {
+                // Data in the statement's own text (behind a THEN).
                 if (rest.empty() || (rest[0] != '#' && rest[0] != '$' && rest[0] != '@'))
                     return kSyntax;
                 BitBytes data;
                 int64_t n = 0;
-                rc = LiteralBits(rest[0], rest.substr(1), data, n, static_cast<size_t>(kMaxArrayBytes));
+                rc = LiteralBits(rest[0], std::string(rest.substr(1)), data, n, static_cast<size_t>(kMaxArrayBytes));
                 if (rc != kOk)
                     return rc;
                 for (int64_t k = 0; k < std::min<int64_t>(n, count); ++k)
                     SetBit(sym.bits, k, GetBit(data, k));
                 sym.kind = Symbol::ConstBoolArray;
-            } else {
-                auto items = SplitArgs(rest);
-                if (static_cast<int64_t>(items.size()) != count)
-                    return kBounds;
-                // The first value is the highest element.
-                for (size_t k = 0; k < items.size(); ++k) {
-                    rc = EvalInteger(items[k], sym.ints[items.size() - 1 - k]);
-                    if (rc != kOk)
-                        return rc;
-                }
+                symbols[name] = std::move(sym);
+                return kOk;
             }
+            // The first value is the highest element.
+            const int64_t items = CountArgs(rest);
+            if (items != count)
+                return kBounds;
+            int64_t k = items;
+            rc = ForEachArg(rest, [&](std::string_view item) {
+                return EvalInteger(std::string(item), sym.ints[static_cast<size_t>(--k)]);
+            });
+            if (rc != kOk)
+                return rc;
         }
         symbols[name] = std::move(sym);
         return kOk;
@@ -710,6 +779,7 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
         if (trace)
             out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
                       TraceWords(*data.bits, data.low, length, "\n\t\t") + ");\n");
+        ShowScanLength(ir, length);
         return tap.Scan(ir, length, *data.bits, data.low, nullptr) == kOk ? kOk : kInternal;
     }
     std::string third = args[2];
@@ -730,6 +800,7 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
         if (manual)
             return HandOver(text, plainText());
         BitBytes captured;
+        ShowScanLength(ir, length);
         if (tap.Scan(ir, length, *data.bits, data.low, &captured) != kOk)
             return kInternal;
         for (int64_t k = 0; k < length; ++k)
@@ -769,6 +840,7 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
                                   TraceWords(*mask.bits, mask.low, length, "\r\n\t", true) + ");\r\n");
     }
     BitBytes captured;
+    ShowScanLength(ir, length);
     if (tap.Scan(ir, length, *data.bits, data.low, &captured, &expected, &mask) != kOk)
         return kInternal;
     bool pass = true;
@@ -837,14 +909,21 @@ int StaplRun::Impl::Padding(const std::string& text, int which)
     if (request.ignoreHeaderTrailer)
         return kOk;
     if (trace) {
-        static const char* const names[4] = {"HIR", "TIR", "HDR", "TDR"};
-        std::string line = std::string(names[which]) + "\t" + std::to_string(count);
+        std::string line = std::string(kPaddingNames[which]) + "\t" + std::to_string(count);
         line += count > 0 && data.bits ? "\tTDI (" + TraceWords(*data.bits, data.low, count, "\n\t\t\t") + ");\n"
                                        : ";\n";
         out.Trace(line);
     }
     tap.SetPadding(which, count, data.bits, data.low);
+    ShowPadding(which, count);
     return kOk;
+}
+
+void StaplRun::Impl::ShowPadding(int which, int64_t count) { Show(kPaddingNames[which], std::to_string(count)); }
+
+void StaplRun::Impl::ShowScanLength(bool ir, int64_t length)
+{
+    Show("Number Of Bits", std::to_string(tap.HeaderBits(ir) + length + tap.TrailerBits(ir)));
 }
 
 int StaplRun::Impl::State(const std::string& text)

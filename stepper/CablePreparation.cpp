@@ -52,6 +52,13 @@ int Fail(const CableFailureSink& fail, const std::string& text)
     return 0;
 }
 
+// The user's Cancel in the wait box: told, and kept apart from a failure.
+int Cancelled(const CableFailureSink& fail)
+{
+    fail(kTextWaitCancelled);
+    return kCableWaitCancelled;
+}
+
 int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string& portText, bool brenvok,
                     const CableOptions& options, const CableFailureSink& fail)
 {
@@ -73,7 +80,7 @@ int PrepareParallel(CInterface& cable, const PreparedCable& c, const std::string
         result = cable.PelmorCheckPort();
     }
     switch (result) {
-    case kCableWaitCancelled: return Fail(fail, kTextWaitCancelled);
+    case kCableWaitCancelled: return Cancelled(fail);
     case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
     case kCableDriverFailed:
         if (boolIsNT_System())
@@ -104,7 +111,7 @@ int PrepareUsb(CInterface& cable, const PreparedCable& c, const std::string& pro
     if (!(pins.qoren || pins.prog || pins.trst) || !fnGetUSBSupport()) {
         std::string name = fnGetUsbLink() ? fnGetUsbLink() : "";
         switch (cablelink::EnableUsbCable(programDir.c_str(), name)) {
-        case kCableWaitCancelled: return Fail(fail, kTextWaitCancelled);
+        case kCableWaitCancelled: return Cancelled(fail);
         case kCableLockTimeout: return Fail(fail, cablelink::kTextCableHeld);
         case kCableLibraryFailed:
             return Fail(fail, c.type == "USB2" ? cablelink::TextFtdiOpen() : cablelink::TextUsbDriver());

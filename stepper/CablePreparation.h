@@ -45,7 +45,8 @@ using CableSettingReader = std::function<std::string(const std::string& key)>;
 using CableFailureSink = std::function<void(const std::string& text)>;
 
 // 1 when the cable is ready (or its type needs no preparation), 0 after a
-// failure that has been told. Nothing already set in the cable engine is
+// failure that has been told, kCableWaitCancelled (told as well) when the
+// user cancelled the wait for a cable another program holds. Nothing already set in the cable engine is
 // undone; the caller deletes the cable object after a failure.
 int PrepareCable(const CableSettingReader& read, CInterface& cable, const std::string& programDir,
                  const std::string& logFile, const CableFailureSink& fail, PreparedCable& prepared,

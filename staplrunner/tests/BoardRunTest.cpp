@@ -6,10 +6,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/tests/ProgramSequence.h"
@@ -374,6 +376,30 @@ TEST_F(QorStaplOnBoard, AChangedFileStopsBeforeTheCable)
     EXPECT_EQ(Play(WriteFile("changed.jam", text), "CHECK_IDCODE"), kQorStaplError + stapl::kCrcMismatch);
     EXPECT_EQ(board->DumpState().find("\"risingEdges\": 0") != std::string::npos, true);
     EXPECT_EQ(Play(Path("missing.jam"), "CHECK_IDCODE"), kQorStaplError + stapl::kFileAccess);
+}
+
+// Another program cuts the file short while the run waits between two
+// statements: the run ends with a file error of its own words instead of a
+// bus error, and the cable is not driven on from a text that is gone.
+TEST_F(QorStaplOnBoard, AFileCutShortBetweenStatementsEndsWithAFileError)
+{
+    UseBoard(sim::DefaultBoardText());
+    std::string text = "ACTION A = P;\nPROCEDURE P;\nINTEGER I = 0;\nPRINT \"waiting\";\nWAIT 2000000 USEC;\n";
+    while (text.size() < (3u << 20))
+        text += "I = I + 1;\n";
+    text += "ENDPROC;\n";
+    const std::string file = WriteFile("cut.stp", text);
+    std::thread cut([&] {
+        for (int i = 0; i < 600 && ReadText(Path("run.log")).find("waiting") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::filesystem::resize_file(file, 100);
+    });
+    const int rc = Play(file, "A");
+    cut.join();
+    EXPECT_EQ(rc, kQorStaplError + stapl::kFileAccess);
+    EXPECT_NE(ReadText(Path("run.log")).find("file access error: the STAPL file " + file + " was cut short"),
+              std::string::npos)
+        << ReadText(Path("run.log"));
 }
 
 } // namespace

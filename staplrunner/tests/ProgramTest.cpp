@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,35 +15,47 @@
 
 namespace {
 
-// A program read from its mapped file gives the statements, lines, blocks
-// and CRC that the same text read into memory gives.
-void ExpectMappedAsRead(const std::string& path)
+// A program read from its file gives the statements, lines, blocks and
+// CRC that the same text read into memory gives, statement by statement in
+// order and again from the last one back (each read from the index).
+void ExpectFileAsRead(const std::string& path)
 {
     std::string text;
     ASSERT_EQ(bkit::ReadRegularFile(path, text, size_t{256} << 20), bkit::WholeFile::kRead) << path;
-    auto file = std::make_shared<bkit::MappedFile>();
-    ASSERT_EQ(file->Open(path, size_t{256} << 20), bkit::WholeFile::kRead) << path;
-    stapl::StaplProgram read, mapped;
+    stapl::StaplProgram read, fromFile;
     const int rc = read.Load(text);
-    EXPECT_EQ(mapped.Load(file), rc) << path;
-    file->Release(); // the pages are read again as the statements are
-    EXPECT_EQ(mapped.ErrorLine(), read.ErrorLine()) << path;
-    ASSERT_EQ(mapped.Statements().size(), read.Statements().size()) << path;
-    for (size_t n = 0; n < read.Statements().size(); ++n) {
-        EXPECT_EQ(mapped.StatementText(n), read.StatementText(n)) << path << " statement " << n;
-        EXPECT_EQ(mapped.Statements()[n].line, read.Statements()[n].line) << path << " statement " << n;
-        EXPECT_EQ(mapped.Statements()[n].keyword, read.Statements()[n].keyword) << path << " statement " << n;
+    bkit::WholeFile opened = bkit::WholeFile::kCannotOpen;
+    EXPECT_EQ(fromFile.LoadFile(path, size_t{256} << 20, opened), rc) << path;
+    EXPECT_EQ(opened, bkit::WholeFile::kRead) << path;
+    EXPECT_EQ(fromFile.ErrorLine(), read.ErrorLine()) << path;
+    ASSERT_EQ(fromFile.StatementCount(), read.StatementCount()) << path;
+    const size_t count = read.StatementCount();
+    for (size_t k = 0; k < 2 * count; ++k) {
+        const size_t n = k < count ? k : 2 * count - 1 - k;
+        stapl::StatementRead a, b;
+        ASSERT_EQ(fromFile.ReadStatement(n, a), 0) << path << " statement " << n;
+        ASSERT_EQ(read.ReadStatement(n, b), 0) << path << " statement " << n;
+        EXPECT_EQ(a.text, b.text) << path << " statement " << n;
+        EXPECT_EQ(a.label, b.label) << path << " statement " << n;
+        EXPECT_EQ(a.line, b.line) << path << " statement " << n;
+        EXPECT_EQ(a.keyword, b.keyword) << path << " statement " << n;
+        EXPECT_EQ(fromFile.StatementText(n), read.StatementText(n)) << path << " statement " << n;
+        if (a.hasData) {
+            std::vector<uint8_t> x, y;
+            EXPECT_EQ(fromFile.InitialBits(a, 1000, size_t{1} << 20, x), read.InitialBits(b, 1000, size_t{1} << 20, y));
+            EXPECT_EQ(x, y) << path << " statement " << n;
+        }
     }
-    EXPECT_EQ(mapped.Blocks().size(), read.Blocks().size()) << path;
-    EXPECT_EQ(mapped.Notes(), read.Notes()) << path;
+    EXPECT_EQ(fromFile.Blocks().size(), read.Blocks().size()) << path;
+    EXPECT_EQ(fromFile.Notes(), read.Notes()) << path;
     uint16_t e1 = 0, a1 = 0, e2 = 0, a2 = 0;
-    EXPECT_EQ(mapped.CheckCrc(e1, a1), read.CheckCrc(e2, a2)) << path;
+    EXPECT_EQ(fromFile.CheckCrc(e1, a1), read.CheckCrc(e2, a2)) << path;
     EXPECT_EQ(a1, a2) << path;
 }
 
-TEST(MappedProgram, ReadsAsTheTextInMemory)
+TEST(ProgramFile, ReadsAsTheTextInMemory)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "staplrunner_mapped_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "staplrunner_file_test";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "p.stp").string();
     {
@@ -50,7 +63,7 @@ TEST(MappedProgram, ReadsAsTheTextInMemory)
         out << "NOTE \"DEVICE\" \"X\";\r\nACTION A = P;\n' a comment\nPROCEDURE P;\n  INTEGER i = 3 ; ' tail\n"
                "L1:\tPRINT \"a  b\", i;\nBOOLEAN v[8] = $ab;\nGOTO L1 ;\nENDPROC;\nCRC 1234;\n";
     }
-    ExpectMappedAsRead(path);
+    ExpectFileAsRead(path);
     std::filesystem::remove_all(dir);
 #ifdef TARKON_TESTDATA_DIR
     const std::filesystem::path real = std::filesystem::path(TARKON_TESTDATA_DIR) / "stapl";
@@ -60,7 +73,7 @@ TEST(MappedProgram, ReadsAsTheTextInMemory)
     }
     for (const auto& entry : std::filesystem::directory_iterator(real))
         if (entry.is_regular_file())
-            ExpectMappedAsRead(entry.path().string());
+            ExpectFileAsRead(entry.path().string());
 #endif
 }
 
@@ -74,9 +87,9 @@ stapl::StaplProgram Loaded(const std::string& text)
 TEST(StatementReader, FoldsBlanksAndCaseButNotStrings)
 {
     const auto p = Loaded("print  \"a  b\"\t,\r\n  x ; ' comment; not a statement\nnote \"k\" \"V\";");
-    ASSERT_EQ(p.Statements().size(), 2u);
+    ASSERT_EQ(p.StatementCount(), 2u);
     EXPECT_EQ(p.StatementText(0), "PRINT \"a  b\" , X ;");
-    EXPECT_EQ(p.Statements()[1].line, 3);
+    EXPECT_EQ(p.StatementLine(1), 3);
 }
 
 TEST(StatementReader, BooleanDataAndAcaKeepTheirCase)
@@ -189,6 +202,115 @@ TEST(Aca, DecodesWhatTheWriterCompresses)
     ASSERT_TRUE(stapl::AcaTextToStream(text, stream));
     ASSERT_TRUE(stapl::AcaDecompress(stream, 2, data.size(), out));
     EXPECT_EQ(out, std::vector<uint8_t>(data.begin(), data.end()));
+}
+
+// An array's initial data is read where it stands: across lines, around
+// comments and blanks, longer or shorter than the array.
+TEST(InitialData, IsReadFromTheTextAsTheStatementFoldsIt)
+{
+    struct Case {
+        const char* data; // behind "BOOLEAN V[<count>] ="
+        int64_t count;
+        const char* bits; // element count-1 first; "" when refused
+        int code;
+        int nextLine; // of the statement behind it
+    } cases[] = {
+        {"#1010 ' low half next\n 0101", 8, "10100101", 0, 3},
+        {"$A5", 4, "0101", 0, 2},
+        {"$F", 12, "000000001111", 0, 2},
+        {"$a\tB\r\n", 8, "10101011", 0, 3},
+        {"#1021", 4, "", 3, 2},
+        {"$", 4, "", 3, 2},
+        {"12", 4, "", 3, 2},
+        {"$\"1;\n\"", 4, "", 3, 3},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "BOOLEAN V[" + std::to_string(c.count) + "] = " + c.data + ";\nPRINT 1;\n";
+        stapl::StaplProgram p;
+        ASSERT_EQ(p.Load(text), 0) << text;
+        ASSERT_EQ(p.StatementCount(), 2u) << text;
+        EXPECT_EQ(p.StatementLine(1), c.nextLine) << text;
+        stapl::StatementRead st;
+        ASSERT_EQ(p.ReadStatement(0, st), 0) << text;
+        EXPECT_TRUE(st.hasData) << text;
+        EXPECT_EQ(st.text, "BOOLEAN V[" + std::to_string(c.count) + "] =;") << "the data is not copied";
+        std::vector<uint8_t> bits;
+        ASSERT_EQ(p.InitialBits(st, c.count, 1 << 20, bits), c.code) << text;
+        if (c.code != 0)
+            continue;
+        std::string shown;
+        for (int64_t i = c.count - 1; i >= 0; --i)
+            shown += (bits[static_cast<size_t>(i / 8)] >> (i % 8)) & 1 ? '1' : '0';
+        EXPECT_EQ(shown, c.bits) << text;
+    }
+    // A ':' in the data is no label.
+    stapl::StaplProgram bad;
+    EXPECT_EQ(bad.Load("BOOLEAN V[8] = $1:2;\n"), 3);
+}
+
+// ACA data in a file larger than the read window, broken into lines with
+// comments between them, decodes as the stream in memory does.
+TEST(InitialData, AcaDataOfAFileLargerThanTheWindow)
+{
+    std::vector<unsigned char> data(3u << 20);
+    uint32_t x = 7;
+    for (size_t i = 0; i < data.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        data[i] = (i / 100) % 2 ? static_cast<unsigned char>(x >> 24) : 0;
+    }
+    std::string aca;
+    ASSERT_TRUE(jam_encode_aca(data.data(), static_cast<long>(data.size()), 2, aca));
+    ASSERT_GT(aca.size(), bkit::TextWindow::kWindow);
+    std::string lines;
+    for (size_t i = 0; i < aca.size(); i += 1000)
+        lines += aca.substr(i, 1000) + " ' part\n";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "staplrunner_aca_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "aca.stp").string();
+    const int64_t count = static_cast<int64_t>(data.size()) * 8;
+    const std::string head = "ACTION A = P;\nDATA D;\nBOOLEAN V[" + std::to_string(count) + "] = @" + lines +
+                             ";\nENDDATA;\nPROCEDURE P USES D;\n";
+    std::ofstream(path, std::ios::binary) << head << "PRINT 1;\nENDPROC;\n";
+    stapl::StaplProgram p;
+    bkit::WholeFile opened = bkit::WholeFile::kCannotOpen;
+    ASSERT_EQ(p.LoadFile(path, size_t{256} << 20, opened), 0);
+    stapl::StatementRead st;
+    ASSERT_EQ(p.ReadStatement(2, st), 0);
+    std::vector<uint8_t> bits;
+    ASSERT_EQ(p.InitialBits(st, count, size_t{256} << 20, bits), 0);
+    EXPECT_TRUE(bits == std::vector<uint8_t>(data.begin(), data.end()));
+    // The statements behind the data read on from the index.
+    EXPECT_EQ(p.StatementText(5), "PRINT 1;");
+    EXPECT_EQ(p.StatementLine(5), 1 + std::count(head.begin(), head.end(), '\n'));
+    // A limit below the data's length refuses it.
+    EXPECT_EQ(p.InitialBits(st, count, 1000, bits), 3);
+    std::filesystem::remove_all(dir);
+}
+
+// A file cut short by another program between two statements: the next
+// read fails with a file error, the process goes on.
+TEST(ProgramFile, CutShortBetweenStatementsFailsTheRead)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "staplrunner_cut_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "cut.stp").string();
+    std::string text = "ACTION A = P;\nPROCEDURE P;\nBOOLEAN V[8] = $12;\n";
+    while (text.size() < 3 * bkit::TextWindow::kWindow)
+        text += "PRINT \"a line to fill the file with\";\n";
+    text += "ENDPROC;\n";
+    std::ofstream(path, std::ios::binary) << text;
+    stapl::StaplProgram p;
+    bkit::WholeFile opened = bkit::WholeFile::kCannotOpen;
+    ASSERT_EQ(p.LoadFile(path, size_t{256} << 20, opened), 0);
+    stapl::StatementRead st;
+    ASSERT_EQ(p.ReadStatement(3, st), 0);
+    std::filesystem::resize_file(path, 30);
+    const size_t last = p.StatementCount() - 1;
+    EXPECT_EQ(p.ReadStatement(last, st), 2);
+    EXPECT_EQ(p.ReadStatement(2, st), 2) << "a statement across the cut fails as well";
+    uint16_t e = 0, a = 0;
+    EXPECT_EQ(p.CheckCrc(e, a), 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Aca, MalformedStreamsAreRefusedWithinBounds)

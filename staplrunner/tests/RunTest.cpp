@@ -364,8 +364,11 @@ TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
     };
     const Case cases[] = {
         {"stepped", false, false,
-         "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;C4:00;R=1;R=1;C3:10;R=0;R=0;C4:00;R=1;"},
-        {"errors passed over", false, true, "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;R=1;R=1;R=1;R=1;R=1;"},
+         "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;Number Of Bits=4;C4:00;R=1;R=1;Number Of Bits=4;C3:10;R=0;R=0;"
+         "Number Of Bits=4;C4:00;R=1;"},
+        {"errors passed over", false, true,
+         "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;Number Of Bits=4;R=1;R=1;Number Of Bits=4;R=1;R=1;Number Of Bits=4;"
+         "R=1;"},
         {"go", true, false, ""},
     };
     for (const Case& c : cases) {
@@ -381,6 +384,39 @@ TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
         else
             while (run.Step() == stapl::kStepDone) {
             }
+        EXPECT_EQ(out.shown, c.shown) << c.name;
+    }
+}
+
+// A stepped run shows each padding count the program sets, and a scan's
+// length with all its padding: the chain's, then the program's own, or the
+// options' lengths that replace them (the program's counts then unshown).
+TEST(RunViews, StepsShowThePaddingAndEachScansLength)
+{
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(stapltest::OneProcedure("PREDR 2;\nPOSTDR 1, #1;\nPREIR 3;\nPOSTIR 0;\n"
+                                                   "DRSCAN 4, #0000;\nIRSCAN 5, #00000;\nEXIT 0;\n")),
+              0);
+    struct Case {
+        const char* name;
+        bool fixed;
+        const char* shown;
+    } cases[] = {
+        {"the program's", false, "|HDR=2;TDR=1;HIR=3;TIR=0;Number Of Bits=8;Number Of Bits=8;"},
+        {"the options'", true, "|Number Of Bits=11;Number Of Bits=11;"},
+    };
+    for (const Case& c : cases) {
+        stapl::RecordingBackend backend;
+        Watching out;
+        stapl::StaplRun run(program, backend, out);
+        stapl::RunRequest request;
+        request.action = "A";
+        request.chainHdr.bits = 1; // one device ahead of it in the chain
+        request.ignoreHeaderTrailer = c.fixed;
+        request.hdr = 4, request.tdr = 2, request.hir = 6, request.tir = 0;
+        ASSERT_EQ(run.Init(request), 0) << c.name;
+        while (run.Step() == stapl::kStepDone) {
+        }
         EXPECT_EQ(out.shown, c.shown) << c.name;
     }
 }

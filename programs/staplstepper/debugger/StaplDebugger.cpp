@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cable/CableLink.h"
 #include "staplrunner/QorStapl.h"
 
 namespace staplstepper {
@@ -84,10 +85,13 @@ bool StaplDebugger::Open()
         }
     }
     // A cable that is not ready ends the command, unless the run is to go
-    // on past errors.
+    // on past errors; the user's Cancel in the wait for it always does.
     const auto box = [this](const std::string& text) { m_ui.ShowMessageBox(text); };
-    if (m_cable && m_cable->Open(box, m_options.continueOnError) != 1 && !m_options.continueOnError)
-        return false;
+    if (m_cable) {
+        const int ready = m_cable->Open(box, m_options.continueOnError);
+        if (ready == kCableWaitCancelled || (ready != 1 && !m_options.continueOnError))
+            return false;
+    }
     // The run reads the file as it was loaded or saved (with the CRC
     // statement a save appended); where a No could not take every edit
     // back (a new document, an undo history cut short) it reads the text.

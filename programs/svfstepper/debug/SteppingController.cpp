@@ -1,5 +1,7 @@
 #include "programs/svfstepper/debug/SteppingController.h"
 
+#include "cable/CableLink.h"
+
 namespace svfstepper {
 
 namespace {
@@ -93,7 +95,9 @@ void SteppingController::Step()
         return;
     const int result = m_runner.Run(f->text, f->start + 1, f->last);
     if (result != 0) {
-        m_view.Message(kProcessingError, true);
+        // A cancelled wait for the cable has said so already.
+        if (result != kCableWaitCancelled)
+            m_view.Message(kProcessingError, true);
         return;
     }
     if (f->last)
@@ -181,9 +185,11 @@ void SteppingController::Go()
             // The view shows where the failure left the TAP before the run ends.
             m_view.GoStopped(SteppingView::GoStop::Error);
             m_runner.EndRun();
-            char message[64];
-            std::snprintf(message, sizeof message, "%s at line#:%d\r\n", "Process Error", j + 1);
-            m_view.Message(message, true);
+            if (result != kCableWaitCancelled) {
+                char message[64];
+                std::snprintf(message, sizeof message, "%s at line#:%d\r\n", "Process Error", j + 1);
+                m_view.Message(message, true);
+            }
             m_view.PlaceCursor(j);
             return;
         }

@@ -152,7 +152,8 @@ bool StepperPlayer::TakeCable(bool continueOnError)
     ReleaseCable();
     m_cable = std::make_unique<CInterface>();
     const bool ready = m_starter.Start(*m_cable);
-    if (!ready && !continueOnError) {
+    // Continue on Error plays on without a cable, but not past the user's Cancel.
+    if (!ready && (!continueOnError || m_starter.WaitCancelled())) {
         m_cable.reset();
         return false;
     }
@@ -324,7 +325,7 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
                 m_composite = nullptr;
                 std::remove(m_compositeName.c_str());
             }
-            return kCableNotReady;
+            return m_starter.WaitCancelled() ? kCableWaitCancelled : kCableNotReady;
         }
         StartKestrad();
         svfplayer::PlayOptions o =

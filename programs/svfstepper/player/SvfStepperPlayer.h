@@ -58,6 +58,8 @@ class CableStarter {
 public:
     virtual ~CableStarter() = default;
     virtual bool Start(CInterface& cable) = 0;
+    // The last Start failed on the user's Cancel in the wait for the cable.
+    virtual bool WaitCancelled() const { return false; }
 };
 
 class StepperPlayer {

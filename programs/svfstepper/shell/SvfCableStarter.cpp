@@ -1,5 +1,7 @@
 #include "programs/svfstepper/shell/SvfCableStarter.h"
 
+#include "cable/CableLink.h"
+
 namespace svfstepper {
 
 bool SvfCableStarter::Start(CInterface& cable)
@@ -15,7 +17,9 @@ bool SvfCableStarter::Start(CInterface& cable)
     options.keyPortSetting = !m_silent;
     options.setsLogFile = !m_silent;
     options.drivesEnablePin = !m_silent;
-    return stepper::PrepareCable(read, cable, m_programDir, m_logFile, fail, m_prepared, options) == 1;
+    const int ready = stepper::PrepareCable(read, cable, m_programDir, m_logFile, fail, m_prepared, options);
+    m_cancelled = ready == kCableWaitCancelled;
+    return ready == 1;
 }
 
 } // namespace svfstepper

@@ -24,6 +24,7 @@ public:
     }
     // InitCableFromSettings.
     bool Start(CInterface& cable) override;
+    bool WaitCancelled() const override { return m_cancelled; }
     // The type the last preparation set ("BRENVOK" before the first).
     const std::string& PlayerCableType() const { return m_prepared.type; }
     const stepper::PreparedCable& Prepared() const { return m_prepared; }
@@ -34,6 +35,7 @@ private:
     const std::string& m_logFile;
     StepperHost& m_host;
     bool m_silent;
+    bool m_cancelled = false;
     stepper::PreparedCable m_prepared{0x378, 0x379, "BRENVOK", false};
 };
 

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "cable/CableLink.h"
 #include "cable/Engine.h"
+#include "cable/tests/LockHolder.h"
 #include "cable/ports/LptGate.h"
 #include "programs/staplstepper/debugger/CablePreparation.h"
 #include "programs/staplstepper/debugger/StaplDebugger.h"
@@ -82,6 +84,37 @@ TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
     EXPECT_NE(cable.Cable(), nullptr);
     dbg.Reset();
     EXPECT_EQ(cable.Cable(), nullptr) << "Reset deletes the cable object";
+}
+
+// Cancel in the wait for a cable another program holds ends the command
+// with its own words, also for a run that goes on past errors.
+TEST_F(RunCableTest, ACancelledWaitForTheCableEndsTheCommandEvenPastErrors)
+{
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    int asked = 0;
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [&asked](const char*, const char*, const std::string&) {
+        ++asked;
+        return false; // Cancel
+    };
+    cablelink::Current().SetWaitPrompt(std::move(prompt));
+    staplstepper::StaplDocument doc;
+    doc.SetText("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nEXIT 0;\nENDPROC;\n");
+    stapl::RecordingBackend tap;
+    Ui ui;
+    staplstepper::StaplDebugger dbg(doc, tap, out, ui);
+    staplstepper::RunCable cable(settings, "", "");
+    dbg.UseCable(&cable);
+    dbg.SetAction("A");
+    staplstepper::StaplStepperOptions goOn;
+    goOn.continueOnError = true;
+    dbg.SetOptions(goOn);
+    EXPECT_EQ(dbg.Step(), stapl::kOk);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(dbg.Running()) << "the run does not go on without the cable";
+    EXPECT_EQ(ui.boxes, "\r\n\tProcess aborted by user.\r\n");
+    EXPECT_EQ(out.messages, "");
 }
 
 } // namespace

@@ -364,17 +364,18 @@ TEST(StaplFrame, NoToSavingTakesTheEditsBackAndTheSavedTextRuns)
 }
 
 // The variables pane while stepping a FOR loop with a COMPARE: every
-// declaration, lookup and write of a scalar, the label passed, and the
-// waits' CYCLES and DELAY. The three bypass bits capture zeros, so each
-// compare passes.
+// declaration, lookup and write of a scalar, the label passed, the padding
+// counts, each scan's length and the waits' CYCLES and DELAY. The three
+// bypass bits capture zeros, so each compare passes.
 TEST(StaplFrame, TheVariablesPaneFollowsEachStepOfALoopWithACompare)
 {
     SimCable sim;
     Program p;
     sim.Use(p.context.settings.ProfilePath());
     WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nBOOLEAN R;\n"
+                                  "PREDR 0;\nPOSTDR 0;\nPREIR 0;\nPOSTIR 0;\n"
                                   "IRSCAN 22, $3FFFFF;\nFOR I = 1 TO 2;\n"
-                                  "CHECK: DRSCAN 3, #111, COMPARE #000, #111, R;\n" // line 6
+                                  "CHECK: DRSCAN 3, #111, COMPARE #000, #111, R;\n" // line 10
                                   "NEXT I;\nWAIT 20 CYCLES;\nWAIT 3000 USEC;\nEXIT 0;\nENDPROC;\n");
     CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
     ASSERT_NE(frame, nullptr);
@@ -390,19 +391,26 @@ TEST(StaplFrame, TheVariablesPaneFollowsEachStepOfALoopWithACompare)
     struct After {
         const char* statement;
         int next; // the 0-based line that runs next
-        const char* rows;
+        std::string rows;
     };
+    const std::string pads = "I=0;R=0;HDR=0;TDR=0;HIR=0;TIR=0;";
+    const std::string loop = "I=1;R=0;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=22;";
+    const std::string looped = "I=2;R=1;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=3;CHECK=0;";
     const After steps[] = {
         {"INTEGER I", 3, "I=0;"},
         {"BOOLEAN R", 4, "I=0;R=0;"},
-        {"IRSCAN", 5, "I=0;R=0;"},
-        {"FOR", 6, "I=1;R=0;"},
-        {"first compare", 7, "I=1;R=1;CHECK=0;"},
-        {"NEXT, again", 6, "I=2;R=1;CHECK=0;"},
-        {"second compare", 7, "I=2;R=1;CHECK=0;"},
-        {"NEXT, done", 8, "I=2;R=1;CHECK=0;"},
-        {"WAIT CYCLES", 9, "I=2;R=1;CHECK=0;CYCLES=20;"},
-        {"WAIT USEC", 10, "I=2;R=1;CHECK=0;CYCLES=20;DELAY=3 ms;"},
+        {"PREDR", 5, "I=0;R=0;HDR=0;"},
+        {"POSTDR", 6, "I=0;R=0;HDR=0;TDR=0;"},
+        {"PREIR", 7, "I=0;R=0;HDR=0;TDR=0;HIR=0;"},
+        {"POSTIR", 8, pads},
+        {"IRSCAN", 9, pads + "Number Of Bits=22;"},
+        {"FOR", 10, loop},
+        {"first compare", 11, "I=1;R=1;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=3;CHECK=0;"},
+        {"NEXT, again", 10, looped},
+        {"second compare", 11, looped},
+        {"NEXT, done", 12, looped},
+        {"WAIT CYCLES", 13, looped + "CYCLES=20;"},
+        {"WAIT USEC", 14, looped + "CYCLES=20;DELAY=3 ms;"},
     };
     widgets::CTextView* view = frame->GetEditView();
     view->setFocus();
