@@ -42,4 +42,26 @@ inline const unsigned char* ReversedBits()
     return table.v;
 }
 
+// Two hex digits at once, the byte at the lower address (the more
+// significant digit) in the index's low half: the byte they make, its bits
+// reversed as ReversedBits has them; -1 where either is no digit. One
+// look-up per byte of a long value, not three.
+inline const short* ReversedHexPairs()
+{
+    static const struct Table {
+        short v[1 << 16];
+        Table()
+        {
+            const signed char* hex = HexDigitValues();
+            const unsigned char* reversed = ReversedBits();
+            for (int i = 0; i < (1 << 16); ++i) {
+                const int high = hex[i & 0xFF];
+                const int low = hex[i >> 8];
+                v[i] = (high | low) < 0 ? short{-1} : static_cast<short>(reversed[high << 4 | low]);
+            }
+        }
+    } table;
+    return table.v;
+}
+
 } // namespace bkit

@@ -153,12 +153,21 @@ bool IsKnownStatement(std::string_view word)
 }
 
 // The words that may follow a scan's length, each with its value.
-bool IsScanField(std::string_view word)
+enum ScanField : int { kNoField, kTdi, kTdo, kMask, kSmask, kCmask, kDmask, kRmask, kCrc, kRead };
+
+// Every field of every scan asks: the names' lengths are known here, not
+// counted at each look-up.
+ScanField ScanFieldOf(std::string_view word)
 {
-    for (std::string_view f : {"TDI", "TDO", "MASK", "SMASK", "CMASK", "DMASK", "RMASK", "CRC", "READ"})
-        if (Is(word, f))
-            return true;
-    return false;
+    static constexpr struct {
+        std::string_view name;
+        ScanField field;
+    } kFields[] = {{"TDI", kTdi},     {"TDO", kTdo},     {"MASK", kMask}, {"SMASK", kSmask}, {"CMASK", kCmask},
+                   {"DMASK", kDmask}, {"RMASK", kRmask}, {"CRC", kCrc},   {"READ", kRead}};
+    for (const auto& f : kFields)
+        if (Is(word, f.name))
+            return f.field;
+    return kNoField;
 }
 
 double RealOf(std::string_view word)
@@ -246,15 +255,23 @@ Hex ReadHex(std::string_view digits, int n, ScanBits& out)
     const long long held = (static_cast<long long>(n) + 3) / 4;
     const long long whole = n % 4 ? held - 1 : held;
     uint8_t* o = out.data();
-    // The plain run of digits at the end, as most values are written.
-    const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
-    const unsigned char* const stop = at - 2 * plainPairs;
-    for (; at != stop; at -= 2) {
-        const int low = hex[at[-1]];
-        const int high = hex[at[-2]];
-        if ((low | high) < 0)
-            break;
-        *o++ = reversed[high << 4 | low];
+    // The plain run of digits at the end, as most values are written; on
+    // pointers of its own, which the steps below (they take `at` by
+    // reference) do not make it reload at every byte.
+    {
+        const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
+        const short* pairs = bkit::ReversedHexPairs();
+        const unsigned char* p = at;
+        const unsigned char* const stop = p - 2 * plainPairs;
+        uint8_t* to = o;
+        for (; p != stop; p -= 2) {
+            const int v = pairs[p[-2] | p[-1] << 8];
+            if (v < 0)
+                break;
+            *to++ = static_cast<uint8_t>(v);
+        }
+        at = p;
+        o = to;
     }
     std::fill(o, out.data() + out.size(), uint8_t{0});
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
@@ -446,13 +463,14 @@ int SvfPlayer::Fail(const std::string& text)
     return kPlayFailed;
 }
 
-int SvfPlayer::CheckField(const Statement& s, std::size_t i)
+int SvfPlayer::CheckField(const Statement& s, std::size_t i, int& field)
 {
-    const std::string_view field = s.Word(i);
-    if (s.IsValue(i) || s.IsQuoted(i) || !IsScanField(field))
-        return Fail(std::string(s.Keyword()) + ": " + std::string(field) + " is not a field of the statement.");
+    const std::string_view word = s.Word(i);
+    field = s.IsValue(i) || s.IsQuoted(i) ? kNoField : ScanFieldOf(word);
+    if (field == kNoField)
+        return Fail(std::string(s.Keyword()) + ": " + std::string(word) + " is not a field of the statement.");
     if (i + 1 == s.Size() || !s.IsValue(i + 1))
-        return Fail(std::string(s.Keyword()) + " " + std::string(field) + ": the value is missing.");
+        return Fail(std::string(s.Keyword()) + " " + std::string(word) + ": the value is missing.");
     return kPlayOk;
 }
 
@@ -872,7 +890,8 @@ int SvfPlayer::DoPadding(const Statement& s, Padding& pad, const char* name)
     if (length > kMaxScanBits)
         return Fail("The length is out of range.");
     for (std::size_t i = 2; i < s.Size(); i += 2) {
-        if (const int r = CheckField(s, i); r != kPlayOk)
+        int field = kNoField;
+        if (const int r = CheckField(s, i, field); r != kPlayOk)
             return r;
         if (const int r = ReadValue(s, i, 0, nullptr); r != kPlayOk)
             return r;
@@ -1045,39 +1064,38 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
     bool tdiGiven = false;
     bool maskRead = false; // else the last MASK of the kind and length holds
     for (std::size_t i = 2; i < s.Size(); i += 2) {
-        if (const int r = CheckField(s, i); r != kPlayOk)
+        int field = kNoField;
+        if (const int r = CheckField(s, i, field); r != kPlayOk)
             return r;
-        const std::string_view field = s.Word(i);
         ScanBits* target = nullptr; // none: the value is checked and passed over
-        if (Is(field, "TDI")) {
+        if (field == kTdi) {
             target = &scan.tdi;
             tdiGiven = true;
-        } else if (Is(field, "TDO")) {
+        } else if (field == kTdo) {
             target = &scan.tdo;
             scan.tdoGiven = true;
-        } else if (Is(field, "MASK")) {
+        } else if (field == kMask) {
             target = &scan.mask;
             scan.maskGiven = true;
             maskRead = true;
-        } else if (!m_flavour.playsSuiteBlocks &&
-                   (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
+        } else if (!m_flavour.playsSuiteBlocks && (field == kCmask || field == kDmask || field == kRmask)) {
             // passed over
-        } else if (Is(field, "RMASK")) {
+        } else if (field == kRmask) {
             // Kept for the stepper's result lines; no shift uses it.
             target = &scan.rmask;
             scan.rmaskGiven = true;
-        } else if (Is(field, "CMASK")) {
+        } else if (field == kCmask) {
             target = &scan.cmask;
             scan.cmaskGiven = true;
             m_dataCrcRequested = true;
-        } else if (Is(field, "DMASK")) {
+        } else if (field == kDmask) {
             if (ir)
                 return Fail("DMASK is not played in an instruction scan.");
             target = &scan.dmask;
             scan.dmaskGiven = true;
             // Without PROM data the scan reads the register back to merge it.
             scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
-        } else if (Is(field, "SMASK")) {
+        } else if (field == kSmask) {
             if (const int r = ReadValue(s, i, scan.n, &m_lastSmask[kind].bits); r != kPlayOk)
                 return r;
             m_lastSmask[kind].length = scan.n;

@@ -299,8 +299,9 @@ private:
     // that is no hex digit fails the statement.
     int ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out);
     int NotANumber(const Statement& s, std::size_t i);
-    // Word i of the statement names a scan field and a value follows it.
-    int CheckField(const Statement& s, std::size_t i);
+    // Word i of the statement names a scan field (`field` gets which) and a
+    // value follows it.
+    int CheckField(const Statement& s, std::size_t i, int& field);
     void Show(Shown display, int value)
     {
         if (m_shows)
