@@ -8,6 +8,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dataconv/hex/HexReaders.h"
 #include "platform/jtag/TapGraph.h"
 #include "svfplayer/StatementReader.h"
@@ -155,17 +159,31 @@ bool IsKnownStatement(std::string_view word)
 // The words that may follow a scan's length, each with its value.
 enum ScanField : int { kNoField, kTdi, kTdo, kMask, kSmask, kCmask, kDmask, kRmask, kCrc, kRead };
 
-// Every field of every scan asks: the names' lengths are known here, not
-// counted at each look-up.
+// Up to eight bytes of a word in one number, each with the bit that tells
+// the cases apart cleared (as Is compares them).
+constexpr uint64_t Folded(std::string_view word)
+{
+    uint64_t v = 0;
+    for (std::size_t i = 0; i < word.size() && i < 8; ++i)
+        v |= static_cast<uint64_t>(static_cast<unsigned char>(word[i]) & ~0x20u) << (8 * i);
+    return v;
+}
+
+// Every field of every scan asks: one comparison of numbers per name.
 ScanField ScanFieldOf(std::string_view word)
 {
+    if (word.size() < 3 || word.size() > 5)
+        return kNoField;
     static constexpr struct {
-        std::string_view name;
+        uint64_t name;
+        std::size_t size;
         ScanField field;
-    } kFields[] = {{"TDI", kTdi},     {"TDO", kTdo},     {"MASK", kMask}, {"SMASK", kSmask}, {"CMASK", kCmask},
-                   {"DMASK", kDmask}, {"RMASK", kRmask}, {"CRC", kCrc},   {"READ", kRead}};
+    } kFields[] = {{Folded("TDI"), 3, kTdi},     {Folded("TDO"), 3, kTdo},     {Folded("MASK"), 4, kMask},
+                   {Folded("SMASK"), 5, kSmask}, {Folded("CMASK"), 5, kCmask}, {Folded("DMASK"), 5, kDmask},
+                   {Folded("RMASK"), 5, kRmask}, {Folded("CRC"), 3, kCrc},     {Folded("READ"), 4, kRead}};
+    const uint64_t folded = Folded(word);
     for (const auto& f : kFields)
-        if (Is(word, f.name))
+        if (f.name == folded && f.size == word.size())
             return f.field;
     return kNoField;
 }
@@ -216,6 +234,42 @@ const signed char* HexTable()
     return bkit::HexDigitValues();
 }
 
+#if defined(__SSE2__)
+// Sixteen hex digits at `text` into eight bytes of a scan value at `to`, as
+// ReversedHexPairs makes them two by two (the last two digits into to[0]);
+// false, with nothing written, where one is no digit. Long values spend
+// their time here.
+bool SixteenDigits(const unsigned char* text, uint8_t* to)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    // Signed compares: bytes from 0x80 up are below every digit.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i letter =
+        _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF)
+        return false;
+    const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                                       _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+    // Each digit's four bits reversed; the shifts of 16-bit lanes keep
+    // every masked bit within its byte.
+    const __m128i r = _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi8(1)), 3),
+                     _mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi8(2)), 1)),
+        _mm_or_si128(_mm_srli_epi16(_mm_and_si128(value, _mm_set1_epi8(4)), 1),
+                     _mm_srli_epi16(_mm_and_si128(value, _mm_set1_epi8(8)), 3)));
+    // A pair (the more significant digit in the low byte of its lane) makes
+    // the byte with the other's reversed bits above its own.
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(r, 4), _mm_set1_epi16(0x00F0)),
+                                       _mm_and_si128(r, _mm_set1_epi16(0x000F)));
+    const __m128i packed = _mm_packus_epi16(pairs, _mm_setzero_si128());
+    // The last pair first.
+    const uint64_t bytes = __builtin_bswap64(static_cast<uint64_t>(_mm_cvtsi128_si64(packed)));
+    std::memcpy(to, &bytes, 8);
+    return true;
+}
+#endif
+
 // What ReadHex made of a value.
 enum class Hex { kRead, kTooLong, kNotDigit };
 
@@ -264,6 +318,11 @@ Hex ReadHex(std::string_view digits, int n, ScanBits& out)
         const unsigned char* p = at;
         const unsigned char* const stop = p - 2 * plainPairs;
         uint8_t* to = o;
+#if defined(__SSE2__)
+        for (; p - stop >= 16; p -= 16, to += 8)
+            if (!SixteenDigits(p - 16, to))
+                break;
+#endif
         for (; p != stop; p -= 2) {
             const int v = pairs[p[-2] | p[-1] << 8];
             if (v < 0)
@@ -273,7 +332,11 @@ Hex ReadHex(std::string_view digits, int n, ScanBits& out)
         at = p;
         o = to;
     }
-    std::fill(o, out.data() + out.size(), uint8_t{0});
+    // Mostly only the byte past the value is left: set without a call.
+    if (uint8_t* const clear = out.data() + out.size(); clear - o == 1)
+        *o = 0;
+    else
+        std::fill(o, clear, uint8_t{0});
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
     while (k + 1 < whole) {
         const int low = next();
