@@ -528,13 +528,18 @@ int SvfPlayer::Fail(const std::string& text)
 
 int SvfPlayer::CheckField(const Statement& s, std::size_t i, int& field)
 {
-    const std::string_view word = s.Word(i);
-    field = s.IsValue(i) || s.IsQuoted(i) ? kNoField : ScanFieldOf(word);
+    field = s.IsValue(i) || s.IsQuoted(i) ? kNoField : ScanFieldOf(s.Word(i));
+    if (field != kNoField && i + 1 < s.Size() && s.IsValue(i + 1)) [[likely]]
+        return kPlayOk;
+    return FieldFailed(s, i, field);
+}
+
+int SvfPlayer::FieldFailed(const Statement& s, std::size_t i, int field)
+{
+    const std::string word(s.Word(i));
     if (field == kNoField)
-        return Fail(std::string(s.Keyword()) + ": " + std::string(word) + " is not a field of the statement.");
-    if (i + 1 == s.Size() || !s.IsValue(i + 1))
-        return Fail(std::string(s.Keyword()) + " " + std::string(word) + ": the value is missing.");
-    return kPlayOk;
+        return Fail(std::string(s.Keyword()) + ": " + word + " is not a field of the statement.");
+    return Fail(std::string(s.Keyword()) + " " + word + ": the value is missing.");
 }
 
 int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
@@ -544,16 +549,21 @@ int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
 
 int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
 {
-    const std::string_view value = s.Word(i + 1);
-    if (out && ReadHex(value, n, *out) == Hex::kRead)
+    if (out && ReadHex(s.Word(i + 1), n, *out) == Hex::kRead) [[likely]]
         return kPlayOk;
+    return ValueFailed(s, i, out != nullptr);
+}
+
+int SvfPlayer::ValueFailed(const Statement& s, std::size_t i, bool read)
+{
+    const std::string_view value = s.Word(i + 1);
     // What is not a digit is said before a length the digits exceed.
     const signed char* hex = HexTable();
     for (char c : value)
         if (hex[static_cast<unsigned char>(c)] < 0 && static_cast<unsigned char>(c) > ' ')
             return Fail(std::string(s.Keyword()) + " " + std::string(s.Word(i)) + ": \"" + std::string(1, c) +
                         "\" is not a hexadecimal digit.");
-    return out ? Fail("The data is longer than its length.") : kPlayOk;
+    return read ? Fail("The data is longer than its length.") : kPlayOk;
 }
 
 int SvfPlayer::OutOfMemory()
