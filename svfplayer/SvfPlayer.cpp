@@ -188,6 +188,32 @@ ScanField ScanFieldOf(std::string_view word)
     return kNoField;
 }
 
+// A length of up to nine digits alone, as most are written: its value
+// without the general reading's steps (false for any other word).
+bool ShortLength(std::string_view word, long long& n)
+{
+    if (word.empty() || word.size() > 9)
+        return false;
+    long long v = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    n = v;
+    return true;
+}
+
+// A copy into a buffer of the same size, as the last MASK and TDI of a
+// kind mostly are: no reallocation, no check of the general assignment.
+void CopyBits(ScanBits& to, const ScanBits& from)
+{
+    if (to.size() == from.size() && !from.empty())
+        std::memcpy(to.data(), from.data(), from.size());
+    else
+        to = from;
+}
+
 double RealOf(std::string_view word)
 {
     std::string text(word);
@@ -1124,11 +1150,16 @@ int SvfPlayer::DoQoren(const Statement& s)
 
 int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
 {
-    const long long n = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
+    long long n = 0;
+    if (s.Size() > 1 && !ShortLength(s.Word(1), n)) {
+        n = IntegerOf(s.Word(1));
+        if (n <= 0)
+            return m_flavour.zeroLengthCode;
+        if (!IsDecimal(s.Word(1)))
+            return NotANumber(s, 1);
+    }
     if (n <= 0)
         return m_flavour.zeroLengthCode;
-    if (!IsDecimal(s.Word(1)))
-        return NotANumber(s, 1);
     if (n > kMaxScanBits)
         return Fail("The length is out of range.");
     scan.ir = ir;
@@ -1181,19 +1212,19 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         // into without a new allocation.
         if (target == &scan.mask) {
             m_lastMask[kind].length = scan.n;
-            m_lastMask[kind].bits = scan.mask;
+            CopyBits(m_lastMask[kind].bits, scan.mask);
         }
     }
     if (!maskRead && m_lastMask[kind].length == scan.n) {
-        scan.mask = m_lastMask[kind].bits;
+        CopyBits(scan.mask, m_lastMask[kind].bits);
         scan.maskGiven = true;
     }
     // A scan without TDI shifts the last TDI of its kind and length again.
     if (tdiGiven) {
         m_lastTdi[kind].length = scan.n;
-        m_lastTdi[kind].bits = scan.tdi;
+        CopyBits(m_lastTdi[kind].bits, scan.tdi);
     } else if (m_lastTdi[kind].length == scan.n) {
-        scan.tdi = m_lastTdi[kind].bits;
+        CopyBits(scan.tdi, m_lastTdi[kind].bits);
     } else {
         return Fail("The scan has no TDI, and no earlier one of its length.");
     }
