@@ -152,6 +152,15 @@ Run Spawn(const std::vector<std::string>& args)
     return run;
 }
 
+// An entry that failed fails the whole run (a missing peer is only skipped).
+bool g_failed = false;
+
+void Failed(benchmark::State& state, const char* why)
+{
+    state.SkipWithError(why);
+    g_failed = true;
+}
+
 // The fastest of a few runs (what else the machine does only slows a run),
 // with the largest peak memory of them.
 constexpr int kRuns = 5;
@@ -181,7 +190,7 @@ std::map<std::string, double>& NullSeconds()
 void Report(benchmark::State& state, const Run& run, const std::string& file)
 {
     if (!run.ok)
-        state.SkipWithError("the play failed");
+        Failed(state, "the play failed");
     state.SetIterationTime(run.seconds);
     state.counters["MB/s"] = static_cast<double>(fs::file_size(file)) / 1e6 / run.seconds;
     state.counters["peak_MiB"] = run.peakMiB;
@@ -264,7 +273,7 @@ void BM_Svf2Tke12(benchmark::State& state, const std::string& (*file)())
                 tke::RunProgram(tke::Program::Svf2Tke12, {"-if", path, "-of", out}, [](const std::string&) {});
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (code != 0)
-                state.SkipWithError("the conversion failed");
+                Failed(state, "the conversion failed");
             seconds = i == 0 ? s : std::min(seconds, s);
         }
         state.SetIterationTime(seconds);
@@ -343,7 +352,7 @@ void BM_PlayerOnSim(benchmark::State& state, const std::string& (*file)())
             svfplayer::SvfPlayer player(port, host);
             if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead ||
                 player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) != 0)
-                state.SkipWithError("the play failed");
+                Failed(state, "the play failed");
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             seconds = i == 0 ? s : std::min(seconds, s);
         }
@@ -384,7 +393,7 @@ void BM_TarkonOnSim(benchmark::State& state, const std::string& (*file)())
                                          0, 1, &compareFailed, 0, "", "JTAG STANDARD", 1, 0, 0, 0, 0);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (r != 0)
-                state.SkipWithError("the play failed");
+                Failed(state, "the play failed");
             seconds = i == 0 ? s : std::min(seconds, s);
         }
         state.SetIterationTime(seconds);
@@ -415,7 +424,7 @@ void BM_SimCable(benchmark::State& state)
         svfplayer::PlayerHost host;
         svfplayer::SvfPlayer player(port, host);
         if (player.Play(text, svfplayer::PlayOptions{}) != 0)
-            state.SkipWithError("the play failed");
+            Failed(state, "the play failed");
     }
     state.counters["bits/s"] = benchmark::Counter(50.0 * 16384 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
@@ -479,7 +488,7 @@ void BM_TarkonCheckPeak(benchmark::State& state, const std::string& (*file)())
         const Run run = Spawn({std::string(TARKON_BIN_DIR) + "/tarkon", "-infile", xcf, "-cabletype", "SIM"});
         // The check refuses the zeros, and the play stops at the first scan.
         if (run.code != -2 && run.code != -11)
-            state.SkipWithError("tarkon did not end where the bench expects");
+            Failed(state, "tarkon did not end where the bench expects");
         state.SetIterationTime(run.seconds);
         state.counters["peak_MiB"] = run.peakMiB;
         state.counters["exit_code"] = run.code;
@@ -490,17 +499,27 @@ BENCHMARK_CAPTURE(BM_TarkonCheckPeak, zeros_200MB, Zeros)->UseManualTime()->Iter
 
 // ---- the child that plays one file ----
 
+// As the programs start a parallel cable on a port: the driver's queue, and
+// a run that the cable check does not pass fails.
 class Ready : public svfstepper::CableStarter {
 public:
-    // As the programs start a parallel cable: the driver's queue.
+    explicit Ready(unsigned short port) : m_port(port) {}
     bool Start(CInterface& cable) override
     {
-        cable.Check_Cable_Power();
-        return true;
+        cable.SetPortAddresses(m_port, static_cast<unsigned short>(m_port + 1));
+        check = cable.Check_Cable_Power();
+        return check == kCableOk;
     }
+    int check = kCableMissing;
+
+private:
+    unsigned short m_port;
 };
 
-int PlayChild(const std::string& port, const std::string& path)
+// The simulated board stands on the first parallel port (0x378); `port` is
+// the one the player checks and drives. 0 only where the play passed and its
+// clocks reached the board.
+int PlayChild(const std::string& port, const std::string& path, unsigned short cablePort)
 {
     if (port == "null") {
         svfplayer::SvfFile svf;
@@ -520,20 +539,26 @@ int PlayChild(const std::string& port, const std::string& path)
     sim::SetCurrentBoard(board);
     fnSetCable("SIM");
     svfstepper::StepperHost host;
-    Ready ready;
+    Ready ready(cablePort);
     svfstepper::StepperPlayer player(host, ready);
-    return player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, 0, 1, 1) == 0 ? 0 : 1;
+    const int result = player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, 0, 1, 1);
+    const unsigned long long clocks = board->Chain().RisingEdges();
+    std::fprintf(stderr, "The cable check gave %d, the play %d; the board received %llu clocks.\n", ready.check,
+                 result, clocks);
+    return result == 0 && ready.check == kCableOk && clocks > 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--play")
-        return PlayChild(argv[2], argv[3]);
+    // The child: --play null|sim FILE [PORT], the port in hexadecimal.
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--play")
+        return PlayChild(argv[2], argv[3],
+                         static_cast<unsigned short>(argc == 5 ? std::strtoul(argv[4], nullptr, 16) : 0x378));
     Cleanup cleanup;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }
