@@ -15,6 +15,10 @@
 #include <sstream>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/HexDigits.h"
 #include "base/SvfStatements.h"
 
@@ -252,6 +256,26 @@ struct Separators {
 };
 const Separators kSeparators;
 
+// The first byte from `i` that is no word's (or `size`): sixteen at a time
+// where it can, as a long value is one word.
+std::size_t WordEnd(const char* data, std::size_t i, std::size_t size)
+{
+#if defined(__SSE2__)
+    while (size - i >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+        for (const char c : {'\t', '\r', '\n', '(', ')', ';', '!', '/'})
+            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+            return i + static_cast<std::size_t>(__builtin_ctz(bits));
+        i += 16;
+    }
+#endif
+    while (i < size && kSeparators.at[static_cast<unsigned char>(data[i])] == kInWord)
+        ++i;
+    return i;
+}
+
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
 // their length. A token is a view of the line, valid until the tokenizer
 // reads its next line.
@@ -298,11 +322,10 @@ private:
         std::size_t i = 0;
         for (; i < size; ++i) {
             // Most bytes are a word's: on to the next that is not.
-            unsigned char kind = kInWord;
-            while (i < size && (kind = kSeparators.at[static_cast<unsigned char>(data[i])]) == kInWord)
-                ++i;
+            i = WordEnd(data, i, size);
             if (i == size)
                 break;
+            const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
             if (i > word)
                 m_tokens.emplace_back(data + word, i - word);
             word = i + 1;
@@ -1061,17 +1084,21 @@ private:
     {
         const signed char* hex = bkit::HexDigitValues();
         const unsigned char* reversed = bkit::ReversedBits();
+        const short* digitPairs = bkit::ReversedHexPairs();
         const unsigned char* const first = reinterpret_cast<const unsigned char*>(t.data());
         const unsigned char* at = first + t.size();
         const size_t used = std::min(t.size(), 2 * bytes);
         out.assign(bytes, 0);
+        const size_t pairs = used / 2;
         size_t j = 0;
-        for (; j < used / 2; ++j, at -= 2) {
-            const int low = hex[at[-1]];
-            const int high = hex[at[-2]];
-            if ((low | high) < 0)
+        for (; j + 8 <= pairs; j += 8, at -= 16)
+            if (!bkit::SixteenHexDigits(at - 16, out.data() + j))
                 return false;
-            out[j] = reversed[high << 4 | low];
+        for (; j < pairs; ++j, at -= 2) {
+            const int v = digitPairs[at[-2] | at[-1] << 8];
+            if (v < 0)
+                return false;
+            out[j] = static_cast<unsigned char>(v);
         }
         if (used % 2 == 1) {
             const int low = hex[*--at];
