@@ -261,14 +261,22 @@ const Separators kSeparators;
 std::size_t WordEnd(const char* data, std::size_t i, std::size_t size)
 {
 #if defined(__SSE2__)
+    // Every separator but ";" lies below "0": bytes from "0" up other than
+    // ";" are passed sixteen at a time, the others looked up one by one.
     while (size - i >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
-        for (const char c : {'\t', '\r', '\n', '(', ')', ';', '!', '/'})
-            hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
-        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)))
-            return i + static_cast<std::size_t>(__builtin_ctz(bits));
-        i += 16;
+        const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v);
+        const __m128i semicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
+        const unsigned maybe =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
+        if (maybe == 0) {
+            i += 16;
+            continue;
+        }
+        i += static_cast<std::size_t>(__builtin_ctz(maybe));
+        if (kSeparators.at[static_cast<unsigned char>(data[i])] != kInWord)
+            return i;
+        ++i;
     }
 #endif
     while (i < size && kSeparators.at[static_cast<unsigned char>(data[i])] == kInWord)
