@@ -3,9 +3,11 @@ if(TARGET SvfPlayer)
     LIBS SvfPlayer SvfStepperPlayer tarkon_svfplay TarkonDialogs TarkonShellCore TSvf2Tke CableLink TarkonSim bkit03)
   target_compile_definitions(bench_svfplayer PRIVATE TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  if(TARGET tarkon)
-    add_dependencies(bench_svfplayer tarkon)
-  endif()
+  foreach(_program tarkon svf2tke8 svf2tke9 svf2tke12)
+    if(TARGET ${_program})
+      add_dependencies(bench_svfplayer ${_program})
+    endif()
+  endforeach()
 endif()
 
 # The simulated cable's entry plays into the board, and fails where its cable

@@ -1,16 +1,20 @@
 // The SVF player where a user waits. Two large files of DR scans with TDI,
 // TDO and MASK all F (800,000 scans of 64 bits, 62.4 MB; 5,000 of 16,384
 // bits, 61.6 MB) played from disk into the null port and on the "SIM" cable
-// (SvfStepper's entry, the board's TDO held high), each in a process of its
+// (SvfStepper's entry, the board's TDO held high; an entry that finds no
+// cable or whose board receives no clock fails), each in a process of its
 // own for its time and peak memory, and by OpenOCD's dummy adapter on the
-// same file where `openocd` is on PATH (the ratio is OpenOCD's time over the
-// null port's; each peer the fastest of five runs); tarkon's entry on the
+// same file where `openocd` is on PATH, side by side with the null port's
+// play (the runs in turn, the ratio OpenOCD's time over the player's, each
+// the fastest of its runs); svf2tke8, svf2tke9 and svf2tke12 run as a user
+// runs them, beside the player in the same way; tarkon's entry on the
 // "SIM" cable with a file of scans without TDO, then with TDO reads after
-// them, against the in-process player on the same file; svf2tke12 on both
-// large files, against the player's MB/s; and the player on the cable bit
-// by bit; and tarkon's peak memory where a chain's "JTAG-SVF" device names
-// the 62 MB file or 200 MB of zeros, which its configuration check reads
-// (the syntax check and the instruction length) before anything plays.
+// them, against the in-process player on the same file; svf2tke12 in
+// process on both large files, against the player's MB/s; and the player on
+// the cable bit by bit; and tarkon's peak memory where a chain's "JTAG-SVF"
+// device names the 62 MB file or 200 MB of zeros, which its configuration
+// check reads (the syntax check and the instruction length) before anything
+// plays. The run fails (exit 1) where an entry failed.
 
 #include <benchmark/benchmark.h>
 
@@ -180,6 +184,32 @@ Run Best(const std::vector<std::string>& args, int runs = kRuns)
     return best;
 }
 
+// A peer and the player on the null port side by side: their runs taken
+// in turn, so that what else the machine does weighs on both alike; the
+// fastest of each (the player's short runs three times a round).
+struct SideBySide {
+    Run peer;
+    Run player;
+};
+
+SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::string& file, int rounds = kRuns)
+{
+    SideBySide best;
+    for (int i = 0; i < rounds; ++i) {
+        const Run a = Best(peer, 1);
+        const Run b = Best({SelfPath(), "--play", "null", file}, 3);
+        if (!a.ok || !b.ok)
+            return {a, b};
+        for (auto [run, into] : {std::pair{&a, &best.peer}, std::pair{&b, &best.player}}) {
+            const double peak = std::max(into->peakMiB, run->peakMiB);
+            if (i == 0 || run->seconds < into->seconds)
+                *into = *run;
+            into->peakMiB = peak;
+        }
+    }
+    return best;
+}
+
 // The null port's seconds per file, for the ratios of the peers after it.
 std::map<std::string, double>& NullSeconds()
 {
@@ -223,13 +253,16 @@ void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
     }
     const std::string path = file();
     for (auto _ : state) {
-        const Run run = Best({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c",
-                               "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c", "init", "-c",
-                               "svf " + path + " -quiet", "-c", "shutdown"});
-        Report(state, run, path);
-        const auto ours = NullSeconds().find(path);
-        if (ours != NullSeconds().end())
-            state.counters["times_the_player"] = run.seconds / ours->second;
+        const SideBySide both = BestSideBySide({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000",
+                                                "-c", "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c",
+                                                "init", "-c", "svf " + path + " -quiet", "-c", "shutdown"},
+                                               path);
+        Report(state, both.peer, path);
+        if (!both.player.ok)
+            Failed(state, "the player's play failed");
+        state.counters["player_ms"] = both.player.seconds * 1000;
+        state.counters["player_peak_MiB"] = both.player.peakMiB;
+        state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
     }
 }
 BENCHMARK_CAPTURE(BM_OpenOcd, dummy_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -289,6 +322,39 @@ BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_16384bit, File16k)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The converters as a user runs them, each beside the player on the same
+// file: their time as a multiple of the player's.
+void BM_SvfToTke(benchmark::State& state, const char* program, const std::string& (*file)())
+{
+    const std::string path = file();
+    const std::string out = (Scratch() / (std::string(program) + ".tke")).string();
+    const std::string bin = std::string(TARKON_BIN_DIR) + "/" + program;
+    // svf2tke8 and svf2tke9 take the file and "-o"; the later ones "-if" and "-of".
+    const bool first = std::string(program) == "svf2tke8" || std::string(program) == "svf2tke9";
+    const std::vector<std::string> args =
+        first ? std::vector<std::string>{bin, path, "-o", out} : std::vector<std::string>{bin, "-if", path, "-of", out};
+    for (auto _ : state) {
+        const SideBySide both = BestSideBySide(args, path);
+        if (!both.peer.ok || !both.player.ok)
+            Failed(state, "the conversion or the play failed");
+        state.SetIterationTime(both.peer.seconds);
+        state.counters["MB/s"] = static_cast<double>(fs::file_size(path)) / 1e6 / both.peer.seconds;
+        state.counters["player_ms"] = both.player.seconds * 1000;
+        state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
+    }
+}
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_64bit, "svf2tke8", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_16384bit, "svf2tke8", File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke9_64bit, "svf2tke9", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke9_16384bit, "svf2tke9", File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke12_64bit, "svf2tke12", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- tarkon's entry on the cable ----
 
