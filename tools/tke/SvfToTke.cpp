@@ -256,33 +256,59 @@ struct Separators {
 };
 const Separators kSeparators;
 
-// The first byte from `i` that is no word's (or `size`): sixteen at a time
-// where it can, as a long value is one word.
-std::size_t WordEnd(const char* data, std::size_t i, std::size_t size)
-{
+// The bytes of a line that end a word, found in order. Every separator but
+// ";" lies below "0": the bytes from "0" up other than ";" are passed
+// sixteen at a time, and each byte below is looked up in the table; each
+// sixteen bytes of a line are looked at once, however many words they hold.
+class Separators16 {
+public:
+    Separators16(const char* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    // The first separator at or after `i`, or the line's size.
+    std::size_t Next(std::size_t i)
+    {
 #if defined(__SSE2__)
-    // Every separator but ";" lies below "0": bytes from "0" up other than
-    // ";" are passed sixteen at a time, the others looked up one by one.
-    while (size - i >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        for (;;) {
+            if (!m_loaded || i >= m_base + 16) {
+                if (m_size - i < 16)
+                    break;
+                Load(i);
+            }
+            unsigned bits = m_maybe & ~((1u << (i - m_base)) - 1);
+            while (bits != 0) {
+                const std::size_t at = m_base + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (kSeparators.at[static_cast<unsigned char>(m_data[at])] != kInWord)
+                    return at;
+                bits &= bits - 1;
+            }
+            i = m_base + 16;
+        }
+#endif
+        while (i < m_size && kSeparators.at[static_cast<unsigned char>(m_data[i])] == kInWord)
+            ++i;
+        return i;
+    }
+
+private:
+#if defined(__SSE2__)
+    void Load(std::size_t at)
+    {
+        m_base = at;
+        m_loaded = true;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
         const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v);
         const __m128i semicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
-        const unsigned maybe =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
-        if (maybe == 0) {
-            i += 16;
-            continue;
-        }
-        i += static_cast<std::size_t>(__builtin_ctz(maybe));
-        if (kSeparators.at[static_cast<unsigned char>(data[i])] != kInWord)
-            return i;
-        ++i;
+        m_maybe = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
     }
+    // Of the 16 bytes from m_base, those that may end a word.
+    std::size_t m_base = 0;
+    bool m_loaded = false;
+    unsigned m_maybe = 0;
 #endif
-    while (i < size && kSeparators.at[static_cast<unsigned char>(data[i])] == kInWord)
-        ++i;
-    return i;
-}
+    const char* m_data;
+    std::size_t m_size;
+};
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
 // their length. A token is a view of the line, valid until the tokenizer
@@ -328,9 +354,10 @@ private:
         std::size_t word = 0; // where the word being read starts
         const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
         std::size_t i = 0;
+        Separators16 separators(data, size);
         for (; i < size; ++i) {
             // Most bytes are a word's: on to the next that is not.
-            i = WordEnd(data, i, size);
+            i = separators.Next(i);
             if (i == size)
                 break;
             const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
