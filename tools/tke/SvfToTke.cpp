@@ -183,6 +183,22 @@ std::optional<unsigned char> StateCode(Program p, std::string_view token)
     return std::nullopt;
 }
 
+// The first line feed in `text` from `at` (npos for none): sixteen bytes at
+// a time, without a call for each of the short lines most files have.
+std::size_t LineEnd(const std::string& text, std::size_t at)
+{
+#if defined(__SSE2__)
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    for (; size - at >= 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))))
+            return at + static_cast<std::size_t>(__builtin_ctz(bits));
+    }
+#endif
+    return text.find('\n', at);
+}
+
 // The lines of a stream as getline gives them (the last one without its
 // line feed, when it has characters), read in blocks. A line stays valid
 // until the next one is read.
@@ -197,7 +213,7 @@ public:
             m_carried = false;
         }
         for (;;) {
-            const std::size_t end = m_block.find('\n', m_pos);
+            const std::size_t end = LineEnd(m_block, m_pos);
             if (end != std::string::npos) {
                 const std::string_view piece(m_block.data() + m_pos, end - m_pos);
                 m_pos = end + 1;
@@ -232,7 +248,7 @@ private:
         return !m_block.empty();
     }
 
-    static constexpr std::size_t kBlock = std::size_t(1) << 16;
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
     std::istream& m_in;
     std::string m_block;
     std::size_t m_pos = 0;
