@@ -256,7 +256,6 @@ const signed char* HexTable()
     return bkit::HexDigitValues();
 }
 
-
 // What ReadHex made of a value.
 enum class Hex { kRead, kTooLong, kNotDigit };
 
