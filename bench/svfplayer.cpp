@@ -123,6 +123,7 @@ struct Run {
     bool ok = false;
     int code = -1; // the exit code as the suite gives it (-N for 256 - N)
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time: what the machine's other work weighs on least
     double peakMiB = 0;
 };
 
@@ -149,6 +150,8 @@ Run Spawn(const std::vector<std::string>& args)
             if (WIFEXITED(status))
                 run.code = static_cast<signed char>(WEXITSTATUS(status));
             run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+            run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
         }
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -177,9 +180,11 @@ Run Best(const std::vector<std::string>& args, int runs = kRuns)
         if (!run.ok)
             return run;
         const double peak = std::max(best.peakMiB, run.peakMiB);
+        const double cpu = i == 0 ? run.cpuSeconds : std::min(best.cpuSeconds, run.cpuSeconds);
         if (i == 0 || run.seconds < best.seconds)
             best = run;
         best.peakMiB = peak;
+        best.cpuSeconds = cpu;
     }
     return best;
 }
@@ -202,9 +207,11 @@ SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::strin
             return {a, b};
         for (auto [run, into] : {std::pair{&a, &best.peer}, std::pair{&b, &best.player}}) {
             const double peak = std::max(into->peakMiB, run->peakMiB);
+            const double cpu = i == 0 ? run->cpuSeconds : std::min(into->cpuSeconds, run->cpuSeconds);
             if (i == 0 || run->seconds < into->seconds)
                 *into = *run;
             into->peakMiB = peak;
+            into->cpuSeconds = cpu;
         }
     }
     return best;
@@ -263,6 +270,7 @@ void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
         state.counters["player_ms"] = both.player.seconds * 1000;
         state.counters["player_peak_MiB"] = both.player.peakMiB;
         state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
+        state.counters["cpu_times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
     }
 }
 BENCHMARK_CAPTURE(BM_OpenOcd, dummy_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -335,13 +343,16 @@ void BM_SvfToTke(benchmark::State& state, const char* program, const std::string
     const std::vector<std::string> args =
         first ? std::vector<std::string>{bin, path, "-o", out} : std::vector<std::string>{bin, "-if", path, "-of", out};
     for (auto _ : state) {
-        const SideBySide both = BestSideBySide(args, path);
+        // A conversion writes its file too: more rounds, as the disk's
+        // other work weighs on them.
+        const SideBySide both = BestSideBySide(args, path, 2 * kRuns);
         if (!both.peer.ok || !both.player.ok)
             Failed(state, "the conversion or the play failed");
         state.SetIterationTime(both.peer.seconds);
         state.counters["MB/s"] = static_cast<double>(fs::file_size(path)) / 1e6 / both.peer.seconds;
         state.counters["player_ms"] = both.player.seconds * 1000;
         state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
+        state.counters["cpu_times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
     }
 }
 BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_64bit, "svf2tke8", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
