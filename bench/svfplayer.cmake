@@ -3,7 +3,25 @@ if(TARGET SvfPlayer)
     LIBS SvfPlayer SvfStepperPlayer tarkon_svfplay TarkonDialogs TarkonShellCore TSvf2Tke CableLink TarkonSim bkit03)
   target_compile_definitions(bench_svfplayer PRIVATE TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  if(TARGET tarkon)
-    add_dependencies(bench_svfplayer tarkon)
-  endif()
+  foreach(_program tarkon svf2tke8 svf2tke9 svf2tke12)
+    if(TARGET ${_program})
+      add_dependencies(bench_svfplayer ${_program})
+    endif()
+  endforeach()
+endif()
+
+# The simulated cable's entry plays into the board, and fails where its cable
+# is not there (a port without the board).
+if(TARGET bench_svfplayer)
+  set(_scans ${CMAKE_CURRENT_BINARY_DIR}/svfplayer_bench_scans.svf)
+  file(WRITE ${_scans} "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\n")
+  foreach(_i RANGE 1 20)
+    file(APPEND ${_scans} "SDR 64 TDI (FFFFFFFFFFFFFFFF) TDO (FFFFFFFFFFFFFFFF) MASK (FFFFFFFFFFFFFFFF);\n")
+  endforeach()
+  add_test(NAME SvfPlayerBench.SimEntryPlaysIntoTheBoard
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer> "-DARGS=--play;sim;${_scans}" -DEXIT=zero
+      "-DSAYS=check gave 0, the play 0; the board received [1-9][0-9]* clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
+  add_test(NAME SvfPlayerBench.SimEntryWithoutItsCableFails
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer> "-DARGS=--play;sim;${_scans};278" -DEXIT=nonzero
+      "-DSAYS=check gave -5, the play -5; the board received 0 clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
 endif()

@@ -1,16 +1,20 @@
 // The SVF player where a user waits. Two large files of DR scans with TDI,
 // TDO and MASK all F (800,000 scans of 64 bits, 62.4 MB; 5,000 of 16,384
 // bits, 61.6 MB) played from disk into the null port and on the "SIM" cable
-// (SvfStepper's entry, the board's TDO held high), each in a process of its
+// (SvfStepper's entry, the board's TDO held high; an entry that finds no
+// cable or whose board receives no clock fails), each in a process of its
 // own for its time and peak memory, and by OpenOCD's dummy adapter on the
-// same file where `openocd` is on PATH (the ratio is OpenOCD's time over the
-// null port's; each peer the fastest of five runs); tarkon's entry on the
+// same file where `openocd` is on PATH, side by side with the null port's
+// play (the runs in turn, the ratio OpenOCD's time over the player's, each
+// the fastest of its runs); svf2tke8, svf2tke9 and svf2tke12 run as a user
+// runs them, beside the player in the same way; tarkon's entry on the
 // "SIM" cable with a file of scans without TDO, then with TDO reads after
-// them, against the in-process player on the same file; svf2tke12 on both
-// large files, against the player's MB/s; and the player on the cable bit
-// by bit; and tarkon's peak memory where a chain's "JTAG-SVF" device names
-// the 62 MB file or 200 MB of zeros, which its configuration check reads
-// (the syntax check and the instruction length) before anything plays.
+// them, against the in-process player on the same file; svf2tke12 in
+// process on both large files, against the player's MB/s; and the player on
+// the cable bit by bit; and tarkon's peak memory where a chain's "JTAG-SVF"
+// device names the 62 MB file or 200 MB of zeros, which its configuration
+// check reads (the syntax check and the instruction length) before anything
+// plays. The run fails (exit 1) where an entry failed.
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +123,7 @@ struct Run {
     bool ok = false;
     int code = -1; // the exit code as the suite gives it (-N for 256 - N)
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time: what the machine's other work weighs on least
     double peakMiB = 0;
 };
 
@@ -145,11 +150,22 @@ Run Spawn(const std::vector<std::string>& args)
             if (WIFEXITED(status))
                 run.code = static_cast<signed char>(WEXITSTATUS(status));
             run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+            const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+            run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
         }
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     posix_spawn_file_actions_destroy(&actions);
     return run;
+}
+
+// An entry that failed fails the whole run (a missing peer is only skipped).
+bool g_failed = false;
+
+void Failed(benchmark::State& state, const char* why)
+{
+    state.SkipWithError(why);
+    g_failed = true;
 }
 
 // The fastest of a few runs (what else the machine does only slows a run),
@@ -164,9 +180,39 @@ Run Best(const std::vector<std::string>& args, int runs = kRuns)
         if (!run.ok)
             return run;
         const double peak = std::max(best.peakMiB, run.peakMiB);
+        const double cpu = i == 0 ? run.cpuSeconds : std::min(best.cpuSeconds, run.cpuSeconds);
         if (i == 0 || run.seconds < best.seconds)
             best = run;
         best.peakMiB = peak;
+        best.cpuSeconds = cpu;
+    }
+    return best;
+}
+
+// A peer and the player on the null port side by side: their runs taken
+// in turn, so that what else the machine does weighs on both alike; the
+// fastest of each (the player's short runs three times a round).
+struct SideBySide {
+    Run peer;
+    Run player;
+};
+
+SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::string& file, int rounds = kRuns)
+{
+    SideBySide best;
+    for (int i = 0; i < rounds; ++i) {
+        const Run a = Best(peer, 1);
+        const Run b = Best({SelfPath(), "--play", "null", file}, 3);
+        if (!a.ok || !b.ok)
+            return {a, b};
+        for (auto [run, into] : {std::pair{&a, &best.peer}, std::pair{&b, &best.player}}) {
+            const double peak = std::max(into->peakMiB, run->peakMiB);
+            const double cpu = i == 0 ? run->cpuSeconds : std::min(into->cpuSeconds, run->cpuSeconds);
+            if (i == 0 || run->seconds < into->seconds)
+                *into = *run;
+            into->peakMiB = peak;
+            into->cpuSeconds = cpu;
+        }
     }
     return best;
 }
@@ -181,7 +227,7 @@ std::map<std::string, double>& NullSeconds()
 void Report(benchmark::State& state, const Run& run, const std::string& file)
 {
     if (!run.ok)
-        state.SkipWithError("the play failed");
+        Failed(state, "the play failed");
     state.SetIterationTime(run.seconds);
     state.counters["MB/s"] = static_cast<double>(fs::file_size(file)) / 1e6 / run.seconds;
     state.counters["peak_MiB"] = run.peakMiB;
@@ -214,13 +260,17 @@ void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
     }
     const std::string path = file();
     for (auto _ : state) {
-        const Run run = Best({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000", "-c",
-                               "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c", "init", "-c",
-                               "svf " + path + " -quiet", "-c", "shutdown"});
-        Report(state, run, path);
-        const auto ours = NullSeconds().find(path);
-        if (ours != NullSeconds().end())
-            state.counters["times_the_player"] = run.seconds / ours->second;
+        const SideBySide both = BestSideBySide({openocd, "-c", "adapter driver dummy", "-c", "adapter speed 1000",
+                                                "-c", "transport select jtag", "-c", "jtag newtap x tap -irlen 8", "-c",
+                                                "init", "-c", "svf " + path + " -quiet", "-c", "shutdown"},
+                                               path);
+        Report(state, both.peer, path);
+        if (!both.player.ok)
+            Failed(state, "the player's play failed");
+        state.counters["player_ms"] = both.player.seconds * 1000;
+        state.counters["player_peak_MiB"] = both.player.peakMiB;
+        state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
+        state.counters["cpu_times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
     }
 }
 BENCHMARK_CAPTURE(BM_OpenOcd, dummy_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -264,7 +314,7 @@ void BM_Svf2Tke12(benchmark::State& state, const std::string& (*file)())
                 tke::RunProgram(tke::Program::Svf2Tke12, {"-if", path, "-of", out}, [](const std::string&) {});
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (code != 0)
-                state.SkipWithError("the conversion failed");
+                Failed(state, "the conversion failed");
             seconds = i == 0 ? s : std::min(seconds, s);
         }
         state.SetIterationTime(seconds);
@@ -280,6 +330,42 @@ BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_16384bit, File16k)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The converters as a user runs them, each beside the player on the same
+// file: their time as a multiple of the player's.
+void BM_SvfToTke(benchmark::State& state, const char* program, const std::string& (*file)())
+{
+    const std::string path = file();
+    const std::string out = (Scratch() / (std::string(program) + ".tke")).string();
+    const std::string bin = std::string(TARKON_BIN_DIR) + "/" + program;
+    // svf2tke8 and svf2tke9 take the file and "-o"; the later ones "-if" and "-of".
+    const bool first = std::string(program) == "svf2tke8" || std::string(program) == "svf2tke9";
+    const std::vector<std::string> args =
+        first ? std::vector<std::string>{bin, path, "-o", out} : std::vector<std::string>{bin, "-if", path, "-of", out};
+    for (auto _ : state) {
+        // A conversion writes its file too: more rounds, as the disk's
+        // other work weighs on them.
+        const SideBySide both = BestSideBySide(args, path, 2 * kRuns);
+        if (!both.peer.ok || !both.player.ok)
+            Failed(state, "the conversion or the play failed");
+        state.SetIterationTime(both.peer.seconds);
+        state.counters["MB/s"] = static_cast<double>(fs::file_size(path)) / 1e6 / both.peer.seconds;
+        state.counters["player_ms"] = both.player.seconds * 1000;
+        state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
+        state.counters["cpu_times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
+    }
+}
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_64bit, "svf2tke8", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_16384bit, "svf2tke8", File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke9_64bit, "svf2tke9", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke9_16384bit, "svf2tke9", File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke12_64bit, "svf2tke12", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- tarkon's entry on the cable ----
 
@@ -343,7 +429,7 @@ void BM_PlayerOnSim(benchmark::State& state, const std::string& (*file)())
             svfplayer::SvfPlayer player(port, host);
             if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead ||
                 player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) != 0)
-                state.SkipWithError("the play failed");
+                Failed(state, "the play failed");
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             seconds = i == 0 ? s : std::min(seconds, s);
         }
@@ -384,7 +470,7 @@ void BM_TarkonOnSim(benchmark::State& state, const std::string& (*file)())
                                          0, 1, &compareFailed, 0, "", "JTAG STANDARD", 1, 0, 0, 0, 0);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (r != 0)
-                state.SkipWithError("the play failed");
+                Failed(state, "the play failed");
             seconds = i == 0 ? s : std::min(seconds, s);
         }
         state.SetIterationTime(seconds);
@@ -415,7 +501,7 @@ void BM_SimCable(benchmark::State& state)
         svfplayer::PlayerHost host;
         svfplayer::SvfPlayer player(port, host);
         if (player.Play(text, svfplayer::PlayOptions{}) != 0)
-            state.SkipWithError("the play failed");
+            Failed(state, "the play failed");
     }
     state.counters["bits/s"] = benchmark::Counter(50.0 * 16384 * static_cast<double>(state.iterations()),
                                                   benchmark::Counter::kIsRate);
@@ -479,7 +565,7 @@ void BM_TarkonCheckPeak(benchmark::State& state, const std::string& (*file)())
         const Run run = Spawn({std::string(TARKON_BIN_DIR) + "/tarkon", "-infile", xcf, "-cabletype", "SIM"});
         // The check refuses the zeros, and the play stops at the first scan.
         if (run.code != -2 && run.code != -11)
-            state.SkipWithError("tarkon did not end where the bench expects");
+            Failed(state, "tarkon did not end where the bench expects");
         state.SetIterationTime(run.seconds);
         state.counters["peak_MiB"] = run.peakMiB;
         state.counters["exit_code"] = run.code;
@@ -490,17 +576,27 @@ BENCHMARK_CAPTURE(BM_TarkonCheckPeak, zeros_200MB, Zeros)->UseManualTime()->Iter
 
 // ---- the child that plays one file ----
 
+// As the programs start a parallel cable on a port: the driver's queue, and
+// a run that the cable check does not pass fails.
 class Ready : public svfstepper::CableStarter {
 public:
-    // As the programs start a parallel cable: the driver's queue.
+    explicit Ready(unsigned short port) : m_port(port) {}
     bool Start(CInterface& cable) override
     {
-        cable.Check_Cable_Power();
-        return true;
+        cable.SetPortAddresses(m_port, static_cast<unsigned short>(m_port + 1));
+        check = cable.Check_Cable_Power();
+        return check == kCableOk;
     }
+    int check = kCableMissing;
+
+private:
+    unsigned short m_port;
 };
 
-int PlayChild(const std::string& port, const std::string& path)
+// The simulated board stands on the first parallel port (0x378); `port` is
+// the one the player checks and drives. 0 only where the play passed and its
+// clocks reached the board.
+int PlayChild(const std::string& port, const std::string& path, unsigned short cablePort)
 {
     if (port == "null") {
         svfplayer::SvfFile svf;
@@ -520,20 +616,26 @@ int PlayChild(const std::string& port, const std::string& path)
     sim::SetCurrentBoard(board);
     fnSetCable("SIM");
     svfstepper::StepperHost host;
-    Ready ready;
+    Ready ready(cablePort);
     svfstepper::StepperPlayer player(host, ready);
-    return player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, 0, 1, 1) == 0 ? 0 : 1;
+    const int result = player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, 0, 1, 1);
+    const unsigned long long clocks = board->Chain().RisingEdges();
+    std::fprintf(stderr, "The cable check gave %d, the play %d; the board received %llu clocks.\n", ready.check,
+                 result, clocks);
+    return result == 0 && ready.check == kCableOk && clocks > 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--play")
-        return PlayChild(argv[2], argv[3]);
+    // The child: --play null|sim FILE [PORT], the port in hexadecimal.
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--play")
+        return PlayChild(argv[2], argv[3],
+                         static_cast<unsigned short>(argc == 5 ? std::strtoul(argv[4], nullptr, 16) : 0x378));
     Cleanup cleanup;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_failed ? 1 : 0;
 }

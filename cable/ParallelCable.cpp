@@ -149,13 +149,26 @@ void ParallelCable::ChangeImages(unsigned char code, unsigned char level, bool& 
     }
 }
 
+void ParallelCable::DirectWrite(uint16_t address, uint8_t value)
+{
+    const int r = platform::LptGateDirectWrite(address, value);
+    // A port that could not be opened or reached is no cable, as the cable
+    // checks say; one that was there and refused the write lost a pin level.
+    if (r >= 0 || r == platform::kPortAbsent || r == platform::kPortDenied || r == platform::kPortBusy ||
+        r == platform::kPortUnsupported)
+        return;
+    const std::string why = platform::LptGateLastError();
+    KeepFailure(kCableDriverFailed,
+                "The parallel port did not take a pin write" + (why.empty() ? std::string(".") : ": " + why));
+}
+
 void ParallelCable::DataWrite(uint8_t value)
 {
     EngineState& s = State();
     if (s.nt)
         Queue(value, false);
     else
-        platform::LptGateDirectWrite(s.outputPort, value);
+        DirectWrite(s.outputPort, value);
 }
 
 void ParallelCable::ControlWrite(uint8_t value)
@@ -165,7 +178,7 @@ void ParallelCable::ControlWrite(uint8_t value)
     if (s.nt)
         QueuedWriteTo(control, value);
     else
-        platform::LptGateDirectWrite(control, value);
+        DirectWrite(control, value);
 }
 
 uint8_t ParallelCable::StatusRead()

@@ -58,6 +58,9 @@ protected:
     // Sets or clears the pin in the images; which of the two changed.
     void ChangeImages(unsigned char code, unsigned char level, bool& data, bool& control);
     void DataWrite(uint8_t value);
+    // A write past the queue; a port that takes it not is kept as the
+    // cable's failure.
+    void DirectWrite(uint16_t address, uint8_t value);
     void ControlWrite(uint8_t value);
     uint8_t StatusRead();
     uint8_t TdoOf(uint8_t status) const;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "svfplayer/PlayerPort.h"
 
 namespace svfplayer {
@@ -15,33 +19,52 @@ bool IsBlank(unsigned char c)
     return c <= 32 || c >= 127;
 }
 
-// The bytes that end a word, by table: a word's every byte asks.
-struct Breaks {
-    bool at[256];
-    Breaks()
+// What a byte is to the reader, by table: every byte of the text asks.
+// A word's bytes first: a word goes on while its bytes' class is at most
+// kCommentStart ("!" and "/" start a comment only where a word could start).
+enum ByteClass : unsigned char { kWordByte, kCommentStart, kFeed, kBlank, kSemicolon, kClose, kOpen };
+struct Classes {
+    ByteClass at[256];
+    Classes()
     {
         for (int c = 0; c < 256; ++c)
-            at[c] = IsBlank(static_cast<unsigned char>(c)) || c == '(' || c == ')' || c == ';' || c == '"';
+            at[c] = IsBlank(static_cast<unsigned char>(c)) ? kBlank : kWordByte;
+        at[static_cast<unsigned char>('\n')] = kFeed;
+        at[static_cast<unsigned char>('!')] = at[static_cast<unsigned char>('/')] = kCommentStart;
+        at[static_cast<unsigned char>(';')] = kSemicolon;
+        at[static_cast<unsigned char>(')')] = kClose;
+        at[static_cast<unsigned char>('(')] = at[static_cast<unsigned char>('"')] = kOpen;
     }
 };
-const Breaks kBreaks;
+const Classes kClasses;
 
-bool IsBreak(unsigned char c)
+// The end of a value: the first `closing` byte from `at` (or `end`), with
+// the line feeds before it added to `feeds`. One pass over the bytes, 16 at
+// a time where it can: a value is mostly short, and both searches in one
+// call cost less than two of the library's.
+const char* ValueEnd(const char* at, const char* end, char closing, int& feeds)
 {
-    return kBreaks.at[c];
-}
-
-// The line feeds in a text.
-int LineFeeds(std::string_view text)
-{
-    int n = 0;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while ((at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
-        ++n;
-        ++at;
+#if defined(__SSE2__)
+    const __m128i close = _mm_set1_epi8(closing);
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (end - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, close)));
+        unsigned f = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, feed)));
+        if (c != 0)
+            f &= (c & (0u - c)) - 1;
+        // Line feeds are few: counted one by one (without the processor's
+        // count, which the build does not assume).
+        for (; f != 0; f &= f - 1)
+            ++feeds;
+        if (c != 0)
+            return at + __builtin_ctz(c);
+        at += 16;
     }
-    return n;
+#endif
+    for (; at != end && *at != closing; ++at)
+        feeds += *at == '\n';
+    return at;
 }
 
 bool SameWord(std::string_view a, const char* b)
@@ -159,61 +182,82 @@ int StatementReader::Next(Statement& s)
 
 int StatementReader::Scan(Statement& s, bool& lineStart)
 {
-    const std::size_t size = m_text.size();
-    while (m_pos < size) {
-        const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-        if (c == '\n') {
-            ++m_line;
-            ++m_pos;
-            lineStart = true;
+    // The position and line in locals: the words added through `s` would
+    // otherwise make every byte store and load them again.
+    const char* const base = m_text.data();
+    const char* const end = base + m_text.size();
+    const char* p = base + m_pos;
+    int line = m_line;
+    bool atLineStart = lineStart;
+    const auto keep = [&](const char* at) {
+        m_pos = static_cast<std::size_t>(at - base);
+        m_line = line;
+        lineStart = atLineStart;
+    };
+    while (p != end) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const ByteClass kind = kClasses.at[c];
+        if (kind == kBlank) {
+            ++p;
             continue;
         }
-        if (IsBlank(c)) {
-            ++m_pos;
+        if (kind == kFeed) {
+            ++line;
+            ++p;
+            atLineStart = true;
             continue;
         }
-        if (c == '!' || c == '/') {
+        if (kind == kCommentStart) {
+            keep(p);
             if (Comment(lineStart, s.Size() == 0) == kNeedMore)
                 return kNeedMore;
+            p = base + m_pos;
+            line = m_line;
             continue;
         }
-        lineStart = false;
+        atLineStart = false;
         if (s.Size() == 0)
-            m_statementLine = m_line;
-        if (c == ';') {
-            ++m_pos;
-            if (s.Size() > 0)
+            m_statementLine = line;
+        if (kind == kSemicolon) {
+            ++p;
+            if (s.Size() > 0) {
+                keep(p);
                 return kStatement;
+            }
             continue;
         }
-        if (c == ')') {
-            ++m_pos;
+        if (kind == kClose) {
+            ++p;
             continue;
         }
-        if (c == '(' || c == '"') {
-            const std::size_t close = m_text.find(c == '(' ? ')' : '"', m_pos + 1);
-            if (close == std::string_view::npos) {
-                if (!Ended())
+        if (kind == kOpen) {
+            int feeds = 0;
+            const char* const close = ValueEnd(p + 1, end, c == '(' ? ')' : '"', feeds);
+            if (close == end) {
+                if (!Ended()) {
+                    keep(p);
                     return kNeedMore;
-                m_pos = size;
+                }
+                keep(end);
                 return kTruncated;
             }
-            const std::string_view value = m_text.substr(m_pos + 1, close - m_pos - 1);
-            m_line += LineFeeds(value);
-            s.Add(value, c == '(' ? Statement::kValue : Statement::kQuoted);
-            m_pos = close + 1;
+            line += feeds;
+            s.Add(std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)),
+                  c == '(' ? Statement::kValue : Statement::kQuoted);
+            p = close + 1;
             continue;
         }
-        const std::size_t start = m_pos;
-        while (m_pos < size && !IsBreak(static_cast<unsigned char>(m_text[m_pos])))
-            ++m_pos;
-        if (m_pos == size && !Ended()) {
+        const char* const start = p;
+        while (p != end && kClasses.at[static_cast<unsigned char>(*p)] <= kCommentStart)
+            ++p;
+        if (p == end && !Ended()) {
             // The word may go on in the next block.
-            m_pos = start;
+            keep(start);
             return kNeedMore;
         }
-        s.Add(m_text.substr(start, m_pos - start), Statement::kWord);
+        s.Add(std::string_view(start, static_cast<std::size_t>(p - start)), Statement::kWord);
     }
+    keep(end);
     if (!Ended())
         return kNeedMore;
     return s.Size() == 0 ? kEnd : kTruncated;

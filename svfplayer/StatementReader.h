@@ -39,7 +39,11 @@ public:
     {
         if (m_size == m_words.size())
             m_words.resize(m_size == 0 ? 16 : 2 * m_size);
-        m_words[m_size++] = {text, kind};
+        // Field by field: a whole item built first is a store the next
+        // word's load waits for.
+        Item& item = m_words[m_size++];
+        item.text = text;
+        item.kind = kind;
     }
 
 private:

@@ -153,12 +153,61 @@ bool IsKnownStatement(std::string_view word)
 }
 
 // The words that may follow a scan's length, each with its value.
-bool IsScanField(std::string_view word)
+enum ScanField : int { kNoField, kTdi, kTdo, kMask, kSmask, kCmask, kDmask, kRmask, kCrc, kRead };
+
+// Up to eight bytes of a word in one number, each with the bit that tells
+// the cases apart cleared (as Is compares them).
+constexpr uint64_t Folded(std::string_view word)
 {
-    for (std::string_view f : {"TDI", "TDO", "MASK", "SMASK", "CMASK", "DMASK", "RMASK", "CRC", "READ"})
-        if (Is(word, f))
-            return true;
-    return false;
+    uint64_t v = 0;
+    for (std::size_t i = 0; i < word.size() && i < 8; ++i)
+        v |= static_cast<uint64_t>(static_cast<unsigned char>(word[i]) & ~0x20u) << (8 * i);
+    return v;
+}
+
+// Every field of every scan asks: one comparison of numbers per name.
+ScanField ScanFieldOf(std::string_view word)
+{
+    if (word.size() < 3 || word.size() > 5)
+        return kNoField;
+    static constexpr struct {
+        uint64_t name;
+        std::size_t size;
+        ScanField field;
+    } kFields[] = {{Folded("TDI"), 3, kTdi},     {Folded("TDO"), 3, kTdo},     {Folded("MASK"), 4, kMask},
+                   {Folded("SMASK"), 5, kSmask}, {Folded("CMASK"), 5, kCmask}, {Folded("DMASK"), 5, kDmask},
+                   {Folded("RMASK"), 5, kRmask}, {Folded("CRC"), 3, kCrc},     {Folded("READ"), 4, kRead}};
+    const uint64_t folded = Folded(word);
+    for (const auto& f : kFields)
+        if (f.name == folded && f.size == word.size())
+            return f.field;
+    return kNoField;
+}
+
+// A length of up to nine digits alone, as most are written: its value
+// without the general reading's steps (false for any other word).
+bool ShortLength(std::string_view word, long long& n)
+{
+    if (word.empty() || word.size() > 9)
+        return false;
+    long long v = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    n = v;
+    return true;
+}
+
+// A copy into a buffer of the same size, as the last MASK and TDI of a
+// kind mostly are: no reallocation, no check of the general assignment.
+void CopyBits(ScanBits& to, const ScanBits& from)
+{
+    if (to.size() == from.size() && !from.empty())
+        std::memcpy(to.data(), from.data(), from.size());
+    else
+        to = from;
 }
 
 double RealOf(std::string_view word)
@@ -246,17 +295,32 @@ Hex ReadHex(std::string_view digits, int n, ScanBits& out)
     const long long held = (static_cast<long long>(n) + 3) / 4;
     const long long whole = n % 4 ? held - 1 : held;
     uint8_t* o = out.data();
-    // The plain run of digits at the end, as most values are written.
-    const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
-    const unsigned char* const stop = at - 2 * plainPairs;
-    for (; at != stop; at -= 2) {
-        const int low = hex[at[-1]];
-        const int high = hex[at[-2]];
-        if ((low | high) < 0)
-            break;
-        *o++ = reversed[high << 4 | low];
+    // The plain run of digits at the end, as most values are written; on
+    // pointers of its own, which the steps below (they take `at` by
+    // reference) do not make it reload at every byte.
+    {
+        const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
+        const short* pairs = bkit::ReversedHexPairs();
+        const unsigned char* p = at;
+        const unsigned char* const stop = p - 2 * plainPairs;
+        uint8_t* to = o;
+        for (; p - stop >= 16; p -= 16, to += 8)
+            if (!bkit::SixteenHexDigits(p - 16, to))
+                break;
+        for (; p != stop; p -= 2) {
+            const int v = pairs[p[-2] | p[-1] << 8];
+            if (v < 0)
+                break;
+            *to++ = static_cast<uint8_t>(v);
+        }
+        at = p;
+        o = to;
     }
-    std::fill(o, out.data() + out.size(), uint8_t{0});
+    // Mostly only the byte past the value is left: set without a call.
+    if (uint8_t* const clear = out.data() + out.size(); clear - o == 1)
+        *o = 0;
+    else
+        std::fill(o, clear, uint8_t{0});
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
     while (k + 1 < whole) {
         const int low = next();
@@ -446,14 +510,20 @@ int SvfPlayer::Fail(const std::string& text)
     return kPlayFailed;
 }
 
-int SvfPlayer::CheckField(const Statement& s, std::size_t i)
+int SvfPlayer::CheckField(const Statement& s, std::size_t i, int& field)
 {
-    const std::string_view field = s.Word(i);
-    if (s.IsValue(i) || s.IsQuoted(i) || !IsScanField(field))
-        return Fail(std::string(s.Keyword()) + ": " + std::string(field) + " is not a field of the statement.");
-    if (i + 1 == s.Size() || !s.IsValue(i + 1))
-        return Fail(std::string(s.Keyword()) + " " + std::string(field) + ": the value is missing.");
-    return kPlayOk;
+    field = s.IsValue(i) || s.IsQuoted(i) ? kNoField : ScanFieldOf(s.Word(i));
+    if (field != kNoField && i + 1 < s.Size() && s.IsValue(i + 1)) [[likely]]
+        return kPlayOk;
+    return FieldFailed(s, i, field);
+}
+
+int SvfPlayer::FieldFailed(const Statement& s, std::size_t i, int field)
+{
+    const std::string word(s.Word(i));
+    if (field == kNoField)
+        return Fail(std::string(s.Keyword()) + ": " + word + " is not a field of the statement.");
+    return Fail(std::string(s.Keyword()) + " " + word + ": the value is missing.");
 }
 
 int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
@@ -463,16 +533,21 @@ int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
 
 int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
 {
-    const std::string_view value = s.Word(i + 1);
-    if (out && ReadHex(value, n, *out) == Hex::kRead)
+    if (out && ReadHex(s.Word(i + 1), n, *out) == Hex::kRead) [[likely]]
         return kPlayOk;
+    return ValueFailed(s, i, out != nullptr);
+}
+
+int SvfPlayer::ValueFailed(const Statement& s, std::size_t i, bool read)
+{
+    const std::string_view value = s.Word(i + 1);
     // What is not a digit is said before a length the digits exceed.
     const signed char* hex = HexTable();
     for (char c : value)
         if (hex[static_cast<unsigned char>(c)] < 0 && static_cast<unsigned char>(c) > ' ')
             return Fail(std::string(s.Keyword()) + " " + std::string(s.Word(i)) + ": \"" + std::string(1, c) +
                         "\" is not a hexadecimal digit.");
-    return out ? Fail("The data is longer than its length.") : kPlayOk;
+    return read ? Fail("The data is longer than its length.") : kPlayOk;
 }
 
 int SvfPlayer::OutOfMemory()
@@ -872,7 +947,8 @@ int SvfPlayer::DoPadding(const Statement& s, Padding& pad, const char* name)
     if (length > kMaxScanBits)
         return Fail("The length is out of range.");
     for (std::size_t i = 2; i < s.Size(); i += 2) {
-        if (const int r = CheckField(s, i); r != kPlayOk)
+        int field = kNoField;
+        if (const int r = CheckField(s, i, field); r != kPlayOk)
             return r;
         if (const int r = ReadValue(s, i, 0, nullptr); r != kPlayOk)
             return r;
@@ -1032,11 +1108,16 @@ int SvfPlayer::DoQoren(const Statement& s)
 
 int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
 {
-    const long long n = s.Size() > 1 ? IntegerOf(s.Word(1)) : 0;
+    long long n = 0;
+    if (s.Size() > 1 && !ShortLength(s.Word(1), n)) {
+        n = IntegerOf(s.Word(1));
+        if (n <= 0)
+            return m_flavour.zeroLengthCode;
+        if (!IsDecimal(s.Word(1)))
+            return NotANumber(s, 1);
+    }
     if (n <= 0)
         return m_flavour.zeroLengthCode;
-    if (!IsDecimal(s.Word(1)))
-        return NotANumber(s, 1);
     if (n > kMaxScanBits)
         return Fail("The length is out of range.");
     scan.ir = ir;
@@ -1045,39 +1126,38 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
     bool tdiGiven = false;
     bool maskRead = false; // else the last MASK of the kind and length holds
     for (std::size_t i = 2; i < s.Size(); i += 2) {
-        if (const int r = CheckField(s, i); r != kPlayOk)
+        int field = kNoField;
+        if (const int r = CheckField(s, i, field); r != kPlayOk)
             return r;
-        const std::string_view field = s.Word(i);
         ScanBits* target = nullptr; // none: the value is checked and passed over
-        if (Is(field, "TDI")) {
+        if (field == kTdi) {
             target = &scan.tdi;
             tdiGiven = true;
-        } else if (Is(field, "TDO")) {
+        } else if (field == kTdo) {
             target = &scan.tdo;
             scan.tdoGiven = true;
-        } else if (Is(field, "MASK")) {
+        } else if (field == kMask) {
             target = &scan.mask;
             scan.maskGiven = true;
             maskRead = true;
-        } else if (!m_flavour.playsSuiteBlocks &&
-                   (Is(field, "CMASK") || Is(field, "DMASK") || Is(field, "RMASK"))) {
+        } else if (!m_flavour.playsSuiteBlocks && (field == kCmask || field == kDmask || field == kRmask)) {
             // passed over
-        } else if (Is(field, "RMASK")) {
+        } else if (field == kRmask) {
             // Kept for the stepper's result lines; no shift uses it.
             target = &scan.rmask;
             scan.rmaskGiven = true;
-        } else if (Is(field, "CMASK")) {
+        } else if (field == kCmask) {
             target = &scan.cmask;
             scan.cmaskGiven = true;
             m_dataCrcRequested = true;
-        } else if (Is(field, "DMASK")) {
+        } else if (field == kDmask) {
             if (ir)
                 return Fail("DMASK is not played in an instruction scan.");
             target = &scan.dmask;
             scan.dmaskGiven = true;
             // Without PROM data the scan reads the register back to merge it.
             scan.tdoGiven = m_promData.empty() && m_promBuffer.empty();
-        } else if (Is(field, "SMASK")) {
+        } else if (field == kSmask) {
             if (const int r = ReadValue(s, i, scan.n, &m_lastSmask[kind].bits); r != kPlayOk)
                 return r;
             m_lastSmask[kind].length = scan.n;
@@ -1090,19 +1170,19 @@ int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
         // into without a new allocation.
         if (target == &scan.mask) {
             m_lastMask[kind].length = scan.n;
-            m_lastMask[kind].bits = scan.mask;
+            CopyBits(m_lastMask[kind].bits, scan.mask);
         }
     }
     if (!maskRead && m_lastMask[kind].length == scan.n) {
-        scan.mask = m_lastMask[kind].bits;
+        CopyBits(scan.mask, m_lastMask[kind].bits);
         scan.maskGiven = true;
     }
     // A scan without TDI shifts the last TDI of its kind and length again.
     if (tdiGiven) {
         m_lastTdi[kind].length = scan.n;
-        m_lastTdi[kind].bits = scan.tdi;
+        CopyBits(m_lastTdi[kind].bits, scan.tdi);
     } else if (m_lastTdi[kind].length == scan.n) {
-        scan.tdi = m_lastTdi[kind].bits;
+        CopyBits(scan.tdi, m_lastTdi[kind].bits);
     } else {
         return Fail("The scan has no TDI, and no earlier one of its length.");
     }

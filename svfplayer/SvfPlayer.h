@@ -298,9 +298,14 @@ private:
     // where `out` is null); a value that is too long or holds a character
     // that is no hex digit fails the statement.
     int ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out);
+    // The failures of the two checks above, apart from their quick path;
+    // `read`: the value was converted (else only checked).
+    [[gnu::cold, gnu::noinline]] int ValueFailed(const Statement& s, std::size_t i, bool read);
+    [[gnu::cold, gnu::noinline]] int FieldFailed(const Statement& s, std::size_t i, int field);
     int NotANumber(const Statement& s, std::size_t i);
-    // Word i of the statement names a scan field and a value follows it.
-    int CheckField(const Statement& s, std::size_t i);
+    // Word i of the statement names a scan field (`field` gets which) and a
+    // value follows it.
+    int CheckField(const Statement& s, std::size_t i, int& field);
     void Show(Shown display, int value)
     {
         if (m_shows)

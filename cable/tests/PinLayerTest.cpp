@@ -241,10 +241,12 @@ TEST_F(PinLayer, WritesLostOnTheWayToThePortFailTheScansUntilTaken)
     struct Case {
         const char* name;
         bool queueCannotGrow;
+        bool queued;
         const char* says;
     } cases[] = {
-        {"a queue that cannot grow", true, "could not take a pin write"},
-        {"a port that fails at a send at the bound", false, "did not take the queued pin writes: failing port"},
+        {"a queue that cannot grow", true, true, "could not take a pin write"},
+        {"a port that fails at a send at the bound", false, true, "did not take the queued pin writes: failing port"},
+        {"a port that fails a direct write", false, false, "did not take a pin write: failing port"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,11 +263,12 @@ TEST_F(PinLayer, WritesLostOnTheWayToThePortFailTheScansUntilTaken)
             });
         }
         fnSetCable("BRENVOK");
-        fnSetOS(true);
+        fnSetOS(c.queued);
         fnSetEndDR(IDLE);
         fnSetCurrentState(STATE_UNDEFINED);
         fnJumpState(RESET);
-        const int pulses = c.queueCannotGrow ? 2000 : 600000; // past the limit, past the bound
+        // Past the limit, past the bound, past the writes the port takes.
+        const int pulses = c.queueCannotGrow ? 2000 : 600000;
         for (int i = 0; i < pulses; ++i)
             fnTClock();
         auto tdi = Row("A5");

@@ -375,7 +375,9 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
 {
     std::mt19937 rng(17);
     const std::string digits = "0123456789abcdefABCDEF";
-    const std::string others = " \t\r\n_xgZ";
+    // With bytes that are digits but for their top bit.
+    const std::string foreignBytes = "_xgZ\xC6\xB0";
+    const std::string others = " \t\r\n" + foreignBytes;
     int refused = 0;
     int foreign = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -393,7 +395,7 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
         const int r = player.Play("SDR " + std::to_string(n) + " TDI (" + value + ");", PlayOptions{});
         const auto expected = DigitByDigit(value, n);
         SCOPED_TRACE(std::to_string(n) + " bits: " + value);
-        if (value.find_first_of("_xgZ") != std::string::npos) {
+        if (value.find_first_of(foreignBytes) != std::string::npos) {
             ++foreign;
             EXPECT_EQ(r, svfplayer::kPlayFailed);
             EXPECT_NE(player.ErrorText().find("\" is not a hexadecimal digit."), std::string::npos)

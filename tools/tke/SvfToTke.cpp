@@ -15,6 +15,10 @@
 #include <sstream>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/HexDigits.h"
 #include "base/SvfStatements.h"
 
@@ -179,6 +183,22 @@ std::optional<unsigned char> StateCode(Program p, std::string_view token)
     return std::nullopt;
 }
 
+// The first line feed in `text` from `at` (npos for none): sixteen bytes at
+// a time, without a call for each of the short lines most files have.
+std::size_t LineEnd(const std::string& text, std::size_t at)
+{
+#if defined(__SSE2__)
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    for (; size - at >= 16; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))))
+            return at + static_cast<std::size_t>(__builtin_ctz(bits));
+    }
+#endif
+    return text.find('\n', at);
+}
+
 // The lines of a stream as getline gives them (the last one without its
 // line feed, when it has characters), read in blocks. A line stays valid
 // until the next one is read.
@@ -193,7 +213,7 @@ public:
             m_carried = false;
         }
         for (;;) {
-            const std::size_t end = m_block.find('\n', m_pos);
+            const std::size_t end = LineEnd(m_block, m_pos);
             if (end != std::string::npos) {
                 const std::string_view piece(m_block.data() + m_pos, end - m_pos);
                 m_pos = end + 1;
@@ -228,7 +248,7 @@ private:
         return !m_block.empty();
     }
 
-    static constexpr std::size_t kBlock = std::size_t(1) << 16;
+    static constexpr std::size_t kBlock = std::size_t(1) << 20;
     std::istream& m_in;
     std::string m_block;
     std::size_t m_pos = 0;
@@ -251,6 +271,60 @@ struct Separators {
     }
 };
 const Separators kSeparators;
+
+// The bytes of a line that end a word, found in order. Every separator but
+// ";" lies below "0": the bytes from "0" up other than ";" are passed
+// sixteen at a time, and each byte below is looked up in the table; each
+// sixteen bytes of a line are looked at once, however many words they hold.
+class Separators16 {
+public:
+    Separators16(const char* data, std::size_t size) : m_data(data), m_size(size) {}
+
+    // The first separator at or after `i`, or the line's size.
+    std::size_t Next(std::size_t i)
+    {
+#if defined(__SSE2__)
+        for (;;) {
+            if (!m_loaded || i >= m_base + 16) {
+                if (m_size - i < 16)
+                    break;
+                Load(i);
+            }
+            unsigned bits = m_maybe & ~((1u << (i - m_base)) - 1);
+            while (bits != 0) {
+                const std::size_t at = m_base + static_cast<std::size_t>(__builtin_ctz(bits));
+                if (kSeparators.at[static_cast<unsigned char>(m_data[at])] != kInWord)
+                    return at;
+                bits &= bits - 1;
+            }
+            i = m_base + 16;
+        }
+#endif
+        while (i < m_size && kSeparators.at[static_cast<unsigned char>(m_data[i])] == kInWord)
+            ++i;
+        return i;
+    }
+
+private:
+#if defined(__SSE2__)
+    void Load(std::size_t at)
+    {
+        m_base = at;
+        m_loaded = true;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+        const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v);
+        const __m128i semicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
+        m_maybe = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
+    }
+    // Of the 16 bytes from m_base, those that may end a word.
+    std::size_t m_base = 0;
+    bool m_loaded = false;
+    unsigned m_maybe = 0;
+#endif
+    const char* m_data;
+    std::size_t m_size;
+};
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
 // their length. A token is a view of the line, valid until the tokenizer
@@ -296,13 +370,13 @@ private:
         std::size_t word = 0; // where the word being read starts
         const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
         std::size_t i = 0;
+        Separators16 separators(data, size);
         for (; i < size; ++i) {
             // Most bytes are a word's: on to the next that is not.
-            unsigned char kind = kInWord;
-            while (i < size && (kind = kSeparators.at[static_cast<unsigned char>(data[i])]) == kInWord)
-                ++i;
+            i = separators.Next(i);
             if (i == size)
                 break;
+            const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
             if (i > word)
                 m_tokens.emplace_back(data + word, i - word);
             word = i + 1;
@@ -1061,17 +1135,21 @@ private:
     {
         const signed char* hex = bkit::HexDigitValues();
         const unsigned char* reversed = bkit::ReversedBits();
+        const short* digitPairs = bkit::ReversedHexPairs();
         const unsigned char* const first = reinterpret_cast<const unsigned char*>(t.data());
         const unsigned char* at = first + t.size();
         const size_t used = std::min(t.size(), 2 * bytes);
         out.assign(bytes, 0);
+        const size_t pairs = used / 2;
         size_t j = 0;
-        for (; j < used / 2; ++j, at -= 2) {
-            const int low = hex[at[-1]];
-            const int high = hex[at[-2]];
-            if ((low | high) < 0)
+        for (; j + 8 <= pairs; j += 8, at -= 16)
+            if (!bkit::SixteenHexDigits(at - 16, out.data() + j))
                 return false;
-            out[j] = reversed[high << 4 | low];
+        for (; j < pairs; ++j, at -= 2) {
+            const int v = digitPairs[at[-2] | at[-1] << 8];
+            if (v < 0)
+                return false;
+            out[j] = static_cast<unsigned char>(v);
         }
         if (used % 2 == 1) {
             const int low = hex[*--at];

@@ -34,21 +34,17 @@ struct RecentBlocks {
     size_t next = 0;
 };
 
-} // namespace
-
-void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
+// The block of a row: the one made for the same row and length among the
+// last few, or made now by `make` (row, block) and remembered.
+template <typename Make>
+void PutRemembered(RecentBlocks& recent, Bytes& out, const unsigned char* row, long bits, Make make)
 {
     const size_t m = static_cast<size_t>((bits + 7) / 8);
-    if (!compressed) {
-        out.insert(out.end(), row, row + m);
-        return;
-    }
     if (m > kLongestRemembered) {
         const svpport::Bytes copy(row, row + m);
-        svpport::convertToqorSTREAM(static_cast<int>(bits), copy, out, 2);
+        make(copy, out);
         return;
     }
-    static thread_local RecentBlocks recent;
     for (const Remembered& r : recent.rows)
         if (r.bits == bits && std::equal(row, row + m, r.row.begin(), r.row.end())) {
             out.insert(out.end(), r.block.begin(), r.block.end());
@@ -58,18 +54,14 @@ void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
     r.bits = bits;
     r.row.assign(row, row + m);
     r.block.clear();
-    svpport::convertToqorSTREAM(static_cast<int>(bits), r.row, r.block, 2);
+    make(r.row, r.block);
     out.insert(out.end(), r.block.begin(), r.block.end());
 }
 
-void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed)
+// The first TKE version's block of a row of m bytes.
+void MakeBlockV1(const svpport::Bytes& copy, Bytes& out)
 {
-    const int m = static_cast<int>((bits + 7) / 8);
-    if (!compressed) {
-        out.insert(out.end(), row, row + m);
-        return;
-    }
-    const svpport::Bytes copy(row, row + m);
+    const int m = static_cast<int>(copy.size());
     svpport::Bytes bitmap;
     char mode = 2;
     const int type = svpport::compressToqorSTREAM(m, copy, bitmap, &mode, true);
@@ -105,6 +97,31 @@ void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed
             ++further;
         out.push_back(static_cast<unsigned char>(further));
     }
+}
+
+} // namespace
+
+void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
+{
+    if (!compressed) {
+        out.insert(out.end(), row, row + (bits + 7) / 8);
+        return;
+    }
+    static thread_local RecentBlocks recent;
+    PutRemembered(recent, out, row, bits, [bits](const svpport::Bytes& r, Bytes& block) {
+        svpport::convertToqorSTREAM(static_cast<int>(bits), r, block, 2);
+    });
+}
+
+void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed)
+{
+    if (!compressed) {
+        out.insert(out.end(), row, row + (bits + 7) / 8);
+        return;
+    }
+    // Blocks of their own: the first version's form differs for a row.
+    static thread_local RecentBlocks recent;
+    PutRemembered(recent, out, row, bits, MakeBlockV1);
 }
 
 uint16_t FileCrc(const unsigned char* data, size_t size)
