@@ -651,14 +651,14 @@ int SvpReader::ProcessScriptListDecl(std::string_view script)
 {
     std::vector<SVPFileStructure*> clauses{m_tree.get()};
     std::string pending;
-    const auto append = [&pending](char c) {
-        if (pending.size() >= kMaxStatementLength)
+    const auto append = [&pending, limit = m_statementLimit](char c) {
+        if (pending.size() >= limit)
             return false;
         pending.push_back(c);
         return true;
     };
     const auto tooLong = [this]() {
-        return Report(kErrScriptLength, "a statement of the script is " + std::to_string(kMaxStatementLength + 1) +
+        return Report(kErrScriptLength, "a statement of the script is " + std::to_string(m_statementLimit + 1) +
                                             " characters long or longer");
     };
     for (std::size_t i = 0; i < script.size() && script[i] != '\0'; ++i) {

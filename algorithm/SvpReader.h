@@ -8,6 +8,7 @@
 
 #include "algorithm/Interface.h"
 #include "algorithm/SVPFileStructure.h"
+#include "base/JtagLengths.h"
 #include "fusedata/SvpData.h"
 #include "platform/xmlwalker/XmlWalker.h"
 
@@ -53,6 +54,11 @@ public:
     static constexpr unsigned kErrorGroup = 6;
     // The longest statement of a script, in characters.
     static constexpr std::size_t kMaxStatementLength = 65534;
+    // The longest statement of a script the system composed itself: its
+    // header and trailer statements hold the bypass bits of a whole chain,
+    // one character a bit, as many as the longest chain makes.
+    static constexpr std::size_t kMaxOwnStatementLength =
+        kMaxStatementLength + static_cast<std::size_t>(bkit::kMaxChainDevices) * bkit::kMaxInstructionLength;
     // The deepest nesting of braces in a script.
     static constexpr int kMaxClauseDepth = 256;
 
@@ -119,6 +125,9 @@ public:
     // Why the algorithm file of write mode could not be opened or written,
     // in the system's words with the file's name; empty otherwise.
     const std::string& GetWriteError() const { return m_writeError; }
+    // Whether the files read next are the system's own compositions, whose
+    // statements may reach kMaxOwnStatementLength; off for outside files.
+    void SetOwnScript(bool own) { m_statementLimit = own ? kMaxOwnStatementLength : kMaxStatementLength; }
 
     Interface* GetInterfaceInfo() { return &m_interface; }
     // Borrowed; null when the file had neither "Parameter" nor "Script".
@@ -198,4 +207,5 @@ private:
     std::unique_ptr<SvpComposer> m_composer;
     std::string m_writeError;
     bool m_reported = false;   // the failure on its way up was recorded already
+    std::size_t m_statementLimit = kMaxStatementLength;
 };

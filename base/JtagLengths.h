@@ -10,6 +10,9 @@ namespace bkit {
 // taken, before a pattern or a run is built from it.
 inline constexpr int kMaxInstructionLength = 1024;
 
+// The most devices a chain may hold: its positions are 16-bit numbers.
+inline constexpr int kMaxChainDevices = 65535;
+
 inline bool IsInstructionLength(std::int64_t length)
 {
     return length >= 1 && length <= kMaxInstructionLength;

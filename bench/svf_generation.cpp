@@ -1,9 +1,11 @@
-// SVF generation: a sequential chain of 20 fuse-array devices, and the
-// merger joining a 200 MB device part into a chain file.
+// SVF generation: a sequential chain of 20 fuse-array devices, one of
+// 16,000 (its file grows with the square of its length, its memory must
+// not), and the merger joining a 200 MB device part into a chain file.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
@@ -29,6 +31,44 @@ void BM_SequentialChainOf20Devices(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
 }
 BENCHMARK(BM_SequentialChainOf20Devices)->Unit(benchmark::kMillisecond);
+
+double PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Every device programmed: each one's header and trailer hold the bypass
+// bits of all the others. The counters give the process's peak memory and
+// what the build added to the project's own.
+void BM_SequentialChainOf16000Devices(benchmark::State& state)
+{
+    svftest::SvfShell s;
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    chain->SetComm("JTAG");
+    const int devices = static_cast<int>(state.range(0));
+    for (int i = 0; i < devices; ++i)
+        svftest::AddFuseDevice(chain, i + 1, "Erase,Program,Verify", svftest::kData + "u3.jed");
+    const std::string out = s.shell.folder.File("chain.svf");
+    const double before = PeakMiB();
+    for (auto _ : state) {
+        CGenerateSVFDlg engine(s.shell.context);
+        engine.SetProject(&project);
+        engine.BuildIscChain();
+        if (engine.BuildSequentialChainSVF(out.c_str(), 0) < 0)
+            state.SkipWithError("the build failed");
+        engine.DeleteTempFiles();
+    }
+    state.counters["peak_MiB"] = PeakMiB();
+    state.counters["build_MiB"] = PeakMiB() - before;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
+    state.counters["devices_per_s"] =
+        benchmark::Counter(static_cast<double>(devices) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::remove(out);
+}
+BENCHMARK(BM_SequentialChainOf16000Devices)->Arg(16000)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_MergeA200MBPart(benchmark::State& state)
 {

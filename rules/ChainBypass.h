@@ -33,4 +33,23 @@ struct HeaderTrailerBits {
 // false (out untouched) when target is not a member's index.
 bool ComputeBypassBits(const std::vector<BypassMember>& chain, int target, HeaderTrailerBits& out);
 
+// The bypass bits of a whole chain, kept once: every member's frame is cut
+// from them when it is needed, so that a long chain's frames never live side
+// by side.
+class ChainBypassPatterns {
+public:
+    ChainBypassPatterns() = default;
+    explicit ChainBypassPatterns(const std::vector<BypassMember>& chain);
+
+    int Count() const { return static_cast<int>(m_irAt.size()) - 1; }
+    // As ComputeBypassBits for the member at target.
+    bool Frame(int target, HeaderTrailerBits& out) const;
+
+private:
+    std::string m_ir;                   // every member's instruction bits, in chain order
+    std::string m_dr;                   // every member's data bits
+    std::vector<std::size_t> m_irAt{0}; // where each member's bits start; the last is the end
+    std::vector<std::size_t> m_drAt{0};
+};
+
 } // namespace rules

@@ -141,6 +141,21 @@ public:
     // The TDO level after the last falling edge: the shift register's bottom
     // bit in Shift-DR and Shift-IR, else 1 (not driven, pulled up).
     bool Tdo() const { return m_tdo; }
+    // For the chain's shift path: in Shift-IR or Shift-DR with a register of
+    // its own and no shift hook, the device is nothing but its register,
+    // which the chain may take over (the bits, bottom first) and give back.
+    bool ShiftsPlainly() const
+    {
+        return (m_state == TapState::ShiftIR || (m_state == TapState::ShiftDR && !m_shiftHook)) &&
+               m_shift.Length() > 0;
+    }
+    Bits ShiftValue() const { return m_shift.Value(); }
+    void SetShiftValue(const Bits& value)
+    {
+        m_shift.Load(value);
+        m_tdo = m_shift.Out() != 0;
+        m_tdoDriven = true;
+    }
     bool TdoDriven() const { return m_tdoDriven; }
 
     // Test-Logic-Reset at once (TRST).

@@ -2,14 +2,24 @@
 
 namespace sim {
 
+namespace {
+
+// Below this length a chain shifts device by device: joining pays off only
+// for long chains.
+constexpr size_t kJoinFrom = 64;
+
+} // namespace
+
 void SimTapChain::Add(std::unique_ptr<SimDevice> device)
 {
+    Unjoin();
     if (device)
         m_devices.push_back(std::move(device));
 }
 
 void SimTapChain::Insert(size_t index, std::unique_ptr<SimDevice> device)
 {
+    Unjoin();
     if (!device)
         return;
     if (index > m_devices.size())
@@ -19,6 +29,7 @@ void SimTapChain::Insert(size_t index, std::unique_ptr<SimDevice> device)
 
 std::unique_ptr<SimDevice> SimTapChain::Remove(size_t index)
 {
+    Unjoin();
     if (index >= m_devices.size())
         return nullptr;
     std::unique_ptr<SimDevice> device = std::move(m_devices[index]);
@@ -42,8 +53,56 @@ SimDevice* SimTapChain::Find(const std::string& name)
     return nullptr;
 }
 
+bool SimTapChain::ShiftJoined(bool tdi)
+{
+    if (m_joined.empty()) {
+        if (m_devices.size() < kJoinFrom || m_breakAfter)
+            return false;
+        const TapState state = m_devices.front()->State();
+        for (const auto& d : m_devices)
+            if (d->State() != state || !d->ShiftsPlainly())
+                return false;
+        for (size_t i = m_devices.size(); i-- > 0;) {
+            const Bits bits = m_devices[i]->ShiftValue();
+            m_joined.insert(m_joined.end(), bits.begin(), bits.end());
+        }
+        m_joinedHead = 0;
+    }
+    m_joined[m_joinedHead] = tdi ? 1 : 0;
+    if (++m_joinedHead == m_joined.size())
+        m_joinedHead = 0;
+    return true;
+}
+
+void SimTapChain::Unjoin() const
+{
+    if (m_joined.empty())
+        return;
+    size_t at = m_joinedHead;
+    for (size_t i = m_devices.size(); i-- > 0;) {
+        Bits bits(m_devices[i]->ShiftValue().size());
+        for (uint8_t& b : bits) {
+            b = m_joined[at];
+            if (++at == m_joined.size())
+                at = 0;
+        }
+        m_devices[i]->SetShiftValue(bits);
+    }
+    m_joined.clear();
+}
+
 void SimTapChain::Rising(bool tms, bool tdi)
 {
+    if (m_powered && !m_trst && !tms && ShiftJoined(tdi)) {
+        m_wire = tdi;
+        ++m_rising;
+        if (m_afterRising)
+            m_afterRising();
+        if (m_tracing)
+            Record(true, tms, tdi);
+        return;
+    }
+    Unjoin();
     if (m_powered && !m_trst) {
         // TDO moves only on falling edges, so every device sees its
         // neighbour's TDO from before this edge, whatever the order here.
@@ -65,7 +124,8 @@ void SimTapChain::Rising(bool tms, bool tdi)
 
 void SimTapChain::Falling()
 {
-    if (m_powered && !m_trst)
+    // A joined chain stays in its shift state: its TDO is the ring's.
+    if (m_powered && !m_trst && m_joined.empty())
         for (auto& d : m_devices)
             d->Falling();
     if (m_tracing)
@@ -80,6 +140,8 @@ bool SimTapChain::Tdo() const
         return true;
     if (m_devices.empty())
         return m_wire;
+    if (!m_joined.empty())
+        return m_joined[m_joinedHead] != 0;
     if (m_breakAfter && *m_breakAfter + 1 >= m_devices.size())
         return true;
     return m_devices.back()->Tdo();
@@ -95,6 +157,7 @@ bool SimTapChain::Clock(bool tms, bool tdi)
 
 void SimTapChain::SetTrst(bool asserted)
 {
+    Unjoin();
     m_trst = asserted;
     if (asserted && m_powered)
         for (auto& d : m_devices)
@@ -103,6 +166,7 @@ void SimTapChain::SetTrst(bool asserted)
 
 void SimTapChain::SetPowered(bool on)
 {
+    Unjoin();
     if (on && !m_powered)
         for (auto& d : m_devices)
             d->PowerOnReset();

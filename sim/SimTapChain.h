@@ -35,8 +35,16 @@ public:
     // Inserts before position `index` (at the end when past it).
     void Insert(size_t index, std::unique_ptr<SimDevice> device);
     size_t Size() const { return m_devices.size(); }
-    SimDevice& Device(size_t index) { return *m_devices[index]; }
-    const SimDevice& Device(size_t index) const { return *m_devices[index]; }
+    SimDevice& Device(size_t index)
+    {
+        Unjoin();
+        return *m_devices[index];
+    }
+    const SimDevice& Device(size_t index) const
+    {
+        Unjoin();
+        return *m_devices[index];
+    }
     SimDevice* Find(const std::string& name);
     // Takes a device out of the chain (null past the end).
     std::unique_ptr<SimDevice> Remove(size_t index);
@@ -67,7 +75,11 @@ public:
     // Faults: TDO stuck at a level; the link after device `index` open (the
     // next device, or TDO, reads the pull-up).
     void SetStuckTdo(std::optional<bool> level) { m_stuckTdo = level; }
-    void SetBreakAfter(std::optional<size_t> index) { m_breakAfter = index; }
+    void SetBreakAfter(std::optional<size_t> index)
+    {
+        Unjoin();
+        m_breakAfter = index;
+    }
 
     // The state of the device nearest TDI (Test-Logic-Reset for no device).
     TapState State() const;
@@ -81,6 +93,17 @@ public:
 
 private:
     void Record(bool rising, bool tms, bool tdi);
+    // A long chain that stays in Shift-IR or Shift-DR is one shift register:
+    // its devices' registers are joined into one ring while it shifts, so a
+    // clock costs the same whatever the chain's length. False when the chain
+    // cannot shift so (the clock then goes device by device).
+    bool ShiftJoined(bool tdi);
+    // The ring's bits back into the devices' registers (before anyone looks
+    // at a device).
+    void Unjoin() const;
+
+    mutable std::vector<uint8_t> m_joined; // from the chain's TDO end; empty when not joined
+    mutable size_t m_joinedHead = 0;
 
     std::vector<std::unique_ptr<SimDevice>> m_devices;
     bool m_trst = false;

@@ -82,6 +82,7 @@ int SvpRunner::LoadSVPFile(const char* file)
 {
     if (!m_reader)
         m_reader = std::make_shared<SvpReader>();
+    m_reader->SetOwnScript(m_ownAlgorithm);
     int rc = m_reader->InitSVPFile(nullptr, file, DirectoryOrWorking(m_defaultDir), "READ");
     if (rc >= 0) {
         rc = m_reader->Read();

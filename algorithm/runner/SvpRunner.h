@@ -117,6 +117,10 @@ public:
     // Reads the algorithm file and drives its declared pins: 0 (or the last
     // pin result), -44 without a port, or the reader's or port's code.
     int LoadSVPFile(const char* file);
+    // The algorithm files loaded next were composed by the system itself
+    // (their header and trailer statements may be as long as a chain makes
+    // them); off, the outside files' limits hold.
+    void SetOwnAlgorithm(bool own) { m_ownAlgorithm = own; }
     // The first port given stays; the runner borrows it.
     void SetSvpPort(SvpPort* port);
     // The same for any execution interface (the first one given stays).
@@ -458,6 +462,7 @@ private:
     // The reader, the root tables and file tokens are shared with the
     // device they belong to while a turbo run works in its context.
     std::shared_ptr<SvpReader> m_reader;
+    bool m_ownAlgorithm = false;
     std::string m_defaultDir;
     std::unique_ptr<ErrorHandler> m_errorHandler;
     svprunner::SharedTokenTree m_globalTokens;

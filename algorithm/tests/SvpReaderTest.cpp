@@ -54,13 +54,14 @@ std::string Script(const std::string& text)
     return "<Script><![CDATA[" + text + "]]></Script>";
 }
 
-ReadResult ReadText(const std::string& xml, const std::string& directory = kDataDir)
+ReadResult ReadText(const std::string& xml, const std::string& directory = kDataDir, bool own = false)
 {
     TempDir dir("read");
     const std::string file = dir.File("a.svp");
     WriteFile(file, xml);
     ReadResult r;
     r.reader = std::make_unique<SvpReader>();
+    r.reader->SetOwnScript(own);
     r.rc = r.reader->InitSVPFile(nullptr, file.c_str(), directory.c_str(), "READ");
     if (r.rc >= 0)
         r.rc = r.reader->Read();
@@ -255,6 +256,19 @@ TEST(SvpReaderTest, MalformedScriptsAreErrors)
         deep += "IF (a == 1) {";
     deep += std::string(300, '}');
     EXPECT_EQ(ReadText(Doc(Script(deep))).rc, SvpReader::kErrScriptStructure);
+}
+
+TEST(SvpReaderTest, OwnScriptsHoldAWholeChainsBypassBitsInOneStatement)
+{
+    // 16,000 devices of 8 instruction bits, one character a bit.
+    const std::string hir = "HIR 128000 TDI (#" + std::string(128000, '1') + ");";
+    ReadResult own = ReadText(Doc(Script("function fnInit { " + hir + " }")), kDataDir, true);
+    ASSERT_EQ(own.rc, 0) << own.LastError();
+    EXPECT_EQ(own.reader->GetSVPFileStructure()->GetSubFileStructure(0)->GetChildInstructionOpcode(0),
+              SVPFileStructure::kHIR);
+
+    ReadResult outside = ReadText(Doc(Script("function fnInit { " + hir + " }")));
+    EXPECT_EQ(outside.rc, SvpReader::kErrScriptLength) << "an outside file keeps its limit";
 }
 
 TEST(SvpReaderTest, OperationListsHoldNamesFunctionsTypesAndComments)

@@ -56,3 +56,36 @@ TEST(ShiftPort, UnpluggedCableAndPower)
 }
 
 } // namespace
+
+// A chain long enough to shift as one register reads and writes as a chain
+// of devices does: every IDCODE out in turn, the instruction shifted into
+// each device, and the bypass delay of one bit a device.
+TEST(ShiftPort, ALongChainShiftsAsItsDevicesDo)
+{
+    const auto Id = [](int i) { return 0x10001u + 2u * static_cast<unsigned>(i); };
+    constexpr int kDevices = 300;
+    std::string text = R"({ "name": "long", "devices": [)";
+    for (int i = 0; i < kDevices; ++i)
+        text += std::string(i ? "," : "") + R"({ "name": "D)" + std::to_string(i) + R"(", "irLength": 4, "idcode": "0x)" +
+                sim::BitsToHex(sim::BitsFromValue(Id(i), 32)) + R"(" })";
+    auto board = BoardFrom(text + "] }");
+    ASSERT_TRUE(board);
+    sim::SimTapChain& chain = board->Chain();
+    Tms(chain, "111110");
+    const sim::Bits ids = ScanDr(chain, sim::Bits(32 * kDevices, 0));
+    for (int i = 0; i < kDevices; ++i)
+        ASSERT_EQ(sim::BitsToValue(Slice(ids, 32 * static_cast<size_t>(kDevices - 1 - i), 32)), Id(i)) << i;
+
+    // Every device to BYPASS: a DR scan comes out one bit a device late,
+    // behind the bypass registers' captured zeros.
+    const sim::Bits captured = ScanIr(chain, sim::Bits(4 * kDevices, 1));
+    EXPECT_EQ(Slice(captured, 0, 4), sim::BitsFromValue(1, 4)) << "each capture ends in 01";
+    for (int i = 0; i < kDevices; ++i)
+        EXPECT_EQ(chain.Device(static_cast<size_t>(i)).State(), sim::TapState::RunTestIdle);
+    sim::Bits pattern(40);
+    for (size_t k = 0; k < pattern.size(); ++k)
+        pattern[k] = (k * 7 + 3) % 5 < 2;
+    const sim::Bits out = ScanDr(chain, Concat({pattern, sim::Bits(kDevices, 0)}));
+    EXPECT_EQ(Slice(out, 0, kDevices), sim::Bits(kDevices, 0));
+    EXPECT_EQ(Slice(out, kDevices, pattern.size()), pattern);
+}

@@ -127,6 +127,17 @@ private:
     void Clocks(int count, bool value);
     void Pump(int a, int c, int d);
     uint32_t ReadBits(int& index, int count);
+    // The device count's two passes over the bypass registers: devices
+    // missing and in surplus, by each pass, within the window of samples.
+    struct BypassCount {
+        int window = 0;
+        int missing1 = 0;
+        int surplus1 = 0;
+        int missing2 = 0;
+        int surplus2 = 0;
+    };
+    BypassCount CountBypassRegisters(int n, bool fill, int window);
+    void FillInstructionRegisters();
     int Sample(int index);
     // Reads the samples of the last sampled block out of the cable object
     // and starts the counters afresh.

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -454,21 +456,38 @@ int CChainScanner::VerifyJtagDevice(XcfChainDev* device, int d, uint32_t v, int*
     return kScanChainFailed;
 }
 
-int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
+// The samples that hold every instruction register's ones: past the
+// captured values (each has a 0 within every kMaxInstructionLength bits), so a
+// longer run of ones means the registers are full. Bounded for a TDO that
+// never rises: a chain of the most devices of 32-bit registers.
+void CChainScanner::FillInstructionRegisters()
 {
-    if (jtagFlag == 0)
-        return 0;
-    if (!m_pInterface)
-        return -1;
-    const int n = count;
+    constexpr int kBlock = 4096;
+    constexpr std::int64_t kMost = std::int64_t(bkit::kMaxChainDevices) * 32;
+    int run = 0;
+    for (std::int64_t shifted = 0; run <= bkit::kMaxInstructionLength && shifted < kMost; shifted += kBlock) {
+        ResetCounters();
+        SampledClocks(kBlock, [](int) { return true; });
+        Pump(1, 1, 0);
+        Collect();
+        for (int i = 0; i < kBlock && run <= bkit::kMaxInstructionLength; ++i)
+            run = Sample(i) ? run + 1 : 0;
+    }
+}
+
+CChainScanner::BypassCount CChainScanner::CountBypassRegisters(int n, bool fill, int window)
+{
     m_pInterface->SetProtocolState(-1);
-    m_pInterface->move_to_id_state(jtagFlag != 0, n);
+    m_pInterface->move_to_id_state(true, n);
     m_pInterface->jsclock();
     m_pInterface->jsclock();
     m_pInterface->sclock();
     m_pInterface->sclock();
     m_pInterface->SetProtocolState(1);
     m_pInterface->qor_setpin(kPinTdi, 1);
+    ResetCounters();
+    if (fill)
+        FillInstructionRegisters();
     ResetCounters();
     Clocks(799, true);
     m_pInterface->jone();
@@ -489,29 +508,27 @@ int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
     m_pInterface->SetProtocolState(2);
     m_pInterface->qor_setpin(kPinTdi, 1);
     ResetCounters();
-    Clocks(100, true);
+    Clocks(window, true);
     Pump(0, 0, 0);
     ResetCounters();
 
-    SampledClocks(100, [](int) { return false; });
+    BypassCount c;
+    c.window = window;
+    SampledClocks(window, [](int) { return false; });
     Pump(1, 1, 0);
     Collect();
-    int missing1 = 0;
-    int surplus1 = 0;
-    int missing2 = 0;
-    int surplus2 = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < window; ++i) {
         const int s = Sample(i);
         if (i < n && s == 0)
-            ++missing1;
+            ++c.missing1;
         if (i >= n && s == 1)
-            ++surplus1;
+            ++c.surplus1;
     }
     ResetCounters();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < window; ++i) {
         m_pInterface->qor_SDO();
         ++m_samples;
-        if (i == 99) {
+        if (i == window - 1) {
             m_pInterface->jone();
             m_pInterface->zero();
         } else {
@@ -520,28 +537,49 @@ int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
     }
     Pump(1, 1, 1);
     Collect();
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < window; ++i) {
         const int s = Sample(i);
         if (i < n && s == 1)
-            ++missing2;
+            ++c.missing2;
         if (i >= n && s == 0)
-            ++surplus2;
+            ++c.surplus2;
     }
     m_pInterface->qor_setpin(kPinTdi, 0);
     m_pInterface->qor_setpin(kPinTms, 0);
     m_pInterface->sclock();
     ResetCounters();
-    m_pInterface->move_to_id_state(jtagFlag != 0, 0);
+    m_pInterface->move_to_id_state(true, 0);
+    return c;
+}
 
-    if (missing1 == 0 && surplus1 == 0 && missing2 == 0 && surplus2 == 0)
+int CChainScanner::CheckDeviceCount(int count, int jtagFlag)
+{
+    if (jtagFlag == 0)
         return 0;
+    if (!m_pInterface)
+        return -1;
+    const int n = count;
+    // A chain of more than 100 devices fills its instruction registers until
+    // they are seen full (800 bits hold only a short chain's), and a window
+    // of 100 registers counts only a short chain.
+    BypassCount c = CountBypassRegisters(n, n > 100, std::max(100, n + 100));
+    if (c.missing1 == 0 && c.surplus1 == 0 && c.missing2 == 0 && c.surplus2 == 0)
+        return 0;
+    const auto counted = [n](const BypassCount& k) {
+        return (k.missing1 != 0 && k.missing1 == k.missing2) ||
+               (k.surplus1 != 0 && k.surplus1 == k.surplus2 && k.surplus1 < k.window - n);
+    };
+    // A board past the window, or one whose longer chain the fill did not
+    // reach, is counted again with room for the longest chain.
+    if (!counted(c))
+        c = CountBypassRegisters(n, true, bkit::kMaxChainDevices + 1);
     const char* mismatch =
         "\r\n\tError: number of Devices on Board (%d) do not match number of Devices Setup (%d).\r\n";
     std::vector<char> text(256);
-    if (missing1 != 0 && missing1 == missing2)
-        std::snprintf(text.data(), text.size(), mismatch, n - missing1, n);
-    else if (surplus1 != 0 && surplus1 == surplus2)
-        std::snprintf(text.data(), text.size(), mismatch, n + surplus1, n);
+    if (c.missing1 != 0 && c.missing1 == c.missing2)
+        std::snprintf(text.data(), text.size(), mismatch, n - c.missing1, n);
+    else if (counted(c))
+        std::snprintf(text.data(), text.size(), mismatch, n + c.surplus1, n);
     else
         std::snprintf(text.data(), text.size(), "\r\n\tConnection Error. Please check the JTAG signals connection.\r\n");
     DisplayMessage(m_context, text.data());

@@ -10,6 +10,7 @@
 
 #include "chain/XcfChainDev.h"
 #include "programs/tarkon/chainview/CableRunGate.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/chainview/ChainMixing.h"
 #include "programs/tarkon/chainview/ChainRows.h"
 #include "programs/tarkon/chainview/DeviceEditors.h"
@@ -263,7 +264,10 @@ public:
 
     // Chain files.
     void OpenPendingChainFile();
+    // The same with the file read already (off the window's thread).
+    void OpenPendingChainFile(std::optional<XcfFileRead> read);
     int LoadChainFile(std::string path);
+    int AdoptChainFile(const std::string& path, XcfFileRead read);
     void OnFileSave();
     void OnFileSaveAs();
     void ImportPendingChainFile();

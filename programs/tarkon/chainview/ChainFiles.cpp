@@ -110,13 +110,18 @@ const char* DldCode(const char* op, bool zev)
 
 void CMyListView::OpenPendingChainFile()
 {
+    OpenPendingChainFile(std::nullopt);
+}
+
+void CMyListView::OpenPendingChainFile(std::optional<XcfFileRead> read)
+{
     m_strXcfFile = m_state.g_strPendingFile;
     if (!Contains(m_strXcfFile, ".xcf") && !Contains(m_strXcfFile, ".XCF")) {
         Refuse("Use Import for opening the DLD or WCH file.\r\n");
         m_state.g_nOpenRequest = kRequestInvalidFile;
         return;
     }
-    const int rc = LoadChainFile(m_strXcfFile);
+    const int rc = read ? AdoptChainFile(m_strXcfFile, std::move(*read)) : LoadChainFile(m_strXcfFile);
     m_state.g_strPendingFile.clear();
     m_state.g_nOpenRequest = kRequestDone;
     if (rc != 0) {
@@ -127,9 +132,13 @@ void CMyListView::OpenPendingChainFile()
 
 int CMyListView::LoadChainFile(std::string path)
 {
+    return AdoptChainFile(path, ReadXcfFile(m_context, path));
+}
+
+int CMyListView::AdoptChainFile(const std::string& path, XcfFileRead read)
+{
     m_document.SetTitle(path);
     m_strStartDir = m_context.g_strStartDir;
-    XcfFileRead read = ReadXcfFile(m_context, path);
     if (!read.opened)
         return 1;
     if (!read.project) {

@@ -21,7 +21,12 @@ namespace {
 // SvpRunner and SvpPort for one run: the live road to the cable.
 class LiveSession : public AlgorithmSession {
 public:
-    LiveSession() { m_runner.SetSvpPort(&m_port); }
+    LiveSession()
+    {
+        m_runner.SetSvpPort(&m_port);
+        // A run loads the algorithm its preparation composed.
+        m_runner.SetOwnAlgorithm(true);
+    }
 
     int Load(const std::string& startDir, const std::string& algorithmFile) override
     {

@@ -105,7 +105,10 @@ int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<Sequential
         File part(std::fopen(entry.path.c_str(), "rb"));
         if (!part)
             return kCannotOpen;
-        const HeaderTrailerInfo& frame = entry.frame;
+        HeaderTrailerInfo shared;
+        if (entry.chainDevice >= 0 && m_chainPatterns && !m_chainPatterns->Frame(entry.chainDevice, shared))
+            return kRefused;
+        const HeaderTrailerInfo& frame = entry.chainDevice >= 0 && m_chainPatterns ? shared : entry.frame;
         std::string line;
         bool skipToEnd = false; // inside a replaced statement that spans lines
         while (svfgen::ReadLine(part.get(), line)) {

@@ -478,6 +478,8 @@ int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algo
     // engine's folder.
     const std::string scratch = TempPath("pins.svf");
     runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
+    // The generators load only what they composed themselves.
+    runner.SetOwnAlgorithm(true);
     const int rc = runner.LoadSVPFile(algorithmFile.c_str());
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);
     svfgen::RemoveFile(scratch);

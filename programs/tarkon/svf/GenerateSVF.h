@@ -42,11 +42,14 @@ using HeaderTrailerInfo = rules::HeaderTrailerBits;
 // How one device of a sequential chain is placed into the chain file: kind
 // "SVF" (copy the part file at path, its header and trailer statements
 // rewritten with the values here), "JTAG" (bypassed, nothing to copy) or
-// empty (nothing known).
+// empty (nothing known). A chain's own devices name their index in
+// chainDevice instead of holding a frame: the merge cuts it from the
+// chain's bypass patterns, kept once for the whole chain.
 struct SequentialSvfEntry {
     std::string kind;
     std::string path;
     HeaderTrailerInfo frame;
+    int chainDevice = -1;
 };
 
 // The SVF generation engine: the chain project and the output options of a
@@ -181,6 +184,25 @@ public:
     int m_bTkeVerifyUsercode = 0;
     std::unique_ptr<SVPTurboProject> m_pTurboProject;
     std::unique_ptr<IscChain> m_pIscChain;
+    // While a sequential build lasts (ChainPatternsScope), the bypass
+    // patterns of the project's chain are read once, at the first frame, for
+    // all its devices' frames.
+    bool m_keepChainPatterns = false;
+    std::unique_ptr<rules::ChainBypassPatterns> m_chainPatterns;
+    const XcfChain* m_patternsChain = nullptr;
+    class ChainPatternsScope {
+    public:
+        explicit ChainPatternsScope(CGenerateSVFDlg& engine);
+        ~ChainPatternsScope();
+        ChainPatternsScope(const ChainPatternsScope&) = delete;
+        ChainPatternsScope& operator=(const ChainPatternsScope&) = delete;
+
+    private:
+        CGenerateSVFDlg& m_engine;
+    };
+    // Every device's bypass member of the chain; false after the message of
+    // the first that cannot be read.
+    bool ChainBypassMembers(const XcfChain& chain, std::vector<rules::BypassMember>& members);
 
     // The engine's private folder for the files besides the output (per-device
     // algorithm files and SVF parts, the fixed temporary names): made on

@@ -103,13 +103,40 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, i
     XcfChain* chain = project->GetChain(chainIndex);
     if (chain == nullptr || deviceIndex < 0 || deviceIndex >= chain->GetDeviceCount())
         return 0;
+    const bool keep = m_keepChainPatterns && project == m_pProject.get();
+    if (keep && m_chainPatterns && chain == m_patternsChain)
+        return m_chainPatterns->Frame(deviceIndex, out) ? 1 : 0;
     std::vector<rules::BypassMember> members;
-    for (int i = 0; i < chain->GetDeviceCount(); ++i) {
+    if (!ChainBypassMembers(*chain, members))
+        return 0;
+    if (!keep)
+        return rules::ComputeBypassBits(members, deviceIndex, out) ? 1 : 0;
+    m_chainPatterns = std::make_unique<rules::ChainBypassPatterns>(members);
+    m_patternsChain = chain;
+    return m_chainPatterns->Frame(deviceIndex, out) ? 1 : 0;
+}
+
+bool CGenerateSVFDlg::ChainBypassMembers(const XcfChain& chain, std::vector<rules::BypassMember>& members)
+{
+    members.clear();
+    members.reserve(static_cast<std::size_t>(chain.GetDeviceCount()));
+    for (int i = 0; i < chain.GetDeviceCount(); ++i) {
         svfgen::DeviceBypass b;
-        if (!svfgen::ChainDeviceBypass(m_context, *chain, *chain->GetDevice(i), i + 1, b))
-            return 0;
-        members.push_back({b.instructionLength, b.instruction, b.dataLength, b.data});
+        if (!svfgen::ChainDeviceBypass(m_context, chain, *chain.GetDevice(i), i + 1, b))
+            return false;
+        members.push_back({b.instructionLength, std::move(b.instruction), b.dataLength, std::move(b.data)});
     }
-    rules::ComputeBypassBits(members, deviceIndex, out);
-    return 1;
+    return true;
+}
+
+CGenerateSVFDlg::ChainPatternsScope::ChainPatternsScope(CGenerateSVFDlg& engine) : m_engine(engine)
+{
+    engine.m_keepChainPatterns = true;
+}
+
+CGenerateSVFDlg::ChainPatternsScope::~ChainPatternsScope()
+{
+    m_engine.m_keepChainPatterns = false;
+    m_engine.m_chainPatterns.reset();
+    m_engine.m_patternsChain = nullptr;
 }

@@ -147,6 +147,8 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
 {
     XcfChain* chain = m_pProject->GetChain(chainIndex);
     DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Start\r\n");
+    // One copy of the chain's bypass patterns serves every device's frame.
+    ChainPatternsScope patterns(*this);
     const int count = chain->GetDeviceCount();
     std::vector<SequentialSvfEntry> entries(static_cast<std::size_t>(count) + 1);
     m_bFlashProgrammer = 0;
@@ -251,8 +253,9 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     if (m_bFlashProgrammer && !servedByLoader) {
         XcfChainDev* cpld = device;
         entry.path = TempPath(svfgen::DeviceFileStem(cpld, nullptr) + std::to_string(index) + ".svf");
-        if (GetHeaderTrailerInfo(chainIndex, index, entry.frame) == 0)
+        if (HeaderTrailerInfo frame; GetHeaderTrailerInfo(chainIndex, index, frame) == 0)
             return kRefused;
+        entry.chainDevice = index;
         const int rc = BuildFPGALoaderSVF(entry.path, index + 1);
         if (rc < 0) {
             svfgen::RemoveFile(entry.path);
@@ -385,7 +388,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     if (IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI"))
         entry.frame = HeaderTrailerInfo{};
     else
-        entry.frame = prep.frame;
+        entry.chainDevice = index;
     RestoreRecord(record);
     return rc;
 }

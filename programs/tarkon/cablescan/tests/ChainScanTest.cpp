@@ -304,6 +304,50 @@ TEST_F(ChainScanTest, MissingDeviceIsCountedFromTheBypassRegisters)
         << Messages();
 }
 
+// A board of simple 8-bit devices, and a chain file of another number of
+// them: the device count names the board's own number, past the 100
+// registers a short chain is counted in.
+TEST_F(ChainScanTest, LongChainsAreCountedByTheBoardsOwnNumber)
+{
+    const auto boardOf = [](int devices) {
+        std::string text = R"({ "name": "long", "devices": [)";
+        for (int i = 0; i < devices; ++i)
+            text += std::string(i ? "," : "") + R"({ "name": "D)" + std::to_string(i) +
+                    R"(", "irLength": 8, "idcode": "0x2B6D1EFB" })";
+        return text + "] }";
+    };
+    struct Case {
+        const char* name;
+        int board;
+        int setup;
+    };
+    const Case cases[] = {
+        {"fewer on the board", 997, 1000},
+        {"more on the board", 1000, 998},
+        {"a short chain file", 1000, 3},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        board = sim::SimBoard::Parse(boardOf(c.board), c.name, error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        project = std::make_unique<XcfProject>();
+        XcfChain* chain = project->NewChain();
+        chain->SetComm("JTAG");
+        for (int i = 0; i < c.setup; ++i) {
+            XcfChainDev* device = chain->NewDevice();
+            device->SetName("sl128");
+            device->SetDeviceID(0x2B6D1EFB);
+            device->GetByPass()->SetInstrLen(8);
+        }
+        int failIndex = -1;
+        EXPECT_EQ(Verify(&failIndex), kScanChainFailed) << c.name;
+        const std::string expected = "number of Devices on Board (" + std::to_string(c.board) +
+                                     ") do not match number of Devices Setup (" + std::to_string(c.setup) + ")";
+        EXPECT_NE(Messages().find(expected), std::string::npos) << c.name << Messages();
+    }
+}
+
 TEST_F(ChainScanTest, LegacyChainScansAsZevAndVerifies)
 {
     auto legacy = std::make_shared<sim::SimLegacyChain>();

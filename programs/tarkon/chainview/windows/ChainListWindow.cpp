@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QMdiSubWindow>
 #include <QSplitter>
 #include <QThread>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <utility>
 
 #include "base/Blanks.h"
@@ -131,12 +134,21 @@ QFont FontOf(const tarkon::FontRecord& record, QFont font)
     return font;
 }
 
-void FillTree(QTreeWidgetItem* parent, const chainview::ChainTreeItem& item)
+// An item and its children, built apart from the tree so that a long
+// chain's tree goes in at once; each picture is painted once.
+QTreeWidgetItem* TreeItem(const chainview::ChainTreeItem& item, std::map<int, QIcon>& icons)
 {
-    auto* node = new QTreeWidgetItem(parent, QStringList(widgets::ToQt(item.text)));
-    node->setIcon(0, QIcon(TreePicture(item.image)));
+    auto* node = new QTreeWidgetItem(QStringList(widgets::ToQt(item.text)));
+    auto icon = icons.find(item.image);
+    if (icon == icons.end())
+        icon = icons.emplace(item.image, QIcon(TreePicture(item.image))).first;
+    node->setIcon(0, icon->second);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(item.children.size()));
     for (const chainview::ChainTreeItem& child : item.children)
-        FillTree(node, child);
+        children.push_back(TreeItem(child, icons));
+    node->addChildren(children);
+    return node;
 }
 
 } // namespace
@@ -236,7 +248,14 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         state.g_nOpenRequest = 0;
     else
         state.g_nOpenRequest = tarkon::IsImportFile(chainFile) ? chainview::kRequestImport : chainview::kRequestOpen;
-    m_view.OnInitialUpdate();
+    if (state.g_nOpenRequest == chainview::kRequestOpen && !m_job && ReadsApart(chainFile)) {
+        // The columns now, the rows after the read.
+        state.g_nOpenRequest = chainview::kRequestDone;
+        m_view.OnInitialUpdate();
+        StartReading(chainFile);
+    } else {
+        m_view.OnInitialUpdate();
+    }
     UpdateCommands();
     if (m_job) {
         m_job->openRequest = state.g_nOpenRequest;
@@ -253,6 +272,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
 
 ChainListWindow::~ChainListWindow()
 {
+    // A read under way ends first; what it read goes unused.
+    if (m_reader.joinable()) {
+        m_reader.join();
+        QApplication::restoreOverrideCursor();
+    }
     // A tick still running ends before the engine and the view go.
     m_monitor.reset();
     if (m_worker.joinable()) {
@@ -588,6 +612,51 @@ void ChainListWindow::WriteScanChoiceNote()
     }
 }
 
+bool ChainListWindow::ReadsApart(const std::string& chainFile)
+{
+    // Below this a read takes less than an event should wait.
+    constexpr std::uintmax_t kFrom = 256 * 1024;
+    const bool xcf = chainFile.find(".xcf") != std::string::npos || chainFile.find(".XCF") != std::string::npos;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(chainFile, ec);
+    return xcf && !ec && size >= kFrom;
+}
+
+void ChainListWindow::StartReading(const std::string& chainFile)
+{
+    m_reading = true;
+    m_readPath = chainFile;
+    m_readProgress = new QProgressBar(this);
+    m_readProgress->setObjectName(QStringLiteral("readProgress"));
+    m_readProgress->setAccessibleName(QStringLiteral("Reading the chain file"));
+    m_readProgress->setRange(0, 0);
+    m_readProgress->setFormat(QStringLiteral("Reading %1").arg(widgets::PathToQt(chainFile)));
+    m_readProgress->setTextVisible(true);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_readProgress);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_reader = std::thread([this, path = chainFile, context = &m_context] {
+        m_read = chainview::ReadXcfFile(*context, path);
+        QMetaObject::invokeMethod(this, [this] { FinishReading(); }, Qt::QueuedConnection);
+    });
+}
+
+void ChainListWindow::FinishReading()
+{
+    if (m_reader.joinable())
+        m_reader.join();
+    QApplication::restoreOverrideCursor();
+    delete m_readProgress;
+    m_readProgress = nullptr;
+    m_reading = false;
+    // Another window may have asked for its own file meanwhile.
+    chainview::ProgramState& state = m_program.State();
+    state.g_strPendingFile = m_readPath;
+    state.g_nOpenRequest = chainview::kRequestOpen;
+    m_view.OpenPendingChainFile(std::move(m_read));
+    m_read.reset();
+    UpdateCommands();
+}
+
 // One run at a time holds the cable; the run's messages go to this window's
 // status pane whichever window is active.
 bool ChainListWindow::StartRun(const std::function<void()>& job)
@@ -751,12 +820,11 @@ void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)
             if (!tree)
                 return;
             tree->clear();
-            for (const chainview::ChainTreeItem& root : roots) {
-                auto* top = new QTreeWidgetItem(tree, QStringList(widgets::ToQt(root.text)));
-                top->setIcon(0, QIcon(TreePicture(root.image)));
-                for (const chainview::ChainTreeItem& child : root.children)
-                    FillTree(top, child);
-            }
+            std::map<int, QIcon> icons;
+            QList<QTreeWidgetItem*> tops;
+            for (const chainview::ChainTreeItem& root : roots)
+                tops.push_back(TreeItem(root, icons));
+            tree->addTopLevelItems(tops);
             tree->expandAll();
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);

@@ -27,6 +27,7 @@ class StepDialogs;
 class QAction;
 class QFont;
 class QPrinter;
+class QProgressBar;
 class QMenu;
 class QTreeWidget;
 
@@ -169,8 +170,14 @@ private:
     // The devices a scan left with several names, for the user to choose.
     void WriteScanChoiceNote();
     void FinishRun();
+    // A long chain file is read off the window's thread, the wait cursor and
+    // a busy bar showing, the window's commands held as in a run; the rows
+    // come when it is read.
+    static bool ReadsApart(const std::string& chainFile);
+    void StartReading(const std::string& chainFile);
+    void FinishReading();
     // A run or a monitor tick has the view: nothing changes the project.
-    bool Busy() const { return m_running.load() || m_ticking; }
+    bool Busy() const { return m_running.load() || m_ticking || m_reading; }
     void ArmMonitor();
     ChainEngine& Engine();
     tarkon::CMainFrame* MainFrame() const;
@@ -215,6 +222,11 @@ private:
     ChainGridView* m_grid = nullptr;
     widgets::CommandActions* m_actions = nullptr;
     std::thread m_worker;
+    std::thread m_reader;
+    bool m_reading = false;
+    std::string m_readPath;
+    std::optional<chainview::XcfFileRead> m_read; // the reader's, taken after its end
+    QProgressBar* m_readProgress = nullptr;
     std::atomic<bool> m_running{false};
     std::unique_ptr<tarkon::ConnectionMonitor> m_monitor;
     bool m_ticking = false;

@@ -173,4 +173,30 @@ struct TestShell {
 
 inline constexpr const char* kStamp = "03/05/24 14:07:09  ";
 
+// The example chain file (its text given) grown to `devices` copies of its
+// last device, U3, at positions 1 to devices with references U1, U2 ...:
+// the first and the last keep U3's operation and name its JEDEC file by
+// jedecPath, the others are in bypass.
+inline std::string LongChainText(const std::string& example, int devices, const std::string& jedecPath)
+{
+    const std::size_t open = example.find("\t\t<Device>");
+    const std::size_t u3 = example.find("\t\t<Device>", example.find("<Pos>3</Pos>") - 40);
+    const std::size_t close = example.rfind("</Device>") + std::string("</Device>\n").size();
+    std::string device = example.substr(u3, close - u3);
+    const std::string file = "<File>u3.jed</File>";
+    device.replace(device.find(file), file.size(), "<File>" + jedecPath + "</File>");
+    std::string text = example.substr(0, open);
+    for (int i = 1; i <= devices; ++i) {
+        std::string d = device;
+        d.replace(d.find("<Pos>3</Pos>"), 12, "<Pos>" + std::to_string(i) + "</Pos>");
+        d.replace(d.find("<Ref>U3</Ref>"), 13, "<Ref>U" + std::to_string(i) + "</Ref>");
+        if (i != 1 && i != devices) {
+            const std::string programmed = "<Operation>Erase,Program,Verify</Operation>";
+            d.replace(d.find(programmed), programmed.size(), "<Operation>Bypass</Operation>");
+        }
+        text += d;
+    }
+    return text + example.substr(close);
+}
+
 } // namespace shelltest

@@ -1,6 +1,7 @@
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,7 +10,9 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <vector>
 
 #include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "widgets/QtText.h"
@@ -282,15 +285,28 @@ void CColumnTreeView::resizeEvent(QResizeEvent* event)
 
 int CColumnTreeView::RowsWidth() const
 {
+    // As LabelRect measures each row, but a long chain's tree has tens of
+    // thousands: rows of one depth start at one place, measured once a
+    // depth, and a label that repeats (an operation, a file) is measured once.
+    const QFontMetrics metrics(m_Tree->font());
+    std::vector<int> lefts;
+    QHash<QString, int> advances;
     int widest = 0;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
-        widest = std::max(widest, m_Tree->LabelRect(item).right() + 1);
+    std::function<void(QTreeWidgetItem*, std::size_t)> walk = [&](QTreeWidgetItem* item, std::size_t depth) {
+        if (lefts.size() <= depth)
+            lefts.push_back(m_Tree->visualItemRect(item).left());
+        const int icon = item->icon(0).isNull() ? 0 : 19;
+        const QString first = item->text(0).section(QLatin1Char('\t'), 0, 0);
+        auto advance = advances.find(first);
+        if (advance == advances.end())
+            advance = advances.insert(first, metrics.horizontalAdvance(first));
+        widest = std::max(widest, lefts[depth] + icon + *advance + 4);
         if (item->isExpanded())
             for (int i = 0; i < item->childCount(); ++i)
-                walk(item->child(i));
+                walk(item->child(i), depth + 1);
     };
     for (int i = 0; i < m_Tree->topLevelItemCount(); ++i)
-        walk(m_Tree->topLevelItem(i));
+        walk(m_Tree->topLevelItem(i), 0);
     if (widest == 0)
         return 0;
     const QScrollBar* bar = m_Tree->verticalScrollBar();

@@ -143,4 +143,69 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"jtagSvfFrames", {"-if", "$CHAIN", "-oft", "-svf", "-of", "$SVF"}, "Build Sequential Chain SVF File: Successful."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string LongChainFile(const shelltest::TempFolder& folder, int devices)
+{
+    const std::string path = folder.File("long.xcf");
+    shelltest::WriteText(path, shelltest::LongChainText(shelltest::ReadText(kSource + "/examples/chain.xcf"), devices,
+                                                        kSource + "/examples/u3.jed"));
+    return path;
+}
+
+// The default board's U3 at both ends of a chain of `devices`, plain
+// devices of 8 instruction bits between them.
+std::string LongBoardText(int devices)
+{
+    const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/default.json"));
+    nlohmann::json u3 = board["devices"][2];
+    nlohmann::json text = {{"name", "long chain"}, {"devices", nlohmann::json::array()}};
+    for (int i = 0; i < devices; ++i) {
+        nlohmann::json d = i == 0 || i == devices - 1
+                               ? u3
+                               : nlohmann::json{{"irLength", 8}, {"idcode", "0x3C7E2EFB"}};
+        d["name"] = "U" + std::to_string(i + 1);
+        text["devices"].push_back(d);
+    }
+    return text.dump();
+}
+
+// A chain longer than one statement of an algorithm script used to hold:
+// written by the program, it plays on a board of as many devices and
+// programs both of its ends.
+TEST(LongChainSvf, SixteenThousandDevicesAreWrittenAndPlayOnTheBoard)
+{
+    constexpr int kDevices = 16000;
+    shelltest::TempFolder folder("long_chain_svf");
+    const std::string svf = folder.File("long.svf");
+    shelltest::WriteText(folder.File("config/tarkon/Tarkon.ini"), "[Directory]\r\nWorking Directory=" + folder.Path() + "\r\n");
+    const programtest::Started run =
+        programtest::StartTarkon(folder, {"-if", LongChainFile(folder, kDevices), "-oft", "-svf", "-of", svf}, "tarkon");
+    const programtest::Ended ended = programtest::Wait(run);
+    const std::string output = shelltest::ReadText(run.outPath);
+    ASSERT_TRUE(ended.ended);
+    ASSERT_EQ(ended.code, 0) << output.substr(0, 2000);
+    EXPECT_NE(output.find("Build Sequential Chain SVF File: Successful."), std::string::npos);
+    std::string text;
+    ASSERT_EQ(bkit::ReadRegularFile(svf, text, 1 << 26), bkit::WholeFile::kRead);
+    EXPECT_EQ(ChainInstructionBits(text), std::set<int>{8 * kDevices});
+
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board = sim::SimBoard::Parse(LongBoardText(kDevices), "long chain", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    {
+        CInterface cable;
+        svfplayer::CablePort port(cable);
+        svfplayer::PlayerHost host;
+        svfplayer::SvfPlayer player(port, host);
+        EXPECT_EQ(player.Play(text, svfplayer::PlayOptions{}), 0) << "line " << player.LineNumber();
+    }
+    const nlohmann::json ours = nlohmann::json::parse(board->DumpState(), nullptr, false);
+    fnSetCable("");
+    sim::SetCurrentBoard(nullptr);
+    const std::vector<std::string> rows = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    EXPECT_EQ(ours["devices"][0]["fuseRows"].get<std::vector<std::string>>(), rows);
+    EXPECT_EQ(ours["devices"][kDevices - 1]["fuseRows"].get<std::vector<std::string>>(), rows);
+}
+
 } // namespace

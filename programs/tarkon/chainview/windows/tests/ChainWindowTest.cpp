@@ -21,6 +21,9 @@
 #include <QPlainTextEdit>
 #include <QDialogButtonBox>
 #include <QPageSetupDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -212,6 +215,17 @@ protected:
         return path;
     }
 
+    // The example chain grown to `devices` copies of its U3, beside the
+    // example JEDEC file.
+    std::string LongChainCopy(int devices)
+    {
+        fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"), fs::copy_options::skip_existing);
+        const std::string path = shell.folder.File("long.xcf");
+        shelltest::WriteText(path, shelltest::LongChainText(shelltest::ReadText(kSource + "/examples/chain.xcf"),
+                                                            devices, "u3.jed"));
+        return path;
+    }
+
     chainwindows::ChainListWindow* Open(const std::string& path)
     {
         tarkon::CChildFrame* child = frame->OpenChainWindow(path);
@@ -389,6 +403,67 @@ TEST_F(ChainWindow, AKeptTreePaneWidthStaysWhateverTheRows)
         QCoreApplication::processEvents();
     ASSERT_EQ(FrameOf(w)->GetTreeCtrl()->topLevelItemCount(), 1);
     EXPECT_EQ(FrameOf(w)->InnerSplitter()->GetSplitterPos(), 160);
+}
+
+// A chain of 16,000 devices (8.5 MB) opens while the window goes on
+// answering: its event loop is never held long, the wait cursor and a busy
+// bar show while the file is read, and the rows come when it is.
+TEST_F(ChainWindow, ALongChainOpensWhileTheWindowAnswers)
+{
+    constexpr int kDevices = 16000;
+    const std::string path = LongChainCopy(kDevices);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+        ++ticks;
+    });
+    chainwindows::ChainListWindow* w = nullptr;
+    bool sawProgress = false;
+    bool sawWaitCursor = false;
+    clock.start();
+    tick.start();
+    QTimer::singleShot(0, [&] { w = Open(path); });
+    ASSERT_TRUE(WaitFor([&] {
+        if (w && w->findChild<QProgressBar*>(QStringLiteral("readProgress")) &&
+            w->findChild<QProgressBar*>(QStringLiteral("readProgress"))->isVisible())
+            sawProgress = true;
+        if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+            sawWaitCursor = true;
+        return w && w->Model()->rowCount() == kDevices;
+    }));
+    // A tick after the rows came measures the wait before them too.
+    const int ticked = ticks;
+    ASSERT_TRUE(WaitFor([&] { return ticks > ticked; }));
+    tick.stop();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(sawWaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor goes with the read";
+    EXPECT_EQ(w->Model()->Text(kDevices - 1, "Operation"), "Erase,Program,Verify");
+#if !defined(__SANITIZE_ADDRESS__)
+    // Generous: the whole open on the window's thread held it for two
+    // seconds and more.
+    EXPECT_LT(longest, 1000) << "the longest wait of the event loop, in ms";
+#endif
+}
+
+TEST_F(ChainWindow, AWindowClosedWhileItsChainIsReadGoesWithoutItsRows)
+{
+    chainwindows::ChainListWindow* w = Open(LongChainCopy(4000));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->findChild<QProgressBar*>(QStringLiteral("readProgress"))) << "the read is under way";
+    QPointer<tarkon::CChildFrame> child = FrameOf(w);
+    EXPECT_TRUE(child->close());
+    // The window goes at once; its end waits for the read.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(frame->ActiveChainWindow(), nullptr);
 }
 
 TEST_F(ChainWindow, AnEmptyGridShowsTheHintUnderTheHeader)
