@@ -31,6 +31,7 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "platform/system/CableLock.h"
+#include "platform/system/UsbAccess.h"
 #include "platform/system/Clock.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -268,11 +269,15 @@ TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
     for (const std::uint32_t id : {tarkon::cmd::kLimitedScan, tarkon::cmd::kUesHex, tarkon::cmd::kMonitorOff})
         EXPECT_FALSE(actions.Find(id)->isChecked()) << id;
 
-    // The driver installer tells how Linux lets users open the cables.
+    // The driver installer tells how Linux lets users open the cables, from
+    // the rules file beside the program as installed, not the source tree's.
     BoxAnswer answer(QMessageBox::Ok);
     f.frame.OnCommand(tarkon::cmd::kDriverInstaller);
     ASSERT_EQ(answer.texts.size(), 1u);
-    EXPECT_NE(answer.texts[0].find("60-tarkon-cables.rules"), std::string::npos);
+    const std::string rules = platform::InstalledCableRules(f.context.g_strStartDir);
+    EXPECT_NE(answer.texts[0].find("  sudo cp " + rules + " /etc/udev/rules.d/\r\n"), std::string::npos)
+        << answer.texts[0];
+    EXPECT_EQ(answer.texts[0].find("scripts/"), std::string::npos) << answer.texts[0];
 }
 
 TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
