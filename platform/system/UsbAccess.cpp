@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/OwnPath.h"
+
 namespace platform {
 
 std::string UdevRule(uint16_t vendor, uint16_t product)
@@ -21,8 +23,8 @@ std::string UsbAccessDeniedText(uint16_t vendor, uint16_t product)
     char ids[16];
     std::snprintf(ids, sizeof ids, "%04X:%04X", vendor, product);
     return std::string("The USB device ") + ids +
-           " cannot be opened by this user. Install scripts/60-tarkon-cables.rules into /etc/udev/rules.d/ (or add "
-           "the line\n" +
+           " cannot be opened by this user. Install " + OwnCableRules() + " into " + UdevRulesFolders().front() +
+           "/ (or add the line\n" +
            UdevRule(vendor, product) +
            "\nto a rules file there), run \"sudo udevadm control --reload\", give your user the group plugdev "
            "(sudo usermod -aG plugdev $USER, then log in again) and plug the cable in again.";
@@ -46,6 +48,11 @@ std::string InstalledCableRules(const std::string& programDir)
         return resolved.string();
     // Missing: name where it belongs, as the program would look for it.
     return fs::absolute(beside, ec).lexically_normal().string();
+}
+
+std::string OwnCableRules()
+{
+    return InstalledCableRules(ProgramDirectory(OwnExecutablePath()));
 }
 
 std::string CableRulesInstallSteps(const std::string& rules, const std::string& folder)

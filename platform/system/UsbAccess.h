@@ -13,7 +13,8 @@ namespace platform {
 std::string UdevRule(uint16_t vendor, uint16_t product);
 
 // The message for a device of these IDs that this user may not open: where
-// the rules file is, the line itself, and what to do after.
+// the rules file is (as installed beside the running program), the line
+// itself, and what to do after.
 std::string UsbAccessDeniedText(uint16_t vendor, uint16_t product);
 
 // The suite's udev rules file: its name, beside the programs and in a rules
@@ -29,6 +30,9 @@ const std::vector<std::string>& UdevRulesFolders();
 // followed through its link, so that an installed program names the file
 // under its prefix's lib/udev/rules.d/ (a build tree's copy names itself).
 std::string InstalledCableRules(const std::string& programDir);
+
+// InstalledCableRules for the running program's folder.
+std::string OwnCableRules();
 
 // What to type to install the rules file `rules` into `folder`, and what to
 // do after; CR LF lines, each indented two spaces.
