@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 SANBUILD ?= build-sanitize
 
-.PHONY: deps configure build run test bench sanitize-test fuzz clean
+.PHONY: deps configure build run test bench sanitize-test fuzz install clean
 
 deps:
 	./scripts/install-deps
@@ -39,5 +39,17 @@ FUZZ_TIME ?= 60
 fuzz: deps
 	./scripts/fuzz -t $(FUZZ_TIME)
 
+# A stripped release build of the programs, in a tree of its own so that
+# $(BUILD) stays as it is, installed under PREFIX (for every user:
+# make install PREFIX=/usr/local, as a user who may write there). It is
+# optimised as the tests' build is (-O2).
+PREFIX ?= $(HOME)/.local
+RELBUILD ?= build-release
+install: deps
+	cmake -S . -B $(RELBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARKON_BENCH=OFF \
+	  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+	cmake --build $(RELBUILD) -j $(JOBS) --target installable
+	cmake --install $(RELBUILD) --prefix $(PREFIX) --strip
+
 clean:
-	rm -rf $(BUILD) $(SANBUILD) build-fuzz
+	rm -rf $(BUILD) $(SANBUILD) $(RELBUILD) build-fuzz

@@ -6,6 +6,7 @@
 #include "base/TextFormat.h"
 #include "cable/SimulatedBoard.h"
 #include "cable/ports/LptGate.h"
+#include "platform/system/UsbAccess.h"
 
 namespace cablelink {
 
@@ -110,12 +111,11 @@ constexpr const char* kParallelSteps =
     "On Linux the parallel port is reached through the kernel's ppdev driver and its node /dev/parportN (N the "
     "port's number):\r\nload the driver (sudo modprobe ppdev), and give your user the group that owns the "
     "node\r\n(usually lp: sudo usermod -aG lp $USER, then log in again).\r\n";
-constexpr const char* kUsbSteps =
-    "If you have not installed the udev rules of the USB cables, install them:\r\n"
-    "  sudo cp scripts/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"
-    "  sudo udevadm control --reload && sudo udevadm trigger\r\n"
-    "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"
-    "then plug the cable in again.\r\n";
+std::string UsbSteps()
+{
+    return "If you have not installed the udev rules of the USB cables, install them:\r\n" +
+           platform::CableRulesInstallSteps(platform::OwnCableRules(), platform::UdevRulesFolders().front());
+}
 constexpr const char* kWhereToLook =
     "qordriverinstl, beside tarkon, checks the parallel ports and the USB cables and says what is missing;\r\n"
     "the section \"Cables on Linux\" of the suite's README tells how to set them up.\r\n";
@@ -123,7 +123,7 @@ constexpr const char* kRecentlyPlugged =
     "\r\nIf you recently plugged in the cable, please wait a few seconds and try again.\r\nThis will give the "
     "operating system time to recognize the cable";
 
-std::string DriverText(const char* first, const std::vector<std::string>& causes, const char* steps)
+std::string DriverText(const char* first, const std::vector<std::string>& causes, const std::string& steps)
 {
     std::string text = std::string(first) + "\r\n\r\n";
     bool told = false;
@@ -133,7 +133,7 @@ std::string DriverText(const char* first, const std::vector<std::string>& causes
         text += CrLf(cause) + "\r\n";
         told = true;
     }
-    return text + (told ? "" : steps) + kWhereToLook;
+    return text + (told ? std::string() : steps) + kWhereToLook;
 }
 
 } // namespace
@@ -156,7 +156,7 @@ std::string TextPelmorNotDetected()
 
 std::string TextUsbDriver(const std::vector<std::string>& causes)
 {
-    return DriverText("Failed to Load BVK Windows USB Driver.", causes, kUsbSteps) + kRecentlyPlugged + ".\r\n";
+    return DriverText("Failed to Load BVK Windows USB Driver.", causes, UsbSteps()) + kRecentlyPlugged + ".\r\n";
 }
 
 std::string TextUsbDriver()
@@ -166,12 +166,12 @@ std::string TextUsbDriver()
 
 std::string TextFtdiOpen()
 {
-    return DriverText("Failed to Open FTDI USB port.", {UsbOpenCause()}, kUsbSteps) + kRecentlyPlugged + ".\r\n";
+    return DriverText("Failed to Open FTDI USB port.", {UsbOpenCause()}, UsbSteps()) + kRecentlyPlugged + ".\r\n";
 }
 
 std::string TextFtdiDriver()
 {
-    return DriverText("Failed to Load FTDI USB Driver.", {UsbOpenCause()}, kUsbSteps) + kRecentlyPlugged +
+    return DriverText("Failed to Load FTDI USB Driver.", {UsbOpenCause()}, UsbSteps()) + kRecentlyPlugged +
            " and load the driver.\r\n";
 }
 

@@ -17,6 +17,7 @@
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
 #include "cable/ports/PpdevPort.h"
+#include "platform/system/UsbAccess.h"
 
 namespace {
 
@@ -65,8 +66,9 @@ TEST(CableSetting, DriverTextsKeepTheirFirstLineAndGiveTheLinuxSteps)
     };
     const std::vector<const char*> parallel = {"/dev/parportN", "ppdev", "usermod -aG lp", "qordriverinstl",
                                                "\"Cables on Linux\""};
-    const std::vector<const char*> usb = {"scripts/60-tarkon-cables.rules", "plugdev", "qordriverinstl",
-                                          "\"Cables on Linux\""};
+    // The rules file beside the program, not the source tree's.
+    const std::string copy = "  sudo cp " + platform::OwnCableRules() + " /etc/udev/rules.d/\r\n";
+    const std::vector<const char*> usb = {copy.c_str(), "plugdev", "qordriverinstl", "\"Cables on Linux\""};
     const Case cases[] = {
         {cablelink::TextParallelDriver(), "Failed to Load BVK WinNT/2000/XP Parallel Port Driver.\r\n", parallel},
         {cablelink::TextNtDriver(), "Fail to Load Windows NT/2000/XP Driver.\r\n", parallel},

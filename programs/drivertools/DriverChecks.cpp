@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 #include "base/WholeFile.h"
 
@@ -57,13 +59,58 @@ void Add(std::vector<DriverMessage>& messages, const char* caption, const std::s
 
 std::string InstallCommands(const DriverPlaces& places)
 {
-    return "  sudo cp " + Join(places.programDir, kRulesName) + " " + Join(places.rulesDir, "") +
-           "\r\n  sudo udevadm control --reload && sudo udevadm trigger\r\n"
-           "and give your user the group plugdev (sudo usermod -aG plugdev $USER, then log in again);\r\n"
-           "then plug the cable in again.\r\n";
+    return platform::CableRulesInstallSteps(platform::InstalledCableRules(places.programDir), places.rulesDir);
+}
+
+// The folders udev reads, in the order it lets them override each other.
+std::vector<std::string> UdevFolders(const DriverPlaces& places)
+{
+    std::vector<std::string> folders{places.rulesDir};
+    for (const std::string& dir : places.otherRulesDirs)
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            folders.push_back(dir);
+    return folders;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Listed(const std::vector<std::string>& folders)
+{
+    std::string text;
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == folders.size() ? " and " : ", ") + folders[i];
+    return text;
+}
+
+// The prefix's folder, when udev does not read it anyway.
+std::string PrefixOnly(const DriverPlaces& places)
+{
+    const std::vector<std::string> folders = UdevFolders(places);
+    if (places.prefixRulesDir.empty() ||
+        std::find(folders.begin(), folders.end(), places.prefixRulesDir) != folders.end())
+        return {};
+    return places.prefixRulesDir;
 }
 
 } // namespace
+
+DriverPlaces InstalledPlaces(const std::string& programDir)
+{
+    namespace fs = std::filesystem;
+    DriverPlaces places;
+    places.programDir = programDir;
+    const std::vector<std::string>& udev = platform::UdevRulesFolders();
+    places.rulesDir = udev.front();
+    places.otherRulesDirs.assign(udev.begin() + 1, udev.end());
+    std::error_code ec;
+    if (fs::is_symlink(fs::path(programDir) / kRulesName, ec))
+        places.prefixRulesDir = fs::path(platform::InstalledCableRules(programDir)).parent_path().string();
+    return places;
+}
 
 InstallMode ParseInstallMode(const std::vector<std::string>& args)
 {
@@ -124,13 +171,33 @@ int CheckUsbRules(const DriverPlaces& places, std::vector<DriverMessage>& messag
             true);
         return kStepMissing;
     }
-    const std::string installedPath = Join(places.rulesDir, kRulesName);
-    struct stat st {};
-    if (::stat(installedPath.c_str(), &st) != 0) {
-        Add(messages, caption,
-            "The udev rules of the USB cables are not installed: " + installedPath + " is missing.\r\nInstall them:\r\n" +
-                InstallCommands(places),
-            true);
+    // The first folder that holds them is the one udev takes them from.
+    const std::vector<std::string> folders = UdevFolders(places);
+    std::string installedPath;
+    for (const std::string& dir : folders) {
+        if (Exists(Join(dir, kRulesName))) {
+            installedPath = Join(dir, kRulesName);
+            break;
+        }
+    }
+    if (installedPath.empty()) {
+        const std::string prefix = PrefixOnly(places);
+        if (!prefix.empty() && Exists(Join(prefix, kRulesName))) {
+            Add(messages, caption,
+                "The udev rules of the USB cables stand in " + Join(prefix, kRulesName) +
+                    ", where udev does not read them.\r\nInstall them:\r\n" + InstallCommands(places),
+                true);
+        } else if (folders.size() == 1) {
+            Add(messages, caption,
+                "The udev rules of the USB cables are not installed: " + Join(places.rulesDir, kRulesName) +
+                    " is missing.\r\nInstall them:\r\n" + InstallCommands(places),
+                true);
+        } else {
+            Add(messages, caption,
+                "The udev rules of the USB cables are not installed: no " + std::string(kRulesName) + " in " +
+                    Listed(folders) + ".\r\nInstall them:\r\n" + InstallCommands(places),
+                true);
+        }
         return kStepMissing;
     }
     std::string installed;
@@ -174,15 +241,26 @@ void SayParallelUninstall(std::vector<DriverMessage>& messages)
 
 void SayRulesUninstall(const DriverPlaces& places, std::vector<DriverMessage>& messages, const char* caption)
 {
-    const std::string installedPath = Join(places.rulesDir, kRulesName);
-    struct stat st {};
-    if (::lstat(installedPath.c_str(), &st) == 0) {
+    std::vector<std::string> folders = UdevFolders(places);
+    if (const std::string prefix = PrefixOnly(places); !prefix.empty())
+        folders.push_back(prefix);
+    std::string remaining;
+    std::string removal;
+    for (const std::string& dir : folders) {
+        const std::string path = Join(dir, kRulesName);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        remaining += (remaining.empty() ? "" : ", ") + path;
+        removal += "  sudo rm " + path + "\r\n";
+    }
+    if (!remaining.empty()) {
         Add(messages, caption,
-            "The udev rules of the USB cables remain in " + installedPath + ". To remove them:\r\n  sudo rm " +
-                installedPath + "\r\n  sudo udevadm control --reload\r\n",
+            "The udev rules of the USB cables remain in " + remaining + ". To remove them:\r\n" + removal +
+                "  sudo udevadm control --reload\r\n",
             false);
     } else {
-        Add(messages, caption, "No udev rules of the USB cables are installed in " + places.rulesDir + ".\r\n",
+        Add(messages, caption, "No udev rules of the USB cables are installed in " + Listed(folders) + ".\r\n",
             false);
     }
 }

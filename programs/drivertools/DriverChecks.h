@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/UsbAccess.h"
+
 // The driver installer's procedures on Linux. The kernel's ppdev, usbfs and
 // libftdi1 need no driver of the suite, so installing becomes checking that
 // the ports and cables can be opened, and nothing is written: each step says
@@ -18,7 +20,7 @@ enum : int {
 };
 
 // The name of the udev rules file, beside the program and in the rules folder.
-inline constexpr const char* kRulesName = "60-tarkon-cables.rules";
+inline constexpr const char* kRulesName = platform::kCableRulesName;
 
 // Interactive, silent install (/s) or silent uninstall (/us): with a window
 // the mode only keeps closing from asking for a restart.
@@ -30,9 +32,16 @@ InstallMode ParseInstallMode(const std::vector<std::string>& args);
 // Where the checks look.
 struct DriverPlaces {
     std::string programDir;                   // holds the rules file the suite ships
-    std::string rulesDir = "/etc/udev/rules.d";
+    std::string rulesDir = "/etc/udev/rules.d"; // where the rules go; udev's first folder
+    std::vector<std::string> otherRulesDirs;  // udev's other folders, searched after rulesDir
+    std::string prefixRulesDir;               // where the install put the rules; empty: none
     std::string devDir = "/dev";              // holds parport0 to parport2
 };
+
+// The places of an installed or built program in programDir: every folder
+// udev reads, and the install prefix's rules folder when the rules file
+// beside the program is the install's link to it.
+DriverPlaces InstalledPlaces(const std::string& programDir);
 
 // One message box of a step.
 struct DriverMessage {

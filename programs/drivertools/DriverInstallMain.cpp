@@ -32,8 +32,7 @@ namespace {
 
 int ProgramMain(int argc, char** argv)
 {
-    drivertools::DriverPlaces places;
-    places.programDir = ProgramDir();
+    drivertools::DriverPlaces places = drivertools::InstalledPlaces(ProgramDir());
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--rules-dir") {
@@ -43,7 +42,10 @@ int ProgramMain(int argc, char** argv)
                            stderr);
                 return 1;
             }
+            // The folder named is the one to check, alone.
             places.rulesDir = argv[++i];
+            places.otherRulesDirs.clear();
+            places.prefixRulesDir.clear();
         }
     }
     // The first argument (/s, /us) only keeps the window from asking for a

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -119,6 +120,80 @@ TEST(DriverUsbRules, AdviceNamesTheShippedFileAndTheRulesFolder)
                                     p.places.rulesDir + "/\r\n  sudo udevadm control --reload && sudo udevadm trigger"),
               std::string::npos)
         << messages[0].text;
+}
+
+// udev's folders searched in turn, the first that holds the rules being the
+// one udev takes; the install prefix's folder found but not taken for one.
+TEST(DriverUsbRules, EveryUdevFolderInTurnThenThePrefix)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> holding; // "later", "prefix": the rules as shipped; "first changed"
+        int code;
+        const char* says;                 // with "<f>" for the folder of the case
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"a later folder", {"later"}, kStepDone, "are in place: <f>/60-tarkon-cables.rules.", "later"},
+        {"the first overrides", {"first changed", "later"}, kStepDiffers, "The udev rules in <f>/60-tarkon-cables.rules differ",
+         "rules"},
+        {"the prefix alone", {"prefix"}, kStepMissing,
+         "stand in <f>/60-tarkon-cables.rules, where udev does not read them.", "prefix"},
+        {"none", {}, kStepMissing, "are not installed: no 60-tarkon-cables.rules in ", "rules"},
+    };
+    for (const Case& c : cases) {
+        Places p;
+        fs::create_directories(p.folder.File("later"));
+        fs::create_directories(p.folder.File("prefix"));
+        p.places.otherRulesDirs = {p.folder.File("later")};
+        p.places.prefixRulesDir = p.folder.File("prefix");
+        for (const std::string h : c.holding) {
+            if (h == "first changed")
+                std::ofstream(p.Rules()) << "# someone else's\n";
+            else
+                fs::copy_file(kShipped, p.folder.File(h + "/60-tarkon-cables.rules"));
+        }
+        std::vector<DriverMessage> messages;
+        EXPECT_EQ(CheckUsbRules(p.places, messages), c.code) << c.name;
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        std::string says = c.says;
+        if (const std::size_t at = says.find("<f>"); at != std::string::npos)
+            says.replace(at, 3, p.folder.File(c.folder));
+        EXPECT_NE(messages[0].text.find(says), std::string::npos) << c.name << ": " << messages[0].text;
+        if (c.code == kStepMissing) {
+            EXPECT_NE(messages[0].text.find("sudo cp " + p.places.programDir + "/60-tarkon-cables.rules " +
+                                            p.places.rulesDir + "/"),
+                      std::string::npos)
+                << c.name << ": " << messages[0].text;
+        }
+    }
+}
+
+// An installed program's rules file is the install's link to the prefix's
+// udev folder: the checks look in udev's folders and there, and the advice
+// names the file under the prefix.
+TEST(DriverUsbRules, AnInstalledProgramFindsThePrefixFolder)
+{
+    shelltest::TempFolder folder;
+    const std::string rulesDir = folder.File("prefix/lib/udev/rules.d");
+    const std::string programDir = folder.File("prefix/lib/tarkon");
+    fs::create_directories(rulesDir);
+    fs::create_directories(programDir);
+    fs::copy_file(kShipped, rulesDir + "/60-tarkon-cables.rules");
+    fs::create_symlink("../udev/rules.d/60-tarkon-cables.rules", programDir + "/60-tarkon-cables.rules");
+
+    const DriverPlaces places = InstalledPlaces(programDir);
+    EXPECT_EQ(places.programDir, programDir);
+    EXPECT_EQ(places.rulesDir, "/etc/udev/rules.d");
+    for (const char* dir : {"/usr/lib/udev/rules.d", "/lib/udev/rules.d"})
+        EXPECT_NE(std::find(places.otherRulesDirs.begin(), places.otherRulesDirs.end(), dir),
+                  places.otherRulesDirs.end())
+            << dir;
+    EXPECT_EQ(places.prefixRulesDir, fs::canonical(rulesDir).string());
+    EXPECT_EQ(platform::InstalledCableRules(programDir), fs::canonical(rulesDir + "/60-tarkon-cables.rules").string());
+
+    // A build tree's copy is no link: no prefix.
+    EXPECT_EQ(InstalledPlaces(TARKON_BIN_DIR).prefixRulesDir, "");
 }
 
 TEST(DriverParallel, NoPortIsNoFailureAndSaysToLoadPpdevForAParallelCable)

@@ -376,7 +376,7 @@ void DialogWindowScreens(const std::function<bool(const QString&, QWidget&)>& sa
     }
     {
         auto option = std::make_unique<MDROption>();
-        option->SetBSDLFile((std::string(kData) + "/kelmix610.bsd").c_str());
+        option->SetBSDLFile(TARKON_SOURCE_DIR "/examples/kelmix610.bsd");
         option->SetPROGRAMN("PL10B");
         option->SetMDRIOState("Dynamic IO");
         option->SetMDRDelay(2);

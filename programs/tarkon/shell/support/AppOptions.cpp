@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cable/CableLink.h"
+#include "platform/system/UsbAccess.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace tarkon {
@@ -100,14 +101,12 @@ bool IsImportFile(const std::string& path)
     return endsWith(".dld") || endsWith(".wch");
 }
 
-std::string CableRulesInstructions()
+std::string CableRulesInstructions(const std::string& programDir)
 {
+    const std::string rules = platform::InstalledCableRules(programDir);
     return "On Linux the download cables need no driver. To let your user open USB cables, install the udev\r\n"
-           "rules once (scripts/60-tarkon-cables.rules), add yourself to the group plugdev and plug the cable in\r\n"
-           "again:\r\n"
-           "  sudo cp scripts/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"
-           "  sudo udevadm control --reload && sudo udevadm trigger\r\n"
-           "  sudo usermod -aG plugdev $USER\r\n"
+           "rules once (" + rules + ") into " + platform::UdevRulesFolders().front() + ":\r\n" +
+           platform::CableRulesInstallSteps(rules, platform::UdevRulesFolders().front()) +
            "Parallel-port cables need the ppdev module (sudo modprobe ppdev) and the group that owns\r\n"
            "/dev/parport0 (usually lp). qordriverinstl checks both.\r\n";
 }

@@ -25,7 +25,8 @@ bool ReadCableLockWait(ShellContext& context);
 bool IsImportFile(const std::string& path);
 
 // What the driver installer commands say on Linux: the cables need the
-// udev rules, not a driver.
-std::string CableRulesInstructions();
+// udev rules, not a driver; they name the rules file of the programs in
+// programDir as installed.
+std::string CableRulesInstructions(const std::string& programDir);
 
 } // namespace tarkon

@@ -178,7 +178,7 @@ bool CMainFrame::OptionCommand(std::uint32_t id)
     case cmd::kMonitorOn:
     case cmd::kMonitorOff: WriteMonitorConnection(m_context, id == cmd::kMonitorOn); break;
     case cmd::kDriverInstaller:
-    case cmd::kUsbDriverInstaller: DisplayMessageBox(m_context, CableRulesInstructions()); return true;
+    case cmd::kUsbDriverInstaller: DisplayMessageBox(m_context, CableRulesInstructions(m_context.g_strStartDir)); return true;
     default: return false;
     }
     UpdateOptionChecks();

@@ -1753,7 +1753,7 @@ TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
     ASSERT_TRUE(child);
     auto* w = child->findChild<chainwindows::ChainListWindow*>();
     ASSERT_TRUE(w);
-    AddByKeys(w, "SimBoundary", "sb24", "SIM24", "Bypass", "");
+    AddByKeys(w, "SimBoundary", "sb24", "24-SIM24", "Bypass", "");
     AddByKeys(w, "SimBoundary", "sb16", "SIM16", "Bypass", "");
     AddByKeys(w, "SimFuse", "sf256", "SIM8", "", folder + "/u3.jed");
     ASSERT_EQ(w->Model()->rowCount(), 3);
@@ -1861,7 +1861,7 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     ASSERT_TRUE(child);
     auto* w = child->findChild<chainwindows::ChainListWindow*>();
     ASSERT_TRUE(w);
-    AddByKeys(w, "SimBoundary", "sb24", "SIM24", "Bypass", "");
+    AddByKeys(w, "SimBoundary", "sb24", "24-SIM24", "Bypass", "");
     const auto generic = [&](const std::string& device, const std::string& file, bool replace) {
         bool done = false;
         InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
@@ -2068,6 +2068,59 @@ TEST_F(ChainWindow, ACapturedRegisterAppliedInTheSheetBecomesTheDynamicIo)
     const XcfDevOption* o = w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption();
     EXPECT_STREQ(o->GetIOState(0), "Dynamic IO");
     EXPECT_EQ(o->GetPreloadLength(), 24);
+}
+
+// The examples alone lead a user to both: the capture example's U1 set to
+// "Capture" by keys in Device Information, its BSDL file browsed (the Kelmix
+// file, of another package, refused by the pin check first), and Ctrl+G
+// showing its captured register in the Boundary Scan Register sheet.
+TEST_F(ChainWindow, TheCaptureExampleReachesCaptureAndTheBoundaryScanRegisterSheet)
+{
+    chainwindows::ChainListWindow* w = Open(kSource + "/examples/capture.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    BoxAnswer ok(QMessageBox::Ok);
+    bool refused = false;
+    bool accepted = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.Model().m_strPackage, "24-SIM24");
+        auto* browse = d.findChild<QPushButton*>(QStringLiteral("browseBsdl"));
+        ASSERT_NE(browse, nullptr);
+        TypeIn(d, "ioState", "Capture");
+        AnswerFileDialog(kSource + "/examples/kelmix610.bsd");
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+        refused = d.isVisible();
+        AnswerFileDialog(kSource + "/examples/sb24.bsm");
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Return);
+        accepted = !d.isVisible();
+        if (!accepted)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(ok.texts.size(), 1u);
+    EXPECT_NE(ok.texts[0].find("Pins Number doesn't match selected device package."), std::string::npos) << ok.texts[0];
+    const XcfDevOption* option = w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption();
+    EXPECT_STREQ(option->GetIOState(0), "Capture");
+
+    std::string title;
+    int pins = 0;
+    ActOnModal<CResizablePropertySheet> act([&](CResizablePropertySheet& sheet) {
+        title = widgets::FromQt(sheet.Tabs()->tabText(0));
+        CBSDLPage* page = sheet.ActivePage();
+        ASSERT_TRUE(page && page->Started());
+        pins = page->Model().m_nPinCount;
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_TRUE(act.seen);
+    EXPECT_EQ(title, "Device1: sb24");
+    EXPECT_EQ(pins, 24);
+    EXPECT_EQ(ok.texts.size(), 1u) << ok.texts.back();
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
 }
 
 // The frame's Cable and I/O Port Setup runs on the active chain window's

@@ -101,7 +101,7 @@ TEST(VectorCells, LeadingBitsCarryNoCell)
 class GpioPage : public ::testing::Test {
 protected:
     GpioPage() : page(shell.context) { shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data"; }
-    std::string Kelmix() const { return dialogstest::DataFile("kelmix610.bsd"); }
+    std::string Kelmix() const { return TARKON_SOURCE_DIR "/examples/kelmix610.bsd"; }
     std::vector<std::string> Boxes() const { return shell.ui.Texts("box"); }
     shelltest::TestShell shell;
     MdrGpioPageModel page;

@@ -248,7 +248,7 @@ int DifferingBits(const std::string& a, const std::string& b)
     return bits;
 }
 
-const std::string kKelmix610 = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/dialogs/tests/data/kelmix610.bsd";
+const std::string kKelmix610 = std::string(TARKON_SOURCE_DIR) + "/examples/kelmix610.bsd";
 
 dialogwindows::CBitstreamOptionsDlg* KelmixOptions(tarkon::ShellContext& context, std::unique_ptr<MDROption> option)
 {
@@ -346,7 +346,7 @@ TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorGivesTheKelmixOptionsTheirLowAnd
     auto* editor = static_cast<CCustomGpioEditorPage*>(dialog->EditorPage());
     dialog->show();
     dialogwindows::CMDRSelectIOPinDlg& page = *dialog->GpioPage();
-    page.choose = [] { return std::string(TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data/kelmix610.bsd"); };
+    page.choose = [] { return std::string(TARKON_SOURCE_DIR "/examples/kelmix610.bsd"); };
     QTest::mouseClick(page.findChild<QPushButton*>("browse"), Qt::LeftButton);
     dialog->Tree()->setCurrentItem(dialog->Tree()->topLevelItem(0)->child(1));
     EXPECT_EQ(dialog->Pages()->currentWidget(), editor);
@@ -391,7 +391,7 @@ TEST_F(BsdlGeneratorWindows, TheCustomGpioEditorShowsTheStoredVectorsAndHandsThe
 {
     shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data";
     auto option = std::make_unique<MDROption>();
-    option->SetBSDLFile(TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data/kelmix610.bsd");
+    option->SetBSDLFile(TARKON_SOURCE_DIR "/examples/kelmix610.bsd");
     option->SetPROGRAMN("PL10B");
     option->SetMDRIOState("Dynamic IO");
     option->SetMDRDelay(2);

@@ -131,6 +131,7 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
     };
     const std::map<std::string, Case> cases = {
         {"chain.xcf", {"default.json", 2, true}},
+        {"capture.xcf", {"default.json", 2, true}}, // U1 sampled, as its capture leaves it
         {"jtag_svf.xcf", {"default.json", 2, true}}, // U2 bypassed without a bypass record
         {"kordel4.xcf", {"kordel4.json", 0, true}},
         {"turbo.xcf", {"fuse_chain8.json", 7, true}}, // its SVF is the sequential chain's

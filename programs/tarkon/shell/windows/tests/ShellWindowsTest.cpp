@@ -282,11 +282,24 @@ TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
     for (const std::uint32_t id : {tarkon::cmd::kLimitedScan, tarkon::cmd::kUesHex, tarkon::cmd::kMonitorOff})
         EXPECT_FALSE(actions.Find(id)->isChecked()) << id;
 
-    // The driver installer tells how Linux lets users open the cables.
+    // The driver installer tells how Linux lets users open the cables, from
+    // the rules file beside the program as installed (the install's link to
+    // its prefix's udev folder), not the source tree's.
+    const std::string prefix = std::filesystem::canonical(f.folder.Path()).string() + "/prefix";
+    std::filesystem::create_directories(prefix + "/lib/udev/rules.d");
+    std::filesystem::create_directories(prefix + "/lib/tarkon");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/scripts/60-tarkon-cables.rules", prefix + "/lib/udev/rules.d/60-tarkon-cables.rules");
+    std::filesystem::create_symlink("../udev/rules.d/60-tarkon-cables.rules", prefix + "/lib/tarkon/60-tarkon-cables.rules");
+    const std::string startDir = f.context.g_strStartDir;
+    f.context.g_strStartDir = prefix + "/lib/tarkon";
     BoxAnswer answer(QMessageBox::Ok);
-    f.frame.OnCommand(tarkon::cmd::kDriverInstaller);
+    actions.Find(tarkon::cmd::kDriverInstaller)->trigger();
+    f.context.g_strStartDir = startDir;
     ASSERT_EQ(answer.texts.size(), 1u);
-    EXPECT_NE(answer.texts[0].find("60-tarkon-cables.rules"), std::string::npos);
+    EXPECT_NE(answer.texts[0].find("  sudo cp " + prefix + "/lib/udev/rules.d/60-tarkon-cables.rules /etc/udev/rules.d/\r\n"),
+              std::string::npos)
+        << answer.texts[0];
+    EXPECT_EQ(answer.texts[0].find("scripts/"), std::string::npos) << answer.texts[0];
 }
 
 TEST(BackgroundDialog, CancelPutsBackEverythingAndOkKeepsTheChoice)
