@@ -50,6 +50,7 @@
 #include "sim/SimKestrad.h"
 #include "sim/SimSession.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace {
 
@@ -165,9 +166,18 @@ TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
     f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
     f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
     ExpectWhollyShown(f, "actionTree");
+    // The walk over the window made as tall as its panels ask.
+    const auto walk = [&] {
+        f.frame.resize(f.frame.width(), f.frame.Container().sizeHint().height() + 80);
+        QCoreApplication::processEvents();
+        const QStringList clipped = widgets::WalkClipped(f.frame, QStringLiteral("Kestrad"));
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    };
+    walk();
     f.frame.OpenDocumentFile(f.project);
     f.Enter("deviceName", "dn256");
     ExpectWhollyShown(f, "accessList");
+    walk();
 }
 
 TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
