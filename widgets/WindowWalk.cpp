@@ -1,8 +1,8 @@
 #include "widgets/WindowWalk.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAction>
@@ -525,12 +525,11 @@ QStringList Clipped(QWidget& window, const QString& name)
             // unless the policy lets the layout ignore it.
             const QSize hint = w->minimumSizeHint().expandedTo(QSize(0, 0));
             const QSizePolicy policy = w->sizePolicy();
-            const QSize least(w->minimumWidth() > 0                                 ? w->minimumWidth()
-                              : policy.horizontalPolicy() == QSizePolicy::Ignored ? 0
-                                                                                  : hint.width(),
-                              w->minimumHeight() > 0                              ? w->minimumHeight()
-                              : policy.verticalPolicy() == QSizePolicy::Ignored   ? 0
-                                                                                  : hint.height());
+            const auto need = [](int set, QSizePolicy::Policy p, int hinted) {
+                return set > 0 ? set : p == QSizePolicy::Ignored ? 0 : hinted;
+            };
+            const QSize least(need(w->minimumWidth(), policy.horizontalPolicy(), hint.width()),
+                              need(w->minimumHeight(), policy.verticalPolicy(), hint.height()));
             if (w->width() < least.width() || w->height() < least.height())
                 add(w, QStringLiteral("squeezed to %1x%2, needs %3x%4")
                            .arg(w->width())

@@ -27,9 +27,9 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
-#include "chain/XcfProject.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
+#include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
@@ -43,9 +43,9 @@
 #include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
-#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "sim/SimBoard.h"
 #include "sim/SimKestrad.h"
 #include "sim/SimSession.h"
@@ -431,15 +431,18 @@ FlashProject ReadFlashProject(tarkon::ShellContext& context, const std::string& 
 }
 
 // The example flash project built from an empty window by keys: Select...
-// with the family "FPGA Loader" and its "Flash Programmer", the flash,
-// its data file and operation set up in the SPI flash dialog, Ctrl+S into a
-// new file, which holds what the example holds, and Download programs the
-// flash behind the FPGA of the simulated unit.
-TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
+// with the family "FPGA Loader" and its "Flash Programmer" (or the loader
+// itself), the flash, its data file and operation set up in the SPI flash
+// dialog, Ctrl+S into a new file, which holds what the example holds, and
+// Download programs the flash behind the FPGA of the simulated unit as the
+// example does.
+void BuildTheFlashExampleByKeys(const std::string& programmer)
 {
     Panels f;
-    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/spiflash.json"));
-    const nlohmann::json unit = nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad.json"));
+    nlohmann::json board =
+        nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/spiflash.json"));
+    const nlohmann::json unit =
+        nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad.json"));
     for (const char* key : {"cable", "power", "kestrad"})
         board[key] = unit[key];
     const std::string boardFile = f.shell.folder.File("unit_spiflash.json");
@@ -479,9 +482,9 @@ TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
         if (d.isVisible())
             d.reject();
     });
-    AnswerNext<dialogwindows::CSelectDeviceDlg> pick([](dialogwindows::CSelectDeviceDlg& d) {
+    AnswerNext<dialogwindows::CSelectDeviceDlg> pick([&](dialogwindows::CSelectDeviceDlg& d) {
         TypeIn(d, "family", "FPGA Loader");
-        TypeIn(d, "device", "Flash Programmer");
+        TypeIn(d, "device", programmer);
         QTest::keyClick(&d, Qt::Key_Return);
         if (d.isVisible())
             d.reject();
@@ -515,7 +518,8 @@ TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
     ASSERT_TRUE(saveAs.seen);
     ASSERT_TRUE(fs::is_regular_file(saved));
     EXPECT_FALSE(f.Modified());
-    const FlashProject example = ReadFlashProject(f.shell.context, std::string(TARKON_SOURCE_DIR) + "/examples/kestrad_flash.xcf");
+    const FlashProject example =
+        ReadFlashProject(f.shell.context, std::string(TARKON_SOURCE_DIR) + "/examples/kestrad_flash.xcf");
     EXPECT_EQ(ReadFlashProject(f.shell.context, saved), example) << shelltest::ReadText(saved);
 
     // Download of the project built, then of the example on a fresh unit:
@@ -545,6 +549,16 @@ TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
     f.frame.Action(kestrad::kcmd::kEnableProgrammer)->trigger();
     ASSERT_TRUE(WaitFor([&] { return f.Status() == "Ready"; }, 20)) << f.Status();
     EXPECT_TRUE(download("example") == built) << "the example's flash differs from the one built";
+}
+
+TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
+{
+    for (const char* programmer : {"Flash Programmer", "FPGA Loader"}) {
+        SCOPED_TRACE(programmer);
+        BuildTheFlashExampleByKeys(programmer);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
