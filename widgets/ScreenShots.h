@@ -70,6 +70,15 @@ public:
         }
         return sound;
     }
+    // Findings of a further check of a window shown (WalkClipped), each a
+    // failure too.
+    void Count(const QStringList& findings)
+    {
+        for (const QString& finding : findings) {
+            std::fprintf(stderr, "%s: %s\n", m_program.c_str(), qPrintable(finding));
+            ++m_failures;
+        }
+    }
     int Failures() const { return m_failures; }
     int Saved() const { return m_saved; }
 

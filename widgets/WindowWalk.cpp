@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLCDNumber>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -526,11 +528,93 @@ private:
     QStringList m_findings;
 };
 
+// The widget's area in the window's coordinates.
+QRect InWindow(const QWidget* w, const QWidget* window)
+{
+    return w == window ? w->rect() : QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// A control whose size a layout may squeeze: it needs its minimum.
+bool SqueezableControl(const QWidget* w)
+{
+    return qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+QStringList Clipped(QWidget& window, const QString& name)
+{
+    QStringList findings;
+    const auto add = [&](const QWidget* w, const QString& rule) {
+        findings << name + QStringLiteral(": ") + Describe(w) + QStringLiteral(": ") + rule;
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->isWindow() || !w->isVisible() || Internal(w))
+            continue;
+        // A scrolling view shows its content part by part on purpose.
+        bool scrolled = false;
+        for (const QWidget* a = w->parentWidget(); a && a != &window; a = a->parentWidget())
+            scrolled = scrolled || qobject_cast<const QAbstractScrollArea*>(a) != nullptr;
+        if (scrolled)
+            continue;
+        const QRect whole = InWindow(w, &window);
+        QRect seen = whole;
+        for (const QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+            seen &= InWindow(a, &window);
+            if (a == &window)
+                break;
+        }
+        if (seen != whole) {
+            add(w, QStringLiteral("cut off: shows %1x%2 of %3x%4")
+                       .arg(seen.width())
+                       .arg(seen.height())
+                       .arg(whole.width())
+                       .arg(whole.height()));
+            continue;
+        }
+        // Siblings stack in their order: a later one is drawn over it.
+        if (const QWidget* parent = w->parentWidget()) {
+            const QObjectList& siblings = parent->children();
+            for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+                auto* s = qobject_cast<const QWidget*>(siblings[i]);
+                if (s && !s->isWindow() && s->isVisible() && !Internal(s) && s->geometry().intersects(w->geometry())) {
+                    add(w, QStringLiteral("covered by ") + Describe(s));
+                    break;
+                }
+            }
+        }
+        if (SqueezableControl(w)) {
+            // As a layout takes it: a minimum set stands, else the hint,
+            // unless the policy lets the layout ignore it.
+            const QSize hint = w->minimumSizeHint().expandedTo(QSize(0, 0));
+            const QSizePolicy policy = w->sizePolicy();
+            const auto need = [](int set, QSizePolicy::Policy p, int hinted) {
+                return set > 0 ? set : p == QSizePolicy::Ignored ? 0 : hinted;
+            };
+            const QSize least(need(w->minimumWidth(), policy.horizontalPolicy(), hint.width()),
+                              need(w->minimumHeight(), policy.verticalPolicy(), hint.height()));
+            if (w->width() < least.width() || w->height() < least.height())
+                add(w, QStringLiteral("squeezed to %1x%2, needs %3x%4")
+                           .arg(w->width())
+                           .arg(w->height())
+                           .arg(least.width())
+                           .arg(least.height()));
+        }
+    }
+    return findings;
+}
+
 } // namespace
 
 QStringList WalkWindow(QWidget& window, const QString& name)
 {
     return Walk(window, name).Run();
+}
+
+QStringList WalkClipped(QWidget& window, const QString& name)
+{
+    return Clipped(window, name);
 }
 
 void MarkElided(QWidget* w)

@@ -16,6 +16,13 @@ namespace widgets {
 // empty list.
 QStringList WalkWindow(QWidget& window, const QString& name);
 
+// Controls of a shown window that cannot be seen whole: one that reaches
+// out of a parent's area or the window's (cut off where a panel ends), one
+// that a later sibling lies over, and one squeezed below the least size it
+// needs. The content of a scrolling view is left to its scroll bars. Same
+// finding lines as WalkWindow's.
+QStringList WalkClipped(QWidget& window, const QString& name);
+
 // The code's own marks where a window departs from a rule on purpose.
 // A label, button or view whose text is cut with an ellipsis by design (a
 // path shortened to its room, a header whose columns the user sizes).

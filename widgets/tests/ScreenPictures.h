@@ -16,13 +16,19 @@ namespace widgets::test {
 class ScreenPictures {
 public:
     ScreenPictures(QString program, QString folder, QString suffix, QString prefix = QString())
-        : m_program(std::move(program)), m_folder(std::move(folder)),
+        : m_program(std::move(program)), m_folder(std::move(folder)), m_suffix(suffix), m_prefix(prefix),
           m_shots(m_folder, std::move(suffix), std::move(prefix), m_program.toStdString())
     {
         QDir().mkpath(m_folder);
     }
 
     void Save(const QString& name, QWidget& w) { m_shots.Save(name, w); }
+    // The window saved last, checked for controls not seen whole as well.
+    void SaveWhole(const QString& name, QWidget& w)
+    {
+        m_shots.Save(name, w);
+        m_shots.Count(widgets::WalkClipped(w, m_prefix + name + m_suffix));
+    }
     // The program's exit code: 0 when every picture was saved as it should
     // and no window broke a habit.
     int Result() const
@@ -32,7 +38,7 @@ public:
     }
 
 private:
-    QString m_program, m_folder;
+    QString m_program, m_folder, m_suffix, m_prefix;
     widgets::ScreenShots m_shots;
 };
 

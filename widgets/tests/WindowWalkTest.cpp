@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -337,6 +338,78 @@ TEST_F(WindowWalk, MenuItemsShareNoLetterInTheirMenu)
     EXPECT_TRUE(found.contains(
         QStringLiteral("Frame: menu \"File\" > \"Recent\": \"1 chain.xcf\", \"1 again.xcf\" share the mnemonic 1")))
         << Lines(found);
+}
+
+// A panel placed by hand in its container, as a roll-up container places
+// its panels: its list at the height it asks for, or cut off where the
+// panel or the container ends, squeezed by the panel's layout, or lain over
+// by the next panel.
+TEST_F(WindowWalk, ControlsNotSeenWholeAreFindings)
+{
+    struct Panels {
+        QWidget window;
+        QWidget* container = new QWidget(&window);
+        QWidget* panel = new QWidget(container);
+        QWidget* next = new QWidget(container);
+        QListWidget* list = new QListWidget;
+        QPushButton* button = new QPushButton(QStringLiteral("&Browse"));
+        Panels()
+        {
+            auto* layout = new QVBoxLayout(panel);
+            list->setObjectName(QStringLiteral("actions"));
+            list->setAccessibleName(QStringLiteral("Actions"));
+            list->setMinimumHeight(120);
+            list->addItem(QStringLiteral("PROGRAM"));
+            layout->addWidget(list);
+            layout->addWidget(button);
+            window.resize(300, 400);
+            container->setGeometry(0, 0, 300, 400);
+            panel->setGeometry(0, 0, 300, panel->sizeHint().height());
+            next->setGeometry(0, panel->sizeHint().height(), 300, 40);
+            window.show();
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+        }
+        QStringList Walk() { return widgets::WalkClipped(window, QStringLiteral("Panels")); }
+    };
+    {
+        Panels p;
+        const QStringList clean = p.Walk();
+        EXPECT_TRUE(clean.isEmpty()) << Lines(clean);
+    }
+    const auto has = [](const QStringList& found, const QString& start) {
+        for (const QString& line : found)
+            if (line.startsWith(start))
+                return true;
+        return false;
+    };
+    {
+        // The panel keeps the height it had before the list grew.
+        Panels p;
+        p.panel->resize(300, 60);
+        QApplication::processEvents();
+        const QStringList found = p.Walk();
+        // The layout keeps the list's minimum and lets the panel's end cut
+        // it; the button it squeezes.
+        EXPECT_TRUE(has(found, QStringLiteral("Panels: QListWidget 'actions': cut off: "))) << Lines(found);
+        EXPECT_TRUE(has(found, QStringLiteral("Panels: QPushButton \"Browse\": squeezed to "))) << Lines(found);
+    }
+    {
+        // The panel's list reaches past the container's end.
+        Panels p;
+        p.container->resize(300, 70);
+        QApplication::processEvents();
+        const QStringList found = p.Walk();
+        EXPECT_TRUE(has(found, QStringLiteral("Panels: QListWidget 'actions': cut off: shows "))) << Lines(found);
+    }
+    {
+        // The next panel starts inside this one.
+        Panels p;
+        p.next->move(0, 20);
+        QApplication::processEvents();
+        const QStringList found = p.Walk();
+        EXPECT_TRUE(has(found, QStringLiteral("Panels: QWidget: covered by QWidget"))) << Lines(found);
+    }
 }
 
 } // namespace

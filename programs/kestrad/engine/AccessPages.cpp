@@ -12,6 +12,7 @@
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -178,8 +179,11 @@ void CDeviceSetupPanel::BuildAccessOptions()
     if (m_strFamily == "Custom" || m_strDeviceName == "JTAG-NOP") {
         m_view.operations.entries = {"Bypass"};
     } else {
+        // A flash programmer's operations are all SPI flash ones: the filter
+        // that keeps them from other devices would leave it none.
+        const bool flashProgrammer = ::IsFlashProgrammerName(m_strDeviceName.c_str());
         for (const std::string& op : ops)
-            if (!op.empty() && PassesOperationFilter(op))
+            if (!op.empty() && (flashProgrammer || PassesOperationFilter(op)))
                 m_view.operations.entries.push_back(op);
     }
     m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;

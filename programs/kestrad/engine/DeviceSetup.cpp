@@ -1,6 +1,8 @@
 // Device selection: the panel set up for the device in its name field, the
 // new project of one device, and the data file's Browse.
 
+#include <strings.h>
+
 #include <filesystem>
 
 #include "base/Blanks.h"
@@ -212,6 +214,9 @@ void CDeviceSetupPanel::OnDeviceChanged()
             const std::string setting = Text(package->GetKestradSetting());
             m_strKestradSetting = setting.empty() ? "00000000" : setting;
         }
+        // The FPGA in front of a flash is powered at 3.3 V whatever its package says.
+        if (strcasecmp(m_strDeviceName.c_str(), "FPGA Loader") == 0)
+            m_strKestradSetting = "00101100";
         m_view.Show({kPackageLabel, kPackage}, true);
         m_view.Show({kAdapterLabel, kAdapterList}, false);
         m_view[kPackage].text = m_strPackage;

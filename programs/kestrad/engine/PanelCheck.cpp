@@ -8,6 +8,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
+#include "programs/kestrad/dialogs/KestradBsdlItem.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/engine/ChainEngine.h"
@@ -82,6 +83,12 @@ int CDeviceSetupPanel::CheckConfiguration()
             }
         }
         XcfProjectOption* o = Project()->GetOptions();
+        // The flash behind an FPGA loader is reached through the loader: the
+        // chain holds no device of its name to verify.
+        if (!ieee1532 && kestrad::IsFlashProgrammerDevice(device)) {
+            m_bDisableCheckConfig = true;
+            o->SetDisableCheckConfig(true);
+        }
         if (IsNarvFamily(device->GetFamily())) {
             m_bParityCheck = false;
             o->SetParityCheck(0);

@@ -119,6 +119,8 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     auto* iscInputBrowse = new QPushButton(QStringLiteral("Brow&se"), this);
     Bind(inputRadio, kInputIscRadio, "inputIscRadio");
     Bind(iscInput, kIscInputFile, "iscInputFile");
+    // Its caption is the radio button beside it, no label a reader takes.
+    iscInput->setAccessibleName(QStringLiteral("Input ISC Data File"));
     Bind(iscInputBrowse, kIscInputBrowse, "iscInputBrowse");
     grid->addWidget(inputRadio, row, 0);
     grid->addWidget(iscInput, row, 1, 1, 2);
@@ -126,9 +128,10 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
 
     auto* outputRadio = new QRadioButton(QStringLiteral("OutputISC Data File (*.isc)"), this);
     auto* iscOutput = new QLineEdit(this);
-    auto* iscOutputBrowse = new QPushButton(QStringLiteral("Brows&e"), this);
+    auto* iscOutputBrowse = new QPushButton(QStringLiteral("Br&owse"), this);
     Bind(outputRadio, kOutputIscRadio, "outputIscRadio");
     Bind(iscOutput, kIscOutputFile, "iscOutputFile");
+    iscOutput->setAccessibleName(QStringLiteral("Output ISC Data File"));
     Bind(iscOutputBrowse, kIscOutputBrowse, "iscOutputBrowse");
     grid->addWidget(outputRadio, row, 0);
     grid->addWidget(iscOutput, row, 1, 1, 2);
@@ -138,6 +141,7 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     m_actions->setHeaderHidden(true);
     m_actions->setMinimumHeight(90);
     Bind(m_actions, kActionTree, "actionTree");
+    m_actions->setAccessibleName(QStringLiteral("Action List"));
     grid->addWidget(Label("Action List :", m_actions, this, kActionListLabel, &m_controls), row, 0, Qt::AlignTop);
     grid->addWidget(m_actions, row++, 1, 1, 3);
     grid->setColumnStretch(1, 1);

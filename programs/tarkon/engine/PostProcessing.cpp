@@ -216,6 +216,9 @@ bool ChainEngine::ConfirmOverwrite(engine::OperationStep& step, const std::strin
     if (InWindowMode())
         m_context.ui->StopWaitWindow();
     if (!DisplayYesNoBox(m_context, path + "\r\nThis file already exists.\r\nOverwrite existing file?")) {
+        // The device still passes: the user kept the file, but the run must
+        // not read as if the read-out were saved.
+        DisplayMessage(m_context, "\r\n\tFile " + path + " kept: the read-out was not saved.\r\n");
         step.endDevice = true;
         return false;
     }

@@ -15,6 +15,7 @@
 #include "cable/ports/LptGate.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProjectOption.h"
@@ -138,14 +139,19 @@ TEST_F(KestradFlashRun, TheExampleProgramsTheFlashFromItsIntelHexFile)
     EXPECT_FALSE(fs::exists(p.shell.context.g_strWorkingDir + "/tmpBitstream.bit"));
 }
 
-// The flash programmer's pseudo device has no ID: the chain check passes
-// it in bypass, where the loader's own FPGA device is verified by its ID.
-TEST_F(KestradFlashRun, TheFpgaLoaderPseudoDevicePassesTheChainCheck)
+// The flash programmer's pseudo device stands for no device of the chain
+// (one set up in the window has no instruction length at all): the check
+// leaves the chain unverified and the flash is programmed.
+TEST_F(KestradFlashRun, TheFpgaLoaderPseudoDeviceLeavesTheChainUnverified)
 {
     ASSERT_EQ(p.panel->OpenChainFile(kSource + "/examples/flash.xcf"), 1) << p.Pane();
     ASSERT_STREQ(Device()->GetName(), "FPGA Loader");
+    Device()->GetByPass()->SetInstrLen(0);
     EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
-    EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error."), std::string::npos) << p.Pane();
+    EXPECT_NE(p.Pane().find("Check configuration setup: Successful (Ignored JTAG Connection Checking)."),
+              std::string::npos)
+        << p.Pane();
+    EXPECT_EQ(p.Pane().find("JTAG Chain Verification"), std::string::npos) << p.Pane();
     EXPECT_GT(board->Flashes()[0]->Stats().pagePrograms, 0u);
 }
 

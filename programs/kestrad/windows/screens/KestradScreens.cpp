@@ -8,6 +8,7 @@
 // Run under a display (xvfb-run in the tests); QT_SCALE_FACTOR=2 gives the
 // @2x pictures.
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -107,6 +108,34 @@ int main(int argc, char** argv)
                 }
             });
             frame.OnCommand(kestrad::kcmd::kAbout);
+        }
+        frame.GetDeviceSetupPanel().SetModified(false);
+    }
+    {
+        // The controls a device adds, each seen whole: the IEEE 1532 action
+        // list, a Dunor device's access modes and a flash programmer's list.
+        fs::create_directories(folder.Path() + "/sim/boards");
+        for (const char* f : {"cpld1532.bsd", "cpld1532_program.isc"})
+            fs::copy_file(source + "/sim/boards/" + f, folder.Path() + "/sim/boards/" + f);
+        fs::copy_file(source + "/examples/kestrad1532.xcf", folder.Path() + "/project/kestrad1532.xcf");
+        kestrad::CMainFrame frame(context);
+        frame.show();
+        frame.OpenDocumentFile(folder.Path() + "/project/kestrad1532.xcf");
+        const auto fit = [&] {
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+            frame.resize(frame.width(), frame.Container().sizeHint().height() + 80);
+        };
+        fit();
+        s.SaveWhole(QStringLiteral("MainFrameIeee1532"), frame);
+        auto* device = frame.findChild<QLineEdit*>(QStringLiteral("deviceName"));
+        for (const char* name : {"dn256", "Flash Programmer"}) {
+            device->setText(QString::fromLatin1(name));
+            emit device->editingFinished();
+            fit();
+            s.SaveWhole(name == std::string("dn256") ? QStringLiteral("MainFrameAccessModes")
+                                                     : QStringLiteral("MainFrameFlashProgrammer"),
+                        frame);
         }
         frame.GetDeviceSetupPanel().SetModified(false);
     }

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -24,7 +27,10 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
@@ -32,13 +38,19 @@
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "sim/SimBoard.h"
 #include "sim/SimKestrad.h"
+#include "sim/SimSession.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace {
 
@@ -154,9 +166,18 @@ TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
     f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
     f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
     ExpectWhollyShown(f, "actionTree");
+    // The walk over the window made as tall as its panels ask.
+    const auto walk = [&] {
+        f.frame.resize(f.frame.width(), f.frame.Container().sizeHint().height() + 80);
+        QCoreApplication::processEvents();
+        const QStringList clipped = widgets::WalkClipped(f.frame, QStringLiteral("Kestrad"));
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    };
+    walk();
     f.frame.OpenDocumentFile(f.project);
     f.Enter("deviceName", "dn256");
     ExpectWhollyShown(f, "accessList");
+    walk();
 }
 
 TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
@@ -361,6 +382,185 @@ TEST(KestradPanelForms, AnSvfDevicesVoltageIsChosenByKeysAndTheRunUsesIt)
 
 // Kestrad's own Select Device: the adapters of the package chosen, an empty
 // choice opening on the generic family.
+// The project's flash programmer as the XCF file holds it.
+struct FlashProject {
+    std::string operation, file, flash, family, vendor, partNumber, program, process;
+    int flashes = 0;
+    unsigned size = 0, start = 0;
+    bool programmer = false;
+    bool operator==(const FlashProject&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const FlashProject& p)
+{
+    return out << p.operation << "|" << p.file << "|" << p.flash << "|" << p.family << "|" << p.vendor << "|"
+               << p.partNumber << "|" << p.program << "|" << p.process << "|" << p.flashes << "|" << p.size << "|"
+               << p.start << "|" << p.programmer;
+}
+
+FlashProject ReadFlashProject(tarkon::ShellContext& context, const std::string& path)
+{
+    FlashProject p;
+    chainview::XcfFileRead read = chainview::ReadXcfFile(context, path);
+    EXPECT_TRUE(read.project) << path << read.errors;
+    if (!read.project || read.project->GetChainCount() != 1 || read.project->GetChain(0)->GetDeviceCount() != 1) {
+        ADD_FAILURE() << path << ": one chain of one device";
+        return p;
+    }
+    XcfChainDev* device = read.project->GetChain(0)->GetDevice(0);
+    const auto text = [](const char* t) { return std::string(t ? t : ""); };
+    p.operation = text(device->GetOperation());
+    p.file = fs::path(text(device->GetFile())).filename().string();
+    p.programmer = IsFlashProgrammerDevice(device);
+    p.program = text(read.project->GetOptions()->GetProgramMode());
+    p.process = text(read.project->GetOptions()->GetProcessType());
+    const XcfFPGALoader* loader = device->GetFPGALoader();
+    const XcfFlashDevice* flash = loader ? loader->GetFlashDeviceInfo() : nullptr;
+    if (!flash) {
+        ADD_FAILURE() << path << ": no flash behind the loader";
+        return p;
+    }
+    p.flash = text(flash->GetName());
+    p.family = text(flash->GetFamilyName());
+    p.vendor = text(flash->GetVendor());
+    p.partNumber = text(flash->GetPON());
+    p.flashes = flash->GetNumberFlash();
+    p.size = flash->GetDeviceSize();
+    p.start = flash->GetAddressBase();
+    return p;
+}
+
+// The example flash project built from an empty window by keys: Select...
+// with the family "FPGA Loader" and its "Flash Programmer" (or the loader
+// itself), the flash, its data file and operation set up in the SPI flash
+// dialog, Ctrl+S into a new file, which holds what the example holds, and
+// Download programs the flash behind the FPGA of the simulated unit as the
+// example does.
+void BuildTheFlashExampleByKeys(const std::string& programmer)
+{
+    Panels f;
+    nlohmann::json board =
+        nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/spiflash.json"));
+    const nlohmann::json unit =
+        nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad.json"));
+    for (const char* key : {"cable", "power", "kestrad"})
+        board[key] = unit[key];
+    const std::string boardFile = f.shell.folder.File("unit_spiflash.json");
+    shelltest::WriteText(boardFile, board.dump());
+    std::string error;
+    f.board = sim::SimBoard::Load(boardFile, error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    const std::string image = f.Copy("examples/flash.mcs", "user/flash.mcs");
+    const std::string saved = f.shell.folder.File("user/flash.xcf");
+
+    std::vector<std::string> operations;
+    AnswerNext<dialogwindows::CSelectVendorDeviceDlg> flash([](dialogwindows::CSelectVendorDeviceDlg& d) {
+        TypeIn(d, "family", "SimSPI Flash");
+        TypeIn(d, "vendor", "Tarkon");
+        TypeIn(d, "device", "simspi8");
+        TypeIn(d, "package", "SO8");
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    AnswerNext<QFileDialog> data([&](QFileDialog& d) {
+        d.selectFile(widgets::PathToQt(image));
+        static_cast<QDialog&>(d).accept();
+    });
+    AnswerNext<dialogwindows::CRovik2FlashDeviceInfoDlg> setup([&](dialogwindows::CRovik2FlashDeviceInfoDlg& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("browse")), Qt::LeftButton);
+        auto* list = d.findChild<QComboBox*>(QStringLiteral("operation"));
+        for (int i = 0; i < list->count(); ++i)
+            operations.push_back(widgets::FromQt(list->itemText(i)));
+        const int at = list->findText(QStringLiteral("SPI Flash Erase,Program,Verify"));
+        list->setFocus();
+        while (list->currentIndex() < at)
+            QTest::keyClick(list, Qt::Key_Down);
+        while (list->currentIndex() > at)
+            QTest::keyClick(list, Qt::Key_Up);
+        QTest::keyClick(&d, Qt::Key_Return);
+        if (d.isVisible())
+            d.reject();
+    });
+    AnswerNext<dialogwindows::CSelectDeviceDlg> pick([&](dialogwindows::CSelectDeviceDlg& d) {
+        TypeIn(d, "family", "FPGA Loader");
+        TypeIn(d, "device", programmer);
+        QTest::keyClick(&d, Qt::Key_Return);
+        if (d.isVisible())
+            d.reject();
+    });
+    {
+        // A refusal is answered and kept, so that the test tells it.
+        shellqt::BoxesAnswered refusals({});
+        QTest::mouseClick(f.Find<QPushButton>("selectDevice"), Qt::LeftButton);
+        ASSERT_TRUE(pick.seen);
+        ASSERT_TRUE(setup.seen) << "Select Device refused the flash programmer: "
+                                << (refusals.texts.empty() ? "" : refusals.texts.front());
+    }
+    EXPECT_TRUE(flash.seen);
+    EXPECT_TRUE(data.seen);
+    EXPECT_EQ(setup.title, "SPI Serial Flash Device");
+    EXPECT_EQ(operations.size(), 10u) << "the loader's SPI operations";
+    EXPECT_EQ(f.Text("deviceName"), "FPGA Loader");
+    EXPECT_EQ(f.Text("dataFile"), image);
+    auto* list = f.Find<QComboBox>("operationList");
+    EXPECT_EQ(widgets::FromQt(list->currentText()), "SPI Flash Erase,Program,Verify");
+    EXPECT_EQ(f.frame.GetDeviceSetupPanel().m_strKestradSetting, "00101100") << "the loader at 3.3 V";
+    EXPECT_TRUE(f.Modified());
+
+    AnswerNext<QFileDialog> saveAs([&](QFileDialog& d) {
+        d.selectFile(widgets::PathToQt(saved));
+        static_cast<QDialog&>(d).accept();
+    });
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::keyClick(&f.frame, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(saveAs.seen);
+    ASSERT_TRUE(fs::is_regular_file(saved));
+    EXPECT_FALSE(f.Modified());
+    const FlashProject example =
+        ReadFlashProject(f.shell.context, std::string(TARKON_SOURCE_DIR) + "/examples/kestrad_flash.xcf");
+    EXPECT_EQ(ReadFlashProject(f.shell.context, saved), example) << shelltest::ReadText(saved);
+
+    // Download of the project built, then of the example on a fresh unit:
+    // the flash holds the same bytes.
+    const auto download = [&](const char* project) {
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60)) << project;
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{}) << project << ": the run asks nothing";
+        EXPECT_EQ(f.Status(), "PASSED") << project << f.Pane();
+        return nlohmann::json::parse(f.board->DumpState())["flashes"][0]["memory"].get<std::string>();
+    };
+    const std::string built = download("built");
+    EXPECT_NE(f.Pane().find("Device1 FPGA Loader: simspi8: SPI Flash Erase,Program,Verify"), std::string::npos)
+        << f.Pane();
+    EXPECT_NE(f.Pane().find("Operation: Successful."), std::string::npos) << f.Pane();
+    EXPECT_NE(built.substr(0, 64), std::string(64, 'F')) << "programmed, not the erased flash";
+    f.board = sim::SimBoard::Load(boardFile, error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    {
+        // The run stored the data's size: the project asks to be saved first.
+        shellqt::BoxesAnswered keep({QMessageBox::No});
+        f.frame.OpenDocumentFile(f.Copy("examples/kestrad_flash.xcf", "user/kestrad_flash.xcf"));
+    }
+    // The fresh unit is taken up as a user takes up a unit plugged in again.
+    f.frame.Action(kestrad::kcmd::kEnableProgrammer)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return f.Status() == "Ready"; }, 20)) << f.Status();
+    EXPECT_TRUE(download("example") == built) << "the example's flash differs from the one built";
+}
+
+TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
+{
+    for (const char* programmer : {"Flash Programmer", "FPGA Loader"}) {
+        SCOPED_TRACE(programmer);
+        BuildTheFlashExampleByKeys(programmer);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
 {
     Panels f;

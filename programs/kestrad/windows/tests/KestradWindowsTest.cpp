@@ -652,6 +652,41 @@ TEST(KestradWindow, AControlRegisterProgramOpensKestradsEditorFromTheRunAndReach
               "0000C312");
 }
 
+// Read and Save JEDEC over the project's own data file, answered No at the
+// overwrite question: the device passes and the file stays as it was, and
+// the Status panel and the log say that the read-out was not saved.
+TEST(KestradWindow, AReadOutTheUserDoesNotSaveIsSaidToBeNotSaved)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    const std::string jedec = f.shell.folder.File("project/u3.jed");
+    const std::string before = shelltest::ReadText(jedec);
+    auto* list = f.frame.findChild<QComboBox*>(QStringLiteral("operationList"));
+    ASSERT_NE(list, nullptr);
+    const int at = list->findText(QStringLiteral("Read and Save JEDEC"));
+    ASSERT_GE(at, 0);
+    list->setFocus();
+    while (list->currentIndex() < at)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > at)
+        QTest::keyClick(list, Qt::Key_Up);
+    f.shell.UseLog("Kestrad.log");
+    f.shell.context.log.SetFileName(f.shell.context.g_strLogFileName);
+    f.shell.context.log.Open();
+    shellqt::BoxesAnswered answers({QMessageBox::No});
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], jedec + "\r\nThis file already exists.\r\nOverwrite existing file?");
+    EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+    EXPECT_NE(f.Pane().find("Operation: Successful."), std::string::npos) << f.Pane();
+    const std::string note = "File " + jedec + " kept: the read-out was not saved.";
+    EXPECT_NE(f.Pane().find(note), std::string::npos) << f.Pane();
+    f.shell.context.log.Close();
+    EXPECT_NE(f.shell.Log().find(note), std::string::npos) << f.shell.Log();
+    EXPECT_EQ(shelltest::ReadText(jedec), before);
+}
+
 // Options > Add/Remove Device(s) in Database List opens Kestrad's dialog:
 // the one family "Custom" while the run has no custom device.
 TEST(KestradWindow, TheDatabaseCommandOpensKestradsDialog)
