@@ -189,6 +189,14 @@ jtagShiftBitStream* SvpComposer::SetBypassData(jtagShiftBitStream& stream)
 
 uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 {
+    // Every keyword joins two capitals with an underscore: most template lines
+    // have no such place and need no search for each keyword.
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    bool joined = false;
+    for (std::size_t at = line.find('_'); !joined && at != std::string_view::npos; at = line.find('_', at + 1))
+        joined = at > 0 && at + 1 < line.size() && capital(line[at - 1]) && capital(line[at + 1]);
+    if (!joined)
+        return kNoKeyword;
     for (uint16_t k = 0; k < kKeywordCount; ++k) {
         const std::size_t at = line.find(kKeywords[k]);
         if (at == std::string_view::npos)
