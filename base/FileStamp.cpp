@@ -51,8 +51,10 @@ bool FileStamp::Settled() const
         return false;
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const time_t latest = modified.tv_sec > changed.tv_sec ? modified.tv_sec : changed.tv_sec;
-    return latest + kSettleSeconds < now.tv_sec;
+    // A write moves the modification time to the present; a tool that sets
+    // it back (an unpacked archive, a copy that keeps times) changes the
+    // status time, which Same compares.
+    return modified.tv_sec + kSettleSeconds < now.tv_sec;
 }
 
 } // namespace bkit

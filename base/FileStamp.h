@@ -28,7 +28,7 @@ struct FileStamp {
 
     // Both valid and the same state.
     bool Same(const FileStamp& other) const;
-    // Valid, and its last change well before now.
+    // Valid, and last written well before now.
     bool Settled() const;
 };
 
