@@ -24,6 +24,8 @@ tarkon_add_fuzzer(rowfile SOURCES ${T}/rowfile.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(response SOURCES ${T}/response.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(fmap_chain SOURCES ${T}/fmap_chain.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(tdo SOURCES ${T}/tdo.cpp LIBS tdotool_lib)
+tarkon_add_fuzzer(tdotool_cmdline SOURCES ${T}/tdotool_cmdline.cpp LIBS tdotool_lib)
+tarkon_add_fuzzer(fmap_cmdline SOURCES ${T}/fmap_cmdline.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(board SOURCES ${T}/board.cpp LIBS TarkonSim SEEDS ${S}/sim/boards/*.json)
 tarkon_add_fuzzer(settings SOURCES ${T}/settings.cpp LIBS PlatformSettings)
 tarkon_add_fuzzer(partlists SOURCES ${T}/partlists.cpp LIBS BvkUtility
@@ -60,6 +62,7 @@ tarkon_add_fuzzer(isc SOURCES ${T}/isc.cpp LIBS JedCodec XdfCodec TKDeviceInfo S
   SEEDS @0:${S}/dataconv/tests/data/isc/*.isc @1:${S}/dataconv/tests/data/isc/wide35.isc
         @2:${S}/dataconv/tests/data/isc/vorpel.isc @3:${S}/dataconv/tests/data/isc/full.isc)
 tarkon_add_fuzzer(chainlist SOURCES ${T}/chainlist.cpp LIBS qorD2i)
+tarkon_add_fuzzer(chainlister_cmdline SOURCES ${T}/chainlister_cmdline.cpp LIBS ChainListCore)
 tarkon_add_fuzzer(ateout SOURCES ${T}/ateout.cpp LIBS AteOut XcfModel
   SEEDS @0:${S}/converters/tests/data/ate/vectors.tst @1:${S}/converters/tests/data/ate/vectors.tst
         @2:${S}/converters/tests/data/ate/vectors.tst @9:${S}/converters/tests/data/ate/vectors.tst
@@ -76,6 +79,8 @@ tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore 
 tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
 tarkon_add_fuzzer(pelto8_asm SOURCES ${T}/pelto8_asm.cpp LIBS Qor8Asm SEEDS @0:${S}/tools/qor8asm/tests/data/*.s)
 tarkon_add_fuzzer(pelto8_prom SOURCES ${T}/pelto8_prom.cpp LIBS Qor8Sim)
+tarkon_add_fuzzer(pelto8_netlist SOURCES ${T}/pelto8_netlist.cpp LIBS Qor8Asm MAX_LEN 262144)
+tarkon_add_fuzzer(qor8asm_cmdline SOURCES ${T}/qor8asm_cmdline.cpp LIBS Qor8Asm)
 tarkon_add_fuzzer(tke2hex SOURCES ${T}/tke2hex.cpp LIBS tkehex)
 tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
   SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
