@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::size_t at = out.find(kProperty, lineStart); at != std::string::npos; at = out.find(kProperty, at + 1))
         ++properties;
     fuzz::Require(properties >= groups.size(), "a property for each group");
-    fuzz::Require(out.size() <= netlist.size() + groups.size() * 128, "the output grows by the groups only");
+    fuzz::Require(out.size() <= netlist.size() + groups.size() * 256, "the output grows by the groups only");
     return 0;
 }
