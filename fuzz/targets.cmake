@@ -81,6 +81,7 @@ tarkon_add_fuzzer(pelto8_asm SOURCES ${T}/pelto8_asm.cpp LIBS Qor8Asm SEEDS @0:$
 tarkon_add_fuzzer(pelto8_prom SOURCES ${T}/pelto8_prom.cpp LIBS Qor8Sim)
 tarkon_add_fuzzer(pelto8_netlist SOURCES ${T}/pelto8_netlist.cpp LIBS Qor8Asm MAX_LEN 262144)
 tarkon_add_fuzzer(qor8asm_cmdline SOURCES ${T}/qor8asm_cmdline.cpp LIBS Qor8Asm)
+tarkon_add_fuzzer(qor8sim_cmdline SOURCES ${T}/qor8sim_cmdline.cpp LIBS Qor8Sim)
 tarkon_add_fuzzer(tke2hex SOURCES ${T}/tke2hex.cpp LIBS tkehex)
 tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
   SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
@@ -97,6 +98,7 @@ tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
 tarkon_add_fuzzer(hextext SOURCES ${T}/hextext.cpp LIBS JedCodec)
 tarkon_add_fuzzer(job SOURCES ${T}/job.cpp LIBS JobCodec JobModel DICT xml.dict
   SEEDS ${S}/programs/fleet/tests/data/*.job)
+tarkon_add_fuzzer(fleet_cmdline SOURCES ${T}/fleet_cmdline.cpp LIBS FleetCore PlatformSystem)
 tarkon_add_fuzzer(tke SOURCES ${T}/tke.cpp LIBS SvfStepperFiles TkeDecoder)
 tarkon_add_fuzzer(markup SOURCES ${T}/markup.cpp LIBS TarkonWidgetModels DICT markup.dict)
 tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
@@ -111,6 +113,7 @@ tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore MAX_
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels MAX_LEN 262144
   SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
+tarkon_add_fuzzer(qoreditor_cmdline SOURCES ${T}/qoreditor_cmdline.cpp LIBS EditorCore)
 tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels MAX_LEN 4096
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions
