@@ -3,6 +3,7 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -21,11 +22,14 @@ namespace {
 using File = DatabaseLoadFailure::File;
 using Step = DatabaseLoadFailure::Step;
 
+std::atomic<unsigned long> g_fileReads {0};
+
 // Reads one file and merges it behind what db holds; failure says why when
 // it fails.
 int ReadInto(const std::string& dtdDir, const std::string& path, File role, std::unique_ptr<DeviceList>& db,
              DatabaseLoadFailure& failure)
 {
+    ++g_fileReads;
     XdfCodec codec;
     int rc = codec.InitXDFFile(path.c_str(), dtdDir.c_str(), "READ");
     Step step = Step::kOpen;
@@ -91,23 +95,25 @@ std::vector<std::string> PartialFiles(const std::string& databaseDir)
     return paths;
 }
 
-// The last database this process loaded, with the stamps of everything its
+// The database this process loaded last, with the stamps of everything its
 // load looked at (the files, the DTD, the catalogue and the folders), so
 // that a process that loads it again (one run after another in one
-// process) copies it while none of them changed.
+// process) copies it while none of them changed. A copy is kept from the
+// second load on: a process that loads it once holds it once.
 struct KeptDatabase {
     std::mutex lock;
     std::string key;
     std::vector<std::pair<std::string, bkit::FileStamp>> looked;
     std::vector<std::pair<std::string, File>> files;
     std::unique_ptr<DeviceList> db;
+    bool loadedBefore = false; // the same database, unchanged, was loaded once
 
     bool Unchanged() const
     {
         for (const auto& [path, stamp] : looked)
             if (!stamp.Same(bkit::FileStamp::Of(path)))
                 return false;
-        return db != nullptr;
+        return !looked.empty();
     }
 };
 
@@ -153,7 +159,8 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
     KeptDatabase& kept = Kept();
     const std::string key = dtdDir + '\n' + databaseDir + '\n' + customFile;
     std::lock_guard<std::mutex> hold(kept.lock);
-    if (kept.key == key && kept.Unchanged()) {
+    const bool again = kept.key == key && kept.Unchanged();
+    if (again && kept.db) {
         for (const auto& [path, role] : kept.files)
             if (reading)
                 reading(path, role);
@@ -162,6 +169,8 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
     }
     kept.db.reset();
     kept.key.clear();
+    kept.looked.clear();
+    kept.loadedBefore = again;
     // Stamped before the load: a change during it shows at the next load.
     std::vector<std::pair<std::string, bkit::FileStamp>> stamps = LoadStamps(dtdDir, databaseDir, customFile);
     std::vector<std::pair<std::string, File>> files;
@@ -177,7 +186,8 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
     kept.key = key;
     kept.looked = std::move(stamps);
     kept.files = std::move(files);
-    kept.db = std::make_unique<DeviceList>(db.get());
+    if (kept.loadedBefore)
+        kept.db = std::make_unique<DeviceList>(db.get());
     return rc;
 }
 
@@ -216,6 +226,11 @@ int LoadFiles(const std::string& dtdDir, const std::string& databaseDir, const s
 }
 
 } // namespace
+
+unsigned long DatabaseFileReads()
+{
+    return g_fileReads.load();
+}
 
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
                        std::vector<std::string>& errors, const DatabaseFileNotice& reading)
