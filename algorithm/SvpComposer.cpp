@@ -51,11 +51,15 @@ std::string WithCrLf(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+    // Whole runs between line feeds at a time.
+    std::size_t from = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+        out.append(text, from, lf - from);
+        if (lf == 0 || text[lf - 1] != '\r')
             out.push_back('\r');
-        out.push_back(text[i]);
+        from = lf;
     }
+    out.append(text, from, std::string::npos);
     return out;
 }
 
@@ -242,9 +246,10 @@ bool SvpComposer::Write()
     out.reserve(text.size() + text.size() / 4);
     m_holdsKey = false;
     std::size_t start = 0;
+    std::string line; // one buffer for every line
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        line.assign(text, start, end == std::string::npos ? std::string::npos : end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (end != std::string::npos)
