@@ -51,11 +51,15 @@ std::string WithCrLf(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+    // Whole runs between line feeds at a time.
+    std::size_t from = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+        out.append(text, from, lf - from);
+        if (lf == 0 || text[lf - 1] != '\r')
             out.push_back('\r');
-        out.push_back(text[i]);
+        from = lf;
     }
+    out.append(text, from, std::string::npos);
     return out;
 }
 
@@ -189,6 +193,14 @@ jtagShiftBitStream* SvpComposer::SetBypassData(jtagShiftBitStream& stream)
 
 uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 {
+    // Every keyword joins two capitals with an underscore: most template lines
+    // have no such place and need no search for each keyword.
+    const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    bool joined = false;
+    for (std::size_t at = line.find('_'); !joined && at != std::string_view::npos; at = line.find('_', at + 1))
+        joined = at > 0 && at + 1 < line.size() && capital(line[at - 1]) && capital(line[at + 1]);
+    if (!joined)
+        return kNoKeyword;
     for (uint16_t k = 0; k < kKeywordCount; ++k) {
         const std::size_t at = line.find(kKeywords[k]);
         if (at == std::string_view::npos)
@@ -234,9 +246,10 @@ bool SvpComposer::Write()
     out.reserve(text.size() + text.size() / 4);
     m_holdsKey = false;
     std::size_t start = 0;
+    std::string line; // one buffer for every line
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        line.assign(text, start, end == std::string::npos ? std::string::npos : end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (end != std::string::npos)

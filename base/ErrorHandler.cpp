@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string_view>
 
 #include "base/Blanks.h"
+#include "base/FileStamp.h"
 #include "base/WholeFile.h"
 
 namespace {
@@ -220,11 +224,45 @@ void ErrorHandler::SetErrorFilename(const char* fileName)
     m_hasPath = true;
 }
 
+namespace {
+
+// The catalogues this process has parsed, by path, with the stamp of the
+// file they were read from; only a settled file's catalogue is kept.
+struct SharedCatalogues {
+    static constexpr std::size_t kMaxKept = 16;
+    std::mutex lock;
+    std::map<std::string, std::pair<bkit::FileStamp, std::shared_ptr<const void>>> kept;
+    std::atomic<unsigned long> reads {0};
+};
+
+SharedCatalogues& Shared()
+{
+    static SharedCatalogues* shared = new SharedCatalogues; // used until the process ends
+    return *shared;
+}
+
+} // namespace
+
+unsigned long ErrorHandler::CatalogueFileReads()
+{
+    return Shared().reads.load();
+}
+
 int ErrorHandler::LoadCatalogue(bool reload)
 {
     if (!reload && m_catalogue && m_catalogue->path == m_path)
         return 0;
     m_catalogue.reset();
+    SharedCatalogues& shared = Shared();
+    // Taken before the read: a change during it shows as another stamp later.
+    const bkit::FileStamp stamp = bkit::FileStamp::Of(m_path);
+    {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (auto it = shared.kept.find(m_path); it != shared.kept.end() && it->second.first.Same(stamp)) {
+            m_catalogue = std::static_pointer_cast<const Catalogue>(it->second.second);
+            return 0;
+        }
+    }
     std::string text;
     if (const bkit::WholeFile r = bkit::ReadRegularFile(m_path, text, bkit::kMaxTextFile); r != bkit::WholeFile::kRead) {
         m_problem = "The message catalogue \"" + m_path + "\" " +
@@ -233,11 +271,18 @@ int ErrorHandler::LoadCatalogue(bool reload)
                     ".";
         return -2;
     }
+    ++shared.reads;
     std::istringstream in(text);
-    auto catalogue = std::make_unique<Catalogue>();
+    auto catalogue = std::make_shared<Catalogue>();
     catalogue->path = m_path;
     catalogue->Parse(in);
-    m_catalogue = std::move(catalogue);
+    m_catalogue = catalogue;
+    if (stamp.Settled()) {
+        std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.kept.size() >= SharedCatalogues::kMaxKept)
+            shared.kept.clear();
+        shared.kept[m_path] = {stamp, m_catalogue};
+    }
     return 0;
 }
 

@@ -36,7 +36,9 @@ class XmlWalker;
 // catalogue "ErrorList.txt", and the errors that occurred during a run.
 //
 // The catalogue file is read once per path and kept in memory: lookups never
-// touch the file again. Recording works whether or not a catalogue was found,
+// touch the file again, and the handlers of one process share what was read
+// while the file stays as it was, so that a program whose every file read
+// makes a handler parses its catalogue once. Recording works whether or not a catalogue was found,
 // so no error is lost.
 //
 // Results of Initialize and GetErrorList: 0 success; -1 no file name
@@ -90,6 +92,9 @@ public:
     // after a clean load.
     const char* GetCatalogueProblem() const;
 
+    // How many times this process has read and parsed a catalogue file.
+    static unsigned long CatalogueFileReads();
+
 protected:
     // The catalogue path: default directory, "/" and the name when a
     // directory text is set (also an empty one), else the name alone. Null or
@@ -111,6 +116,6 @@ private:
     bool m_hasDefaultDir = false;
     std::string m_path;
     bool m_hasPath = false;
-    std::unique_ptr<Catalogue> m_catalogue;
+    std::shared_ptr<const Catalogue> m_catalogue;
     std::string m_problem;
 };

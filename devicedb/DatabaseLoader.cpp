@@ -3,9 +3,13 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
+#include "base/FileStamp.h"
 #include "base/FolderTree.h"
 #include "devicedb/XdfCodec.h"
 
@@ -18,11 +22,14 @@ namespace {
 using File = DatabaseLoadFailure::File;
 using Step = DatabaseLoadFailure::Step;
 
+std::atomic<unsigned long> g_fileReads {0};
+
 // Reads one file and merges it behind what db holds; failure says why when
 // it fails.
 int ReadInto(const std::string& dtdDir, const std::string& path, File role, std::unique_ptr<DeviceList>& db,
              DatabaseLoadFailure& failure)
 {
+    ++g_fileReads;
     XdfCodec codec;
     int rc = codec.InitXDFFile(path.c_str(), dtdDir.c_str(), "READ");
     Step step = Step::kOpen;
@@ -88,6 +95,59 @@ std::vector<std::string> PartialFiles(const std::string& databaseDir)
     return paths;
 }
 
+// The database this process loaded last, with the stamps of everything its
+// load looked at (the files, the DTD, the catalogue and the folders), so
+// that a process that loads it again (one run after another in one
+// process) copies it while none of them changed. A copy is kept from the
+// second load on: a process that loads it once holds it once.
+struct KeptDatabase {
+    std::mutex lock;
+    std::string key;
+    std::vector<std::pair<std::string, bkit::FileStamp>> looked;
+    std::vector<std::pair<std::string, File>> files;
+    std::unique_ptr<DeviceList> db;
+    bool loadedBefore = false; // the same database, unchanged, was loaded once
+
+    bool Unchanged() const
+    {
+        for (const auto& [path, stamp] : looked)
+            if (!stamp.Same(bkit::FileStamp::Of(path)))
+                return false;
+        return !looked.empty();
+    }
+};
+
+KeptDatabase& Kept()
+{
+    static KeptDatabase* kept = new KeptDatabase; // used until the process ends
+    return *kept;
+}
+
+// Stamps of what a load looks at; empty when one is not settled.
+std::vector<std::pair<std::string, bkit::FileStamp>> LoadStamps(const std::string& dtdDir,
+                                                                const std::string& databaseDir,
+                                                                const std::string& customFile)
+{
+    std::vector<std::string> paths = bkit::SubfoldersDeepestFirst(databaseDir);
+    paths.push_back(databaseDir);
+    for (const char* name : {"QorXDF.dtd", "ErrorList.txt"})
+        paths.push_back((fs::path(dtdDir) / name).string());
+    if (!customFile.empty())
+        paths.push_back(customFile);
+    std::vector<std::pair<std::string, bkit::FileStamp>> stamps;
+    for (std::string& path : paths) {
+        const bkit::FileStamp stamp = bkit::FileStamp::Of(path);
+        if (stamp.valid && !stamp.Settled())
+            return {};
+        stamps.emplace_back(std::move(path), stamp);
+    }
+    return stamps;
+}
+
+int LoadFiles(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+              std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure, const DatabaseFileNotice& reading,
+              std::vector<std::pair<std::string, File>>& files);
+
 } // namespace
 
 int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
@@ -96,8 +156,48 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
 {
     db.reset();
     failure = DatabaseLoadFailure();
-    const fs::path base(databaseDir);
+    KeptDatabase& kept = Kept();
+    const std::string key = dtdDir + '\n' + databaseDir + '\n' + customFile;
+    std::lock_guard<std::mutex> hold(kept.lock);
+    const bool again = kept.key == key && kept.Unchanged();
+    if (again && kept.db) {
+        for (const auto& [path, role] : kept.files)
+            if (reading)
+                reading(path, role);
+        db = std::make_unique<DeviceList>(kept.db.get());
+        return 0;
+    }
+    kept.db.reset();
+    kept.key.clear();
+    kept.looked.clear();
+    kept.loadedBefore = again;
+    // Stamped before the load: a change during it shows at the next load.
+    std::vector<std::pair<std::string, bkit::FileStamp>> stamps = LoadStamps(dtdDir, databaseDir, customFile);
     std::vector<std::pair<std::string, File>> files;
+    const int rc = LoadFiles(dtdDir, databaseDir, customFile, db, failure, reading, files);
+    if (rc < 0 || !db || stamps.empty())
+        return rc;
+    for (const auto& [path, role] : files) {
+        const bkit::FileStamp stamp = bkit::FileStamp::Of(path);
+        if (!stamp.Settled())
+            return rc;
+        stamps.emplace_back(path, stamp);
+    }
+    kept.key = key;
+    kept.looked = std::move(stamps);
+    kept.files = std::move(files);
+    if (kept.loadedBefore)
+        kept.db = std::make_unique<DeviceList>(db.get());
+    return rc;
+}
+
+namespace {
+
+int LoadFiles(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+              std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure, const DatabaseFileNotice& reading,
+              std::vector<std::pair<std::string, File>>& files)
+{
+    const fs::path base(databaseDir);
     if (IsFile(base / "Tarkon_All.xdf")) {
         files.emplace_back((base / "Tarkon_All.xdf").string(), File::kMain);
     } else if (IsFile(base / "Tarkon.xdf")) {
@@ -123,6 +223,13 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
         }
     }
     return 0;
+}
+
+} // namespace
+
+unsigned long DatabaseFileReads()
+{
+    return g_fileReads.load();
 }
 
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,

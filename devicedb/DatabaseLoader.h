@@ -46,4 +46,7 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
                        std::vector<std::string>& errors, const DatabaseFileNotice& reading = {});
 
+// How many database files this process has read from the disk.
+unsigned long DatabaseFileReads();
+
 } // namespace devicedb

@@ -61,6 +61,20 @@ public:
     ArgumentRun& operator=(const ArgumentRun&) = delete;
 
     const std::vector<std::string>& Args() const { return m_args; }
+    // Puts a fixture into the run's folder whether an argument names it or
+    // not (a file a program finds by itself); its path.
+    std::string Place(const Fixture& f)
+    {
+        const std::string path = m_folder + "/" + f.name;
+        if (!std::filesystem::exists(path)) {
+            static std::map<std::string, std::string> cache;
+            auto it = cache.find(f.source);
+            if (it == cache.end())
+                it = cache.emplace(f.source, ReadFile(f.source)).first;
+            WriteInput("run/" + std::string(f.name), it->second);
+        }
+        return path;
+    }
     const std::string& Folder() const { return m_folder; }
 
 private:
@@ -81,18 +95,8 @@ private:
     std::string Resolve(std::string arg, const std::vector<Fixture>& fixtures)
     {
         for (const Fixture& f : fixtures) {
-            if (arg != f.token)
-                continue;
-            const std::string path = m_folder + "/" + f.name;
-            if (!std::filesystem::exists(path)) {
-                static std::map<std::string, std::string> cache;
-                auto it = cache.find(f.source);
-                if (it == cache.end())
-                    it = cache.emplace(f.source, ReadFile(f.source)).first;
-                const std::string bytes = it->second;
-                WriteInput("run/" + std::string(f.name), bytes);
-            }
-            return path;
+            if (arg == f.token)
+                return Place(f);
         }
         const bool inFolder = arg.rfind("$DIR", 0) == 0;
         if (inFolder)

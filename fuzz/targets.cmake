@@ -24,6 +24,8 @@ tarkon_add_fuzzer(rowfile SOURCES ${T}/rowfile.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(response SOURCES ${T}/response.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(fmap_chain SOURCES ${T}/fmap_chain.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(tdo SOURCES ${T}/tdo.cpp LIBS tdotool_lib)
+tarkon_add_fuzzer(tdotool_cmdline SOURCES ${T}/tdotool_cmdline.cpp LIBS tdotool_lib)
+tarkon_add_fuzzer(fmap_cmdline SOURCES ${T}/fmap_cmdline.cpp LIBS fmap_dll)
 tarkon_add_fuzzer(board SOURCES ${T}/board.cpp LIBS TarkonSim SEEDS ${S}/sim/boards/*.json)
 tarkon_add_fuzzer(settings SOURCES ${T}/settings.cpp LIBS PlatformSettings)
 tarkon_add_fuzzer(partlists SOURCES ${T}/partlists.cpp LIBS BvkUtility
@@ -60,6 +62,7 @@ tarkon_add_fuzzer(isc SOURCES ${T}/isc.cpp LIBS JedCodec XdfCodec TKDeviceInfo S
   SEEDS @0:${S}/dataconv/tests/data/isc/*.isc @1:${S}/dataconv/tests/data/isc/wide35.isc
         @2:${S}/dataconv/tests/data/isc/vorpel.isc @3:${S}/dataconv/tests/data/isc/full.isc)
 tarkon_add_fuzzer(chainlist SOURCES ${T}/chainlist.cpp LIBS qorD2i)
+tarkon_add_fuzzer(chainlister_cmdline SOURCES ${T}/chainlister_cmdline.cpp LIBS ChainListCore)
 tarkon_add_fuzzer(ateout SOURCES ${T}/ateout.cpp LIBS AteOut XcfModel
   SEEDS @0:${S}/converters/tests/data/ate/vectors.tst @1:${S}/converters/tests/data/ate/vectors.tst
         @2:${S}/converters/tests/data/ate/vectors.tst @9:${S}/converters/tests/data/ate/vectors.tst
@@ -76,6 +79,9 @@ tarkon_add_fuzzer(shell_files SOURCES ${T}/shell_files.cpp LIBS TarkonShellCore 
 tarkon_add_fuzzer(cmdline SOURCES ${T}/cmdline.cpp LIBS TarkonStartup TarkonShellCore)
 tarkon_add_fuzzer(pelto8_asm SOURCES ${T}/pelto8_asm.cpp LIBS Qor8Asm SEEDS @0:${S}/tools/qor8asm/tests/data/*.s)
 tarkon_add_fuzzer(pelto8_prom SOURCES ${T}/pelto8_prom.cpp LIBS Qor8Sim)
+tarkon_add_fuzzer(pelto8_netlist SOURCES ${T}/pelto8_netlist.cpp LIBS Qor8Asm MAX_LEN 262144)
+tarkon_add_fuzzer(qor8asm_cmdline SOURCES ${T}/qor8asm_cmdline.cpp LIBS Qor8Asm)
+tarkon_add_fuzzer(qor8sim_cmdline SOURCES ${T}/qor8sim_cmdline.cpp LIBS Qor8Sim)
 tarkon_add_fuzzer(tke2hex SOURCES ${T}/tke2hex.cpp LIBS tkehex)
 tarkon_add_fuzzer(fusehex SOURCES ${T}/fusehex.cpp LIBS fusehex_lib
   SEEDS @0:${D}/jedec/*.jed @1:${D}/jedec/*.jed)
@@ -92,6 +98,7 @@ tarkon_add_fuzzer(stapl SOURCES ${T}/stapl.cpp LIBS StaplRunner
 tarkon_add_fuzzer(hextext SOURCES ${T}/hextext.cpp LIBS JedCodec)
 tarkon_add_fuzzer(job SOURCES ${T}/job.cpp LIBS JobCodec JobModel DICT xml.dict
   SEEDS ${S}/programs/fleet/tests/data/*.job)
+tarkon_add_fuzzer(fleet_cmdline SOURCES ${T}/fleet_cmdline.cpp LIBS FleetCore PlatformSystem)
 tarkon_add_fuzzer(tke SOURCES ${T}/tke.cpp LIBS SvfStepperFiles TkeDecoder)
 tarkon_add_fuzzer(markup SOURCES ${T}/markup.cpp LIBS TarkonWidgetModels DICT markup.dict)
 tarkon_add_fuzzer(placement SOURCES ${T}/placement.cpp LIBS TarkonWidgetModels)
@@ -106,6 +113,7 @@ tarkon_add_fuzzer(tap_presets SOURCES ${T}/tap_presets.cpp LIBS StepperCore MAX_
   SEEDS ${D}/stapl/* ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(editor_colour SOURCES ${T}/editor_colour.cpp LIBS EditorCore TarkonWidgetModels MAX_LEN 262144
   SEEDS ${S}/examples/*.jed ${D}/jedec/*.jed ${S}/fuzz/seeds/bitconv/*.rbt)
+tarkon_add_fuzzer(qoreditor_cmdline SOURCES ${T}/qoreditor_cmdline.cpp LIBS EditorCore)
 tarkon_add_fuzzer(svf_text SOURCES ${T}/svf_text.cpp LIBS SvfStepperDebug TarkonWidgetModels MAX_LEN 4096
   SEEDS ${S}/examples/*.svf ${D}/svf/*.svf)
 tarkon_add_fuzzer(stapl_actions SOURCES ${T}/stapl_actions.cpp LIBS KestradStaplActions

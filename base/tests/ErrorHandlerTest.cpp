@@ -1,8 +1,10 @@
 #include "base/ErrorHandler.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -342,6 +344,42 @@ TEST(ErrorHandlerCatalogueTest, ShippedCatalogueParsesCleanly)
     EXPECT_EQ(h.GetErrorList(-1), 0) << h.GetCatalogueProblem();
     for (int group = 2; group <= 8; ++group)
         EXPECT_EQ(h.GetErrorList(group), 0) << "group " << group << ": " << h.GetCatalogueProblem();
+}
+
+// Every reader makes a handler of its own: a catalogue that stays as it was
+// is read once for all of them, and one that changes is read again, also
+// when it changed within the same moment and kept its size.
+TEST_F(ErrorHandlerTest, ACatalogueIsReadOnceForEveryHandlerWhileItStaysAsItWas)
+{
+    Write(kSample);
+    const fs::path file = dir / "ErrorList.txt";
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const unsigned long before = ErrorHandler::CatalogueFileReads();
+    for (int i = 0; i < 5; ++i) {
+        ErrorHandler h;
+        h.SetDefaultDir(dir.c_str());
+        ASSERT_EQ(h.Initialize("ErrorList.txt", 2), 0);
+        ASSERT_NE(h.GetErrorElement(5, 2), nullptr);
+        EXPECT_STREQ(h.GetErrorElement(5, 2)->GetErrorMessage(), "Five");
+    }
+    EXPECT_EQ(ErrorHandler::CatalogueFileReads() - before, 1u);
+
+    // The same size, written just now: each handler reads what stands.
+    std::string changed = kSample;
+    changed.replace(changed.find("Five"), 4, "Vijf");
+    for (const char* expected : {"Vijf", "Five"}) {
+        std::string text = expected == std::string("Vijf") ? changed : std::string(kSample);
+        Write(text);
+        ErrorHandler h;
+        h.SetDefaultDir(dir.c_str());
+        ASSERT_EQ(h.Initialize("ErrorList.txt", 2), 0);
+        ASSERT_NE(h.GetErrorElement(5, 2), nullptr);
+        EXPECT_STREQ(h.GetErrorElement(5, 2)->GetErrorMessage(), expected);
+    }
+    fs::remove(file);
+    ErrorHandler gone;
+    gone.SetDefaultDir(dir.c_str());
+    EXPECT_EQ(gone.Initialize("ErrorList.txt", 2), -2);
 }
 
 } // namespace

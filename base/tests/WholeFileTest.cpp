@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/BFile.h"
+#include "base/DataFileReads.h"
 #include "base/WholeFile.h"
 #include "base/tests/NonRegularFiles.h"
 
@@ -45,6 +50,33 @@ TEST(WholeFile, AFileLongerThanItsSizeIsReadToItsEndOrTheCap)
     EXPECT_EQ(text.rfind("Name:", 0), 0u);
     EXPECT_NE(text.find("\nPid:"), std::string::npos);
     EXPECT_EQ(bkit::ReadRegularFile("/proc/self/status", text, 16), bkit::WholeFile::kTooLarge);
+}
+
+// The steps of a run that each read one data file read it from the disk
+// once while it stays as it was; a file changed meanwhile, or written just
+// now with the same size, is read as it stands.
+TEST(WholeFile, ADataFileThatStaysAsItWasIsReadFromTheDiskOnce)
+{
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("bkit03-data-" + std::to_string(::getpid()) + ".jed");
+    std::ofstream(file, std::ios::binary) << "QF8*L0 01010101*";
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const unsigned long before = bkit::DataFileDiskReads();
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(bkit::ReadDataFile(file.string(), text, 1 << 20), bkit::WholeFile::kRead);
+        EXPECT_EQ(text, "QF8*L0 01010101*");
+    }
+    EXPECT_EQ(bkit::DataFileDiskReads() - before, 1u);
+    EXPECT_EQ(bkit::ReadDataFile(file.string(), text, 4), bkit::WholeFile::kTooLarge) << "the caller's cap holds";
+
+    for (const char* now : {"QF8*L0 10101010*", "QF8*L0 11110000*"}) {
+        std::ofstream(file, std::ios::binary) << now;
+        ASSERT_EQ(bkit::ReadDataFile(file.string(), text, 1 << 20), bkit::WholeFile::kRead);
+        EXPECT_EQ(text, now);
+    }
+    fs::remove(file);
+    EXPECT_EQ(bkit::ReadDataFile(file.string(), text, 1 << 20), bkit::WholeFile::kCannotOpen);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ int ValidTransmissionChecksum(const char* path, uint16_t& computed, uint16_t& st
 {
     computed = stored = 0;
     std::string bytes;
-    if (!path || !*path || !jesd3::ReadFile(path, bytes))
+    if (!path || !*path || !jedcodec::ReadDataBytes(path, bytes))
         return 0;
     const jesd3::Transmission t = jesd3::FindTransmission(bytes);
     if (!t.hasStx || !t.hasEtx)
@@ -211,7 +211,7 @@ std::string TakeLogFileName()
 bool JedTextReader::Open(const char* path)
 {
     *this = JedTextReader();
-    return path && jesd3::ReadFile(path, m_text);
+    return path && jedcodec::ReadDataBytes(path, m_text);
 }
 
 bool JedTextReader::NextLine()

@@ -195,7 +195,7 @@ std::string TextBitstreamPart(const char* path)
 std::string BinaryRecord(const char* path, const std::string& wanted, bool pcm, bool topBitStops, bool keyCompact)
 {
     std::string bytes;
-    if (!path || !jesd3::ReadFile(path, bytes))
+    if (!path || !jedcodec::ReadDataBytes(path, bytes))
         return "";
     auto recordEnd = [pcm](unsigned char c) { return c == 0 || (pcm && c == '\n'); };
     std::size_t i = 0;

@@ -6,6 +6,7 @@
 
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/jedec/JedecFields.h"
+#include "dataconv/jedec/JedecSupport.h"
 #include "dataconv/jedec/JedecWriter.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusemap/jesd3/Jesd3.h"
@@ -490,7 +491,7 @@ int fnJEDFileReader(const char* path, const DeviceInfo& device, const JedecReadR
     out = JedecImage{};
     std::string text;
     bool noMemory = false;
-    if (!path || !*path || !jesd3::ReadFile(path, text, &noMemory))
+    if (!path || !*path || !jedcodec::ReadDataBytes(path, text, &noMemory))
         return noMemory ? kJedNoMemory : kJedFileError;
     try {
         const Geometry g(device);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "base/BString.h"
+#include "base/DataFileReads.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusemap/jesd3/Jesd3.h"
 #include "platform/system/Clock.h"
@@ -257,11 +258,22 @@ std::string AscTimeNow()
     return base::AscTimeStamp(tm).substr(0, 24);
 }
 
+bool ReadDataBytes(const char* path, std::string& out, bool* noMemory)
+{
+    out.clear();
+    const bkit::WholeFile read = path ? bkit::ReadDataFile(path, out, jesd3::kMaxFileBytes) : bkit::WholeFile::kCannotOpen;
+    if (noMemory)
+        *noMemory = read == bkit::WholeFile::kNoMemory;
+    if (read != bkit::WholeFile::kRead)
+        out.clear();
+    return read == bkit::WholeFile::kRead;
+}
+
 bool ReadText(const char* path, std::string& out)
 {
     out.clear();
     std::string raw;
-    if (!path || !*path || !jesd3::ReadFile(path, raw))
+    if (!path || !*path || !ReadDataBytes(path, raw))
         return false;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -162,6 +162,9 @@ bool AddJtagIdBytes(SVFDataField& field, const DeviceInfo& device);
 // writes it, without its line feed (24 characters).
 std::string AscTimeNow();
 
+// A data file's bytes as jesd3::ReadFile reads them, read from the disk once
+// for all the steps of a run that read the same file (bkit::ReadDataFile).
+bool ReadDataBytes(const char* path, std::string& out, bool* noMemory = nullptr);
 // A text file read as text: each CR LF as one line feed.
 bool ReadText(const char* path, std::string& out);
 // Replaces the file with the bytes, through a temporary file beside it: 0,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -94,6 +95,48 @@ protected:
 
     fs::path dir;
 };
+
+// A process that loads the database again copies the one it loaded while
+// nothing of it changed: the files are read for the first two loads only,
+// each load owns its copy, and a file added to the folder is read at once.
+TEST(XdfDataTest, ALoaderThatLoadsAgainReadsTheFilesOnlyWhenTheyChanged)
+{
+    const fs::path dir = fs::temp_directory_path() / ("devicedb_again_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "DataBase");
+    for (const char* f : {"ErrorList.txt", "QorXDF.dtd", "DataBase/Tarkon.xdf", "DataBase/Tarkon_Fpga.xdf"})
+        fs::copy_file(kDataDir + "/" + f, dir / f);
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::path& p : {dir / "ErrorList.txt", dir / "QorXDF.dtd", dir / "DataBase" / "Tarkon.xdf",
+                              dir / "DataBase" / "Tarkon_Fpga.xdf", dir / "DataBase"})
+        fs::last_write_time(p, before);
+    const auto families = [](const DeviceList& db) {
+        std::vector<std::string> names;
+        for (int i = 0; i < db.GetFamilyCount(); ++i)
+            names.push_back(db.GetFamily(i)->GetName());
+        return names;
+    };
+    std::vector<std::string> errors;
+    std::vector<std::string> first;
+    for (const unsigned long reads : {2ul, 2ul, 0ul, 0ul}) {
+        const unsigned long start = devicedb::DatabaseFileReads();
+        std::unique_ptr<DeviceList> db;
+        ASSERT_EQ(devicedb::LoadDeviceDatabase(dir.string(), "", db, errors), 0);
+        ASSERT_TRUE(db);
+        EXPECT_EQ(devicedb::DatabaseFileReads() - start, reads);
+        if (first.empty())
+            first = families(*db);
+        EXPECT_EQ(families(*db), first);
+        db->GetFamily(0)->SetName("Changed by its owner");
+    }
+    fs::copy_file(kFixtures + "/Extra.xdf", dir / "DataBase" / "Tarkon_0.xdf");
+    const unsigned long start = devicedb::DatabaseFileReads();
+    std::unique_ptr<DeviceList> db;
+    ASSERT_EQ(devicedb::LoadDeviceDatabase(dir.string(), "", db, errors), 0);
+    EXPECT_EQ(devicedb::DatabaseFileReads() - start, 3u);
+    EXPECT_EQ(families(*db).size(), first.size() + 2);
+    fs::remove_all(dir);
+}
 
 } // namespace
 

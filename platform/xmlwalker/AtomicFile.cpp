@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -51,7 +52,66 @@ std::string ErrnoText(const std::string& what, int err)
     return what + ": " + std::strerror(err);
 }
 
+struct ScratchFolders {
+    std::mutex lock;
+    std::vector<std::string> folders;
+};
+
+ScratchFolders& Scratch()
+{
+    static ScratchFolders* scratch = new ScratchFolders; // used until the process ends
+    return *scratch;
+}
+
+std::string WithoutTrailingSlashes(std::string folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 } // namespace
+
+ScratchFolder::ScratchFolder(const std::string& folder) : m_folder(WithoutTrailingSlashes(folder))
+{
+    if (m_folder.empty())
+        return;
+    std::lock_guard<std::mutex> hold(Scratch().lock);
+    Scratch().folders.push_back(m_folder);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    Release();
+}
+
+void ScratchFolder::Release()
+{
+    if (m_folder.empty())
+        return;
+    std::lock_guard<std::mutex> hold(Scratch().lock);
+    auto& folders = Scratch().folders;
+    for (auto it = folders.begin(); it != folders.end(); ++it) {
+        if (*it == m_folder) {
+            folders.erase(it);
+            break;
+        }
+    }
+    m_folder.clear();
+}
+
+bool ScratchFolder::Holds(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return false;
+    const std::string folder = WithoutTrailingSlashes(path.substr(0, slash + 1));
+    std::lock_guard<std::mutex> hold(Scratch().lock);
+    for (const std::string& f : Scratch().folders)
+        if (f == folder)
+            return true;
+    return false;
+}
 
 AtomicFile::~AtomicFile()
 {
@@ -129,6 +189,19 @@ bool AtomicFile::Prepare(const std::string& target, bool forPath, const std::str
         m_error = "\"" + target + "\" names a directory";
         return false;
     }
+    if (ScratchFolder::Holds(m_target)) {
+        const int fd = ::open(m_target.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            m_error = ErrnoText("cannot write \"" + target + "\"", errno);
+            return false;
+        }
+        // Private to the process: no other mode is needed.
+        m_temp = m_target;
+        m_scratch = true;
+        m_fd = fd;
+        m_mode = exists ? (existing.st_mode & 07777) : 0600;
+        return true;
+    }
     std::string pattern = folder.empty() ? dir + "." + base + ".XXXXXX" : folder + "/" + base + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -173,7 +246,7 @@ bool AtomicFile::Finish()
     bool ok = std::fflush(m_stream) == 0 && std::ferror(m_stream) == 0;
     if (!ok)
         m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
-    if (!m_direct && ok && ::fsync(::fileno(m_stream)) != 0) {
+    if (!m_direct && !m_scratch && ok && ::fsync(::fileno(m_stream)) != 0) {
         m_error = ErrnoText("cannot write \"" + m_target + "\" to disk", errno);
         ok = false;
     }
@@ -191,13 +264,14 @@ bool AtomicFile::Finish()
 bool AtomicFile::PutInPlace(bool written)
 {
     bool ok = written;
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    if (ok && !m_scratch && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
         ok = false;
     }
     if (!ok)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_scratch = false;
     m_onStop.Release();
     return ok;
 }
@@ -214,7 +288,7 @@ bool AtomicFile::CommitPath()
     bool ok = ::chmod(m_temp.c_str(), m_mode) == 0;
     if (!ok)
         m_error = ErrnoText("cannot write \"" + m_target + "\"", errno);
-    if (ok) {
+    if (ok && !m_scratch) {
         const int fd = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
         if (!ok)
@@ -357,6 +431,7 @@ void AtomicFile::Discard()
     m_direct = false;
     m_forPath = false;
     m_finished = false;
+    m_scratch = false;
     m_buffer.reset();
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());

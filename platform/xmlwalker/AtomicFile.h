@@ -24,7 +24,8 @@ namespace platform {
 // Commit writes them in place: its reader gets the whole file or nothing,
 // and the writer may reopen and reread its file. A signal that ends the
 // process removes the temporary file.
-// It is the one way a user's file is replaced.
+// It is the one way a user's file is replaced. A file in a ScratchFolder is
+// written in place instead, with no temporary file, sync or rename.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -94,8 +95,31 @@ private:
     bool m_forPath = false; // the writer writes GetPath() itself
     bool m_finished = false; // the stream is closed, the rename waits
     bool m_finishedOk = false;
+    bool m_scratch = false; // written in place in a scratch folder
     std::string m_stage;    // the private folder of a staged device or FIFO
     RemovedOnStop m_onStop;
+};
+
+// A private folder of the process's, for as long as the object stands: the
+// files AtomicFile writes in it are scratch that no other process reads and
+// that go with the folder, so they need neither a sync nor a rename. Each
+// is written in place, and one whose writing failed, or that was never
+// committed, is removed.
+class ScratchFolder {
+public:
+    ScratchFolder() = default;
+    explicit ScratchFolder(const std::string& folder);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Forgets the folder: its files are written as any other again.
+    void Release();
+    // Whether path names a file directly in a scratch folder.
+    static bool Holds(const std::string& path);
+
+private:
+    std::string m_folder;
 };
 
 } // namespace platform

@@ -74,6 +74,42 @@ TEST_F(AtomicFileTest, DiscardOrDestructionLeavesTheTargetAsItWas)
     EXPECT_EQ(FileCount(), 1);
 }
 
+// The private scratch files of a build are written in place, with no
+// temporary file beside them; one never committed or failed is gone, and
+// once the folder is released its files are replaced as any other again.
+TEST_F(AtomicFileTest, AScratchFolderTakesItsFilesInPlace)
+{
+    const std::string target = dir + "/part.svf";
+    {
+        const platform::ScratchFolder scratch(dir + "/");
+        EXPECT_TRUE(platform::ScratchFolder::Holds(target));
+        EXPECT_FALSE(platform::ScratchFolder::Holds(dir + "/sub/part.svf"));
+        platform::AtomicFile file;
+        ASSERT_TRUE(file.Open(target));
+        EXPECT_EQ(file.GetPath(), target);
+        std::fputs("scratch", file.Stream());
+        std::fflush(file.Stream());
+        EXPECT_EQ(FileCount(), 1) << "no temporary file beside it";
+        ASSERT_TRUE(file.Commit()) << file.GetError();
+        EXPECT_EQ(Get(target), "scratch");
+
+        platform::AtomicFile dropped;
+        ASSERT_TRUE(dropped.Open(dir + "/dropped.svf"));
+        std::fputs("half", dropped.Stream());
+        dropped.Discard();
+        EXPECT_FALSE(fs::exists(dir + "/dropped.svf"));
+        EXPECT_EQ(FileCount(), 1);
+    }
+    EXPECT_FALSE(platform::ScratchFolder::Holds(target));
+    platform::AtomicFile file;
+    ASSERT_TRUE(file.Open(target));
+    EXPECT_NE(file.GetPath(), target) << "a temporary file again";
+    std::fputs("user", file.Stream());
+    EXPECT_EQ(Get(target), "scratch");
+    ASSERT_TRUE(file.Commit()) << file.GetError();
+    EXPECT_EQ(Get(target), "user");
+}
+
 TEST_F(AtomicFileTest, CopyFromAppendsAFileAndRefusesAMissingOne)
 {
     const std::string target = Put("data.txt", "old");

@@ -17,6 +17,7 @@
 #include "chain/XcfProject.h"
 #include "fusedata/SvpData.h"
 #include "iscmodel/IscModel.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
@@ -109,6 +110,7 @@ std::string CGenerateSVFDlg::TempPath(const std::string& name)
         }
         m_strTempDir = pattern;
         m_tempDirOnStop = platform::RemovedOnStop(m_strTempDir);
+        m_tempDirScratch = std::make_unique<platform::ScratchFolder>(m_strTempDir);
     }
     return m_strTempDir + "/" + name;
 }
@@ -118,6 +120,7 @@ void CGenerateSVFDlg::RemoveTempFolder()
     if (m_strTempDir.empty())
         return;
     std::error_code ec;
+    m_tempDirScratch.reset();
     std::filesystem::remove_all(m_strTempDir, ec);
     m_tempDirOnStop.Release();
     m_strTempDir.clear();

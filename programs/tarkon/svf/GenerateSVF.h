@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "platform/system/StopSignals.h"
+
+namespace platform {
+class ScratchFolder;
+}
 #include "rules/ChainBypass.h"
 
 class DeviceInfo;
@@ -325,4 +329,6 @@ protected:
     tarkon::ShellContext& m_context;
     std::string m_strTempDir;
     platform::RemovedOnStop m_tempDirOnStop;
+    // The files of the build's own folder are scratch: written without sync.
+    std::unique_ptr<platform::ScratchFolder> m_tempDirScratch;
 };

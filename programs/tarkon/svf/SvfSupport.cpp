@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "base/ErrorHandler.h"
+#include "base/FileStamp.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
@@ -92,18 +97,72 @@ std::string DeviceFileStem(const XcfChainDev* device, DeviceInfo* record)
     return stem;
 }
 
+namespace {
+
+// What the database's folder tree gave for each name, kept while none of its
+// folders changed (a file added, removed or renamed changes its folder's
+// stamp), so that a build of many devices lists the tree once.
+struct TemplateLookups {
+    std::mutex lock;
+    std::string root;
+    std::vector<std::pair<std::string, bkit::FileStamp>> folders;
+    std::map<std::string, std::string> found;
+
+    bool Unchanged() const
+    {
+        for (const auto& [folder, stamp] : folders)
+            if (!stamp.Same(bkit::FileStamp::Of(folder)))
+                return false;
+        return !folders.empty();
+    }
+};
+
+TemplateLookups& Lookups()
+{
+    static TemplateLookups* lookups = new TemplateLookups; // used until the process ends
+    return *lookups;
+}
+
+} // namespace
+
 std::string FindTemplate(tarkon::ShellContext& context, const std::string& name)
 {
     if (name.empty())
         return {};
+    TemplateLookups& kept = Lookups();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.root != context.g_strDatabaseDir || !kept.Unchanged()) {
+        kept.root.clear();
+        kept.folders.clear();
+        kept.found.clear();
+    } else if (auto it = kept.found.find(name); it != kept.found.end()) {
+        return it->second;
+    }
     CFileFinder finder;
     finder.ClearFolders();
     finder.ClearFiles();
     finder.Recursive() = true;
-    if (!finder.SetFolder(context.g_strDatabaseDir) || !finder.FindFiles(name, true))
+    if (!finder.SetFolder(context.g_strDatabaseDir))
+        return {};
+    // Stamped before the listing: a change during it shows at the next look.
+    std::vector<std::pair<std::string, bkit::FileStamp>> stamps;
+    bool settled = true;
+    for (const std::string& folder : finder.GetFolders()) {
+        stamps.emplace_back(folder, bkit::FileStamp::Of(folder));
+        settled = settled && stamps.back().second.Settled();
+    }
+    if (!finder.FindFiles(name, true))
         return {};
     const std::vector<CFoundFile>& files = finder.GetFiles();
-    return files.empty() ? std::string() : files.back().name;
+    std::string path = files.empty() ? std::string() : files.back().name;
+    if (settled) {
+        if (kept.folders.empty()) {
+            kept.root = context.g_strDatabaseDir;
+            kept.folders = std::move(stamps);
+        }
+        kept.found[name] = path;
+    }
+    return path;
 }
 
 std::string BoundaryScanKeyword(const XcfChainDev* device, bool sequentialForms, bool chainHasDynamic)

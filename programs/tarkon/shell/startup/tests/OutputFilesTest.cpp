@@ -1,6 +1,7 @@
 // The outputs a tarkon run replaces, as a user meets them: the overwrite
 // question answered through a pipe, an output that is a link, a FIFO that
-// no program reads, and Ctrl-C in the middle of a build.
+// no program reads, Ctrl-C in the middle of a build, and the bytes of the
+// example's build and of a long chain's.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "programs/tarkon/shell/startup/tests/LongChain.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -330,6 +332,69 @@ TEST(OutputFiles, CtrlCInTheMiddleOfABuildKeepsTheOlderFileAndLeavesNothing)
         EXPECT_NE(out.find("Process aborted by user."), std::string::npos) << out;
         EXPECT_EQ(out.find("File: " + old + " built"), std::string::npos) << out;
         EXPECT_EQ(shelltest::ReadText(old), "the earlier run's\n");
+        EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+    }
+}
+
+// The output without its creation date and the run's folder, what differs
+// by run.
+std::string WithoutDateAndFolder(std::string svf, const std::string& folder)
+{
+    const std::string key = "! CREATION DATE:";
+    const std::size_t at = svf.find(key);
+    if (at != std::string::npos)
+        svf.erase(at + key.size(), svf.find('\r', at) - at - key.size());
+    for (std::size_t p = 0; (p = svf.find(folder + "/", p)) != std::string::npos;)
+        svf.erase(p, folder.size() + 1);
+    return svf;
+}
+
+std::uint64_t Digest(const std::string& bytes)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull; // FNV-1a
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// The builds keep their bytes: the example's chain as the file beside this
+// test holds it, with its data file just written (read again by each step),
+// and 1,000 copies of U3 with an older data file (read once for all).
+TEST(OutputFiles, TheExampleAndALongChainBuildTheSameBytesAsBefore)
+{
+    struct Case {
+        const char* name;
+        int copies;       // 0: the example itself
+        bool olderData;
+        std::size_t size; // of the output without its date
+        std::uint64_t digest;
+    };
+    const std::string golden = shelltest::ReadText(kSource + "/programs/tarkon/shell/startup/tests/data/chain.svf");
+    ASSERT_FALSE(golden.empty());
+    const Case cases[] = {
+        {"example", 0, false, golden.size(), Digest(golden)},
+        {"1,000 devices", 1000, true, 4491349, 0x6519ba1fd4549672ull},
+    };
+    const std::string example = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::TempFolder folder("golden");
+        shelltest::WriteText(folder.File("chain.xcf"), c.copies == 0 ? example : longchain::CopiesOfU3(example, c.copies));
+        fs::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
+        if (c.olderData)
+            fs::last_write_time(folder.File("u3.jed"), fs::file_time_type::clock::now() - std::chrono::hours(1));
+        const programtest::Started s =
+            programtest::StartTarkon(folder, {"-infile", folder.File("chain.xcf"), "-oft", "-svf"}, "run");
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string out = shelltest::ReadText(s.outPath);
+        ASSERT_TRUE(e.ended) << out;
+        ASSERT_EQ(e.code, 0) << out;
+        const std::string svf = WithoutDateAndFolder(shelltest::ReadText(folder.File("chain.svf")), folder.Path());
+        EXPECT_EQ(svf.size(), c.size);
+        EXPECT_EQ(Digest(svf), c.digest);
+        if (c.copies == 0) {
+            EXPECT_EQ(svf, golden);
+        }
         EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
     }
 }
