@@ -475,14 +475,17 @@ int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algo
 {
     // Loading sets the algorithm's declared pin levels, meant for a cable; a
     // file generation drives none, so they go to a scratch file of the
-    // engine's folder.
+    // engine's folder. Every device of a chain writes the same one again:
+    // a file made anew for each would cost the disk a new entry per device,
+    // and the scratch folder goes as a whole at the end of the build.
     const std::string scratch = TempPath("pins.svf");
     runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
     // The generators load only what they composed themselves.
     runner.SetOwnAlgorithm(true);
     const int rc = runner.LoadSVPFile(algorithmFile.c_str());
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);
-    svfgen::RemoveFile(scratch);
+    if (m_strTempDir.empty())
+        svfgen::RemoveFile(scratch);
     return rc;
 }
 
