@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -469,10 +470,15 @@ uint16_t SVPFileStructure::GetOpcode(const char* keyword)
 {
     if (keyword == nullptr)
         return kNoKeyword;
-    for (int i = 0; i < kOpcodeCount; ++i)
-        if (std::strcmp(keyword, kKeywords[i]) == 0)
-            return static_cast<uint16_t>(i);
-    return kNoKeyword;
+    // Every statement of a script asks: one look-up, not a comparison with each keyword.
+    static const std::unordered_map<std::string_view, uint16_t> opcodes = [] {
+        std::unordered_map<std::string_view, uint16_t> map;
+        for (int i = 0; i < kOpcodeCount; ++i)
+            map.emplace(kKeywords[i], static_cast<uint16_t>(i));
+        return map;
+    }();
+    const auto found = opcodes.find(keyword);
+    return found != opcodes.end() ? found->second : static_cast<uint16_t>(kNoKeyword);
 }
 
 int SVPFileStructure::CharToHex(char c)

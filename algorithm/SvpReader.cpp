@@ -644,6 +644,16 @@ int SvpReader::ProcessOperationListDecl(std::string_view content, OperationList&
     return 0;
 }
 
+namespace {
+
+// The characters the script reader gives a meaning to; all others stand as they are.
+bool IsScriptMark(char c)
+{
+    return c == '/' || c == ';' || c == '{' || c == '}' || c == '\r' || c == '\n' || c == '\0';
+}
+
+} // namespace
+
 // The script: statements end with ";", "{" opens a clause whose header is
 // the text before it, "}" closes it; "//" comments run to the line end; a
 // line end counts as one blank.
@@ -727,10 +737,17 @@ int SvpReader::ProcessScriptListDecl(std::string_view script)
             if (!append(' '))
                 return tooLong();
             break;
-        default:
-            if (!append(c))
+        default: {
+            // A run of plain characters goes in at once.
+            std::size_t end = i + 1;
+            while (end < script.size() && !IsScriptMark(script[end]))
+                ++end;
+            if (pending.size() + (end - i) > m_statementLimit)
                 return tooLong();
+            pending.append(script.substr(i, end - i));
+            i = end - 1;
             break;
+        }
         }
     }
     if (!Trim(pending).empty())

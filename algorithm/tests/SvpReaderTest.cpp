@@ -258,6 +258,22 @@ TEST(SvpReaderTest, MalformedScriptsAreErrors)
     EXPECT_EQ(ReadText(Doc(Script(deep))).rc, SvpReader::kErrScriptStructure);
 }
 
+TEST(SvpReaderTest, TheLongestStatementIsReadAndOneCharacterMoreIsRefused)
+{
+    // Plain runs, a line end and a single slash all count towards the length.
+    const auto statement = [](std::size_t length) {
+        const std::string start = "a =\n", end = "1/2;";
+        return start + std::string(length - start.size() - end.size(), ' ') + end;
+    };
+    const std::string longest = statement(SvpReader::kMaxStatementLength);
+    ReadResult r = ReadText(Doc(Script("b = 1;" + longest + "c = 2;")));
+    ASSERT_EQ(r.rc, 0) << r.LastError();
+    ASSERT_EQ(r.Statements().size(), 3U);
+    EXPECT_EQ(r.Statements()[1].size(), SvpReader::kMaxStatementLength) << "the line end stands as one blank";
+    EXPECT_EQ(ReadText(Doc(Script("b = 1;" + statement(SvpReader::kMaxStatementLength + 1)))).rc,
+              SvpReader::kErrScriptLength);
+}
+
 TEST(SvpReaderTest, OwnScriptsHoldAWholeChainsBypassBitsInOneStatement)
 {
     // 16,000 devices of 8 instruction bits, one character a bit.

@@ -474,15 +474,14 @@ int CGenerateSVFDlg::EbrSourceStatements(const std::string& operation, const std
 int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile)
 {
     // Loading sets the algorithm's declared pin levels, meant for a cable; a
-    // file generation drives none, so they go to a scratch file of the
-    // engine's folder.
-    const std::string scratch = TempPath("pins.svf");
-    runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
+    // file generation drives none, so they are written to nowhere: a scratch
+    // file made (or emptied) for each device of a chain costs the disk far
+    // more than the device's own work.
+    runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
     // The generators load only what they composed themselves.
     runner.SetOwnAlgorithm(true);
     const int rc = runner.LoadSVPFile(algorithmFile.c_str());
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);
-    svfgen::RemoveFile(scratch);
     return rc;
 }
 
