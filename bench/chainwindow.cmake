@@ -1,6 +1,7 @@
 # The chain window: a refresh through the grid's model, a Status notice to
 # its repaint, a long grid printed to PDF, and Esc to the end of a run on the
-# simulated board.
+# simulated board, and the longest wait of the event loop while a chain of
+# 16,000 devices opens (the target is 50 ms).
 if(TARGET TarkonChainWindows)
   tarkon_add_bench(bench_chainwindow SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/chainwindow.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/QtBenchMain.cpp

@@ -35,6 +35,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
@@ -392,5 +393,59 @@ void BM_GenerateTurboSvfGap(benchmark::State& state)
     state.counters["longest gap ms"] = longest;
 }
 BENCHMARK(BM_GenerateTurboSvfGap)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// File > Open of a chain of 16,000 copies of the example's U3 (8.5 MB): the
+// longest time the window's thread gave no turn to its event loop from the
+// open to the last row in the grid (the target is 50 ms), and the whole time.
+void BM_OpenLongChainGap16000(benchmark::State& state)
+{
+    constexpr int kDevices = 16000;
+    SimWindow sim(state, ReadWhole(TARKON_SOURCE_DIR "/sim/boards/default.json"),
+                  ReadWhole(TARKON_SOURCE_DIR "/examples/chain.xcf"));
+    if (!sim.window)
+        return;
+    fs::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", sim.shell.folder / "u3.jed",
+                  fs::copy_options::overwrite_existing);
+    const std::string path = (sim.shell.folder / "long.xcf").string();
+    std::ofstream(path, std::ios::binary) << shelltest::LongChainText(
+        ReadWhole(TARKON_SOURCE_DIR "/examples/chain.xcf"), kDevices, "u3.jed");
+    double longest = 0;
+    for (auto _ : state) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point last = start;
+        double gap = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            gap = std::max(gap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        });
+        tick.start();
+        chainwindows::ChainListWindow* window = nullptr;
+        QTimer::singleShot(0, [&] {
+            tarkon::CChildFrame* child = sim.frame->OpenChainWindow(path);
+            window = child ? child->findChild<chainwindows::ChainListWindow*>() : nullptr;
+        });
+        const bool opened = RunEventsUntil([&] { return window && window->Model()->rowCount() == kDevices; });
+        // One more turn measures the wait before the rows came.
+        const Clock::time_point shown = Clock::now();
+        RunEventsUntil([&] { return last > shown; });
+        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+        if (!opened) {
+            state.SkipWithError("the long chain did not open");
+            break;
+        }
+        longest = std::max(longest, gap);
+        window->View().GetDocument().SetModifiedFlag(false);
+        if (tarkon::CChildFrame* child = sim.frame->ActiveChainWindow())
+            child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["longest gap ms"] = longest;
+    state.counters["target ms"] = 50;
+}
+BENCHMARK(BM_OpenLongChainGap16000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

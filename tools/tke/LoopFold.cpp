@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/tke/SvfToTke.h"
+
 namespace tke {
 
 namespace {
@@ -103,7 +105,7 @@ bool ValuePosition(const Statement& s, size_t t)
 
 // The converters write a scan of more bits in pieces, and a piece can
 // neither vary nor shift.
-constexpr long long kRowLimit = 64000;
+constexpr long long kRowLimit = kDefaultRowLimit;
 
 long long LengthOf(const Statement& s)
 {

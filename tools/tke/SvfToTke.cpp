@@ -1401,7 +1401,7 @@ private:
 
     void EmitV1(const ScanSet& set, int kind, long long n, bool xsdr)
     {
-        const long long limit = 64000;
+        const long long limit = kDefaultRowLimit;
         const bool split = kind == 1 && n > limit && m_endDr != 3;
         if (split) {
             Put(V1_ENDDR);
@@ -1726,7 +1726,7 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
                 largest = std::max(largest, n);
         }
     }
-    const long cap = IsV1(program) ? 64000 : settings.rowLimit;
+    const long cap = IsV1(program) ? kDefaultRowLimit : settings.rowLimit;
     mem = static_cast<long>(std::min<long long>(largest, cap));
     return kOk;
 }

@@ -40,11 +40,15 @@ struct Entry {
     bool verifyUes = false;  // svf2tke10 -verify_ues
 };
 
+// The bits of one scan record unless svf2tke12's -max_size gives another;
+// a header (HIR, TIR, HDR, TDR) is one record and is never cut.
+constexpr long kDefaultRowLimit = 64000;
+
 struct Settings {
     bool compress = true;
     bool comments = false;
     std::string header;           // svf2tke12 -header
-    long rowLimit = 64000;        // bits of one scan record
+    long rowLimit = kDefaultRowLimit; // bits of one scan record
     bool frequencyGiven = false;  // some -clock was given
     bool loop = false;            // svf2tke10/11: the inputs are folded into loops
 };

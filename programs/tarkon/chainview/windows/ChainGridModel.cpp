@@ -102,33 +102,33 @@ void ChainGridModel::OnRowsNotices(std::vector<chainview::RowsNotice> batch)
     ++m_queued;
     QMetaObject::invokeMethod(
         this,
-        [this, batch = std::move(batch)] {
+        [this, batch = std::move(batch)]() mutable {
             Apply(batch);
             --m_queued;
         },
         Qt::QueuedConnection);
 }
 
-void ChainGridModel::Apply(const std::vector<chainview::RowsNotice>& batch)
+void ChainGridModel::Apply(std::vector<chainview::RowsNotice>& batch)
 {
-    for (const chainview::RowsNotice& n : batch) {
+    for (chainview::RowsNotice& n : batch) {
         switch (n.kind) {
         case chainview::RowsNotice::kReset:
             beginResetModel();
-            m_columns = n.columns;
-            m_copy = n.rows;
+            m_columns = std::move(n.columns);
+            m_copy = std::move(n.rows);
             endResetModel();
             break;
         case chainview::RowsNotice::kInserted:
             beginInsertRows({}, n.first, n.last);
-            m_copy = n.rows;
+            m_copy = std::move(n.rows);
             endInsertRows();
             if (!m_copy.empty())
                 emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
             break;
         case chainview::RowsNotice::kRemoved:
             beginRemoveRows({}, n.first, n.last);
-            m_copy = n.rows;
+            m_copy = std::move(n.rows);
             endRemoveRows();
             if (!m_copy.empty())
                 emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));

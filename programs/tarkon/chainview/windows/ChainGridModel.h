@@ -38,7 +38,8 @@ signals:
     void selectionNoticed(int row);
 
 private:
-    void Apply(const std::vector<chainview::RowsNotice>& batch);
+    // Takes the rows of the notices: a long chain's are not copied twice.
+    void Apply(std::vector<chainview::RowsNotice>& batch);
 
     chainview::ChainRows& m_rows;
     std::vector<std::string> m_columns;

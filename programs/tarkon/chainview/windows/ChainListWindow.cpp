@@ -815,19 +815,68 @@ void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)
     QPointer<tarkon::CChildFrame> frame = m_frame;
     QMetaObject::invokeMethod(
         this,
-        [frame, roots = std::move(roots)] {
+        [this, frame, roots = std::move(roots)]() mutable {
             QTreeWidget* tree = frame ? frame->GetTreeCtrl() : nullptr;
             if (!tree)
                 return;
+            const int generation = ++m_treeGeneration;
             tree->clear();
-            std::map<int, QIcon> icons;
-            QList<QTreeWidgetItem*> tops;
+            std::size_t devices = 0;
             for (const chainview::ChainTreeItem& root : roots)
-                tops.push_back(TreeItem(root, icons));
+                devices += root.children.size();
+            std::map<int, QIcon> icons;
+            if (devices <= kTreeSlice) {
+                QList<QTreeWidgetItem*> tops;
+                for (const chainview::ChainTreeItem& root : roots)
+                    tops.push_back(TreeItem(root, icons));
+                tree->addTopLevelItems(tops);
+                tree->expandAll();
+                return;
+            }
+            // A long chain's devices come in slices, one an event, so that
+            // the window answers while its tree fills.
+            auto pending = std::make_shared<std::vector<chainview::ChainTreeItem>>(std::move(roots));
+            QList<QTreeWidgetItem*> tops;
+            for (chainview::ChainTreeItem& root : *pending) {
+                chainview::ChainTreeItem bare{root.text, root.image, {}};
+                tops.push_back(TreeItem(bare, icons));
+            }
             tree->addTopLevelItems(tops);
-            tree->expandAll();
+            for (QTreeWidgetItem* top : tops)
+                top->setExpanded(true);
+            AddTreeSlice(frame, generation, pending, 0, 0);
         },
         QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
+
+void ChainListWindow::AddTreeSlice(QPointer<tarkon::CChildFrame> frame, int generation,
+                                   std::shared_ptr<std::vector<chainview::ChainTreeItem>> roots, std::size_t root,
+                                   std::size_t first)
+{
+    QTreeWidget* tree = frame ? frame->GetTreeCtrl() : nullptr;
+    // A newer tree replaced this one.
+    if (!tree || generation != m_treeGeneration || root >= roots->size())
+        return;
+    QTreeWidgetItem* top = tree->topLevelItem(static_cast<int>(root));
+    const std::vector<chainview::ChainTreeItem>& devices = (*roots)[root].children;
+    if (!top)
+        return;
+    const std::size_t last = std::min(devices.size(), first + kTreeSlice);
+    std::map<int, QIcon> icons;
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(last - first));
+    for (std::size_t i = first; i < last; ++i)
+        items.push_back(TreeItem(devices[i], icons));
+    top->addChildren(items);
+    for (QTreeWidgetItem* item : items)
+        item->setExpanded(true);
+    if (last < devices.size())
+        first = last;
+    else if (++root, first = 0; root >= roots->size())
+        return;
+    QTimer::singleShot(0, this, [this, frame, generation, roots, root, first] {
+        AddTreeSlice(frame, generation, roots, root, first);
+    });
 }
 
 void ChainListWindow::OnDocumentChanged(const std::string& title, bool)

@@ -134,6 +134,11 @@ public:
     std::optional<std::string> RequestDataFileName() override;
     void SetClipboardText(const std::string& text) override;
     void OnTreeChanged(std::vector<chainview::ChainTreeItem> roots) override;
+    // Adds the devices first.. of a slice of roots[root] to the tree, and
+    // the next slice after the next event.
+    void AddTreeSlice(QPointer<tarkon::CChildFrame> frame, int generation,
+                      std::shared_ptr<std::vector<chainview::ChainTreeItem>> roots, std::size_t root,
+                      std::size_t first);
     void OnDocumentChanged(const std::string& title, bool modified) override;
 
     // A new grid font, as the Font dialog gives it.
@@ -224,6 +229,9 @@ private:
     std::thread m_worker;
     std::thread m_reader;
     bool m_reading = false;
+    // Devices of the tree added in one event; the newest tree's number.
+    static constexpr std::size_t kTreeSlice = 1000;
+    int m_treeGeneration = 0;
     std::string m_readPath;
     std::optional<chainview::XcfFileRead> m_read; // the reader's, taken after its end
     QProgressBar* m_readProgress = nullptr;

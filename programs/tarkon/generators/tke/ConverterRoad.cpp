@@ -1,5 +1,6 @@
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 #include <filesystem>
@@ -149,6 +150,41 @@ std::optional<std::vector<std::string>> PassThroughArguments(ShellContext& conte
         }
     }
     return args;
+}
+
+int CheckSequentialHeaders(ShellContext& context, XcfProject& project, long rowLimit)
+{
+    for (int i = 0; i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        if (!chain || Text(chain->GetComm()) == "ZEV")
+            continue;
+        const int count = chain->GetDeviceCount();
+        std::vector<long long> before(static_cast<std::size_t>(count) + 1, 0);
+        for (int d = 0; d < count; ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            svfgen::DeviceBypass bypass;
+            if (device && !svfgen::ChainDeviceBypass(context, *chain, *device, d + 1, bypass))
+                return -18;
+            before[static_cast<std::size_t>(d) + 1] = before[static_cast<std::size_t>(d)] + bypass.instructionLength;
+        }
+        long long longest = 0;
+        for (int d = 0; d < count; ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            if (!device || EqualNoCase(Text(device->GetOperation()), "Bypass"))
+                continue;
+            const auto at = static_cast<std::size_t>(d);
+            longest = std::max({longest, before[at], before.back() - before[at + 1]});
+        }
+        if (longest <= rowLimit)
+            continue;
+        const std::string why = "The chain of " + std::to_string(count) + " devices needs a header of " +
+                                std::to_string(longest) + " instruction bits; a TKE file holds at most " +
+                                std::to_string(rowLimit) + " bits in a header.";
+        DisplayMessage(context, "\r\n" + why + "\r\n");
+        NoteRunEnding(context, why);
+        return -18;
+    }
+    return 0;
 }
 
 std::string ConverterHeaderText(const ShellContext&)

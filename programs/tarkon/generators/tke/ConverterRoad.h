@@ -52,6 +52,13 @@ struct PassThroughStyle {
 std::optional<std::vector<std::string>> PassThroughArguments(ShellContext& context, XcfProject& project,
                                                              const PassThroughStyle& style);
 
+// A sequential chain's SVF file gives each programmed device the
+// instruction bits of the devices before and after it as headers, and a
+// converter takes a header of at most rowLimit bits. -18 after a message in
+// the chain's terms when a chain of the project needs a longer one (or a
+// device's instruction length cannot be read); else 0.
+int CheckSequentialHeaders(ShellContext& context, XcfProject& project, long rowLimit);
+
 // The creation header handed to svf2tke12.
 std::string ConverterHeaderText(const ShellContext& context);
 

@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
+#include "tools/tke/SvfToTke.h"
 
 namespace tarkon::tke {
 
@@ -202,6 +203,10 @@ int CGenerateBasePage::WriteChainFile(XcfProject* project, const std::string& pa
         DisplayMessage(m_context, "\r\nThe program mode of the chain (" + programMode + ") gives no TKE file.\r\n");
         return CGenerateSVFDlg::kRefused;
     }
+    // The converter takes headers of one row at most.
+    if (!turboRoad && tarkon::tke::CheckSequentialHeaders(m_context, *project,
+                                                          bytesPerRow > 0 ? bytesPerRow : ::tke::kDefaultRowLimit) < 0)
+        return CGenerateSVFDlg::kRefused;
 
     CGenerateSVFDlg engine(m_context);
     engine.m_strXcfFile = m_strSourceFile;

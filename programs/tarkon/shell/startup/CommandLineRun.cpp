@@ -27,6 +27,7 @@
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
+#include "tools/tke/SvfToTke.h"
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 #include "programs/tarkon/shell/startup/ProgrammingJob.h"
 #include "programs/tarkon/chainview/ChainFiles.h"
@@ -314,6 +315,11 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const bool sequential = EqualNoCase(Text(project.GetOptions()->GetProgramMode()), "SEQUENTIAL");
     if (sequential && s.g_nCmdTkeVersion == 1) {
         DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
+        return kExitTkeBuild;
+    }
+    // Known before the chain's SVF file is built, which may take long.
+    if (sequential && tke::CheckSequentialHeaders(c, project, ::tke::kDefaultRowLimit) < 0) {
+        DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return kExitTkeBuild;
     }
     const bkit::PrivateTempDir temp("tarkon");

@@ -208,4 +208,38 @@ TEST(LongChainSvf, SixteenThousandDevicesAreWrittenAndPlayOnTheBoard)
     EXPECT_EQ(ours["devices"][kDevices - 1]["fuseRows"].get<std::vector<std::string>>(), rows);
 }
 
+// The chain's SVF file gives each programmed device the other devices'
+// instruction bits as its headers. A chain whose headers a TKE file cannot
+// hold is refused in the chain's terms before anything is built, and the
+// older file stays; at 8,000 devices they just fit.
+TEST(LongChainTke, AChainWhoseHeadersDoNotFitIsRefusedInItsOwnTerms)
+{
+    shelltest::TempFolder folder("long_chain_tke");
+    shelltest::WriteText(folder.File("config/tarkon/Tarkon.ini"), "[Directory]\r\nWorking Directory=" + folder.Path() + "\r\n");
+    const std::string tooLong = LongChainFile(folder, 8300);
+    for (const std::string kind : {"-tke9", "-tke10", "-tke11", "-tke12"}) {
+        const std::string tke = folder.File(kind.substr(1) + ".tke");
+        shelltest::WriteText(tke, "older");
+        const programtest::Started run = programtest::StartTarkon(folder, {"-if", tooLong, "-oft", kind, "-of", tke}, "tarkon");
+        const programtest::Ended ended = programtest::Wait(run);
+        const std::string output = shelltest::ReadText(run.outPath);
+        ASSERT_TRUE(ended.ended) << kind;
+        EXPECT_EQ(ended.code, -18) << kind << output.substr(0, 2000);
+        EXPECT_NE(output.find("The chain of 8300 devices needs a header of 66392 instruction bits; a TKE file "
+                              "holds at most 64000 bits in a header."),
+                  std::string::npos)
+            << kind << output.substr(0, 2000);
+        EXPECT_EQ(output.find("Sequential Chain SVF File"), std::string::npos) << kind << ": nothing is built";
+        EXPECT_EQ(shelltest::ReadText(tke), "older") << kind;
+    }
+    const std::string tke = folder.File("fits.tke");
+    const programtest::Started run =
+        programtest::StartTarkon(folder, {"-if", LongChainFile(folder, 8000), "-oft", "-tke12", "-of", tke}, "tarkon");
+    const programtest::Ended ended = programtest::Wait(run);
+    const std::string output = shelltest::ReadText(run.outPath);
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.code, 0) << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
+    EXPECT_GT(shelltest::ReadText(tke).size(), 100u);
+}
+
 } // namespace

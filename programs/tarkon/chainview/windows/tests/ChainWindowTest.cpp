@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -445,6 +447,14 @@ TEST_F(ChainWindow, ALongChainOpensWhileTheWindowAnswers)
     EXPECT_TRUE(sawWaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor goes with the read";
     EXPECT_EQ(w->Model()->Text(kDevices - 1, "Operation"), "Erase,Program,Verify");
+    // The tree fills in slices after the rows, each device with its file and operation.
+    QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
+    ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == kDevices; }));
+    const QTreeWidgetItem* device = tree->topLevelItem(0)->child(kDevices - 1);
+    EXPECT_EQ(device->text(0).toStdString(), std::to_string(kDevices) + ":= " + w->Model()->Text(kDevices - 1, "Device List"));
+    EXPECT_EQ(device->childCount(), 2);
+    EXPECT_TRUE(device->isExpanded());
+    std::cout << "longest wait of the event loop: " << longest << " ms\n";
 #if !defined(__SANITIZE_ADDRESS__)
     // Generous: the whole open on the window's thread held it for two
     // seconds and more.
