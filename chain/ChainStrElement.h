@@ -3,21 +3,20 @@
 #include <atomic>
 #include <cstddef>
 
-#include "base/BObject.h"
-
 // An owned text of the chain model: unset (null) until first set, then a copy
 // of the caller's text. Getters hand out a borrowed pointer that stays valid
 // until the text is set again or the element is destroyed.
 //
 // A chain holds tens of thousands of devices, each with some thirty texts,
-// and the generators work on copies of it: the element is one pointer to an
-// immutable, counted text, which copies of the model share.
-class ChainStrElement : public BObject {
+// and the generators work on copies of it: the element is one pointer (no
+// virtual table) to an immutable, counted text, which copies of the model
+// share.
+class ChainStrElement {
 public:
     ChainStrElement() = default;
     ChainStrElement(const ChainStrElement&) = delete;
     ChainStrElement& operator=(const ChainStrElement&) = delete;
-    ~ChainStrElement() override;
+    ~ChainStrElement();
 
     // Null is ignored; otherwise the held text becomes a copy of the given one.
     void SetString(const char* text);
