@@ -12,33 +12,33 @@ XcfChainDev::XcfChainDev() = default;
 XcfChainDev::XcfChainDev(const XcfChainDev* source)
 {
     SetPos(source->GetPos());
-    SetRef(source->GetRef());
-    SetVendor(source->GetVendor());
-    SetName(source->GetName());
+    chain::ShareOrEmpty(m_ref, source->m_ref);
+    chain::ShareOrEmpty(m_vendor, source->m_vendor);
+    chain::ShareOrEmpty(m_name, source->m_name);
     SetDeviceID(source->GetDeviceID());
     SetDeviceIDInst(source->GetDeviceIDInst());
     SetDeviceIDMask(source->GetDeviceIDMask());
     SetDeviceUsercodeInst(source->GetDeviceUsercodeInst());
     SetDeviceUsercodeMask(source->GetDeviceUsercodeMask());
-    SetFamily(source->GetFamily());
-    SetPackage(source->GetPackage());
-    SetPON(source->GetPON());
-    SetKestradSetting(source->GetKestradSetting());
-    SetFile(source->GetFile());
-    SetReadBackFile(source->GetReadBackFile());
-    SetMaskFile(source->GetMaskFile());
-    SetBSDLFilename(source->GetBSDLFile());
-    SetISCDataFilename(source->GetISCDataFile());
+    chain::ShareOrEmpty(m_family, source->m_family);
+    chain::ShareOrEmpty(m_package, source->m_package);
+    chain::ShareOrEmpty(m_pon, source->m_pon);
+    chain::ShareOrEmpty(m_kestradSetting, source->m_kestradSetting);
+    chain::ShareOrEmpty(m_file, source->m_file);
+    chain::ShareOrEmpty(m_readBackFile, source->m_readBackFile);
+    chain::ShareOrEmpty(m_maskFile, source->m_maskFile);
+    chain::ShareOrEmpty(m_bsdlFile, source->m_bsdlFile);
+    chain::ShareOrEmpty(m_iscDataFile, source->m_iscDataFile);
     SetISCDataFileCRC(source->GetISCDataFileCRC());
-    SetISCOutputDataFilename(source->GetISCOutputDataFile());
-    SetJedecChecksum(source->GetJedecChecksum());
-    SetFileTime(source->GetFileTime());
-    SetOperation(source->GetOperation());
+    chain::ShareOrEmpty(m_iscOutputDataFile, source->m_iscOutputDataFile);
+    chain::ShareOrEmpty(m_checksum, source->m_checksum);
+    chain::ShareOrEmpty(m_fileTime, source->m_fileTime);
+    chain::ShareOrEmpty(m_operation, source->m_operation);
 
     if (source->GetSVPFile())
-        SetSVPFile(source->GetSVPFile());
+        m_svpFile.ShareString(source->m_svpFile);
     if (source->GetTurboSVPFile())
-        SetTurboSVPFile(source->GetTurboSVPFile());
+        m_turboSvpFile.ShareString(source->m_turboSvpFile);
 
     SetConditionalErase(source->GetConditionalErase());
     SetByteShiftControl(source->GetByteShiftControl());
@@ -71,9 +71,9 @@ XcfChainDev::XcfChainDev(const XcfChainDev* source)
             to.SetIOState(from->GetIOState(i));
     }
     to.SetPreloadLength(from->GetPreloadLength());
-    to.SetIOVector(from->GetIOVector());
-    to.SetTDOIOVector(from->GetTDOIOVector());
-    to.SetBSDLFile(from->GetBSDLFile());
+    to.m_ioVector.ShareString(from->m_ioVector);
+    to.m_tdoIoVector.ShareString(from->m_tdoIoVector);
+    to.m_bsdlFile.ShareString(from->m_bsdlFile);
     if (from->GetVectorFileCount() > 0) {
         to.ClearIOVectorFiles();
         for (int i = 0; i < from->GetVectorFileCount(); ++i)
@@ -82,19 +82,19 @@ XcfChainDev::XcfChainDev(const XcfChainDev* source)
     to.SetFlags(from->GetFlags());
     to.SetAutoIncrement(from->GetAutoIncrement());
     to.SetTCKFrequency(from->GetTCKFrequency());
-    to.SetSVFProcessor(from->GetSVFProcessor());
-    to.SetSVFVendor(from->GetSVFVendor());
-    to.SetUSERCODE(from->GetUSERCODE());
-    to.SetAccessMode(from->GetAccessMode());
-    to.SetIOVectorMask(from->GetIOVectorMask());
-    to.SetIOLVDS(from->GetIOLVDS());
+    to.m_svfProcessor.ShareString(from->m_svfProcessor);
+    to.m_svfVendor.ShareString(from->m_svfVendor);
+    to.m_usercode.ShareString(from->m_usercode);
+    to.m_accessMode.ShareString(from->m_accessMode);
+    chain::ShareOrEmpty(to.m_ioVectorMask, from->m_ioVectorMask);
+    chain::ShareOrEmpty(to.m_lvds, from->m_lvds);
     to.SetDebugMode(from->IsDebugMode());
     to.SetMDROption(from->GetMDROption());
     to.SetUSFOption(from->GetUSFOption());
     to.SetSecurityOption(from->GetSecurityOption());
     to.SetFeatureOption(from->GetFeatureOption());
 
-    SetComm(source->GetComm());
+    chain::ShareOrEmpty(m_comm, source->m_comm);
     for (int i = 0; i < source->GetPinCount(); ++i)
         AddPin(source->GetPinName(i), source->GetPinState(i));
 

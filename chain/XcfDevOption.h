@@ -256,7 +256,7 @@ public:
     uint32_t GetFlags() const { return m_flags; }
 
 private:
-    friend class XcfChainDev; // copies the flag word
+    friend class XcfChainDev; // copies the flag word and shares the texts
 
     static constexpr uint32_t kReinitialize = 0x2;
     static constexpr uint32_t kOverrideUES = 0x4;

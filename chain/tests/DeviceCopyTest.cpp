@@ -92,6 +92,34 @@ TEST(DeviceCopy, CopiesIdentityFilesBypassOptionsPinsAndActions)
     EXPECT_EQ(copy.GetActionList()->GetAction(0)->GetProcOption(1), 0xFF);
 }
 
+// Copies hold the source's texts themselves, not copies of them; each side
+// still changes and outlives the other on its own.
+TEST(DeviceCopy, TextsAreSharedYetEachSideSetsAndOutlivesTheOther)
+{
+    auto source = std::make_unique<XcfChainDev>();
+    source->SetFile("/a/rather/long/path/to/the/device/data/u3.jed");
+    source->SetSVPFile("u3.svp");
+    source->GetDeviceOption()->SetUSERCODE("0000ABCD");
+    source->GetDeviceOption()->SetIOLVDS("pairs");
+    XcfChainDev copy(source.get());
+    EXPECT_EQ(copy.GetFile(), source->GetFile()) << "one text serves both";
+    EXPECT_EQ(copy.GetDeviceOption()->GetUSERCODE(), source->GetDeviceOption()->GetUSERCODE());
+
+    source->SetFile("other.jed");
+    copy.SetSVPFile("own.svp");
+    EXPECT_STREQ(copy.GetFile(), "/a/rather/long/path/to/the/device/data/u3.jed");
+    EXPECT_STREQ(source->GetSVPFile(), "u3.svp");
+    XcfChainDev second(&copy);
+    source.reset();
+    EXPECT_STREQ(copy.GetFile(), "/a/rather/long/path/to/the/device/data/u3.jed");
+    EXPECT_STREQ(second.GetSVPFile(), "own.svp");
+    EXPECT_STREQ(second.GetDeviceOption()->GetUSERCODE(), "0000ABCD");
+    EXPECT_STREQ(second.GetDeviceOption()->GetIOLVDS(), "pairs");
+    // A text set from the element's own characters stays whole.
+    second.SetFile(second.GetFile());
+    EXPECT_STREQ(second.GetFile(), "/a/rather/long/path/to/the/device/data/u3.jed");
+}
+
 TEST(DeviceCopy, AdaptiveStatusKeepsTheByPinFlagAndNegatesItForByBit)
 {
     struct Case {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -49,6 +50,26 @@ bool CannotExpress(const std::string& operation)
            operation == "FLASH Recovery" || (IsCalculateChecksumInst(op) && !IsFlashCalculateChecksumInst(op));
 }
 
+// A device and the one its loader programs through, where it has one.
+std::array<XcfChainDev*, 2> DeviceAndLoader(XcfChainDev* device)
+{
+    std::array<XcfChainDev*, 2> devices{device, nullptr};
+    if (device->GetFPGALoader() != nullptr)
+        devices[1] = device->GetFPGALoader()->GetCPLDDeviceInfo();
+    return devices;
+}
+
+// Drops the fuse data read for a device and its loader's device.
+void DropFuseData(XcfChainDev* device)
+{
+    for (XcfChainDev* d : DeviceAndLoader(device)) {
+        if (d == nullptr)
+            continue;
+        d->SetSvpDataStream(nullptr);
+        d->SetIniSvpDataStream(nullptr);
+    }
+}
+
 // Drops the fuse data and the algorithm files of every device of a working
 // copy of the project.
 void CleanWorkingCopy(XcfProject& copy)
@@ -56,14 +77,10 @@ void CleanWorkingCopy(XcfProject& copy)
     for (int c = 0; c < copy.GetChainCount(); ++c) {
         XcfChain* chain = copy.GetChain(c);
         for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
-            XcfChainDev* devices[2] = {chain->GetDevice(d), nullptr};
-            if (devices[0]->GetFPGALoader() != nullptr)
-                devices[1] = devices[0]->GetFPGALoader()->GetCPLDDeviceInfo();
-            for (XcfChainDev* device : devices) {
+            DropFuseData(chain->GetDevice(d));
+            for (XcfChainDev* device : DeviceAndLoader(chain->GetDevice(d))) {
                 if (device == nullptr)
                     continue;
-                device->SetSvpDataStream(nullptr);
-                device->SetIniSvpDataStream(nullptr);
                 for (const char* file : {device->GetSVPFile(), device->GetTurboSVPFile()}) {
                     if (!Empty(file))
                         svfgen::RemoveFile(file);
@@ -166,6 +183,9 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
     int result = 0;
     for (int i = 0; i < count; ++i) {
         const int rc = SequentialDevice(path, chainIndex, i, entries[static_cast<std::size_t>(i)], showResult);
+        // The device's part is written: its fuse data, read again where a
+        // later step needs them, are not held for the rest of the chain.
+        DropFuseData(chain->GetDevice(i));
         if (rc < 0)
             return rc;
         result = rc;
