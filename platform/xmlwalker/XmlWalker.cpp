@@ -20,13 +20,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
-#include <vector>
 
-#include "base/FileStamp.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/XmlEscape.h"
 
@@ -930,7 +927,7 @@ struct XmlWalker::Document {
     };
 
     std::unique_ptr<xmlDoc, DocFree> doc;   // only while the document is parsed and checked
-    std::shared_ptr<xmlDtd> dtd;            // shared with the DTDs kept for the thread
+    std::unique_ptr<xmlDtd, DtdFree> dtd;
     // The DTD declares ID or IDREF attributes: their uniqueness and targets
     // span the document, so it is checked against the whole tree.
     bool dtdLinksElements = false;
@@ -987,39 +984,12 @@ int XmlWalker::Initialize(const char* file, const char* directory, const char* m
     return 0;
 }
 
-namespace {
-
-// The DTDs this thread parsed, while their files stay as they were: a
-// program that reads many files of one kind parses their DTD once. Kept
-// for each thread, since checking a document sets its DTD into it for the
-// moment of the check; never freed, as the parser may be cleaned up first.
-struct KeptDtd {
-    std::string path;
-    bkit::FileStamp stamp;
-    std::shared_ptr<xmlDtd> dtd;
-    bool linksElements = false;
-};
-constexpr std::size_t kKeptDtds = 8;
-thread_local std::vector<KeptDtd>* t_keptDtds = nullptr;
-
-} // namespace
-
 int XmlWalker::SetDTD(const char* path)
 {
     if (!m_doc)
         return kErrNoDocument;
     m_doc->dtd.reset();
     m_strDTD = path != nullptr ? path : "";
-    const bkit::FileStamp stamp = bkit::FileStamp::Of(m_strDTD);
-    if (t_keptDtds != nullptr) {
-        for (const KeptDtd& k : *t_keptDtds) {
-            if (k.path == m_strDTD && k.stamp.Same(stamp)) {
-                m_doc->dtd = k.dtd;
-                m_doc->dtdLinksElements = k.linksElements;
-                return 0;
-            }
-        }
-    }
     std::string bytes;
     if (m_strDTD.empty() || ReadWholeFile(m_strDTD, bytes) != bkit::WholeFile::kRead || bytes.size() > INT_MAX) {
         RecordOwnError("The document type definition \"" + m_strDTD + "\" cannot be read.");
@@ -1055,17 +1025,10 @@ int XmlWalker::SetDTD(const char* path)
         RecordOwnError("The document type definition \"" + m_strDTD + "\" is not valid: " + sink.first);
         return kErrDTD;
     }
-    m_doc->dtd.reset(dtd, Document::DtdFree());
+    m_doc->dtd.reset(dtd);
     m_doc->dtdLinksElements = false;
     if (dtd->attributes != nullptr)
         xmlHashScan(static_cast<xmlHashTablePtr>(dtd->attributes), &NoteLinkingAttribute, &m_doc->dtdLinksElements);
-    if (stamp.Settled()) {
-        if (t_keptDtds == nullptr)
-            t_keptDtds = new std::vector<KeptDtd>;
-        if (t_keptDtds->size() >= kKeptDtds)
-            t_keptDtds->erase(t_keptDtds->begin());
-        t_keptDtds->push_back({m_strDTD, stamp, m_doc->dtd, m_doc->dtdLinksElements});
-    }
     return 0;
 }
 
