@@ -57,10 +57,12 @@ private:
 
 // Waits for the next byte. The stop signals' handler lets reads go on, so
 // the wait is a poll that a signal cuts short; the slice bounds the wait
-// for a signal that another thread took.
+// for a signal that another thread took. A stop that came before the wait
+// began (Ctrl-C typed as the question was being written, while the terminal
+// still made it a signal) ends it too: the run is stopping and nobody waits
+// for the answer.
 int ReadByte(int fd)
 {
-    const int stopsBefore = StopSignalReceived();
     sigset_t stops;
     sigemptyset(&stops);
     sigaddset(&stops, SIGINT);
@@ -69,7 +71,7 @@ int ReadByte(int fd)
     ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     int result = -1;
     for (;;) {
-        if (StopSignalReceived() != stopsBefore) {
+        if (StopSignalReceived() != 0) {
             result = kConsoleStopped;
             break;
         }

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,8 @@
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/ConsoleProgress.h"
+#include "platform/system/ConsoleKey.h"
+#include "platform/system/StopSignals.h"
 
 namespace {
 
@@ -104,6 +107,39 @@ TEST(Console, KeysComeOnlyFromATerminalAndAreNotEchoed)
     EXPECT_TRUE(read);
     EXPECT_EQ(line, "s3cret");
     EXPECT_EQ(t.Shown().find("s3cret"), std::string::npos);
+}
+
+// Ctrl-C typed just as a question is written comes as a signal, before the
+// key wait begins: the wait ends at once as stopped instead of waiting for a
+// key that nobody will type.
+TEST(Console, AStopThatCameBeforeTheWaitEndsIt)
+{
+    Terminal t;
+    if (!t.Ok())
+        GTEST_SKIP() << "no pseudo-terminal available";
+    const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+    std::atomic<bool> stop{false};
+    {
+        const platform::StopSignals signals(&stop);
+        std::raise(SIGINT);
+        ASSERT_TRUE(stop.load());
+        std::atomic<int> key{0};
+        std::string line = "untouched";
+        bool read = true;
+        std::thread reader([&] {
+            key = tarkon::ReadConsoleKey(t.slave);
+            read = tarkon::ReadConsoleLine(t.slave, true, line);
+        });
+        // A reader still waiting after this is let go by keys, and fails.
+        for (int i = 0; i < 500 && key == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (key == 0)
+            t.Type("x\nx\n");
+        reader.join();
+        EXPECT_EQ(key, platform::kConsoleStopped);
+        EXPECT_FALSE(read);
+    }
+    std::signal(SIGINT, interrupt);
 }
 
 TEST(Console, TheConsoleFormDrawsWindowsAsText)
