@@ -114,7 +114,8 @@ int CDeviceSetupPanel::Download()
 {
     XcfProject* project = Project();
     m_aborted = false;
-    m_context.g_bStopRequested = false;
+    // A stop confirmed in the window is kept: it may come before the worker
+    // gets here. The window clears it once its run has ended.
     m_passedOverDevices = 0;
     if (!project) {
         EndOfRun(0);

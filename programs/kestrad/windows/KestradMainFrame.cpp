@@ -169,6 +169,9 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
 
 CMainFrame::~CMainFrame()
 {
+    // The window goes: its run stops rather than runs its repetitions out.
+    if (m_run.Busy())
+        m_deviceSetup->ConfirmAbort();
     WaitForRun();
     // The forms' handlers reach the panels that go first: none may run on
     // the way out (a line edit that loses the focus as the window hides
@@ -517,6 +520,9 @@ void CMainFrame::StartRun(std::function<void()> job)
         job();
     };
     const bool started = m_run.Run(std::move(watched), [this] {
+        // A Yes that came after the run's last look at it stops nothing
+        // later.
+        m_context.g_bStopRequested = false;
         if (m_abortBox) {
             m_abortBox->hide();
             m_abortBox->deleteLater();

@@ -106,6 +106,30 @@ TEST(KestradWindow, EscStopsTheDownloadAfterItsQuestion)
     EXPECT_TRUE(f.frame.Action(kOpen)->isEnabled());
 }
 
+// Esc and Yes before the worker has begun the run: it waits for the GUI
+// thread to switch the unit's supply on, and the GUI thread serves nothing
+// until Yes. The stop still ends the run at its first look.
+TEST(KestradWindow, AStopAnsweredBeforeTheRunBeginsStillStopsIt)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    f.frame.GetDeviceSetupPanel().m_run.repetitions = 3;
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(f.frame.Busy());
+    QTest::keyClick(&f.frame, Qt::Key_Escape);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr) << "Esc asks at once";
+    EXPECT_EQ(box->text(), QStringLiteral("Abort Operation?"));
+    EXPECT_FALSE(f.frame.GetHardwarePanel().VccOn()) << "the run has not begun";
+    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+    EXPECT_EQ(f.Status(), "ABORTED") << f.Pane();
+    EXPECT_NE(f.Pane().find("aborted by user"), std::string::npos) << f.Pane();
+    EXPECT_EQ(f.Pane().find("Processing number 2"), std::string::npos) << f.Pane();
+}
+
 // An "Abort Operation?" left unanswered goes with the run that ends meanwhile.
 TEST(KestradWindow, TheAbortQuestionGoesWhenItsRunEnds)
 {
