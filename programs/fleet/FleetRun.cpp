@@ -290,7 +290,6 @@ void FleetView::Download()
         return;
     m_ui.SetWaitCursor(true);
     SetAllBoardsNA();
-    m_abort = false;
     m_runFailures.clear();
     if (m_cables.UsbOpen())
         m_cables.CloseUsb();

@@ -94,8 +94,12 @@ public:
     int StopOnError() const { return m_stopOnError; }
     int MaxProcessCounter() const { return m_maxProcessCounter; }
     bool ProcessWindow() const { return m_processWindow; }
-    // Esc during a run: it ends before its next pass. Any thread.
+    // Esc during a run: it ends before its next pass. Any thread. A stop
+    // asked before the run reaches its first pass counts.
     void Abort() { m_abort = true; }
+    // Drops a stop that no run saw (asked as the last one was ending): the
+    // window's thread does so before it starts the next run.
+    void ForgetAbort() { m_abort = false; }
 
     // ---- The configuration check and the production run ----
     // 1 when the job may run, else 0.

@@ -245,6 +245,22 @@ TEST_F(FleetRun, EscapeEndsTheRunBetweenPasses)
     EXPECT_EQ(m_ui.statusBar, "Ready");
 }
 
+// The window's Esc (or its close) comes as the run starts, before the
+// worker has reached the run: the stop still ends it before its first pass.
+TEST_F(FleetRun, AStopAskedBeforeTheRunBeginsEndsItBeforeItsFirstPass)
+{
+    Boards({1});
+    m_view.SetRepetitions(3);
+    Script(1, {70});
+    m_view.Abort();
+    m_view.Download();
+    EXPECT_TRUE(m_children.started.empty());
+    EXPECT_NE(m_ui.status.find("\r\nProcess aborted by user.\r\n"), std::string::npos) << m_ui.status;
+    // The stop was used up: the next run goes ahead.
+    m_view.Download();
+    EXPECT_EQ(m_children.started.size(), 3u);
+}
+
 TEST_F(FleetRun, MinutesOfALongRunIncludeTheHours)
 {
     Boards({1});

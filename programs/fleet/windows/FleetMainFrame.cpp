@@ -290,6 +290,8 @@ bool CMainFrame::EditBoard(int board, BoardSetup& setup)
 
 void CMainFrame::StartRun(std::function<void()> job)
 {
+    if (!m_run.Busy())
+        m_parts.view.ForgetAbort();
     const bool started = m_run.Run(std::move(job), [this] {
         m_form->SetEditable(true);
         UpdateCommands();
