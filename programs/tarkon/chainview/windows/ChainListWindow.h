@@ -232,8 +232,8 @@ private:
     // Devices of the tree added in one event; the newest tree's number.
     static constexpr std::size_t kTreeSlice = 1000;
     int m_treeGeneration = 0;
-    std::string m_readPath;
-    std::optional<chainview::XcfFileRead> m_read; // the reader's, taken after its end
+    chainview::CMyListView::ApartOpen m_opened; // the reader's, taken after its end
+    bool m_refreshAfterRead = false;
     QProgressBar* m_readProgress = nullptr;
     std::atomic<bool> m_running{false};
     std::unique_ptr<tarkon::ConnectionMonitor> m_monitor;
