@@ -184,7 +184,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         const std::vector<int>& widths = m_view.ColumnWidths();
         for (int c = 0; c < static_cast<int>(widths.size()) && c < m_model->columnCount(); ++c)
             m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-        FitUnsizedColumns();
+        // Measuring a long chain's cells is a wait of its own.
+        if (static_cast<std::size_t>(m_model->rowCount()) > kSlice)
+            QMetaObject::invokeMethod(this, [this] { FitUnsizedColumns(); }, Qt::QueuedConnection);
+        else
+            FitUnsizedColumns();
         UpdateCommands();
     });
     connect(m_model, &ChainGridModel::selectionNoticed, this, [this](int row) {
@@ -839,7 +843,7 @@ void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)
             for (const chainview::ChainTreeItem& root : roots)
                 devices += root.children.size();
             std::map<int, QIcon> icons;
-            if (devices <= kTreeSlice) {
+            if (devices <= kSlice) {
                 QList<QTreeWidgetItem*> tops;
                 for (const chainview::ChainTreeItem& root : roots)
                     tops.push_back(TreeItem(root, icons));
@@ -875,7 +879,7 @@ void ChainListWindow::AddTreeSlice(QPointer<tarkon::CChildFrame> frame, int gene
     const std::vector<chainview::ChainTreeItem>& devices = (*roots)[root].children;
     if (!top)
         return;
-    const std::size_t last = std::min(devices.size(), first + kTreeSlice);
+    const std::size_t last = std::min(devices.size(), first + kSlice);
     std::map<int, QIcon> icons;
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(last - first));
