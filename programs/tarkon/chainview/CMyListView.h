@@ -264,8 +264,19 @@ public:
 
     // Chain files.
     void OpenPendingChainFile();
-    // The same with the file read already (off the window's thread).
-    void OpenPendingChainFile(std::optional<XcfFileRead> read);
+    // What opening a chain file apart gave: the open request's result, and
+    // what is left to run on the window's thread (messages, the cable).
+    struct ApartOpen {
+        int request = kRequestDone;
+        std::vector<std::function<void()>> after;
+    };
+    // Opens a chain file read off the window's thread on that other thread,
+    // while the window waits for it and leaves the view alone.
+    ApartOpen OpenChainFileApart(const std::string& path, XcfFileRead read);
+    // Opens path, or the read given of it: kRequestDone, or
+    // kRequestInvalidFile after the refusal. It leaves the program's state
+    // alone, so that another thread may run it for this view.
+    int OpenChainFile(const std::string& path, std::optional<XcfFileRead> read);
     int LoadChainFile(std::string path);
     int AdoptChainFile(const std::string& path, XcfFileRead read);
     void OnFileSave();

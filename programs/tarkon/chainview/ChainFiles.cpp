@@ -46,6 +46,8 @@ std::string Upper(std::string text)
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+bool IsXcfName(const std::string& path) { return Contains(path, ".xcf") || Contains(path, ".XCF"); }
+
 constexpr const char* kXcfNotFound =
     "XCF file: %s cannot be found or contains an invalid device.\r\nIf the device in the xcf file belongs to the "
     "mature families which are only available based on customer selection\r\nduring the installation setup process, "
@@ -110,24 +112,37 @@ const char* DldCode(const char* op, bool zev)
 
 void CMyListView::OpenPendingChainFile()
 {
-    OpenPendingChainFile(std::nullopt);
+    const bool named = IsXcfName(m_state.g_strPendingFile);
+    m_state.g_nOpenRequest = OpenChainFile(m_state.g_strPendingFile, std::nullopt);
+    // A file of another kind leaves its request's file for the import.
+    if (named)
+        m_state.g_strPendingFile.clear();
 }
 
-void CMyListView::OpenPendingChainFile(std::optional<XcfFileRead> read)
+CMyListView::ApartOpen CMyListView::OpenChainFileApart(const std::string& path, XcfFileRead read)
 {
-    m_strXcfFile = m_state.g_strPendingFile;
-    if (!Contains(m_strXcfFile, ".xcf") && !Contains(m_strXcfFile, ".XCF")) {
+    // One batch round the whole open, so that its messages and the cable's
+    // settings wait for the window's thread instead of running here.
+    m_rows.BeginBatch();
+    ApartOpen open;
+    open.request = OpenChainFile(path, std::move(read));
+    open.after = m_rows.EndBatchDeferred();
+    return open;
+}
+
+int CMyListView::OpenChainFile(const std::string& path, std::optional<XcfFileRead> read)
+{
+    m_strXcfFile = path;
+    if (!IsXcfName(m_strXcfFile)) {
         Refuse("Use Import for opening the DLD or WCH file.\r\n");
-        m_state.g_nOpenRequest = kRequestInvalidFile;
-        return;
+        return kRequestInvalidFile;
     }
     const int rc = read ? AdoptChainFile(m_strXcfFile, std::move(*read)) : LoadChainFile(m_strXcfFile);
-    m_state.g_strPendingFile.clear();
-    m_state.g_nOpenRequest = kRequestDone;
     if (rc != 0) {
         Refuse(Format(kXcfNotFound, m_strXcfFile));
-        m_state.g_nOpenRequest = kRequestInvalidFile;
+        return kRequestInvalidFile;
     }
+    return kRequestDone;
 }
 
 int CMyListView::LoadChainFile(std::string path)

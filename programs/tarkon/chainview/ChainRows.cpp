@@ -20,6 +20,12 @@ void ChainRows::BeginBatch()
 
 void ChainRows::EndBatch()
 {
+    for (const std::function<void()>& f : EndBatchDeferred())
+        f();
+}
+
+std::vector<std::function<void()>> ChainRows::EndBatchDeferred()
+{
     std::vector<std::function<void()>> after;
     if (--m_depth == 0) {
         if (!m_pending.empty()) {
@@ -32,8 +38,7 @@ void ChainRows::EndBatch()
         after.swap(m_after);
     }
     m_lock.unlock();
-    for (const std::function<void()>& f : after)
-        f();
+    return after;
 }
 
 void ChainRows::AfterBatch(std::function<void()> f)

@@ -81,6 +81,10 @@ public:
     void SetObserver(ChainRowsObserver* observer);
     void BeginBatch();
     void EndBatch();
+    // Ends a batch as EndBatch does, but hands back what was to run after
+    // it: a thread that must not wait for the window's thread gives that
+    // work to it.
+    [[nodiscard]] std::vector<std::function<void()>> EndBatchDeferred();
     // Runs f once this thread holds no batch: at once, or right after the
     // outermost batch has ended and let the rows go. What may wait for an
     // answer (a message box, the cable) goes here, so that no lock is held

@@ -184,7 +184,11 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         const std::vector<int>& widths = m_view.ColumnWidths();
         for (int c = 0; c < static_cast<int>(widths.size()) && c < m_model->columnCount(); ++c)
             m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
-        FitUnsizedColumns();
+        // Measuring a long chain's cells is a wait of its own.
+        if (static_cast<std::size_t>(m_model->rowCount()) > kSlice)
+            QMetaObject::invokeMethod(this, [this] { FitUnsizedColumns(); }, Qt::QueuedConnection);
+        else
+            FitUnsizedColumns();
         UpdateCommands();
     });
     connect(m_model, &ChainGridModel::selectionNoticed, this, [this](int row) {
@@ -329,6 +333,12 @@ tarkon::CommandState ChainListWindow::CommandState()
 {
     tarkon::CommandState state;
     state.chainWindow = true;
+    // The reader has the view until the read ends.
+    if (m_reading) {
+        state.windowBusy = true;
+        state.cableBusy = m_program.Running() != nullptr;
+        return state;
+    }
     state.project = m_view.m_pProject != nullptr;
     state.windowBusy = Busy();
     state.cableBusy = m_program.Running() != nullptr;
@@ -625,7 +635,6 @@ bool ChainListWindow::ReadsApart(const std::string& chainFile)
 void ChainListWindow::StartReading(const std::string& chainFile)
 {
     m_reading = true;
-    m_readPath = chainFile;
     m_readProgress = new QProgressBar(this);
     m_readProgress->setObjectName(QStringLiteral("readProgress"));
     m_readProgress->setAccessibleName(QStringLiteral("Reading the chain file"));
@@ -634,8 +643,11 @@ void ChainListWindow::StartReading(const std::string& chainFile)
     m_readProgress->setTextVisible(true);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_readProgress);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The view's rules and rows for a long chain hold the event loop as long
+    // as the read itself: they run on the reader too, the window keeping
+    // out of the view until FinishReading.
     m_reader = std::thread([this, path = chainFile, context = &m_context] {
-        m_read = chainview::ReadXcfFile(*context, path);
+        m_opened = m_view.OpenChainFileApart(path, chainview::ReadXcfFile(*context, path));
         QMetaObject::invokeMethod(this, [this] { FinishReading(); }, Qt::QueuedConnection);
     });
 }
@@ -648,12 +660,18 @@ void ChainListWindow::FinishReading()
     delete m_readProgress;
     m_readProgress = nullptr;
     m_reading = false;
-    // Another window may have asked for its own file meanwhile.
+    // The request ends as an open on this thread ends it.
     chainview::ProgramState& state = m_program.State();
-    state.g_strPendingFile = m_readPath;
-    state.g_nOpenRequest = chainview::kRequestOpen;
-    m_view.OpenPendingChainFile(std::move(m_read));
-    m_read.reset();
+    state.g_strPendingFile.clear();
+    state.g_nOpenRequest = m_opened.request;
+    for (const std::function<void()>& f : std::exchange(m_opened.after, {}))
+        f();
+    // A tree pane shown meanwhile, after the reader had passed the tree,
+    // gets its tree.
+    QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
+    if (std::exchange(m_refreshAfterRead, false) && m_view.m_pProject && TreePaneShown() && tree &&
+        tree->topLevelItemCount() == 0)
+        m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
     UpdateCommands();
 }
 
@@ -825,7 +843,7 @@ void ChainListWindow::OnTreeChanged(std::vector<chainview::ChainTreeItem> roots)
             for (const chainview::ChainTreeItem& root : roots)
                 devices += root.children.size();
             std::map<int, QIcon> icons;
-            if (devices <= kTreeSlice) {
+            if (devices <= kSlice) {
                 QList<QTreeWidgetItem*> tops;
                 for (const chainview::ChainTreeItem& root : roots)
                     tops.push_back(TreeItem(root, icons));
@@ -861,7 +879,7 @@ void ChainListWindow::AddTreeSlice(QPointer<tarkon::CChildFrame> frame, int gene
     const std::vector<chainview::ChainTreeItem>& devices = (*roots)[root].children;
     if (!top)
         return;
-    const std::size_t last = std::min(devices.size(), first + kTreeSlice);
+    const std::size_t last = std::min(devices.size(), first + kSlice);
     std::map<int, QIcon> icons;
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(last - first));
@@ -922,13 +940,15 @@ void ChainListWindow::OnActivateView()
     if (wanted == TreePaneShown())
         return;
     m_frame->ShowTreePane(wanted);
-    if (m_view.m_pProject)
+    if (m_reading)
+        m_refreshAfterRead = true;
+    else if (m_view.m_pProject)
         m_view.RefreshView(m_view.m_strXcfFile, m_view.m_pProject);
 }
 
 void ChainListWindow::OnDeviceTreeWindow()
 {
-    if (!m_view.m_pProject || !m_frame)
+    if (m_reading || !m_view.m_pProject || !m_frame)
         return;
     const bool show = !TreePaneShown();
     m_frame->ShowTreePane(show);
@@ -942,7 +962,7 @@ void ChainListWindow::OnDeviceTreeWindow()
 void ChainListWindow::EditDeviceFromTree()
 {
     QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
-    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    QTreeWidgetItem* item = tree && !Busy() ? tree->currentItem() : nullptr;
     if (!item)
         return;
     const std::string text = Trim(widgets::FromQt(item->text(0)));
@@ -1190,7 +1210,8 @@ bool ChainListWindow::EndRunForClose()
 
 bool ChainListWindow::AskSaveOnClose()
 {
-    if (m_jobWindow || !m_view.m_pProject || !m_view.GetDocument().IsModified())
+    // A window whose chain is still read holds no edits.
+    if (m_reading || m_jobWindow || !m_view.m_pProject || !m_view.GetDocument().IsModified())
         return true;
     const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
     if (answer == tarkon::kAnswerCancel)

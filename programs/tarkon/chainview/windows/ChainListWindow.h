@@ -229,11 +229,13 @@ private:
     std::thread m_worker;
     std::thread m_reader;
     bool m_reading = false;
-    // Devices of the tree added in one event; the newest tree's number.
-    static constexpr std::size_t kTreeSlice = 1000;
+    // Devices of the tree added in one event, and the rows past which the
+    // grid's columns are fitted in an event of their own; the newest tree's
+    // number.
+    static constexpr std::size_t kSlice = 500;
     int m_treeGeneration = 0;
-    std::string m_readPath;
-    std::optional<chainview::XcfFileRead> m_read; // the reader's, taken after its end
+    chainview::CMyListView::ApartOpen m_opened; // the reader's, taken after its end
+    bool m_refreshAfterRead = false;
     QProgressBar* m_readProgress = nullptr;
     std::atomic<bool> m_running{false};
     std::unique_ptr<tarkon::ConnectionMonitor> m_monitor;

@@ -217,10 +217,30 @@ CColumnTreeView::CColumnTreeView(QWidget* parent)
         m_xOffset = v;
         RepositionControls();
     });
+    const QAbstractItemModel* rows = m_Tree->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        MeasureShown(m_Tree->itemFromIndex(parent), first, last);
+    });
+    connect(m_Tree, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { MeasureShown(item, 0, item->childCount() - 1); });
+    const auto forget = [this] { ForgetMeasure(); };
+    connect(m_Tree, &QTreeWidget::itemCollapsed, this, forget);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, forget);
+    connect(rows, &QAbstractItemModel::dataChanged, this, forget);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(rows, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_Tree->horizontalScrollBar(), &QScrollBar::valueChanged, this, forget);
     UpdateColumns();
 }
 
-CColumnTreeView::~CColumnTreeView() = default;
+CColumnTreeView::~CColumnTreeView()
+{
+    // The tree goes after this view's members: its last signals find no measure.
+    disconnect(m_Tree->model(), nullptr, this, nullptr);
+    disconnect(m_Tree, nullptr, this, nullptr);
+    disconnect(m_Tree->horizontalScrollBar(), nullptr, this, nullptr);
+}
 
 QIcon CColumnTreeView::Image(int index)
 {
@@ -285,32 +305,58 @@ void CColumnTreeView::resizeEvent(QResizeEvent* event)
 
 int CColumnTreeView::RowsWidth() const
 {
+    if (m_measuredFont != m_Tree->font())
+        ForgetMeasure();
+    if (m_widestRow < 0) {
+        m_widestRow = 0;
+        for (int i = 0; i < m_Tree->topLevelItemCount(); ++i)
+            m_widestRow = std::max(m_widestRow, MeasureRows(m_Tree->topLevelItem(i), 0));
+    }
+    if (m_widestRow == 0)
+        return 0;
+    const QScrollBar* bar = m_Tree->verticalScrollBar();
+    return m_widestRow + 2 * m_Tree->frameWidth() + (bar->isVisible() ? bar->width() : 0);
+}
+
+int CColumnTreeView::MeasureRows(QTreeWidgetItem* item, std::size_t depth) const
+{
     // As LabelRect measures each row, but a long chain's tree has tens of
     // thousands: rows of one depth start at one place, measured once a
     // depth, and a label that repeats (an operation, a file) is measured once.
-    const QFontMetrics metrics(m_Tree->font());
-    std::vector<int> lefts;
-    QHash<QString, int> advances;
-    int widest = 0;
-    std::function<void(QTreeWidgetItem*, std::size_t)> walk = [&](QTreeWidgetItem* item, std::size_t depth) {
-        if (lefts.size() <= depth)
-            lefts.push_back(m_Tree->visualItemRect(item).left());
-        const int icon = item->icon(0).isNull() ? 0 : 19;
-        const QString first = item->text(0).section(QLatin1Char('\t'), 0, 0);
-        auto advance = advances.find(first);
-        if (advance == advances.end())
-            advance = advances.insert(first, metrics.horizontalAdvance(first));
-        widest = std::max(widest, lefts[depth] + icon + *advance + 4);
-        if (item->isExpanded())
-            for (int i = 0; i < item->childCount(); ++i)
-                walk(item->child(i), depth + 1);
-    };
-    for (int i = 0; i < m_Tree->topLevelItemCount(); ++i)
-        walk(m_Tree->topLevelItem(i), 0);
-    if (widest == 0)
-        return 0;
-    const QScrollBar* bar = m_Tree->verticalScrollBar();
-    return widest + 2 * m_Tree->frameWidth() + (bar->isVisible() ? bar->width() : 0);
+    if (m_depthLefts.size() <= depth)
+        m_depthLefts.push_back(m_Tree->visualItemRect(item).left());
+    const int icon = item->icon(0).isNull() ? 0 : 19;
+    const QString first = item->text(0).section(QLatin1Char('\t'), 0, 0);
+    auto advance = m_advances.find(first);
+    if (advance == m_advances.end())
+        advance = m_advances.insert(first, QFontMetrics(m_measuredFont).horizontalAdvance(first));
+    int widest = m_depthLefts[depth] + icon + *advance + 4;
+    if (item->isExpanded())
+        for (int i = 0; i < item->childCount(); ++i)
+            widest = std::max(widest, MeasureRows(item->child(i), depth + 1));
+    return widest;
+}
+
+void CColumnTreeView::MeasureShown(QTreeWidgetItem* parent, int first, int last)
+{
+    if (m_widestRow < 0 || m_measuredFont != m_Tree->font())
+        return;
+    // Rows under a closed row show nowhere; their depth counts the rows above.
+    std::size_t depth = 0;
+    for (const QTreeWidgetItem* above = parent; above; above = above->parent(), ++depth)
+        if (!above->isExpanded())
+            return;
+    for (int i = first; i <= last; ++i)
+        if (QTreeWidgetItem* item = parent ? parent->child(i) : m_Tree->topLevelItem(i))
+            m_widestRow = std::max(m_widestRow, MeasureRows(item, depth));
+}
+
+void CColumnTreeView::ForgetMeasure() const
+{
+    m_widestRow = -1;
+    m_depthLefts.clear();
+    m_advances.clear();
+    m_measuredFont = m_Tree->font();
 }
 
 void CColumnTreeView::HideToolTip()

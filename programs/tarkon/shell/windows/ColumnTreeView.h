@@ -80,6 +80,12 @@ private:
     void UpdateColumns();
     void UpdateScroller();
     void RepositionControls();
+    // The widest label of the item and of its open rows below it.
+    int MeasureRows(QTreeWidgetItem* item, std::size_t depth) const;
+    // Rows that came or opened widen the measure kept; any other change
+    // has the next RowsWidth measure every row again.
+    void MeasureShown(QTreeWidgetItem* parent, int first, int last);
+    void ForgetMeasure() const;
 
     CColumnTreeCtrl* m_Tree;
     QLabel* m_ToolTip;
@@ -88,6 +94,12 @@ private:
     int m_cxTotal = 149;
     int m_xOffset = 0;
     int m_xSubItemIndent = 9;
+    // What RowsWidth measured, so that a long tree filled in slices is not
+    // measured whole after each (-1: nothing kept).
+    mutable int m_widestRow = -1;
+    mutable std::vector<int> m_depthLefts;
+    mutable QHash<QString, int> m_advances;
+    mutable QFont m_measuredFont;
 };
 
 // The name of a device row ("name := value"), trimmed; empty for any other row.

@@ -452,6 +452,11 @@ TEST_F(ChainWindow, ALongChainOpensWhileTheWindowAnswers)
     EXPECT_TRUE(sawWaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor goes with the read";
     EXPECT_EQ(w->Model()->Text(kDevices - 1, "Operation"), "Erase,Program,Verify");
+    // The window shows the chain as an open on its own thread would: its
+    // file in the title, unmodified, its commands open again.
+    EXPECT_EQ(FrameOf(w)->windowTitle().toStdString(), path);
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+    EXPECT_TRUE(w->Action(tarkon::cmd::kDownload)->isEnabled());
     // The tree fills in slices after the rows, each device with its file and operation.
     QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
     ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->childCount() == kDevices; }));
@@ -464,6 +469,31 @@ TEST_F(ChainWindow, ALongChainOpensWhileTheWindowAnswers)
     // figure, not a test's, since a loaded machine stretches it.
     EXPECT_GT(lastTickReading - firstTickReading, 1) << "the window's timer ticked while the read went on";
     std::cout << "longest wait of the event loop: " << longest << " ms\n";
+}
+
+// A long chain's refusal, made where it is read, is shown on the window's
+// thread once the read has ended: its boxes are answered, no rows come.
+TEST_F(ChainWindow, ALongChainWithAnUnknownDeviceIsRefusedOnceItIsRead)
+{
+    constexpr int kDevices = 1000;
+    const std::string path = LongChainCopy(kDevices);
+    std::string text = shelltest::ReadText(path);
+    const std::size_t last = text.rfind("<Name>sf256</Name>");
+    ASSERT_NE(last, std::string::npos);
+    text.replace(last, std::string("<Name>sf256</Name>").size(), "<Name>mystery</Name>");
+    shelltest::WriteText(path, text);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->findChild<QProgressBar*>(QStringLiteral("readProgress"))) << "the read is under way";
+    ASSERT_TRUE(WaitFor([&] { return ok.texts.size() >= 2; }));
+    EXPECT_EQ(ok.texts[0], "\r\nDevice" + std::to_string(kDevices) + " mystery: is invalid or not supported in this version.\r\n");
+    EXPECT_NE(ok.texts[1].find("cannot be found or contains an invalid device"), std::string::npos) << ok.texts[1];
+    EXPECT_EQ(w->findChild<QProgressBar*>(QStringLiteral("readProgress")), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w->Model()->rowCount(), 0);
+    EXPECT_EQ(w->View().m_pProject, nullptr);
+    EXPECT_EQ(program->State().g_nOpenRequest, chainview::kRequestInvalidFile);
 }
 
 TEST_F(ChainWindow, AWindowClosedWhileItsChainIsReadGoesWithoutItsRows)

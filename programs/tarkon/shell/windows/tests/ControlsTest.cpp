@@ -5,12 +5,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -484,6 +486,68 @@ TEST(ColumnTree, ACutOffDeviceRowShowsItsWholeTextInATip)
     EXPECT_EQ(f.view.ToolTip(), nullptr) << "a key hides it";
     EXPECT_EQ(tarkon::DeviceRowName("  Chain 1 "), "");
     EXPECT_EQ(tarkon::DeviceRowName(" U2 := x"), "U2");
+}
+
+// The width the tree pane is fitted to follows its open rows as they change
+// (measured once, then kept up as rows come): rows added at once or in
+// slices, under a closed row, opened, closed, renamed, removed.
+TEST(ColumnTree, ItsRowsWidthFollowsItsOpenRows)
+{
+    TreeFixture f;
+    auto& tree = f.view.GetTreeCtrl();
+    // Every open row's label measured afresh, as the tree paints it.
+    const auto labels = [&] {
+        int widest = 0;
+        std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+            widest = std::max(widest, tree.LabelRect(item).right() + 1);
+            for (int i = 0; item->isExpanded() && i < item->childCount(); ++i)
+                walk(item->child(i));
+        };
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            walk(tree.topLevelItem(i));
+        const int bar = tree.verticalScrollBar()->isVisible() ? tree.verticalScrollBar()->width() : 0;
+        return widest + 2 * tree.frameWidth() + bar;
+    };
+    const auto row = [](const QString& text) { return new QTreeWidgetItem(QStringList{text}); };
+    const int first = f.view.RowsWidth();
+    EXPECT_EQ(first, labels());
+
+    // Slices of rows, each wider than the last, under the open chain row.
+    int twoSlices = 0;
+    QList<QTreeWidgetItem*> items;
+    for (int slice = 1; slice <= 3; ++slice) {
+        twoSlices = f.view.RowsWidth();
+        items.clear();
+        for (int i = 0; i < 50; ++i)
+            items.push_back(row(QStringLiteral("U%1 := ").arg(i) + QString(20 * slice, QLatin1Char('w'))));
+        f.chain->addChildren(items);
+        EXPECT_EQ(f.view.RowsWidth(), labels()) << "slice " << slice;
+    }
+    const int sliced = f.view.RowsWidth();
+    EXPECT_GT(sliced, twoSlices);
+    EXPECT_GT(twoSlices, first);
+
+    // A wide row under a closed row counts once that row opens, and no longer
+    // once it closes again.
+    QTreeWidgetItem* closed = row(QStringLiteral("Flash Programmer"));
+    f.chain->addChild(closed);
+    closed->addChild(row(QString(120, QLatin1Char('W'))));
+    EXPECT_EQ(f.view.RowsWidth(), sliced);
+    closed->setExpanded(true);
+    EXPECT_GT(f.view.RowsWidth(), sliced);
+    EXPECT_EQ(f.view.RowsWidth(), labels());
+    closed->setExpanded(false);
+    EXPECT_EQ(f.view.RowsWidth(), sliced);
+
+    // Rows gone or a label changed are measured again.
+    for (QTreeWidgetItem* item : items)
+        delete f.chain->takeChild(f.chain->indexOfChild(item));
+    EXPECT_EQ(f.view.RowsWidth(), twoSlices);
+    f.shortRow->setText(0, QStringLiteral("U1 := ") + QString(100, QLatin1Char('w')));
+    EXPECT_GT(f.view.RowsWidth(), sliced);
+    EXPECT_EQ(f.view.RowsWidth(), labels());
+    tree.clear();
+    EXPECT_EQ(f.view.RowsWidth(), 0);
 }
 
 } // namespace
