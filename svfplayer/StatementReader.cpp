@@ -196,41 +196,43 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
     };
     while (p != end) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        const ByteClass kind = kClasses.at[c];
-        if (kind == kBlank) {
+        // By the byte's class at once: a chain of tests would ask the most
+        // frequent classes last.
+        switch (kClasses.at[c]) {
+        case kBlank:
             ++p;
             continue;
-        }
-        if (kind == kFeed) {
+        case kFeed:
             ++line;
             ++p;
             atLineStart = true;
             continue;
-        }
-        if (kind == kCommentStart) {
+        case kCommentStart:
             keep(p);
             if (Comment(lineStart, s.Size() == 0) == kNeedMore)
                 return kNeedMore;
             p = base + m_pos;
             line = m_line;
             continue;
-        }
-        atLineStart = false;
-        if (s.Size() == 0)
-            m_statementLine = line;
-        if (kind == kSemicolon) {
-            ++p;
-            if (s.Size() > 0) {
-                keep(p);
-                return kStatement;
+        case kSemicolon:
+            atLineStart = false;
+            if (s.Size() == 0) {
+                m_statementLine = line;
+                ++p;
+                continue;
             }
-            continue;
-        }
-        if (kind == kClose) {
+            keep(p + 1);
+            return kStatement;
+        case kClose:
+            atLineStart = false;
+            if (s.Size() == 0)
+                m_statementLine = line;
             ++p;
             continue;
-        }
-        if (kind == kOpen) {
+        case kOpen: {
+            atLineStart = false;
+            if (s.Size() == 0)
+                m_statementLine = line;
             int feeds = 0;
             const char* const close = ValueEnd(p + 1, end, c == '(' ? ')' : '"', feeds);
             if (close == end) {
@@ -247,6 +249,12 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             p = close + 1;
             continue;
         }
+        case kWordByte:
+            break;
+        }
+        atLineStart = false;
+        if (s.Size() == 0)
+            m_statementLine = line;
         const char* const start = p;
         while (p != end && kClasses.at[static_cast<unsigned char>(*p)] <= kCommentStart)
             ++p;
