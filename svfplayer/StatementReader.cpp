@@ -196,43 +196,41 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
     };
     while (p != end) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        // By the byte's class at once: a chain of tests would ask the most
-        // frequent classes last.
-        switch (kClasses.at[c]) {
-        case kBlank:
+        const ByteClass kind = kClasses.at[c];
+        if (kind == kBlank) {
             ++p;
             continue;
-        case kFeed:
+        }
+        if (kind == kFeed) {
             ++line;
             ++p;
             atLineStart = true;
             continue;
-        case kCommentStart:
+        }
+        if (kind == kCommentStart) {
             keep(p);
             if (Comment(lineStart, s.Size() == 0) == kNeedMore)
                 return kNeedMore;
             p = base + m_pos;
             line = m_line;
             continue;
-        case kSemicolon:
-            atLineStart = false;
-            if (s.Size() == 0) {
-                m_statementLine = line;
-                ++p;
-                continue;
+        }
+        atLineStart = false;
+        if (s.Size() == 0)
+            m_statementLine = line;
+        if (kind == kSemicolon) {
+            ++p;
+            if (s.Size() > 0) {
+                keep(p);
+                return kStatement;
             }
-            keep(p + 1);
-            return kStatement;
-        case kClose:
-            atLineStart = false;
-            if (s.Size() == 0)
-                m_statementLine = line;
+            continue;
+        }
+        if (kind == kClose) {
             ++p;
             continue;
-        case kOpen: {
-            atLineStart = false;
-            if (s.Size() == 0)
-                m_statementLine = line;
+        }
+        if (kind == kOpen) {
             int feeds = 0;
             const char* const close = ValueEnd(p + 1, end, c == '(' ? ')' : '"', feeds);
             if (close == end) {
@@ -247,14 +245,12 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             s.Add(std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)),
                   c == '(' ? Statement::kValue : Statement::kQuoted);
             p = close + 1;
+            // The one blank that mostly follows a word or a value, passed
+            // here rather than by another turn of the loop.
+            if (p != end && *p == ' ')
+                ++p;
             continue;
         }
-        case kWordByte:
-            break;
-        }
-        atLineStart = false;
-        if (s.Size() == 0)
-            m_statementLine = line;
         const char* const start = p;
         while (p != end && kClasses.at[static_cast<unsigned char>(*p)] <= kCommentStart)
             ++p;
@@ -264,6 +260,8 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             return kNeedMore;
         }
         s.Add(std::string_view(start, static_cast<std::size_t>(p - start)), Statement::kWord);
+        if (p != end && *p == ' ')
+            ++p;
     }
     keep(end);
     if (!Ended())

@@ -211,10 +211,21 @@ bool ShortLength(std::string_view word, long long& n)
 // kind mostly are: no reallocation, no check of the general assignment.
 void CopyBits(ScanBits& to, const ScanBits& from)
 {
-    if (to.size() == from.size() && !from.empty())
-        std::memcpy(to.data(), from.data(), from.size());
-    else
+    const std::size_t n = from.size();
+    if (to.size() != n || n == 0) {
         to = from;
+        return;
+    }
+    // A value of 57 to 120 bits in two words that may overlap, without a call.
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from.data(), 8);
+        std::memcpy(&tail, from.data() + n - 8, 8);
+        std::memcpy(to.data(), &head, 8);
+        std::memcpy(to.data() + n - 8, &tail, 8);
+        return;
+    }
+    std::memcpy(to.data(), from.data(), n);
 }
 
 double RealOf(std::string_view word)
