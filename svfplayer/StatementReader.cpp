@@ -245,6 +245,10 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             s.Add(std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)),
                   c == '(' ? Statement::kValue : Statement::kQuoted);
             p = close + 1;
+            // The one blank that mostly follows a word or a value, passed
+            // here rather than by another turn of the loop.
+            if (p != end && *p == ' ')
+                ++p;
             continue;
         }
         const char* const start = p;
@@ -256,6 +260,8 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
             return kNeedMore;
         }
         s.Add(std::string_view(start, static_cast<std::size_t>(p - start)), Statement::kWord);
+        if (p != end && *p == ' ')
+            ++p;
     }
     keep(end);
     if (!Ended())

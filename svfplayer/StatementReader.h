@@ -37,8 +37,8 @@ public:
     enum Kind : char { kWord = ' ', kValue = '(', kQuoted = '"' };
     void Add(std::string_view text, Kind kind)
     {
-        if (m_size == m_words.size())
-            m_words.resize(m_size == 0 ? 16 : 2 * m_size);
+        if (m_size == m_room) [[unlikely]]
+            Grow();
         // Field by field: a whole item built first is a store the next
         // word's load waits for.
         Item& item = m_words[m_size++];
@@ -51,8 +51,15 @@ private:
         std::string_view text;
         Kind kind = kWord;
     };
+    void Grow()
+    {
+        m_words.resize(m_size == 0 ? 16 : 2 * m_size);
+        m_room = m_words.size();
+    }
     std::vector<Item> m_words;
     std::size_t m_size = 0;
+    // m_words.size(), which every word would otherwise work out again.
+    std::size_t m_room = 0;
 };
 
 // Where a text read in blocks comes from (an SVF file).

@@ -155,33 +155,40 @@ bool IsKnownStatement(std::string_view word)
 // The words that may follow a scan's length, each with its value.
 enum ScanField : int { kNoField, kTdi, kTdo, kMask, kSmask, kCmask, kDmask, kRmask, kCrc, kRead };
 
-// Up to eight bytes of a word in one number, each with the bit that tells
-// the cases apart cleared (as Is compares them).
-constexpr uint64_t Folded(std::string_view word)
-{
-    uint64_t v = 0;
-    for (std::size_t i = 0; i < word.size() && i < 8; ++i)
-        v |= static_cast<uint64_t>(static_cast<unsigned char>(word[i]) & ~0x20u) << (8 * i);
-    return v;
-}
-
-// Every field of every scan asks: one comparison of numbers per name.
+// Every field of every scan asks: the name's bytes in one number, its case
+// bit cleared (as Is compares them), against the few names of its length.
 ScanField ScanFieldOf(std::string_view word)
 {
-    if (word.size() < 3 || word.size() > 5)
+    const auto folded = [](const char* name, std::size_t size) {
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            v |= static_cast<uint64_t>(static_cast<unsigned char>(name[i]) & ~0x20u) << (8 * i);
+        return v;
+    };
+    const std::size_t size = word.size();
+    const unsigned char* w = reinterpret_cast<const unsigned char*>(word.data());
+    if (size == 3) {
+        const uint64_t v = (w[0] | w[1] << 8 | w[2] << 16) & 0xDFDFDFu;
+        if (v == folded("TDI", 3))
+            return kTdi;
+        if (v == folded("TDO", 3))
+            return kTdo;
+        return v == folded("CRC", 3) ? kCrc : kNoField;
+    }
+    if (size != 4 && size != 5)
         return kNoField;
-    static constexpr struct {
-        uint64_t name;
-        std::size_t size;
-        ScanField field;
-    } kFields[] = {{Folded("TDI"), 3, kTdi},     {Folded("TDO"), 3, kTdo},     {Folded("MASK"), 4, kMask},
-                   {Folded("SMASK"), 5, kSmask}, {Folded("CMASK"), 5, kCmask}, {Folded("DMASK"), 5, kDmask},
-                   {Folded("RMASK"), 5, kRmask}, {Folded("CRC"), 3, kCrc},     {Folded("READ"), 4, kRead}};
-    const uint64_t folded = Folded(word);
-    for (const auto& f : kFields)
-        if (f.name == folded && f.size == word.size())
-            return f.field;
-    return kNoField;
+    uint32_t head;
+    std::memcpy(&head, w, 4);
+    const uint64_t v = (head | static_cast<uint64_t>(size == 5 ? w[4] : 0) << 32) & 0xDFDFDFDFDFull;
+    if (size == 4)
+        return v == folded("MASK", 4) ? kMask : v == folded("READ", 4) ? kRead : kNoField;
+    if (v == folded("SMASK", 5))
+        return kSmask;
+    if (v == folded("CMASK", 5))
+        return kCmask;
+    if (v == folded("DMASK", 5))
+        return kDmask;
+    return v == folded("RMASK", 5) ? kRmask : kNoField;
 }
 
 // A length of up to nine digits alone, as most are written: its value
@@ -204,10 +211,21 @@ bool ShortLength(std::string_view word, long long& n)
 // kind mostly are: no reallocation, no check of the general assignment.
 void CopyBits(ScanBits& to, const ScanBits& from)
 {
-    if (to.size() == from.size() && !from.empty())
-        std::memcpy(to.data(), from.data(), from.size());
-    else
+    const std::size_t n = from.size();
+    if (to.size() != n || n == 0) {
         to = from;
+        return;
+    }
+    // A value of 57 to 120 bits in two words that may overlap, without a call.
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, from.data(), 8);
+        std::memcpy(&tail, from.data() + n - 8, 8);
+        std::memcpy(to.data(), &head, 8);
+        std::memcpy(to.data() + n - 8, &tail, 8);
+        return;
+    }
+    std::memcpy(to.data(), from.data(), n);
 }
 
 double RealOf(std::string_view word)
@@ -259,20 +277,14 @@ const signed char* HexTable()
 // What ReadHex made of a value.
 enum class Hex { kRead, kTooLong, kNotDigit };
 
-// A parenthesised hex value into n bits (last digit = bits 0-3): kTooLong
-// when a set bit lies beyond n, kNotDigit at a character that is neither a
-// hex digit nor a blank (blanks and line ends inside are skipped). Two
-// digits at a time from the end where they stand together, one at a time
-// where blanks lie between.
-Hex ReadHex(std::string_view digits, int n, ScanBits& out)
+// The digits of a value below `at` (down to `first`) after the plain run at
+// its end was taken: `o` is the byte the next digit pair fills, the bytes
+// from it on are clear. One digit at a time, blanks passed over.
+[[gnu::noinline]] Hex ReadHexRest(const unsigned char* first, const unsigned char* at, uint8_t* o, int n,
+                                  ScanBits& out)
 {
-    // A buffer kept from the scan before is not allocated again; the bytes
-    // the plain run below does not write are cleared after it.
-    out.resize(ScanBytes(n));
     const signed char* hex = HexTable();
     const uint8_t* reversed = bkit::ReversedBits();
-    const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
-    const unsigned char* at = first + digits.size();
     bool foreign = false;
     // The next digit down: -1 at the start of the value or at a character
     // that is no digit (then `foreign` is set).
@@ -290,37 +302,8 @@ Hex ReadHex(std::string_view digits, int n, ScanBits& out)
         return -1;
     };
     const auto ended = [&]() { return foreign ? Hex::kNotDigit : Hex::kRead; };
-    // Digits that hold bits of the value, and those of them whose four bits
-    // all lie within it.
     const long long held = (static_cast<long long>(n) + 3) / 4;
     const long long whole = n % 4 ? held - 1 : held;
-    uint8_t* o = out.data();
-    // The plain run of digits at the end, as most values are written; on
-    // pointers of its own, which the steps below (they take `at` by
-    // reference) do not make it reload at every byte.
-    {
-        const long long plainPairs = std::min<long long>(whole / 2, (at - first) / 2);
-        const short* pairs = bkit::ReversedHexPairs();
-        const unsigned char* p = at;
-        const unsigned char* const stop = p - 2 * plainPairs;
-        uint8_t* to = o;
-        for (; p - stop >= 16; p -= 16, to += 8)
-            if (!bkit::SixteenHexDigits(p - 16, to))
-                break;
-        for (; p != stop; p -= 2) {
-            const int v = pairs[p[-2] | p[-1] << 8];
-            if (v < 0)
-                break;
-            *to++ = static_cast<uint8_t>(v);
-        }
-        at = p;
-        o = to;
-    }
-    // Mostly only the byte past the value is left: set without a call.
-    if (uint8_t* const clear = out.data() + out.size(); clear - o == 1)
-        *o = 0;
-    else
-        std::fill(o, clear, uint8_t{0});
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
     while (k + 1 < whole) {
         const int low = next();
@@ -348,6 +331,44 @@ Hex ReadHex(std::string_view digits, int n, ScanBits& out)
     }
 }
 
+// A parenthesised hex value into n bits (last digit = bits 0-3): kTooLong
+// when a set bit lies beyond n, kNotDigit at a character that is neither a
+// hex digit nor a blank (blanks and line ends inside are skipped). The
+// plain run of digit pairs at the end, as most values are written whole,
+// here; what lies before it (blanks, an odd digit, digits past n) after.
+Hex ReadHex(std::string_view digits, int n, ScanBits& out)
+{
+    // A buffer kept from the scan before is not allocated again; the bytes
+    // the plain run below does not write are cleared after it.
+    out.resize(ScanBytes(n));
+    const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
+    const unsigned char* p = first + digits.size();
+    // Digits whose four bits all lie within the value, taken in pairs.
+    const long long whole = n / 4;
+    const long long plainPairs = std::min<long long>(whole / 2, (p - first) / 2);
+    const short* pairs = bkit::ReversedHexPairs();
+    const unsigned char* const stop = p - 2 * plainPairs;
+    uint8_t* to = out.data();
+    for (; p - stop >= 16; p -= 16, to += 8)
+        if (!bkit::SixteenHexDigits(p - 16, to))
+            break;
+    for (; p != stop; p -= 2) {
+        const int v = pairs[p[-2] | p[-1] << 8];
+        if (v < 0)
+            break;
+        *to++ = static_cast<uint8_t>(v);
+    }
+    // Mostly only the byte past the value is left: set without a call.
+    if (uint8_t* const clear = out.data() + out.size(); clear - to == 1)
+        *to = 0;
+    else
+        std::fill(to, clear, uint8_t{0});
+    // Every digit taken lies within n.
+    if (p == first)
+        return Hex::kRead;
+    return ReadHexRest(first, p, to, n, out);
+}
+
 // The set bits of a byte, by table (the compiler's count is a call here).
 int BitsSet(uint8_t b)
 {
@@ -361,6 +382,38 @@ int BitsSet(uint8_t b)
         }
     } table;
     return table.n[b];
+}
+
+// The bits of n that differ between `got` and `want` under `mask` (null:
+// all compared). Mostly none: eight bytes at a time, and counted only
+// where some differ.
+int FailingBits(const uint8_t* got, const uint8_t* want, const uint8_t* mask, int n)
+{
+    const std::size_t bytes = static_cast<std::size_t>(n + 7) / 8;
+    const uint8_t last = static_cast<uint8_t>(0xFF00u >> (n % 8 == 0 ? 8 : n % 8));
+    const auto diffAt = [&](std::size_t b) {
+        return static_cast<uint8_t>((got[b] ^ want[b]) & (mask ? mask[b] : 0xFF) & (b + 1 == bytes ? last : 0xFF));
+    };
+    // Whole words first; a last byte that holds bits past n is masked alone.
+    const std::size_t plain = n % 8 == 0 ? bytes : bytes - 1;
+    uint64_t any = 0;
+    std::size_t b = 0;
+    for (; b + 8 <= plain; b += 8) {
+        uint64_t g, w, m = ~uint64_t{0};
+        std::memcpy(&g, got + b, 8);
+        std::memcpy(&w, want + b, 8);
+        if (mask)
+            std::memcpy(&m, mask + b, 8);
+        any |= (g ^ w) & m;
+    }
+    for (std::size_t t = b; t < bytes; ++t)
+        any |= diffAt(t);
+    if (any == 0)
+        return 0;
+    int errors = 0;
+    for (std::size_t t = 0; t < bytes; ++t)
+        errors += BitsSet(diffAt(t));
+    return errors;
 }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0)
@@ -471,13 +524,16 @@ struct SvfPlayer::Scan {
     bool maskGiven = false;
     bool dmaskGiven = false;
 
-    // As a fresh scan, keeping the buffers' room for the next one.
+    // As a fresh scan, keeping the buffers for the next one. A field's
+    // buffer is written whole where the field is read and read only where
+    // it was given, so it keeps its size (a buffer cleared would be cleared
+    // again byte by byte as it grows back); only `received` tells by its
+    // size whether the scan captured.
     void Reset()
     {
         ir = false;
         n = 0;
-        for (ScanBits* b : {&tdi, &tdo, &mask, &received, &dmask, &cmask, &rmask})
-            b->clear();
+        received.clear();
         cmaskGiven = rmaskGiven = tdoGiven = maskGiven = dmaskGiven = false;
     }
 };
@@ -1273,17 +1329,8 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     m_port.Shift(body);
     int errors = 0;
     if (scan.tdoGiven && m_port.Captures()) {
-        const std::size_t bytes = static_cast<std::size_t>(scan.n + 7) / 8;
-        const uint8_t last = static_cast<uint8_t>(0xFF00u >> (scan.n % 8 == 0 ? 8 : scan.n % 8));
-        const uint8_t* got = scan.received.data();
-        const uint8_t* want = scan.tdo.data();
-        const uint8_t* mask = scan.maskGiven ? scan.mask.data() : nullptr;
-        for (std::size_t b = 0; b < bytes; ++b) {
-            uint8_t diff = static_cast<uint8_t>((got[b] ^ want[b]) & (mask ? mask[b] : 0xFF));
-            if (b + 1 == bytes)
-                diff &= last;
-            errors += BitsSet(diff);
-        }
+        errors = FailingBits(scan.received.data(), scan.tdo.data(), scan.maskGiven ? scan.mask.data() : nullptr,
+                             scan.n);
         if (!ir && scan.cmaskGiven)
             for (int i = 0; i < scan.n; ++i)
                 m_dataCrc = bkit::Crc32Bit(m_dataCrc, ScanBit(scan.cmask.data(), i) & ScanBit(scan.received.data(), i));

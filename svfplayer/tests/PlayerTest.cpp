@@ -320,6 +320,48 @@ TEST(SvfPlayerReport, ContinueOnErrorReportsEveryScanAndGoesOn)
     EXPECT_NE(host.log.find("Line3"), std::string::npos);
 }
 
+// Every received byte all ones, the bits past a scan's length too.
+class OnesPort : public svfplayer::NullPort {
+public:
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        if (r.received)
+            std::fill(r.received, r.received + (r.bits + 7) / 8, uint8_t{0xFF});
+    }
+};
+
+class OutcomeHost : public svfplayer::PlayerHost {
+public:
+    bool WantsScanOutcomes() const override { return true; }
+    void ScanCompared(const svfplayer::ScanOutcome& o) override { errors.push_back(o.errors); }
+    std::vector<int> errors;
+};
+
+TEST(SvfPlayerReport, FailingBitsAreCountedWithinTheLengthAndUnderTheMask)
+{
+    // Scans of other lengths in turn, so that each reuses the buffers of a
+    // longer or shorter one before it; a scan without TDO reports nothing.
+    OnesPort port;
+    OutcomeHost host;
+    SvfPlayer player(port, host);
+    PlayOptions o;
+    o.continueOnError = true;
+    ASSERT_EQ(player.Play("SDR 130 TDI (0) TDO (0) MASK (20000000000000000000000000000000F);\n"
+                          "SDR 7 TDI (00) TDO (7F);\n"
+                          "SDR 65 TDI (0) TDO (0FFFFFFFFFFFFFFFF);\n"
+                          "SDR 8 TDI (00);\n"
+                          "SDR 16 TDI (0000) TDO (FF00);\n"
+                          "SDR 130 TDI (0) TDO (0);\n"
+                          "SDR 130 TDI (0) TDO (0) MASK (3FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF);\n"
+                          "SDR 64 TDI (0) TDO (FFFFFFFFFFFFFFFF);\n"
+                          "SDR 130 TDI (0) TDO (3FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF);",
+                          o),
+              0);
+    // The first scan's MASK holds for the next of its length that gives none.
+    EXPECT_EQ(host.errors, (std::vector<int>{5, 0, 1, 8, 5, 130, 0, 0}));
+    EXPECT_TRUE(player.CompareFailed());
+}
+
 TEST(SvfPlayerLoops, LsdrRetriesWithTheLastSdrBetween)
 {
     // The null port reads back TDI: the LSDR fails each time, and the last
