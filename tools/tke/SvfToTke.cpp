@@ -256,6 +256,85 @@ private:
     bool m_carried = false;
 };
 
+// MEM and the first SIR's length, line by line: a line whose first word
+// is SIR or SDR, and the length after it as C's conversion reads the rest
+// of the line. The pre-scan and a conversion that finds MEM as it reads
+// share it.
+class LengthScan {
+public:
+    explicit LengthScan(Program program) : m_program(program) {}
+
+    void Line(std::string_view line)
+    {
+        // The first word, as a stream's >> reads it.
+        std::size_t from = 0;
+        while (from < line.size() && IsSpace(line[from]))
+            ++from;
+        // Most lines open with neither word: no more to look at.
+        if (line.size() - from < 3)
+            return;
+        const char c = line[from];
+        if (c != 'S' && c != 's')
+            return;
+        std::size_t to = from;
+        while (to < line.size() && !IsSpace(line[to]))
+            ++to;
+        const std::string_view first = line.substr(from, to - from);
+        const bool sir = Same(first, "SIR");
+        if (!sir && !Same(first, "SDR"))
+            return;
+        // Blanks, a sign and digits.
+        const std::string_view rest = line.substr(to);
+        const size_t a = rest.find_first_not_of(" \t(");
+        long long n = 0;
+        if (a != std::string::npos) {
+            std::size_t end = a;
+            while (end < rest.size() && IsSpace(rest[end]))
+                ++end;
+            if (end < rest.size() && (rest[end] == '+' || rest[end] == '-'))
+                ++end;
+            while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
+                ++end;
+            const std::string_view digits = rest.substr(a, end - a);
+            if (!ShortDigits(digits, n)) {
+                m_number.assign(digits);
+                n = std::strtoll(m_number.c_str(), nullptr, 10);
+            }
+        }
+        if (sir && m_firstSir) {
+            m_irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
+            m_firstSir = false;
+        }
+        if (!sir || m_program == Program::Svf2Tke12)
+            m_largest = std::max(m_largest, n);
+    }
+
+    long IrLength() const { return m_irLength; }
+    long long Largest() const { return m_largest; }
+
+private:
+    Program m_program;
+    bool m_firstSir = true;
+    long m_irLength = 0;
+    long long m_largest = 0;
+    std::string m_number;
+};
+
+// TKE 1.0 keeps MEM in two bytes, written once it is known; an input's IR
+// length matters only to the other inputs.
+bool MemWhileConverting(Program program, const std::vector<Entry>& entries)
+{
+    return IsV1(program) &&
+           std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.bypass; }) == 1;
+}
+
+// MEM as the header has it: the largest length, within the row limit.
+long MemOf(Program program, const Settings& settings, long long largest)
+{
+    const long cap = IsV1(program) ? kDefaultRowLimit : settings.rowLimit;
+    return static_cast<long>(std::min<long long>(largest, cap));
+}
+
 // The bytes that end a word: blanks, the one-byte tokens and the comment starts.
 enum Separator : unsigned char { kInWord = 0, kBlank = 1, kOneByte = 2, kCommentStart = 3 };
 struct Separators {
@@ -331,8 +410,9 @@ private:
 // reads its next line.
 class Tokenizer {
 public:
-    Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment)
-        : m_lines(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment))
+    Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment,
+              LengthScan* lengths)
+        : m_lines(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment)), m_lengths(lengths)
     {
     }
 
@@ -344,6 +424,8 @@ public:
             if (!m_lines.Next(line))
                 return 1;
             ++m_line;
+            if (m_lengths)
+                m_lengths->Line(line);
             const int rc = Prepare(line);
             if (rc < 0)
                 return rc;
@@ -412,6 +494,7 @@ private:
     Program m_program;
     bool m_copy;
     std::function<void(const std::string&)> m_comment;
+    LengthScan* m_lengths; // MEM found as the lines are read, where it is
     std::vector<std::string_view> m_tokens;
     size_t m_at = 0;
     long m_line = 0;
@@ -435,6 +518,9 @@ public:
               const std::function<void(const std::string&)>& print, std::FILE* out)
         : m_p(program), m_entries(entries), m_s(settings), m_mem(mem), m_print(print), m_out(out)
     {
+        // Only TKE 1.0's MEM has a size that is known before its value.
+        if (m_mem == kMemWhileConverting && IsV1(program))
+            m_lengths.emplace(program);
     }
 
     Outcome Run()
@@ -452,11 +538,22 @@ public:
         if (out.code != kOk)
             return out;
         m_file.push_back(IsV1(m_p) ? 0x00 : ENDFILE);
+        // MEM's two bytes, now that every line was read.
+        unsigned char mem[2] = {};
+        if (m_lengths) {
+            const long found = MemOf(m_p, m_s, m_lengths->Largest());
+            mem[0] = static_cast<unsigned char>(((found + 7) / 8 >> 8) & 0xFF);
+            mem[1] = static_cast<unsigned char>((found + 7) / 8 & 0xFF);
+            if (!m_out)
+                std::copy(mem, mem + 2, m_file.begin() + kV1MemAt);
+        }
         if (!m_out) {
             out.file = crc ? WithCrcPrefix(m_file) : std::move(m_file);
             return out;
         }
         Flush();
+        if (m_lengths && (std::fseek(m_out, kV1MemAt, SEEK_SET) != 0 || std::fwrite(mem, 1, 2, m_out) != 2))
+            m_writeFailed = true;
         if (crc) {
             const unsigned char prefix[3] = {0x65, static_cast<unsigned char>(m_crc >> 8),
                                              static_cast<unsigned char>(m_crc & 0xFF)};
@@ -511,7 +608,7 @@ private:
             m_file = Bytes(sig, sig + 8);
             m_file.push_back(m_s.compress ? 0xF1 : 0xF2);
             m_file.push_back(V1_MEM);
-            Num(static_cast<unsigned long long>((m_mem + 7) / 8));
+            Num(static_cast<unsigned long long>((std::max(m_mem, 0L) + 7) / 8));
             return;
         }
         const char* sig = m_p == Program::Svf2Tke12 ? "____12.1" : m_p == Program::Svf2Tke11 ? "__TKE3.0" : "__TKE2.0";
@@ -550,11 +647,14 @@ private:
         m_frequency = e.clock;
         m_entry = &e;
         ChainRecords(index);
-        Tokenizer tokens(*stream, m_p, m_s.comments, [this](const std::string& text) {
-            Put(COMMENT);
-            PutNumber(Sink(), text.size());
-            Sink().insert(Sink().end(), text.begin(), text.end());
-        });
+        Tokenizer tokens(
+            *stream, m_p, m_s.comments,
+            [this](const std::string& text) {
+                Put(COMMENT);
+                PutNumber(Sink(), text.size());
+                Sink().insert(Sink().end(), text.begin(), text.end());
+            },
+            m_lengths ? &*m_lengths : nullptr);
         m_tok = &tokens;
         int rc = Statements();
         m_line = tokens.Line();
@@ -1612,6 +1712,9 @@ private:
     const std::vector<Entry>& m_entries;
     const Settings& m_s;
     long m_mem;
+    std::optional<LengthScan> m_lengths; // MEM found as the input is read
+    // TKE 1.0's MEM: after the signature, the form byte and MEM's opcode.
+    static constexpr long kV1MemAt = 10;
     const std::function<void(const std::string&)>& m_print;
     std::FILE* m_out;
     uint16_t m_crc = 0;
@@ -1682,52 +1785,21 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
             }
             stream = std::move(file);
         }
-        bool firstSir = true;
-        e.irLength = 0;
+        // The one input is read once, by the conversion.
+        if (MemWhileConverting(program, entries)) {
+            e.irLength = 0;
+            mem = kMemWhileConverting;
+            return kOk;
+        }
+        LengthScan lengths(program);
         LineReader lines(*stream);
         std::string_view line;
-        std::string number;
-        while (lines.Next(line)) {
-            // The first word, as a stream's >> reads it.
-            std::size_t from = 0;
-            while (from < line.size() && IsSpace(line[from]))
-                ++from;
-            std::size_t to = from;
-            while (to < line.size() && !IsSpace(line[to]))
-                ++to;
-            const std::string_view first = line.substr(from, to - from);
-            const bool sir = Same(first, "SIR");
-            if (!sir && !Same(first, "SDR"))
-                continue;
-            // The length after it, as C's conversion reads the rest of the
-            // line: blanks, a sign and digits.
-            const std::string_view rest = line.substr(to);
-            const size_t a = rest.find_first_not_of(" \t(");
-            long long n = 0;
-            if (a != std::string::npos) {
-                std::size_t end = a;
-                while (end < rest.size() && IsSpace(rest[end]))
-                    ++end;
-                if (end < rest.size() && (rest[end] == '+' || rest[end] == '-'))
-                    ++end;
-                while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
-                    ++end;
-                const std::string_view digits = rest.substr(a, end - a);
-                if (!ShortDigits(digits, n)) {
-                    number.assign(digits);
-                    n = std::strtoll(number.c_str(), nullptr, 10);
-                }
-            }
-            if (sir && firstSir) {
-                e.irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
-                firstSir = false;
-            }
-            if (!sir || program == Program::Svf2Tke12)
-                largest = std::max(largest, n);
-        }
+        while (lines.Next(line))
+            lengths.Line(line);
+        e.irLength = lengths.IrLength();
+        largest = std::max(largest, lengths.Largest());
     }
-    const long cap = IsV1(program) ? kDefaultRowLimit : settings.rowLimit;
-    mem = static_cast<long>(std::min<long long>(largest, cap));
+    mem = MemOf(program, settings, largest);
     return kOk;
 }
 

@@ -65,8 +65,13 @@ constexpr long long kMaxScanBits = 1LL << 28;
 // The largest TKE file the converters build (-1 beyond it).
 constexpr size_t kMaxOutputBytes = size_t{1} << 30;
 
+// MEM left to the conversion, which finds it as it reads the input.
+constexpr long kMemWhileConverting = -1;
+
 // The pre-scan: each SVF entry's IR length (its first SIR) and MEM. -8 when
-// a file cannot be read (with its path in `failedPath`).
+// a file cannot be read (with its path in `failedPath`). For TKE 1.0 of one
+// SVF input, only whether it opens: MEM is kMemWhileConverting, and the
+// input is read once.
 int PreScan(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
             std::string& failedPath);
 
