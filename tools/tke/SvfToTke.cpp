@@ -78,9 +78,10 @@ bool Same(std::string_view token, std::string_view upper)
 {
     if (token.size() != upper.size())
         return false;
+    // Most words are written in upper case: one comparison a letter.
     for (std::size_t i = 0; i < token.size(); ++i) {
         const char c = token[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i])
+        if (c != upper[i] && !(c >= 'a' && c <= 'z' && static_cast<char>(c - 'a' + 'A') == upper[i]))
             return false;
     }
     return true;
@@ -285,9 +286,11 @@ public:
             return;
         // Blanks, a sign and digits.
         const std::string_view rest = line.substr(to);
-        const size_t a = rest.find_first_not_of(" \t(");
+        std::size_t a = 0;
+        while (a < rest.size() && (rest[a] == ' ' || rest[a] == '\t' || rest[a] == '('))
+            ++a;
         long long n = 0;
-        if (a != std::string::npos) {
+        if (a < rest.size()) {
             std::size_t end = a;
             while (end < rest.size() && IsSpace(rest[end]))
                 ++end;
@@ -351,59 +354,28 @@ struct Separators {
 };
 const Separators kSeparators;
 
-// The bytes of a line that end a word, found in order. Every separator but
-// ";" lies below "0": the bytes from "0" up other than ";" are passed
-// sixteen at a time, and each byte below is looked up in the table; each
-// sixteen bytes of a line are looked at once, however many words they hold.
-class Separators16 {
-public:
-    Separators16(const char* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    // The first separator at or after `i`, or the line's size.
-    std::size_t Next(std::size_t i)
-    {
+// Of the sixteen bytes of a line from `at` (fewer at its end), those that
+// may end a word, one bit each. Every separator but ";" lies below "0": the
+// bytes from "0" up other than ";" are words' at once, and each byte below
+// is looked up in the table by the caller.
+inline unsigned MaybeSeparators(const char* data, std::size_t size, std::size_t at)
+{
 #if defined(__SSE2__)
-        for (;;) {
-            if (!m_loaded || i >= m_base + 16) {
-                if (m_size - i < 16)
-                    break;
-                Load(i);
-            }
-            unsigned bits = m_maybe & ~((1u << (i - m_base)) - 1);
-            while (bits != 0) {
-                const std::size_t at = m_base + static_cast<std::size_t>(__builtin_ctz(bits));
-                if (kSeparators.at[static_cast<unsigned char>(m_data[at])] != kInWord)
-                    return at;
-                bits &= bits - 1;
-            }
-            i = m_base + 16;
-        }
-#endif
-        while (i < m_size && kSeparators.at[static_cast<unsigned char>(m_data[i])] == kInWord)
-            ++i;
-        return i;
-    }
-
-private:
-#if defined(__SSE2__)
-    void Load(std::size_t at)
-    {
-        m_base = at;
-        m_loaded = true;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+    if (size - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v);
         const __m128i semicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
-        m_maybe = static_cast<unsigned>(
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
     }
-    // Of the 16 bytes from m_base, those that may end a word.
-    std::size_t m_base = 0;
-    bool m_loaded = false;
-    unsigned m_maybe = 0;
 #endif
-    const char* m_data;
-    std::size_t m_size;
-};
+    unsigned bits = 0;
+    const std::size_t n = std::min<std::size_t>(16, size - at);
+    for (std::size_t k = 0; k < n; ++k)
+        if (kSeparators.at[static_cast<unsigned char>(data[at + k])] != kInWord)
+            bits |= 1u << k;
+    return bits;
+}
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
 // their length. A token is a view of the line, valid until the tokenizer
@@ -450,43 +422,44 @@ private:
         const char* const data = line.data();
         const std::size_t size = line.size();
         std::size_t word = 0; // where the word being read starts
-        const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
-        std::size_t i = 0;
-        Separators16 separators(data, size);
-        for (; i < size; ++i) {
-            // Most bytes are a word's: on to the next that is not.
-            i = separators.Next(i);
-            if (i == size)
-                break;
-            const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
-            if (i > word)
-                m_tokens.emplace_back(data + word, i - word);
-            word = i + 1;
-            if (kind == kOneByte) {
-                m_tokens.emplace_back(data + i, 1);
-                continue;
-            }
-            if (kind == kCommentStart) {
-                // The word before the comment is a token already.
-                word = i;
-                const char c = data[i];
-                const bool comment = c == '!' || (i + 1 < size && data[i + 1] == '/');
-                if (!comment && strict)
-                    return kErrSyntax;
-                if (strict && m_copy) {
-                    std::string text(line.substr(i));
-                    if (!text.empty() && text.back() == '\r')
-                        text.pop_back();
-                    for (char& t : text)
-                        if (t == '\t' || t == '\r')
-                            t = ' ';
-                    m_comment(text);
-                }
-                break;
+        // Sixteen bytes at a time; each byte that may end a word is looked
+        // at once, however many words the sixteen hold.
+        for (std::size_t base = 0; base < size; base += 16) {
+            for (unsigned bits = MaybeSeparators(data, size, base); bits != 0; bits &= bits - 1) {
+                const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(bits));
+                const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
+                if (kind == kInWord)
+                    continue;
+                if (i > word)
+                    m_tokens.emplace_back(data + word, i - word);
+                word = i + 1;
+                if (kind == kOneByte)
+                    m_tokens.emplace_back(data + i, 1);
+                else if (kind == kCommentStart)
+                    return Comment(line, i); // the word before it is a token already
             }
         }
-        if (i > word)
-            m_tokens.emplace_back(data + word, i - word);
+        if (size > word)
+            m_tokens.emplace_back(data + word, size - word);
+        return 0;
+    }
+
+    // The rest of the line from `i`, where "!" or "/" stands.
+    int Comment(std::string_view line, std::size_t i)
+    {
+        const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
+        const bool comment = line[i] == '!' || (i + 1 < line.size() && line[i + 1] == '/');
+        if (!comment && strict)
+            return kErrSyntax;
+        if (strict && m_copy) {
+            std::string text(line.substr(i));
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            for (char& t : text)
+                if (t == '\t' || t == '\r')
+                    t = ' ';
+            m_comment(text);
+        }
         return 0;
     }
 
@@ -1309,6 +1282,8 @@ private:
         while (true) {
             if (int rc = Next(t))
                 return rc;
+            if (t == ";")
+                return 0;
             if (Same(t, "SMASK")) {
                 if (int rc = ReadHex(n, m_dropped))
                     return rc;
