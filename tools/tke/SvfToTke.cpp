@@ -369,12 +369,19 @@ inline unsigned MaybeSeparators(const char* data, std::size_t size, std::size_t 
             _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
     }
 #endif
-    unsigned bits = 0;
     const std::size_t n = std::min<std::size_t>(16, size - at);
+#if defined(__SSE2__)
+    // The line's last bytes, in sixteen with the rest none of them.
+    char tail[16] = {};
+    std::memcpy(tail, data + at, n);
+    return MaybeSeparators(tail, 16, 0) & ((1u << n) - 1);
+#else
+    unsigned bits = 0;
     for (std::size_t k = 0; k < n; ++k)
         if (kSeparators.at[static_cast<unsigned char>(data[at + k])] != kInWord)
             bits |= 1u << k;
     return bits;
+#endif
 }
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
@@ -391,6 +398,25 @@ public:
     // 0 and the token, 1 at the end of the input, -18 for a malformed comment.
     int Next(std::string_view& token)
     {
+        if (m_at >= m_tokens.size())
+            if (const int rc = NextLine(); rc != 0)
+                return rc;
+        token = m_tokens[m_at++];
+        m_statementStart = token.size() == 1 && token[0] == ';';
+        return 0;
+    }
+    // The next token opens a statement: none was read yet, or the last was ";".
+    bool StatementStart() const { return m_statementStart; }
+    // The next token on the line read is the one byte `c` (false where the
+    // line has no more).
+    bool NextIs(char c) const { return m_at < m_tokens.size() && m_tokens[m_at].size() == 1 && m_tokens[m_at][0] == c; }
+    long Line() const { return m_line; }
+
+private:
+    // Lines up to one with tokens: 0, 1 at the end of the input, or the
+    // code of a line that cannot be read.
+    int NextLine()
+    {
         while (m_at >= m_tokens.size()) {
             std::string_view line;
             if (!m_lines.Next(line))
@@ -402,18 +428,9 @@ public:
             if (rc < 0)
                 return rc;
         }
-        token = m_tokens[m_at++];
-        m_statementStart = token == ";";
         return 0;
     }
-    // The next token opens a statement: none was read yet, or the last was ";".
-    bool StatementStart() const { return m_statementStart; }
-    // The next token on the line read is `token` (false where the line has
-    // no more).
-    bool NextIs(std::string_view token) const { return m_at < m_tokens.size() && m_tokens[m_at] == token; }
-    long Line() const { return m_line; }
 
-private:
     bool m_statementStart = true;
     int Prepare(std::string_view line)
     {
@@ -1163,7 +1180,7 @@ private:
             }
             // Most values are one run of digits before their ")": packed
             // straight from the token.
-            if (digits.empty() && m_tok->NextIs(")") && PackWhole(t, bytes, out)) {
+            if (digits.empty() && m_tok->NextIs(')') && PackWhole(t, bytes, out)) {
                 Next(t);
                 return 0;
             }
@@ -1212,7 +1229,9 @@ private:
         const unsigned char* const first = reinterpret_cast<const unsigned char*>(t.data());
         const unsigned char* at = first + t.size();
         const size_t used = std::min(t.size(), 2 * bytes);
-        out.assign(bytes, 0);
+        // The buffer is the last value's, mostly of this size: the bytes the
+        // digits leave out are cleared below, not all of them first.
+        out.resize(bytes);
         const size_t pairs = used / 2;
         size_t j = 0;
         for (; j + 8 <= pairs; j += 8, at -= 16)
@@ -1228,8 +1247,9 @@ private:
             const int low = hex[*--at];
             if (low < 0)
                 return false;
-            out[j] = reversed[low];
+            out[j++] = reversed[low];
         }
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(j), out.end(), 0);
         // The digits above the length are dropped, but must be digits here.
         for (const unsigned char* c = first; c != at; ++c)
             if (hex[*c] < 0)
