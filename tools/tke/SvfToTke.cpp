@@ -569,7 +569,9 @@ private:
     }
 
     // ---- output ----
-    Bytes& Sink() { return m_collecting ? m_loop : Outer(); }
+    Bytes& Sink() { return *m_sink; }
+    // Where Put writes, set as a loop body opens or closes.
+    void SetSink() { m_sink = m_collecting ? &m_loop : &Outer(); }
     // Where a polling loop's body goes once it is closed.
     Bytes& Outer() { return m_repeating ? m_repeat : m_file; }
     void Put(unsigned char b) { Sink().push_back(b); }
@@ -857,6 +859,7 @@ private:
             Put(LCOUNT);
             Num(static_cast<unsigned long long>(count));
             m_collecting = true;
+            SetSink();
             m_loop.clear();
             return SkipTo(";");
         }
@@ -891,6 +894,7 @@ private:
             return kErrSyntax;
         m_repeatCount = n;
         m_repeating = true;
+        SetSink();
         m_repeat.clear();
         m_varying.clear();
         m_nextValue = 0;
@@ -901,6 +905,7 @@ private:
     {
         m_repeat.push_back(ENDLOOP);
         m_repeating = false;
+        SetSink();
         m_file.push_back(LOOPSIZE);
         m_file.push_back(0x60);
         PutNumber(m_file, m_repeat.size());
@@ -935,6 +940,7 @@ private:
     {
         Put(ENDLOOP);
         m_collecting = false;
+        SetSink();
         if (m_loop.size() > kMaxLoopBody)
             return kErrSyntax;
         PutNumber(Outer(), m_loop.size());
@@ -1316,10 +1322,14 @@ private:
                         return 0;
                 return kErrSyntax;
             }
-            Bytes value = Spare();
+            // Read into the field's own buffer: a value read replaces it
+            // whole, and one that cannot be read ends the conversion.
+            std::optional<Bytes>& slot = set.field[*f];
+            if (!slot)
+                slot.emplace(Spare());
             bool var = false;
             std::pair<int, long long> shift{0, 0};
-            if (int rc = ReadHex(n, value, &var, false, &shift))
+            if (int rc = ReadHex(n, *slot, &var, false, &shift))
                 return rc;
             // A varying value: only in a folded loop, and for TDI and TDO.
             if (var && (!m_repeating || (*f != F_TDI && *f != F_TDO)))
@@ -1334,8 +1344,6 @@ private:
             }
             set.shifted[*f] = shift.first != 0;
             set.var[*f] = var;
-            GiveBack(set.field[*f]);
-            set.field[*f] = std::move(value);
             tdoRead = tdoRead || *f == F_TDO;
         }
     }
@@ -1717,6 +1725,7 @@ private:
 
     Bytes m_file;
     Bytes m_loop;
+    Bytes* m_sink = &m_file;
     bool m_collecting = false;
     Bytes m_repeat;          // a REPEAT body being written
     bool m_repeating = false;
