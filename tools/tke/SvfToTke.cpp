@@ -271,19 +271,16 @@ public:
         std::size_t from = 0;
         while (from < line.size() && IsSpace(line[from]))
             ++from;
-        // Most lines open with neither word: no more to look at.
-        if (line.size() - from < 3)
+        // The word is "S", "I" or "D", "R" in either case, then a blank or
+        // the line's end.
+        const std::size_t to = from + 3;
+        if (line.size() < to || (line.size() > to && !IsSpace(line[to])))
             return;
-        const char c = line[from];
-        if (c != 'S' && c != 's')
+        const auto upper = [&](std::size_t i) { return static_cast<char>(line[i] & ~0x20); };
+        const char middle = upper(from + 1);
+        if (upper(from) != 'S' || (middle != 'I' && middle != 'D') || upper(from + 2) != 'R')
             return;
-        std::size_t to = from;
-        while (to < line.size() && !IsSpace(line[to]))
-            ++to;
-        const std::string_view first = line.substr(from, to - from);
-        const bool sir = Same(first, "SIR");
-        if (!sir && !Same(first, "SDR"))
-            return;
+        const bool sir = middle == 'I';
         // Blanks, a sign and digits.
         const std::string_view rest = line.substr(to);
         std::size_t a = 0;
@@ -398,7 +395,7 @@ public:
     // 0 and the token, 1 at the end of the input, -18 for a malformed comment.
     int Next(std::string_view& token)
     {
-        if (m_at >= m_tokens.size())
+        if (m_at >= m_count)
             if (const int rc = NextLine(); rc != 0)
                 return rc;
         token = m_tokens[m_at++];
@@ -409,7 +406,15 @@ public:
     bool StatementStart() const { return m_statementStart; }
     // The next token on the line read is the one byte `c` (false where the
     // line has no more).
-    bool NextIs(char c) const { return m_at < m_tokens.size() && m_tokens[m_at].size() == 1 && m_tokens[m_at][0] == c; }
+    bool NextIs(char c) const { return m_at < m_count && m_tokens[m_at].size() == 1 && m_tokens[m_at][0] == c; }
+    // The next `k` tokens where the line read has as many, else null.
+    const std::string_view* Ahead(std::size_t k) const { return m_count - m_at >= k ? &m_tokens[m_at] : nullptr; }
+    // Passes over `k` tokens that Ahead gave (none of them the last ";").
+    void Skip(std::size_t k)
+    {
+        m_at += k;
+        m_statementStart = false;
+    }
     long Line() const { return m_line; }
 
 private:
@@ -417,7 +422,7 @@ private:
     // code of a line that cannot be read.
     int NextLine()
     {
-        while (m_at >= m_tokens.size()) {
+        while (m_at >= m_count) {
             std::string_view line;
             if (!m_lines.Next(line))
                 return 1;
@@ -434,10 +439,15 @@ private:
     bool m_statementStart = true;
     int Prepare(std::string_view line)
     {
-        m_tokens.clear();
+        m_count = 0;
         m_at = 0;
         const char* const data = line.data();
         const std::size_t size = line.size();
+        // A line holds at most a token a byte: room for them all at once.
+        if (m_tokens.size() < size + 1)
+            m_tokens.resize(std::max(size + 1, 2 * m_tokens.size()));
+        std::string_view* const tokens = m_tokens.data();
+        std::size_t count = 0;
         std::size_t word = 0; // where the word being read starts
         // Sixteen bytes at a time; each byte that may end a word is looked
         // at once, however many words the sixteen hold.
@@ -448,16 +458,19 @@ private:
                 if (kind == kInWord)
                     continue;
                 if (i > word)
-                    m_tokens.emplace_back(data + word, i - word);
+                    tokens[count++] = std::string_view(data + word, i - word);
                 word = i + 1;
-                if (kind == kOneByte)
-                    m_tokens.emplace_back(data + i, 1);
-                else if (kind == kCommentStart)
-                    return Comment(line, i); // the word before it is a token already
+                if (kind == kOneByte) {
+                    tokens[count++] = std::string_view(data + i, 1);
+                } else if (kind == kCommentStart) {
+                    m_count = count; // the word before it is a token already
+                    return Comment(line, i);
+                }
             }
         }
         if (size > word)
-            m_tokens.emplace_back(data + word, size - word);
+            tokens[count++] = std::string_view(data + word, size - word);
+        m_count = count;
         return 0;
     }
 
@@ -485,7 +498,8 @@ private:
     bool m_copy;
     std::function<void(const std::string&)> m_comment;
     LengthScan* m_lengths; // MEM found as the lines are read, where it is
-    std::vector<std::string_view> m_tokens;
+    std::vector<std::string_view> m_tokens; // the line's, m_count of them
+    std::size_t m_count = 0;
     size_t m_at = 0;
     long m_line = 0;
 };
@@ -1152,6 +1166,12 @@ private:
                 std::pair<int, long long>* shift = nullptr)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
+        // Most values are "(", one run of digits and ")" on one line.
+        if (const std::string_view* ahead = opened ? nullptr : m_tok->Ahead(3);
+            ahead && ahead[0] == "(" && ahead[2] == ")" && PackWhole(ahead[1], bytes, out)) {
+            m_tok->Skip(3);
+            return 0;
+        }
         const size_t keep = bytes * 2;
         // The digits' values as they come, in a buffer kept from value to value.
         std::string& digits = m_digits;
