@@ -320,14 +320,6 @@ private:
     std::string m_number;
 };
 
-// TKE 1.0 keeps MEM in two bytes, written once it is known; an input's IR
-// length matters only to the other inputs.
-bool MemWhileConverting(Program program, const std::vector<Entry>& entries)
-{
-    return IsV1(program) &&
-           std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.bypass; }) == 1;
-}
-
 // MEM as the header has it: the largest length, within the row limit.
 long MemOf(Program program, const Settings& settings, long long largest)
 {
@@ -1791,6 +1783,14 @@ private:
 
 } // namespace
 
+// TKE 1.0 keeps MEM in two bytes, written once it is known; an input's IR
+// length matters only to the other inputs.
+bool MemWhileConverting(Program program, const std::vector<Entry>& entries)
+{
+    return IsV1(program) &&
+           std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.bypass; }) == 1;
+}
+
 int PreScan(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
             std::string& failedPath)
 {
@@ -1809,12 +1809,6 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
             }
             stream = std::move(file);
         }
-        // The one input is read once, by the conversion.
-        if (MemWhileConverting(program, entries)) {
-            e.irLength = 0;
-            mem = kMemWhileConverting;
-            return kOk;
-        }
         LengthScan lengths(program);
         LineReader lines(*stream);
         std::string_view line;
@@ -1824,6 +1818,21 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
         largest = std::max(largest, lengths.Largest());
     }
     mem = MemOf(program, settings, largest);
+    return kOk;
+}
+
+int PreScanForConversion(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
+                         std::string& failedPath)
+{
+    if (!MemWhileConverting(program, entries))
+        return PreScan(program, entries, settings, mem, failedPath);
+    // The one input is read once, by the conversion.
+    for (const Entry& e : entries)
+        if (!e.bypass && !e.fromText && !std::ifstream(e.path, std::ios::binary)) {
+            failedPath = e.path;
+            return kErrOpen;
+        }
+    mem = kMemWhileConverting;
     return kOk;
 }
 
