@@ -1291,6 +1291,16 @@ private:
         return 0;
     }
 
+    // TDI, TDO and MASK as most files write them, which every program has.
+    static std::optional<Field> CommonField(std::string_view t)
+    {
+        if (t.size() == 3 && t[0] == 'T' && t[1] == 'D' && (t[2] == 'I' || t[2] == 'O'))
+            return t[2] == 'I' ? F_TDI : F_TDO;
+        if (t == "MASK")
+            return F_MASK;
+        return std::nullopt;
+    }
+
     std::optional<Field> FieldOf(std::string_view t) const
     {
         static constexpr std::pair<std::string_view, Field> kNames[] = {
@@ -1322,12 +1332,14 @@ private:
                 return rc;
             if (t == ";")
                 return 0;
-            if (Same(t, "SMASK")) {
+            std::optional<Field> f = CommonField(t);
+            if (!f && Same(t, "SMASK")) {
                 if (int rc = ReadHex(n, m_dropped))
                     return rc;
                 continue;
             }
-            const auto f = FieldOf(t);
+            if (!f)
+                f = FieldOf(t);
             if (!f) {
                 for (const char* known : {";", "CRC", "CMASK", "RMASK", "READ", "DMASK"})
                     if (Same(t, known))
