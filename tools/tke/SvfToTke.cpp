@@ -594,9 +594,9 @@ private:
     {
         const unsigned char* at = row.data() + offsetBits / 8;
         if (IsV1(m_p))
-            PutBlockV1(Sink(), at, static_cast<long>(bits), compressed);
+            m_blocks.PutV1(Sink(), at, static_cast<long>(bits), compressed);
         else
-            PutBlock(Sink(), at, static_cast<long>(bits), compressed);
+            m_blocks.Put(Sink(), at, static_cast<long>(bits), compressed);
     }
 
     void Header()
@@ -1748,6 +1748,7 @@ private:
     bool m_writeFailed = false;
 
     Bytes m_file;
+    BlockCache m_blocks;
     Bytes m_loop;
     Bytes* m_sink = &m_file;
     bool m_collecting = false;
