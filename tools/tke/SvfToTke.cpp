@@ -1401,8 +1401,12 @@ private:
             m_saved = sdr.field[F_TDI];
             m_savedLength = n;
         }
-        set.length = n;
-        Resize(set, n);
+        // Every value the set holds has its length's bytes: only a new
+        // length cuts or pads them.
+        if (set.length != n) {
+            set.length = n;
+            Resize(set, n);
+        }
         bool tdoRead = false;
         if (int rc = ReadFields(set, n, tdoRead))
             return rc;
@@ -1443,8 +1447,13 @@ private:
             EmitV1(set, kind, n, xsdr);
         else
             Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress, AlteraMask(set, kind, n));
-        for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
-            GiveBack(set.field[f]);
+        // One by one: a loop over a list of them costs more than the scan.
+        GiveBack(set.field[F_TDO]);
+        GiveBack(set.field[F_CRC]);
+        GiveBack(set.field[F_CMASK]);
+        GiveBack(set.field[F_READ]);
+        GiveBack(set.field[F_RMASK]);
+        GiveBack(set.field[F_DMASK]);
         // The player keeps a varying TDI itself; it is not sent again.
         // Nor a shifted one: it is the last pass's value after the loop.
         if (set.var[F_TDI] || set.shift.first)
