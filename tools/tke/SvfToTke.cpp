@@ -435,15 +435,19 @@ private:
         m_at = 0;
         const char* const data = line.data();
         const std::size_t size = line.size();
-        // A line holds at most a token a byte: room for them all at once.
-        if (m_tokens.size() < size + 1)
-            m_tokens.resize(std::max(size + 1, 2 * m_tokens.size()));
-        std::string_view* const tokens = m_tokens.data();
+        std::string_view* tokens = m_tokens.data();
         std::size_t count = 0;
         std::size_t word = 0; // where the word being read starts
         // Sixteen bytes at a time; each byte that may end a word is looked
         // at once, however many words the sixteen hold.
         for (std::size_t base = 0; base < size; base += 16) {
+            // Sixteen bytes hold at most sixteen tokens, and the line's last
+            // word may follow them: room as the tokens come, not for a
+            // token a byte of a long line.
+            if (m_tokens.size() - count < 17) {
+                m_tokens.resize(std::max<std::size_t>(64, 2 * m_tokens.size()));
+                tokens = m_tokens.data();
+            }
             for (unsigned bits = MaybeSeparators(data, size, base); bits != 0; bits &= bits - 1) {
                 const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(bits));
                 const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
@@ -460,8 +464,11 @@ private:
                 }
             }
         }
-        if (size > word)
-            tokens[count++] = std::string_view(data + word, size - word);
+        if (size > word) {
+            if (m_tokens.size() == count)
+                m_tokens.resize(count + 1);
+            m_tokens[count++] = std::string_view(data + word, size - word);
+        }
         m_count = count;
         return 0;
     }
