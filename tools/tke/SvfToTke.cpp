@@ -1165,12 +1165,8 @@ private:
                 std::pair<int, long long>* shift = nullptr)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
-        // Most values are "(", one run of digits and ")" on one line.
-        if (const std::string_view* ahead = opened ? nullptr : m_tok->Ahead(3);
-            ahead && ahead[0] == "(" && ahead[2] == ")" && PackWhole(ahead[1], bytes, out)) {
-            m_tok->Skip(3);
+        if (!opened && PackedAhead(bytes, out))
             return 0;
-        }
         const size_t keep = bytes * 2;
         // The digits' values as they come, in a buffer kept from value to value.
         std::string& digits = m_digits;
@@ -1241,6 +1237,17 @@ private:
         if (pairs < bytes && d % 2 == 1)
             out[pairs] = reversed[static_cast<unsigned char>(digits[0])];
         return 0;
+    }
+
+    // Most values are "(", one run of digits and ")" on one line: packed
+    // and passed over at once (false, with the tokens left, for any other).
+    bool PackedAhead(size_t bytes, Bytes& out)
+    {
+        const std::string_view* ahead = m_tok->Ahead(3);
+        if (!ahead || ahead[0] != "(" || ahead[2] != ")" || !PackWhole(ahead[1], bytes, out))
+            return false;
+        m_tok->Skip(3);
+        return true;
     }
 
     // A value of `bytes` bytes from a token of hex digits alone, as ReadHex
@@ -1360,8 +1367,10 @@ private:
                 slot.emplace(Spare());
             bool var = false;
             std::pair<int, long long> shift{0, 0};
-            if (int rc = ReadHex(n, *slot, &var, false, &shift))
-                return rc;
+            // A value packed at once is neither varying nor shifted.
+            if (!PackedAhead(static_cast<size_t>((n + 7) / 8), *slot))
+                if (int rc = ReadHex(n, *slot, &var, false, &shift); rc != 0)
+                    return rc;
             // A varying value: only in a folded loop, and for TDI and TDO.
             if (var && (!m_repeating || (*f != F_TDI && *f != F_TDO)))
                 return kErrSyntax;
