@@ -7,14 +7,15 @@
 // same file where `openocd` is on PATH, side by side with the null port's
 // play (the runs in turn, the ratio OpenOCD's time over the player's, each
 // the fastest of its runs); svf2tke8, svf2tke9 and svf2tke12 run as a user
-// runs them, beside the player in the same way; tarkon's entry on the
-// "SIM" cable with a file of scans without TDO, then with TDO reads after
-// them, against the in-process player on the same file; svf2tke12 in
-// process on both large files, against the player's MB/s; and the player on
-// the cable bit by bit; and tarkon's peak memory where a chain's "JTAG-SVF"
-// device names the 62 MB file or 200 MB of zeros, which its configuration
-// check reads (the syntax check and the instruction length) before anything
-// plays. The run fails (exit 1) where an entry failed.
+// runs them, beside the player in the same way (the ratio of CPU times,
+// one run of each a round); tarkon's entry on the "SIM" cable with a file
+// of scans without TDO, then with TDO reads after them, against the
+// in-process player on the same file; svf2tke12 in process on both large
+// files, against the player's MB/s; and the player on the cable bit by bit;
+// and tarkon's peak memory where a chain's "JTAG-SVF" device names the 62 MB
+// file or 200 MB of zeros, which its configuration check reads (the syntax
+// check and the instruction length) before anything plays. The run fails
+// (exit 1) where an entry failed.
 
 #include <benchmark/benchmark.h>
 
@@ -191,18 +192,19 @@ Run Best(const std::vector<std::string>& args, int runs = kRuns)
 
 // A peer and the player on the null port side by side: their runs taken
 // in turn, so that what else the machine does weighs on both alike; the
-// fastest of each (the player's short runs three times a round).
+// fastest of each (by default the player's short runs three times a round).
 struct SideBySide {
     Run peer;
     Run player;
 };
 
-SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::string& file, int rounds = kRuns)
+SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::string& file, int rounds = kRuns,
+                          int playerRuns = 3)
 {
     SideBySide best;
     for (int i = 0; i < rounds; ++i) {
         const Run a = Best(peer, 1);
-        const Run b = Best({SelfPath(), "--play", "null", file}, 3);
+        const Run b = Best({SelfPath(), "--play", "null", file}, playerRuns);
         if (!a.ok || !b.ok)
             return {a, b};
         for (auto [run, into] : {std::pair{&a, &best.peer}, std::pair{&b, &best.player}}) {
@@ -332,7 +334,9 @@ BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_16384bit, File16k)
     ->Unit(benchmark::kMillisecond);
 
 // The converters as a user runs them, each beside the player on the same
-// file: their time as a multiple of the player's.
+// file: their CPU time as a multiple of the player's, one run of each a
+// round so that neither has more tries at a quiet moment (wall time, which
+// the machine's other work stretches, beside it).
 void BM_SvfToTke(benchmark::State& state, const char* program, const std::string& (*file)())
 {
     const std::string path = file();
@@ -345,14 +349,15 @@ void BM_SvfToTke(benchmark::State& state, const char* program, const std::string
     for (auto _ : state) {
         // A conversion writes its file too: more rounds, as the disk's
         // other work weighs on them.
-        const SideBySide both = BestSideBySide(args, path, 2 * kRuns);
+        const SideBySide both = BestSideBySide(args, path, 3 * kRuns, 1);
         if (!both.peer.ok || !both.player.ok)
             Failed(state, "the conversion or the play failed");
         state.SetIterationTime(both.peer.seconds);
         state.counters["MB/s"] = static_cast<double>(fs::file_size(path)) / 1e6 / both.peer.seconds;
         state.counters["player_ms"] = both.player.seconds * 1000;
-        state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
-        state.counters["cpu_times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
+        state.counters["player_cpu_ms"] = both.player.cpuSeconds * 1000;
+        state.counters["times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
+        state.counters["wall_times_the_player"] = both.peer.seconds / both.player.seconds;
     }
 }
 BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_64bit, "svf2tke8", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -481,7 +481,7 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
         s.loop = false;
     long mem = 0;
     std::string failed;
-    if (PreScan(p, entries, s, mem, failed) != kOk) {
+    if (PreScanForConversion(p, entries, s, mem, failed) != kOk) {
         print("Error: svf file " + failed + " cannot be read.\n\n");
         return kErrOpen;
     }
@@ -589,7 +589,7 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
     }
     long mem = 0;
     std::string failed;
-    if (PreScan(p, entries, s, mem, failed) != kOk) {
+    if (PreScanForConversion(p, entries, s, mem, failed) != kOk) {
         print("\n" + failed + " File not found!\n");
         return 1;
     }

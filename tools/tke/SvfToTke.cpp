@@ -78,9 +78,10 @@ bool Same(std::string_view token, std::string_view upper)
 {
     if (token.size() != upper.size())
         return false;
+    // Most words are written in upper case: one comparison a letter.
     for (std::size_t i = 0; i < token.size(); ++i) {
         const char c = token[i];
-        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i])
+        if (c != upper[i] && !(c >= 'a' && c <= 'z' && static_cast<char>(c - 'a' + 'A') == upper[i]))
             return false;
     }
     return true;
@@ -256,6 +257,76 @@ private:
     bool m_carried = false;
 };
 
+// MEM and the first SIR's length, line by line: a line whose first word
+// is SIR or SDR, and the length after it as C's conversion reads the rest
+// of the line. The pre-scan and a conversion that finds MEM as it reads
+// share it.
+class LengthScan {
+public:
+    explicit LengthScan(Program program) : m_program(program) {}
+
+    void Line(std::string_view line)
+    {
+        // The first word, as a stream's >> reads it.
+        std::size_t from = 0;
+        while (from < line.size() && IsSpace(line[from]))
+            ++from;
+        // The word is "S", "I" or "D", "R" in either case, then a blank or
+        // the line's end.
+        const std::size_t to = from + 3;
+        if (line.size() < to || (line.size() > to && !IsSpace(line[to])))
+            return;
+        const auto upper = [&](std::size_t i) { return static_cast<char>(line[i] & ~0x20); };
+        const char middle = upper(from + 1);
+        if (upper(from) != 'S' || (middle != 'I' && middle != 'D') || upper(from + 2) != 'R')
+            return;
+        const bool sir = middle == 'I';
+        // Blanks, a sign and digits.
+        const std::string_view rest = line.substr(to);
+        std::size_t a = 0;
+        while (a < rest.size() && (rest[a] == ' ' || rest[a] == '\t' || rest[a] == '('))
+            ++a;
+        long long n = 0;
+        if (a < rest.size()) {
+            std::size_t end = a;
+            while (end < rest.size() && IsSpace(rest[end]))
+                ++end;
+            if (end < rest.size() && (rest[end] == '+' || rest[end] == '-'))
+                ++end;
+            while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
+                ++end;
+            const std::string_view digits = rest.substr(a, end - a);
+            if (!ShortDigits(digits, n)) {
+                m_number.assign(digits);
+                n = std::strtoll(m_number.c_str(), nullptr, 10);
+            }
+        }
+        if (sir && m_firstSir) {
+            m_irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
+            m_firstSir = false;
+        }
+        if (!sir || m_program == Program::Svf2Tke12)
+            m_largest = std::max(m_largest, n);
+    }
+
+    long IrLength() const { return m_irLength; }
+    long long Largest() const { return m_largest; }
+
+private:
+    Program m_program;
+    bool m_firstSir = true;
+    long m_irLength = 0;
+    long long m_largest = 0;
+    std::string m_number;
+};
+
+// MEM as the header has it: the largest length, within the row limit.
+long MemOf(Program program, const Settings& settings, long long largest)
+{
+    const long cap = IsV1(program) ? kDefaultRowLimit : settings.rowLimit;
+    return static_cast<long>(std::min<long long>(largest, cap));
+}
+
 // The bytes that end a word: blanks, the one-byte tokens and the comment starts.
 enum Separator : unsigned char { kInWord = 0, kBlank = 1, kOneByte = 2, kCommentStart = 3 };
 struct Separators {
@@ -272,139 +343,152 @@ struct Separators {
 };
 const Separators kSeparators;
 
-// The bytes of a line that end a word, found in order. Every separator but
-// ";" lies below "0": the bytes from "0" up other than ";" are passed
-// sixteen at a time, and each byte below is looked up in the table; each
-// sixteen bytes of a line are looked at once, however many words they hold.
-class Separators16 {
-public:
-    Separators16(const char* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    // The first separator at or after `i`, or the line's size.
-    std::size_t Next(std::size_t i)
-    {
+// Of the sixteen bytes of a line from `at` (fewer at its end), those that
+// may end a word, one bit each. Every separator but ";" lies below "0": the
+// bytes from "0" up other than ";" are words' at once, and each byte below
+// is looked up in the table by the caller.
+inline unsigned MaybeSeparators(const char* data, std::size_t size, std::size_t at)
+{
 #if defined(__SSE2__)
-        for (;;) {
-            if (!m_loaded || i >= m_base + 16) {
-                if (m_size - i < 16)
-                    break;
-                Load(i);
-            }
-            unsigned bits = m_maybe & ~((1u << (i - m_base)) - 1);
-            while (bits != 0) {
-                const std::size_t at = m_base + static_cast<std::size_t>(__builtin_ctz(bits));
-                if (kSeparators.at[static_cast<unsigned char>(m_data[at])] != kInWord)
-                    return at;
-                bits &= bits - 1;
-            }
-            i = m_base + 16;
-        }
-#endif
-        while (i < m_size && kSeparators.at[static_cast<unsigned char>(m_data[i])] == kInWord)
-            ++i;
-        return i;
-    }
-
-private:
-#if defined(__SSE2__)
-    void Load(std::size_t at)
-    {
-        m_base = at;
-        m_loaded = true;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+    if (size - at >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
         const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8('0')), v);
         const __m128i semicolon = _mm_cmpeq_epi8(v, _mm_set1_epi8(';'));
-        m_maybe = static_cast<unsigned>(
+        return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(high, _mm_set1_epi8(-1)), semicolon)));
     }
-    // Of the 16 bytes from m_base, those that may end a word.
-    std::size_t m_base = 0;
-    bool m_loaded = false;
-    unsigned m_maybe = 0;
 #endif
-    const char* m_data;
-    std::size_t m_size;
-};
+    const std::size_t n = std::min<std::size_t>(16, size - at);
+#if defined(__SSE2__)
+    // The line's last bytes, in sixteen with the rest none of them.
+    char tail[16] = {};
+    std::memcpy(tail, data + at, n);
+    return MaybeSeparators(tail, 16, 0) & ((1u << n) - 1);
+#else
+    unsigned bits = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (kSeparators.at[static_cast<unsigned char>(data[at + k])] != kInWord)
+            bits |= 1u << k;
+    return bits;
+#endif
+}
 
 // The tokens of the SVF text, line by line. Lines are read whole, whatever
 // their length. A token is a view of the line, valid until the tokenizer
 // reads its next line.
 class Tokenizer {
 public:
-    Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment)
-        : m_lines(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment))
+    Tokenizer(std::istream& in, Program program, bool copyComments, std::function<void(const std::string&)> comment,
+              LengthScan* lengths)
+        : m_lines(in), m_program(program), m_copy(copyComments), m_comment(std::move(comment)), m_lengths(lengths)
     {
     }
 
     // 0 and the token, 1 at the end of the input, -18 for a malformed comment.
     int Next(std::string_view& token)
     {
-        while (m_at >= m_tokens.size()) {
-            std::string_view line;
-            if (!m_lines.Next(line))
-                return 1;
-            ++m_line;
-            const int rc = Prepare(line);
-            if (rc < 0)
+        if (m_at >= m_count)
+            if (const int rc = NextLine(); rc != 0)
                 return rc;
-        }
         token = m_tokens[m_at++];
-        m_statementStart = token == ";";
+        m_statementStart = token.size() == 1 && token[0] == ';';
         return 0;
     }
     // The next token opens a statement: none was read yet, or the last was ";".
     bool StatementStart() const { return m_statementStart; }
-    // The next token on the line read is `token` (false where the line has
-    // no more).
-    bool NextIs(std::string_view token) const { return m_at < m_tokens.size() && m_tokens[m_at] == token; }
+    // The next token on the line read is the one byte `c` (false where the
+    // line has no more).
+    bool NextIs(char c) const { return m_at < m_count && m_tokens[m_at].size() == 1 && m_tokens[m_at][0] == c; }
+    // The next `k` tokens where the line read has as many, else null.
+    const std::string_view* Ahead(std::size_t k) const { return m_count - m_at >= k ? &m_tokens[m_at] : nullptr; }
+    // Passes over `k` tokens that Ahead gave (none of them the last ";").
+    void Skip(std::size_t k)
+    {
+        m_at += k;
+        m_statementStart = false;
+    }
     long Line() const { return m_line; }
 
 private:
+    // Lines up to one with tokens: 0, 1 at the end of the input, or the
+    // code of a line that cannot be read.
+    int NextLine()
+    {
+        while (m_at >= m_count) {
+            std::string_view line;
+            if (!m_lines.Next(line))
+                return 1;
+            ++m_line;
+            if (m_lengths)
+                m_lengths->Line(line);
+            const int rc = Prepare(line);
+            if (rc < 0)
+                return rc;
+        }
+        return 0;
+    }
+
     bool m_statementStart = true;
     int Prepare(std::string_view line)
     {
-        m_tokens.clear();
+        m_count = 0;
         m_at = 0;
         const char* const data = line.data();
         const std::size_t size = line.size();
+        std::string_view* tokens = m_tokens.data();
+        std::size_t count = 0;
         std::size_t word = 0; // where the word being read starts
-        const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
-        std::size_t i = 0;
-        Separators16 separators(data, size);
-        for (; i < size; ++i) {
-            // Most bytes are a word's: on to the next that is not.
-            i = separators.Next(i);
-            if (i == size)
-                break;
-            const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
-            if (i > word)
-                m_tokens.emplace_back(data + word, i - word);
-            word = i + 1;
-            if (kind == kOneByte) {
-                m_tokens.emplace_back(data + i, 1);
-                continue;
+        // Sixteen bytes at a time; each byte that may end a word is looked
+        // at once, however many words the sixteen hold.
+        for (std::size_t base = 0; base < size; base += 16) {
+            // Sixteen bytes hold at most sixteen tokens, and the line's last
+            // word may follow them: room as the tokens come, not for a
+            // token a byte of a long line.
+            if (m_tokens.size() - count < 17) {
+                m_tokens.resize(std::max<std::size_t>(64, 2 * m_tokens.size()));
+                tokens = m_tokens.data();
             }
-            if (kind == kCommentStart) {
-                // The word before the comment is a token already.
-                word = i;
-                const char c = data[i];
-                const bool comment = c == '!' || (i + 1 < size && data[i + 1] == '/');
-                if (!comment && strict)
-                    return kErrSyntax;
-                if (strict && m_copy) {
-                    std::string text(line.substr(i));
-                    if (!text.empty() && text.back() == '\r')
-                        text.pop_back();
-                    for (char& t : text)
-                        if (t == '\t' || t == '\r')
-                            t = ' ';
-                    m_comment(text);
+            for (unsigned bits = MaybeSeparators(data, size, base); bits != 0; bits &= bits - 1) {
+                const std::size_t i = base + static_cast<std::size_t>(__builtin_ctz(bits));
+                const unsigned char kind = kSeparators.at[static_cast<unsigned char>(data[i])];
+                if (kind == kInWord)
+                    continue;
+                if (i > word)
+                    tokens[count++] = std::string_view(data + word, i - word);
+                word = i + 1;
+                if (kind == kOneByte) {
+                    tokens[count++] = std::string_view(data + i, 1);
+                } else if (kind == kCommentStart) {
+                    m_count = count; // the word before it is a token already
+                    return Comment(line, i);
                 }
-                break;
             }
         }
-        if (i > word)
-            m_tokens.emplace_back(data + word, i - word);
+        if (size > word) {
+            if (m_tokens.size() == count)
+                m_tokens.resize(count + 1);
+            m_tokens[count++] = std::string_view(data + word, size - word);
+        }
+        m_count = count;
+        return 0;
+    }
+
+    // The rest of the line from `i`, where "!" or "/" stands.
+    int Comment(std::string_view line, std::size_t i)
+    {
+        const bool strict = m_program == Program::Svf2Tke12 || m_program == Program::Svf2Tke11;
+        const bool comment = line[i] == '!' || (i + 1 < line.size() && line[i + 1] == '/');
+        if (!comment && strict)
+            return kErrSyntax;
+        if (strict && m_copy) {
+            std::string text(line.substr(i));
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            for (char& t : text)
+                if (t == '\t' || t == '\r')
+                    t = ' ';
+            m_comment(text);
+        }
         return 0;
     }
 
@@ -412,7 +496,9 @@ private:
     Program m_program;
     bool m_copy;
     std::function<void(const std::string&)> m_comment;
-    std::vector<std::string_view> m_tokens;
+    LengthScan* m_lengths; // MEM found as the lines are read, where it is
+    std::vector<std::string_view> m_tokens; // the line's, m_count of them
+    std::size_t m_count = 0;
     size_t m_at = 0;
     long m_line = 0;
 };
@@ -435,6 +521,9 @@ public:
               const std::function<void(const std::string&)>& print, std::FILE* out)
         : m_p(program), m_entries(entries), m_s(settings), m_mem(mem), m_print(print), m_out(out)
     {
+        // Only TKE 1.0's MEM has a size that is known before its value.
+        if (m_mem == kMemWhileConverting && IsV1(program))
+            m_lengths.emplace(program);
     }
 
     Outcome Run()
@@ -452,11 +541,22 @@ public:
         if (out.code != kOk)
             return out;
         m_file.push_back(IsV1(m_p) ? 0x00 : ENDFILE);
+        // MEM's two bytes, now that every line was read.
+        unsigned char mem[2] = {};
+        if (m_lengths) {
+            const long found = MemOf(m_p, m_s, m_lengths->Largest());
+            mem[0] = static_cast<unsigned char>(((found + 7) / 8 >> 8) & 0xFF);
+            mem[1] = static_cast<unsigned char>((found + 7) / 8 & 0xFF);
+            if (!m_out)
+                std::copy(mem, mem + 2, m_file.begin() + kV1MemAt);
+        }
         if (!m_out) {
             out.file = crc ? WithCrcPrefix(m_file) : std::move(m_file);
             return out;
         }
         Flush();
+        if (m_lengths && (std::fseek(m_out, kV1MemAt, SEEK_SET) != 0 || std::fwrite(mem, 1, 2, m_out) != 2))
+            m_writeFailed = true;
         if (crc) {
             const unsigned char prefix[3] = {0x65, static_cast<unsigned char>(m_crc >> 8),
                                              static_cast<unsigned char>(m_crc & 0xFF)};
@@ -482,7 +582,9 @@ private:
     }
 
     // ---- output ----
-    Bytes& Sink() { return m_collecting ? m_loop : Outer(); }
+    Bytes& Sink() { return *m_sink; }
+    // Where Put writes, set as a loop body opens or closes.
+    void SetSink() { m_sink = m_collecting ? &m_loop : &Outer(); }
     // Where a polling loop's body goes once it is closed.
     Bytes& Outer() { return m_repeating ? m_repeat : m_file; }
     void Put(unsigned char b) { Sink().push_back(b); }
@@ -499,9 +601,9 @@ private:
     {
         const unsigned char* at = row.data() + offsetBits / 8;
         if (IsV1(m_p))
-            PutBlockV1(Sink(), at, static_cast<long>(bits), compressed);
+            m_blocks.PutV1(Sink(), at, static_cast<long>(bits), compressed);
         else
-            PutBlock(Sink(), at, static_cast<long>(bits), compressed);
+            m_blocks.Put(Sink(), at, static_cast<long>(bits), compressed);
     }
 
     void Header()
@@ -511,7 +613,7 @@ private:
             m_file = Bytes(sig, sig + 8);
             m_file.push_back(m_s.compress ? 0xF1 : 0xF2);
             m_file.push_back(V1_MEM);
-            Num(static_cast<unsigned long long>((m_mem + 7) / 8));
+            Num(static_cast<unsigned long long>((std::max(m_mem, 0L) + 7) / 8));
             return;
         }
         const char* sig = m_p == Program::Svf2Tke12 ? "____12.1" : m_p == Program::Svf2Tke11 ? "__TKE3.0" : "__TKE2.0";
@@ -550,11 +652,14 @@ private:
         m_frequency = e.clock;
         m_entry = &e;
         ChainRecords(index);
-        Tokenizer tokens(*stream, m_p, m_s.comments, [this](const std::string& text) {
-            Put(COMMENT);
-            PutNumber(Sink(), text.size());
-            Sink().insert(Sink().end(), text.begin(), text.end());
-        });
+        Tokenizer tokens(
+            *stream, m_p, m_s.comments,
+            [this](const std::string& text) {
+                Put(COMMENT);
+                PutNumber(Sink(), text.size());
+                Sink().insert(Sink().end(), text.begin(), text.end());
+            },
+            m_lengths ? &*m_lengths : nullptr);
         m_tok = &tokens;
         int rc = Statements();
         m_line = tokens.Line();
@@ -767,6 +872,7 @@ private:
             Put(LCOUNT);
             Num(static_cast<unsigned long long>(count));
             m_collecting = true;
+            SetSink();
             m_loop.clear();
             return SkipTo(";");
         }
@@ -801,6 +907,7 @@ private:
             return kErrSyntax;
         m_repeatCount = n;
         m_repeating = true;
+        SetSink();
         m_repeat.clear();
         m_varying.clear();
         m_nextValue = 0;
@@ -811,6 +918,7 @@ private:
     {
         m_repeat.push_back(ENDLOOP);
         m_repeating = false;
+        SetSink();
         m_file.push_back(LOOPSIZE);
         m_file.push_back(0x60);
         PutNumber(m_file, m_repeat.size());
@@ -845,6 +953,7 @@ private:
     {
         Put(ENDLOOP);
         m_collecting = false;
+        SetSink();
         if (m_loop.size() > kMaxLoopBody)
             return kErrSyntax;
         PutNumber(Outer(), m_loop.size());
@@ -1056,6 +1165,8 @@ private:
                 std::pair<int, long long>* shift = nullptr)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
+        if (!opened && PackedAhead(bytes, out))
+            return 0;
         const size_t keep = bytes * 2;
         // The digits' values as they come, in a buffer kept from value to value.
         std::string& digits = m_digits;
@@ -1090,7 +1201,7 @@ private:
             }
             // Most values are one run of digits before their ")": packed
             // straight from the token.
-            if (digits.empty() && m_tok->NextIs(")") && PackWhole(t, bytes, out)) {
+            if (digits.empty() && m_tok->NextIs(')') && PackWhole(t, bytes, out)) {
                 Next(t);
                 return 0;
             }
@@ -1128,6 +1239,17 @@ private:
         return 0;
     }
 
+    // Most values are "(", one run of digits and ")" on one line: packed
+    // and passed over at once (false, with the tokens left, for any other).
+    bool PackedAhead(size_t bytes, Bytes& out)
+    {
+        const std::string_view* ahead = m_tok->Ahead(3);
+        if (!ahead || ahead[0] != "(" || ahead[2] != ")" || !PackWhole(ahead[1], bytes, out))
+            return false;
+        m_tok->Skip(3);
+        return true;
+    }
+
     // A value of `bytes` bytes from a token of hex digits alone, as ReadHex
     // packs it: false, with `out` undecided, when the token holds anything
     // else.
@@ -1139,7 +1261,9 @@ private:
         const unsigned char* const first = reinterpret_cast<const unsigned char*>(t.data());
         const unsigned char* at = first + t.size();
         const size_t used = std::min(t.size(), 2 * bytes);
-        out.assign(bytes, 0);
+        // The buffer is the last value's, mostly of this size: the bytes the
+        // digits leave out are cleared below, not all of them first.
+        out.resize(bytes);
         const size_t pairs = used / 2;
         size_t j = 0;
         for (; j + 8 <= pairs; j += 8, at -= 16)
@@ -1155,8 +1279,9 @@ private:
             const int low = hex[*--at];
             if (low < 0)
                 return false;
-            out[j] = reversed[low];
+            out[j++] = reversed[low];
         }
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(j), out.end(), 0);
         // The digits above the length are dropped, but must be digits here.
         for (const unsigned char* c = first; c != at; ++c)
             if (hex[*c] < 0)
@@ -1178,6 +1303,16 @@ private:
         if (used == 0 || used != t.size() || n <= 0 || n > kMaxScanBits)
             return m_p == Program::Svf2Tke12 ? kErrScanLength : kErrOldScanLength;
         return 0;
+    }
+
+    // TDI, TDO and MASK as most files write them, which every program has.
+    static std::optional<Field> CommonField(std::string_view t)
+    {
+        if (t.size() == 3 && t[0] == 'T' && t[1] == 'D' && (t[2] == 'I' || t[2] == 'O'))
+            return t[2] == 'I' ? F_TDI : F_TDO;
+        if (t == "MASK")
+            return F_MASK;
+        return std::nullopt;
     }
 
     std::optional<Field> FieldOf(std::string_view t) const
@@ -1209,23 +1344,33 @@ private:
         while (true) {
             if (int rc = Next(t))
                 return rc;
-            if (Same(t, "SMASK")) {
+            if (t == ";")
+                return 0;
+            std::optional<Field> f = CommonField(t);
+            if (!f && Same(t, "SMASK")) {
                 if (int rc = ReadHex(n, m_dropped))
                     return rc;
                 continue;
             }
-            const auto f = FieldOf(t);
+            if (!f)
+                f = FieldOf(t);
             if (!f) {
                 for (const char* known : {";", "CRC", "CMASK", "RMASK", "READ", "DMASK"})
                     if (Same(t, known))
                         return 0;
                 return kErrSyntax;
             }
-            Bytes value = Spare();
+            // Read into the field's own buffer: a value read replaces it
+            // whole, and one that cannot be read ends the conversion.
+            std::optional<Bytes>& slot = set.field[*f];
+            if (!slot)
+                slot.emplace(Spare());
             bool var = false;
             std::pair<int, long long> shift{0, 0};
-            if (int rc = ReadHex(n, value, &var, false, &shift))
-                return rc;
+            // A value packed at once is neither varying nor shifted.
+            if (!PackedAhead(static_cast<size_t>((n + 7) / 8), *slot))
+                if (int rc = ReadHex(n, *slot, &var, false, &shift); rc != 0)
+                    return rc;
             // A varying value: only in a folded loop, and for TDI and TDO.
             if (var && (!m_repeating || (*f != F_TDI && *f != F_TDO)))
                 return kErrSyntax;
@@ -1239,8 +1384,6 @@ private:
             }
             set.shifted[*f] = shift.first != 0;
             set.var[*f] = var;
-            GiveBack(set.field[*f]);
-            set.field[*f] = std::move(value);
             tdoRead = tdoRead || *f == F_TDO;
         }
     }
@@ -1274,8 +1417,12 @@ private:
             m_saved = sdr.field[F_TDI];
             m_savedLength = n;
         }
-        set.length = n;
-        Resize(set, n);
+        // Every value the set holds has its length's bytes: only a new
+        // length cuts or pads them.
+        if (set.length != n) {
+            set.length = n;
+            Resize(set, n);
+        }
         bool tdoRead = false;
         if (int rc = ReadFields(set, n, tdoRead))
             return rc;
@@ -1316,8 +1463,13 @@ private:
             EmitV1(set, kind, n, xsdr);
         else
             Emit(set, kind == 0 ? SIR : xsdr ? XSDR : SDR, kind == 1, n, xsdr, m_s.compress, AlteraMask(set, kind, n));
-        for (Field f : {F_TDO, F_CRC, F_CMASK, F_READ, F_RMASK, F_DMASK})
-            GiveBack(set.field[f]);
+        // One by one: a loop over a list of them costs more than the scan.
+        GiveBack(set.field[F_TDO]);
+        GiveBack(set.field[F_CRC]);
+        GiveBack(set.field[F_CMASK]);
+        GiveBack(set.field[F_READ]);
+        GiveBack(set.field[F_RMASK]);
+        GiveBack(set.field[F_DMASK]);
         // The player keeps a varying TDI itself; it is not sent again.
         // Nor a shifted one: it is the last pass's value after the loop.
         if (set.var[F_TDI] || set.shift.first)
@@ -1612,13 +1764,18 @@ private:
     const std::vector<Entry>& m_entries;
     const Settings& m_s;
     long m_mem;
+    std::optional<LengthScan> m_lengths; // MEM found as the input is read
+    // TKE 1.0's MEM: after the signature, the form byte and MEM's opcode.
+    static constexpr long kV1MemAt = 10;
     const std::function<void(const std::string&)>& m_print;
     std::FILE* m_out;
     uint16_t m_crc = 0;
     bool m_writeFailed = false;
 
     Bytes m_file;
+    BlockCache m_blocks;
     Bytes m_loop;
+    Bytes* m_sink = &m_file;
     bool m_collecting = false;
     Bytes m_repeat;          // a REPEAT body being written
     bool m_repeating = false;
@@ -1664,6 +1821,14 @@ private:
 
 } // namespace
 
+// TKE 1.0 keeps MEM in two bytes, written once it is known; an input's IR
+// length matters only to the other inputs.
+bool MemWhileConverting(Program program, const std::vector<Entry>& entries)
+{
+    return IsV1(program) &&
+           std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return !e.bypass; }) == 1;
+}
+
 int PreScan(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
             std::string& failedPath)
 {
@@ -1682,52 +1847,30 @@ int PreScan(Program program, std::vector<Entry>& entries, const Settings& settin
             }
             stream = std::move(file);
         }
-        bool firstSir = true;
-        e.irLength = 0;
+        LengthScan lengths(program);
         LineReader lines(*stream);
         std::string_view line;
-        std::string number;
-        while (lines.Next(line)) {
-            // The first word, as a stream's >> reads it.
-            std::size_t from = 0;
-            while (from < line.size() && IsSpace(line[from]))
-                ++from;
-            std::size_t to = from;
-            while (to < line.size() && !IsSpace(line[to]))
-                ++to;
-            const std::string_view first = line.substr(from, to - from);
-            const bool sir = Same(first, "SIR");
-            if (!sir && !Same(first, "SDR"))
-                continue;
-            // The length after it, as C's conversion reads the rest of the
-            // line: blanks, a sign and digits.
-            const std::string_view rest = line.substr(to);
-            const size_t a = rest.find_first_not_of(" \t(");
-            long long n = 0;
-            if (a != std::string::npos) {
-                std::size_t end = a;
-                while (end < rest.size() && IsSpace(rest[end]))
-                    ++end;
-                if (end < rest.size() && (rest[end] == '+' || rest[end] == '-'))
-                    ++end;
-                while (end < rest.size() && rest[end] >= '0' && rest[end] <= '9')
-                    ++end;
-                const std::string_view digits = rest.substr(a, end - a);
-                if (!ShortDigits(digits, n)) {
-                    number.assign(digits);
-                    n = std::strtoll(number.c_str(), nullptr, 10);
-                }
-            }
-            if (sir && firstSir) {
-                e.irLength = static_cast<long>(std::clamp<long long>(n, 0, 1 << 20));
-                firstSir = false;
-            }
-            if (!sir || program == Program::Svf2Tke12)
-                largest = std::max(largest, n);
-        }
+        while (lines.Next(line))
+            lengths.Line(line);
+        e.irLength = lengths.IrLength();
+        largest = std::max(largest, lengths.Largest());
     }
-    const long cap = IsV1(program) ? kDefaultRowLimit : settings.rowLimit;
-    mem = static_cast<long>(std::min<long long>(largest, cap));
+    mem = MemOf(program, settings, largest);
+    return kOk;
+}
+
+int PreScanForConversion(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
+                         std::string& failedPath)
+{
+    if (!MemWhileConverting(program, entries))
+        return PreScan(program, entries, settings, mem, failedPath);
+    // The one input is read once, by the conversion.
+    for (const Entry& e : entries)
+        if (!e.bypass && !e.fromText && !std::ifstream(e.path, std::ios::binary)) {
+            failedPath = e.path;
+            return kErrOpen;
+        }
+    mem = kMemWhileConverting;
     return kOk;
 }
 

@@ -70,6 +70,21 @@ constexpr size_t kMaxOutputBytes = size_t{1} << 30;
 int PreScan(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
             std::string& failedPath);
 
+// MEM left to the conversion, which finds it as the pre-scan would while it
+// reads the input, and writes it into the header at the end.
+constexpr long kMemWhileConverting = -1;
+
+// Whether the conversion can find MEM itself: TKE 1.0 (whose MEM has two
+// bytes, whatever its value) of one SVF input (whose IR length no other
+// input needs).
+bool MemWhileConverting(Program program, const std::vector<Entry>& entries);
+
+// The pre-scan a conversion needs: PreScan, or where MemWhileConverting,
+// only whether each input opens, with MEM kMemWhileConverting; the input is
+// then read once.
+int PreScanForConversion(Program program, std::vector<Entry>& entries, const Settings& settings, long& mem,
+                         std::string& failedPath);
+
 // Reads every entry's statements and builds the file. `print` receives the
 // warnings the reader prints while it converts.
 Outcome Convert(Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,

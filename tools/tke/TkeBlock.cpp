@@ -101,27 +101,50 @@ void MakeBlockV1(const svpport::Bytes& copy, Bytes& out)
 
 } // namespace
 
-void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
+struct BlockCache::Recent : RecentBlocks {};
+
+BlockCache::BlockCache() : m_recent(std::make_unique<Recent>()), m_recentV1(std::make_unique<Recent>()) {}
+BlockCache::~BlockCache() = default;
+
+void BlockCache::Put(Bytes& out, const unsigned char* row, long bits, bool compressed)
 {
     if (!compressed) {
         out.insert(out.end(), row, row + (bits + 7) / 8);
         return;
     }
-    static thread_local RecentBlocks recent;
-    PutRemembered(recent, out, row, bits, [bits](const svpport::Bytes& r, Bytes& block) {
+    PutRemembered(*m_recent, out, row, bits, [bits](const svpport::Bytes& r, Bytes& block) {
         svpport::convertToqorSTREAM(static_cast<int>(bits), r, block, 2);
     });
 }
 
-void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed)
+void BlockCache::PutV1(Bytes& out, const unsigned char* row, long bits, bool compressed)
 {
     if (!compressed) {
         out.insert(out.end(), row, row + (bits + 7) / 8);
         return;
     }
     // Blocks of their own: the first version's form differs for a row.
-    static thread_local RecentBlocks recent;
-    PutRemembered(recent, out, row, bits, MakeBlockV1);
+    PutRemembered(*m_recentV1, out, row, bits, MakeBlockV1);
+}
+
+namespace {
+
+BlockCache& ThreadCache()
+{
+    static thread_local BlockCache cache;
+    return cache;
+}
+
+} // namespace
+
+void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed)
+{
+    ThreadCache().Put(out, row, bits, compressed);
+}
+
+void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed)
+{
+    ThreadCache().PutV1(out, row, bits, compressed);
 }
 
 uint16_t FileCrc(const unsigned char* data, size_t size)

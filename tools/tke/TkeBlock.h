@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace tke {
@@ -23,6 +24,25 @@ void PutBlock(Bytes& out, const unsigned char* row, long bits, bool compressed);
 // The first version's compressed block: the same choice of form, with runs
 // counted in one byte (a longer run goes on as a new run).
 void PutBlockV1(Bytes& out, const unsigned char* row, long bits, bool compressed);
+
+// The blocks of the last few rows one writer made, for PutBlock and
+// PutBlockV1 apart: a row that comes again costs a comparison, not a
+// compression. A writer that keeps its own looks none up per block.
+class BlockCache {
+public:
+    BlockCache();
+    ~BlockCache();
+    BlockCache(const BlockCache&) = delete;
+    BlockCache& operator=(const BlockCache&) = delete;
+
+    void Put(Bytes& out, const unsigned char* row, long bits, bool compressed);
+    void PutV1(Bytes& out, const unsigned char* row, long bits, bool compressed);
+
+private:
+    struct Recent;
+    std::unique_ptr<Recent> m_recent;
+    std::unique_ptr<Recent> m_recentV1;
+};
 
 // The file CRC: CRC-16 (reflected 0xA001, start 0) of the bytes, each taken
 // with its bit order reversed.

@@ -116,6 +116,17 @@ std::string Record(Program p, const std::string& svf, tke::Settings s)
     std::string printed;
     const tke::Outcome out = tke::Convert(p, entries, s, mem, [&](const std::string& t) { printed += t; });
     const std::string file(out.file.begin(), out.file.end());
+    // A conversion that finds MEM as it reads writes the same file, and
+    // fails as the one after the pre-scan does.
+    if (tke::MemWhileConverting(p, entries)) {
+        std::string again;
+        const tke::Outcome once =
+            tke::Convert(p, entries, s, tke::kMemWhileConverting, [&](const std::string& t) { again += t; });
+        EXPECT_EQ(once.code, out.code);
+        EXPECT_EQ(once.line, out.line);
+        EXPECT_EQ(again, printed);
+        EXPECT_TRUE(once.file == out.file) << "the file written without the pre-scan differs";
+    }
     return std::to_string(scanned) + " " + std::to_string(mem) + " " + std::to_string(entries[0].irLength) + " " +
            std::to_string(out.code) + " " + std::to_string(out.line) + " " + goldens::Digest(printed) + " " +
            std::to_string(file.size()) + " " + goldens::Digest(file);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "base/tests/BrokenSvf.h"
@@ -598,6 +599,48 @@ TEST_F(Programs, AnyFailingInputFailsTheRun)
     const std::string good = Write("good.svf", "SDR 8 TDI (02);\n");
     EXPECT_EQ(Exec(Program::Svf2Tke12, {"-if", bad, "-if", good, "-of", (m_dir / "o.tke").string()}), -18);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "o.tke"));
+}
+
+// svf2tke8 and svf2tke9 read their one input once and write MEM into the
+// header at the end, after the file went out in pieces: the file is the
+// one the pre-scan's MEM gives, its largest scan in the middle, lower-case
+// and split statements beside it; with a bypassed device, as before.
+TEST_F(Programs, OldConvertersWriteMemAfterTheRest)
+{
+    std::string svf = "STATE RESET;\nsir 8 tdi (01);\n";
+    std::mt19937 rng(7);
+    for (int i = 0; i < 6000; ++i) {
+        const int bits = i == 3000 ? 4000 : 8 + i % 57;
+        std::string digits(static_cast<std::size_t>((bits + 3) / 4), '0');
+        for (char& d : digits)
+            d = "0123456789ABCDEF"[rng() % 16];
+        svf += (i % 7 == 0 ? "sdr " : "SDR ") + std::to_string(bits) + (i % 5 == 0 ? "\n" : " ") + "TDI (" + digits +
+               ") TDO (" + digits + ")\n MASK (" + digits + ");\n";
+    }
+    const std::string in = Write("many.svf", svf);
+    const std::string out = (m_dir / "many.tke").string();
+    for (Program p : {Program::Svf2Tke8, Program::Svf2Tke9}) {
+        for (const bool bypassed : {false, true}) {
+            std::vector<std::string> args = {in, "-o", out};
+            std::vector<tke::Entry> around;
+            if (bypassed) {
+                args.insert(args.begin(), "6");
+                tke::Entry bypass;
+                bypass.bypass = true;
+                bypass.irLength = 6;
+                around.push_back(bypass);
+            }
+            ASSERT_EQ(Exec(p, args), 0) << m_printed;
+            const std::string file = Read(out);
+            EXPECT_GT(file.size(), std::size_t{1} << 17); // written in several pieces
+            const Result expected = Convert(p, svf, {}, around, around.size());
+            ASSERT_EQ(expected.code, 0);
+            EXPECT_TRUE(file == std::string(expected.file.begin(), expected.file.end()))
+                << "svf2tke" << (p == Program::Svf2Tke8 ? 8 : 9) << (bypassed ? " with a bypassed device" : "");
+            // MEM: the largest scan's bytes.
+            EXPECT_EQ(static_cast<unsigned char>(file.at(10)) << 8 | static_cast<unsigned char>(file.at(11)), 500);
+        }
+    }
 }
 
 TEST_F(Programs, ThirdPartySvfFiles)

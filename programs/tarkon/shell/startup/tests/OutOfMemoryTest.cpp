@@ -76,7 +76,8 @@ TEST(OutOfMemory, EachProgramEndsWithItsFailureAndSaysMemoryRanOut)
     } cases[] = {
         {"svf2tke12", 36 << 10, {kBin + "/svf2tke12", "-if", svf, "-of", folder.File("a.tke")}, -1,
          "Out of Memory!", "", folder.File("a.tke")},
-        {"svf2tke9", 36 << 10, {kBin + "/svf2tke9", svf, "-o", folder.File("b.tke")}, 1, "Out of Memory!", "",
+        // Below what svf2tke9 needs for this file (about 35 MiB).
+        {"svf2tke9", 28 << 10, {kBin + "/svf2tke9", svf, "-o", folder.File("b.tke")}, 1, "Out of Memory!", "",
          folder.File("b.tke")},
         {"tarkon's STAPL play", 109000, {programtest::kTarkon, "-infile", chain, "-cabletype", "SIM", "-o"}, -11,
          "Error on line 3: out of memory", "", ""},
