@@ -417,12 +417,17 @@ namespace {
 // comment of the script, nor a mark.
 bool StandsForMark(const std::string& value, std::string_view before)
 {
+    char previous = 0;
     for (const char c : value) {
-        if (c < 0x20 || c > 0x7E || c == ';' || c == '{' || c == '}' || c == '@')
+        if (c == '0' || c == '1') { // the frame bits: most of what is checked
+            previous = c;
+            continue;
+        }
+        if (c < 0x20 || c > 0x7E || c == ';' || c == '{' || c == '}' || c == '@' || (c == '/' && previous == '/') ||
+            (c == '>' && previous == ']'))
             return false;
+        previous = c;
     }
-    if (value.find("//") != std::string::npos || value.find("]]>") != std::string::npos)
-        return false;
     if (!value.empty() && (value.back() == '/' || value.back() == '=' || value.front() == ' ' ||
                            value.front() == '\t' || value.back() == ' ' || value.back() == '\t'))
         return false;
