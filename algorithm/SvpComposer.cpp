@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base/BFile.h"
@@ -195,12 +196,44 @@ uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 {
     // Every keyword joins two capitals with an underscore: most template lines
     // have no such place and need no search for each keyword.
+    // Keywords are made of capitals and underscores: each lies within a run
+    // of them that holds such a place, and only those runs are searched.
     const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    bool joined = false;
-    for (std::size_t at = line.find('_'); !joined && at != std::string_view::npos; at = line.find('_', at + 1))
-        joined = at > 0 && at + 1 < line.size() && capital(line[at - 1]) && capital(line[at + 1]);
-    if (!joined)
+    const auto word = [&](char c) { return capital(c) || c == '_'; };
+    std::string_view runs[8];
+    std::size_t count = 0;
+    for (std::size_t at = line.find('_'); at != std::string_view::npos; at = line.find('_', at + 1)) {
+        if (at == 0 || at + 1 >= line.size() || !capital(line[at - 1]) || !capital(line[at + 1]))
+            continue;
+        std::size_t from = at;
+        while (from > 0 && word(line[from - 1]))
+            --from;
+        std::size_t to = at + 1;
+        while (to < line.size() && word(line[to]))
+            ++to;
+        if (count == std::size(runs))
+            return KeyWordIn(line); // a line of many: searched whole
+        runs[count++] = line.substr(from, to - from);
+        at = to - 1;
+    }
+    if (count == 0)
         return kNoKeyword;
+    for (uint16_t k = 0; k < kKeywordCount; ++k) {
+        const std::string_view keyword = kKeywords[k];
+        for (std::size_t r = 0; r < count; ++r) {
+            const std::size_t at = runs[r].find(keyword);
+            if (at == std::string_view::npos)
+                continue;
+            if (k == kMDR_BSCANPROGRAM && runs[r].substr(at).starts_with(kKeywords[kMDR_BSCANPROGRAMMASK]))
+                return kMDR_BSCANPROGRAMMASK;
+            return k;
+        }
+    }
+    return kNoKeyword;
+}
+
+uint16_t SvpComposer::KeyWordIn(std::string_view line)
+{
     for (uint16_t k = 0; k < kKeywordCount; ++k) {
         const std::size_t at = line.find(kKeywords[k]);
         if (at == std::string_view::npos)

@@ -114,6 +114,8 @@ private:
     bool SetFileTemplate(const char* path);
     // The index of the first keyword of the table that stands in the line.
     uint16_t GetKeyWord(std::string_view line) const;
+    // The same, searching the whole line for each keyword.
+    static uint16_t KeyWordIn(std::string_view line);
 
     bool ReadTemplate(std::string& text) const;
     // Composes one line; the keyword it held, or kNoKeyword.
