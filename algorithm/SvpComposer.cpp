@@ -221,6 +221,8 @@ uint16_t SvpComposer::GetKeyWord(std::string_view line) const
     for (uint16_t k = 0; k < kKeywordCount; ++k) {
         const std::string_view keyword = kKeywords[k];
         for (std::size_t r = 0; r < count; ++r) {
+            if (keyword.size() > runs[r].size())
+                continue;
             const std::size_t at = runs[r].find(keyword);
             if (at == std::string_view::npos)
                 continue;
@@ -305,8 +307,9 @@ bool SvpComposer::Write()
             break;
         start = end + 1;
     }
+    // Its line ends as the template has them: a reader takes CR LF as LF.
     if (markable)
-        m_marked.text = WithCrLf(marked);
+        m_marked.text = std::move(marked);
     else
         m_marked.values.clear();
 
