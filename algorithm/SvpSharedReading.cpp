@@ -1,5 +1,6 @@
 #include "algorithm/SvpSharedReading.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "algorithm/SvpReader.h"
@@ -30,18 +31,25 @@ std::shared_ptr<SvpReader> SvpSharedReading::For(const SvpMarkedComposition& com
 {
     if (composition.text.empty())
         return nullptr;
-    if (composition.text != m_text) {
-        m_text = composition.text;
-        m_sites.clear();
-        m_reader.reset();
-        if (!Read(composition, scratchFile, directory)) {
-            m_sites.clear();
-            m_reader.reset();
+    auto held = std::find_if(m_readings.begin(), m_readings.end(),
+                             [&](const Reading& r) { return r.text == composition.text; });
+    if (held == m_readings.end()) {
+        Reading fresh;
+        fresh.text = composition.text;
+        if (!Read(composition, scratchFile, directory, fresh)) {
+            fresh.reader.reset();
+            fresh.sites.clear();
         }
+        if (m_readings.size() >= kKept)
+            m_readings.pop_back();
+        m_readings.insert(m_readings.begin(), std::move(fresh));
+    } else if (held != m_readings.begin()) {
+        std::rotate(m_readings.begin(), held, held + 1);
     }
-    if (!m_reader)
+    Reading& reading = m_readings.front();
+    if (!reading.reader)
         return nullptr;
-    for (const Site& site : m_sites) {
+    for (const Site& site : reading.sites) {
         std::string text = site.marked;
         for (const SvpMarkedComposition::Value& v : composition.values) {
             const std::size_t at = text.find(v.mark);
@@ -54,11 +62,11 @@ std::shared_ptr<SvpReader> SvpSharedReading::For(const SvpMarkedComposition& com
         }
         site.record->SetInstruction(text.c_str());
     }
-    return m_reader;
+    return reading.reader;
 }
 
 bool SvpSharedReading::Read(const SvpMarkedComposition& composition, const std::string& scratchFile,
-                            const char* directory)
+                            const char* directory, Reading& out)
 {
     if (!WriteText(scratchFile, composition.text)) {
         std::remove(scratchFile.c_str());
@@ -73,14 +81,14 @@ bool SvpSharedReading::Read(const SvpMarkedComposition& composition, const std::
     std::remove(scratchFile.c_str());
     if (rc < 0 || reader->GetSVPFileStructure() == nullptr)
         return false;
-    if (!CollectSites(reader->GetSVPFileStructure()))
+    if (!CollectSites(reader->GetSVPFileStructure(), out.sites))
         return false;
     // Each mark stands once, in a statement found: one that is held
     // anywhere else (or lost to a comment) would keep the first device's
     // value.
     for (const SvpMarkedComposition::Value& v : composition.values) {
         std::size_t found = 0;
-        for (const Site& site : m_sites) {
+        for (const Site& site : out.sites) {
             const std::size_t n = Occurrences(site.marked, v.mark);
             found += n;
             // The cut for a length of 0 keeps the tab before the mark.
@@ -91,11 +99,11 @@ bool SvpSharedReading::Read(const SvpMarkedComposition& composition, const std::
         if (found != 1 || Occurrences(composition.text, v.mark) != 1)
             return false;
     }
-    m_reader = std::move(reader);
+    out.reader = std::move(reader);
     return true;
 }
 
-bool SvpSharedReading::CollectSites(const SVPFileStructure* node)
+bool SvpSharedReading::CollectSites(const SVPFileStructure* node, std::vector<Site>& sites)
 {
     for (int i = 0; i < node->GetChildNumber(); ++i) {
         const SVPFileStructure* child = node->GetSubFileStructure(i);
@@ -119,9 +127,9 @@ bool SvpSharedReading::CollectSites(const SVPFileStructure* node)
             }
             if (child->GetChildNumber() != 0)
                 return false;
-            m_sites.push_back({record, text});
+            sites.push_back({record, text});
         }
-        if (!CollectSites(child))
+        if (!CollectSites(child, sites))
             return false;
     }
     return true;

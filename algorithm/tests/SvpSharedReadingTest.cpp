@@ -153,3 +153,29 @@ TEST_F(SvpSharedReadingTest, AFrameThatCannotBeMarkedExactlyHasNoSharedReading)
         EXPECT_EQ(shared.For(composition, dir.File("shared.svp"), kDataDir.c_str()), nullptr);
     }
 }
+
+// A chain whose device kinds take turns reads each kind once.
+TEST_F(SvpSharedReadingTest, KindsThatTakeTurnsAreEachReadOnce)
+{
+    std::string other = ReadFile(kTemplate);
+    other.replace(other.find("function fnEnable {"), 19, "function fnEnable {\n\tRUN_TEST IDLE TCK 5;");
+    const std::string otherTemplate = dir.File("other.tpl");
+    WriteFile(otherTemplate, other);
+    const Frame frame{1, 8, 1, 8, "0", "11111111", "0", "11111111"};
+    SvpSharedReading shared;
+    std::shared_ptr<SvpReader> readings[2];
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "kind" + std::to_string(i) + ".svp";
+        const SvpMarkedComposition composition = Compose(i % 2 == 0 ? kTemplate : otherTemplate, frame, name);
+        const std::shared_ptr<SvpReader> reading = shared.For(composition, dir.File("shared.svp"), kDataDir.c_str());
+        ASSERT_NE(reading, nullptr);
+        if (i < 2)
+            readings[i] = reading;
+        EXPECT_EQ(reading, readings[i % 2]);
+        std::vector<std::string> statements;
+        Statements(reading->GetSVPFileStructure(), statements);
+        EXPECT_EQ(statements, ReadOwn(name));
+    }
+    EXPECT_NE(readings[0], readings[1]);
+}
