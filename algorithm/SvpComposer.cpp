@@ -194,10 +194,10 @@ jtagShiftBitStream* SvpComposer::SetBypassData(jtagShiftBitStream& stream)
 
 uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 {
-    // Every keyword joins two capitals with an underscore: most template lines
-    // have no such place and need no search for each keyword.
-    // Keywords are made of capitals and underscores: each lies within a run
-    // of them that holds such a place, and only those runs are searched.
+    // Every keyword is made of capitals and underscores and joins two
+    // capitals with an underscore: it lies within a run of such characters
+    // that holds such a place. Only those runs are searched; most template
+    // lines have none.
     const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
     const auto word = [&](char c) { return capital(c) || c == '_'; };
     std::string_view runs[8];
