@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base/BFile.h"
@@ -193,14 +194,48 @@ jtagShiftBitStream* SvpComposer::SetBypassData(jtagShiftBitStream& stream)
 
 uint16_t SvpComposer::GetKeyWord(std::string_view line) const
 {
-    // Every keyword joins two capitals with an underscore: most template lines
-    // have no such place and need no search for each keyword.
+    // Every keyword is made of capitals and underscores and joins two
+    // capitals with an underscore: it lies within a run of such characters
+    // that holds such a place. Only those runs are searched; most template
+    // lines have none.
     const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
-    bool joined = false;
-    for (std::size_t at = line.find('_'); !joined && at != std::string_view::npos; at = line.find('_', at + 1))
-        joined = at > 0 && at + 1 < line.size() && capital(line[at - 1]) && capital(line[at + 1]);
-    if (!joined)
+    const auto word = [&](char c) { return capital(c) || c == '_'; };
+    std::string_view runs[8];
+    std::size_t count = 0;
+    for (std::size_t at = line.find('_'); at != std::string_view::npos; at = line.find('_', at + 1)) {
+        if (at == 0 || at + 1 >= line.size() || !capital(line[at - 1]) || !capital(line[at + 1]))
+            continue;
+        std::size_t from = at;
+        while (from > 0 && word(line[from - 1]))
+            --from;
+        std::size_t to = at + 1;
+        while (to < line.size() && word(line[to]))
+            ++to;
+        if (count == std::size(runs))
+            return KeyWordIn(line); // a line of many: searched whole
+        runs[count++] = line.substr(from, to - from);
+        at = to - 1;
+    }
+    if (count == 0)
         return kNoKeyword;
+    for (uint16_t k = 0; k < kKeywordCount; ++k) {
+        const std::string_view keyword = kKeywords[k];
+        for (std::size_t r = 0; r < count; ++r) {
+            if (keyword.size() > runs[r].size())
+                continue;
+            const std::size_t at = runs[r].find(keyword);
+            if (at == std::string_view::npos)
+                continue;
+            if (k == kMDR_BSCANPROGRAM && runs[r].substr(at).starts_with(kKeywords[kMDR_BSCANPROGRAMMASK]))
+                return kMDR_BSCANPROGRAMMASK;
+            return k;
+        }
+    }
+    return kNoKeyword;
+}
+
+uint16_t SvpComposer::KeyWordIn(std::string_view line)
+{
     for (uint16_t k = 0; k < kKeywordCount; ++k) {
         const std::size_t at = line.find(kKeywords[k]);
         if (at == std::string_view::npos)
@@ -245,6 +280,12 @@ bool SvpComposer::Write()
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     m_holdsKey = false;
+    m_marked = {};
+    // A template that holds the marks' form itself has no marked form.
+    bool markable = text.find(kMarkStart) == std::string::npos;
+    std::string marked;
+    if (markable)
+        marked.reserve(out.capacity());
     std::size_t start = 0;
     std::string line; // one buffer for every line
     while (start < text.size()) {
@@ -254,11 +295,23 @@ bool SvpComposer::Write()
             line.pop_back();
         if (end != std::string::npos)
             line.push_back('\n');
-        ComposeLine(line, out);
+        const std::size_t from = out.size();
+        const uint16_t keyword = ComposeLine(line, out);
+        if (markable) {
+            if (IsPerDeviceKeyword(keyword))
+                markable = MarkLine(line, keyword, marked);
+            else
+                marked.append(out, from, std::string::npos);
+        }
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
+    // Its line ends as the template has them: a reader takes CR LF as LF.
+    if (markable)
+        m_marked.text = std::move(marked);
+    else
+        m_marked.values.clear();
 
     std::FILE* stream = m_output->Stream();
     const auto failed = [this](int error) {
@@ -281,7 +334,7 @@ bool SvpComposer::Write()
     return false;
 }
 
-void SvpComposer::ComposeLine(std::string_view line, std::string& out)
+uint16_t SvpComposer::ComposeLine(std::string_view line, std::string& out)
 {
     const uint16_t keyword = GetKeyWord(line);
     if (keyword == kNoKeyword) {
@@ -292,7 +345,7 @@ void SvpComposer::ComposeLine(std::string_view line, std::string& out)
             else
                 out += "\n";
         }
-        return;
+        return keyword;
     }
     const std::string_view name = kKeywords[keyword];
     const std::size_t at = line.find(name);
@@ -309,39 +362,39 @@ void SvpComposer::ComposeLine(std::string_view line, std::string& out)
     switch (keyword) {
     case kINI_ADDRESS:
         out += "\t0x" + InitialAddress() + "\n";
-        return;
+        return keyword;
     case kBSCAN_DATA:
         out += BoundaryScanLine(m_bscanData);
-        return;
+        return keyword;
     case kBSCAN_MASK:
         out += BoundaryScanLine(m_bscanMask);
-        return;
+        return keyword;
     case kID_DATA:
         inLine("\t0x" + IdDigits(false));
         out += "\n";
-        return;
+        return keyword;
     case kDEVICE_ID_MASK:
         inLine("0x" + IdDigits(true));
-        return;
+        return keyword;
     case kHDR_LENGTH:
     case kHIR_LENGTH:
     case kTDR_LENGTH:
     case kTIR_LENGTH:
         RegisterForm(line, at, keyword, out);
-        return;
+        return keyword;
     case kTOTAL_HID_LENGTH:
     case kTOTAL_TID_LENGTH:
         CombinedForm(line, out);
-        return;
+        return keyword;
     case kBYPASS_INSTRUCTION_LENGTH:
     case kBYPASS_INSTRUCTION_PATTERN:
         if (!hasBypassInstruction)
-            return;
+            return keyword;
         break;
     case kBYPASS_DATA_LENGTH:
     case kBYPASS_DATA_PATTERN:
         if (!hasBypassData)
-            return;
+            return keyword;
         break;
     case kTOTAL_FUSE_MAP: {
         const bool spaced = line.find("! Shift") != std::string_view::npos;
@@ -349,7 +402,7 @@ void SvpComposer::ComposeLine(std::string_view line, std::string& out)
         out += bkit::Trim(before);
         out += spaced ? " " + value + " " : value;
         out += bkit::Trim(after);
-        return;
+        return keyword;
     }
     case kMDR_BSCANPROGRAM:
     case kMDR_BSCANPROGRAMMASK: {
@@ -357,21 +410,21 @@ void SvpComposer::ComposeLine(std::string_view line, std::string& out)
                                                                               : m_mdr->GetIOProgramMaskVector())
                                          : std::string();
         out += vector.empty() ? BoundaryScanLine(std::string()) : "\t" + vector + "\n";
-        return;
+        return keyword;
     }
     case kMDR_BSCANHIGH:
     case kMDR_BSCANLOW:
         out += MdrVectorLine(keyword == kMDR_BSCANHIGH);
-        return;
+        return keyword;
     case kMDR_LVDS:
         out += (m_mdr ? Text(m_mdr->GetIOLVDS()) : std::string()) + "\n";
-        return;
+        return keyword;
     case kDEVICE_CFG_ROW_WIDTH:
     case kDEVICE_UFM_ROW_WIDTH:
     case kSLAVE_ADDRESS_WRITE:
     case kSLAVE_ADDRESS_READ:
         if (!IsRowWidthFamily())
-            return;
+            return keyword;
         break;
     default:
         break;
@@ -390,6 +443,101 @@ void SvpComposer::ComposeLine(std::string_view line, std::string& out)
     }
     if (keyword == kSECURITY_DATA && m_security && *m_security->GetSecurityKey() != '\0')
         m_holdsKey = true;
+    return keyword;
+}
+
+namespace {
+
+// Whether a value, put where its mark stood, reads as the mark's place did:
+// printable characters that neither end nor open a statement, clause or
+// comment of the script, nor a mark.
+bool StandsForMark(const std::string& value, std::string_view before)
+{
+    char previous = 0;
+    for (const char c : value) {
+        if (c == '0' || c == '1') { // the frame bits: most of what is checked
+            previous = c;
+            continue;
+        }
+        if (c < 0x20 || c > 0x7E || c == ';' || c == '{' || c == '}' || c == '@' || (c == '/' && previous == '/') ||
+            (c == '>' && previous == ']'))
+            return false;
+        previous = c;
+    }
+    if (!value.empty() && (value.back() == '/' || value.back() == '=' || value.front() == ' ' ||
+                           value.front() == '\t' || value.back() == ' ' || value.back() == '\t'))
+        return false;
+    return value.empty() || value.front() != '/' || before.empty() || before.back() != '/';
+}
+
+} // namespace
+
+bool SvpComposer::IsPerDeviceKeyword(uint16_t keyword)
+{
+    return keyword == kHDR_LENGTH || keyword == kHIR_LENGTH || keyword == kTDR_LENGTH || keyword == kTIR_LENGTH ||
+           keyword == kFILE_SAVE;
+}
+
+bool SvpComposer::MarkLine(std::string_view line, uint16_t keyword, std::string& out)
+{
+    const std::string_view name = kKeywords[keyword];
+    const std::size_t at = line.find(name);
+    const std::string_view before = bkit::TrimEnd(line.substr(0, at));
+    const std::string_view rest = bkit::TrimStart(line.substr(at + name.size()));
+    const auto mark = [this]() {
+        return std::string(kMarkStart) + std::to_string(m_marked.values.size()) + "@@";
+    };
+    if (keyword == kFILE_SAVE) {
+        SvpMarkedComposition::Value v{mark(), FileSaveName()};
+        if (!StandsForMark(v.value, before) || v.value.empty())
+            return false;
+        out += before;
+        out += v.mark;
+        out += rest;
+        m_marked.values.push_back(std::move(v));
+        return true;
+    }
+    // A length of 0 ends the statement after it: the rest of the line must
+    // be that statement's end and nothing more.
+    const std::size_t end = rest.find(';');
+    if (end == std::string_view::npos || rest.find(';', end + 1) != std::string_view::npos ||
+        !bkit::Trim(rest.substr(end + 1)).empty() || before.empty())
+        return false;
+    int length = 0;
+    const std::string* pattern = nullptr;
+    const char* patternKeyword = nullptr;
+    switch (keyword) {
+    case kHDR_LENGTH:
+        length = m_hdrLength, pattern = &m_hdrPattern, patternKeyword = "HDR_PATTERN";
+        break;
+    case kHIR_LENGTH:
+        length = m_hirLength, pattern = &m_hirPattern, patternKeyword = "HIR_PATTERN";
+        break;
+    case kTDR_LENGTH:
+        length = m_tdrLength, pattern = &m_tdrPattern, patternKeyword = "TDR_PATTERN";
+        break;
+    default:
+        length = m_tirLength, pattern = &m_tirPattern, patternKeyword = "TIR_PATTERN";
+        break;
+    }
+    SvpMarkedComposition::Value size{mark(), std::to_string(length), length == 0};
+    out += before;
+    out += "\t" + size.mark;
+    m_marked.values.push_back(std::move(size));
+    const std::size_t p = rest.find(patternKeyword);
+    if (p == std::string_view::npos) {
+        out += rest;
+        return true;
+    }
+    SvpMarkedComposition::Value bits{mark(), *pattern};
+    if (!StandsForMark(bits.value, "#"))
+        return false;
+    out += "\t";
+    out += bkit::TrimEnd(rest.substr(0, p));
+    out += "#" + bits.mark;
+    out += bkit::TrimStart(rest.substr(p + std::string_view(patternKeyword).size()));
+    m_marked.values.push_back(std::move(bits));
+    return true;
 }
 
 // The value of a keyword written in line.

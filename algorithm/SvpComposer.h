@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cable/BitStream.h"
 
@@ -25,6 +26,22 @@ class AtomicFile;
 // target, which replaces the target only when Write has written all of it; a
 // failed or missing Write leaves the target untouched. An output that holds
 // a security key gets mode 0600.
+// A composition with the values that change from one device of a chain to
+// the next (the lengths and bit texts of the chain frame around the device,
+// the save-file name) replaced by marks: devices whose marked texts are equal
+// can run one reading of it, each with its own values put in place.
+struct SvpMarkedComposition {
+    struct Value {
+        std::string mark;
+        std::string value;
+        // A frame length of 0: the statement ends after the length (" 0;").
+        bool endsStatement = false;
+    };
+    // Empty when some value could not stand in for its mark exactly.
+    std::string text;
+    std::vector<Value> values;
+};
+
 class SvpComposer {
 public:
     // Keyword indexes (the order in which a line is searched).
@@ -43,6 +60,8 @@ public:
         kNoKeyword = 0xFFFF,
     };
     static const char* const kKeywords[kKeywordCount];
+    // How every mark of a marked composition begins.
+    static constexpr const char* kMarkStart = "@@";
 
     SvpComposer();
     SvpComposer(const SvpComposer&) = delete;
@@ -73,6 +92,8 @@ public:
     // Why the output could not be opened or written, in the system's words
     // with the file's name; empty otherwise.
     const std::string& GetWriteError() const { return m_writeError; }
+    // What the last Write composed, in its marked form.
+    const SvpMarkedComposition& GetMarkedComposition() const { return m_marked; }
 
     // For a stream of at least one bit: the held stream becomes a copy;
     // returns it. Null for an empty stream (nothing changes).
@@ -93,14 +114,21 @@ private:
     bool SetFileTemplate(const char* path);
     // The index of the first keyword of the table that stands in the line.
     uint16_t GetKeyWord(std::string_view line) const;
+    // The same, searching the whole line for each keyword.
+    static uint16_t KeyWordIn(std::string_view line);
 
     bool ReadTemplate(std::string& text) const;
-    void ComposeLine(std::string_view line, std::string& out);
+    // Composes one line; the keyword it held, or kNoKeyword.
+    uint16_t ComposeLine(std::string_view line, std::string& out);
+    static bool IsPerDeviceKeyword(uint16_t keyword);
     std::string KeywordValue(uint16_t keyword) const;
     std::string InitialAddress() const;
     std::string BoundaryScanLine(const std::string& text) const;
     std::string IdDigits(bool mask) const;
     void RegisterForm(std::string_view line, std::size_t at, uint16_t keyword, std::string& out) const;
+    // The marked form of a line that holds a per-device value; false when
+    // the mark could not stand in for the value exactly.
+    bool MarkLine(std::string_view line, uint16_t keyword, std::string& out);
     void CombinedForm(std::string_view line, std::string& out) const;
     std::string MdrVectorLine(bool high) const;
     bool IsRowWidthFamily() const;
@@ -132,4 +160,5 @@ private:
     std::unique_ptr<jtagShiftBitStream> m_bypassInstruction;
     std::unique_ptr<jtagShiftBitStream> m_bypassData;
     bool m_holdsKey = false;
+    SvpMarkedComposition m_marked;
 };

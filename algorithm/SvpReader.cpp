@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "algorithm/SvpComposer.h"
 #include "base/BString.h"
@@ -214,6 +215,11 @@ int SvpReader::Report(int code, const std::string& detail)
 }
 
 // ------------------------------------------------------------ writing
+
+SvpMarkedComposition SvpReader::TakeMarkedComposition()
+{
+    return m_composer ? std::exchange(m_composer->m_marked, {}) : SvpMarkedComposition{};
+}
 
 int SvpReader::Write(const char* templateFile)
 {

@@ -8,6 +8,7 @@
 
 #include "algorithm/Interface.h"
 #include "algorithm/SVPFileStructure.h"
+#include "algorithm/SvpComposer.h"
 #include "base/JtagLengths.h"
 #include "fusedata/SvpData.h"
 #include "platform/xmlwalker/XmlWalker.h"
@@ -125,6 +126,9 @@ public:
     // Why the algorithm file of write mode could not be opened or written,
     // in the system's words with the file's name; empty otherwise.
     const std::string& GetWriteError() const { return m_writeError; }
+    // What the last Write composed, in its marked form (empty text without
+    // a composer or a Write).
+    SvpMarkedComposition TakeMarkedComposition();
     // Whether the files read next are the system's own compositions, whose
     // statements may reach kMaxOwnStatementLength; off for outside files.
     void SetOwnScript(bool own) { m_statementLimit = own ? kMaxOwnStatementLength : kMaxStatementLength; }

@@ -57,6 +57,16 @@ uint16_t OperatorCode(char c)
     }
 }
 
+// Whether every character is '0' or '1'.
+bool BinaryDigits(std::string_view text)
+{
+    for (const char c : text) {
+        if (c != '0' && c != '1')
+            return false;
+    }
+    return true;
+}
+
 // The operator character at i: not the sign of an exponent.
 bool OperatorAt(std::string_view text, std::size_t i)
 {
@@ -462,7 +472,7 @@ int SvpCalc::IsNumber(std::string_view text)
         return 0;
     if (text[0] == '#') {
         std::string_view digits = text.substr(1);
-        if (digits.empty() || digits.find_first_not_of("01") != npos)
+        if (digits.empty() || !BinaryDigits(digits))
             return 0;
         return digits.size() <= 32 ? 1 : 2;
     }
@@ -898,9 +908,16 @@ int SvpCalc::GetBitStreamValue(std::string_view operand, BitValue& value)
         std::string_view digits = operand.substr(1);
         value.width = static_cast<int32_t>(digits.size());
         value.bytes.assign((digits.size() + 7) / 8, 0);
-        for (std::size_t i = 0; i < digits.size(); ++i)
-            if (digits[digits.size() - 1 - i] == '1')
-                value.bytes[value.bytes.size() - 1 - i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+        // The last digit is bit 0 of the last byte; a byte at a time.
+        std::size_t end = digits.size();
+        for (std::size_t b = value.bytes.size(); b-- > 0;) {
+            const std::size_t from = end >= 8 ? end - 8 : 0;
+            unsigned byte = 0;
+            for (std::size_t k = from; k < end; ++k)
+                byte = (byte << 1) | static_cast<unsigned>(digits[k] == '1');
+            value.bytes[b] = static_cast<uint8_t>(byte);
+            end = from;
+        }
         return 0;
     }
     case 3:
@@ -1179,12 +1196,32 @@ int SvpCalc::GetIntegerValue(const char* operand, int* value)
     });
 }
 
+namespace {
+
+// "#" and binary digits, alone or in one pair of parentheses: the operand
+// itself, as the general walk would find it. The frame bits of a long chain
+// are such literals, thousands of digits long, which that walk would read
+// over many times.
+bool PlainBinaryLiteral(std::string_view text, std::string_view& literal)
+{
+    text = Trim(text);
+    if (text.size() >= 2 && text.front() == '(' && text.back() == ')')
+        text = Trim(text.substr(1, text.size() - 2));
+    if (text.size() < 2 || text[0] != '#' || !BinaryDigits(text.substr(1)))
+        return false;
+    literal = text;
+    return true;
+}
+
+} // namespace
+
 int SvpCalc::EvaluateBits(const char* expression, BitValue& value)
 {
     if (expression == nullptr)
         return Fail(kErrEmptyOperand, expression);
     std::string text(expression);
-    int rc = Solve(std::string_view(text), value);
+    std::string_view literal;
+    int rc = PlainBinaryLiteral(text, literal) ? GetBitStreamValue(literal, value) : Solve(std::string_view(text), value);
     if (rc < 0)
         return Fail(rc, expression);
     return 0;

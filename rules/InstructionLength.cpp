@@ -1,5 +1,7 @@
 #include "rules/InstructionLength.h"
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -120,10 +122,13 @@ private:
                 return Done(m_value.Value());
             return false;
         }
-        m_tail.push_back(c);
-        if (m_tail.size() > m_keyword.size())
-            m_tail.erase(m_tail.begin());
-        if (std::string_view(m_tail.data(), m_tail.size()) == m_keyword)
+        if (m_tail.size() < m_keyword.size()) {
+            m_tail.push_back(c);
+        } else if (!m_tail.empty()) {
+            std::copy(m_tail.begin() + 1, m_tail.end(), m_tail.begin());
+            m_tail.back() = c;
+        }
+        if (m_tail.size() == m_keyword.size() && std::string_view(m_tail.data(), m_tail.size()) == m_keyword)
             m_afterKeyword = true;
         return false;
     }
@@ -175,9 +180,10 @@ int IRLength(const std::string& path, std::string_view keyword, char comment)
     if (file.Open(path, bkit::kMaxDataFile) != bkit::WholeFile::kRead)
         return -8;
     LengthScan scan(keyword, comment);
-    std::vector<char> block(kBlock);
+    // Not zeroed first: the length mostly stands in the first lines.
+    const std::unique_ptr<char[]> block(new char[kBlock]);
     for (;;) {
-        const long long n = file.Read(block.data(), block.size());
+        const long long n = file.Read(block.get(), kBlock);
         if (n <= 0)
             break;
         for (long long i = 0; i < n; ++i)

@@ -89,17 +89,37 @@ int SvpRunner::LoadSVPFile(const char* file)
         // The file's own data rows count also when the rest failed to read;
         // those of a file loaded before are gone, and so are the streams its
         // functions declared.
-        SvpData* embedded = m_reader->GetSVPData();
-        m_globalData = embedded != nullptr ? std::make_unique<SvpData>(embedded) : nullptr;
-        m_calc.SetGlobalSVPData(m_globalData.get());
-        m_localData.reset();
-        m_calc.SetLocalSVPData(nullptr);
+        TakeData();
     }
     if (rc < 0) {
         m_reader->CloseFile();
         ReportReaderFailure(rc, file);
         return rc;
     }
+    return TakeReading(file);
+}
+
+int SvpRunner::LoadReading(std::shared_ptr<SvpReader> reader, const char* file)
+{
+    if (!reader)
+        return LoadSVPFile(file);
+    m_reader = std::move(reader);
+    TakeData();
+    return TakeReading(file);
+}
+
+void SvpRunner::TakeData()
+{
+    SvpData* embedded = m_reader->GetSVPData();
+    m_globalData = embedded != nullptr ? std::make_unique<SvpData>(embedded) : nullptr;
+    m_calc.SetGlobalSVPData(m_globalData.get());
+    m_localData.reset();
+    m_calc.SetLocalSVPData(nullptr);
+}
+
+int SvpRunner::TakeReading(const char* file)
+{
+    int rc = 0;
     if (m_port == nullptr) {
         rc = kErrNoPort;
     } else {

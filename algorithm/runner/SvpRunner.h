@@ -117,6 +117,9 @@ public:
     // Reads the algorithm file and drives its declared pins: 0 (or the last
     // pin result), -44 without a port, or the reader's or port's code.
     int LoadSVPFile(const char* file);
+    // The same with a reading made before (of `file`), which the runner then
+    // shares and does not change.
+    int LoadReading(std::shared_ptr<SvpReader> reader, const char* file);
     // The algorithm files loaded next were composed by the system itself
     // (their header and trailer statements may be as long as a chain makes
     // them); off, the outside files' limits hold.
@@ -251,6 +254,10 @@ protected:
     void SetErrorInstruction(const char* text);
 
 private:
+    // What a load does once the file is read: the file's data rows, then
+    // its pins.
+    void TakeData();
+    int TakeReading(const char* file);
     void ReportReaderFailure(int code, const char* file);
     int SelectEmbeddedFiles(int mode, const char* algoFile, const char* dataFile);
     using FileTokenList = svprunner::FileTokenList;

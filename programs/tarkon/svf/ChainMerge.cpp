@@ -52,6 +52,9 @@ std::string PairStatement(const char* keyword, int length, const std::string& pa
         bits.erase(0, bits.size() - want);
     else
         bits.insert(0, want - bits.size(), fill);
+    // Two digits a byte and a line break every 40 bytes: a long chain's
+    // frames are thousands of bits.
+    text.reserve(text.size() + 16 + bits.size() / 4 + bits.size() / 64);
     text += " TDI(";
     const std::size_t head = bits.size() % 8;
     std::size_t pos = 0;

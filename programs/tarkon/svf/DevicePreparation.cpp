@@ -138,6 +138,8 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
     }
     rc = m_pSvpReader->Write(p.templatePath.c_str());
     NoteWriteError(m_pSvpReader->GetWriteError(), p.algorithmFile);
+    m_lastComposition = m_pSvpReader->TakeMarkedComposition();
+    m_lastCompositionFile = rc < 0 ? std::string() : p.algorithmFile;
     m_pSvpReader.reset();
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);

@@ -480,7 +480,12 @@ int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algo
     runner.WriteSVF(1, false, false, "/dev/null", nullptr, false);
     // The generators load only what they composed themselves.
     runner.SetOwnAlgorithm(true);
-    const int rc = runner.LoadSVPFile(algorithmFile.c_str());
+    // A chain's devices of one composition share its reading.
+    std::shared_ptr<SvpReader> shared;
+    if (m_keepChainPatterns && !m_lastCompositionFile.empty() && m_lastCompositionFile == algorithmFile)
+        shared = m_sharedReading.For(m_lastComposition, TempPath("shared.svp"), m_context.g_strStartDir.c_str());
+    const int rc = shared ? runner.LoadReading(std::move(shared), algorithmFile.c_str())
+                          : runner.LoadSVPFile(algorithmFile.c_str());
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);
     return rc;
 }

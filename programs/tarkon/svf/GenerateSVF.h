@@ -12,6 +12,7 @@
 namespace platform {
 class ScratchFolder;
 }
+#include "algorithm/SvpSharedReading.h"
 #include "rules/ChainBypass.h"
 
 class DeviceInfo;
@@ -194,6 +195,12 @@ public:
     bool m_keepChainPatterns = false;
     std::unique_ptr<rules::ChainBypassPatterns> m_chainPatterns;
     const XcfChain* m_patternsChain = nullptr;
+    // In the same while, the devices whose algorithm files differ only in
+    // their frames and save names run one reading of them. The marked form of
+    // the algorithm file composed last, and that file's name.
+    SvpSharedReading m_sharedReading;
+    SvpMarkedComposition m_lastComposition;
+    std::string m_lastCompositionFile;
     class ChainPatternsScope {
     public:
         explicit ChainPatternsScope(CGenerateSVFDlg& engine);

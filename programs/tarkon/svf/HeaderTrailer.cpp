@@ -139,4 +139,7 @@ CGenerateSVFDlg::ChainPatternsScope::~ChainPatternsScope()
     m_engine.m_keepChainPatterns = false;
     m_engine.m_chainPatterns.reset();
     m_engine.m_patternsChain = nullptr;
+    m_engine.m_sharedReading = {};
+    m_engine.m_lastComposition = {};
+    m_engine.m_lastCompositionFile.clear();
 }
