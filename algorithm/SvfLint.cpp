@@ -137,10 +137,11 @@ bool EndsErrorRun(unsigned char c)
 // Where a text read in blocks comes from: the SVF file.
 using FileBlocks = bkit::RegularFileBlocks;
 
-// The first read of a file; a token longer than what is held makes the next
-// read as large as the buffer, so that a long one costs reads of its own
-// size.
+// The first read of a file (or what the file holds, when that is less); a
+// token longer than what is held makes the next read as large as the
+// buffer, so that a long one costs reads of its own size.
 constexpr std::size_t kReadBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kMinReadBytes = std::size_t(1) << 12;
 
 // Reads the text token by token, always the longest run that forms a token.
 // The line counter is the line of the last token read: a line feed is
@@ -257,7 +258,11 @@ private:
         m_buffer.erase(0, m_keep - m_base);
         m_base = m_keep;
         const std::size_t held = m_buffer.size();
-        m_buffer.resize(held + std::max(kReadBlockBytes, held));
+        // No more than the file has left (and a byte to see its end), so
+        // that a short file does not clear a whole block.
+        const std::size_t size = m_source->Size(), at = m_base + held;
+        const std::size_t left = size > at ? size - at : 0;
+        m_buffer.resize(held + std::max({held, kMinReadBytes, std::min(kReadBlockBytes, left + 1)}));
         const long long n = m_source->Read(m_buffer.data() + held, m_buffer.size() - held);
         const std::size_t got = n > 0 ? static_cast<std::size_t>(n) : 0;
         if (n < 0)

@@ -18,7 +18,7 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kStreamBuffer = 1 << 20;
+constexpr std::size_t kStreamBuffer = 1 << 16;
 constexpr auto kReaderGrace = std::chrono::seconds(2);
 
 // The process's umask without changing it (umask() can only be read by
@@ -139,8 +139,9 @@ bool AtomicFile::Open(const std::string& target, const std::string& folder)
         return false;
     }
     m_fd = -1;
-    // Left uncleared: the stream reads back only what it wrote, and clearing a
-    // megabyte for every file costs more than a small file's writing.
+    // Left uncleared: the stream reads back only what it wrote. A buffer of
+    // this size keeps a long file's writes few, and a small file's opening
+    // from mapping a fresh block of memory for it.
     m_buffer = std::make_unique_for_overwrite<char[]>(kStreamBuffer);
     std::setvbuf(m_stream, m_buffer.get(), _IOFBF, kStreamBuffer);
     return true;

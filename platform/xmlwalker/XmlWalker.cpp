@@ -16,14 +16,18 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
+#include "base/FileStamp.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/XmlEscape.h"
 
@@ -916,18 +920,94 @@ void DOMTree::DeleteAll()
     SetTreeNode(nullptr);
 }
 
+namespace {
+
+// The DTDs this process parsed, while their files stay as they were: a
+// program that reads many files of one kind parses their DTD once. Checking
+// a document builds the DTD's content models into it, so a kept DTD serves
+// one document at a time; a reader whose DTD is out on loan parses its own.
+// The store is reachable for the whole process and its DTDs are freed only
+// when they make room, never at exit, as the parser may be cleaned up first.
+struct KeptDtd {
+    std::string path;
+    bkit::FileStamp stamp;
+    xmlDtd* dtd = nullptr;
+    bool linksElements = false;
+    bool lent = false;
+};
+constexpr std::size_t kKeptDtds = 16;
+std::mutex g_keptDtdLock;
+std::vector<KeptDtd>* g_keptDtds = nullptr;
+std::atomic<unsigned long> g_dtdParses{0};
+
+xmlDtd* BorrowDtd(const std::string& path, const bkit::FileStamp& stamp, bool& linksElements)
+{
+    std::lock_guard<std::mutex> hold(g_keptDtdLock);
+    if (g_keptDtds == nullptr)
+        return nullptr;
+    for (KeptDtd& k : *g_keptDtds) {
+        if (!k.lent && k.path == path && k.stamp.Same(stamp)) {
+            k.lent = true;
+            linksElements = k.linksElements;
+            return k.dtd;
+        }
+    }
+    return nullptr;
+}
+
+// Keeps a DTD just parsed, lent to its reader at once; false when it stays
+// the reader's own (its file may still change, or every place is on loan).
+bool KeepDtd(const std::string& path, const bkit::FileStamp& stamp, xmlDtd* dtd, bool linksElements)
+{
+    if (!stamp.Settled())
+        return false;
+    std::lock_guard<std::mutex> hold(g_keptDtdLock);
+    if (g_keptDtds == nullptr)
+        g_keptDtds = new std::vector<KeptDtd>;
+    std::vector<KeptDtd>& kept = *g_keptDtds;
+    if (kept.size() >= kKeptDtds) {
+        // The oldest one not on loan makes room.
+        auto free = std::find_if(kept.begin(), kept.end(), [](const KeptDtd& k) { return !k.lent; });
+        if (free == kept.end())
+            return false;
+        xmlFreeDtd(free->dtd);
+        kept.erase(free);
+    }
+    kept.push_back({path, stamp, dtd, linksElements, true});
+    return true;
+}
+
+void ReleaseDtd(xmlDtd* dtd, bool lent)
+{
+    if (!lent) {
+        xmlFreeDtd(dtd);
+        return;
+    }
+    std::lock_guard<std::mutex> hold(g_keptDtdLock);
+    for (KeptDtd& k : *g_keptDtds)
+        if (k.dtd == dtd)
+            k.lent = false;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- XmlWalker
 
 struct XmlWalker::Document {
     struct DocFree {
         void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
     };
-    struct DtdFree {
-        void operator()(xmlDtd* d) const { xmlFreeDtd(d); }
+    // A DTD lent by the process's store goes back to it; one of this
+    // document's own is freed.
+    struct DtdRelease {
+        DtdRelease() : lent(false) {}
+        explicit DtdRelease(bool isLent) : lent(isLent) {}
+        bool lent;
+        void operator()(xmlDtd* d) const { ReleaseDtd(d, lent); }
     };
 
     std::unique_ptr<xmlDoc, DocFree> doc;   // only while the document is parsed and checked
-    std::unique_ptr<xmlDtd, DtdFree> dtd;
+    std::unique_ptr<xmlDtd, DtdRelease> dtd;
     // The DTD declares ID or IDREF attributes: their uniqueness and targets
     // span the document, so it is checked against the whole tree.
     bool dtdLinksElements = false;
@@ -990,6 +1070,11 @@ int XmlWalker::SetDTD(const char* path)
         return kErrNoDocument;
     m_doc->dtd.reset();
     m_strDTD = path != nullptr ? path : "";
+    const bkit::FileStamp stamp = bkit::FileStamp::Of(m_strDTD);
+    if (xmlDtd* kept = BorrowDtd(m_strDTD, stamp, m_doc->dtdLinksElements)) {
+        m_doc->dtd = std::unique_ptr<xmlDtd, Document::DtdRelease>(kept, Document::DtdRelease{true});
+        return 0;
+    }
     std::string bytes;
     if (m_strDTD.empty() || ReadWholeFile(m_strDTD, bytes) != bkit::WholeFile::kRead || bytes.size() > INT_MAX) {
         RecordOwnError("The document type definition \"" + m_strDTD + "\" cannot be read.");
@@ -1008,8 +1093,10 @@ int XmlWalker::SetDTD(const char* path)
         t_dtdLoad = &load;
         xmlParserInputBuffer* input =
             xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_8859_1);
-        if (input != nullptr)
+        if (input != nullptr) {
+            g_dtdParses.fetch_add(1);
             dtd = xmlIOParseDTD(&sax, input, XML_CHAR_ENCODING_8859_1); // frees input
+        }
         t_dtdLoad = nullptr;
     }
     if (dtd != nullptr && !load.refused.empty()) {
@@ -1025,11 +1112,17 @@ int XmlWalker::SetDTD(const char* path)
         RecordOwnError("The document type definition \"" + m_strDTD + "\" is not valid: " + sink.first);
         return kErrDTD;
     }
-    m_doc->dtd.reset(dtd);
     m_doc->dtdLinksElements = false;
     if (dtd->attributes != nullptr)
         xmlHashScan(static_cast<xmlHashTablePtr>(dtd->attributes), &NoteLinkingAttribute, &m_doc->dtdLinksElements);
+    const bool lent = KeepDtd(m_strDTD, stamp, dtd, m_doc->dtdLinksElements);
+    m_doc->dtd = std::unique_ptr<xmlDtd, Document::DtdRelease>(dtd, Document::DtdRelease{lent});
     return 0;
+}
+
+unsigned long XmlWalker::DtdParses()
+{
+    return g_dtdParses.load();
 }
 
 int XmlWalker::ScanProlog()
@@ -1040,13 +1133,17 @@ int XmlWalker::ScanProlog()
     if (d.parsed)
         return d.status;
     d.parsed = true;
+    int rc = 0;
     try {
-        return ParseDocument();
+        rc = ParseDocument();
     } catch (const std::bad_alloc&) {
         d.doc.reset();
         RecordOwnError("No memory to read \"" + m_strXMLFilename + "\".");
-        return d.status = kErrNotWellFormed;
+        rc = d.status = kErrNotWellFormed;
     }
+    // The document is checked: a kept DTD is free for the next reader.
+    d.dtd.reset();
+    return rc;
 }
 
 int XmlWalker::ParseDocument()

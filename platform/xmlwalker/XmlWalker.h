@@ -144,6 +144,9 @@ public:
     // suite's own from the default directory; a DTD the document names is
     // never read). -41 when it cannot be read or declares an external entity.
     int SetDTD(const char* path);
+    // How many DTDs this process has parsed (a DTD whose file stays as it
+    // was is parsed once for all its readers).
+    static unsigned long DtdParses();
     // Reads and parses the file; negative when it cannot be read (-1), is not
     // well-formed or nests elements deeper than kMaxElementDepth (-40), has
     // the wrong root element (-42) or does not follow the DTD (-47; the

@@ -240,17 +240,21 @@ public:
     }
 
 private:
+    // The block starts small and doubles while the stream fills it, so that
+    // a short text does not pay for clearing a whole block.
     bool Refill()
     {
         m_pos = 0;
-        m_block.resize(kBlock);
-        m_in.read(m_block.data(), static_cast<std::streamsize>(kBlock));
+        m_size = std::min(m_size * 2, kBlock);
+        m_block.resize(m_size);
+        m_in.read(m_block.data(), static_cast<std::streamsize>(m_size));
         m_block.resize(static_cast<std::size_t>(m_in.gcount()));
         return !m_block.empty();
     }
 
     static constexpr std::size_t kBlock = std::size_t(1) << 20;
     std::istream& m_in;
+    std::size_t m_size = std::size_t(1) << 12;
     std::string m_block;
     std::size_t m_pos = 0;
     std::string m_carry;

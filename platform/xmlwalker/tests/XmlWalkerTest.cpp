@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -374,6 +375,52 @@ TEST_F(Fixture, ADtdPassesOverWhatItDoesNotDeclare)
     EXPECT_EQ(codec.ReadAll(), 0);
     EXPECT_EQ(codec.events, (std::vector<std::string>{"start:root[]", "skip:x", "start:a[k]", "end:a", "empty:a",
                                                       "skip-empty:y", "end:root"}));
+}
+
+// A DTD whose file stays as it was is parsed once for all the readers of a
+// process, one reader at a time; a reader that finds it in use parses its
+// own, and a DTD file that changes is parsed again and checks as it now is.
+TEST_F(Fixture, ASettledDtdIsParsedOnceAndAChangedOneAgain)
+{
+    const auto writeOld = [&](const char* text) {
+        const std::string path = dir.Write("kept.dtd", text);
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        return path;
+    };
+    const std::string dtd = writeOld(kTestDtd);
+    const std::string valid = dir.Write("valid.xml", "<root><a v=\"x\">k</a></root>");
+    const std::string loose = dir.Write("loose.xml", "<root><a><a/></a></root>");
+    const auto check = [&](RecordingCodec& c, const std::string& doc) {
+        EXPECT_EQ(c.Initialize(doc.c_str(), dir.Path().c_str(), "READ"), 0);
+        EXPECT_EQ(c.SetDTD(dtd.c_str()), 0);
+        return c.ScanProlog();
+    };
+    const unsigned long before = XmlWalker::DtdParses();
+    for (int i = 0; i < 3; ++i) {
+        RecordingCodec c(kKnown);
+        EXPECT_EQ(check(c, valid), 0);
+        RecordingCodec bad(kKnown);
+        EXPECT_EQ(check(bad, loose), XmlWalker::kErrInvalid);
+    }
+    EXPECT_EQ(XmlWalker::DtdParses() - before, 1u);
+
+    // Two readers at once: the second parses its own, both check alike.
+    RecordingCodec first(kKnown), second(kKnown);
+    EXPECT_EQ(first.Initialize(loose.c_str(), dir.Path().c_str(), "READ"), 0);
+    EXPECT_EQ(second.Initialize(loose.c_str(), dir.Path().c_str(), "READ"), 0);
+    EXPECT_EQ(first.SetDTD(dtd.c_str()), 0);
+    EXPECT_EQ(second.SetDTD(dtd.c_str()), 0);
+    EXPECT_EQ(first.ScanProlog(), XmlWalker::kErrInvalid);
+    EXPECT_EQ(second.ScanProlog(), XmlWalker::kErrInvalid);
+    EXPECT_EQ(XmlWalker::DtdParses() - before, 2u);
+    first.CloseFile();
+    second.CloseFile();
+
+    // The file changes (set back to the same old time): it is read again.
+    writeOld("<!ELEMENT root (a*)>\n<!ELEMENT a ANY>\n");
+    RecordingCodec changed(kKnown);
+    EXPECT_EQ(check(changed, loose), 0);
+    EXPECT_EQ(XmlWalker::DtdParses() - before, 3u);
 }
 
 TEST_F(Fixture, ADocumentThatBreaksTheDtdGivesMinus47AndTheLine)

@@ -187,6 +187,22 @@ TEST(Svf2Tke12, LongScanIsCutIntoFlowChunks)
     EXPECT_EQ(body, "02 01 10 03 " + chunk + " " + chunk + " 12 F0 AB 01 13" + zeros22k + " 70 10 01");
 }
 
+// The text is read in blocks that grow from a few KiB to a MiB: statements
+// whose lines cross each edge convert as they do where the text begins.
+TEST(Svf2Tke12, LinesAcrossTheReadersBlocksReadAlike)
+{
+    std::string body;
+    for (int i = 0; i < 120; ++i)
+        body += "SDR 20000 TDI (" + std::string(5000, "0123456789ABCDEF"[i % 16]) + ");\n";
+    const Result plain = Convert(Program::Svf2Tke12, body, Full());
+    ASSERT_EQ(plain.code, 0);
+    for (std::size_t pad : {1, 4095, 4097, 6001}) {
+        const Result shifted = Convert(Program::Svf2Tke12, "!" + std::string(pad - 1, 'x') + "\n" + body, Full());
+        EXPECT_EQ(shifted.code, 0) << pad;
+        EXPECT_TRUE(shifted.file == plain.file) << pad;
+    }
+}
+
 TEST(Svf2Tke12, RepeatedTdoBecomesXsdr)
 {
     const Result r = Convert(Program::Svf2Tke12, "SDR 8 TDI (12) TDO (00);\nSDR 8 TDI (34) TDO (12);\n", Full());
