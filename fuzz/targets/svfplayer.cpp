@@ -204,9 +204,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An input that needs the whole budget once is played once.
     if (spent)
         return 0;
-    fuzz::Require(Play(null, kPlayBudget, text, roundCost, svfplayer::PlayOptions{}) == first, "a second play gives the same result");
+    fuzz::Require(Play(null, kPlayBudget, text, roundCost, svfplayer::PlayOptions{}) == first,
+                  "a second play gives the same result");
     // The vector script processor's flavour: stepwise paths, every RUNTEST clock, results left to the host.
-    fuzz::Require(Play(null, kWholeBudget, text, roundCost, svfplayer::PlayOptions{}, nullptr, svfplayer::VecScriptFlavour()) <= 0,
+    fuzz::Require(Play(null, kWholeBudget, text, roundCost, svfplayer::PlayOptions{}, nullptr,
+                       svfplayer::VecScriptFlavour()) <= 0,
                   "an embedded play ends with 0 or a negative code");
 
     std::FILE* out = std::fopen("/dev/null", "w");
@@ -215,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         svfplayer::PlayOptions o;
         o.vectorMode = true;
         o.frequencyKHz = 100;
-        fuzz::Require(Play(vectors, kVectorBudget, text, roundCost, o) <= 0, "a tester file play ends with 0 or a negative code");
+        fuzz::Require(Play(vectors, kVectorBudget, text, roundCost, o) <= 0,
+                      "a tester file play ends with 0 or a negative code");
         std::fclose(out);
     }
     return 0;
