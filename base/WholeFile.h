@@ -210,20 +210,6 @@ public:
         return true;
     }
 
-    // The text from pos to the end of what is held, which is filled from pos
-    // when pos lies outside it: empty behind the end, or where the file no
-    // longer reads (then Failed). Lets a reader scan a run of characters
-    // without a call for each.
-    std::string_view Held(std::size_t pos)
-    {
-        const std::size_t off = pos - m_start;
-        if (off < m_length)
-            return {m_data + off, m_length - off};
-        if (!Fill(pos))
-            return {};
-        return {m_data, m_length};
-    }
-
     bool Failed() const { return m_failed; }
 
     void Close()

@@ -54,29 +54,6 @@ constexpr std::array<unsigned char, 256> FoldClasses()
 }
 constexpr std::array<unsigned char, 256> kFoldClass = FoldClasses();
 
-// How many characters from the start of `run` are all of `kind`.
-size_t RunOf(std::string_view run, unsigned char kind)
-{
-    size_t n = 0;
-    while (n < run.size() && (kFoldClass[static_cast<unsigned char>(run[n])] & kind))
-        ++n;
-    return n;
-}
-
-// Past the characters of array data that end nothing, window by window.
-size_t SkipData(bkit::TextWindow& text, size_t pos)
-{
-    for (;;) {
-        const std::string_view run = text.Held(pos);
-        size_t n = 0;
-        while (n < run.size() && !(kFoldClass[static_cast<unsigned char>(run[n])] & kDataStop))
-            ++n;
-        pos += n;
-        if (n < run.size() || run.empty())
-            return pos;
-    }
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string Upper(std::string s)
@@ -359,20 +336,12 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
     };
     for (; text.At(pos, c); ++pos) {
         if (!inString && !inAca && (kFoldClass[static_cast<unsigned char>(c)] & kPlain)) [[likely]] {
-            // A run of characters that are only copied goes in at once.
-            const std::string_view run = text.Held(pos);
-            const size_t n = RunOf(run, kPlain);
             if (!started) {
                 out.start = pos;
                 out.line = line;
                 started = true;
             }
-            const size_t from = s.size();
-            s.append(run.data(), n);
-            if (!keepCase)
-                for (size_t k = from; k < s.size(); ++k)
-                    s[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
-            pos += n - 1;
+            s += keepCase ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             continue;
         }
         if (c == '\n')
@@ -442,7 +411,12 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
                 s += "=;";
                 out.hasData = true;
                 out.dataFrom = pos + 1;
-                for (pos = SkipData(text, pos + 1); text.At(pos, c); pos = SkipData(text, pos + 1)) {
+                for (++pos; text.At(pos, c); ++pos) {
+                    if (!(kFoldClass[static_cast<unsigned char>(c)] & kDataStop)) [[likely]] {
+                        if (text.Failed())
+                            break;
+                        continue;
+                    }
                     if (c == '\n')
                         ++line;
                     if (c == '\'') {
