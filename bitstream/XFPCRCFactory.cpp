@@ -95,17 +95,19 @@ int XFPCRCFactory::CalculateFileCRC(BCString& out, const char* path, char first,
     } else if (!file.SetToFirstBinaryLine()) {
         return kErrNoDataLine;
     }
-    std::vector<unsigned char> chunk;
-    chunk.reserve(65536);
+    // The CRC runs on from block to block: a small block on the stack serves
+    // a file of any size, and a short file clears no large buffer.
+    unsigned char chunk[4096];
+    std::size_t held = 0;
     int b;
     while ((b = file.GetByte()) >= 0) {
-        chunk.push_back(static_cast<unsigned char>(b));
-        if (chunk.size() == 65536) {
-            CalcCRC16(chunk);
-            chunk.clear();
+        chunk[held++] = static_cast<unsigned char>(b);
+        if (held == sizeof chunk) {
+            m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
+            held = 0;
         }
     }
-    CalcCRC16(chunk);
+    m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
     out = BCString(xfp::Format("0x%.4X", m_crc).c_str());
     Reset();
     return 0;

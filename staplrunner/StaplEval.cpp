@@ -232,10 +232,9 @@ private:
                     ++m_i;
                 return Name(m_s.substr(b, m_i - b), out);
             }
-            uint32_t v = 0;
-            for (size_t k = b; k < m_i; ++k)
-                v = v * 10 + static_cast<uint32_t>(m_s[k] - '0');
-            out = Value{static_cast<int32_t>(v), v <= 1 ? kTypeEither : kTypeInteger, 0, 0, 0};
+            int32_t v = 0;
+            DecimalValue(std::string_view(m_s).substr(b, m_i - b), v);
+            out = Value{v, v == 0 || v == 1 ? kTypeEither : kTypeInteger, 0, 0, 0};
             return kOk;
         }
         if (!std::isalpha(static_cast<unsigned char>(c)))
@@ -403,6 +402,20 @@ private:
 };
 
 } // namespace
+
+bool DecimalValue(std::string_view digits, int32_t& value)
+{
+    if (digits.empty())
+        return false;
+    uint32_t v = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<uint32_t>(c - '0');
+    }
+    value = static_cast<int32_t>(v);
+    return true;
+}
 
 int StaplRun::Impl::Eval(const std::string& text, Value& result)
 {

@@ -1,6 +1,7 @@
 #include "staplrunner/StaplProgram.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -35,6 +36,24 @@ constexpr std::string_view kKeywords[] = {
 };
 
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Characters by what the statement fold does with them, looked up once a
+// character instead of compared with each special one in turn: kPlain is
+// only copied (upper-cased), kDataStop ends a run of array data.
+enum : unsigned char { kPlain = 1, kDataStop = 2 };
+constexpr std::array<unsigned char, 256> FoldClasses()
+{
+    std::array<unsigned char, 256> classes{};
+    for (unsigned c = 0; c < 256; ++c)
+        classes[c] = kPlain;
+    for (unsigned char c : std::string_view("\t\n\r\v\f '\":@]=;"))
+        classes[c] = 0;
+    for (unsigned char c : std::string_view("\n'\":;"))
+        classes[c] |= kDataStop;
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kFoldClass = FoldClasses();
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 std::string Upper(std::string s)
@@ -316,6 +335,15 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
             ++pos;
     };
     for (; text.At(pos, c); ++pos) {
+        if (!inString && !inAca && (kFoldClass[static_cast<unsigned char>(c)] & kPlain)) [[likely]] {
+            if (!started) {
+                out.start = pos;
+                out.line = line;
+                started = true;
+            }
+            s += keepCase ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            continue;
+        }
         if (c == '\n')
             ++line;
         if (inString) {
@@ -384,6 +412,11 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
                 out.hasData = true;
                 out.dataFrom = pos + 1;
                 for (++pos; text.At(pos, c); ++pos) {
+                    if (!(kFoldClass[static_cast<unsigned char>(c)] & kDataStop)) [[likely]] {
+                        if (text.Failed())
+                            break;
+                        continue;
+                    }
                     if (c == '\n')
                         ++line;
                     if (c == '\'') {

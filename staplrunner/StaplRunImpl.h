@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -196,6 +197,9 @@ struct StaplRun::Impl {
 // last digit's lowest bit.
 int LiteralBits(char form, const std::string& text, BitBytes& bits, int64_t& count, size_t limit);
 std::string Trim(const std::string& s);
+// The value of a run of decimal digits as an expression reads it (kept to
+// 32 bits as it is read), or false when the text is not only digits.
+bool DecimalValue(std::string_view digits, int32_t& value);
 // Splits at top-level commas (outside brackets, parentheses and strings).
 std::vector<std::string> SplitArgs(const std::string& s);
 // Trace words of bits first..first+count-1, most significant word first.

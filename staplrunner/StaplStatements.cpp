@@ -449,7 +449,9 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 return kBounds;
             int64_t k = items;
             rc = ForEachArg(rest, [&](std::string_view item) {
-                return EvalInteger(std::string(item), sym.ints[static_cast<size_t>(--k)]);
+                // Most initial data is plain numbers: those need no parse.
+                int32_t& element = sym.ints[static_cast<size_t>(--k)];
+                return DecimalValue(item, element) ? kOk : EvalInteger(std::string(item), element);
             });
             if (rc != kOk)
                 return rc;

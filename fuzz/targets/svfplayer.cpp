@@ -5,16 +5,21 @@
 //
 // Clocks, scans and loop rounds are what a file asks for: each play has a
 // budget of port work (calls and statements, bits and clocks), the tester
-// file a smaller one. Once it is spent nothing more reaches the port, every
-// scan reads back what it expects (a retry loop ends) and the play is asked
-// to stop. An input that spends a whole budget in its first play is played
-// only once; a text whose scans together ask for more bits than a play's
-// budget is not played.
+// file a smaller one. A loop's round after its first is charged as many
+// statements as the text's longest LOOP body, so a body whose statements
+// reach no port (or fail) cannot repeat for thousands of rounds. Once the
+// budget is spent nothing more reaches the port, every scan reads back what
+// it expects (a retry loop ends) and the play is asked to stop. An input
+// that spends a whole budget in its first play is played only once; a text
+// whose scans together ask for more bits than a play's budget is not played.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
+#include "svfplayer/StatementReader.h"
 #include "svfplayer/SvfPlayer.h"
 #include "svfplayer/VectorPort.h"
 
@@ -103,8 +108,8 @@ public:
     void SetProg(int level) override { m_inner.SetProg(level); }
     void DeclareIdle() override { m_inner.DeclareIdle(); }
 
-    // A statement about to play.
-    void Statement() const { ++m_calls; }
+    // A statement about to play, or a round of a loop: `cost` statements.
+    void Statement(unsigned long long cost) const { m_calls += cost; }
     bool Spent() const { return m_calls > m_budget.calls || m_bits > m_budget.bits; }
 
 private:
@@ -121,26 +126,61 @@ private:
     unsigned long long m_bits = 0;
 };
 
-// Asks the play to stop once its port has spent the budget.
+// The most statements between a LOOP and its ENDLOOP in the text (at least 1).
+unsigned long long LongestLoopBody(std::string_view text)
+{
+    svfplayer::StatementReader reader(text, nullptr);
+    svfplayer::Statement s;
+    unsigned long long longest = 1, body = 0;
+    bool inLoop = false;
+    auto is = [](std::string_view word, std::string_view keyword) {
+        if (word.size() != keyword.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(word[i])) != keyword[i])
+                return false;
+        return true;
+    };
+    while (reader.Next(s) == svfplayer::StatementReader::kStatement) {
+        if (is(s.Keyword(), "LOOP") || is(s.Keyword(), "ENDLOOP")) {
+            inLoop = is(s.Keyword(), "LOOP");
+            body = 0;
+        } else if (inLoop) {
+            longest = std::max(longest, ++body);
+        }
+    }
+    return longest;
+}
+
+// Asks the play to stop once its port has spent the budget. The player
+// asks before every statement it reads and before each round of a loop (or
+// retry of a scan): a question with no statement read since the last one is
+// such a round, charged as the longest loop body.
 class BudgetHost : public svfplayer::PlayerHost {
 public:
-    explicit BudgetHost(const BudgetPort& port) : m_port(port) {}
+    BudgetHost(const BudgetPort& port, unsigned long long roundCost) : m_port(port), m_roundCost(roundCost) {}
+    void Progress(std::size_t, std::size_t) override { m_read = true; }
     bool StopRequested() const override
     {
-        m_port.Statement();
+        m_port.Statement(m_read ? 1 : m_roundCost);
+        m_read = false;
         return m_port.Spent();
     }
 
 private:
     const BudgetPort& m_port;
+    unsigned long long m_roundCost;
+    // The first question of a play comes before any statement is read.
+    mutable bool m_read = true;
 };
 
 // A play within its budget; `spent` says whether it used all of it.
-int Play(PlayerPort& inner, Budget budget, std::string_view text, const svfplayer::PlayOptions& options,
-         bool* spent = nullptr, const svfplayer::Flavour& flavour = svfplayer::TarkonFlavour())
+int Play(PlayerPort& inner, Budget budget, std::string_view text, unsigned long long roundCost,
+         const svfplayer::PlayOptions& options, bool* spent = nullptr,
+         const svfplayer::Flavour& flavour = svfplayer::TarkonFlavour())
 {
     BudgetPort port(inner, budget);
-    BudgetHost host(port);
+    BudgetHost host(port, roundCost);
     svfplayer::SvfPlayer player(port, host, flavour);
     const int result = player.Play(text, options);
     if (spent)
@@ -156,16 +196,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The player's work follows a scan's length before any port sees it.
     if (fuzz::SvfScanBits(text, kPlayBudget.bits) > kPlayBudget.bits)
         return 0;
+    const unsigned long long roundCost = LongestLoopBody(text);
     svfplayer::NullPort null;
     bool spent = false;
-    const int first = Play(null, kPlayBudget, text, svfplayer::PlayOptions{}, &spent);
+    const int first = Play(null, kPlayBudget, text, roundCost, svfplayer::PlayOptions{}, &spent);
     fuzz::Require(first <= 0, "a play ends with 0 or a negative code");
     // An input that needs the whole budget once is played once.
     if (spent)
         return 0;
-    fuzz::Require(Play(null, kPlayBudget, text, svfplayer::PlayOptions{}) == first, "a second play gives the same result");
+    fuzz::Require(Play(null, kPlayBudget, text, roundCost, svfplayer::PlayOptions{}) == first,
+                  "a second play gives the same result");
     // The vector script processor's flavour: stepwise paths, every RUNTEST clock, results left to the host.
-    fuzz::Require(Play(null, kWholeBudget, text, svfplayer::PlayOptions{}, nullptr, svfplayer::VecScriptFlavour()) <= 0,
+    fuzz::Require(Play(null, kWholeBudget, text, roundCost, svfplayer::PlayOptions{}, nullptr,
+                       svfplayer::VecScriptFlavour()) <= 0,
                   "an embedded play ends with 0 or a negative code");
 
     std::FILE* out = std::fopen("/dev/null", "w");
@@ -174,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         svfplayer::PlayOptions o;
         o.vectorMode = true;
         o.frequencyKHz = 100;
-        fuzz::Require(Play(vectors, kVectorBudget, text, o) <= 0, "a tester file play ends with 0 or a negative code");
+        fuzz::Require(Play(vectors, kVectorBudget, text, roundCost, o) <= 0,
+                      "a tester file play ends with 0 or a negative code");
         std::fclose(out);
     }
     return 0;

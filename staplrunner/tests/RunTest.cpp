@@ -75,6 +75,12 @@ const FlowCase flowCases[] = {
     {"IntegerArrayWithDataIsWritable", "INTEGER N[2] = 1, 2;\n", "N[1] = 7;\nPRINT N[0] + N[1];\n", 0, "9\r\n"},
     {"IntegerDataFirstValueHighest", "INTEGER N[3] = 1, 2, 3;\n", "PRINT N[0], N[2];\n", 0, "31\r\n"},
     {"IntegerDataOfAnotherCount", "INTEGER N[3] = 1, 2;\n", "", 11, ""},
+    // Plain numbers read as in an expression: kept to 32 bits, leading zeros
+    // dropped; other items are expressions, and a digit run joined to a name
+    // is a name (here undefined).
+    {"IntegerDataNumbersAndExpressions", "INTEGER N[4] = 4294967297, 007, 2 + 3, 2147483648;\n",
+     "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "1 7 5 -2147483648\r\n"},
+    {"IntegerDataDigitsJoinedToAName", "INTEGER N[2] = 1, 2X;\n", "", 5, ""},
     {"SliceAssignCopiesShorterLength", "BOOLEAN V[8];\n", "V[7..0] = #1111;\nPRINT INT(V[7..0]);\n", 0,
      "15\r\n"},
     {"KeywordPrefixIsAName", "INTEGER WAIT_TIME;\n", "WAIT_TIME = 5;\nPRINT WAIT_TIME;\n", 0, "5\r\n"},
