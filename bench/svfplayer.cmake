@@ -1,9 +1,15 @@
 if(TARGET SvfPlayer)
+  # The timed plays run in a program of their own that links only the
+  # player, its cable and the simulated board: a play's start is not the
+  # loading of the bench's libraries.
+  add_executable(bench_svfplayer_child ${CMAKE_CURRENT_SOURCE_DIR}/svfplayer_child.cpp)
+  target_link_libraries(bench_svfplayer_child PRIVATE SvfPlayer SvfStepperPlayer CableLink TarkonSim bkit03)
+  target_compile_definitions(bench_svfplayer_child PRIVATE TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   tarkon_add_bench(bench_svfplayer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/svfplayer.cpp
-    LIBS SvfPlayer SvfStepperPlayer tarkon_svfplay TarkonDialogs TarkonShellCore TSvf2Tke CableLink TarkonSim bkit03)
+    LIBS SvfPlayer tarkon_svfplay TarkonDialogs TarkonShellCore TSvf2Tke CableLink TarkonSim bkit03)
   target_compile_definitions(bench_svfplayer PRIVATE TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  foreach(_program tarkon svf2tke8 svf2tke9 svf2tke12)
+  foreach(_program bench_svfplayer_child tarkon svf2tke8 svf2tke9 svf2tke12)
     if(TARGET ${_program})
       add_dependencies(bench_svfplayer ${_program})
     endif()
@@ -19,9 +25,9 @@ if(TARGET bench_svfplayer)
     file(APPEND ${_scans} "SDR 64 TDI (FFFFFFFFFFFFFFFF) TDO (FFFFFFFFFFFFFFFF) MASK (FFFFFFFFFFFFFFFF);\n")
   endforeach()
   add_test(NAME SvfPlayerBench.SimEntryPlaysIntoTheBoard
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer> "-DARGS=--play;sim;${_scans}" -DEXIT=zero
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child> "-DARGS=--play;sim;${_scans}" -DEXIT=zero
       "-DSAYS=check gave 0, the play 0; the board received [1-9][0-9]* clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
   add_test(NAME SvfPlayerBench.SimEntryWithoutItsCableFails
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer> "-DARGS=--play;sim;${_scans};278" -DEXIT=nonzero
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child> "-DARGS=--play;sim;${_scans};278" -DEXIT=nonzero
       "-DSAYS=check gave -5, the play -5; the board received 0 clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
 endif()

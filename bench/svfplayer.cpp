@@ -3,7 +3,8 @@
 // bits, 61.6 MB) played from disk into the null port and on the "SIM" cable
 // (SvfStepper's entry, the board's TDO held high; an entry that finds no
 // cable or whose board receives no clock fails), each in a process of its
-// own for its time and peak memory, and by OpenOCD's dummy adapter on the
+// own for its time and peak memory (bench_svfplayer_child, which links only
+// what the play needs), and by OpenOCD's dummy adapter on the
 // same file where `openocd` is on PATH, side by side with the null port's
 // play (the runs in turn, the ratio OpenOCD's time over the player's, each
 // the fastest of its runs); svf2tke8, svf2tke9 and svf2tke12 run as a user
@@ -39,7 +40,6 @@
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
-#include "programs/svfstepper/player/SvfStepperPlayer.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/svf/ProcessSVFFile.h"
@@ -101,9 +101,11 @@ const std::string& File16k()
     return path;
 }
 
-std::string SelfPath()
+// The program that plays one file for the entries that time a play: it
+// stands beside the bench.
+std::string PlayerChild()
 {
-    return fs::read_symlink("/proc/self/exe").string();
+    return (fs::read_symlink("/proc/self/exe").parent_path() / "bench_svfplayer_child").string();
 }
 
 std::string OnPath(const std::string& program)
@@ -204,7 +206,7 @@ SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::strin
     SideBySide best;
     for (int i = 0; i < rounds; ++i) {
         const Run a = Best(peer, 1);
-        const Run b = Best({SelfPath(), "--play", "null", file}, playerRuns);
+        const Run b = Best({PlayerChild(), "--play", "null", file}, playerRuns);
         if (!a.ok || !b.ok)
             return {a, b};
         for (auto [run, into] : {std::pair{&a, &best.peer}, std::pair{&b, &best.player}}) {
@@ -241,7 +243,7 @@ void BM_Play(benchmark::State& state, const char* port, const std::string& (*fil
     Run run;
     for (auto _ : state) {
         // A play on the simulated cable takes long enough once.
-        run = Best({SelfPath(), "--play", port, path}, std::string(port) == "sim" ? 1 : kRuns);
+        run = Best({PlayerChild(), "--play", port, path}, std::string(port) == "sim" ? 1 : kRuns);
         Report(state, run, path);
     }
     if (std::string(port) == "null")
@@ -579,65 +581,10 @@ void BM_TarkonCheckPeak(benchmark::State& state, const std::string& (*file)())
 BENCHMARK_CAPTURE(BM_TarkonCheckPeak, scans_62MB, CheckedFile)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TarkonCheckPeak, zeros_200MB, Zeros)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// ---- the child that plays one file ----
-
-// As the programs start a parallel cable on a port: the driver's queue, and
-// a run that the cable check does not pass fails.
-class Ready : public svfstepper::CableStarter {
-public:
-    explicit Ready(unsigned short port) : m_port(port) {}
-    bool Start(CInterface& cable) override
-    {
-        cable.SetPortAddresses(m_port, static_cast<unsigned short>(m_port + 1));
-        check = cable.Check_Cable_Power();
-        return check == kCableOk;
-    }
-    int check = kCableMissing;
-
-private:
-    unsigned short m_port;
-};
-
-// The simulated board stands on the first parallel port (0x378); `port` is
-// the one the player checks and drives. 0 only where the play passed and its
-// clocks reached the board.
-int PlayChild(const std::string& port, const std::string& path, unsigned short cablePort)
-{
-    if (port == "null") {
-        svfplayer::SvfFile svf;
-        if (svf.Open(path, std::size_t(1) << 31) != bkit::WholeFile::kRead)
-            return 2;
-        svfplayer::NullPort null;
-        svfplayer::PlayerHost host;
-        svfplayer::SvfPlayer player(null, host);
-        return player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) == 0 ? 0 : 1;
-    }
-    std::string error;
-    std::shared_ptr<sim::SimBoard> board =
-        sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/svf_ir8.json", error);
-    if (!board)
-        return 2;
-    board->Chain().SetStuckTdo(true);
-    sim::SetCurrentBoard(board);
-    fnSetCable("SIM");
-    svfstepper::StepperHost host;
-    Ready ready(cablePort);
-    svfstepper::StepperPlayer player(host, ready);
-    const int result = player.ProcessSVFFile(path, 0, 0, 0, 0, 0, 0, 0, 1, 1);
-    const unsigned long long clocks = board->Chain().RisingEdges();
-    std::fprintf(stderr, "The cable check gave %d, the play %d; the board received %llu clocks.\n", ready.check,
-                 result, clocks);
-    return result == 0 && ready.check == kCableOk && clocks > 0 ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The child: --play null|sim FILE [PORT], the port in hexadecimal.
-    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--play")
-        return PlayChild(argv[2], argv[3],
-                         static_cast<unsigned short>(argc == 5 ? std::strtoul(argv[4], nullptr, 16) : 0x378));
     Cleanup cleanup;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
