@@ -182,21 +182,79 @@ int StatementReader::Next(Statement& s)
 
 int StatementReader::Scan(Statement& s, bool& lineStart)
 {
-    // The position and line in locals: the words added through `s` would
-    // otherwise make every byte store and load them again.
+    // The position, the line and the statement's words in locals: stored
+    // through `s` they would be loaded again after every word's store.
     const char* const base = m_text.data();
     const char* const end = base + m_text.size();
     const char* p = base + m_pos;
     int line = m_line;
     bool atLineStart = lineStart;
+    Statement::Item* items = s.m_words.data();
+    std::size_t size = s.m_size;
+    std::size_t room = s.m_room;
     const auto keep = [&](const char* at) {
         m_pos = static_cast<std::size_t>(at - base);
         m_line = line;
         lineStart = atLineStart;
+        s.m_size = size;
+    };
+    const auto add = [&](const char* at, std::size_t length, Statement::Kind kind) {
+        if (size == room) [[unlikely]] {
+            s.m_size = size;
+            s.Grow();
+            items = s.m_words.data();
+            room = s.m_room;
+        }
+        Statement::Item& item = items[size++];
+        item.text = std::string_view(at, length);
+        item.kind = kind;
+    };
+    // A statement's first word or value begins on its line.
+    const auto token = [&]() {
+        atLineStart = false;
+        if (size == 0)
+            m_statementLine = line;
     };
     while (p != end) {
         const unsigned char c = static_cast<unsigned char>(*p);
         const ByteClass kind = kClasses.at[c];
+        // The kinds tested as often as they come: words, then values.
+        if (kind == kWordByte) {
+            token();
+            const char* const start = p;
+            while (p != end && kClasses.at[static_cast<unsigned char>(*p)] <= kCommentStart)
+                ++p;
+            if (p == end && !Ended()) {
+                // The word may go on in the next block.
+                keep(start);
+                return kNeedMore;
+            }
+            add(start, static_cast<std::size_t>(p - start), Statement::kWord);
+            // The one blank that mostly follows a word or a value, passed
+            // here rather than by another turn of the loop.
+            if (p != end && *p == ' ')
+                ++p;
+            continue;
+        }
+        if (kind == kOpen) {
+            token();
+            int feeds = 0;
+            const char* const close = ValueEnd(p + 1, end, c == '(' ? ')' : '"', feeds);
+            if (close == end) {
+                if (!Ended()) {
+                    keep(p);
+                    return kNeedMore;
+                }
+                keep(end);
+                return kTruncated;
+            }
+            line += feeds;
+            add(p + 1, static_cast<std::size_t>(close - p - 1), c == '(' ? Statement::kValue : Statement::kQuoted);
+            p = close + 1;
+            if (p != end && *p == ' ')
+                ++p;
+            continue;
+        }
         if (kind == kBlank) {
             ++p;
             continue;
@@ -209,64 +267,24 @@ int StatementReader::Scan(Statement& s, bool& lineStart)
         }
         if (kind == kCommentStart) {
             keep(p);
-            if (Comment(lineStart, s.Size() == 0) == kNeedMore)
+            if (Comment(lineStart, size == 0) == kNeedMore)
                 return kNeedMore;
             p = base + m_pos;
             line = m_line;
             continue;
         }
-        atLineStart = false;
-        if (s.Size() == 0)
-            m_statementLine = line;
-        if (kind == kSemicolon) {
-            ++p;
-            if (s.Size() > 0) {
-                keep(p);
-                return kStatement;
-            }
-            continue;
+        token();
+        ++p;
+        if (kind == kSemicolon && size > 0) {
+            keep(p);
+            return kStatement;
         }
-        if (kind == kClose) {
-            ++p;
-            continue;
-        }
-        if (kind == kOpen) {
-            int feeds = 0;
-            const char* const close = ValueEnd(p + 1, end, c == '(' ? ')' : '"', feeds);
-            if (close == end) {
-                if (!Ended()) {
-                    keep(p);
-                    return kNeedMore;
-                }
-                keep(end);
-                return kTruncated;
-            }
-            line += feeds;
-            s.Add(std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)),
-                  c == '(' ? Statement::kValue : Statement::kQuoted);
-            p = close + 1;
-            // The one blank that mostly follows a word or a value, passed
-            // here rather than by another turn of the loop.
-            if (p != end && *p == ' ')
-                ++p;
-            continue;
-        }
-        const char* const start = p;
-        while (p != end && kClasses.at[static_cast<unsigned char>(*p)] <= kCommentStart)
-            ++p;
-        if (p == end && !Ended()) {
-            // The word may go on in the next block.
-            keep(start);
-            return kNeedMore;
-        }
-        s.Add(std::string_view(start, static_cast<std::size_t>(p - start)), Statement::kWord);
-        if (p != end && *p == ' ')
-            ++p;
+        // A ";" before any word, or a ")" outside a value: passed over.
     }
     keep(end);
     if (!Ended())
         return kNeedMore;
-    return s.Size() == 0 ? kEnd : kTruncated;
+    return size == 0 ? kEnd : kTruncated;
 }
 
 void StatementReader::Compact()

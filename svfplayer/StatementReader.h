@@ -47,6 +47,8 @@ public:
     }
 
 private:
+    // The reader adds a statement's words through locals of its own.
+    friend class StatementReader;
     struct Item {
         std::string_view text;
         Kind kind = kWord;

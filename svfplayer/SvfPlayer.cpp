@@ -23,7 +23,7 @@ namespace {
 // Routes, first clock first, by current state (rows) and target (columns),
 // both 1-14. Not the shortest paths: the played clocks are what testers and
 // the boards see, so the table is kept as it is.
-const char* const kRoutes[14][14] = {
+constexpr const char* kRoutes[14][14] = {
     {"", "0", "010", "0110", "0101", "01101", "010101", "0110101", "01010", "011010", "01", "011", "01011", "011011"},
     {"111", "", "10", "110", "101", "1101", "10101", "110101", "1010", "11010", "1", "11", "1011", "11011"},
     {"1011111", "10110", "", "1011110", "1", "111101", "101", "11110101", "10", "101111010", "111", "1111", "11",
@@ -46,7 +46,7 @@ const char* const kRoutes[14][14] = {
 
 // SvfStepper's routes, in the player's numbering of rows and columns.
 // Update-DR and Update-IR have no route to Exit1-IR.
-const char* const kStepperRoutes[14][14] = {
+constexpr const char* kStepperRoutes[14][14] = {
     // to: RESET, IDLE, DRCAPTURE, IRCAPTURE, DREXIT1, IREXIT1, DREXIT2, IREXIT2, DRPAUSE, IRPAUSE, DRSELECT,
     // IRSELECT, DRUPDATE, IRUPDATE
     {"", "0", "010", "0110", "0101", "01101", "010101", "0110101", "01010", "011010", "01", "011", "01011", "011011"},
@@ -65,6 +65,52 @@ const char* const kStepperRoutes[14][14] = {
     {"111", "0", "10", "110", "101", "", "10101", "110101", "1010", "11010", "1", "11", "1011", ""},
 };
 const RouteTable kStepperTable = {kStepperRoutes, "1111111"};
+
+} // namespace
+
+// A route's TMS levels, first clock first, as the port takes them: worked
+// out where the route is written, not at every move (every scan makes two
+// or three).
+struct SvfPlayer::Tms {
+    int n = 0;
+    uint8_t level[16] = {};
+};
+
+namespace {
+
+using Tms = SvfPlayer::Tms;
+
+// At most 16 levels, as a move has never had more.
+constexpr Tms TmsOf(std::string_view route)
+{
+    Tms t;
+    for (const char c : route.substr(0, 16))
+        t.level[t.n++] = c == '1';
+    return t;
+}
+
+struct RouteLevels {
+    Tms at[14][14];
+};
+
+constexpr RouteLevels LevelsOf(const char* const (&routes)[14][14])
+{
+    RouteLevels r;
+    for (int from = 0; from < 14; ++from)
+        for (int to = 0; to < 14; ++to)
+            r.at[from][to] = TmsOf(routes[from][to]);
+    return r;
+}
+constexpr RouteLevels kRouteLevels = LevelsOf(kRoutes);
+constexpr RouteLevels kStepperLevels = LevelsOf(kStepperRoutes);
+
+// The moves a scan makes: into Shift, and out of Pause to its end state.
+constexpr Tms kToShift = TmsOf("10");
+constexpr Tms kCaptureToShift = TmsOf("0");
+constexpr Tms kToReset = TmsOf("11111");
+constexpr Tms kPauseToIdle = TmsOf("110");
+constexpr Tms kToDrPause = TmsOf("111010");
+constexpr Tms kDrToIrPause = TmsOf("1111010");
 
 // The names a move's trace gives the states, by the player's numbering.
 const char* const kTraceNames[17] = {
@@ -336,7 +382,7 @@ enum class Hex { kRead, kTooLong, kNotDigit };
 // hex digit nor a blank (blanks and line ends inside are skipped). The
 // plain run of digit pairs at the end, as most values are written whole,
 // here; what lies before it (blanks, an odd digit, digits past n) after.
-Hex ReadHex(std::string_view digits, int n, ScanBits& out)
+[[gnu::always_inline]] inline Hex ReadHex(std::string_view digits, int n, ScanBits& out)
 {
     // A buffer kept from the scan before is not allocated again; the bytes
     // the plain run below does not write are cleared after it.
@@ -587,7 +633,8 @@ int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
     return Fail(std::string(s.Keyword()) + ": the length " + std::string(s.Word(i)) + " is not a number.");
 }
 
-int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
+// Every field of a scan reads its value here: inlined where it is called.
+[[gnu::always_inline]] inline int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
 {
     if (out && ReadHex(s.Word(i + 1), n, *out) == Hex::kRead) [[likely]]
         return kPlayOk;
@@ -617,23 +664,25 @@ int SvfPlayer::OutOfMemory()
 
 void SvfPlayer::Walk(std::string_view tms, int endState)
 {
+    Walk(TmsOf(tms), endState);
+}
+
+void SvfPlayer::Walk(const Tms& tms, int endState)
+{
     if (m_opt.slaveSpi)
         return;
-    uint8_t levels[16];
-    const int n = static_cast<int>(tms.size() < sizeof levels ? tms.size() : sizeof levels);
-    for (int i = 0; i < n; ++i)
-        levels[i] = tms[static_cast<std::size_t>(i)] == '1';
-    m_port.WalkTms(levels, n);
+    const int n = tms.n;
+    m_port.WalkTms(tms.level, n);
     if (m_flavour.traceMoves && m_opt.continueOnError && n > 0)
         Trace(tms, endState);
     m_state = endState;
     if (m_shows && n > 0) {
-        Show(Shown::Tms, levels[n - 1]);
+        Show(Shown::Tms, tms.level[n - 1]);
         m_host.ShowState(endState);
     }
 }
 
-void SvfPlayer::Trace(std::string_view tms, int endState)
+void SvfPlayer::Trace(const Tms& tms, int endState)
 {
     // The states passed follow from the levels; out of Unknown only the last
     // clock is known to arrive.
@@ -642,13 +691,13 @@ void SvfPlayer::Trace(std::string_view tms, int endState)
     const bool known = m_state != kUnknown;
     if (known)
         at = ToTap(m_state);
-    for (std::size_t i = 0; i < tms.size(); ++i) {
-        const bool last = i + 1 == tms.size();
+    for (int i = 0; i < tms.n; ++i) {
+        const bool last = i + 1 == tms.n;
         int state = kUnknown;
         if (last) {
             state = endState;
         } else if (known) {
-            at = platform::jtag::NextTapState(at, tms[i] == '1');
+            at = platform::jtag::NextTapState(at, tms.level[i] != 0);
             state = FromTap(at);
         }
         text += kTraceNames[state];
@@ -667,10 +716,19 @@ void SvfPlayer::MoveTo(int target)
         return;
     }
     if (target == kDrPause && m_state == kDrPause) {
-        Walk("111010", kDrPause);
+        Walk(kToDrPause, kDrPause);
         return;
     }
-    const std::string_view route = Route(m_state, target, m_flavour.routes);
+    if (m_state < kReset || m_state > kIrUpdate || target < kReset || target > kIrUpdate)
+        return;
+    const RouteTable* table = m_flavour.routes;
+    if (!table || table == &kStepperTable) {
+        const Tms& route = (table ? kStepperLevels : kRouteLevels).at[m_state - 1][target - 1];
+        if (route.n > 0)
+            Walk(route, target);
+        return;
+    }
+    const std::string_view route = Route(m_state, target, table);
     if (!route.empty())
         Walk(route, target);
 }
@@ -1285,13 +1343,13 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     if (ir) {
         if (m_state != kIrPause)
             MoveTo(kIrPause);
-        Walk("10", kIrShift);
+        Walk(kToShift, kIrShift);
     } else if (m_state == kDrCapture) {
-        Walk("0", kDrShift);
+        Walk(kCaptureToShift, kDrShift);
     } else {
         if (m_state != kDrPause)
             MoveTo(kDrPause);
-        Walk("10", kDrShift);
+        Walk(kToShift, kDrShift);
     }
     // Missing padding bits: ones for instructions (BYPASS), zeros for data.
     auto padding = [&](const Padding& p, ScanBits& fill) -> const uint8_t* {
@@ -1355,13 +1413,13 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         m_host.ShowState(m_state);
     const int end = ir ? m_endIR : m_endDR;
     if (end == kReset)
-        Walk("11111", kReset);
+        Walk(kToReset, kReset);
     else if (end == kIdle)
-        Walk("110", kIdle);
+        Walk(kPauseToIdle, kIdle);
     else if (ir && end == kDrPause)
-        Walk("111010", kDrPause);
+        Walk(kToDrPause, kDrPause);
     else if (!ir && end == kIrPause)
-        Walk("1111010", kIrPause);
+        Walk(kDrToIrPause, kIrPause);
     return errors;
 }
 

@@ -251,6 +251,9 @@ public:
     // main program's table, or in the given one.
     static std::string_view Route(int from, int to, const RouteTable* table = nullptr);
 
+    // A move's TMS levels.
+    struct Tms;
+
 private:
     struct Scan;
 
@@ -290,7 +293,8 @@ private:
     ScanOutcome Outcome(const Scan& scan, int errors) const;
     void MoveTo(int target);
     void Walk(std::string_view tms, int endState);
-    void Trace(std::string_view tms, int endState);
+    void Walk(const Tms& tms, int endState);
+    void Trace(const Tms& tms, int endState);
     void Clocks(int count);
     void StartPins();
     int Fail(const std::string& text);
