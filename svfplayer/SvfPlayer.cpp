@@ -203,7 +203,7 @@ enum ScanField : int { kNoField, kTdi, kTdo, kMask, kSmask, kCmask, kDmask, kRma
 
 // Every field of every scan asks: the name's bytes in one number, its case
 // bit cleared (as Is compares them), against the few names of its length.
-ScanField ScanFieldOf(std::string_view word)
+[[gnu::always_inline]] inline ScanField ScanFieldOf(std::string_view word)
 {
     const auto folded = [](const char* name, std::size_t size) {
         uint64_t v = 0;
@@ -272,6 +272,23 @@ void CopyBits(ScanBits& to, const ScanBits& from)
         return;
     }
     std::memcpy(to.data(), from.data(), n);
+}
+
+// `bits` as n clear bytes; a buffer of that size already (as a scan's
+// buffers mostly are) is cleared without a call where it is short.
+void ClearBits(ScanBits& bits, std::size_t n)
+{
+    if (bits.size() != n) {
+        bits.assign(n, 0);
+        return;
+    }
+    if (n >= 8 && n <= 16) {
+        const uint64_t zero = 0;
+        std::memcpy(bits.data(), &zero, 8);
+        std::memcpy(bits.data() + n - 8, &zero, 8);
+        return;
+    }
+    std::fill(bits.begin(), bits.end(), uint8_t{0});
 }
 
 double RealOf(std::string_view word)
@@ -389,9 +406,10 @@ enum class Hex { kRead, kTooLong, kNotDigit };
     out.resize(ScanBytes(n));
     const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
     const unsigned char* p = first + digits.size();
-    // Digits whose four bits all lie within the value, taken in pairs.
-    const long long whole = n / 4;
-    const long long plainPairs = std::min<long long>(whole / 2, (p - first) / 2);
+    // Digits whose four bits all lie within the value, taken in pairs (n
+    // is never negative: halved without a sign's steps).
+    const std::size_t whole = static_cast<unsigned>(n) / 4;
+    const std::size_t plainPairs = std::min(whole / 2, digits.size() / 2);
     const short* pairs = bkit::ReversedHexPairs();
     const unsigned char* const stop = p - 2 * plainPairs;
     uint8_t* to = out.data();
@@ -564,6 +582,8 @@ struct SvfPlayer::Scan {
     bool ir = false;
     int n = 0;
     ScanBits tdi, tdo, mask, received, dmask, cmask, rmask;
+    // TDO was read back into `received` (ScanBytes(n) of it).
+    bool captured = false;
     bool cmaskGiven = false;
     bool rmaskGiven = false;
     bool tdoGiven = false;
@@ -573,14 +593,13 @@ struct SvfPlayer::Scan {
     // As a fresh scan, keeping the buffers for the next one. A field's
     // buffer is written whole where the field is read and read only where
     // it was given, so it keeps its size (a buffer cleared would be cleared
-    // again byte by byte as it grows back); only `received` tells by its
-    // size whether the scan captured.
+    // again byte by byte as it grows back); `received` too, which is
+    // cleared where the scan captures.
     void Reset()
     {
         ir = false;
         n = 0;
-        received.clear();
-        cmaskGiven = rmaskGiven = tdoGiven = maskGiven = dmaskGiven = false;
+        captured = cmaskGiven = rmaskGiven = tdoGiven = maskGiven = dmaskGiven = false;
     }
 };
 
@@ -612,7 +631,7 @@ int SvfPlayer::Fail(const std::string& text)
     return kPlayFailed;
 }
 
-int SvfPlayer::CheckField(const Statement& s, std::size_t i, int& field)
+[[gnu::always_inline]] inline int SvfPlayer::CheckField(const Statement& s, std::size_t i, int& field)
 {
     field = s.IsValue(i) || s.IsQuoted(i) ? kNoField : ScanFieldOf(s.Word(i));
     if (field != kNoField && i + 1 < s.Size() && s.IsValue(i + 1)) [[likely]]
@@ -667,7 +686,8 @@ void SvfPlayer::Walk(std::string_view tms, int endState)
     Walk(TmsOf(tms), endState);
 }
 
-void SvfPlayer::Walk(const Tms& tms, int endState)
+// Every scan makes two or three moves: inlined where they are made.
+[[gnu::always_inline]] inline void SvfPlayer::Walk(const Tms& tms, int endState)
 {
     if (m_opt.slaveSpi)
         return;
@@ -939,14 +959,14 @@ int SvfPlayer::End(int result)
 int SvfPlayer::Run(const Statement& s)
 {
     const std::string_view k = s.Keyword();
-    if (Is(k, "SIR"))
-        return DoScan(s, true);
     if (Is(k, "SDR")) {
         const int r = DoScan(s, false);
         if (m_loopCount > 0)
             m_lastSdr = s.Copy();
         return r;
     }
+    if (Is(k, "SIR"))
+        return DoScan(s, true);
     if (Is(k, "STATE"))
         return DoState(s, 1);
     if (Is(k, "ENDIR"))
@@ -1318,7 +1338,7 @@ void SvfPlayer::ShowScan(const Scan& scan, int errors)
     if (scan.n <= 0 || scan.tdi.size() < ScanBytes(scan.n))
         return;
     int bit = scan.n - 1;
-    const bool compared = scan.tdoGiven && scan.received.size() >= ScanBytes(scan.n);
+    const bool compared = scan.tdoGiven && scan.captured;
     if (compared && errors > 0)
         for (int i = 0; i < scan.n; ++i)
             if ((!scan.maskGiven || scan.mask.size() < ScanBytes(scan.n) || ScanBit(scan.mask.data(), i)) &&
@@ -1373,7 +1393,8 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     body.body = true;
     body.ir = ir;
     if (scan.tdoGiven || (m_flavour.hostDecidesScans && m_host.CaptureScan(ir))) {
-        scan.received.assign(ScanBytes(scan.n), 0);
+        ClearBits(scan.received, ScanBytes(scan.n));
+        scan.captured = true;
         body.received = scan.received.data();
     }
     if (scan.tdoGiven) {
@@ -1432,12 +1453,12 @@ int SvfPlayer::ScanResult(Scan& scan, int errors)
         v.tdi = scan.tdi.data();
         v.tdo = scan.tdoGiven ? scan.tdo.data() : nullptr;
         v.mask = scan.maskGiven ? scan.mask.data() : nullptr;
-        v.received = scan.received.size() >= ScanBytes(scan.n) ? scan.received.data() : nullptr;
+        v.received = scan.captured ? scan.received.data() : nullptr;
         v.errors = errors;
         v.polled = m_loopActive;
         return m_host.DecideScan(v);
     }
-    if (scan.tdoGiven && !(!scan.ir && m_loopActive) && scan.received.size() >= ScanBytes(scan.n) &&
+    if (scan.tdoGiven && !(!scan.ir && m_loopActive) && scan.captured &&
         m_host.WantsScanOutcomes())
         m_host.ScanCompared(Outcome(scan, errors));
     if (!scan.ir && m_loopActive)
