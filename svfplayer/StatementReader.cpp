@@ -180,7 +180,8 @@ int StatementReader::Next(Statement& s)
     }
 }
 
-int StatementReader::Scan(Statement& s, bool& lineStart)
+// Inlined in Next, its only caller.
+[[gnu::always_inline]] inline int StatementReader::Scan(Statement& s, bool& lineStart)
 {
     // The position, the line and the statement's words in locals: stored
     // through `s` they would be loaded again after every word's store.

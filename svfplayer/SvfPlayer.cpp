@@ -255,7 +255,7 @@ bool ShortLength(std::string_view word, long long& n)
 
 // A copy into a buffer of the same size, as the last MASK and TDI of a
 // kind mostly are: no reallocation, no check of the general assignment.
-void CopyBits(ScanBits& to, const ScanBits& from)
+[[gnu::always_inline]] inline void CopyBits(ScanBits& to, const ScanBits& from)
 {
     const std::size_t n = from.size();
     if (to.size() != n || n == 0) {
@@ -410,17 +410,20 @@ enum class Hex { kRead, kTooLong, kNotDigit };
     // is never negative: halved without a sign's steps).
     const std::size_t whole = static_cast<unsigned>(n) / 4;
     const std::size_t plainPairs = std::min(whole / 2, digits.size() / 2);
-    const short* pairs = bkit::ReversedHexPairs();
     const unsigned char* const stop = p - 2 * plainPairs;
     uint8_t* to = out.data();
     for (; p - stop >= 16; p -= 16, to += 8)
         if (!bkit::SixteenHexDigits(p - 16, to))
             break;
-    for (; p != stop; p -= 2) {
-        const int v = pairs[p[-2] | p[-1] << 8];
-        if (v < 0)
-            break;
-        *to++ = static_cast<uint8_t>(v);
+    // The pairs' table (made at its first use) only where pairs are left.
+    if (p != stop) {
+        const short* pairs = bkit::ReversedHexPairs();
+        for (; p != stop; p -= 2) {
+            const int v = pairs[p[-2] | p[-1] << 8];
+            if (v < 0)
+                break;
+            *to++ = static_cast<uint8_t>(v);
+        }
     }
     // Mostly only the byte past the value is left: set without a call.
     if (uint8_t* const clear = out.data() + out.size(); clear - to == 1)
@@ -1240,7 +1243,8 @@ int SvfPlayer::DoQoren(const Statement& s)
     return kPlayOk;
 }
 
-int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
+// A scan statement's fields: inlined where scans are played.
+[[gnu::always_inline]] inline int SvfPlayer::ReadScan(const Statement& s, bool ir, Scan& scan)
 {
     long long n = 0;
     if (s.Size() > 1 && !ShortLength(s.Word(1), n)) {
@@ -1444,7 +1448,7 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
     return errors;
 }
 
-int SvfPlayer::ScanResult(Scan& scan, int errors)
+[[gnu::always_inline]] inline int SvfPlayer::ScanResult(Scan& scan, int errors)
 {
     if (m_flavour.hostDecidesScans) {
         ScanView v;
