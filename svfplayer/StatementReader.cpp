@@ -190,30 +190,32 @@ int StatementReader::Next(Statement& s)
     const char* p = base + m_pos;
     int line = m_line;
     bool atLineStart = lineStart;
-    Statement::Item* items = s.m_words.data();
-    std::size_t size = s.m_size;
-    std::size_t room = s.m_room;
+    // The next word's place, and the end of the room.
+    Statement::Item* first = s.m_words.data();
+    Statement::Item* next = first + s.m_size;
+    Statement::Item* room = first + s.m_room;
     const auto keep = [&](const char* at) {
         m_pos = static_cast<std::size_t>(at - base);
         m_line = line;
         lineStart = atLineStart;
-        s.m_size = size;
+        s.m_size = static_cast<std::size_t>(next - first);
     };
     const auto add = [&](const char* at, std::size_t length, Statement::Kind kind) {
-        if (size == room) [[unlikely]] {
-            s.m_size = size;
+        if (next == room) [[unlikely]] {
+            s.m_size = static_cast<std::size_t>(next - first);
             s.Grow();
-            items = s.m_words.data();
-            room = s.m_room;
+            first = s.m_words.data();
+            next = first + s.m_size;
+            room = first + s.m_room;
         }
-        Statement::Item& item = items[size++];
-        item.text = std::string_view(at, length);
-        item.kind = kind;
+        next->text = std::string_view(at, length);
+        next->kind = kind;
+        ++next;
     };
     // A statement's first word or value begins on its line.
     const auto token = [&]() {
         atLineStart = false;
-        if (size == 0)
+        if (next == first)
             m_statementLine = line;
     };
     while (p != end) {
@@ -222,7 +224,7 @@ int StatementReader::Next(Statement& s)
         // The kinds tested as often as they come: words, then values.
         if (kind == kWordByte) {
             token();
-            const char* const start = p;
+            const char* const start = p++;
             while (p != end && kClasses.at[static_cast<unsigned char>(*p)] <= kCommentStart)
                 ++p;
             if (p == end && !Ended()) {
@@ -268,7 +270,7 @@ int StatementReader::Next(Statement& s)
         }
         if (kind == kCommentStart) {
             keep(p);
-            if (Comment(lineStart, size == 0) == kNeedMore)
+            if (Comment(lineStart, next == first) == kNeedMore)
                 return kNeedMore;
             p = base + m_pos;
             line = m_line;
@@ -276,7 +278,7 @@ int StatementReader::Next(Statement& s)
         }
         token();
         ++p;
-        if (kind == kSemicolon && size > 0) {
+        if (kind == kSemicolon && next != first) {
             keep(p);
             return kStatement;
         }
@@ -285,7 +287,7 @@ int StatementReader::Next(Statement& s)
     keep(end);
     if (!Ended())
         return kNeedMore;
-    return size == 0 ? kEnd : kTruncated;
+    return next == first ? kEnd : kTruncated;
 }
 
 void StatementReader::Compact()

@@ -729,7 +729,7 @@ void SvfPlayer::Trace(const Tms& tms, int endState)
     m_host.Log(text);
 }
 
-void SvfPlayer::MoveTo(int target)
+[[gnu::always_inline]] inline void SvfPlayer::MoveTo(int target)
 {
     if (target == m_state && target != kDrPause)
         return;
