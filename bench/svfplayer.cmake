@@ -30,4 +30,24 @@ if(TARGET bench_svfplayer)
   add_test(NAME SvfPlayerBench.SimEntryWithoutItsCableFails
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child> "-DARGS=--play;sim;${_scans};278" -DEXIT=nonzero
       "-DSAYS=check gave -5, the play -5; the board received 0 clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
+  # The null port reads back TDI: a scan's TDO is compared under its MASK.
+  foreach(_case masked mismatch)
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/svfplayer_bench_${_case}.svf)
+    if(_case STREQUAL "masked")
+      file(WRITE ${_file} "SIR 8 TDI (FF);\nSDR 8 TDI (0F) TDO (FF) MASK (0F);\n")
+    else()
+      file(WRITE ${_file} "SIR 8 TDI (FF);\nSDR 8 TDI (0F) TDO (FF) MASK (1F);\n")
+    endif()
+  endforeach()
+  add_test(NAME SvfPlayerBench.NullEntryPlaysTheWholeFile
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child> "-DARGS=--play;null;${_scans}" -DEXIT=zero
+      "-DSAYS=The play gave 0[.]" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
+  add_test(NAME SvfPlayerBench.NullEntryPassesWhatTheMaskHides
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child>
+      "-DARGS=--play;null;${CMAKE_CURRENT_BINARY_DIR}/svfplayer_bench_masked.svf" -DEXIT=zero
+      "-DSAYS=The play gave 0[.]" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
+  add_test(NAME SvfPlayerBench.NullEntryFailsAMismatchUnderTheMask
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child>
+      "-DARGS=--play;null;${CMAKE_CURRENT_BINARY_DIR}/svfplayer_bench_mismatch.svf" -DEXIT=nonzero
+      "-DSAYS=The play gave -11[.]" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
 endif()

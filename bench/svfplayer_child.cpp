@@ -49,7 +49,9 @@ int PlayNull(const std::string& path)
     svfplayer::NullPort null;
     svfplayer::PlayerHost host;
     svfplayer::SvfPlayer player(null, host);
-    return player.Play(svf, svf.Size(), svfplayer::PlayOptions{}) == 0 ? 0 : 1;
+    const int result = player.Play(svf, svf.Size(), svfplayer::PlayOptions{});
+    std::fprintf(stderr, "The play gave %d.\n", result);
+    return result == 0 ? 0 : 1;
 }
 
 int PlaySim(const std::string& path, unsigned short cablePort)
