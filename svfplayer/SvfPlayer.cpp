@@ -406,6 +406,20 @@ enum class Hex { kRead, kTooLong, kNotDigit };
     out.resize(ScanBytes(n));
     const unsigned char* const first = reinterpret_cast<const unsigned char*>(digits.data());
     const unsigned char* p = first + digits.size();
+    // Runs of sixteen digits that are all of the length's (as a 64-bit or a
+    // long value mostly is written): straight through, the spare byte clear.
+    if (const std::size_t size = digits.size();
+        size != 0 && size % 16 == 0 && 4 * size == static_cast<std::size_t>(n)) {
+        uint8_t* to = out.data();
+        for (; p != first; p -= 16, to += 8)
+            if (!bkit::SixteenHexDigits(p - 16, to))
+                break;
+        if (p == first) {
+            *to = 0;
+            return Hex::kRead;
+        }
+        p = first + size;
+    }
     // Digits whose four bits all lie within the value, taken in pairs (n
     // is never negative: halved without a sign's steps).
     const std::size_t whole = static_cast<unsigned>(n) / 4;
