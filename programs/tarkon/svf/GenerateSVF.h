@@ -4,6 +4,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,18 @@ public:
     SvpSharedReading m_sharedReading;
     SvpMarkedComposition m_lastComposition;
     std::string m_lastCompositionFile;
+    // The instruction length of the chain part WriteDeviceSVF wrote last, as
+    // its text went to the file; none where the file held text before.
+    std::optional<int> m_partInstructionLength;
+    // In a sequential SVF build nothing reads a device's algorithm file by
+    // name but its loading: it is composed in memory, and written only when
+    // its reading cannot be shared. The composition not yet written.
+    bool m_composeAlgorithmsOnly = false;
+    struct PendingAlgorithm {
+        std::string path;
+        std::string bytes;
+        bool holdsKey = false;
+    } m_pendingAlgorithm;
     class ChainPatternsScope {
     public:
         explicit ChainPatternsScope(CGenerateSVFDlg& engine);
@@ -264,6 +277,9 @@ protected:
     // Loads an algorithm into the runner with its pin levels sent to a
     // scratch file, never to a cable.
     int LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile);
+    // Writes the composition held for the file, where one is: 0, or the
+    // composer's write failure.
+    int WritePendingAlgorithm(const std::string& algorithmFile);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     // Creates the SVF file with the header comments and the statements that

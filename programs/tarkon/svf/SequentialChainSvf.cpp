@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -33,10 +34,11 @@ void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
 }
 
 // 0 when the file's first SIR gives an instruction length; else the
-// message and kRefused.
-int CheckInstructionLength(tarkon::ShellContext& context, const std::string& file)
+// message and kRefused. The length is read from the file unless known.
+int CheckInstructionLength(tarkon::ShellContext& context, const std::string& file,
+                           std::optional<int> known = std::nullopt)
 {
-    const std::string problem = FileIRLengthProblem(file, GetSvfIRLength(file));
+    const std::string problem = FileIRLengthProblem(file, known ? *known : GetSvfIRLength(file));
     if (problem.empty())
         return 0;
     ShowAndLog(context, problem);
@@ -166,6 +168,9 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
     DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Start\r\n");
     // One copy of the chain's bypass patterns serves every device's frame.
     ChainPatternsScope patterns(*this);
+    // Only a TKE build and the passes that enable and disable the chain as a
+    // whole read the devices' algorithm files again.
+    m_composeAlgorithmsOnly = m_nTkeMode == 0 && m_bSequentialEnableDisable != 0;
     const int count = chain->GetDeviceCount();
     std::vector<SequentialSvfEntry> entries(static_cast<std::size_t>(count) + 1);
     m_bFlashProgrammer = 0;
@@ -383,7 +388,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     }
     const std::string checksum = Empty(device->GetJedecChecksum()) ? "XXXX" : device->GetJedecChecksum();
     const std::string part = m_nTkeMode != 0 ? std::string(path) : TempPath(stem + ".svf");
-    rc = WriteDeviceSVF(Str(device->GetSVPFile()), prep.operation, Str(device->GetPON()), Str(device->GetFile()),
+    rc = WriteDeviceSVF(prep.algorithmFile, prep.operation, Str(device->GetPON()), Str(device->GetFile()),
                         checksum, part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
     if (rc < 0) {
         ReportFailed();
@@ -394,7 +399,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return rc;
     }
     entry.path = part;
-    if (CheckInstructionLength(m_context, part) < 0)
+    if (CheckInstructionLength(m_context, part, m_partInstructionLength) < 0)
         return CGenerateSVFDlg::kRefused;
     if (servedByLoader) {
         const int flash = BuildFPGALoaderSVF(part, index + 1);
