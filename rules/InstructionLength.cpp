@@ -87,18 +87,14 @@ public:
     int Result() const { return m_result; }
 
     // At the start of a line while the keyword is still to be found: whole
-    // lines that hold neither the keyword nor a comment's first character
-    // leave the scan as it is.
+    // lines without the keyword's first character leave the scan as it is
+    // (a comment matters only where the keyword stands after it).
     bool Searching() const
     {
-        return !m_seen && !m_slash && !m_inComment && !m_lineUsed && !m_afterKeyword;
+        return !m_seen && !m_slash && !m_inComment && !m_lineUsed && !m_afterKeyword && !m_keyword.empty();
     }
-    bool Inert(std::string_view lines) const
-    {
-        return lines.find(m_comment) == std::string_view::npos &&
-               (m_comment != '!' || lines.find('/') == std::string_view::npos) &&
-               lines.find(m_keyword) == std::string_view::npos;
-    }
+    // Where the keyword's first character stands in the text, or npos.
+    std::size_t FirstMark(std::string_view text) const { return text.find(m_keyword[0]); }
 
 private:
     bool Done(int value)
@@ -208,9 +204,11 @@ bool InstructionLengthScan::Take(std::string_view text)
     State& s = *m_state;
     while (!s.done && !text.empty()) {
         if (s.scan.Searching()) {
-            const std::size_t last = text.rfind('\n');
-            if (last != std::string_view::npos && s.scan.Inert(text.substr(0, last + 1))) {
-                text.remove_prefix(last + 1);
+            const std::size_t mark = s.scan.FirstMark(text);
+            const std::size_t upTo = mark == std::string_view::npos ? text.size() : mark;
+            const std::size_t lineEnd = upTo == 0 ? std::string_view::npos : text.rfind('\n', upTo - 1);
+            if (lineEnd != std::string_view::npos) {
+                text.remove_prefix(lineEnd + 1);
                 continue;
             }
         }
