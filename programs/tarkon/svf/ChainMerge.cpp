@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "base/BString.h"
@@ -46,38 +47,49 @@ std::string PairStatement(const char* keyword, int length, const std::string& pa
     text += std::to_string(length);
     if (pattern.empty())
         return text + ";\n";
-    std::string bits = pattern;
+    // The pattern fitted to the length: its last `want` bits, or fill
+    // bits before all of it.
     const std::size_t want = length > 0 ? static_cast<std::size_t>(length) : 0;
-    if (bits.size() > want)
-        bits.erase(0, bits.size() - want);
-    else
-        bits.insert(0, want - bits.size(), fill);
+    const std::size_t cut = pattern.size() > want ? pattern.size() - want : 0;
+    const std::size_t filled = want > pattern.size() ? want - pattern.size() : 0;
+    const bool fillOne = fill == '1';
+    auto bitAt = [&](std::size_t i) { return i < filled ? fillOne : pattern[cut + i - filled] == '1'; };
     // Two digits a byte and a line break every 40 bytes: a long chain's
     // frames are thousands of bits.
-    text.reserve(text.size() + 16 + bits.size() / 4 + bits.size() / 64);
-    text += " TDI(";
-    const std::size_t head = bits.size() % 8;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::size_t head = want % 8;
+    const std::size_t start = text.size() + 5;
+    text.resize(start + 2 * (want / 8 + 1) + 5 * (want / 320 + 1) + 3);
+    char* out = text.data() + start;
+    std::memcpy(out - 5, " TDI(", 5);
     std::size_t pos = 0;
     int bytes = 0;
-    auto byteAt = [&](std::size_t width) {
-        unsigned value = 0;
-        for (std::size_t k = 0; k < width; ++k)
-            value = (value << 1) | (bits[pos + k] == '1' ? 1u : 0u);
-        pos += width;
-        return value;
-    };
-    while (pos < bits.size()) {
+    while (pos < want) {
         const bool first = pos == 0;
         const std::size_t width = (first && head != 0) ? head : 8;
-        const unsigned value = byteAt(width);
-        if (bytes > 0 && bytes % 40 == 39)
-            text += "\n\t\t\t ";
+        unsigned value = 0;
+        if (pos >= filled && width == 8) {
+            const char* b = pattern.data() + cut + (pos - filled);
+            for (int k = 0; k < 8; ++k)
+                value = (value << 1) | (b[k] == '1' ? 1u : 0u);
+        } else {
+            for (std::size_t k = 0; k < width; ++k)
+                value = (value << 1) | (bitAt(pos + k) ? 1u : 0u);
+        }
+        pos += width;
+        if (bytes > 0 && bytes % 40 == 39) {
+            std::memcpy(out, "\n\t\t\t ", 5);
+            out += 5;
+        }
         if (!(first && width <= 4))
-            text += util_Hex2HexAnsi(static_cast<unsigned char>(value >> 4));
-        text += util_Hex2HexAnsi(static_cast<unsigned char>(value & 0xF));
+            *out++ = kDigits[value >> 4];
+        *out++ = kDigits[value & 0xF];
         ++bytes;
     }
-    return text + ");\n";
+    std::memcpy(out, ");\n", 3);
+    out += 3;
+    text.resize(static_cast<std::size_t>(out - text.data()));
+    return text;
 }
 
 } // namespace svfgen
