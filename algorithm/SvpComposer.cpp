@@ -12,6 +12,7 @@
 #include "base/BFile.h"
 #include "base/WholeFile.h"
 #include "base/BString.h"
+#include "base/DataFileReads.h"
 #include "base/Blanks.h"
 #include "chain/XcfDevOption.h"
 #include "chain/cx0714.h"
@@ -254,7 +255,10 @@ uint16_t SvpComposer::KeyWordIn(std::string_view line)
 bool SvpComposer::ReadTemplate(std::string& text) const
 {
     std::string bytes;
-    if (m_template.empty() || !bkit::ReadWholeFile(m_template, bytes, bkit::kMaxDocumentFile))
+    // Each device of a chain composes from the same template: read from the
+    // disk once a run.
+    if (m_template.empty() ||
+        bkit::ReadDataFile(m_template, bytes, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (!cx0714::HasMarker(data, bytes.size())) {

@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -70,8 +72,16 @@ std::string PairStatement(const char* keyword, int length, const std::string& pa
         unsigned value = 0;
         if (pos >= filled && width == 8) {
             const char* b = pattern.data() + cut + (pos - filled);
-            for (int k = 0; k < 8; ++k)
-                value = (value << 1) | (b[k] == '1' ? 1u : 0u);
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, b, 8);
+            if (std::endian::native == std::endian::little && (eight & 0xFEFEFEFEFEFEFEFEull) == 0x3030303030303030ull) {
+                // Eight '0'/'1' characters: their low bits gathered, the
+                // first character the highest.
+                value = static_cast<unsigned>(((eight & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    value = (value << 1) | (b[k] == '1' ? 1u : 0u);
+            }
         } else {
             for (std::size_t k = 0; k < width; ++k)
                 value = (value << 1) | (bitAt(pos + k) ? 1u : 0u);
