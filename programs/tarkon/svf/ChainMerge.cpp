@@ -104,6 +104,138 @@ std::string PairStatement(const char* keyword, int length, const std::string& pa
 
 } // namespace svfgen
 
+namespace svfgen {
+
+PartMerge::PartMerge(std::FILE* out, HeaderTrailerInfo frame, bool comments)
+    : m_out(out), m_frame(std::move(frame)), m_comments(comments)
+{
+}
+
+void PartMerge::Line(std::string& line)
+{
+    const auto write = [this](std::string_view text) {
+        if (!svfgen::WriteCrlf(m_out, text))
+            m_good = false;
+    };
+    if (m_skipToEnd) {
+        m_skipToEnd = line.find(';') == std::string::npos;
+        return;
+    }
+    std::string replacement;
+    bool replaced = true;
+    const std::string_view keyword = IsComment(line) ? std::string_view() : LeadingKeyword(line);
+    if (keyword == "FHDR")
+        replacement = "HDR 0;\n";
+    else if (keyword == "FTDR")
+        replacement = "TDR 0;\n";
+    else if (keyword == "FHIR")
+        replacement = "HIR 0;\n";
+    else if (keyword == "FTIR")
+        replacement = "TIR 0;\n";
+    else if (keyword == "HDR")
+        replacement = svfgen::PairStatement("HDR", m_frame.hdrLength, m_frame.hdrPattern, '0');
+    else if (keyword == "HIR")
+        replacement = svfgen::PairStatement("HIR", m_frame.hirLength, m_frame.hirPattern, '1');
+    else if (keyword == "TDR")
+        replacement = svfgen::PairStatement("TDR", m_frame.tdrLength, m_frame.tdrPattern, '0');
+    else if (keyword == "TIR")
+        replacement = svfgen::PairStatement("TIR", m_frame.tirLength, m_frame.tirPattern, '1');
+    else
+        replaced = false;
+    if (replaced) {
+        write(replacement);
+        m_skipToEnd = line.find(';') == std::string::npos;
+        return;
+    }
+    if (keyword == "UHDR" || keyword == "UTDR") {
+        // The statement itself, keyword without its mark, and an empty line
+        // after it, as the chain files have always had.
+        const std::size_t at = line.find(keyword);
+        line.erase(at, 1);
+        write(line + "\n\n");
+        return;
+    }
+    if (!m_comments && line.compare(0, 2, "//") == 0)
+        return;
+    line += '\n';
+    write(line);
+}
+
+void PartMerge::Take(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            m_partial.append(text);
+            return;
+        }
+        m_partial.append(text.substr(0, end));
+        // A line as a reader of the part file takes it: without CR LF.
+        if (!m_partial.empty() && m_partial.back() == '\r')
+            m_partial.pop_back();
+        Line(m_partial);
+        m_partial.clear();
+        text.remove_prefix(end + 1);
+    }
+}
+
+void PartMerge::End()
+{
+    if (m_partial.empty())
+        return;
+    if (m_partial.back() == '\r')
+        m_partial.pop_back();
+    Line(m_partial);
+    m_partial.clear();
+}
+
+} // namespace svfgen
+
+bool CGenerateSVFDlg::EntryFrame(const SequentialSvfEntry& entry, HeaderTrailerInfo& frame)
+{
+    if (entry.chainDevice >= 0 && m_chainPatterns)
+        return m_chainPatterns->Frame(entry.chainDevice, frame);
+    frame = entry.frame;
+    return true;
+}
+
+namespace {
+
+// Merges one part file into out; 1, kCannotOpen when the file cannot be
+// read, kRefused when its frame cannot be cut.
+int MergePartFile(std::FILE* out, const std::string& path, HeaderTrailerInfo frame, bool comments, bool& written)
+{
+    File part(std::fopen(path.c_str(), "rb"));
+    if (!part)
+        return CGenerateSVFDlg::kCannotOpen;
+    svfgen::PartMerge merge(out, std::move(frame), comments);
+    std::string line;
+    while (svfgen::ReadLine(part.get(), line))
+        merge.Line(line);
+    if (!merge.Good())
+        written = false;
+    return 1;
+}
+
+} // namespace
+
+int CGenerateSVFDlg::MergeEntryNow(SequentialSvfEntry& entry)
+{
+    if (m_chainBody == nullptr || entry.kind != "SVF")
+        return 0;
+    HeaderTrailerInfo frame;
+    if (!EntryFrame(entry, frame))
+        return kRefused;
+    bool written = true;
+    const int rc = MergePartFile(m_chainBody, entry.path, std::move(frame), m_bWriteComments != 0, written);
+    if (rc < 0)
+        return rc;
+    svfgen::RemoveFile(entry.path);
+    entry.kind = "MERGED";
+    entry.path.clear();
+    return written ? 0 : kCannotOpen;
+}
+
 int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries, const char* svfFile,
                                    const char* header, int startState, int endState)
 {
@@ -123,66 +255,32 @@ int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<Sequential
         svfgen::WriteCrlf(f, "\n");
     }
 
+    // The parts merged while the chain was built, whole.
+    if (m_chainBody != nullptr) {
+        if (std::fflush(m_chainBody) != 0 || std::fseek(m_chainBody, 0, SEEK_SET) != 0)
+            return kCannotOpen;
+        char block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, m_chainBody)) > 0;) {
+            if (std::fwrite(block, 1, n, f) != n)
+                break;
+        }
+        if (std::ferror(m_chainBody) != 0)
+            return kCannotOpen;
+    }
+    bool written = true;
     for (int i = 0; i < deviceCount && i < static_cast<int>(entries.size()); ++i) {
         const SequentialSvfEntry& entry = entries[static_cast<std::size_t>(i)];
         if (entry.kind != "SVF")
             continue;
-        File part(std::fopen(entry.path.c_str(), "rb"));
-        if (!part)
-            return kCannotOpen;
-        HeaderTrailerInfo shared;
-        if (entry.chainDevice >= 0 && m_chainPatterns && !m_chainPatterns->Frame(entry.chainDevice, shared))
+        HeaderTrailerInfo frame;
+        if (!EntryFrame(entry, frame))
             return kRefused;
-        const HeaderTrailerInfo& frame = entry.chainDevice >= 0 && m_chainPatterns ? shared : entry.frame;
-        std::string line;
-        bool skipToEnd = false; // inside a replaced statement that spans lines
-        while (svfgen::ReadLine(part.get(), line)) {
-            if (skipToEnd) {
-                skipToEnd = line.find(';') == std::string::npos;
-                continue;
-            }
-            std::string replacement;
-            bool replaced = true;
-            const std::string_view keyword = IsComment(line) ? std::string_view() : LeadingKeyword(line);
-            if (keyword == "FHDR")
-                replacement = "HDR 0;\n";
-            else if (keyword == "FTDR")
-                replacement = "TDR 0;\n";
-            else if (keyword == "FHIR")
-                replacement = "HIR 0;\n";
-            else if (keyword == "FTIR")
-                replacement = "TIR 0;\n";
-            else if (keyword == "HDR")
-                replacement = svfgen::PairStatement("HDR", frame.hdrLength, frame.hdrPattern, '0');
-            else if (keyword == "HIR")
-                replacement = svfgen::PairStatement("HIR", frame.hirLength, frame.hirPattern, '1');
-            else if (keyword == "TDR")
-                replacement = svfgen::PairStatement("TDR", frame.tdrLength, frame.tdrPattern, '0');
-            else if (keyword == "TIR")
-                replacement = svfgen::PairStatement("TIR", frame.tirLength, frame.tirPattern, '1');
-            else
-                replaced = false;
-            if (replaced) {
-                svfgen::WriteCrlf(f, replacement);
-                skipToEnd = line.find(';') == std::string::npos;
-                continue;
-            }
-            if (keyword == "UHDR" || keyword == "UTDR") {
-                // The statement itself, keyword without its mark, and an
-                // empty line after it, as the chain files have always had.
-                const std::size_t at = line.find(keyword);
-                line.erase(at, 1);
-                svfgen::WriteCrlf(f, line + "\n\n");
-                continue;
-            }
-            if (!m_bWriteComments && line.compare(0, 2, "//") == 0)
-                continue;
-            svfgen::WriteCrlf(f, line + "\n");
-        }
+        if (const int rc = MergePartFile(f, entry.path, std::move(frame), m_bWriteComments != 0, written); rc < 0)
+            return rc;
     }
     if (sequential && m_bWriteReset)
         svfgen::WriteCrlf(f, endState == 2 ? "\nSTATE IDLE;\n" : "\nSTATE RESET;\n");
-    if (std::fflush(f) != 0 || std::ferror(f) != 0) {
+    if (!written || std::fflush(f) != 0 || std::ferror(f) != 0) {
         NoteWriteFailure(svfFile);
         return kCannotOpen;
     }

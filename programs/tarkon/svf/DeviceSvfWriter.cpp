@@ -539,10 +539,9 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
     // is written, the file need not be read again for it.
     m_partInstructionLength.reset();
     std::optional<InstructionLengthScan> partLength;
-    if (!single && !tke && !pass) {
+    svfgen::PartMerge* stream = !single && !tke && !pass ? m_streamPart : nullptr;
+    if (!single && !tke && !pass)
         partLength.emplace(InstructionLengthScan::Kind::Svf);
-        port.SetSVFTap([&partLength](std::string_view text) { partLength->Take(text); });
-    }
     if (rc >= 0) {
         runner.SetSvpPort(&port);
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
@@ -576,6 +575,15 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         if (m_bRevD)
             port.SetSVFRevD(true);
 
+        // From here on the text is the part's (loading wrote the pin levels
+        // to nowhere).
+        if (partLength) {
+            port.SetSVFTap([&partLength, stream](std::string_view text) {
+                partLength->Take(text);
+                if (stream != nullptr)
+                    stream->Take(text);
+            });
+        }
         if (tke) {
             rc = OpenTke(runner, port, record, operation, svfFile, single);
         } else if (pass) {
