@@ -12,6 +12,7 @@
 #include "base/BFile.h"
 #include "base/WholeFile.h"
 #include "base/BString.h"
+#include "base/DataFileReads.h"
 #include "base/Blanks.h"
 #include "chain/XcfDevOption.h"
 #include "chain/cx0714.h"
@@ -158,9 +159,11 @@ bool SvpComposer::SetOutputFile(const char* path)
         return false;
     m_outputName = path;
     m_holdsKey = false;
+    m_writeError.clear();
+    if (m_composeOnly)
+        return true;
     if (!m_output)
         m_output = std::make_unique<platform::AtomicFile>();
-    m_writeError.clear();
     if (m_output->Open(m_outputName))
         return true;
     m_writeError = m_output->GetError();
@@ -252,7 +255,10 @@ uint16_t SvpComposer::KeyWordIn(std::string_view line)
 bool SvpComposer::ReadTemplate(std::string& text) const
 {
     std::string bytes;
-    if (m_template.empty() || !bkit::ReadWholeFile(m_template, bytes, bkit::kMaxDocumentFile))
+    // Each device of a chain composes from the same template: read from the
+    // disk once a run.
+    if (m_template.empty() ||
+        bkit::ReadDataFile(m_template, bytes, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
         return false;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     if (!cx0714::HasMarker(data, bytes.size())) {
@@ -267,9 +273,47 @@ bool SvpComposer::ReadTemplate(std::string& text) const
     return true;
 }
 
+namespace {
+
+// The composed bytes into an opened output, which then replaces its target.
+bool StoreComposed(platform::AtomicFile& output, const std::string& name, const std::string& bytes, bool holdsKey,
+                   std::string& error)
+{
+    std::FILE* stream = output.Stream();
+    const auto failed = [&](int code) {
+        error = "cannot write \"" + name + "\": " + std::strerror(code != 0 ? code : EIO);
+        output.Discard();
+        return false;
+    };
+    // A file that holds a security key is readable by its owner alone, from
+    // before the key is written.
+    if (holdsKey && ::fchmod(::fileno(stream), 0600) != 0)
+        return failed(errno);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
+        return failed(errno);
+    // The target is replaced now, so that a failure to do it is reported.
+    if (output.Commit())
+        return true;
+    error = output.GetError();
+    return false;
+}
+
+} // namespace
+
+bool SvpComposer::WriteComposed(const std::string& path, const std::string& bytes, bool holdsKey, std::string& error)
+{
+    platform::AtomicFile output;
+    if (!output.Open(path)) {
+        error = output.GetError();
+        return false;
+    }
+    return StoreComposed(output, path, bytes, holdsKey, error);
+}
+
 bool SvpComposer::Write()
 {
-    if (!m_output || !m_output->IsOpen() || !m_device)
+    if (!m_device || (!m_composeOnly && (!m_output || !m_output->IsOpen())))
         return false;
     std::string text;
     if (!ReadTemplate(text))
@@ -313,25 +357,11 @@ bool SvpComposer::Write()
     else
         m_marked.values.clear();
 
-    std::FILE* stream = m_output->Stream();
-    const auto failed = [this](int error) {
-        m_writeError = "cannot write \"" + m_outputName + "\": " + std::strerror(error != 0 ? error : EIO);
-        m_output->Discard();
-        return false;
-    };
-    // A file that holds a security key is readable by its owner alone, from
-    // before the key is written.
-    if (m_holdsKey && ::fchmod(::fileno(stream), 0600) != 0)
-        return failed(errno);
-    const std::string bytes = WithCrLf(out);
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size())
-        return failed(errno);
-    // The target is replaced now, so that a failure to do it is reported.
-    if (m_output->Commit())
+    if (m_composeOnly) {
+        m_composed = WithCrLf(out);
         return true;
-    m_writeError = m_output->GetError();
-    return false;
+    }
+    return StoreComposed(*m_output, m_outputName, WithCrLf(out), m_holdsKey, m_writeError);
 }
 
 uint16_t SvpComposer::ComposeLine(std::string_view line, std::string& out)

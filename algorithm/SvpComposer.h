@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cable/BitStream.h"
@@ -89,6 +90,16 @@ public:
     // the target with it. False when the template cannot be read or
     // deciphered, or the output cannot be written.
     bool Write();
+    // From here on Write composes without a file: the output is neither
+    // opened nor written, and the bytes it would hold are kept for
+    // TakeComposed (a caller that may need no file at all).
+    void ComposeOnly() { m_composeOnly = true; }
+    std::string TakeComposed() { return std::exchange(m_composed, {}); }
+    // Whether the last composition holds a security key.
+    bool HoldsKey() const { return m_holdsKey; }
+    // Writes composed bytes as Write does (replacing the file, readable by
+    // its owner alone where they hold a key); false with the reason in error.
+    static bool WriteComposed(const std::string& path, const std::string& bytes, bool holdsKey, std::string& error);
     // Why the output could not be opened or written, in the system's words
     // with the file's name; empty otherwise.
     const std::string& GetWriteError() const { return m_writeError; }
@@ -160,5 +171,7 @@ private:
     std::unique_ptr<jtagShiftBitStream> m_bypassInstruction;
     std::unique_ptr<jtagShiftBitStream> m_bypassData;
     bool m_holdsKey = false;
+    bool m_composeOnly = false;
+    std::string m_composed;
     SvpMarkedComposition m_marked;
 };

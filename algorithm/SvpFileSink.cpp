@@ -34,6 +34,8 @@ int TextFileSink::Emit(const std::string& text)
     if (!m_file.IsOpen() || !m_file.Good())
         return kSvpFailed;
     Writing(text);
+    if (m_tap)
+        m_tap(text);
     m_file.Write(text);
     return m_file.Good() ? kSvpOk : kSvpFailed;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "algorithm/SvpOutputSink.h"
 #include "algorithm/SvpTextFile.h"
@@ -24,6 +26,8 @@ public:
     // Why the file could not be opened or written; empty while all went
     // through.
     const std::string& WriteError() const { return m_file.Error(); }
+    // Sees every text written to the file, in order (none while empty).
+    void SetTap(std::function<void(std::string_view)> tap) { m_tap = std::move(tap); }
 
 protected:
     // Writes the text: 0, or kSvpFailed when the file is not open or the
@@ -37,6 +41,7 @@ protected:
 
 private:
     TextFile m_file;
+    std::function<void(std::string_view)> m_tap;
     std::string m_name;
     bool m_hasName = false;
     bool m_enabled = false;

@@ -335,6 +335,7 @@ int SvpPort::WriteSVF(int mode, bool comments)
 
 bool SvpPort::IsWriteSVF() const { return m_svf->Enabled(); }
 void SvpPort::SetSVFMaxSize(int bits) { m_svf->SetMaxSize(bits); }
+void SvpPort::SetSVFTap(std::function<void(std::string_view)> tap) { m_svf->SetTap(std::move(tap)); }
 
 void SvpPort::fnWriteLVDS(const char* text)
 {

@@ -24,8 +24,10 @@
 // kSvpNoCable (-5) for a live pin or state operation with no cable chosen.
 // Scans of 0 or fewer bits return 0 and do nothing.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "algorithm/SvpOutputSink.h"
@@ -139,6 +141,8 @@ public:
     // The longest scan written as one statement, in bits (a multiple of 8);
     // 0 or less leaves the limit as it was.
     void SetSVFMaxSize(int bits);
+    // Sees every text the SVF output writes, in order.
+    void SetSVFTap(std::function<void(std::string_view)> tap);
     // Writes the line (composed by the algorithm processor) with SVF active.
     void fnWriteLVDS(const char* text);
 

@@ -147,6 +147,8 @@ int SvpReader::InitSVPFile(DeviceInfo* device, const char* file, const char* dir
     if (rc < 0 || !writeMode)
         return rc;
     m_composer = std::make_unique<SvpComposer>();
+    if (m_composeOnly)
+        m_composer->ComposeOnly();
     if (!m_composer->InitSvpComposer(device, directory, file)) {
         m_writeError = m_composer->GetWriteError();
         m_composer.reset();
@@ -168,6 +170,8 @@ int SvpReader::InitSVPFile(DeviceInfo* device, const char* file, const char* dir
     if (rc < 0 || !writeMode)
         return rc;
     m_composer = std::make_unique<SvpComposer>();
+    if (m_composeOnly)
+        m_composer->ComposeOnly();
     if (!m_composer->InitSvpComposer(device, directory, file, hdrLength, hdrPattern, hirLength, hirPattern,
                                      tdrLength, tdrPattern, tirLength, tirPattern, protocol, bscanData, ioState,
                                      bypassInstruction, bypassData, bscanMask, dynamicText, mdr, security, 1)) {
@@ -219,6 +223,12 @@ int SvpReader::Report(int code, const std::string& detail)
 SvpMarkedComposition SvpReader::TakeMarkedComposition()
 {
     return m_composer ? std::exchange(m_composer->m_marked, {}) : SvpMarkedComposition{};
+}
+
+std::string SvpReader::TakeComposed(bool& holdsKey)
+{
+    holdsKey = m_composer && m_composer->HoldsKey();
+    return m_composer ? m_composer->TakeComposed() : std::string();
 }
 
 int SvpReader::Write(const char* templateFile)

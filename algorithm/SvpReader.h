@@ -129,6 +129,10 @@ public:
     // What the last Write composed, in its marked form (empty text without
     // a composer or a Write).
     SvpMarkedComposition TakeMarkedComposition();
+    // Write mode composes without a file from the next InitSVPFile on; the
+    // composed bytes and whether they hold a key come from TakeComposed.
+    void ComposeOnly(bool on) { m_composeOnly = on; }
+    std::string TakeComposed(bool& holdsKey);
     // Whether the files read next are the system's own compositions, whose
     // statements may reach kMaxOwnStatementLength; off for outside files.
     void SetOwnScript(bool own) { m_statementLimit = own ? kMaxOwnStatementLength : kMaxStatementLength; }
@@ -209,6 +213,7 @@ private:
     std::string m_comment;
     int16_t m_stackSize = 32;
     std::unique_ptr<SvpComposer> m_composer;
+    bool m_composeOnly = false;
     std::string m_writeError;
     bool m_reported = false;   // the failure on its way up was recorded already
     std::size_t m_statementLimit = kMaxStatementLength;

@@ -241,6 +241,15 @@ SharedCatalogues& Shared()
     return *shared;
 }
 
+// Whether the catalogue of this state of the file is kept.
+bool KeptCatalogue(const std::string& path, const bkit::FileStamp& stamp)
+{
+    SharedCatalogues& shared = Shared();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    const auto it = shared.kept.find(path);
+    return it != shared.kept.end() && it->second.first.Same(stamp);
+}
+
 } // namespace
 
 unsigned long ErrorHandler::CatalogueFileReads()
@@ -252,10 +261,16 @@ int ErrorHandler::LoadCatalogue(bool reload)
 {
     if (!reload && m_catalogue && m_catalogue->path == m_path)
         return 0;
+    // Taken before the read: a change during it shows as another stamp later.
+    return LoadCatalogue(true, bkit::FileStamp::Of(m_path));
+}
+
+int ErrorHandler::LoadCatalogue(bool reload, const bkit::FileStamp& stamp)
+{
+    if (!reload && m_catalogue && m_catalogue->path == m_path)
+        return 0;
     m_catalogue.reset();
     SharedCatalogues& shared = Shared();
-    // Taken before the read: a change during it shows as another stamp later.
-    const bkit::FileStamp stamp = bkit::FileStamp::Of(m_path);
     {
         std::lock_guard<std::mutex> hold(shared.lock);
         if (auto it = shared.kept.find(m_path); it != shared.kept.end() && it->second.first.Same(stamp)) {
@@ -294,7 +309,11 @@ int ErrorHandler::Initialize(const char* fileName, int group)
         return -1;
     }
     SetErrorFilename(fileName);
-    if (!CanOpenForReading(m_path)) {
+    // Every reader and processor binds the catalogue anew: the file is
+    // looked at once, and a catalogue kept from that very state of it was
+    // readable when it was read.
+    const bkit::FileStamp stamp = bkit::FileStamp::Of(m_path);
+    if (!KeptCatalogue(m_path, stamp) && !CanOpenForReading(m_path)) {
         m_problem = "The message catalogue \"" + m_path + "\" cannot be opened.";
         return -2;
     }
@@ -304,11 +323,12 @@ int ErrorHandler::Initialize(const char* fileName, int group)
         m_problem = "The directory \"" + m_defaultDir + "\" of the message catalogue cannot be entered.";
         return -3;
     }
-    if (const int rc = LoadCatalogue(true); rc < 0)
+    if (const int rc = LoadCatalogue(true, stamp); rc < 0)
         return rc;
     // A catalogue without the wanted definitions still binds the handler;
     // GetCatalogueProblem tells what was wrong with it.
-    GetErrorList(group);
+    m_problem.clear();
+    ListGroup(group);
     return 0;
 }
 
@@ -323,6 +343,11 @@ int ErrorHandler::GetErrorList(int group)
         m_problem = "The directory \"" + m_defaultDir + "\" of the message catalogue cannot be entered.";
         return -3;
     }
+    return ListGroup(group);
+}
+
+int ErrorHandler::ListGroup(int group)
+{
     if (const int rc = LoadCatalogue(false); rc < 0)
         return rc;
     if (group < -1)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BObject.h"
+#include "base/FileStamp.h"
 
 // One error definition of the message catalogue, or one recorded error.
 // code: error number in the low 16 bits, group in the high 16 bits.
@@ -109,6 +110,11 @@ private:
     // The parsed catalogue of the current path, read from the file when it
     // is not held yet (or when reload is set); its result code.
     int LoadCatalogue(bool reload);
+    // The same with the stamp of the path taken by the caller: a kept
+    // catalogue of that file state was readable when it was read.
+    int LoadCatalogue(bool reload, const bkit::FileStamp& stamp);
+    // GetErrorList once the default directory is known to be enterable.
+    int ListGroup(int group);
 
     std::vector<std::unique_ptr<ErrorElement>> m_definitions;
     std::vector<std::unique_ptr<ErrorElement>> m_occurred;

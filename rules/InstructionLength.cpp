@@ -86,6 +86,16 @@ public:
     // The length, -1 when the file has none.
     int Result() const { return m_result; }
 
+    // At the start of a line while the keyword is still to be found: whole
+    // lines without the keyword's first character leave the scan as it is
+    // (a comment matters only where the keyword stands after it).
+    bool Searching() const
+    {
+        return !m_seen && !m_slash && !m_inComment && !m_lineUsed && !m_afterKeyword && !m_keyword.empty();
+    }
+    // Where the keyword's first character stands in the text, or npos.
+    std::size_t FirstMark(std::string_view text) const { return text.find(m_keyword[0]); }
+
 private:
     bool Done(int value)
     {
@@ -174,23 +184,69 @@ private:
     std::vector<char> m_tail; // the last bytes, as long as the keyword
 };
 
-int IRLength(const std::string& path, std::string_view keyword, char comment)
+} // namespace
+
+struct InstructionLengthScan::State {
+    State(std::string_view keyword, char comment) : scan(keyword, comment) {}
+    LengthScan scan;
+    bool done = false;
+};
+
+InstructionLengthScan::InstructionLengthScan(Kind kind)
+    : m_state(std::make_unique<State>(kind == Kind::Svf ? "SIR" : "IRSCAN", kind == Kind::Svf ? '!' : '\''))
+{
+}
+
+InstructionLengthScan::~InstructionLengthScan() = default;
+
+bool InstructionLengthScan::Take(std::string_view text)
+{
+    State& s = *m_state;
+    while (!s.done && !text.empty()) {
+        if (s.scan.Searching()) {
+            const std::size_t mark = s.scan.FirstMark(text);
+            const std::size_t upTo = mark == std::string_view::npos ? text.size() : mark;
+            const std::size_t lineEnd = upTo == 0 ? std::string_view::npos : text.rfind('\n', upTo - 1);
+            if (lineEnd != std::string_view::npos) {
+                text.remove_prefix(lineEnd + 1);
+                continue;
+            }
+        }
+        // One line at a time, so that the lines after it may pass whole.
+        const std::size_t end = text.find('\n');
+        const std::size_t n = end == std::string_view::npos ? text.size() : end + 1;
+        for (std::size_t i = 0; i < n && !s.done; ++i)
+            s.done = s.scan.Take(text[i]);
+        text.remove_prefix(n);
+    }
+    return s.done;
+}
+
+int InstructionLengthScan::Result()
+{
+    State& s = *m_state;
+    if (!s.done)
+        s.done = s.scan.End();
+    return s.scan.Result();
+}
+
+namespace {
+
+int IRLength(const std::string& path, InstructionLengthScan::Kind kind)
 {
     bkit::RegularFileBlocks file;
     if (file.Open(path, bkit::kMaxDataFile) != bkit::WholeFile::kRead)
         return -8;
-    LengthScan scan(keyword, comment);
+    InstructionLengthScan scan(kind);
     // Not zeroed first: the length mostly stands in the first lines.
     const std::unique_ptr<char[]> block(new char[kBlock]);
     for (;;) {
         const long long n = file.Read(block.get(), kBlock);
         if (n <= 0)
             break;
-        for (long long i = 0; i < n; ++i)
-            if (scan.Take(block[static_cast<std::size_t>(i)]))
-                return scan.Result();
+        if (scan.Take(std::string_view(block.get(), static_cast<std::size_t>(n))))
+            break;
     }
-    scan.End();
     return scan.Result();
 }
 
@@ -198,10 +254,10 @@ int IRLength(const std::string& path, std::string_view keyword, char comment)
 
 int ReadSVFInstructionLength(const std::string& path)
 {
-    return IRLength(path, "SIR", '!');
+    return IRLength(path, InstructionLengthScan::Kind::Svf);
 }
 
 int ReadStaplInstructionLength(const std::string& path)
 {
-    return IRLength(path, "IRSCAN", '\'');
+    return IRLength(path, InstructionLengthScan::Kind::Stapl);
 }

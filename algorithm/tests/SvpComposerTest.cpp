@@ -333,6 +333,52 @@ TEST(SvpComposerTest, AFileHoldingASecurityKeyIsTheOwnersAlone)
     EXPECT_EQ(files, 3);
 }
 
+// Composed in memory, an algorithm is the bytes a written file holds,
+// with no file made until it is written; a key keeps the file its owner's.
+TEST(SvpComposerTest, ACompositionHeldInMemoryIsTheFilesBytes)
+{
+    TempDir dir("memory");
+    Device device;
+    const std::string templateText = "name = DEVICE_NAME;\r\nk = SECURITY_DATA;\nid = IDCODE;\n";
+    for (const bool key : {false, true}) {
+        Context c;
+        c.hir = 3;
+        c.hirPattern = "101";
+        if (key) {
+            c.security = std::make_unique<SecurityOption>();
+            c.security->SetSecurityKey("0123456789ABCDEF");
+        }
+        const Composed written = Compose(dir, templateText, device.d, c, "written.svp");
+        ASSERT_EQ(written.writeRc, 0);
+        const std::string held = dir.File("held.svp");
+        SvpReader writer;
+        writer.ComposeOnly(true);
+        ASSERT_EQ(writer.InitSVPFile(device.d, held.c_str(), kDataDir.c_str(), "WRITE", c.hdr, Text(c.hdrPattern),
+                                     c.hir, Text(c.hirPattern), c.tdr, Text(c.tdrPattern), c.tir, Text(c.tirPattern),
+                                     Text(c.protocol), Text(c.bscanData), Text(c.ioState), nullptr, nullptr,
+                                     Text(c.bscanMask), Text(c.dynamicText), nullptr, c.security.get()),
+                  0);
+        ASSERT_EQ(writer.Write(dir.File("family.tpl").c_str()), 0);
+        EXPECT_FALSE(fs::exists(held));
+        EXPECT_FALSE(writer.TakeMarkedComposition().text.empty());
+        bool holdsKey = !key;
+        const std::string bytes = writer.TakeComposed(holdsKey);
+        EXPECT_EQ(holdsKey, key);
+        EXPECT_EQ(bytes, written.text) << key;
+
+        std::string error;
+        ASSERT_TRUE(SvpComposer::WriteComposed(held, bytes, holdsKey, error)) << error;
+        EXPECT_EQ(ReadFile(held), written.text);
+        struct stat st {};
+        ASSERT_EQ(::stat(held.c_str(), &st), 0);
+        EXPECT_EQ((st.st_mode & 0077) == 0, key);
+        fs::remove(held);
+    }
+    std::string error;
+    EXPECT_FALSE(SvpComposer::WriteComposed(dir.File("no/such/folder.svp"), "x", false, error));
+    EXPECT_NE(error.find("folder.svp"), std::string::npos) << error;
+}
+
 TEST(SvpComposerTest, TheOutputReplacesTheTargetOnlyWhenComplete)
 {
     TempDir dir("atomic");

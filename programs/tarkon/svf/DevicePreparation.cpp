@@ -123,6 +123,7 @@ bool CGenerateSVFDlg::EncryptedFileRefused(const DevicePrep& p, bool logToo)
 int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
 {
     m_pSvpReader = std::make_unique<SvpReader>();
+    m_pSvpReader->ComposeOnly(m_composeAlgorithmsOnly);
     const HeaderTrailerInfo& f = p.frame;
     XcfDevOption* options = p.device->GetDeviceOption();
     int rc = m_pSvpReader->InitSVPFile(
@@ -140,6 +141,11 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
     NoteWriteError(m_pSvpReader->GetWriteError(), p.algorithmFile);
     m_lastComposition = m_pSvpReader->TakeMarkedComposition();
     m_lastCompositionFile = rc < 0 ? std::string() : p.algorithmFile;
+    m_pendingAlgorithm = {};
+    if (m_composeAlgorithmsOnly && rc >= 0) {
+        m_pendingAlgorithm.path = p.algorithmFile;
+        m_pendingAlgorithm.bytes = m_pSvpReader->TakeComposed(m_pendingAlgorithm.holdsKey);
+    }
     m_pSvpReader.reset();
     if (rc < 0) {
         svfgen::RemoveFile(p.algorithmFile);
@@ -147,7 +153,8 @@ int CGenerateSVFDlg::WriteAlgorithmFile(DevicePrep& p, bool quiet)
             ReportFailed();
         return rc;
     }
-    if (!quiet)
+    // A composition held in memory names no file for later readers.
+    if (!quiet && !m_composeAlgorithmsOnly)
         p.device->SetSVPFile(p.algorithmFile.c_str());
     return rc;
 }

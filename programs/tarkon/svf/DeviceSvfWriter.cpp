@@ -5,7 +5,9 @@
 #include <fstream>
 #include <vector>
 
+#include "algorithm/SvpComposer.h"
 #include "algorithm/SvpPort.h"
+#include "algorithm/SvpReader.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/BString.h"
 #include "cable/CableLink.h"
@@ -28,6 +30,7 @@
 #include "programs/tarkon/svf/GenerateSVF.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
+#include "rules/InstructionLength.h"
 #include "rules/OperationRules.h"
 
 using svfgen::Empty;
@@ -484,10 +487,30 @@ int CGenerateSVFDlg::LoadWithoutCable(SvpRunner& runner, const std::string& algo
     std::shared_ptr<SvpReader> shared;
     if (m_keepChainPatterns && !m_lastCompositionFile.empty() && m_lastCompositionFile == algorithmFile)
         shared = m_sharedReading.For(m_lastComposition, TempPath("shared.svp"), m_context.g_strStartDir.c_str());
-    const int rc = shared ? runner.LoadReading(std::move(shared), algorithmFile.c_str())
-                          : runner.LoadSVPFile(algorithmFile.c_str());
+    int rc = 0;
+    if (shared) {
+        rc = runner.LoadReading(std::move(shared), algorithmFile.c_str());
+    } else {
+        rc = WritePendingAlgorithm(algorithmFile);
+        if (rc >= 0)
+            rc = runner.LoadSVPFile(algorithmFile.c_str());
+    }
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);
     return rc;
+}
+
+int CGenerateSVFDlg::WritePendingAlgorithm(const std::string& algorithmFile)
+{
+    if (m_pendingAlgorithm.path.empty() || m_pendingAlgorithm.path != algorithmFile)
+        return 0;
+    std::string error;
+    const bool written = SvpComposer::WriteComposed(algorithmFile, m_pendingAlgorithm.bytes,
+                                                    m_pendingAlgorithm.holdsKey, error);
+    m_pendingAlgorithm = {};
+    if (written)
+        return 0;
+    NoteWriteError(error, algorithmFile);
+    return SvpReader::kErrCompose;
 }
 
 int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string operation, std::string partNumber,
@@ -512,6 +535,13 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         m_context.g_pDeviceList ? m_context.g_pDeviceList->GetDeviceWithPON(partNumber.c_str(), false) : nullptr;
     SvpPort port;
     const bool tke = m_nTkeMode != 0 && !pass;
+    // A chain part is checked for its instruction length: found as the part
+    // is written, the file need not be read again for it.
+    m_partInstructionLength.reset();
+    std::optional<InstructionLengthScan> partLength;
+    svfgen::PartMerge* stream = !single && !tke && !pass ? m_streamPart : nullptr;
+    if (!single && !tke && !pass)
+        partLength.emplace(InstructionLengthScan::Kind::Svf);
     if (rc >= 0) {
         runner.SetSvpPort(&port);
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
@@ -545,6 +575,15 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         if (m_bRevD)
             port.SetSVFRevD(true);
 
+        // From here on the text is the part's (loading wrote the pin levels
+        // to nowhere).
+        if (partLength) {
+            port.SetSVFTap([&partLength, stream](std::string_view text) {
+                partLength->Take(text);
+                if (stream != nullptr)
+                    stream->Take(text);
+            });
+        }
         if (tke) {
             rc = OpenTke(runner, port, record, operation, svfFile, single);
         } else if (pass) {
@@ -566,6 +605,8 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
                                    : runner.WriteSVF(0, false, m_bRevCRuntest != 0, nullptr, nullptr, false);
             if (rc >= 0 && closed < 0)
                 rc = closed;
+            if (rc >= 0 && partLength)
+                m_partInstructionLength = partLength->Result();
         }
     }
     if (rc < 0)

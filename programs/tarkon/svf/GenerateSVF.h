@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system/StopSignals.h"
@@ -50,12 +53,41 @@ using HeaderTrailerInfo = rules::HeaderTrailerBits;
 // empty (nothing known). A chain's own devices name their index in
 // chainDevice instead of holding a frame: the merge cuts it from the
 // chain's bypass patterns, kept once for the whole chain.
+// Kind "MERGED": the part is already in the chain's merged body.
 struct SequentialSvfEntry {
     std::string kind;
     std::string path;
     HeaderTrailerInfo frame;
     int chainDevice = -1;
 };
+
+namespace svfgen {
+
+// A chain part as the chain file holds it, written line by line as the part
+// comes: its frame statements replaced by the device's frame, the marked
+// pair statements unmarked, and comment lines dropped unless kept.
+class PartMerge {
+public:
+    PartMerge(std::FILE* out, HeaderTrailerInfo frame, bool comments);
+    // One line without its line end.
+    void Line(std::string& line);
+    // The part's text in pieces of any size; End takes a last line without
+    // its line end.
+    void Take(std::string_view text);
+    void End();
+    // Every write went through.
+    bool Good() const { return m_good; }
+
+private:
+    std::FILE* m_out;
+    HeaderTrailerInfo m_frame;
+    bool m_comments;
+    bool m_skipToEnd = false; // inside a replaced statement that spans lines
+    bool m_good = true;
+    std::string m_partial;
+};
+
+} // namespace svfgen
 
 // The SVF generation engine: the chain project and the output options of a
 // run, and the builders that write SVF (or TKE 12.1) files for one device or
@@ -115,6 +147,17 @@ public:
     // 1 on success, -8 when a file cannot be opened.
     int MergeChainSVF(int deviceCount, const std::vector<SequentialSvfEntry>& entries, const char* svfFile,
                       const char* header, int startState, int endState);
+    // While a sequential build lasts, the parts merged so far, in device
+    // order, in one scratch file (the chain file takes it whole); null when
+    // every part is merged from its file at the end.
+    std::FILE* m_chainBody = nullptr;
+    // The frame an entry's part is merged with: false when it cannot be cut.
+    bool EntryFrame(const SequentialSvfEntry& entry, HeaderTrailerInfo& frame);
+    // Merges the entry's part file into the body at once and removes it.
+    int MergeEntryNow(SequentialSvfEntry& entry);
+    // Where set, WriteDeviceSVF hands the chain part's text to it, not to a
+    // file.
+    svfgen::PartMerge* m_streamPart = nullptr;
 
     // The flash memories behind FPGA loaders, appended to svfFile: the
     // flash programmer at one chain position (1-based) of every chain, or
@@ -201,6 +244,18 @@ public:
     SvpSharedReading m_sharedReading;
     SvpMarkedComposition m_lastComposition;
     std::string m_lastCompositionFile;
+    // The instruction length of the chain part WriteDeviceSVF wrote last, as
+    // its text went to the file; none where the file held text before.
+    std::optional<int> m_partInstructionLength;
+    // In a sequential SVF build nothing reads a device's algorithm file by
+    // name but its loading: it is composed in memory, and written only when
+    // its reading cannot be shared. The composition not yet written.
+    bool m_composeAlgorithmsOnly = false;
+    struct PendingAlgorithm {
+        std::string path;
+        std::string bytes;
+        bool holdsKey = false;
+    } m_pendingAlgorithm;
     class ChainPatternsScope {
     public:
         explicit ChainPatternsScope(CGenerateSVFDlg& engine);
@@ -264,6 +319,9 @@ protected:
     // Loads an algorithm into the runner with its pin levels sent to a
     // scratch file, never to a cable.
     int LoadWithoutCable(SvpRunner& runner, const std::string& algorithmFile);
+    // Writes the composition held for the file, where one is: 0, or the
+    // composer's write failure.
+    int WritePendingAlgorithm(const std::string& algorithmFile);
     int AddMaskField(DeviceInfo* device, XcfChainDev* chainDevice, FamilyList* family);
     int OperationGroup(const std::string& operation, DeviceInfo* record, bool chainPart) const;
     // Creates the SVF file with the header comments and the statements that

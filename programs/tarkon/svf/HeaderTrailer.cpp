@@ -142,4 +142,6 @@ CGenerateSVFDlg::ChainPatternsScope::~ChainPatternsScope()
     m_engine.m_sharedReading = {};
     m_engine.m_lastComposition = {};
     m_engine.m_lastCompositionFile.clear();
+    m_engine.m_composeAlgorithmsOnly = false;
+    m_engine.m_pendingAlgorithm = {};
 }

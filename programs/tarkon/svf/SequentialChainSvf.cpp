@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <optional>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -33,10 +35,11 @@ void ShowAndLog(tarkon::ShellContext& context, const std::string& text)
 }
 
 // 0 when the file's first SIR gives an instruction length; else the
-// message and kRefused.
-int CheckInstructionLength(tarkon::ShellContext& context, const std::string& file)
+// message and kRefused. The length is read from the file unless known.
+int CheckInstructionLength(tarkon::ShellContext& context, const std::string& file,
+                           std::optional<int> known = std::nullopt)
 {
-    const std::string problem = FileIRLengthProblem(file, GetSvfIRLength(file));
+    const std::string problem = FileIRLengthProblem(file, known ? *known : GetSvfIRLength(file));
     if (problem.empty())
         return 0;
     ShowAndLog(context, problem);
@@ -166,6 +169,9 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
     DisplayMessage(m_context, "\r\nBuild Sequential Chain SVF File: Start\r\n");
     // One copy of the chain's bypass patterns serves every device's frame.
     ChainPatternsScope patterns(*this);
+    // Only a TKE build and the passes that enable and disable the chain as a
+    // whole read the devices' algorithm files again.
+    m_composeAlgorithmsOnly = m_nTkeMode == 0 && m_bSequentialEnableDisable != 0;
     const int count = chain->GetDeviceCount();
     std::vector<SequentialSvfEntry> entries(static_cast<std::size_t>(count) + 1);
     m_bFlashProgrammer = 0;
@@ -180,12 +186,41 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
         }
     }
 
+    // The parts are merged as they are built, into one scratch file: a part
+    // needs no file of its own.
+    struct Body {
+        explicit Body(CGenerateSVFDlg& engine, bool wanted) : engine(engine)
+        {
+            if (!wanted)
+                return;
+            path = engine.TempPath("chain-parts.svf");
+            engine.m_chainBody = std::fopen(path.c_str(), "w+b");
+        }
+        ~Body()
+        {
+            if (engine.m_chainBody != nullptr) {
+                std::fclose(engine.m_chainBody);
+                engine.m_chainBody = nullptr;
+                svfgen::RemoveFile(path);
+            }
+        }
+        CGenerateSVFDlg& engine;
+        std::string path;
+    } body(*this, m_nTkeMode == 0);
+
     int result = 0;
     for (int i = 0; i < count; ++i) {
-        const int rc = SequentialDevice(path, chainIndex, i, entries[static_cast<std::size_t>(i)], showResult);
+        SequentialSvfEntry& entry = entries[static_cast<std::size_t>(i)];
+        int rc = SequentialDevice(path, chainIndex, i, entry, showResult);
         // The device's part is written: its fuse data, read again where a
         // later step needs them, are not held for the rest of the chain.
         DropFuseData(chain->GetDevice(i));
+        if (rc >= 0) {
+            if (const int merged = MergeEntryNow(entry); merged < 0) {
+                ReportFailed();
+                rc = merged;
+            }
+        }
         if (rc < 0)
             return rc;
         result = rc;
@@ -383,8 +418,30 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     }
     const std::string checksum = Empty(device->GetJedecChecksum()) ? "XXXX" : device->GetJedecChecksum();
     const std::string part = m_nTkeMode != 0 ? std::string(path) : TempPath(stem + ".svf");
-    rc = WriteDeviceSVF(Str(device->GetSVPFile()), prep.operation, Str(device->GetPON()), Str(device->GetFile()),
-                        checksum, part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
+    const bool unframed = IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI");
+    if (unframed)
+        entry.frame = HeaderTrailerInfo{};
+    else
+        entry.chainDevice = index;
+    // A part that nothing appends to goes straight into the merged body.
+    std::optional<svfgen::PartMerge> stream;
+    if (m_chainBody != nullptr && m_nTkeMode == 0 && !servedByLoader && !prep.kordel4) {
+        HeaderTrailerInfo frame;
+        if (!EntryFrame(entry, frame))
+            return kRefused;
+        stream.emplace(m_chainBody, std::move(frame), m_bWriteComments != 0);
+    }
+    m_streamPart = stream ? &*stream : nullptr;
+    rc = WriteDeviceSVF(prep.algorithmFile, prep.operation, Str(device->GetPON()), Str(device->GetFile()),
+                        checksum, stream ? std::string("/dev/null") : part, 1, m_bDeGlitch, prep.kordel4 ? 1 : 0, "");
+    m_streamPart = nullptr;
+    if (stream) {
+        stream->End();
+        if (rc >= 0 && !stream->Good()) {
+            NoteWriteFailure(part.c_str());
+            rc = kCannotOpen;
+        }
+    }
     if (rc < 0) {
         ReportFailed();
         return rc;
@@ -393,8 +450,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         RestoreRecord(record);
         return rc;
     }
-    entry.path = part;
-    if (CheckInstructionLength(m_context, part) < 0)
+    entry.path = stream ? std::string() : part;
+    if (CheckInstructionLength(m_context, part, m_partInstructionLength) < 0)
         return CGenerateSVFDlg::kRefused;
     if (servedByLoader) {
         const int flash = BuildFPGALoaderSVF(part, index + 1);
@@ -404,11 +461,7 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
             return flash;
         }
     }
-    entry.kind = "SVF";
-    if (IsVorpelFamily(device->GetFamily()) && Equal(device->GetDeviceOption()->GetAccessMode(), "ATDI"))
-        entry.frame = HeaderTrailerInfo{};
-    else
-        entry.chainDevice = index;
+    entry.kind = stream ? "MERGED" : "SVF";
     RestoreRecord(record);
     return rc;
 }

@@ -208,10 +208,19 @@ bool WriteCrlf(std::FILE* file, std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+    // A line at a time: lines of frame bits are long.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            out.append(text.substr(start));
+            break;
+        }
+        out.append(text.substr(start, end - start));
+        if (end == 0 || text[end - 1] != '\r')
             out += '\r';
-        out += text[i];
+        out += '\n';
+        start = end + 1;
     }
     return std::fwrite(out.data(), 1, out.size(), file) == out.size();
 }

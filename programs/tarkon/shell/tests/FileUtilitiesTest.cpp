@@ -10,6 +10,7 @@
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "rules/InstructionLength.h"
 
 namespace {
 
@@ -55,11 +56,28 @@ TEST(IRLength, SvfAndStaplStatements)
         {"the longest register", "SIR 1024 TDI (0);\n", false, 1024},
         {"one bit beyond it", "SIR 1025 TDI (0);\n", false, kIRLengthTooLong},
         {"STAPL beyond any device", "IRSCAN 4294967304, $3;\n", true, kIRLengthTooLong},
+        // A chain part's frame before its first scan.
+        {"after the frame", "HDR\t2\tTDI(0);\nHIR\t16\tTDI(FFFF);\nENDIR\tIDLE;\nSIR\t8\tTDI  (E8);\n", false, 8},
+        {"alone on its line after whole lines", "HIR 8 TDI(FF);\nSIR\nHDR 1 TDI(0);\n", false, 0},
+        {"after a comment with a slash", "HIR 8 TDI(FF); / SIR 3\nTIR 0;\nSIR 5 TDI(1F);\n", false, 3},
+        {"named in a comment after the frame", "HIR 8 TDI(FF);\n// SIR 3\nSIR 4 TDI(F);\n", false, 4},
+        {"a length with no line end", "HIR 8 TDI(FF);\nSIR 7", false, 7},
     };
     for (const Case& c : cases) {
         const std::string path = dir.File(c.stapl ? "f.stp" : "f.svf");
         WriteText(path, c.text);
         EXPECT_EQ(c.stapl ? GetStaplIRLength(path) : GetSvfIRLength(path), c.length) << c.name;
+        // The same as the text goes by in pieces of any size, as a file is
+        // written.
+        const auto kind = c.stapl ? InstructionLengthScan::Kind::Stapl : InstructionLengthScan::Kind::Svf;
+        for (const std::size_t piece : {std::size_t(1), std::size_t(2), std::size_t(5), c.text.size()}) {
+            InstructionLengthScan scan(kind);
+            for (std::size_t at = 0; at < c.text.size(); at += piece) {
+                if (scan.Take(std::string_view(c.text).substr(at, piece)))
+                    break;
+            }
+            EXPECT_EQ(scan.Result(), c.length) << c.name << ", pieces of " << piece;
+        }
     }
     EXPECT_EQ(GetSvfIRLength(dir.File("missing.svf")), -8);
     EXPECT_EQ(GetStaplIRLength(dir.File("missing.stp")), -8);

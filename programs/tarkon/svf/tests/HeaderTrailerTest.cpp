@@ -150,6 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Merger, PairStatements,
                                            // Fitted to the count: filled at the top, or cut there.
                                            PairCase{"HIR", 6, "11", '1', "HIR 6 TDI(3F);\n"},
                                            PairCase{"HDR", 2, "0001", '0', "HDR 2 TDI(1);\n"},
+                                           PairCase{"HIR", 20, "0", '1', "HIR 20 TDI(FFFFE);\n"},
+                                           PairCase{"TDR", 10, "1", '0', "TDR 10 TDI(001);\n"},
+                                           PairCase{"TIR", 11, "10000000000001", '1', "TIR 11 TDI(001);\n"},
                                            PairCase{"HDR", 320, std::string(320, '1'), '0',
                                                     "HDR 320 TDI(" + std::string(78, 'F') + "\n\t\t\t FF);\n"}),
                          [](const ::testing::TestParamInfo<PairCase>& info) {

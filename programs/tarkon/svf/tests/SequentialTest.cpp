@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "algorithm/SvfLint.h"
+#include "algorithm/SvpPort.h"
+#include "algorithm/runner/SvpRunner.h"
 #include "chain/IscActionList.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
@@ -43,13 +45,59 @@ TEST_F(Sequential, TheDefaultBoardChainIsWrittenWithTheBypassFrame)
     svflint::Finding finding;
     EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
 
-    // The parts and algorithm files lie in the engine's own folder, which
-    // the clean-up removes.
+    // The parts lie in the engine's own folder, which the clean-up removes;
+    // an algorithm whose reading the devices share is composed in memory
+    // alone, and no device names a file for it.
     const std::string part = engine.TempPath("sf2562.svf");
     EXPECT_FALSE(fs::exists(part));
-    EXPECT_TRUE(fs::exists(engine.TempPath("sf2562.svp")));
+    EXPECT_FALSE(fs::exists(engine.TempPath("sf2562.svp")));
+    for (int d = 0; d < project->GetChain(0)->GetDeviceCount(); ++d) {
+        const char* named = engine.m_pProject->GetChain(0)->GetDevice(d)->GetSVPFile();
+        EXPECT_TRUE(named == nullptr || *named == '\0') << d << ": " << named;
+    }
     engine.DeleteTempFiles();
     EXPECT_FALSE(fs::exists(fs::path(part).parent_path()));
+}
+
+// The passes that enable and disable the whole chain read each device's
+// algorithm file again: it is written for them. An algorithm held in memory
+// is written when its reading cannot be shared, byte for byte as composed.
+class AlgorithmLoading : public CGenerateSVFDlg {
+public:
+    using CGenerateSVFDlg::CGenerateSVFDlg;
+    using CGenerateSVFDlg::LoadWithoutCable;
+};
+
+TEST_F(Sequential, AlgorithmFilesAreWrittenWhereTheyAreReadAgain)
+{
+    auto project = DefaultBoardProject();
+    project->GetOptions()->SetSequentialEnableDisable(0);
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    // The fuse device U3 names its file for the passes.
+    const char* named = engine.m_pProject->GetChain(0)->GetDevice(2)->GetSVPFile();
+    EXPECT_EQ(std::string(named != nullptr ? named : ""), engine.TempPath("sf2562.svp"));
+
+    const std::string bytes = shelltest::ReadText(kData + "DataBase/Algorithms/NOOP.svp");
+
+    AlgorithmLoading loader(s.shell.context);
+    const std::string held = loader.TempPath("held.svp");
+    for (const std::string& other : {held + ".other", held}) {
+        loader.m_pendingAlgorithm = {held, bytes, false};
+        SvpRunner runner;
+        SvpPort port;
+        runner.SetSvpPort(&port);
+        ASSERT_GE(runner.Initialize(s.shell.context.g_strStartDir.c_str()), 0);
+        const int rc = loader.LoadWithoutCable(runner, other);
+        if (other != held) {
+            // Another file's composition is not written for it.
+            EXPECT_LT(rc, 0);
+            EXPECT_FALSE(fs::exists(held));
+            continue;
+        }
+        EXPECT_GE(rc, 0) << s.shell.Log();
+        EXPECT_EQ(shelltest::ReadText(held), bytes);
+        EXPECT_TRUE(loader.m_pendingAlgorithm.path.empty());
+    }
 }
 
 // The engine's copy of the project looks its data files up beside the
