@@ -88,6 +88,12 @@ int XFPCRCFactory::CalculateFileCRC(BCString& out, const char* path, char first,
     const int rc = file.OpenFile(path);
     if (rc < 0)
         return rc;
+    return CalculateFileCRC(out, file, first, second);
+}
+
+int XFPCRCFactory::CalculateFileCRC(BCString& out, XFPBitstreamFile& file, char first, char second)
+{
+    file.Rewind();
     Reset();
     if (file.IsBinary()) {
         if (file.SetFileLocation(&first, 1) < 0 || file.SetFileLocation(&second, 1) < 0)
@@ -123,7 +129,9 @@ void Trim(std::string& s)
     std::size_t b = s.size();
     while (b > a && (static_cast<unsigned char>(s[b - 1]) < 33 || s[b - 1] == 127))
         --b;
-    s = s.substr(a, b - a);
+    // In place: a line of the file is trimmed on every turn.
+    s.erase(b);
+    s.erase(0, a);
 }
 
 } // namespace
@@ -134,6 +142,12 @@ int XFPCRCFactory::ExtractFileCRC(BCString& out, const char* path)
     const int rc = file.OpenFile(path);
     if (rc < 0)
         return rc;
+    return ExtractFileCRC(out, file);
+}
+
+int XFPCRCFactory::ExtractFileCRC(BCString& out, XFPBitstreamFile& file)
+{
+    file.Rewind();
     out = BCString("");
     if (file.IsBinary()) {
         if (file.SetFileLocation("CRC:", 4) == 0) {

@@ -65,9 +65,16 @@ bool XFPTemplate::GetNextByte(unsigned char& out)
 
 int XFPTemplate::VerifyTransmissionCRC(const char* file, unsigned char kind)
 {
+    XFPBitstreamFile opened;
+    const int rc = opened.OpenFile(file);
+    return VerifyTransmissionCRC(opened, rc, kind);
+}
+
+int XFPTemplate::VerifyTransmissionCRC(XFPBitstreamFile& file, int opened, unsigned char kind)
+{
     XFPCRCFactory crc;
     BCString computed;
-    if (crc.CalculateFileCRC(computed, file, static_cast<char>(0xFF), static_cast<char>(kind)) < 0) {
+    if (opened < 0 || crc.CalculateFileCRC(computed, file, static_cast<char>(0xFF), static_cast<char>(kind)) < 0) {
         Log("Error calculating the file CRC.\n");
         return -1;
     }

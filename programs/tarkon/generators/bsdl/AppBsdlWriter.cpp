@@ -97,7 +97,11 @@ private:
         return line;
     }
     void Put(const std::string& text) { out += text; }
-    void Line(const std::string& text) { out += text + "\r\n"; }
+    void Line(const std::string& text)
+    {
+        out += text;
+        out += "\r\n";
+    }
 
     void Header(int number, const std::string& line)
     {
@@ -121,7 +125,7 @@ private:
     std::string Classify(const std::string& line)
     {
         const std::string m = Upper(Trim(line));
-        std::vector<std::string> f;
+        std::vector<std::string>& f = m_classifyFields;
         if (m.empty() || line.find("IEEE Standard 1149.1-2001") != std::string::npos) {
             Line(line);
             return line;
@@ -158,9 +162,9 @@ private:
     }
 
     // The first word after "-- * " of a box line.
-    static std::string BoxWord(const std::string& line, int index = 0)
+    std::string BoxWord(const std::string& line, int index = 0)
     {
-        std::vector<std::string> f;
+        std::vector<std::string>& f = m_boxFields;
         ScanLine(line, "-- * %s %s %s", f);
         return index < static_cast<int>(f.size()) ? f[static_cast<std::size_t>(index)] : std::string();
     }
@@ -256,11 +260,11 @@ private:
     std::string PortList(const std::string& line)
     {
         Line(line);
+        std::vector<std::string> f;
         for (;;) {
             const std::string l = Trim(ReadOrFail(kEndsUnexpectedly));
             if (l.empty())
                 continue;
-            std::vector<std::string> f;
             const int n = ScanLine(l, "%[^':']: %s %[^';']%s", f);
             const bool last = n < 4;
             const std::string name = n >= 1 ? Trim(f[0]) : std::string();
@@ -290,9 +294,9 @@ private:
         }
     }
 
-    static bool LastEntry(const std::string& line)
+    bool LastEntry(const std::string& line)
     {
-        std::vector<std::string> f;
+        std::vector<std::string>& f = m_lastEntryFields;
         return ScanLine(line, "\"%[^':;,)\"'])\"%[^'&,\"']", f) == 2 ||
                ScanLine(line, "\"%[^':;,)\"']: %[^'\";,(']\"%[^'&,\"']", f) == 3 ||
                ScanLine(line, "\"%[^':;,)\"']: ( %[^'\";,)'])\"%[^'&,\"']", f) == 3;
@@ -303,6 +307,7 @@ private:
         Line(constant);
         std::string inHand;
         bool first = true;
+        std::vector<std::string> f;
         for (;;) {
             const std::string raw = Trim(ReadOrFail(kEndsUnexpectedly));
             const std::string l = first ? raw : Upper(raw);
@@ -311,7 +316,6 @@ private:
                 continue;
             if (Matches(l, "ATTRIBUTE %s"))
                 throw Failure{"Error reading BSDL file: PIN_MAP_STRING."};
-            std::vector<std::string> f;
             const int n = ScanLine(l, "\"%[^':)\",']: %[^',\"&;()'],%[^',&()']&", f);
             const bool last = LastEntry(l);
             if (n == 3 || (n == 2 && last) || n == 2) {
@@ -414,6 +418,7 @@ private:
         else
             order.insert(order.end(), cells.begin(), cells.end());
         std::string last;
+        std::vector<std::string> f;
         for (std::size_t i = 0; i < order.size(); ++i) {
             const std::string& l = order[i];
             last = l;
@@ -421,7 +426,6 @@ private:
                 Put("\r\n");
                 continue;
             }
-            std::vector<std::string> f;
             if (ScanLine(l, "-- num cell %s %s %s %s %s %s", f) == 6) {
                 Line("      " + l);
                 continue;
@@ -532,6 +536,10 @@ private:
     AppBsdlGenerator& m_g;
     LineReader& m_in;
     std::deque<std::string> m_pushed;
+    // The fields of the scans made on every line, kept from line to line.
+    std::vector<std::string> m_classifyFields;
+    std::vector<std::string> m_boxFields;
+    std::vector<std::string> m_lastEntryFields;
 };
 
 } // namespace
