@@ -147,6 +147,20 @@ int XFPBitstreamFile::GetByte()
     return value;
 }
 
+std::size_t XFPBitstreamFile::ReadData(unsigned char* out, std::size_t n)
+{
+    if (m_file == nullptr)
+        return 0;
+    // Raw data is the file's bytes as they stand: read a block at once.
+    if (m_raw)
+        return std::fread(out, 1, n, m_file);
+    std::size_t got = 0;
+    int b;
+    while (got < n && (b = GetByte()) >= 0)
+        out[got++] = static_cast<unsigned char>(b);
+    return got;
+}
+
 bool XFPBitstreamFile::ReadLine(std::string& line)
 {
     line.clear();

@@ -62,6 +62,8 @@ public:
 
     int OpenFile(const char* path);
     int GetByte() override;
+    // The next data bytes into out, up to n: how many (fewer only at the end).
+    std::size_t ReadData(unsigned char* out, std::size_t n);
     eSourceType GetType() const override { return eSourceFile; }
     bool IsEnd() const override { return IsEOF(); }
     bool IsEOF() const;

@@ -91,29 +91,29 @@ int XFPCRCFactory::CalculateFileCRC(BCString& out, const char* path, char first,
     return CalculateFileCRC(out, file, first, second);
 }
 
-int XFPCRCFactory::CalculateFileCRC(BCString& out, XFPBitstreamFile& file, char first, char second)
+int XFPCRCFactory::FindFileData(XFPBitstreamFile& file, char first, char second)
 {
     file.Rewind();
-    Reset();
     if (file.IsBinary()) {
         if (file.SetFileLocation(&first, 1) < 0 || file.SetFileLocation(&second, 1) < 0)
             return kErrNoMarker;
     } else if (!file.SetToFirstBinaryLine()) {
         return kErrNoDataLine;
     }
+    return 0;
+}
+
+int XFPCRCFactory::CalculateFileCRC(BCString& out, XFPBitstreamFile& file, char first, char second)
+{
+    Reset();
+    if (const int rc = FindFileData(file, first, second); rc < 0)
+        return rc;
     // The CRC runs on from block to block: a small block on the stack serves
     // a file of any size, and a short file clears no large buffer.
     unsigned char chunk[4096];
-    std::size_t held = 0;
-    int b;
-    while ((b = file.GetByte()) >= 0) {
-        chunk[held++] = static_cast<unsigned char>(b);
-        if (held == sizeof chunk) {
-            m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
-            held = 0;
-        }
-    }
-    m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
+    std::size_t held;
+    while ((held = file.ReadData(chunk, sizeof chunk)) > 0)
+        m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
     out = BCString(xfp::Format("0x%.4X", m_crc).c_str());
     Reset();
     return 0;
