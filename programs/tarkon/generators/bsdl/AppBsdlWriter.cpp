@@ -44,10 +44,17 @@ struct CellEntry {
             return false;
         number = Trim(line.substr(quote + 1, open - quote - 1));
         fields.clear();
-        std::stringstream inside(line.substr(open + 1, close - open - 1));
-        std::string part;
-        while (std::getline(inside, part, ','))
-            fields.push_back(Trim(part));
+        // The parts between commas; an empty last part is none, as a
+        // stream read to its end gives no part there.
+        const std::string_view inside = std::string_view(line).substr(open + 1, close - open - 1);
+        for (std::size_t at = 0; at < inside.size();) {
+            const std::size_t comma = inside.find(',', at);
+            const std::size_t end = comma == std::string_view::npos ? inside.size() : comma;
+            fields.emplace_back(TrimView(inside.substr(at, end - at)));
+            if (comma == std::string_view::npos)
+                break;
+            at = comma + 1;
+        }
         return !number.empty() && fields.size() >= 4;
     }
     const std::string& Safe() const { return fields[3]; }
@@ -64,8 +71,8 @@ public:
     void Run()
     {
         int number = 0;
+        std::string line;
         for (;;) {
-            std::string line;
             if (!Read(line))
                 throw Failure{kEndsUnexpectedly};
             ++number;
@@ -73,8 +80,8 @@ public:
                 Header(number, line);
                 continue;
             }
-            std::string inHand = Classify(line);
-            if (Lower(inHand).rfind("end", 0) == 0)
+            const std::string inHand = Classify(line);
+            if (StartsWithNoCase(inHand, "end"))
                 return;
         }
     }
@@ -124,7 +131,8 @@ private:
     // One turn of the copy loop; the line the turn ends on.
     std::string Classify(const std::string& line)
     {
-        const std::string m = Upper(Trim(line));
+        std::string& m = m_classifyUpper;
+        TrimUpperInto(line, m);
         std::vector<std::string>& f = m_classifyFields;
         if (m.empty() || line.find("IEEE Standard 1149.1-2001") != std::string::npos) {
             Line(line);
@@ -538,6 +546,7 @@ private:
     std::deque<std::string> m_pushed;
     // The fields of the scans made on every line, kept from line to line.
     std::vector<std::string> m_classifyFields;
+    std::string m_classifyUpper;
     std::vector<std::string> m_boxFields;
     std::vector<std::string> m_lastEntryFields;
 };
