@@ -1,6 +1,7 @@
 #include "programs/tarkon/generators/bsdl/ScanPattern.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace appbsdl {
 
@@ -11,20 +12,28 @@ bool Blank(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// The set of "%[...]" starting after its '['; `end` is left after its ']'.
-// False when the set is not closed.
-bool ReadSet(std::string_view pattern, std::size_t& at, bool& negate, std::string& set)
+// The set of "%[...]" starting after its '[', as a table of the characters
+// in it (each character of a line is looked up there); `at` is left after
+// its ']'. False when the set is not closed.
+struct CharSet {
+    std::uint64_t bits[4] = {0, 0, 0, 0};
+    void Add(char c) { bits[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (static_cast<unsigned char>(c) & 63); }
+    bool Has(char c) const { return (bits[static_cast<unsigned char>(c) >> 6] >> (static_cast<unsigned char>(c) & 63)) & 1; }
+};
+
+bool ReadSet(std::string_view pattern, std::size_t& at, bool& negate, CharSet& set)
 {
     negate = false;
-    set.clear();
+    set = CharSet{};
+    const auto add = [&set](char c) { set.Add(c); };
     if (at < pattern.size() && pattern[at] == '^') {
         negate = true;
         ++at;
     }
     if (at < pattern.size() && pattern[at] == ']')
-        set += pattern[at++];
+        add(pattern[at++]);
     while (at < pattern.size() && pattern[at] != ']')
-        set += pattern[at++];
+        add(pattern[at++]);
     if (at >= pattern.size())
         return false;
     ++at;
@@ -86,13 +95,13 @@ int Scan(std::string_view line, std::string_view pattern, std::vector<std::strin
         if (pattern[at] == '[') {
             ++at;
             bool negate = false;
-            std::string set;
+            CharSet set;
             if (!ReadSet(pattern, at, negate, set))
                 return static_cast<int>(n);
             if (in >= line.size())
                 return inputEnded();
             const std::size_t start = in;
-            while (in < line.size() && (set.find(line[in]) != std::string::npos) != negate)
+            while (in < line.size() && set.Has(line[in]) != negate)
                 ++in;
             if (in == start)
                 return static_cast<int>(n);
