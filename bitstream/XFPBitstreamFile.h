@@ -105,4 +105,6 @@ private:
     std::FILE* m_file = nullptr;
     BITSTREAM_TYPE m_kind = BITSTREAM_NONE;
     bool m_bitDigits = true;
+    char* m_line = nullptr; // the line buffer of ReadLine
+    std::size_t m_lineRoom = 0;
 };
