@@ -1,6 +1,7 @@
 #include "base/BLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,11 @@ void BLog::SetLogFilename(const char* name, const char* mode)
         return;
     m_name = name;
     m_mode = mode;
+    // Naming the log creates it; appending to a file that is there already
+    // would create nothing (every conversion names its log again).
+    struct stat st {};
+    if (std::strcmp(mode, "a") == 0 && ::stat(name, &st) == 0 && S_ISREG(st.st_mode))
+        return;
     if (std::FILE* f = std::fopen(name, mode))
         std::fclose(f);
 }

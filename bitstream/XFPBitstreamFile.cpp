@@ -1,5 +1,7 @@
 #include "bitstream/XFPBitstreamFile.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/BObject.h"
@@ -65,6 +67,7 @@ bool HasHighByte(const char* path)
 XFPBitstreamFile::~XFPBitstreamFile()
 {
     CloseFile();
+    std::free(m_line);
 }
 
 int XFPBitstreamFile::OpenFile(const char* path)
@@ -147,15 +150,28 @@ int XFPBitstreamFile::GetByte()
     return value;
 }
 
+std::size_t XFPBitstreamFile::ReadData(unsigned char* out, std::size_t n)
+{
+    if (m_file == nullptr)
+        return 0;
+    // Raw data is the file's bytes as they stand: read a block at once.
+    if (m_raw)
+        return std::fread(out, 1, n, m_file);
+    std::size_t got = 0;
+    int b;
+    while (got < n && (b = GetByte()) >= 0)
+        out[got++] = static_cast<unsigned char>(b);
+    return got;
+}
+
 bool XFPBitstreamFile::ReadLine(std::string& line)
 {
-    line.clear();
-    int c;
-    while ((c = getc_unlocked(m_file)) != EOF) {
-        line.push_back(static_cast<char>(c));
-        if (c == '\n')
-            break;
-    }
+    // The C library reads the line into a buffer kept for the next one.
+    const ssize_t n = ::getdelim(&m_line, &m_lineRoom, '\n', m_file);
+    if (n > 0)
+        line.assign(m_line, static_cast<std::size_t>(n));
+    else
+        line.clear();
     return !line.empty();
 }
 

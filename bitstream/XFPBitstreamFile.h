@@ -62,6 +62,8 @@ public:
 
     int OpenFile(const char* path);
     int GetByte() override;
+    // The next data bytes into out, up to n: how many (fewer only at the end).
+    std::size_t ReadData(unsigned char* out, std::size_t n);
     eSourceType GetType() const override { return eSourceFile; }
     bool IsEnd() const override { return IsEOF(); }
     bool IsEOF() const;
@@ -103,4 +105,6 @@ private:
     std::FILE* m_file = nullptr;
     BITSTREAM_TYPE m_kind = BITSTREAM_NONE;
     bool m_bitDigits = true;
+    char* m_line = nullptr; // the line buffer of ReadLine
+    std::size_t m_lineRoom = 0;
 };

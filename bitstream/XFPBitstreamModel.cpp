@@ -150,6 +150,10 @@ long XFPBitstreamModel::FindFrame(const char* name, bool last) const
 {
     if (name == nullptr)
         return -1;
+    // The templates add their bytes to the frame they made last, looking it
+    // up by name per byte: a last frame of that very name is the answer.
+    if (last && !m_frames.empty() && m_frames.back()->FrameName() == name)
+        return static_cast<long>(m_frames.size() - 1);
     const FrameIndex& index = Index();
     auto it = index.byName.find(xfp::ToLower(name));
     if (it == index.byName.end() || it->second.empty())

@@ -1,6 +1,9 @@
 #include "bitstream/XFPCRCFactory.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/BCString.h"
@@ -88,26 +91,32 @@ int XFPCRCFactory::CalculateFileCRC(BCString& out, const char* path, char first,
     const int rc = file.OpenFile(path);
     if (rc < 0)
         return rc;
-    Reset();
+    return CalculateFileCRC(out, file, first, second);
+}
+
+int XFPCRCFactory::FindFileData(XFPBitstreamFile& file, char first, char second)
+{
+    file.Rewind();
     if (file.IsBinary()) {
         if (file.SetFileLocation(&first, 1) < 0 || file.SetFileLocation(&second, 1) < 0)
             return kErrNoMarker;
     } else if (!file.SetToFirstBinaryLine()) {
         return kErrNoDataLine;
     }
+    return 0;
+}
+
+int XFPCRCFactory::CalculateFileCRC(BCString& out, XFPBitstreamFile& file, char first, char second)
+{
+    Reset();
+    if (const int rc = FindFileData(file, first, second); rc < 0)
+        return rc;
     // The CRC runs on from block to block: a small block on the stack serves
     // a file of any size, and a short file clears no large buffer.
     unsigned char chunk[4096];
-    std::size_t held = 0;
-    int b;
-    while ((b = file.GetByte()) >= 0) {
-        chunk[held++] = static_cast<unsigned char>(b);
-        if (held == sizeof chunk) {
-            m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
-            held = 0;
-        }
-    }
-    m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
+    std::size_t held;
+    while ((held = file.ReadData(chunk, sizeof chunk)) > 0)
+        m_crc = bkit::Crc16Bytes(m_crc, chunk, held, true);
     out = BCString(xfp::Format("0x%.4X", m_crc).c_str());
     Reset();
     return 0;
@@ -123,7 +132,75 @@ void Trim(std::string& s)
     std::size_t b = s.size();
     while (b > a && (static_cast<unsigned char>(s[b - 1]) < 33 || s[b - 1] == 127))
         --b;
-    s = s.substr(a, b - a);
+    // In place: a line of the file is trimmed on every turn.
+    s.erase(b);
+    s.erase(0, a);
+}
+
+// The header scans read blocks and lines with the C library, whose searches
+// find a label in them at once, rather than byte by byte.
+
+// The bytes after the first "CRC:" of the rest of a raw file, up to a zero
+// byte or the end; false when there is no "CRC:".
+bool TextAfterCrcLabel(std::FILE* f, std::string& text)
+{
+    constexpr std::size_t kLabel = 4;
+    char block[4096];
+    std::size_t held = 0;
+    for (;;) {
+        const std::size_t n = std::fread(block + held, 1, sizeof block - held, f);
+        if (n == 0)
+            return false;
+        held += n;
+        if (const void* at = ::memmem(block, held, "CRC:", kLabel)) {
+            const char* from = static_cast<const char*>(at) + kLabel;
+            const char* end = block + held;
+            const char* zero = static_cast<const char*>(std::memchr(from, 0, static_cast<std::size_t>(end - from)));
+            text.assign(from, zero != nullptr ? zero : end);
+            int c;
+            while (zero == nullptr && (c = getc_unlocked(f)) != EOF && c != 0)
+                text.push_back(static_cast<char>(c));
+            return true;
+        }
+        // A label cut by the block's end starts in its last three bytes.
+        if (held >= kLabel) {
+            std::memmove(block, block + held - (kLabel - 1), kLabel - 1);
+            held = kLabel - 1;
+        }
+    }
+}
+
+// The value of the first line of a text file that states "BITSTREAM CRC:"
+// (in any case), as "0x" and the digits after an 'X'; false when none does.
+bool StatedTextCrc(std::FILE* f, std::string& value)
+{
+    char* raw = nullptr;
+    std::size_t room = 0;
+    bool found = false;
+    ssize_t length;
+    while (!found && (length = ::getdelim(&raw, &room, '\n', f)) > 0) {
+        std::size_t n = static_cast<std::size_t>(length);
+        if (raw[n - 1] == '\n')
+            --n;
+        // Only a line with a colon can state it.
+        if (std::memchr(raw, ':', n) == nullptr)
+            continue;
+        std::string line(raw, n);
+        for (char& c : line)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        Trim(line);
+        const std::size_t at = line.find("BITSTREAM CRC:");
+        if (at == std::string::npos)
+            continue;
+        value = line.substr(at + 14);
+        const std::size_t x = value.find('X');
+        if (x != std::string::npos)
+            value = value.substr(x + 1);
+        Trim(value);
+        found = true;
+    }
+    std::free(raw);
+    return found;
 }
 
 } // namespace
@@ -134,34 +211,28 @@ int XFPCRCFactory::ExtractFileCRC(BCString& out, const char* path)
     const int rc = file.OpenFile(path);
     if (rc < 0)
         return rc;
+    return ExtractFileCRC(out, file);
+}
+
+int XFPCRCFactory::ExtractFileCRC(BCString& out, XFPBitstreamFile& file)
+{
+    file.Rewind();
     out = BCString("");
+    std::FILE* f = file.GetFilePointer();
+    if (f == nullptr) {
+        out = BCString("0x0000");
+        return 0;
+    }
     if (file.IsBinary()) {
-        if (file.SetFileLocation("CRC:", 4) == 0) {
-            std::string text;
-            int b;
-            while ((b = file.GetByte()) > 0)
-                text.push_back(static_cast<char>(b));
+        std::string text;
+        if (TextAfterCrcLabel(f, text)) {
             Trim(text);
             out = BCString(text.c_str());
             return 0;
         }
     } else {
-        std::FILE* f = file.GetFilePointer();
-        std::string line;
-        int c = 0;
-        while (c != EOF) {
-            line.clear();
-            while ((c = getc_unlocked(f)) != EOF && c != '\n')
-                line.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-            Trim(line);
-            const std::size_t at = line.find("BITSTREAM CRC:");
-            if (at == std::string::npos)
-                continue;
-            std::string value = line.substr(at + 14);
-            const std::size_t x = value.find('X');
-            if (x != std::string::npos)
-                value = value.substr(x + 1);
-            Trim(value);
+        std::string value;
+        if (StatedTextCrc(f, value)) {
             out = BCString(("0x" + value).c_str());
             return 0;
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 class BCString;
+class XFPBitstreamFile;
 class XFPFrameComponentModel;
 class XFPFrameModel;
 
@@ -45,6 +46,11 @@ public:
     int CalculateFileCRC(BCString& out, const char* path, char first, char second);
     // The CRC stated in a bitstream file's header ("0x0000" when none).
     int ExtractFileCRC(BCString& out, const char* path);
+    // The same on a file already opened, read from its start.
+    int CalculateFileCRC(BCString& out, XFPBitstreamFile& file, char first, char second);
+    // Positions the file at the data CalculateFileCRC takes: 0, or its error.
+    static int FindFileData(XFPBitstreamFile& file, char first, char second);
+    int ExtractFileCRC(BCString& out, XFPBitstreamFile& file);
     // A key file: the CRC of all but its last 16 bytes and the CRC stored in
     // the two bytes after them ("0000" for both when a byte after those is
     // not zero). Text files and files under 18 bytes give -1.

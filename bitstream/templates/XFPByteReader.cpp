@@ -58,10 +58,18 @@ bool ByteReader::Fixed(const XFPFrameModel& frame, XFPFrameComponentModel& compo
 bool OpenBuildFile(XFPBitstreamFile& file, const char* fileName, BLog& log, XFPBitstreamModel& model,
                    DeviceInfo* device, bool blankHeader)
 {
-    if (file.OpenFile(fileName) < 0) {
+    const int opened = file.OpenFile(fileName);
+    return OpenBuildFile(file, opened, fileName, log, model, device, blankHeader);
+}
+
+bool OpenBuildFile(XFPBitstreamFile& file, int opened, const char* fileName, BLog& log, XFPBitstreamModel& model,
+                   DeviceInfo* device, bool blankHeader)
+{
+    if (opened < 0) {
         log.WriteMessage((std::string("Failed to read file ") + (fileName != nullptr ? fileName : "") + "\n").c_str());
         return false;
     }
+    file.Rewind();
     std::string text;
     std::vector<unsigned char> bytes;
     file.GetComment(text, &bytes);

@@ -44,5 +44,8 @@ private:
 // bytes.
 bool OpenBuildFile(XFPBitstreamFile& file, const char* fileName, BLog& log, XFPBitstreamModel& model,
                    DeviceInfo* device, bool blankHeader);
+// The same on a file the caller opened (opened: the result of its OpenFile).
+bool OpenBuildFile(XFPBitstreamFile& file, int opened, const char* fileName, BLog& log, XFPBitstreamModel& model,
+                   DeviceInfo* device, bool blankHeader);
 
 } // namespace xfp

@@ -65,15 +65,31 @@ bool XFPTemplate::GetNextByte(unsigned char& out)
 
 int XFPTemplate::VerifyTransmissionCRC(const char* file, unsigned char kind)
 {
+    XFPBitstreamFile opened;
+    const int rc = opened.OpenFile(file);
+    return VerifyTransmissionCRC(opened, rc, kind);
+}
+
+int XFPTemplate::VerifyTransmissionCRC(XFPBitstreamFile& file, int opened, unsigned char kind)
+{
     XFPCRCFactory crc;
-    BCString computed;
-    if (crc.CalculateFileCRC(computed, file, static_cast<char>(0xFF), static_cast<char>(kind)) < 0) {
+    const char first = static_cast<char>(0xFF);
+    const char second = static_cast<char>(kind);
+    if (opened < 0) {
         Log("Error calculating the file CRC.\n");
         return -1;
     }
+    // The CRC the file states comes first (an open file always gives one):
+    // a file that states none only needs its data to be found.
     BCString stored;
     if (crc.ExtractFileCRC(stored, file) < 0) {
         Log("Error extracting the file CRC.\n");
+        return -1;
+    }
+    BCString computed;
+    if ((stored == "0x0000" ? XFPCRCFactory::FindFileData(file, first, second)
+                            : crc.CalculateFileCRC(computed, file, first, second)) < 0) {
+        Log("Error calculating the file CRC.\n");
         return -1;
     }
     if (computed != stored && stored != "0x0000") {

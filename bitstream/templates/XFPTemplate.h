@@ -59,6 +59,9 @@ public:
     // Compares the CRC a bitstream file states with the CRC of its data;
     // kind is the marker byte of the file's operation (0xFF, 0xFE, 0xFD).
     int VerifyTransmissionCRC(const char* file, unsigned char kind);
+    // The same on a file the caller opened (opened: the result of its
+    // OpenFile, reported as the file CRC's failure when negative).
+    int VerifyTransmissionCRC(XFPBitstreamFile& file, int opened, unsigned char kind);
     // Shifts the "Data" of every fuse-data frame right by the filler bits
     // of the device's row width, filling with fill.
     void RightAlignFuseData(XFPBitstreamModel& model, bool fill = false);
@@ -89,10 +92,12 @@ template <class Frames>
 int XFPTemplate::BuildFromFile(XFPBitstreamModel& model, const char* fileName, unsigned char kind, bool blankHeader,
                                Frames frames)
 {
-    if (kind != 0 && VerifyTransmissionCRC(fileName, kind) < 0)
-        return -1;
+    // One open of the file serves the CRC check and the build.
     XFPBitstreamFile file;
-    if (!xfp::OpenBuildFile(file, fileName, *m_log, model, m_device, blankHeader))
+    const int opened = file.OpenFile(fileName);
+    if (kind != 0 && VerifyTransmissionCRC(file, opened, kind) < 0)
+        return -1;
+    if (!xfp::OpenBuildFile(file, opened, fileName, *m_log, model, m_device, blankHeader))
         return -1;
     m_source = &file;
     const int rc = frames(model);

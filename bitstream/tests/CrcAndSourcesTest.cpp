@@ -98,6 +98,15 @@ TEST(BitstreamCrc, ExtractFindsTheStatedCrcInRawAndTextHeaders)
         {"c.bit", std::string("\xFF\0no crc here\0\xFF\x01", 16), "0x0000"},
         {"d.rbt", "Title\r\nbitstream crc:   0x1a2b\r\n\r\n11110000\r\n", "0x1A2B"},
         {"e.rbt", std::string(5000, 'x') + " Bitstream CRC: 0xBEEF\n10101010\n", "0xBEEF"},
+        // The raw header is searched in blocks of 4096 bytes: a label across
+        // a block's end, and a value running past it to the end of the file.
+        {"f.bit", std::string(4093, 'x') + std::string("CRC: 0x1111\0\xFF", 13), "0x1111"},
+        {"g.bit", std::string(4095, 'x') + std::string("CRC:0x2222\0", 11), "0x2222"},
+        {"h.bit", std::string(4090, 'x') + "CRC:   0x3333", "0x3333"},
+        {"i.bit", std::string(9000, 'x') + std::string("CR\0C: 0x4444", 12), "0x0000"},
+        // Only the first label counts; a text line needs its colon.
+        {"j.bit", std::string("\xFF\0CRC: 0x5555\0CRC: 0x6666\0\xFF", 27), "0x5555"},
+        {"k.rbt", "Bitstream CRC 0x7777\nbitstream crc: 0x8888\n1111\n", "0x8888"},
     };
     for (const Case& c : cases) {
         WriteBytes(dir.Path(c.name), std::vector<unsigned char>(c.content.begin(), c.content.end()));
@@ -121,6 +130,17 @@ TEST(BitstreamCrc, FileCrcCoversTheDataBehindTheMarkers)
     std::snprintf(expected, sizeof expected, "0x%.4X", NibbleCrc(data));
     EXPECT_STREQ(out.c_str(), expected);
     EXPECT_EQ(crc.GetCRC(false), 0);
+
+    // Data of several blocks.
+    std::vector<unsigned char> big = {0xFF, 'h', 0xFF, 0xFF};
+    std::mt19937 random(7);
+    for (int i = 0; i < 10000; ++i)
+        big.push_back(static_cast<unsigned char>(random()));
+    WriteBytes(dir.Path("big.bit"), big);
+    ASSERT_EQ(crc.CalculateFileCRC(out, dir.Path("big.bit").c_str(), static_cast<char>(0xFF), static_cast<char>(0xFF)), 0);
+    std::snprintf(expected, sizeof expected, "0x%.4X",
+                  NibbleCrc(std::vector<unsigned char>(big.begin() + 3, big.end())));
+    EXPECT_STREQ(out.c_str(), expected);
 
     // Missing markers and text files without data lines.
     WriteBytes(dir.Path("n.bit"), {0x01, 0x02, 0x03});

@@ -112,6 +112,17 @@ TEST(FamilyRoundTrip, AChangedDataByteFailsTheTransmissionCrc)
     }
 }
 
+TEST(FamilyRoundTrip, AFileThatStatesNoCrcStillNeedsItsData)
+{
+    TestLog log;
+    const std::string path = log.Dir().Path("none.bit");
+    modeltest::WriteBytes(path, Bytes{0x01, 0x02, 0x03});
+    BLog blog(log.Name(), "a");
+    XFPBitstreamModel model;
+    EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("RV-8"), blog, path.c_str()), -1);
+    EXPECT_TRUE(log.Contains("Error calculating the file CRC.")) << log.Text();
+}
+
 // ------------------------------------------- file -> fuse data -> file
 
 // Every field of a fuse-data set: its rows and their widths.

@@ -93,8 +93,9 @@ int BuildFor(const ReportFile& report, XFPBitstreamModel& model, DeviceInfo& dev
 // The header of the bitstream as the listings and reports show it.
 bool TextHeader(const char* path, const char* prefix, std::string& out)
 {
+    // The bytes as they stand: the header's lines are trimmed of their CRs.
     std::string text;
-    if (!jedcodec::ReadText(path, text))
+    if (!path || !*path || !jedcodec::ReadDataBytes(path, text))
         return false;
     for (const std::string& line : bitconv::TextHeaderLines(text))
         out += prefix + line + "\n";

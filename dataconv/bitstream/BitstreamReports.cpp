@@ -236,15 +236,21 @@ std::string BinaryHeader(const std::string& bytes)
     return out;
 }
 
-std::vector<std::string> TextHeaderLines(const std::string& text)
+std::vector<std::string> TextHeaderLines(std::string_view text)
 {
+    // Line by line up to the first data line only: the rest of a bitstream
+    // plays no part.
     std::vector<std::string> lines;
-    for (const std::string& raw : jedcodec::SplitLines(text)) {
-        const std::string line(bkit::Trim(raw));
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos)
+            nl = text.size();
+        const std::string_view line = bkit::Trim(text.substr(at, nl - at));
+        at = nl + 1;
         if (!line.empty() && (line[0] == '0' || line[0] == '1'))
             break;
         if (!line.empty())
-            lines.push_back(line);
+            lines.emplace_back(line);
     }
     return lines;
 }

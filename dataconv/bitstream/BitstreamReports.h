@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class XFPBitstreamModel;
@@ -24,7 +25,7 @@ long CompareFrames(std::string& out, const XFPBitstreamModel& a, const XFPBitstr
 // bytes as they are, each 0x00 as "\n--".
 std::string BinaryHeader(const std::string& bytes);
 // The header lines of a text bitstream, before its first bit line,
-// trimmed, empty ones left out.
-std::vector<std::string> TextHeaderLines(const std::string& text);
+// trimmed, empty ones left out (a line's CR is one of the blanks trimmed).
+std::vector<std::string> TextHeaderLines(std::string_view text);
 
 } // namespace bitconv

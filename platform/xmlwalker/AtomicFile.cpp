@@ -23,13 +23,26 @@ constexpr auto kReaderGrace = std::chrono::seconds(2);
 
 // The process's umask without changing it (umask() can only be read by
 // setting it, which races with other threads).
+// Every new file asks, so the status is read with plain reads.
 mode_t CurrentUmask()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 022;
+    std::string status;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            status.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    for (std::size_t at = 0; at < status.size();) {
+        if (status.compare(at, 6, "Umask:") == 0)
+            return static_cast<mode_t>(std::strtoul(status.c_str() + at + 6, nullptr, 8));
+        const std::size_t end = status.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
     }
     return 022;
 }

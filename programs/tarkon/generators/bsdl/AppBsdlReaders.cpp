@@ -109,10 +109,11 @@ bool AppBsdlGenerator::ReadDataFile()
     bool ok = true;
     std::vector<std::string> f;
     std::string raw;
+    std::string line;
     if (kind != "isc") {
         std::string key;
         while (in.Next(raw)) {
-            const std::string line = Trim(raw);
+            line.assign(TrimView(raw));
             if (ScanLine(line, "NOTE %s MODE: %[^'*']*", f) >= 1)
                 key = f[0];
             if (line.rfind("L0", 0) == 0 || key == "CONFIGURATION")
@@ -132,7 +133,7 @@ bool AppBsdlGenerator::ReadDataFile()
         }
     } else {
         while (in.Next(raw)) {
-            const std::string line = Trim(raw);
+            line.assign(TrimView(raw));
             if (line == "IEEE_1532_Data" || line == "IEEE_1532_Data (")
                 break;
             if (ScanLine(line, "-- %s %s", f) == 2 && f[0] != "NODES" && f[1] != "NODES")
@@ -180,8 +181,9 @@ bool AppBsdlGenerator::ReadBsdlFile()
     std::string raw;
     std::vector<std::string> f;
     bool found = false;
+    std::string m;
     while (in.Next(raw)) {
-        const std::string m = Upper(Trim(raw));
+        TrimUpperInto(raw, m);
         if (!m.empty() && Matches(m, "CONSTANT %s : PIN_MAP_STRING :=")) {
             found = true;
             break;
@@ -213,7 +215,7 @@ bool AppBsdlGenerator::ReadBsdlFile()
     if (n == 2 && matched >= m_aPins.size())
         m_aPinMap.push_back({Trim(f[1]), Trim(f[0])});
     while (more && in.Next(raw)) {
-        const std::string m = Upper(Trim(raw));
+        TrimUpperInto(raw, m);
         if (m.empty())
             continue;
         if (Matches(m, "ATTRIBUTE TAP_SCAN_CLOCK OF TCK : %s IS (%s, %s);"))

@@ -5,12 +5,33 @@
 
 namespace appbsdl {
 
-std::string Trim(const std::string& text)
+std::string_view TrimView(std::string_view text)
 {
     const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1);
+}
+
+std::string Trim(const std::string& text)
+{
+    return std::string(TrimView(text));
+}
+
+void TrimUpperInto(std::string_view text, std::string& out)
+{
+    out.assign(TrimView(text));
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view word)
+{
+    if (text.size() < word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i])
+            return false;
+    return true;
 }
 
 std::string Upper(std::string text)

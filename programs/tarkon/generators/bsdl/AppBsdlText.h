@@ -2,11 +2,17 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace appbsdl {
 
 // Blanks (and line ends) off both ends.
 std::string Trim(const std::string& text);
+std::string_view TrimView(std::string_view text);
+// The text trimmed and in capitals, into out (which keeps its room).
+void TrimUpperInto(std::string_view text, std::string& out);
+// The text begins with the letters of `word` (lower case) in any case.
+bool StartsWithNoCase(std::string_view text, std::string_view word);
 std::string Upper(std::string text);
 std::string Lower(std::string text);
 // The extension after the last '.' (none: empty), as a file dialog gives it.

@@ -44,10 +44,17 @@ struct CellEntry {
             return false;
         number = Trim(line.substr(quote + 1, open - quote - 1));
         fields.clear();
-        std::stringstream inside(line.substr(open + 1, close - open - 1));
-        std::string part;
-        while (std::getline(inside, part, ','))
-            fields.push_back(Trim(part));
+        // The parts between commas; an empty last part is none, as a
+        // stream read to its end gives no part there.
+        const std::string_view inside = std::string_view(line).substr(open + 1, close - open - 1);
+        for (std::size_t at = 0; at < inside.size();) {
+            const std::size_t comma = inside.find(',', at);
+            const std::size_t end = comma == std::string_view::npos ? inside.size() : comma;
+            fields.emplace_back(TrimView(inside.substr(at, end - at)));
+            if (comma == std::string_view::npos)
+                break;
+            at = comma + 1;
+        }
         return !number.empty() && fields.size() >= 4;
     }
     const std::string& Safe() const { return fields[3]; }
@@ -64,8 +71,8 @@ public:
     void Run()
     {
         int number = 0;
+        std::string line;
         for (;;) {
-            std::string line;
             if (!Read(line))
                 throw Failure{kEndsUnexpectedly};
             ++number;
@@ -73,8 +80,8 @@ public:
                 Header(number, line);
                 continue;
             }
-            std::string inHand = Classify(line);
-            if (Lower(inHand).rfind("end", 0) == 0)
+            const std::string inHand = Classify(line);
+            if (StartsWithNoCase(inHand, "end"))
                 return;
         }
     }
@@ -97,7 +104,11 @@ private:
         return line;
     }
     void Put(const std::string& text) { out += text; }
-    void Line(const std::string& text) { out += text + "\r\n"; }
+    void Line(const std::string& text)
+    {
+        out += text;
+        out += "\r\n";
+    }
 
     void Header(int number, const std::string& line)
     {
@@ -120,8 +131,9 @@ private:
     // One turn of the copy loop; the line the turn ends on.
     std::string Classify(const std::string& line)
     {
-        const std::string m = Upper(Trim(line));
-        std::vector<std::string> f;
+        std::string& m = m_classifyUpper;
+        TrimUpperInto(line, m);
+        std::vector<std::string>& f = m_classifyFields;
         if (m.empty() || line.find("IEEE Standard 1149.1-2001") != std::string::npos) {
             Line(line);
             return line;
@@ -158,9 +170,9 @@ private:
     }
 
     // The first word after "-- * " of a box line.
-    static std::string BoxWord(const std::string& line, int index = 0)
+    std::string BoxWord(const std::string& line, int index = 0)
     {
-        std::vector<std::string> f;
+        std::vector<std::string>& f = m_boxFields;
         ScanLine(line, "-- * %s %s %s", f);
         return index < static_cast<int>(f.size()) ? f[static_cast<std::size_t>(index)] : std::string();
     }
@@ -256,11 +268,11 @@ private:
     std::string PortList(const std::string& line)
     {
         Line(line);
+        std::vector<std::string> f;
         for (;;) {
             const std::string l = Trim(ReadOrFail(kEndsUnexpectedly));
             if (l.empty())
                 continue;
-            std::vector<std::string> f;
             const int n = ScanLine(l, "%[^':']: %s %[^';']%s", f);
             const bool last = n < 4;
             const std::string name = n >= 1 ? Trim(f[0]) : std::string();
@@ -290,9 +302,9 @@ private:
         }
     }
 
-    static bool LastEntry(const std::string& line)
+    bool LastEntry(const std::string& line)
     {
-        std::vector<std::string> f;
+        std::vector<std::string>& f = m_lastEntryFields;
         return ScanLine(line, "\"%[^':;,)\"'])\"%[^'&,\"']", f) == 2 ||
                ScanLine(line, "\"%[^':;,)\"']: %[^'\";,(']\"%[^'&,\"']", f) == 3 ||
                ScanLine(line, "\"%[^':;,)\"']: ( %[^'\";,)'])\"%[^'&,\"']", f) == 3;
@@ -303,6 +315,7 @@ private:
         Line(constant);
         std::string inHand;
         bool first = true;
+        std::vector<std::string> f;
         for (;;) {
             const std::string raw = Trim(ReadOrFail(kEndsUnexpectedly));
             const std::string l = first ? raw : Upper(raw);
@@ -311,7 +324,6 @@ private:
                 continue;
             if (Matches(l, "ATTRIBUTE %s"))
                 throw Failure{"Error reading BSDL file: PIN_MAP_STRING."};
-            std::vector<std::string> f;
             const int n = ScanLine(l, "\"%[^':)\",']: %[^',\"&;()'],%[^',&()']&", f);
             const bool last = LastEntry(l);
             if (n == 3 || (n == 2 && last) || n == 2) {
@@ -414,6 +426,7 @@ private:
         else
             order.insert(order.end(), cells.begin(), cells.end());
         std::string last;
+        std::vector<std::string> f;
         for (std::size_t i = 0; i < order.size(); ++i) {
             const std::string& l = order[i];
             last = l;
@@ -421,7 +434,6 @@ private:
                 Put("\r\n");
                 continue;
             }
-            std::vector<std::string> f;
             if (ScanLine(l, "-- num cell %s %s %s %s %s %s", f) == 6) {
                 Line("      " + l);
                 continue;
@@ -532,6 +544,11 @@ private:
     AppBsdlGenerator& m_g;
     LineReader& m_in;
     std::deque<std::string> m_pushed;
+    // The fields of the scans made on every line, kept from line to line.
+    std::vector<std::string> m_classifyFields;
+    std::string m_classifyUpper;
+    std::vector<std::string> m_boxFields;
+    std::vector<std::string> m_lastEntryFields;
 };
 
 } // namespace

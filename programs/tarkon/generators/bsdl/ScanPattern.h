@@ -18,11 +18,6 @@ int ScanLine(std::string_view line, std::string_view pattern, std::vector<std::s
 
 // A line that "matches" a pattern: its first field filled, or the line
 // ended where that field would begin.
-inline bool Matches(std::string_view line, std::string_view pattern)
-{
-    std::vector<std::string> fields;
-    const int n = ScanLine(line, pattern, fields);
-    return n >= 1 || n == -1;
-}
+bool Matches(std::string_view line, std::string_view pattern);
 
 } // namespace appbsdl

@@ -30,10 +30,15 @@ TEST(ScanLine, ReadsFieldsAsTheLibraryScanDoes)
         {"x", "%[]x]", 1, {"x"}},
         {"abc", "%d", 0, {}},
     };
+    // A vector used scan after scan holds only the last scan's fields.
+    std::vector<std::string> reused = {"left", "over", "from", "an earlier scan", "x"};
     for (const Case& c : cases) {
         std::vector<std::string> fields;
         EXPECT_EQ(appbsdl::ScanLine(c.line, c.pattern, fields), c.result) << c.line << " / " << c.pattern;
         EXPECT_EQ(fields, c.fields) << c.line << " / " << c.pattern;
+        EXPECT_EQ(appbsdl::ScanLine(c.line, c.pattern, reused), c.result) << c.line << " / " << c.pattern;
+        EXPECT_EQ(reused, c.fields) << c.line << " / " << c.pattern;
+        EXPECT_EQ(appbsdl::Matches(c.line, c.pattern), c.result >= 1 || c.result == -1) << c.line << " / " << c.pattern;
     }
 }
 
