@@ -18,4 +18,29 @@ namespace devicedb {
 std::uint64_t WatchedChanges();
 void NoteWatchedChange();
 
+// A database handed out to several holders in turn is shared read-only: its
+// records are marked, and a call that may change a marked record (a setter,
+// an added or removed entry, a list lent for writing) moves this
+// process-wide count on, so that the database is not handed out again as it
+// was. A copy of a record is its holder's own and is not marked.
+std::uint64_t SharedRecordEdits();
+
+class SharedMark {
+public:
+    SharedMark() = default;
+    SharedMark(const SharedMark&) {}
+    SharedMark& operator=(const SharedMark&) { return *this; }
+
+    void Mark() const { m_shared = true; }
+    void Edited() const
+    {
+        if (m_shared)
+            NoteSharedRecordEdit();
+    }
+
+private:
+    static void NoteSharedRecordEdit();
+    mutable bool m_shared = false;
+};
+
 } // namespace devicedb
