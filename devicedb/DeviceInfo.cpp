@@ -240,6 +240,20 @@ void DeviceInfo::MarkShared() const
 
 void DeviceInfo::RestoreDeviceBackupValue()
 {
+    // Called before and after every use of a record: a restore that finds
+    // the values as they were changes nothing.
+    const auto differs = [](const DeviceStrElement& text, const char* value) {
+        return value && (!text.IsSet() || text.Text() != value);
+    };
+    bool changes = m_AddressLength != m_BackupAddressLength || m_DataLength != m_BackupDataLength
+                   || m_FuseNumber != m_BackupFuseNumber || m_DeviceIDMask != m_DeviceIDMaskBackup
+                   || differs(m_PON, m_CodeName.GetString());
+    for (int i = 0; !changes && i < m_DevicePackage.GetPackageCount(); ++i) {
+        const Package* p = m_DevicePackage.GetPackage(i);
+        changes = differs(p->PONText(), p->GetBackupPON());
+    }
+    if (!changes)
+        return;
     m_sharedMark.Edited();
     m_AddressLength = m_BackupAddressLength;
     m_DataLength = m_BackupDataLength;
