@@ -29,10 +29,8 @@ Package::Package(const Package* source)
         m_adapters.push_back(std::make_unique<Adapter>(a.get()));
 }
 
-Package::~Package()
-{
-    ClearAdapterList();
-}
+// Taking a record down is no change of it.
+Package::~Package() = default;
 
 Adapter* Package::AddAdapter(const char* vendor, const char* name)
 {
