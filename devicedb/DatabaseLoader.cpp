@@ -217,8 +217,7 @@ std::string KeyOf(const std::string& dtdDir, const std::string& databaseDir, con
 } // namespace
 
 int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
-                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure,
-                       const DatabaseFileNotice& reading)
+                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure, const DatabaseFileNotice& reading)
 {
     db.reset();
     failure = DatabaseLoadFailure();
@@ -234,9 +233,9 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
     return LoadAndKeep(kept, key, again, dtdDir, databaseDir, customFile, db, failure, reading);
 }
 
-int LoadSharedDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir,
-                             const std::string& customFile, std::shared_ptr<const DeviceList>& db,
-                             DatabaseLoadFailure& failure, const DatabaseFileNotice& reading)
+int LoadSharedDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                             std::shared_ptr<const DeviceList>& db, DatabaseLoadFailure& failure,
+                             const DatabaseFileNotice& reading)
 {
     db.reset();
     failure = DatabaseLoadFailure();

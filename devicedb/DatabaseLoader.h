@@ -52,9 +52,9 @@ int LoadDeviceDatabase(const std::string& programDir, const std::string& customF
 // none of its records (a change is seen, and the next load gets a fresh copy,
 // but the holder's own view stays changed); one that needs a changed record
 // works on its own copy of it.
-int LoadSharedDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir,
-                             const std::string& customFile, std::shared_ptr<const DeviceList>& db,
-                             DatabaseLoadFailure& failure, const DatabaseFileNotice& reading = {});
+int LoadSharedDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                             std::shared_ptr<const DeviceList>& db, DatabaseLoadFailure& failure,
+                             const DatabaseFileNotice& reading = {});
 int LoadSharedDeviceDatabase(const std::string& programDir, const std::string& customFile,
                              std::shared_ptr<const DeviceList>& db, std::vector<std::string>& errors,
                              const DatabaseFileNotice& reading = {});

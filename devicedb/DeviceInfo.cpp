@@ -189,9 +189,17 @@ void DeviceInfo::SetjtagUESMask(const char* text)
 
 char* DeviceInfo::GetQelIO(int index) const { return devicedb::TextAt(m_qelIO, index); }
 
-void DeviceInfo::SetQelIOList(const char* text) { m_sharedMark.Edited(); devicedb::SetQuotedTexts(m_qelIO, text); }
+void DeviceInfo::SetQelIOList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::SetQuotedTexts(m_qelIO, text);
+}
 
-void DeviceInfo::AddQelIOList(const char* text) { m_sharedMark.Edited(); devicedb::AddText(m_qelIO, text); }
+void DeviceInfo::AddQelIOList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::AddText(m_qelIO, text);
+}
 
 void DeviceInfo::SetMultibootAutoAdd(const char* text)
 {
@@ -245,9 +253,9 @@ void DeviceInfo::RestoreDeviceBackupValue()
     const auto differs = [](const DeviceStrElement& text, const char* value) {
         return value && (!text.IsSet() || text.Text() != value);
     };
-    bool changes = m_AddressLength != m_BackupAddressLength || m_DataLength != m_BackupDataLength
-                   || m_FuseNumber != m_BackupFuseNumber || m_DeviceIDMask != m_DeviceIDMaskBackup
-                   || differs(m_PON, m_CodeName.GetString());
+    bool changes = m_AddressLength != m_BackupAddressLength || m_DataLength != m_BackupDataLength ||
+                   m_FuseNumber != m_BackupFuseNumber || m_DeviceIDMask != m_DeviceIDMaskBackup ||
+                   differs(m_PON, m_CodeName.GetString());
     for (int i = 0; !changes && i < m_DevicePackage.GetPackageCount(); ++i) {
         const Package* p = m_DevicePackage.GetPackage(i);
         changes = differs(p->PONText(), p->GetBackupPON());
@@ -267,12 +275,36 @@ void DeviceInfo::RestoreDeviceBackupValue()
     }
 }
 
-void DeviceInfo::SetlistControlRegZero(std::vector<CControlRegZero> list) { m_sharedMark.Edited(); ReplaceUnlessEmpty(m_listControlRegZero, std::move(list)); }
-void DeviceInfo::SetlistControlRegOne(std::vector<CControlRegOne> list) { m_sharedMark.Edited(); ReplaceUnlessEmpty(m_listControlRegOne, std::move(list)); }
-void DeviceInfo::SetlistPersistent_fuse(std::vector<CPersistent_fuse> list) { m_sharedMark.Edited(); ReplaceUnlessEmpty(m_listPersistent_fuse, std::move(list)); }
-void DeviceInfo::SetlistControlEBR(std::vector<CControlEBRList> list) { m_sharedMark.Edited(); ReplaceUnlessEmpty(m_listControlEBR, std::move(list)); }
-void DeviceInfo::SetlistControlStatus(std::vector<CControlStatus> list) { m_sharedMark.Edited(); ReplaceUnlessEmpty(m_listControlStatus, std::move(list)); }
-void DeviceInfo::SetControlVoltage(std::vector<CControlVoltage> list) { m_sharedMark.Edited(); ReplaceUnlessEmpty(m_ControlVoltage, std::move(list)); }
+void DeviceInfo::SetlistControlRegZero(std::vector<CControlRegZero> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlRegZero, std::move(list));
+}
+void DeviceInfo::SetlistControlRegOne(std::vector<CControlRegOne> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlRegOne, std::move(list));
+}
+void DeviceInfo::SetlistPersistent_fuse(std::vector<CPersistent_fuse> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listPersistent_fuse, std::move(list));
+}
+void DeviceInfo::SetlistControlEBR(std::vector<CControlEBRList> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlEBR, std::move(list));
+}
+void DeviceInfo::SetlistControlStatus(std::vector<CControlStatus> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlStatus, std::move(list));
+}
+void DeviceInfo::SetControlVoltage(std::vector<CControlVoltage> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_ControlVoltage, std::move(list));
+}
 
 void DeviceInfo::SetListControlReg0Frequency(const char* text)
 {

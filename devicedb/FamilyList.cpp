@@ -267,9 +267,17 @@ DeviceInfo* FamilyList::GetDevice(const char* packageType, const char* codeName)
     return nullptr;
 }
 
-void FamilyList::SetOperationList(const char* text) { m_sharedMark.Edited(); devicedb::SetQuotedTexts(m_operations, text); }
+void FamilyList::SetOperationList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::SetQuotedTexts(m_operations, text);
+}
 
-void FamilyList::AddOperationList(const char* text) { m_sharedMark.Edited(); devicedb::AddText(m_operations, text); }
+void FamilyList::AddOperationList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::AddText(m_operations, text);
+}
 
 char* FamilyList::GetOperation(int index) const { return devicedb::TextAt(m_operations, index); }
 

@@ -17,8 +17,8 @@ public:
     Adapter& operator=(const Adapter&) = delete;
     ~Adapter() override;
 
-    void SetVendorName(const char* text) { m_sharedMark.Edited(); m_vendorName.SetString(text); }
-    void SetAdapterName(const char* text) { m_sharedMark.Edited(); m_adapterName.SetString(text); }
+    void SetVendorName(const char* text) { m_sharedMark.SetText(m_vendorName, text); }
+    void SetAdapterName(const char* text) { m_sharedMark.SetText(m_adapterName, text); }
     char* GetVendorName() const { return m_vendorName.GetString(); }
     char* GetAdapterName() const { return m_adapterName.GetString(); }
 
@@ -41,19 +41,19 @@ public:
     Package& operator=(const Package&) = delete;
     ~Package() override;
 
-    void SetType(const char* text) { m_sharedMark.Edited(); m_type.SetString(text); }
+    void SetType(const char* text) { m_sharedMark.SetText(m_type, text); }
     char* GetType() const { return m_type.GetString(); }
-    void SetPON(const char* text) { m_sharedMark.Edited(); m_pon.SetString(text); }
+    void SetPON(const char* text) { m_sharedMark.SetText(m_pon, text); }
     char* GetPON() const { return m_pon.GetString(); }
-    void SetJDF(const char* text) { m_sharedMark.Edited(); m_jdf.SetString(text); }
+    void SetJDF(const char* text) { m_sharedMark.SetText(m_jdf, text); }
     char* GetJDF() const { return m_jdf.GetString(); }
-    void SetINI(const char* text) { m_sharedMark.Edited(); m_ini.SetString(text); }
+    void SetINI(const char* text) { m_sharedMark.SetText(m_ini, text); }
     char* GetINI() const { return m_ini.GetString(); }
-    void SetKestradSetting(const char* text) { m_sharedMark.Edited(); m_kestradSetting.SetString(text); }
+    void SetKestradSetting(const char* text) { m_sharedMark.SetText(m_kestradSetting, text); }
     char* GetKestradSetting() const { return m_kestradSetting.GetString(); }
-    void SetBackupPON(const char* text) { m_sharedMark.Edited(); m_backupPON.SetString(text); }
+    void SetBackupPON(const char* text) { m_sharedMark.SetText(m_backupPON, text); }
     char* GetBackupPON() const { return m_backupPON.GetString(); }
-    void SetAliasPON(const char* text) { m_sharedMark.Edited(); m_aliasPON.SetString(text); }
+    void SetAliasPON(const char* text) { m_sharedMark.SetText(m_aliasPON, text); }
     char* GetAliasPON() const { return m_aliasPON.GetString(); }
 
     // The holders themselves, for lookups that compare without copying.

@@ -38,6 +38,27 @@ public:
             NoteSharedRecordEdit();
     }
 
+    // The setters of a record: a value set as it was changes nothing.
+    template <typename Field, typename Value> void Set(Field& field, const Value& value) const
+    {
+        if (!(field == value))
+            Edited();
+        field = value;
+    }
+    // A null text keeps the old one.
+    template <typename Text> void SetText(Text& text, const char* value) const
+    {
+        if (value && (!text.IsSet() || text.Text() != value))
+            Edited();
+        text.SetString(value);
+    }
+    // A list lent for writing may be changed.
+    template <typename List> List& Lent(List& list) const
+    {
+        Edited();
+        return list;
+    }
+
 private:
     static void NoteSharedRecordEdit();
     mutable bool m_shared = false;

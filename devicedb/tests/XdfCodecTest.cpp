@@ -178,8 +178,10 @@ TEST(XdfDataTest, ASharedLoadHandsOutOneDatabaseUntilAHolderChangesARecord)
         {"a number", [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->SetFuseNumber(7); }},
         {"a family's name", [](const DeviceList& db) { db.GetFamily(0)->SetName("Changed by a holder"); }},
         {"a package", [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->GetDevicePackage()->NewPackage(); }},
-        {"a lent list", [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->GetlistControlEBR().emplace_back(); }},
-        {"a length", [](const DeviceList& db) {
+        {"a lent list",
+         [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->GetlistControlEBR().emplace_back(); }},
+        {"a length",
+         [](const DeviceList& db) {
              DeviceInfo* d = db.GetFamily(0)->GetDevice(0);
              d->SetAddressLength(d->GetAddressLength() + 1);
          }},

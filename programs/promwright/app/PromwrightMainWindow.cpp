@@ -31,7 +31,8 @@ std::string ParentOf(const std::string& path)
 } // namespace
 
 PromwrightMainWindow::PromwrightMainWindow(promwright::PromwrightUi& ui)
-    : m_ui(ui), m_devices(std::make_shared<const DeviceList>()), m_settingsRoot(std::make_unique<CSettings>(nullptr, ""))
+    : m_ui(ui), m_devices(std::make_shared<const DeviceList>()),
+      m_settingsRoot(std::make_unique<CSettings>(nullptr, ""))
 {
     m_previous = g_current;
     g_current = this;

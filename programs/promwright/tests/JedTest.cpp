@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "dataconv/isc/IscCodec.h"
+#include "dataconv/tests/TestSupport.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/RecordWatch.h"
 #include "devicedb/tests/XdfDump.h"
-#include "dataconv/tests/TestSupport.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
