@@ -11,6 +11,7 @@
 
 #include "base/FileStamp.h"
 #include "base/FolderTree.h"
+#include "devicedb/RecordWatch.h"
 #include "devicedb/XdfCodec.h"
 
 namespace fs = std::filesystem;
@@ -98,14 +99,19 @@ std::vector<std::string> PartialFiles(const std::string& databaseDir)
 // The database this process loaded last, with the stamps of everything its
 // load looked at (the files, the DTD, the catalogue and the folders), so
 // that a process that loads it again (one run after another in one
-// process) copies it while none of them changed. A copy is kept from the
-// second load on: a process that loads it once holds it once.
+// process) reads none of them again while none of them changed. A private
+// copy is kept from the second load on, so that a process that loads it
+// once holds it once; the copy is the source of every later load. A shared
+// load hands out one database read-only (its records marked, RecordWatch.h)
+// to one holder at a time, again and again while no record of it changed.
 struct KeptDatabase {
     std::mutex lock;
     std::string key;
     std::vector<std::pair<std::string, bkit::FileStamp>> looked;
     std::vector<std::pair<std::string, File>> files;
     std::unique_ptr<DeviceList> db;
+    std::shared_ptr<const DeviceList> shared;
+    std::uint64_t sharedEdits = 0; // SharedRecordEdits() when shared was handed out whole
     bool loadedBefore = false; // the same database, unchanged, was loaded once
 
     bool Unchanged() const
@@ -114,6 +120,26 @@ struct KeptDatabase {
             if (!stamp.Same(bkit::FileStamp::Of(path)))
                 return false;
         return !looked.empty();
+    }
+
+    // The shared database as it was handed out, and no holder besides this.
+    bool SharedAsItWas() const
+    {
+        return shared && shared.use_count() == 1 && devicedb::SharedRecordEdits() == sharedEdits;
+    }
+
+    void Share(std::shared_ptr<const DeviceList> fresh)
+    {
+        fresh->MarkShared();
+        shared = std::move(fresh);
+        sharedEdits = devicedb::SharedRecordEdits();
+    }
+
+    void Tell(const DatabaseFileNotice& reading) const
+    {
+        if (reading)
+            for (const auto& [path, role] : files)
+                reading(path, role);
     }
 };
 
@@ -150,24 +176,16 @@ int LoadFiles(const std::string& dtdDir, const std::string& databaseDir, const s
 
 } // namespace
 
-int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
-                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure,
-                       const DatabaseFileNotice& reading)
+namespace {
+
+// A load of the files into db, kept for the loads after it when everything
+// it looked at had settled.
+int LoadAndKeep(KeptDatabase& kept, const std::string& key, bool again, const std::string& dtdDir,
+                const std::string& databaseDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
+                DatabaseLoadFailure& failure, const DatabaseFileNotice& reading)
 {
-    db.reset();
-    failure = DatabaseLoadFailure();
-    KeptDatabase& kept = Kept();
-    const std::string key = dtdDir + '\n' + databaseDir + '\n' + customFile;
-    std::lock_guard<std::mutex> hold(kept.lock);
-    const bool again = kept.key == key && kept.Unchanged();
-    if (again && kept.db) {
-        for (const auto& [path, role] : kept.files)
-            if (reading)
-                reading(path, role);
-        db = std::make_unique<DeviceList>(kept.db.get());
-        return 0;
-    }
     kept.db.reset();
+    kept.shared.reset();
     kept.key.clear();
     kept.looked.clear();
     kept.loadedBefore = again;
@@ -188,6 +206,59 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
     kept.files = std::move(files);
     if (kept.loadedBefore)
         kept.db = std::make_unique<DeviceList>(db.get());
+    return rc;
+}
+
+std::string KeyOf(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile)
+{
+    return dtdDir + '\n' + databaseDir + '\n' + customFile;
+}
+
+} // namespace
+
+int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                       std::unique_ptr<DeviceList>& db, DatabaseLoadFailure& failure, const DatabaseFileNotice& reading)
+{
+    db.reset();
+    failure = DatabaseLoadFailure();
+    KeptDatabase& kept = Kept();
+    const std::string key = KeyOf(dtdDir, databaseDir, customFile);
+    std::lock_guard<std::mutex> hold(kept.lock);
+    const bool again = kept.key == key && kept.Unchanged();
+    if (again && (kept.db || kept.SharedAsItWas())) {
+        kept.Tell(reading);
+        db = std::make_unique<DeviceList>(kept.db ? kept.db.get() : kept.shared.get());
+        return 0;
+    }
+    return LoadAndKeep(kept, key, again, dtdDir, databaseDir, customFile, db, failure, reading);
+}
+
+int LoadSharedDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                             std::shared_ptr<const DeviceList>& db, DatabaseLoadFailure& failure,
+                             const DatabaseFileNotice& reading)
+{
+    db.reset();
+    failure = DatabaseLoadFailure();
+    KeptDatabase& kept = Kept();
+    const std::string key = KeyOf(dtdDir, databaseDir, customFile);
+    std::lock_guard<std::mutex> hold(kept.lock);
+    const bool again = kept.key == key && kept.Unchanged();
+    if (again && (kept.SharedAsItWas() || kept.db)) {
+        kept.Tell(reading);
+        // A changed or held database gives way to a fresh copy of the kept one.
+        if (!kept.SharedAsItWas())
+            kept.Share(std::make_shared<const DeviceList>(kept.db.get()));
+        db = kept.shared;
+        return 0;
+    }
+    std::unique_ptr<DeviceList> loaded;
+    const int rc = LoadAndKeep(kept, key, again, dtdDir, databaseDir, customFile, loaded, failure, reading);
+    if (rc < 0 || !loaded)
+        return rc;
+    std::shared_ptr<const DeviceList> fresh(std::move(loaded));
+    if (kept.key == key)
+        kept.Share(fresh);
+    db = std::move(fresh);
     return rc;
 }
 
@@ -232,18 +303,38 @@ unsigned long DatabaseFileReads()
     return g_fileReads.load();
 }
 
+namespace {
+
+void AppendFailure(const DatabaseLoadFailure& failure, std::vector<std::string>& errors)
+{
+    if (failure.step == Step::kMissing)
+        errors.push_back(failure.path + ": the file cannot be found");
+    for (const std::string& text : failure.texts)
+        errors.push_back(failure.path + ": " + text);
+}
+
+} // namespace
+
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
                        std::vector<std::string>& errors, const DatabaseFileNotice& reading)
 {
     DatabaseLoadFailure failure;
     const int rc =
         LoadDeviceDatabase(programDir, (fs::path(programDir) / "DataBase").string(), customFile, db, failure, reading);
-    if (rc < 0) {
-        if (failure.step == Step::kMissing)
-            errors.push_back(failure.path + ": the file cannot be found");
-        for (const std::string& text : failure.texts)
-            errors.push_back(failure.path + ": " + text);
-    }
+    if (rc < 0)
+        AppendFailure(failure, errors);
+    return rc;
+}
+
+int LoadSharedDeviceDatabase(const std::string& programDir, const std::string& customFile,
+                             std::shared_ptr<const DeviceList>& db, std::vector<std::string>& errors,
+                             const DatabaseFileNotice& reading)
+{
+    DatabaseLoadFailure failure;
+    const int rc = LoadSharedDeviceDatabase(programDir, (fs::path(programDir) / "DataBase").string(), customFile, db,
+                                            failure, reading);
+    if (rc < 0)
+        AppendFailure(failure, errors);
     return rc;
 }
 

@@ -46,6 +46,19 @@ int LoadDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir
 int LoadDeviceDatabase(const std::string& programDir, const std::string& customFile, std::unique_ptr<DeviceList>& db,
                        std::vector<std::string>& errors, const DatabaseFileNotice& reading = {});
 
+// The same, shared read-only: the one database this process loaded before
+// is handed out again while none of its files changed, no record of it was
+// changed and no one else holds it; else a fresh database. Its holder changes
+// none of its records (a change is seen, and the next load gets a fresh copy,
+// but the holder's own view stays changed); one that needs a changed record
+// works on its own copy of it.
+int LoadSharedDeviceDatabase(const std::string& dtdDir, const std::string& databaseDir, const std::string& customFile,
+                             std::shared_ptr<const DeviceList>& db, DatabaseLoadFailure& failure,
+                             const DatabaseFileNotice& reading = {});
+int LoadSharedDeviceDatabase(const std::string& programDir, const std::string& customFile,
+                             std::shared_ptr<const DeviceList>& db, std::vector<std::string>& errors,
+                             const DatabaseFileNotice& reading = {});
+
 // How many database files this process has read from the disk.
 unsigned long DatabaseFileReads();
 

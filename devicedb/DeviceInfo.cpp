@@ -168,30 +168,42 @@ DeviceInfo::~DeviceInfo()
 
 void DeviceInfo::SetComm(const char* text)
 {
+    m_sharedMark.Edited();
     m_Comm.SetString(text);
     m_AlgOptions.SetString(text);
 }
 
 void DeviceInfo::SetqorUESMask(const char* text)
 {
+    m_sharedMark.Edited();
     if (text)
         m_qorUESMask.SetString(NormalisedMask(text).c_str());
 }
 
 void DeviceInfo::SetjtagUESMask(const char* text)
 {
+    m_sharedMark.Edited();
     if (text)
         m_jtagUESMask.SetString(NormalisedMask(text).c_str());
 }
 
 char* DeviceInfo::GetQelIO(int index) const { return devicedb::TextAt(m_qelIO, index); }
 
-void DeviceInfo::SetQelIOList(const char* text) { devicedb::SetQuotedTexts(m_qelIO, text); }
+void DeviceInfo::SetQelIOList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::SetQuotedTexts(m_qelIO, text);
+}
 
-void DeviceInfo::AddQelIOList(const char* text) { devicedb::AddText(m_qelIO, text); }
+void DeviceInfo::AddQelIOList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::AddText(m_qelIO, text);
+}
 
 void DeviceInfo::SetMultibootAutoAdd(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     const std::string_view all(text);
@@ -210,11 +222,13 @@ void DeviceInfo::SetMultibootAutoAdd(const char* text)
 
 void DeviceInfo::SetMultibootAutoAdd(std::vector<int> columns)
 {
+    m_sharedMark.Edited();
     m_MultibootAutoAdd = std::move(columns);
 }
 
 void DeviceInfo::ChangeDeviceCDRValue(const char* variant)
 {
+    m_sharedMark.Edited();
     if (!m_FamilyObject || !m_FamilyObject->IsCDRFixed() || !variant || !*variant || !HasCDRMark(variant))
         return;
     m_DeviceIDMask = 0xFFFFFFFFu;
@@ -226,8 +240,29 @@ void DeviceInfo::ChangeDeviceCDRValue(const char* variant)
     m_PON.SetString(variant);
 }
 
+void DeviceInfo::MarkShared() const
+{
+    m_sharedMark.Mark();
+    m_DevicePackage.MarkShared();
+}
+
 void DeviceInfo::RestoreDeviceBackupValue()
 {
+    // Called before and after every use of a record: a restore that finds
+    // the values as they were changes nothing.
+    const auto differs = [](const DeviceStrElement& text, const char* value) {
+        return value && (!text.IsSet() || text.Text() != value);
+    };
+    bool changes = m_AddressLength != m_BackupAddressLength || m_DataLength != m_BackupDataLength ||
+                   m_FuseNumber != m_BackupFuseNumber || m_DeviceIDMask != m_DeviceIDMaskBackup ||
+                   differs(m_PON, m_CodeName.GetString());
+    for (int i = 0; !changes && i < m_DevicePackage.GetPackageCount(); ++i) {
+        const Package* p = m_DevicePackage.GetPackage(i);
+        changes = differs(p->PONText(), p->GetBackupPON());
+    }
+    if (!changes)
+        return;
+    m_sharedMark.Edited();
     m_AddressLength = m_BackupAddressLength;
     m_DataLength = m_BackupDataLength;
     SetFuseNumber(m_BackupFuseNumber);
@@ -240,60 +275,94 @@ void DeviceInfo::RestoreDeviceBackupValue()
     }
 }
 
-void DeviceInfo::SetlistControlRegZero(std::vector<CControlRegZero> list) { ReplaceUnlessEmpty(m_listControlRegZero, std::move(list)); }
-void DeviceInfo::SetlistControlRegOne(std::vector<CControlRegOne> list) { ReplaceUnlessEmpty(m_listControlRegOne, std::move(list)); }
-void DeviceInfo::SetlistPersistent_fuse(std::vector<CPersistent_fuse> list) { ReplaceUnlessEmpty(m_listPersistent_fuse, std::move(list)); }
-void DeviceInfo::SetlistControlEBR(std::vector<CControlEBRList> list) { ReplaceUnlessEmpty(m_listControlEBR, std::move(list)); }
-void DeviceInfo::SetlistControlStatus(std::vector<CControlStatus> list) { ReplaceUnlessEmpty(m_listControlStatus, std::move(list)); }
-void DeviceInfo::SetControlVoltage(std::vector<CControlVoltage> list) { ReplaceUnlessEmpty(m_ControlVoltage, std::move(list)); }
+void DeviceInfo::SetlistControlRegZero(std::vector<CControlRegZero> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlRegZero, std::move(list));
+}
+void DeviceInfo::SetlistControlRegOne(std::vector<CControlRegOne> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlRegOne, std::move(list));
+}
+void DeviceInfo::SetlistPersistent_fuse(std::vector<CPersistent_fuse> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listPersistent_fuse, std::move(list));
+}
+void DeviceInfo::SetlistControlEBR(std::vector<CControlEBRList> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlEBR, std::move(list));
+}
+void DeviceInfo::SetlistControlStatus(std::vector<CControlStatus> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_listControlStatus, std::move(list));
+}
+void DeviceInfo::SetControlVoltage(std::vector<CControlVoltage> list)
+{
+    m_sharedMark.Edited();
+    ReplaceUnlessEmpty(m_ControlVoltage, std::move(list));
+}
 
 void DeviceInfo::SetListControlReg0Frequency(const char* text)
 {
+    m_sharedMark.Edited();
     AppendColumn(m_listControlRegZero, text, [](CControlRegZero& e, const std::string& v) { e.SetFrequency(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlReg0MasterClock(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listControlRegZero, text, [](CControlRegZero& e, const std::string& v) { e.SetMasterClockFrequency(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlReg0ClockDivider(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listControlRegZero, text, [](CControlRegZero& e, const std::string& v) { e.SetClockDivider(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlReg1BitName(const char* text)
 {
+    m_sharedMark.Edited();
     AppendColumn(m_listControlRegOne, text, [](CControlRegOne& e, const std::string& v) { e.SetBitName(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlReg1Address(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listControlRegOne, text, [](CControlRegOne& e, const std::string& v) { e.SetAddress(devicedb::DecimalValue(v.c_str())); });
 }
 
 void DeviceInfo::SetListControlReg1Column(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listControlRegOne, text, [](CControlRegOne& e, const std::string& v) { e.SetColumn(devicedb::DecimalValue(v.c_str())); });
 }
 
 void DeviceInfo::SetListControlStatusBitName(const char* text)
 {
+    m_sharedMark.Edited();
     AppendColumn(m_listControlStatus, text, [](CControlStatus& e, const std::string& v) { e.SetBitName(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlStatusControl(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listControlStatus, text, [](CControlStatus& e, const std::string& v) { e.SetControl(v.c_str()); });
 }
 
 void DeviceInfo::SetListControlStatusIndex(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listControlStatus, text, [](CControlStatus& e, const std::string& v) { e.SetIndex(devicedb::DecimalValue(v.c_str())); });
 }
 
 void DeviceInfo::SetListPersistent_fuseAddress(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     m_listPersistent_fuse.clear();
@@ -302,11 +371,13 @@ void DeviceInfo::SetListPersistent_fuseAddress(const char* text)
 
 void DeviceInfo::SetListPersistent_fuseColumn(const char* text)
 {
+    m_sharedMark.Edited();
     FillColumn(m_listPersistent_fuse, text, [](CPersistent_fuse& e, const std::string& v) { e.SetColumn(devicedb::DecimalValue(v.c_str())); });
 }
 
 void DeviceInfo::SetControlVoltageVCCCore(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     CControlVoltage entry;
@@ -316,18 +387,21 @@ void DeviceInfo::SetControlVoltageVCCCore(const char* text)
 
 void DeviceInfo::SetControlVoltageVCCJ(const char* text)
 {
+    m_sharedMark.Edited();
     if (text && !m_ControlVoltage.empty())
         m_ControlVoltage.front().SetVCCJ(text);
 }
 
 void DeviceInfo::SetControlVoltagePinList(const char* text)
 {
+    m_sharedMark.Edited();
     if (text && !m_ControlVoltage.empty())
         m_ControlVoltage.front().SetPinList(text);
 }
 
 void DeviceInfo::SetlistAddressRange(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     m_listAddressRange = devicedb::SplitSemicolonList(text);
@@ -335,6 +409,7 @@ void DeviceInfo::SetlistAddressRange(const char* text)
 
 void DeviceInfo::SetListControlEBRBitName(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     m_ebrWorkBits = devicedb::NewEBRBits(devicedb::DecimalValue(text));
@@ -342,6 +417,7 @@ void DeviceInfo::SetListControlEBRBitName(const char* text)
 
 void DeviceInfo::SetListControlEBRColumn(const char* text)
 {
+    m_sharedMark.Edited();
     int32_t first = 0;
     int32_t last = 0;
     if (m_ebrWorkBits.empty() || !devicedb::ParseEBRRange(text, first, last))
@@ -351,6 +427,7 @@ void DeviceInfo::SetListControlEBRColumn(const char* text)
 
 void DeviceInfo::SetListControlEBRAddress(const char* text)
 {
+    m_sharedMark.Edited();
     int32_t first = 0;
     int32_t last = 0;
     if (m_ebrWorkBits.empty() || !devicedb::ParseEBRRange(text, first, last))
@@ -360,6 +437,7 @@ void DeviceInfo::SetListControlEBRAddress(const char* text)
 
 void DeviceInfo::SetListControlEBRName(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text || m_ebrWorkBits.empty())
         return;
     CControlEBRList block;

@@ -27,44 +27,44 @@ public:
 
     // Texts: null from a getter for a text never set; a null text given to a setter keeps the old one.
     char* GetName() const { return m_Name.GetString(); }
-    void SetName(const char* text) { m_Name.SetString(text); }
+    void SetName(const char* text) { m_sharedMark.SetText(m_Name, text); }
     char* GetCodeName() const { return m_CodeName.GetString(); }
-    void SetCodeName(const char* text) { m_CodeName.SetString(text); }
+    void SetCodeName(const char* text) { m_sharedMark.SetText(m_CodeName, text); }
     char* GetAliasName() const { return m_AliasName.GetString(); }
-    void SetAliasName(const char* text) { m_AliasName.SetString(text); }
+    void SetAliasName(const char* text) { m_sharedMark.SetText(m_AliasName, text); }
     char* GetFamily() const { return m_Family.GetString(); }
-    void SetFamily(const char* text) { m_Family.SetString(text); }
+    void SetFamily(const char* text) { m_sharedMark.SetText(m_Family, text); }
     char* GetVendor() const { return m_Vendor.GetString(); }
-    void SetVendor(const char* text) { m_Vendor.SetString(text); }
+    void SetVendor(const char* text) { m_sharedMark.SetText(m_Vendor, text); }
     char* GetAccess() const { return m_Access.GetString(); }
-    void SetAccess(const char* text) { m_Access.SetString(text); }
+    void SetAccess(const char* text) { m_sharedMark.SetText(m_Access, text); }
     char* GetArchitecture() const { return m_Architecture.GetString(); }
-    void SetArchitecture(const char* text) { m_Architecture.SetString(text); }
+    void SetArchitecture(const char* text) { m_sharedMark.SetText(m_Architecture, text); }
     char* GetPON() const { return m_PON.GetString(); }
-    void SetPON(const char* text) { m_PON.SetString(text); }
+    void SetPON(const char* text) { m_sharedMark.SetText(m_PON, text); }
     char* GetComm() const { return m_Comm.GetString(); }
     char* GetAlgOptions() const { return m_AlgOptions.GetString(); }
     char* GetAlgTemplate() const { return m_AlgTemplate.GetString(); }
-    void SetAlgTemplate(const char* text) { m_AlgTemplate.SetString(text); }
+    void SetAlgTemplate(const char* text) { m_sharedMark.SetText(m_AlgTemplate, text); }
     char* GetZEVAlgTemplate() const { return m_ZEVAlgTemplate.GetString(); }
-    void SetZEVAlgTemplate(const char* text) { m_ZEVAlgTemplate.SetString(text); }
+    void SetZEVAlgTemplate(const char* text) { m_sharedMark.SetText(m_ZEVAlgTemplate, text); }
     char* GetSoftIPFile() const { return m_SoftIPFile.GetString(); }
-    void SetSoftIPFile(const char* text) { m_SoftIPFile.SetString(text); }
+    void SetSoftIPFile(const char* text) { m_sharedMark.SetText(m_SoftIPFile, text); }
     char* GetEBRFile() const { return m_EBRFile.GetString(); }
-    void SetEBRFile(const char* text) { m_EBRFile.SetString(text); }
+    void SetEBRFile(const char* text) { m_sharedMark.SetText(m_EBRFile, text); }
     char* GetqorUESMask() const { return m_qorUESMask.GetString(); }
     char* GetjtagUESMask() const { return m_jtagUESMask.GetString(); }
     char* GetInstructionBypassPattern() const { return m_InstructionBypassPattern.GetString(); }
-    void SetInstructionBypassPattern(const char* text) { m_InstructionBypassPattern.SetString(text); }
+    void SetInstructionBypassPattern(const char* text) { m_sharedMark.SetText(m_InstructionBypassPattern, text); }
     char* GetBSDLFile() const { return m_BSDLFile.GetString(); }
-    void SetBSDLFile(const char* text) { m_BSDLFile.SetString(text); }
+    void SetBSDLFile(const char* text) { m_sharedMark.SetText(m_BSDLFile, text); }
     char* GetBSDLFileTime() const { return m_BSDLFileTime.GetString(); }
-    void SetBSDLFileTime(const char* text) { m_BSDLFileTime.SetString(text); }
+    void SetBSDLFileTime(const char* text) { m_sharedMark.SetText(m_BSDLFileTime, text); }
     char* GetTurboAlgTemplate() const { return m_TurboAlgTemplate.GetString(); }
-    void SetTurboAlgTemplate(const char* text) { m_TurboAlgTemplate.SetString(text); }
+    void SetTurboAlgTemplate(const char* text) { m_sharedMark.SetText(m_TurboAlgTemplate, text); }
     // Also sets the algorithm option text; a later SetAlgOptions wins.
     void SetComm(const char* text);
-    void SetAlgOptions(const char* text) { m_AlgOptions.SetString(text); }
+    void SetAlgOptions(const char* text) { m_sharedMark.SetText(m_AlgOptions, text); }
     // Masks are held as "0x" and upper-case hexadecimal digits, two per byte,
     // whether they come from a file or from plain digits typed by the user;
     // a text that is not hexadecimal is kept as it is.
@@ -73,111 +73,111 @@ public:
 
     // Numbers and flags.
     uint16_t GetPin() const { return m_Pin; }
-    void SetPin(uint16_t value) { m_Pin = value; }
+    void SetPin(uint16_t value) { m_sharedMark.Set(m_Pin, value); }
     uint16_t GetBitMapTransformation() const { return m_BitMapTransformation; }
-    void SetBitMapTransformation(uint16_t value) { m_BitMapTransformation = value; }
+    void SetBitMapTransformation(uint16_t value) { m_sharedMark.Set(m_BitMapTransformation, value); }
     uint32_t GetqorDeviceID() const { return m_qorDeviceID; }
     void SetqorDeviceID(uint32_t value) { Set(m_qorDeviceID, value); }
     uint32_t GetjtagDeviceID() const { return m_jtagDeviceID; }
     void SetjtagDeviceID(uint32_t value) { Set(m_jtagDeviceID, value); }
     uint32_t GetjtagDeviceIDBackup() const { return m_jtagDeviceIDBackup; }
-    void SetjtagDeviceIDBackup(uint32_t value) { m_jtagDeviceIDBackup = value; }
+    void SetjtagDeviceIDBackup(uint32_t value) { m_sharedMark.Set(m_jtagDeviceIDBackup, value); }
     uint32_t GetDeviceIDMask() const { return m_DeviceIDMask; }
-    void SetDeviceIDMask(uint32_t value) { m_DeviceIDMask = value; }
+    void SetDeviceIDMask(uint32_t value) { m_sharedMark.Set(m_DeviceIDMask, value); }
     uint32_t GetDeviceIDMaskBackup() const { return m_DeviceIDMaskBackup; }
-    void SetDeviceIDMaskBackup(uint32_t value) { m_DeviceIDMaskBackup = value; }
+    void SetDeviceIDMaskBackup(uint32_t value) { m_sharedMark.Set(m_DeviceIDMaskBackup, value); }
     uint32_t GetDeviceIDScanMask() const { return m_DeviceIDScanMask; }
     void SetDeviceIDScanMask(uint32_t value) { Set(m_DeviceIDScanMask, value); }
     uint16_t GetIDLength() const { return m_IDLength; }
-    void SetIDLength(uint16_t value) { m_IDLength = value; }
+    void SetIDLength(uint16_t value) { m_sharedMark.Set(m_IDLength, value); }
     uint32_t GetARCHLength() const { return m_ARCHLength; }
-    void SetARCHLength(uint32_t value) { m_ARCHLength = value; }
+    void SetARCHLength(uint32_t value) { m_sharedMark.Set(m_ARCHLength, value); }
     uint16_t GetSEDLength() const { return m_SEDLength; }
-    void SetSEDLength(uint16_t value) { m_SEDLength = value; }
+    void SetSEDLength(uint16_t value) { m_sharedMark.Set(m_SEDLength, value); }
     uint32_t GetELength() const { return m_ELength; }
-    void SetELength(uint32_t value) { m_ELength = value; }
+    void SetELength(uint32_t value) { m_sharedMark.Set(m_ELength, value); }
     uint16_t GetERow() const { return m_ERow; }
-    void SetERow(uint16_t value) { m_ERow = value; }
+    void SetERow(uint16_t value) { m_sharedMark.Set(m_ERow, value); }
     uint16_t GetIRLength() const { return m_IRLength; }
-    void SetIRLength(uint16_t value) { m_IRLength = value; }
+    void SetIRLength(uint16_t value) { m_sharedMark.Set(m_IRLength, value); }
     uint32_t GetAddressLength() const { return m_AddressLength; }
-    void SetAddressLength(uint32_t value) { m_AddressLength = value; }
+    void SetAddressLength(uint32_t value) { m_sharedMark.Set(m_AddressLength, value); }
     uint32_t GetDataLength() const { return m_DataLength; }
-    void SetDataLength(uint32_t value) { m_DataLength = value; }
+    void SetDataLength(uint32_t value) { m_sharedMark.Set(m_DataLength, value); }
     uint32_t GetPhysicalUESLength() const { return m_PhysicalUESLength; }
-    void SetPhysicalUESLength(uint32_t value) { m_PhysicalUESLength = value; }
+    void SetPhysicalUESLength(uint32_t value) { m_sharedMark.Set(m_PhysicalUESLength, value); }
     uint32_t GetqorLogicalUESLength() const { return m_qorLogicalUESLength; }
-    void SetqorLogicalUESLength(uint32_t value) { m_qorLogicalUESLength = value; }
+    void SetqorLogicalUESLength(uint32_t value) { m_sharedMark.Set(m_qorLogicalUESLength, value); }
     uint32_t GetjtagLogicalUESLength() const { return m_jtagLogicalUESLength; }
-    void SetjtagLogicalUESLength(uint32_t value) { m_jtagLogicalUESLength = value; }
+    void SetjtagLogicalUESLength(uint32_t value) { m_sharedMark.Set(m_jtagLogicalUESLength, value); }
     bool GetDisableDeviceSTAPLSupport() const { return m_DisableDeviceSTAPLSupport; }
-    void SetDisableDeviceSTAPLSupport(bool value) { m_DisableDeviceSTAPLSupport = value; }
+    void SetDisableDeviceSTAPLSupport(bool value) { m_sharedMark.Set(m_DisableDeviceSTAPLSupport, value); }
     uint32_t GetFuseNumber() const { return m_FuseNumber; }
     void SetFuseNumber(uint32_t value) { Set(m_FuseNumber, value); }
     uint16_t GetProgramTime() const { return m_ProgramTime; }
-    void SetProgramTime(uint16_t value) { m_ProgramTime = value; }
+    void SetProgramTime(uint16_t value) { m_sharedMark.Set(m_ProgramTime, value); }
     uint32_t GetEraseTime() const { return m_EraseTime; }
-    void SetEraseTime(uint32_t value) { m_EraseTime = value; }
+    void SetEraseTime(uint32_t value) { m_sharedMark.Set(m_EraseTime, value); }
     uint16_t GetVerifyTime() const { return m_VerifyTime; }
-    void SetVerifyTime(uint16_t value) { m_VerifyTime = value; }
+    void SetVerifyTime(uint16_t value) { m_sharedMark.Set(m_VerifyTime, value); }
     uint32_t GetBSCANLength() const { return m_BSCANLength; }
-    void SetBSCANLength(uint32_t value) { m_BSCANLength = value; }
+    void SetBSCANLength(uint32_t value) { m_sharedMark.Set(m_BSCANLength, value); }
     uint32_t GetIDInstruction() const { return m_IDInstruction; }
-    void SetIDInstruction(uint32_t value) { m_IDInstruction = value; }
+    void SetIDInstruction(uint32_t value) { m_sharedMark.Set(m_IDInstruction, value); }
     uint16_t GetARCHRow() const { return m_ARCHRow; }
-    void SetARCHRow(uint16_t value) { m_ARCHRow = value; }
+    void SetARCHRow(uint16_t value) { m_sharedMark.Set(m_ARCHRow, value); }
     uint32_t GetUSERCODEInstruction() const { return m_USERCODEInstruction; }
-    void SetUSERCODEIntruction(uint32_t value) { m_USERCODEInstruction = value; }
+    void SetUSERCODEIntruction(uint32_t value) { m_sharedMark.Set(m_USERCODEInstruction, value); }
     uint32_t GetInstructionBypass() const { return m_InstructionBypass; }
-    void SetInstructionBypass(uint32_t value) { m_InstructionBypass = value; }
+    void SetInstructionBypass(uint32_t value) { m_sharedMark.Set(m_InstructionBypass, value); }
     uint16_t GetBypassLength() const { return m_BypassLength; }
-    void SetBypassLength(uint16_t value) { m_BypassLength = value; }
+    void SetBypassLength(uint16_t value) { m_sharedMark.Set(m_BypassLength, value); }
     uint32_t GetBypassValue() const { return m_BypassValue; }
-    void SetBypassValue(uint32_t value) { m_BypassValue = value; }
+    void SetBypassValue(uint32_t value) { m_sharedMark.Set(m_BypassValue, value); }
     uint8_t GetTurboAlgIndex() const { return m_TurboAlgIndex; }
-    void SetTurboAlgIndex(uint8_t value) { m_TurboAlgIndex = value; }
+    void SetTurboAlgIndex(uint8_t value) { m_sharedMark.Set(m_TurboAlgIndex, value); }
     uint32_t GetBackupAddressLength() const { return m_BackupAddressLength; }
-    void SetBackupAddressLength(uint32_t value) { m_BackupAddressLength = value; }
+    void SetBackupAddressLength(uint32_t value) { m_sharedMark.Set(m_BackupAddressLength, value); }
     uint32_t GetBackupFuseNumber() const { return m_BackupFuseNumber; }
-    void SetBackupFuseNumber(uint32_t value) { m_BackupFuseNumber = value; }
+    void SetBackupFuseNumber(uint32_t value) { m_sharedMark.Set(m_BackupFuseNumber, value); }
     uint32_t GetBackupDataLength() const { return m_BackupDataLength; }
-    void SetBackupDataLength(uint32_t value) { m_BackupDataLength = value; }
+    void SetBackupDataLength(uint32_t value) { m_sharedMark.Set(m_BackupDataLength, value); }
     uint32_t GetDataFrames() const { return m_DataFrames; }
-    void SetDataFrames(uint32_t value) { m_DataFrames = value; }
+    void SetDataFrames(uint32_t value) { m_sharedMark.Set(m_DataFrames, value); }
     uint32_t GetFrameBytes() const { return m_FrameBytes; }
-    void SetFrameBytes(uint32_t value) { m_FrameBytes = value; }
+    void SetFrameBytes(uint32_t value) { m_sharedMark.Set(m_FrameBytes, value); }
     uint32_t GetHeaderBytes() const { return m_HeaderBytes; }
-    void SetHeaderBytes(uint32_t value) { m_HeaderBytes = value; }
+    void SetHeaderBytes(uint32_t value) { m_sharedMark.Set(m_HeaderBytes, value); }
     uint32_t GetDataFrameHeader() const { return m_DataFrameHeader; }
-    void SetDataFrameHeader(uint32_t value) { m_DataFrameHeader = value; }
+    void SetDataFrameHeader(uint32_t value) { m_sharedMark.Set(m_DataFrameHeader, value); }
     uint32_t GetStopBytes() const { return m_StopBytes; }
-    void SetStopBytes(uint32_t value) { m_StopBytes = value; }
+    void SetStopBytes(uint32_t value) { m_sharedMark.Set(m_StopBytes, value); }
     uint32_t GetUESBytes() const { return m_UESBytes; }
-    void SetUESBytes(uint32_t value) { m_UESBytes = value; }
+    void SetUESBytes(uint32_t value) { m_sharedMark.Set(m_UESBytes, value); }
     uint32_t GetTrailerBytes() const { return m_TrailerBytes; }
-    void SetTrailerBytes(uint32_t value) { m_TrailerBytes = value; }
+    void SetTrailerBytes(uint32_t value) { m_sharedMark.Set(m_TrailerBytes, value); }
     uint32_t GetEndBytes() const { return m_EndBytes; }
-    void SetEndBytes(uint32_t value) { m_EndBytes = value; }
+    void SetEndBytes(uint32_t value) { m_sharedMark.Set(m_EndBytes, value); }
     // The data length while no bitstream column width is set.
     int32_t GetBitstreamColWidth() const { return m_BitstreamColWidth != 0 ? m_BitstreamColWidth : static_cast<int32_t>(m_DataLength); }
-    void SetBitstreamColWidth(int32_t value) { m_BitstreamColWidth = value; }
+    void SetBitstreamColWidth(int32_t value) { m_sharedMark.Set(m_BitstreamColWidth, value); }
     int32_t GetSyncExtDoneAddress() const { return m_SyncExtDoneAddress; }
-    void SetSyncExtDoneAddress(int32_t value) { m_SyncExtDoneAddress = value; }
+    void SetSyncExtDoneAddress(int32_t value) { m_sharedMark.Set(m_SyncExtDoneAddress, value); }
     int32_t GetSyncExtDoneColumn() const { return m_SyncExtDoneColumn; }
-    void SetSyncExtDoneColumn(int32_t value) { m_SyncExtDoneColumn = value; }
+    void SetSyncExtDoneColumn(int32_t value) { m_sharedMark.Set(m_SyncExtDoneColumn, value); }
     int32_t GetMultibootCfgAddr() const { return m_MultibootCfgAddr; }
-    void SetMultibootCfgAddr(int32_t value) { m_MultibootCfgAddr = value; }
+    void SetMultibootCfgAddr(int32_t value) { m_sharedMark.Set(m_MultibootCfgAddr, value); }
     int32_t GetMultibootChipSelColumn() const { return m_MultibootChipSelColumn; }
-    void SetMultibootChipSelColumn(int32_t value) { m_MultibootChipSelColumn = value; }
+    void SetMultibootChipSelColumn(int32_t value) { m_sharedMark.Set(m_MultibootChipSelColumn, value); }
     int32_t GetMultibootSourceSelColumn() const { return m_MultibootSourceSelColumn; }
-    void SetMultibootSourceSelColumn(int32_t value) { m_MultibootSourceSelColumn = value; }
+    void SetMultibootSourceSelColumn(int32_t value) { m_sharedMark.Set(m_MultibootSourceSelColumn, value); }
 
     // Packages: the record's own list, never null.
     PackageList* GetDevicePackage() { return &m_DevicePackage; }
     const PackageList* GetDevicePackage() const { return &m_DevicePackage; }
 
     FamilyList* GetFamilyObject() const { return m_FamilyObject; }
-    void SetFamilyObject(FamilyList& family) { m_FamilyObject = &family; }
+    void SetFamilyObject(FamilyList& family) { m_sharedMark.Set(m_FamilyObject, &family); }
 
     // qelIO rows, each a decimal row number as text.
     int GetQelIOCount() const { return static_cast<int>(m_qelIO.size()); }
@@ -206,9 +206,9 @@ public:
     const std::vector<CPersistent_fuse>& GetlistPersistent_fuse() const { return m_listPersistent_fuse; }
     const std::vector<CControlEBRList>& GetlistControlEBR() const { return m_listControlEBR; }
     // The entries in place, for the field readers that set their values.
-    std::vector<CControlRegOne>& GetlistControlRegOne() { return m_listControlRegOne; }
-    std::vector<CPersistent_fuse>& GetlistPersistent_fuse() { return m_listPersistent_fuse; }
-    std::vector<CControlEBRList>& GetlistControlEBR() { return m_listControlEBR; }
+    std::vector<CControlRegOne>& GetlistControlRegOne() { return m_sharedMark.Lent(m_listControlRegOne); }
+    std::vector<CPersistent_fuse>& GetlistPersistent_fuse() { return m_sharedMark.Lent(m_listPersistent_fuse); }
+    std::vector<CControlEBRList>& GetlistControlEBR() { return m_sharedMark.Lent(m_listControlEBR); }
     const std::vector<CControlStatus>& GetlistControlStatus() const { return m_listControlStatus; }
     const std::vector<CControlVoltage>& GetControlVoltage() const { return m_ControlVoltage; }
     const std::vector<std::string>& GetlistAddressRange() const { return m_listAddressRange; }
@@ -249,6 +249,8 @@ public:
     // A lookup index is keyed by this record's IDs, scan mask or fuse count
     // (see RecordWatch.h); its texts and packages are marked on their own.
     void MarkWatched() const { m_watched = true; }
+    // Marks this record and its packages as shared (see RecordWatch.h).
+    void MarkShared() const;
 
     const DeviceStrElement& NameText() const { return m_Name; }
     const DeviceStrElement& CodeNameText() const { return m_CodeName; }
@@ -262,12 +264,14 @@ private:
     {
         if (field == value)
             return;
+        m_sharedMark.Edited();
         field = value;
         if (m_watched)
             devicedb::NoteWatchedChange();
     }
 
     mutable bool m_watched = false;
+    devicedb::SharedMark m_sharedMark;
     // The fields every lookup reads come first, so that a scan over the
     // database touches as little memory per record as it can.
     DeviceStrElement m_Name;

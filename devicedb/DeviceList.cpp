@@ -147,6 +147,12 @@ const DeviceIndex& DeviceList::Index() const
     return *m_index;
 }
 
+void DeviceList::MarkShared() const
+{
+    for (const auto& f : m_families)
+        f->MarkShared();
+}
+
 void DeviceList::AppendCopies(const DeviceList& other)
 {
     m_index.reset();

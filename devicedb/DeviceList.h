@@ -99,6 +99,10 @@ public:
     // The first family of the name that has an extension answers.
     char* GetExtensionwfamilyName(const char* family) const;
 
+    // Marks every record as shared (see RecordWatch.h); the database itself
+    // is then handed out read-only.
+    void MarkShared() const;
+
 private:
     struct FamilyDeleter {
         void operator()(FamilyList* family) const;

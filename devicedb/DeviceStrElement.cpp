@@ -8,6 +8,7 @@
 namespace devicedb {
 namespace {
 std::atomic<std::uint64_t> g_watchedChanges{0};
+std::atomic<std::uint64_t> g_sharedRecordEdits{0};
 } // namespace
 
 std::uint64_t WatchedChanges()
@@ -18,6 +19,16 @@ std::uint64_t WatchedChanges()
 void NoteWatchedChange()
 {
     g_watchedChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t SharedRecordEdits()
+{
+    return g_sharedRecordEdits.load(std::memory_order_relaxed);
+}
+
+void SharedMark::NoteSharedRecordEdit()
+{
+    g_sharedRecordEdits.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace devicedb
 

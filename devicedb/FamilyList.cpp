@@ -56,6 +56,7 @@ FamilyList::~FamilyList()
 
 void FamilyList::SetICFFile(const char* text)
 {
+    m_sharedMark.Edited();
     m_icfFile.SetString(text ? text : "");
 }
 
@@ -66,6 +67,7 @@ char* FamilyList::GetICFFile() const
 
 void FamilyList::SetBitstreamModelTemplate(const char* text)
 {
+    m_sharedMark.Edited();
     m_bitstreamModelTemplate = text ? text : "";
 }
 
@@ -80,6 +82,13 @@ void FamilyList::Changed() const
         devicedb::NoteWatchedChange();
 }
 
+void FamilyList::MarkShared() const
+{
+    m_sharedMark.Mark();
+    for (const auto& d : m_devices)
+        d->MarkShared();
+}
+
 void FamilyList::MarkWatched() const
 {
     m_watched = true;
@@ -89,6 +98,7 @@ void FamilyList::MarkWatched() const
 
 DeviceInfo* FamilyList::InsertAt(std::size_t index)
 {
+    m_sharedMark.Edited();
     auto device = std::make_unique<DeviceInfo>(*this);
     DeviceInfo* result = device.get();
     if (index >= m_devices.size())
@@ -101,11 +111,13 @@ DeviceInfo* FamilyList::InsertAt(std::size_t index)
 
 DeviceInfo* FamilyList::NewDevice()
 {
+    m_sharedMark.Edited();
     return InsertAt(m_devices.size());
 }
 
 DeviceInfo* FamilyList::InsertNewDevice(int position)
 {
+    m_sharedMark.Edited();
     if (position < 1 || position > GetDeviceCount())
         return InsertAt(m_devices.size());
     return InsertAt(static_cast<std::size_t>(position - 1));
@@ -113,6 +125,7 @@ DeviceInfo* FamilyList::InsertNewDevice(int position)
 
 DeviceInfo* FamilyList::AddNewDevice(int index)
 {
+    m_sharedMark.Edited();
     if (index < 0 || index >= GetDeviceCount())
         return InsertAt(m_devices.size());
     return InsertAt(static_cast<std::size_t>(index));
@@ -120,6 +133,7 @@ DeviceInfo* FamilyList::AddNewDevice(int index)
 
 DeviceInfo* FamilyList::DeleteDevice(int position)
 {
+    m_sharedMark.Edited();
     if (position < 1 || position > GetDeviceCount())
         return nullptr;
     const auto it = m_devices.begin() + (position - 1);
@@ -253,14 +267,23 @@ DeviceInfo* FamilyList::GetDevice(const char* packageType, const char* codeName)
     return nullptr;
 }
 
-void FamilyList::SetOperationList(const char* text) { devicedb::SetQuotedTexts(m_operations, text); }
+void FamilyList::SetOperationList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::SetQuotedTexts(m_operations, text);
+}
 
-void FamilyList::AddOperationList(const char* text) { devicedb::AddText(m_operations, text); }
+void FamilyList::AddOperationList(const char* text)
+{
+    m_sharedMark.Edited();
+    devicedb::AddText(m_operations, text);
+}
 
 char* FamilyList::GetOperation(int index) const { return devicedb::TextAt(m_operations, index); }
 
 void FamilyList::SetListProgrammingModeControl(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     m_programmingModeControl = devicedb::SplitSemicolonList(text);
@@ -268,12 +291,14 @@ void FamilyList::SetListProgrammingModeControl(const char* text)
 
 void FamilyList::SetListProgrammingModeControl(std::vector<std::string> list)
 {
+    m_sharedMark.Edited();
     if (!list.empty())
         m_programmingModeControl = std::move(list);
 }
 
 void FamilyList::SetListBScanControl(const char* text)
 {
+    m_sharedMark.Edited();
     if (!text)
         return;
     CBScanControl entry;
@@ -283,12 +308,14 @@ void FamilyList::SetListBScanControl(const char* text)
 
 void FamilyList::SetBScanDefaultValue(int value)
 {
+    m_sharedMark.Edited();
     if (!m_bscanControl.empty())
         m_bscanControl.front().DefaultValue = value;
 }
 
 void FamilyList::SetListBScanControl(std::vector<CBScanControl> list)
 {
+    m_sharedMark.Edited();
     if (!list.empty())
         m_bscanControl = std::move(list);
 }

@@ -34,44 +34,44 @@ public:
     FamilyList(const FamilyList&) = delete;
     FamilyList& operator=(const FamilyList&) = delete;
 
-    void SetName(const char* text) { m_name.SetString(text); }
+    void SetName(const char* text) { m_sharedMark.SetText(m_name, text); }
     char* GetName() const { return m_name.GetString(); }
-    void SetAliasName(const char* text) { m_aliasName.SetString(text); }
+    void SetAliasName(const char* text) { m_sharedMark.SetText(m_aliasName, text); }
     char* GetAliasName() const { return m_aliasName.GetString(); }
-    void SetBypassInst(const char* text) { m_bypassInst.SetString(text); }
+    void SetBypassInst(const char* text) { m_sharedMark.SetText(m_bypassInst, text); }
     char* GetBypassInst() const { return m_bypassInst.GetString(); }
-    void SetIDCodeInst(const char* text) { m_idCodeInst.SetString(text); }
+    void SetIDCodeInst(const char* text) { m_sharedMark.SetText(m_idCodeInst, text); }
     char* GetIDCodeInst() const { return m_idCodeInst.GetString(); }
-    void SetExtension(const char* text) { m_extension.SetString(text); }
+    void SetExtension(const char* text) { m_sharedMark.SetText(m_extension, text); }
     char* GetExtension() const { return m_extension.GetString(); }
-    void SetXFPFile(const char* text) { m_xfpFile.SetString(text); }
+    void SetXFPFile(const char* text) { m_sharedMark.SetText(m_xfpFile, text); }
     char* GetXFPFile() const { return m_xfpFile.GetString(); }
     // Null stores an empty text; the getter gives an empty text while unset.
     void SetICFFile(const char* text);
     char* GetICFFile() const;
-    void SetISCRelease(int value) { m_iscRelease = value; }
+    void SetISCRelease(int value) { m_sharedMark.Set(m_iscRelease, value); }
     int GetISCRelease() const { return m_iscRelease; }
-    void SetCFGPinCount(int value) { m_cfgPinCount = value; }
+    void SetCFGPinCount(int value) { m_sharedMark.Set(m_cfgPinCount, value); }
     int GetCFGPinCount() const { return m_cfgPinCount; }
     // Null stores an empty name; the getter gives null while the name is empty.
     void SetBitstreamModelTemplate(const char* text);
     const char* GetBitstreamModelTemplate() const;
 
-    void SetReInitialize(bool value) { m_reInitialize = value; }
+    void SetReInitialize(bool value) { m_sharedMark.Set(m_reInitialize, value); }
     bool IsReInitialize() const { return m_reInitialize; }
-    void Set1532Compliant(bool value) { m_compliant1532 = value; }
+    void Set1532Compliant(bool value) { m_sharedMark.Set(m_compliant1532, value); }
     bool Is1532Compliant() const { return m_compliant1532; }
-    void SetCDRFixed(bool value) { m_cdrFixed = value; }
+    void SetCDRFixed(bool value) { m_sharedMark.Set(m_cdrFixed, value); }
     bool IsCDRFixed() const { return m_cdrFixed; }
-    void SetHidden(bool value) { m_hidden = value; }
+    void SetHidden(bool value) { m_sharedMark.Set(m_hidden, value); }
     bool IsHidden() const { return m_hidden; }
-    void SetDebugMode(bool value) { m_debugMode = value; }
+    void SetDebugMode(bool value) { m_sharedMark.Set(m_debugMode, value); }
     bool IsDebugMode() const { return m_debugMode; }
-    void SetFPGALoaderSupport(bool value) { m_fpgaLoaderSupport = value; }
+    void SetFPGALoaderSupport(bool value) { m_sharedMark.Set(m_fpgaLoaderSupport, value); }
     bool IsFPGALoaderSupport() const { return m_fpgaLoaderSupport; }
-    void SetSTAPLSupport(bool value) { m_staplSupport = value; }
+    void SetSTAPLSupport(bool value) { m_sharedMark.Set(m_staplSupport, value); }
     bool IsSTAPLSupport() const { return m_staplSupport; }
-    void SetFPGADevice(bool value) { m_fpgaDevice = value; }
+    void SetFPGADevice(bool value) { m_sharedMark.Set(m_fpgaDevice, value); }
     bool IsFPGADevice() const { return m_fpgaDevice; }
 
     // Devices. Positions count from 1, indexes from 0.
@@ -112,12 +112,12 @@ public:
     // Controls.
     void SetListProgrammingModeControl(const char* text);
     void SetListProgrammingModeControl(std::vector<std::string> list);
-    std::vector<std::string>& GetListProgrammingModeControl() { return m_programmingModeControl; }
+    std::vector<std::string>& GetListProgrammingModeControl() { return m_sharedMark.Lent(m_programmingModeControl); }
     const std::vector<std::string>& GetListProgrammingModeControl() const { return m_programmingModeControl; }
     void SetListBScanControl(const char* text);
     void SetBScanDefaultValue(int value);
     void SetListBScanControl(std::vector<CBScanControl> list);
-    std::vector<CBScanControl>& GetListBScanControl() { return m_bscanControl; }
+    std::vector<CBScanControl>& GetListBScanControl() { return m_sharedMark.Lent(m_bscanControl); }
     const std::vector<CBScanControl>& GetListBScanControl() const { return m_bscanControl; }
 
     const DeviceStrElement& NameText() const { return m_name; }
@@ -126,6 +126,8 @@ public:
     // A lookup index is keyed by this family's names and holds its devices
     // (see RecordWatch.h).
     void MarkWatched() const;
+    // Marks this family and its devices as shared (see RecordWatch.h).
+    void MarkShared() const;
 
 protected:
     ~FamilyList() override;
@@ -159,4 +161,5 @@ private:
     int m_cfgPinCount = 0;
     std::string m_bitstreamModelTemplate;
     mutable bool m_watched = false;
+    devicedb::SharedMark m_sharedMark;
 };

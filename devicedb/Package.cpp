@@ -29,13 +29,12 @@ Package::Package(const Package* source)
         m_adapters.push_back(std::make_unique<Adapter>(a.get()));
 }
 
-Package::~Package()
-{
-    ClearAdapterList();
-}
+// Taking a record down is no change of it.
+Package::~Package() = default;
 
 Adapter* Package::AddAdapter(const char* vendor, const char* name)
 {
+    m_sharedMark.Edited();
     if (!vendor || !name)
         return nullptr;
     auto adapter = std::make_unique<Adapter>();
@@ -47,6 +46,7 @@ Adapter* Package::AddAdapter(const char* vendor, const char* name)
 
 Adapter* Package::AddAdapter(const Adapter* source)
 {
+    m_sharedMark.Edited();
     if (!source)
         return nullptr;
     m_adapters.push_back(std::make_unique<Adapter>(source));
@@ -62,6 +62,7 @@ Adapter* Package::GetAdapter(int index) const
 
 Adapter* Package::SetAdapter(int index, const char* vendor, const char* name)
 {
+    m_sharedMark.Edited();
     Adapter* adapter = GetAdapter(index);
     if (!adapter)
         return nullptr;
@@ -72,6 +73,7 @@ Adapter* Package::SetAdapter(int index, const char* vendor, const char* name)
 
 bool Package::RemoveAdapter(int index)
 {
+    m_sharedMark.Edited();
     if (index < 0 || index >= GetAdapterCount())
         return false;
     m_adapters.erase(m_adapters.begin() + index);
@@ -80,6 +82,7 @@ bool Package::RemoveAdapter(int index)
 
 void Package::ClearAdapterList()
 {
+    m_sharedMark.Edited();
     while (!m_adapters.empty())
         m_adapters.pop_back();
 }
@@ -119,6 +122,7 @@ PackageList::~PackageList()
 
 int PackageList::CopyPackageList(const PackageList* source)
 {
+    m_sharedMark.Edited();
     if (!source || source == this) {
         if (source == this) {
             // Copying a list onto itself doubles it; take a snapshot first.
@@ -138,6 +142,7 @@ int PackageList::CopyPackageList(const PackageList* source)
 
 Package* PackageList::NewPackage()
 {
+    m_sharedMark.Edited();
     m_packages.push_back(std::make_unique<Package>());
     Changed();
     return m_packages.back().get();
@@ -147,6 +152,20 @@ void PackageList::Changed() const
 {
     if (m_watched)
         devicedb::NoteWatchedChange();
+}
+
+void PackageList::MarkShared() const
+{
+    m_sharedMark.Mark();
+    for (const auto& p : m_packages)
+        p->MarkShared();
+}
+
+void Package::MarkShared() const
+{
+    m_sharedMark.Mark();
+    for (const auto& a : m_adapters)
+        a->MarkShared();
 }
 
 void PackageList::MarkWatched() const

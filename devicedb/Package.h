@@ -6,6 +6,7 @@
 
 #include "base/BObject.h"
 #include "devicedb/DeviceStrElement.h"
+#include "devicedb/RecordWatch.h"
 
 // A socket adapter that fits one package of a device.
 class Adapter : public BObject {
@@ -16,14 +17,18 @@ public:
     Adapter& operator=(const Adapter&) = delete;
     ~Adapter() override;
 
-    void SetVendorName(const char* text) { m_vendorName.SetString(text); }
-    void SetAdapterName(const char* text) { m_adapterName.SetString(text); }
+    void SetVendorName(const char* text) { m_sharedMark.SetText(m_vendorName, text); }
+    void SetAdapterName(const char* text) { m_sharedMark.SetText(m_adapterName, text); }
     char* GetVendorName() const { return m_vendorName.GetString(); }
     char* GetAdapterName() const { return m_adapterName.GetString(); }
+
+    // Marks this adapter as shared (see RecordWatch.h).
+    void MarkShared() const { m_sharedMark.Mark(); }
 
 private:
     DeviceStrElement m_vendorName;
     DeviceStrElement m_adapterName;
+    devicedb::SharedMark m_sharedMark;
 };
 
 // One package of a device type: its part-order numbers, companion files, the
@@ -36,19 +41,19 @@ public:
     Package& operator=(const Package&) = delete;
     ~Package() override;
 
-    void SetType(const char* text) { m_type.SetString(text); }
+    void SetType(const char* text) { m_sharedMark.SetText(m_type, text); }
     char* GetType() const { return m_type.GetString(); }
-    void SetPON(const char* text) { m_pon.SetString(text); }
+    void SetPON(const char* text) { m_sharedMark.SetText(m_pon, text); }
     char* GetPON() const { return m_pon.GetString(); }
-    void SetJDF(const char* text) { m_jdf.SetString(text); }
+    void SetJDF(const char* text) { m_sharedMark.SetText(m_jdf, text); }
     char* GetJDF() const { return m_jdf.GetString(); }
-    void SetINI(const char* text) { m_ini.SetString(text); }
+    void SetINI(const char* text) { m_sharedMark.SetText(m_ini, text); }
     char* GetINI() const { return m_ini.GetString(); }
-    void SetKestradSetting(const char* text) { m_kestradSetting.SetString(text); }
+    void SetKestradSetting(const char* text) { m_sharedMark.SetText(m_kestradSetting, text); }
     char* GetKestradSetting() const { return m_kestradSetting.GetString(); }
-    void SetBackupPON(const char* text) { m_backupPON.SetString(text); }
+    void SetBackupPON(const char* text) { m_sharedMark.SetText(m_backupPON, text); }
     char* GetBackupPON() const { return m_backupPON.GetString(); }
-    void SetAliasPON(const char* text) { m_aliasPON.SetString(text); }
+    void SetAliasPON(const char* text) { m_sharedMark.SetText(m_aliasPON, text); }
     char* GetAliasPON() const { return m_aliasPON.GetString(); }
 
     // The holders themselves, for lookups that compare without copying.
@@ -79,6 +84,8 @@ public:
     // A lookup index is keyed by the part-order numbers as read and alias
     // ones and the JDF name (see RecordWatch.h).
     void MarkWatched() const;
+    // Marks this package and its adapters as shared (see RecordWatch.h).
+    void MarkShared() const;
 
 private:
     DeviceStrElement m_type;
@@ -89,6 +96,7 @@ private:
     std::vector<std::unique_ptr<Adapter>> m_adapters;
     DeviceStrElement m_backupPON;
     DeviceStrElement m_aliasPON;
+    devicedb::SharedMark m_sharedMark;
 };
 
 // The packages of one device, in file order; owns them.
@@ -118,6 +126,8 @@ public:
 
     // A lookup index is keyed by these packages (see RecordWatch.h).
     void MarkWatched() const;
+    // Marks the list and its packages as shared (see RecordWatch.h).
+    void MarkShared() const;
 
     char* GetPackageTypeWithJDFFile(const char* jdf) const;
     char* GetPackagePONWithJDFFile(const char* jdf) const;
@@ -129,4 +139,5 @@ private:
 
     std::vector<std::unique_ptr<Package>> m_packages;
     mutable bool m_watched = false;
+    devicedb::SharedMark m_sharedMark;
 };

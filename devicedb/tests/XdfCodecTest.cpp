@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -99,9 +100,10 @@ protected:
 // A process that loads the database again copies the one it loaded while
 // nothing of it changed: the files are read for the first two loads only,
 // each load owns its copy, and a file added to the folder is read at once.
-TEST(XdfDataTest, ALoaderThatLoadsAgainReadsTheFilesOnlyWhenTheyChanged)
+// A program folder with a database of two files, all of it an hour old.
+fs::path SettledDatabaseFolder(const std::string& name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("devicedb_again_" + std::to_string(getpid()));
+    const fs::path dir = fs::temp_directory_path() / (name + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "DataBase");
     for (const char* f : {"ErrorList.txt", "QorXDF.dtd", "DataBase/Tarkon.xdf", "DataBase/Tarkon_Fpga.xdf"})
@@ -110,6 +112,12 @@ TEST(XdfDataTest, ALoaderThatLoadsAgainReadsTheFilesOnlyWhenTheyChanged)
     for (const fs::path& p : {dir / "ErrorList.txt", dir / "QorXDF.dtd", dir / "DataBase" / "Tarkon.xdf",
                               dir / "DataBase" / "Tarkon_Fpga.xdf", dir / "DataBase"})
         fs::last_write_time(p, before);
+    return dir;
+}
+
+TEST(XdfDataTest, ALoaderThatLoadsAgainReadsTheFilesOnlyWhenTheyChanged)
+{
+    const fs::path dir = SettledDatabaseFolder("devicedb_again_");
     const auto families = [](const DeviceList& db) {
         std::vector<std::string> names;
         for (int i = 0; i < db.GetFamilyCount(); ++i)
@@ -135,6 +143,61 @@ TEST(XdfDataTest, ALoaderThatLoadsAgainReadsTheFilesOnlyWhenTheyChanged)
     ASSERT_EQ(devicedb::LoadDeviceDatabase(dir.string(), "", db, errors), 0);
     EXPECT_EQ(devicedb::DatabaseFileReads() - start, 3u);
     EXPECT_EQ(families(*db).size(), first.size() + 2);
+    fs::remove_all(dir);
+}
+
+// A shared load hands the database it loaded before to one holder at a
+// time, read-only, while no record of it changed; a holder's change to a
+// record, by a setter or through a list lent for writing, is in no later
+// load, shared or owned.
+TEST(XdfDataTest, ASharedLoadHandsOutOneDatabaseUntilAHolderChangesARecord)
+{
+    const fs::path dir = SettledDatabaseFolder("devicedb_shared_");
+    std::vector<std::string> errors;
+    const auto load = [&](unsigned long reads) {
+        const unsigned long start = devicedb::DatabaseFileReads();
+        std::shared_ptr<const DeviceList> db;
+        EXPECT_EQ(devicedb::LoadSharedDeviceDatabase(dir.string(), "", db, errors), 0);
+        EXPECT_EQ(devicedb::DatabaseFileReads() - start, reads);
+        return db;
+    };
+    std::shared_ptr<const DeviceList> first = load(2);
+    ASSERT_TRUE(first && first->GetFamilyCount() > 0 && first->GetFamily(0)->GetDeviceCount() > 0);
+    const std::string text = devicedb_test::DumpDatabase(*first);
+    const DeviceList* one = first.get();
+    first.reset();
+    EXPECT_EQ(load(0).get(), one);
+    {
+        // While one holds it, another load gets a database of its own.
+        const std::shared_ptr<const DeviceList> held = load(0);
+        const std::shared_ptr<const DeviceList> other = load(2);
+        EXPECT_NE(other.get(), held.get());
+        EXPECT_EQ(devicedb_test::DumpDatabase(*other), text);
+    }
+    const std::vector<std::pair<const char*, std::function<void(const DeviceList&)>>> changes = {
+        {"a number", [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->SetFuseNumber(7); }},
+        {"a family's name", [](const DeviceList& db) { db.GetFamily(0)->SetName("Changed by a holder"); }},
+        {"a package", [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->GetDevicePackage()->NewPackage(); }},
+        {"a lent list",
+         [](const DeviceList& db) { db.GetFamily(0)->GetDevice(0)->GetlistControlEBR().emplace_back(); }},
+        {"a length",
+         [](const DeviceList& db) {
+             DeviceInfo* d = db.GetFamily(0)->GetDevice(0);
+             d->SetAddressLength(d->GetAddressLength() + 1);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        {
+            const std::shared_ptr<const DeviceList> db = load(0);
+            change(*db);
+            EXPECT_NE(devicedb_test::DumpDatabase(*db), text);
+        }
+        EXPECT_EQ(devicedb_test::DumpDatabase(*load(0)), text);
+    }
+    std::unique_ptr<DeviceList> owned;
+    ASSERT_EQ(devicedb::LoadDeviceDatabase(dir.string(), "", owned, errors), 0);
+    EXPECT_EQ(devicedb_test::DumpDatabase(*owned), text);
     fs::remove_all(dir);
 }
 

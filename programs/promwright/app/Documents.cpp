@@ -208,7 +208,7 @@ bool CBitstreamDoc::CheckDevice(const char* deviceName)
     PromwrightMainWindow* w = GetOwner();
     if (!w)
         return true;
-    DeviceList& db = w->GetDeviceList();
+    const DeviceList& db = w->GetDeviceList();
     DeviceInfo* named = db.GetDeviceWithCodeName(deviceName);
     if (!named)
         named = db.GetDeviceWithPON(deviceName, false);
@@ -302,7 +302,7 @@ std::string CBitstreamDoc::ShowContent()
 
 int CBitstreamDoc::MatchDevice()
 {
-    DeviceList& db = GetOwner()->GetDeviceList();
+    const DeviceList& db = GetOwner()->GetDeviceList();
     BCString fileName;
     GetDeviceNameFromFile(fileName, m_path.c_str());
     const std::string name = fileName.c_str() ? fileName.c_str() : "";
@@ -387,7 +387,7 @@ unsigned long FuseCountOf(const std::string& path)
     return n > 0xFFFFFFFFul ? 0 : n;
 }
 
-DeviceInfo* ByNameOrPart(DeviceList& db, const char* name)
+DeviceInfo* ByNameOrPart(const DeviceList& db, const char* name)
 {
     if (!name)
         return nullptr;
@@ -436,7 +436,7 @@ const std::string& CJEDDoc::GetDocumentType() const
 
 int CJEDDoc::MatchDevice()
 {
-    DeviceList& db = GetOwner()->GetDeviceList();
+    const DeviceList& db = GetOwner()->GetDeviceList();
     const unsigned long fuses = FuseCountOf(m_path);
     if (fuses == 0) {
         promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
@@ -535,7 +535,7 @@ int CISCDoc::MatchDevice()
         promwright::ErrorAndLog("Invalid ISC data file.");
         return -1;
     }
-    DeviceList& db = GetOwner()->GetDeviceList();
+    const DeviceList& db = GetOwner()->GetDeviceList();
     for (const std::string& n : names)
         if (DeviceInfo* d = db.GetDeviceWithEntityNameDisregardUES(n.c_str())) {
             m_deviceSetting->SetDevice(d, d->GetCodeName());
@@ -549,7 +549,7 @@ bool CISCDoc::CheckDevice(const char* deviceName)
 {
     if (!deviceName)
         return false;
-    DeviceList& db = GetOwner()->GetDeviceList();
+    const DeviceList& db = GetOwner()->GetDeviceList();
     DeviceInfo* d = ByNameOrPart(db, deviceName);
     if (!d)
         return true;

@@ -59,12 +59,17 @@ void InifileGroup::SetValue(const std::string& key, const std::string& value)
 
 bool Inifile::Read()
 {
+    // Stamped before the read: a change during it shows as a changed file.
+    const bkit::FileStamp stamp = bkit::FileStamp::Of(m_path);
     std::ifstream in(m_path, std::ios::binary);
     if (!in)
         return false;
     std::stringstream text;
     text << in.rdbuf();
     ReadText(text.str());
+    m_knownPath = m_path;
+    m_knownText = text.str();
+    m_knownStamp = stamp;
     return true;
 }
 
@@ -120,13 +125,23 @@ bool Inifile::Write() const
 {
     if (m_path.empty())
         return false;
+    const std::string text = WrittenText();
+    // Each change of a setting writes the file: one that already holds the
+    // text, as this one left it, is not replaced with the same again.
+    if (m_knownPath == m_path && m_knownText == text && m_knownStamp.Same(bkit::FileStamp::Of(m_path)))
+        return true;
+    m_knownPath.clear();
     platform::AtomicFile file;
     if (!file.Open(m_path))
         return false;
-    const std::string text = WrittenText();
     if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size())
         return false;
-    return file.Commit();
+    if (!file.Commit())
+        return false;
+    m_knownPath = m_path;
+    m_knownText = text;
+    m_knownStamp = bkit::FileStamp::Of(m_path);
+    return true;
 }
 
 std::string Inifile::GetValue(const std::string& group, const std::string& key, const std::string& def)

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "base/FileStamp.h"
+
 // One "[name]" group of the program's ini file: its entries ordered by key.
 class InifileGroup {
 public:
@@ -38,7 +40,9 @@ public:
     bool Read();
     // The same reading from a text in memory (the fuzz target's way in).
     void ReadText(const std::string& text);
-    // Replaces the file atomically; false when it cannot be written.
+    // Replaces the file atomically; false when it cannot be written. A file
+    // that still holds, untouched, the text this one read or wrote last is
+    // left as it is.
     bool Write() const;
     std::string WrittenText() const;
 
@@ -51,4 +55,8 @@ public:
 private:
     std::map<std::string, std::unique_ptr<InifileGroup>> m_groups;
     std::string m_path;
+    // The file as this one last read or wrote it.
+    mutable std::string m_knownPath;
+    mutable std::string m_knownText;
+    mutable bkit::FileStamp m_knownStamp;
 };

@@ -31,7 +31,8 @@ std::string ParentOf(const std::string& path)
 } // namespace
 
 PromwrightMainWindow::PromwrightMainWindow(promwright::PromwrightUi& ui)
-    : m_ui(ui), m_devices(std::make_unique<DeviceList>()), m_settingsRoot(std::make_unique<CSettings>(nullptr, ""))
+    : m_ui(ui), m_devices(std::make_shared<const DeviceList>()),
+      m_settingsRoot(std::make_unique<CSettings>(nullptr, ""))
 {
     m_previous = g_current;
     g_current = this;
@@ -109,9 +110,9 @@ void PromwrightMainWindow::SetLogFileName(const std::string& path)
     m_ini.Write();
 }
 
-void PromwrightMainWindow::SetDeviceList(std::unique_ptr<DeviceList> devices)
+void PromwrightMainWindow::SetDeviceList(std::shared_ptr<const DeviceList> devices)
 {
-    m_devices = devices ? std::move(devices) : std::make_unique<DeviceList>();
+    m_devices = devices ? std::move(devices) : std::make_shared<const DeviceList>();
 }
 
 CTemplateFamilies& PromwrightMainWindow::GetTemplateFamilies()

@@ -58,8 +58,8 @@ public:
     void MarkLogEnd();
     // Those lines, their time stamps dropped (the last ones of many).
     std::string LogLinesSinceMark() const;
-    DeviceList& GetDeviceList() { return *m_devices; }
-    void SetDeviceList(std::unique_ptr<DeviceList> devices);
+    const DeviceList& GetDeviceList() const { return *m_devices; }
+    void SetDeviceList(std::shared_ptr<const DeviceList> devices);
     CSettings* GetSettingsItem() { return m_settingsRoot.get(); }
     // The family handlers' template lists, filled from the database on
     // first use and kept for this window's life.
@@ -115,7 +115,7 @@ private:
     promwright::PromwrightUi& m_ui;
     Inifile m_ini;
     BLog m_log;
-    std::unique_ptr<DeviceList> m_devices;
+    std::shared_ptr<const DeviceList> m_devices;
     CFormatContext m_formats;
     std::unique_ptr<CSettings> m_settingsRoot;
     std::unique_ptr<CGenerateFile> m_generator;

@@ -109,7 +109,7 @@ private:
     DeviceInfo* FromFile(const char* path);
 
     DeviceInfo* m_device = nullptr;
-    DeviceList* m_devices;
+    const DeviceList* m_devices;
     CTextDoc* m_document;
 };
 

@@ -43,7 +43,7 @@ int FailAfterLog(PromwrightMainWindow& w, const std::string& text, int code)
 
 int LoadDatabase(PromwrightMainWindow& w)
 {
-    std::unique_ptr<DeviceList> db;
+    std::shared_ptr<const DeviceList> db;
     std::vector<std::string> errors;
     PromwrightUi& ui = w.Ui();
     const bool window = !w.IsCommandLineMode();
@@ -52,7 +52,7 @@ int LoadDatabase(PromwrightMainWindow& w)
         if (window && role == devicedb::DatabaseLoadFailure::File::kPartial)
             ui.SplashMessage(path);
     };
-    const int rc = devicedb::LoadDeviceDatabase(w.GetStartDirectory(), "", db, errors, reading);
+    const int rc = devicedb::LoadSharedDeviceDatabase(w.GetStartDirectory(), "", db, errors, reading);
     if (window)
         ui.ShowSplash(false);
     if (rc < 0 || !db) {

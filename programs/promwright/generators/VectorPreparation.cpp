@@ -56,7 +56,7 @@ std::string BoundaryScanVector(DeviceInfo& device)
     const unsigned cells = device.GetBSCANLength();
     if (cells == 0)
         return {};
-    FamilyList* family = device.GetFamilyObject();
+    const FamilyList* family = device.GetFamilyObject();
     const bool ones = family && !family->GetListBScanControl().empty()
                       && family->GetListBScanControl().front().DefaultValue == 1;
     return "0x" + std::string(cells / 4 + (cells % 4 ? 1 : 0), ones ? 'F' : '0');

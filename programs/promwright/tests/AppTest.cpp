@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/FileStamp.h"
 #include "base/tests/Unprivileged.h"
 #include "programs/promwright/app/CSADirRead.h"
 #include "programs/promwright/app/Inifile.h"
@@ -67,6 +68,38 @@ TEST(Inifile, WriteThenReadGivesTheSameSettings)
     missing.SetPath(dir.File("absent/p.ini"));
     EXPECT_FALSE(missing.Read());
     EXPECT_FALSE(missing.Write()) << "no folder to write into";
+}
+
+// A write that would give the file the text it holds, as this one read or
+// wrote it, leaves it alone; a file changed or removed since is written.
+TEST(Inifile, AFileHoldingTheTextAlreadyIsNotReplacedButAChangedOneIs)
+{
+    Scratch dir;
+    const std::string path = dir.File("p.ini");
+    const auto inode = [&] { return std::filesystem::exists(path) ? bkit::FileStamp::Of(path).inode : 0; };
+    Inifile ini;
+    ini.SetPath(path);
+    ini.SetValue("Directory", "Working Directory", "/w");
+    ASSERT_TRUE(ini.Write());
+    const auto written = inode();
+    ASSERT_TRUE(ini.Write());
+    EXPECT_EQ(inode(), written) << "the same text again";
+    Inifile reader;
+    reader.SetPath(path);
+    ASSERT_TRUE(reader.Read());
+    ASSERT_TRUE(reader.Write());
+    EXPECT_EQ(inode(), written) << "the text it read";
+    ini.SetValue("Directory", "Working Directory", "/x");
+    ASSERT_TRUE(ini.Write());
+    EXPECT_NE(inode(), written);
+    const std::string text = prwtest::ReadText(path);
+    for (const std::string& change : {std::string("[Other]\r\nKey=1\r\n"), std::string()}) {
+        std::filesystem::remove(path);
+        if (!change.empty())
+            std::ofstream(path, std::ios::binary) << change;
+        ASSERT_TRUE(ini.Write());
+        EXPECT_EQ(prwtest::ReadText(path), text);
+    }
 }
 
 TEST(DirectorySearch, RootFilesFirstExactNamesAndSortedListings)

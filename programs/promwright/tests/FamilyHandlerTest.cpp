@@ -305,7 +305,7 @@ namespace {
 TEST(FamilyHandlers, EveryFamilyWithABitstreamModelHasItsHandler)
 {
     Bench b;
-    DeviceList& db = b.window.GetDeviceList();
+    const DeviceList& db = b.window.GetDeviceList();
     int served = 0;
     for (int i = 0; i < db.GetFamilyCount(); ++i) {
         FamilyList* family = db.GetFamily(i);

@@ -4,6 +4,9 @@
 
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/tests/TestSupport.h"
+#include "devicedb/DatabaseLoader.h"
+#include "devicedb/RecordWatch.h"
+#include "devicedb/tests/XdfDump.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
@@ -189,6 +192,46 @@ TEST(JedecEncryption, AnEncryptedJedecIsWrittenWithoutItsKeyAndRefusedAsInput)
         << again.err;
     EXPECT_EQ(again.err.find("could not be found in the database"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("again.jed")));
+}
+
+// Runs one after another in one process share the database: a run that
+// changes records of it (encrypting a Dunor JEDEC sets the device's lengths
+// to its cipher's) leaves the runs after it the database as it was read,
+// and their outputs as they were before it.
+TEST(JedecEncryption, ARunThatChangesTheDatabaseLeavesItAsReadToTheRunsAfterIt)
+{
+    Scratch dir;
+    prwtest::FixedDate date;
+    const std::string plain = Copy(dir, kExample, "u3.jed");
+    std::string text = prwtest::ReadText(kExample);
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    const std::string dunor = dir.File("dn.jed");
+    prwtest::WriteBytes(dunor, prwtest::Bytes(text.begin(), text.end()));
+    const auto database = [] {
+        std::shared_ptr<const DeviceList> db;
+        std::vector<std::string> errors;
+        EXPECT_EQ(devicedb::LoadSharedDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
+        return db ? devicedb_test::DumpDatabase(*db) : std::string();
+    };
+    const auto convert = [&](const std::string& in, const std::string& out, std::vector<std::string> more = {}) {
+        InProcessRun run;
+        std::vector<std::string> args{"-oft", "-jed", "-if", in, "-of", dir.File(out)};
+        args.insert(args.end(), more.begin(), more.end());
+        prwtest::RunInProcess(run, args, dir);
+        EXPECT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+        const std::string written = prwtest::ReadText(dir.File(out));
+        std::filesystem::remove(dir.File(out));
+        return written;
+    };
+    const std::string read = database();
+    const std::string before = convert(plain, "o.jed");
+    const std::string dunorBefore = convert(dunor, "o.jed");
+    const std::uint64_t edits = devicedb::SharedRecordEdits();
+    convert(dunor, "e.jed", {"-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF"});
+    EXPECT_GT(devicedb::SharedRecordEdits(), edits) << "the run changed records of the database it was lent";
+    EXPECT_EQ(database(), read);
+    EXPECT_EQ(convert(plain, "o.jed"), before);
+    EXPECT_EQ(convert(dunor, "o.jed"), dunorBefore);
 }
 
 } // namespace
