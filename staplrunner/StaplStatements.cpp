@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <string_view>
 
@@ -133,6 +134,22 @@ std::string_view TrimView(std::string_view s)
 template <class Take>
 int ForEachArg(std::string_view s, Take&& take)
 {
+    // A list without strings and brackets (most initial data) splits at
+    // each comma, found by memchr rather than a look at every character.
+    if (s.empty())
+        return take(s);
+    const auto has = [&](char c) { return std::memchr(s.data(), c, s.size()) != nullptr; };
+    if (!has('"') && !has('(') && !has('[') && !has(')') && !has(']')) {
+        for (size_t start = 0;;) {
+            const void* comma = std::memchr(s.data() + start, ',', s.size() - start);
+            const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - s.data()) : s.size();
+            if (const int rc = take(TrimView(s.substr(start, end - start))); rc != kOk)
+                return rc;
+            if (!comma)
+                return kOk;
+            start = end + 1;
+        }
+    }
     int depth = 0;
     bool str = false;
     size_t start = 0;
@@ -153,6 +170,44 @@ int ForEachArg(std::string_view s, Take&& take)
         }
     }
     return kOk;
+}
+
+// An integer array's initial data when it is plain decimal numbers (and
+// blanks) between commas, as many as `elements` holds: the values, the first
+// one into the last element, each kept to 32 bits as DecimalValue keeps it.
+// False for any other list (some elements may be written then); `s` stands
+// at the end of a string, so that a NUL follows it.
+bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
+{
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    if (s.empty() || *end != '\0')
+        return false;
+    size_t k = elements.size();
+    // Checked first, so that nothing is written before the list is known to fit.
+    size_t commas = 0;
+    for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, ',', static_cast<size_t>(end - c)))); ++c)
+        ++commas;
+    if (commas + 1 != k)
+        return false;
+    for (;;) {
+        p += std::strspn(p, " ");
+        const size_t digits = std::strspn(p, "0123456789");
+        if (digits == 0)
+            return false;
+        uint32_t v = 0;
+        for (const char* d = p; d != p + digits; ++d)
+            v = v * 10 + static_cast<uint32_t>(*d - '0');
+        elements[--k] = static_cast<int32_t>(v);
+        p += digits;
+        p += std::strspn(p, " ");
+        if (p == end)
+            break;
+        if (*p != ',')
+            return false;
+        ++p;
+    }
+    return true;
 }
 
 int64_t CountArgs(std::string_view s)
@@ -443,7 +498,12 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 symbols[name] = std::move(sym);
                 return kOk;
             }
-            // The first value is the highest element.
+            // The first value is the highest element. Most initial data is
+            // plain numbers: those are read in one pass.
+            if (DecimalList(rest, sym.ints)) {
+                symbols[name] = std::move(sym);
+                return kOk;
+            }
             const int64_t items = CountArgs(rest);
             if (items != count)
                 return kBounds;
