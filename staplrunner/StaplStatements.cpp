@@ -172,8 +172,8 @@ int ForEachArg(std::string_view s, Take&& take)
     return kOk;
 }
 
-// An integer array's initial data when it is plain decimal numbers (and
-// blanks) between commas, as many as `elements` holds: the values, the first
+// An integer array's initial data when it is plain decimal numbers, each
+// negated or not (and blanks), between commas, as many as `elements` holds: the values, the first
 // one into the last element, each kept to 32 bits as DecimalValue keeps it.
 // False for any other list (some elements may be written then); `s` stands
 // at the end of a string, so that a NUL follows it.
@@ -192,13 +192,24 @@ bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
         return false;
     for (;;) {
         p += std::strspn(p, " ");
+        const bool minus = *p == '-';
+        if (minus) {
+            ++p;
+            p += std::strspn(p, " ");
+        }
         const size_t digits = std::strspn(p, "0123456789");
         if (digits == 0)
             return false;
         uint32_t v = 0;
         for (const char* d = p; d != p + digits; ++d)
             v = v * 10 + static_cast<uint32_t>(*d - '0');
-        elements[--k] = static_cast<int32_t>(v);
+        int32_t value = static_cast<int32_t>(v);
+        if (minus) {
+            if (value == INT32_MIN)
+                return false; // the expression's overflow
+            value = -value;
+        }
+        elements[--k] = value;
         p += digits;
         p += std::strspn(p, " ");
         if (p == end)

@@ -81,6 +81,13 @@ const FlowCase flowCases[] = {
     {"IntegerDataNumbersAndExpressions", "INTEGER N[4] = 4294967297, 007, 2 + 3, 2147483648;\n",
      "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "1 7 5 -2147483648\r\n"},
     {"IntegerDataDigitsJoinedToAName", "INTEGER N[2] = 1, 2X;\n", "", 5, ""},
+    // Negated numbers as the expression gives them (its lowest value cannot
+    // be negated), blanks and line ends between the items, and a list that
+    // does not fill the array.
+    {"IntegerDataNegatedNumbers", "INTEGER N[4] =\n-1,\t- 7 ,\n 0,-2147483647;\n",
+     "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "-1 -7 0 -2147483647\r\n"},
+    {"IntegerDataNegatedLowestOverflows", "INTEGER N[2] = 1, -2147483648;\n", "", 7, ""},
+    {"IntegerDataShortOfTheCount", "INTEGER N[3] = 1, 2;\n", "", 11, ""},
     {"SliceAssignCopiesShorterLength", "BOOLEAN V[8];\n", "V[7..0] = #1111;\nPRINT INT(V[7..0]);\n", 0,
      "15\r\n"},
     {"KeywordPrefixIsAName", "INTEGER WAIT_TIME;\n", "WAIT_TIME = 5;\nPRINT WAIT_TIME;\n", 0, "5\r\n"},
