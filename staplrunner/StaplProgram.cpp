@@ -81,18 +81,6 @@ constexpr const char* kNotPlainBeyondBoolean = "\t\n\r\v\f'\":@;";
 constexpr const char* kDataStops = "\n'\":;";
 constexpr const char* kIdentChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
 
-// The length of the run at p, within the n characters of a window span (a
-// NUL behind them), of characters none of which is in `stops`. The C
-// string functions look through a run far faster than a loop of ours; a
-// NUL in the text is an ordinary character.
-size_t RunBefore(const char* p, size_t n, const char* stops)
-{
-    size_t k = std::strcspn(p, stops);
-    while (k < n && p[k] == '\0')
-        k += 1 + std::strcspn(p + k + 1, stops);
-    return k;
-}
-
 // Whether a statement whose folded text so far is `s` may be a BOOLEAN
 // declaration, with a plain character at pos: its text starts with the
 // word, or is too short to tell. The first run of a statement is all of
@@ -170,6 +158,14 @@ bool ReadQuoted(const std::string& s, size_t& i, std::string& out)
 
 } // namespace
 
+size_t RunBefore(const char* p, size_t n, const char* stops)
+{
+    size_t k = std::strcspn(p, stops);
+    while (k < n && p[k] == '\0')
+        k += 1 + std::strcspn(p + k + 1, stops);
+    return k;
+}
+
 int LookupKeyword(const std::string& text)
 {
     size_t i = 0;
@@ -219,6 +215,17 @@ struct StaplProgram::Reader {
     static constexpr size_t kPlaces = 256;
     Place places[kPlaces];
     void Note(size_t index, size_t pos, int line) { places[index % kPlaces] = {index, pos, line}; }
+    // Statements read before, as read (the short ones): a loop, the next
+    // run and a look at a statement's line read them again without a fold.
+    // Like the window, it holds text read from the file before.
+    struct Folded;
+    static constexpr size_t kFolded = 64;
+    static constexpr size_t kFoldedText = 256;
+    std::unique_ptr<Folded[]> folded;
+    // KeepIntegers: by statement, and how many elements in all.
+    std::map<size_t, std::vector<int32_t>> integers;
+    size_t integersKept = 0;
+    static constexpr size_t kIntegersKept = size_t{1} << 16;
 };
 
 struct StaplProgram::Fold : StatementRead {
@@ -238,6 +245,13 @@ StaplProgram::StaplProgram() = default;
 StaplProgram::~StaplProgram() = default;
 StaplProgram::StaplProgram(StaplProgram&&) noexcept = default;
 StaplProgram& StaplProgram::operator=(StaplProgram&&) noexcept = default;
+
+struct StaplProgram::Reader::Folded {
+    size_t index = SIZE_MAX;
+    Fold read;
+    size_t start = 0, end = 0;
+    int startLine = 1, endLine = 1;
+};
 
 int StaplProgram::Load(std::string text)
 {
@@ -305,6 +319,17 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     if (!m_reader || index >= m_count)
         return kUnexpectedEnd;
     Reader& r = *m_reader;
+    if (!keepData && r.folded && r.folded[index % Reader::kFolded].index == index) {
+        const Reader::Folded& cached = r.folded[index % Reader::kFolded];
+        out = cached.read;
+        r.last = true;
+        r.lastIndex = index;
+        r.lastStart = cached.start;
+        r.lastStartLine = cached.startLine;
+        r.lastEnd = cached.end;
+        r.lastEndLine = cached.endLine;
+        return kOk;
+    }
     size_t pos = 0;
     int line = 1;
     if (r.last && r.lastIndex == index) {
@@ -340,6 +365,17 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     out.keyword = LookupKeyword(out.text);
     r.Note(index, start, startLine);
     r.Note(index + 1, pos, line);
+    if (!keepData && out.text.size() <= Reader::kFoldedText) {
+        if (!r.folded)
+            r.folded = std::make_unique<Reader::Folded[]>(Reader::kFolded);
+        Reader::Folded& cached = r.folded[index % Reader::kFolded];
+        cached.index = index;
+        cached.read = out;
+        cached.start = start;
+        cached.startLine = startLine;
+        cached.end = pos;
+        cached.endLine = line;
+    }
     r.last = true;
     r.lastIndex = index;
     r.lastStart = start;
@@ -347,6 +383,30 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     r.lastEnd = pos;
     r.lastEndLine = line;
     return kOk;
+}
+
+bool StaplProgram::KeptIntegers(size_t statement, size_t count, std::vector<int32_t>& values) const
+{
+    if (!m_reader)
+        return false;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    const auto it = m_reader->integers.find(statement);
+    if (it == m_reader->integers.end() || it->second.size() != count)
+        return false;
+    values = it->second;
+    return true;
+}
+
+void StaplProgram::KeepIntegers(size_t statement, const std::vector<int32_t>& values) const
+{
+    if (!m_reader)
+        return;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    Reader& r = *m_reader;
+    if (r.integersKept + values.size() > Reader::kIntegersKept || r.integers.count(statement))
+        return;
+    r.integers.emplace(statement, values);
+    r.integersKept += values.size();
 }
 
 int StaplProgram::ReadStatement(size_t index, StatementRead& out) const

@@ -130,46 +130,35 @@ std::string_view TrimView(std::string_view s)
 
 // The arguments of a list as SplitArgs splits it, one by one, without a
 // copy of the list: `take` gets each one trimmed and may stop the walk with
-// a code other than kOk.
+// a code other than kOk. The list ends where its string does (a NUL behind
+// it): the walk passes the runs between quotes, brackets and commas at once.
 template <class Take>
 int ForEachArg(std::string_view s, Take&& take)
 {
-    // A list without strings and brackets (most initial data) splits at
-    // each comma, found by memchr rather than a look at every character.
     if (s.empty())
         return take(s);
-    const auto has = [&](char c) { return std::memchr(s.data(), c, s.size()) != nullptr; };
-    if (!has('"') && !has('(') && !has('[') && !has(')') && !has(']')) {
-        for (size_t start = 0;;) {
-            const void* comma = std::memchr(s.data() + start, ',', s.size() - start);
-            const size_t end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - s.data()) : s.size();
-            if (const int rc = take(TrimView(s.substr(start, end - start))); rc != kOk)
-                return rc;
-            if (!comma)
-                return kOk;
-            start = end + 1;
-        }
-    }
     int depth = 0;
     bool str = false;
     size_t start = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        const char c = i < s.size() ? s[i] : ',';
+    for (size_t i = 0;; ++i) {
+        i += RunBefore(s.data() + i, s.size() - i, str ? "\"" : "\"()[],");
+        if (i >= s.size())
+            break;
+        const char c = s[i];
         if (c == '"')
             str = !str;
-        if (str && i < s.size())
-            continue;
-        if (c == '(' || c == '[') {
+        else if (c == '(' || c == '[')
             ++depth;
-        } else if (c == ')' || c == ']') {
+        else if (c == ')' || c == ']')
             --depth;
-        } else if (c == ',' && (depth == 0 || i == s.size())) {
+        else if (c == ',' && depth == 0) {
             if (const int rc = take(TrimView(s.substr(start, i - start))); rc != kOk)
                 return rc;
             start = i + 1;
         }
     }
-    return kOk;
+    // The end closes the last argument, inside brackets or a string or not.
+    return take(TrimView(s.substr(start)));
 }
 
 // An integer array's initial data when it is plain decimal numbers, each
@@ -509,9 +498,24 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 symbols[name] = std::move(sym);
                 return kOk;
             }
+            // Data that names nothing gives every run the same values: they
+            // are worked out once for the program.
+            static const std::string nameChars = [] {
+                std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+                for (int c = 0x80; c <= 0xFF; ++c)
+                    chars += static_cast<char>(c); // a letter in some locale
+                return chars;
+            }();
+            const bool constant = RunBefore(rest.data(), rest.size(), nameChars.c_str()) == rest.size();
+            if (constant && program.KeptIntegers(static_cast<size_t>(current), sym.ints.size(), sym.ints)) {
+                symbols[name] = std::move(sym);
+                return kOk;
+            }
             // The first value is the highest element. Most initial data is
             // plain numbers: those are read in one pass.
             if (DecimalList(rest, sym.ints)) {
+                if (constant)
+                    program.KeepIntegers(static_cast<size_t>(current), sym.ints);
                 symbols[name] = std::move(sym);
                 return kOk;
             }
@@ -526,6 +530,8 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
             });
             if (rc != kOk)
                 return rc;
+            if (constant)
+                program.KeepIntegers(static_cast<size_t>(current), sym.ints);
         }
         symbols[name] = std::move(sym);
         return kOk;
