@@ -220,7 +220,7 @@ struct StaplProgram::Reader {
     // Like the window, it holds text read from the file before.
     struct Folded;
     static constexpr size_t kFolded = 64;
-    static constexpr size_t kFoldedText = 256;
+    static constexpr size_t kFoldedText = 4096;
     std::unique_ptr<Folded[]> folded;
     // KeepIntegers: by statement, and how many elements in all.
     std::map<size_t, std::vector<int32_t>> integers;
@@ -700,10 +700,13 @@ int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& s
     const std::string& t = read.text;
     int stBlock = -1;
     {
+        // Behind the keyword, for the statements that are read further.
         size_t i = 0;
-        while (i < t.size() && IsIdent(t[i]))
-            ++i;
-        SkipBlanks(t, i);
+        if (read.keyword == kwProcedure || read.keyword == kwData || read.keyword == kwAction || read.keyword == kwNote) {
+            while (i < t.size() && IsIdent(t[i]))
+                ++i;
+            SkipBlanks(t, i);
+        }
         auto fail = [&](int code) {
             m_errorLine = read.line;
             return code;
@@ -834,10 +837,8 @@ int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& s
             break;
         }
         if (!read.label.empty()) {
-            auto key = std::make_pair(stBlock, Upper(read.label));
-            if (m_labels.count(key))
+            if (!m_labels.try_emplace(std::make_pair(stBlock, Upper(read.label)), static_cast<int>(n)).second)
                 return fail(kRedefined);
-            m_labels[key] = static_cast<int>(n);
         }
     }
     return kOk;
@@ -876,10 +877,18 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
     std::string word;
     char c = 0, previous = 0;
     const char* span = nullptr;
+    // Between statements, what may start a word (a letter of any locale
+    // among the bytes from 0x80) or change anything else.
+    static const std::string wordStarts = [] {
+        std::string chars = std::string(kIdentChars) + "\r'\";";
+        for (int b = 0x80; b <= 0xFF; ++b)
+            chars += static_cast<char>(b);
+        return chars;
+    }();
     for (size_t i = 0; t.At(i, c); previous = c, ++i) {
         // A run that changes nothing but the CRC goes into it at once: the
         // inside of a comment or a string, a statement behind its first
-        // word, the rest of a long first word.
+        // word, the first word, the blanks between statements.
         const char* stops = nullptr;
         if (inComment)
             stops = "\n\r";
@@ -887,9 +896,13 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
             stops = "\"\r";
         else if (open && !inWord)
             stops = "\r'\";";
-        if (stops ? !std::strchr(stops, c) : inWord && word.size() >= 4 && c != '\0' && std::strchr(kIdentChars, c)) {
+        else if (!open)
+            stops = wordStarts.c_str();
+        if (stops ? !std::strchr(stops, c) : inWord && c != '\0' && std::strchr(kIdentChars, c)) {
             const size_t n = t.Span(i, span);
             const size_t k = stops ? RunBefore(span, n, stops) : std::strspn(span, kIdentChars);
+            if (!stops && word.size() < 4) // enough to tell "CRC" from a longer name
+                word.append(span, std::min(k, 4 - word.size()));
             crc = bkit::CrcCcittBytes(crc, reinterpret_cast<const uint8_t*>(span), k);
             c = span[k - 1];
             i += k - 1;
