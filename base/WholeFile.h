@@ -240,7 +240,8 @@ public:
     }
 
 private:
-    bool Fill(std::size_t pos)
+    // Out of line, so that At stays small enough to be inlined.
+    [[gnu::noinline]] bool Fill(std::size_t pos)
     {
         if (m_fd < 0 || pos >= m_size)
             return false;

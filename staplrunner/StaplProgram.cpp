@@ -115,9 +115,15 @@ void UpperAscii(char* p, size_t n)
         w ^= (fromA & ~pastZ & ascii) >> 2;                   // 0x20 off the lower-case letters
         std::memcpy(p + i, &w, 8);
     }
-    for (; i < n; ++i)
-        if (p[i] >= 'a' && p[i] <= 'z')
-            p[i] = static_cast<char>(p[i] - 'a' + 'A');
+    if (i < n) {
+        // The last few as one more word, padded with zeros.
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, n - i);
+        const uint64_t ascii = ~w & kHigh;
+        const uint64_t low = w & ~kHigh;
+        w ^= ((low + 0x1f1f1f1f1f1f1f1full) & ~(low + 0x0505050505050505ull) & ascii) >> 2;
+        std::memcpy(p + i, &w, n - i);
+    }
 }
 
 std::string Upper(std::string s)
@@ -168,28 +174,30 @@ size_t RunBefore(const char* p, size_t n, const char* stops)
 
 int LookupKeyword(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    size_t b = i;
-    // Looked up for every statement a run reads: no allocation, and no
-    // look further than the longest keyword.
-    char word[16];
-    const size_t end = std::min(text.size(), b + sizeof word + 1);
-    while (i < end && IsIdent(text[i]))
-        ++i;
-    if (i == b || i - b > sizeof word)
+    size_t b = 0;
+    while (b < text.size() && text[b] == ' ')
+        ++b;
+    // Looked up for every statement a run reads: no allocation, no look at
+    // the characters one by one. A word with a letter of another locale in
+    // it is no keyword.
+    const size_t n = std::strspn(text.c_str() + b, kIdentChars);
+    if (n < 2 || n > 9 || (b + n < text.size() && IsIdent(text[b + n])))
         return kwNone;
-    for (size_t k = b; k < i; ++k)
-        word[k - b] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
-    const std::string_view upper(word, i - b);
-    if (upper[0] < 'A' || upper[0] > 'Z')
+    const int letter = (text[b] & ~0x20) - 'A';
+    if (letter < 0 || letter >= 26)
         return kwNone;
-    // Only the keywords with the word's first letter.
-    const int letter = upper[0] - 'A';
-    for (size_t k = kKeywordsFrom[letter]; k < kKeywordsFrom[letter + 1]; ++k)
-        if (upper == kKeywords[k])
+    // Only the keywords with the word's first letter (an ASCII letter or
+    // digit is upper-cased by clearing its 0x20 bit; the keywords are letters).
+    for (size_t k = kKeywordsFrom[letter]; k < kKeywordsFrom[letter + 1]; ++k) {
+        const std::string_view keyword = kKeywords[k];
+        if (keyword.size() != n)
+            continue;
+        size_t j = 1;
+        while (j < n && (text[b + j] & ~0x20) == keyword[j])
+            ++j;
+        if (j == n)
             return static_cast<int>(k) + 1;
+    }
     return kwNone;
 }
 
@@ -215,13 +223,16 @@ struct StaplProgram::Reader {
     static constexpr size_t kPlaces = 256;
     Place places[kPlaces];
     void Note(size_t index, size_t pos, int line) { places[index % kPlaces] = {index, pos, line}; }
-    // Statements read before, as read (the short ones): a loop, the next
-    // run and a look at a statement's line read them again without a fold.
-    // Like the window, it holds text read from the file before.
+    // Statements read before, as read, in a program no larger than the
+    // window: a loop, the next run and a look at a statement's line read
+    // them again without a fold. Like the window, it holds text read from
+    // the file before; its texts hold at most kFoldedBytes in all.
     struct Folded;
-    static constexpr size_t kFolded = 64;
+    static constexpr size_t kFolded = 1024;
     static constexpr size_t kFoldedText = 4096;
+    static constexpr size_t kFoldedBytes = size_t{256} << 10;
     std::unique_ptr<Folded[]> folded;
+    size_t foldedBytes = 0;
     // KeepIntegers: by statement, and how many elements in all.
     std::map<size_t, std::vector<int32_t>> integers;
     size_t integersKept = 0;
@@ -365,16 +376,22 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     out.keyword = LookupKeyword(out.text);
     r.Note(index, start, startLine);
     r.Note(index + 1, pos, line);
-    if (!keepData && out.text.size() <= Reader::kFoldedText) {
+    if (!keepData && out.text.size() + out.label.size() <= Reader::kFoldedText &&
+        r.text.Size() <= bkit::TextWindow::kWindow) {
         if (!r.folded)
             r.folded = std::make_unique<Reader::Folded[]>(Reader::kFolded);
         Reader::Folded& cached = r.folded[index % Reader::kFolded];
-        cached.index = index;
-        cached.read = out;
-        cached.start = start;
-        cached.startLine = startLine;
-        cached.end = pos;
-        cached.endLine = line;
+        const size_t bytes = out.text.size() + out.label.size();
+        const size_t held = cached.read.text.size() + cached.read.label.size();
+        if (r.foldedBytes - held + bytes <= Reader::kFoldedBytes) {
+            r.foldedBytes = r.foldedBytes - held + bytes;
+            cached.index = index;
+            cached.read = Fold(out); // a copy no larger than its text, the old one let go
+            cached.start = start;
+            cached.startLine = startLine;
+            cached.end = pos;
+            cached.endLine = line;
+        }
     }
     r.last = true;
     r.lastIndex = index;
@@ -541,6 +558,16 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
             }
             copyRun(MayBeBoolean(s, text, pos) ? kNotPlain : kNotPlainBeyondBoolean, !keepCase);
             continue;
+        }
+        if (c == ';' && !inString) {
+            // The statement's end, as the steps below would take it.
+            if (!started) {
+                out.start = pos;
+                out.line = line;
+            }
+            s += c;
+            ++pos;
+            return kOk;
         }
         if (inString && c != '"' && c != '\n') {
             copyRun("\"\n", false);
