@@ -148,6 +148,46 @@ TEST(Calls, CallerBlockReturnsAfterCall)
     EXPECT_EQ(RunProgram(text).code, 0);
 }
 
+// Runs one action of a program loaded once: what a run keeps for the next
+// (statements as read, an array's data worked out) must not leak values.
+std::string RunAgain(const stapl::StaplProgram& program, const std::string& action)
+{
+    stapl::RecordingBackend tap;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(program, tap, out);
+    stapl::RunRequest request;
+    request.action = action;
+    request.statementBudget = 100000;
+    int rc = run.Init(request);
+    if (rc == 0)
+        rc = run.Go();
+    return std::to_string(rc) + ":" + out.messages;
+}
+
+TEST(Actions, EachRunOfALoadedProgramGetsItsOwnValues)
+{
+    const std::string text = "ACTION A = P;\nACTION B = Q;\n"
+                             "PROCEDURE R;\nINTEGER V[3] = N * 2, (1 << 4) + 1, -3;\n"
+                             "PRINT V[2], \" \", V[1], \" \", V[0];\nENDPROC;\n"
+                             "PROCEDURE P USES R;\nINTEGER N = 1;\nCALL R;\nENDPROC;\n"
+                             "PROCEDURE Q USES R;\nINTEGER N = 5;\nCALL R;\nENDPROC;\n";
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(text), 0);
+    EXPECT_EQ(RunAgain(program, "A"), "0:2 17 -3\r\n");
+    EXPECT_EQ(RunAgain(program, "B"), "0:10 17 -3\r\n") << "data that names a variable is worked out again";
+    EXPECT_EQ(RunAgain(program, "A"), "0:2 17 -3\r\n");
+
+    // A loop longer than what is kept of the statements read, run twice.
+    std::string body = "INTEGER I = 0;\nINTEGER K;\nFOR K = 1 TO 3;\n";
+    for (int n = 0; n < 1500; ++n)
+        body += n % 2 ? "I = I + 1;\n" : "I = I + 2;\n";
+    body += "NEXT K;\nPRINT I;\n";
+    stapl::StaplProgram loop;
+    ASSERT_EQ(loop.Load(stapltest::OneProcedure(body)), 0);
+    EXPECT_EQ(RunAgain(loop, "A"), "0:6750\r\n");
+    EXPECT_EQ(RunAgain(loop, "A"), "0:6750\r\n");
+}
+
 TEST(Actions, OptionalAndRecommendedFollowTheInitList)
 {
     const std::string text = "ACTION A = P, O OPTIONAL, R RECOMMENDED;\n"
