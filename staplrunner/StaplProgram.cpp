@@ -904,31 +904,25 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
     std::string word;
     char c = 0, previous = 0;
     const char* span = nullptr;
-    // Between statements, what may start a word (a letter of any locale
-    // among the bytes from 0x80) or change anything else.
-    static const std::string wordStarts = [] {
-        std::string chars = std::string(kIdentChars) + "\r'\";";
-        for (int b = 0x80; b <= 0xFF; ++b)
-            chars += static_cast<char>(b);
-        return chars;
-    }();
     for (size_t i = 0; t.At(i, c); previous = c, ++i) {
         // A run that changes nothing but the CRC goes into it at once: the
         // inside of a comment or a string, a statement behind its first
-        // word, the first word, the blanks between statements.
+        // word, the blanks between statements. The first word runs to a
+        // blank or a character that matters behind it: where it ends at
+        // another one, it is no "CRC" followed by a blank either way, and
+        // what follows counts the same.
         const char* stops = nullptr;
         if (inComment)
             stops = "\n\r";
         else if (inString)
             stops = "\"\r";
-        else if (open && !inWord)
-            stops = "\r'\";";
-        else if (!open)
-            stops = wordStarts.c_str();
-        if (stops ? !std::strchr(stops, c) : inWord && c != '\0' && std::strchr(kIdentChars, c)) {
+        else if (open)
+            stops = inWord ? " \t\n\v\f\r'\";" : "\r'\";";
+        const bool blanks = !stops && c != '\r' && IsBlank(c);
+        if (stops ? !std::strchr(stops, c) : blanks) {
             const size_t n = t.Span(i, span);
-            const size_t k = stops ? RunBefore(span, n, stops) : std::strspn(span, kIdentChars);
-            if (!stops && word.size() < 4) // enough to tell "CRC" from a longer name
+            const size_t k = stops ? RunBefore(span, n, stops) : std::strspn(span, " \t\n\v\f");
+            if (inWord && word.size() < 4) // enough to tell "CRC" from a longer name
                 word.append(span, std::min(k, 4 - word.size()));
             crc = bkit::CrcCcittBytes(crc, reinterpret_cast<const uint8_t*>(span), k);
             c = span[k - 1];
