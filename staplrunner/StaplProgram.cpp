@@ -587,7 +587,8 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
             // A run of blanks and line ends is one blank, none at the start.
             text.Span(pos, span);
             const size_t k = std::strspn(span, " \t\n\r\v\f");
-            for (const char* p = span; (p = static_cast<const char*>(std::memchr(p, '\n', k - (p - span)))) != nullptr; ++p)
+            const char* const end = span + k;
+            for (const char* p = span; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
                 ++line;
             if (started && s.back() != ' ')
                 s += ' ';
@@ -729,7 +730,8 @@ int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& s
     {
         // Behind the keyword, for the statements that are read further.
         size_t i = 0;
-        if (read.keyword == kwProcedure || read.keyword == kwData || read.keyword == kwAction || read.keyword == kwNote) {
+        const int k = read.keyword;
+        if (k == kwProcedure || k == kwData || k == kwAction || k == kwNote) {
             while (i < t.size() && IsIdent(t[i]))
                 ++i;
             SkipBlanks(t, i);

@@ -162,10 +162,11 @@ int ForEachArg(std::string_view s, Take&& take)
 }
 
 // An integer array's initial data when it is plain decimal numbers, each
-// negated or not (and blanks), between commas, as many as `elements` holds: the values, the first
-// one into the last element, each kept to 32 bits as DecimalValue keeps it.
-// False for any other list (some elements may be written then); `s` stands
-// at the end of a string, so that a NUL follows it.
+// negated or not, between commas (blanks around them), as many as
+// `elements` holds: the values, the first one into the last element, each
+// kept to 32 bits as DecimalValue keeps it. False for any other list (some
+// elements may be written then); `s` stands at the end of a string, so
+// that a NUL follows it.
 bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
 {
     const char* p = s.data();
@@ -173,7 +174,7 @@ bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
     if (s.empty() || *end != '\0')
         return false;
     size_t k = elements.size();
-    // Checked first, so that nothing is written before the list is known to fit.
+    // The count first, so that no write falls outside the elements.
     size_t commas = 0;
     for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, ',', static_cast<size_t>(end - c)))); ++c)
         ++commas;
