@@ -90,9 +90,12 @@ bool MayBeBoolean(const std::string& s, bkit::TextWindow& text, size_t pos)
     if (!s.empty())
         return s.size() < 7 || s.compare(0, 7, "BOOLEAN") == 0;
     const char* span = nullptr;
-    if (text.Span(pos, span) < 7)
+    const size_t n = text.Span(pos, span);
+    if ((span[0] & ~0x20) != 'B')
+        return false; // most statements tell by their first letter
+    if (n < 7)
         return true;
-    for (int k = 0; k < 7; ++k)
+    for (int k = 1; k < 7; ++k)
         if ((span[k] & ~0x20) != "BOOLEAN"[k])
             return false;
     return true;
