@@ -51,6 +51,16 @@ constexpr std::array<unsigned char, 27> KeywordsFrom()
 }
 constexpr std::array<unsigned char, 27> kKeywordsFrom = KeywordsFrom();
 
+// The ASCII letters, digits and '_'.
+constexpr std::array<bool, 256> IdentAscii()
+{
+    std::array<bool, 256> ident{};
+    for (unsigned c = 0; c < 256; ++c)
+        ident[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return ident;
+}
+constexpr std::array<bool, 256> kIdentAscii = IdentAscii();
+
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Characters by what the statement fold does with them, looked up once a
@@ -180,10 +190,12 @@ int LookupKeyword(const std::string& text)
     size_t b = 0;
     while (b < text.size() && text[b] == ' ')
         ++b;
-    // Looked up for every statement a run reads: no allocation, no look at
-    // the characters one by one. A word with a letter of another locale in
-    // it is no keyword.
-    const size_t n = std::strspn(text.c_str() + b, kIdentChars);
+    // Looked up for every statement a run reads: no allocation, and no look
+    // further than the longest keyword (the string's NUL ends the word). A
+    // word with a letter of another locale in it is no keyword.
+    size_t n = 0;
+    while (n < 10 && kIdentAscii[static_cast<unsigned char>(text[b + n])])
+        ++n;
     if (n < 2 || n > 9 || (b + n < text.size() && IsIdent(text[b + n])))
         return kwNone;
     const int letter = (text[b] & ~0x20) - 'A';
