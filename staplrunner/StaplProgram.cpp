@@ -928,6 +928,13 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
         // blank or a character that matters behind it: where it ends at
         // another one, it is no "CRC" followed by a blank either way, and
         // what follows counts the same.
+        if (!open && !inComment && !inString && kIdentAscii[static_cast<unsigned char>(c)]) {
+            // A statement's first word starts, and runs on below.
+            open = inWord = true;
+            word.clear();
+            crcAtWord = crc;
+            wordAfterBlank = i > 0 && IsBlank(previous);
+        }
         const char* stops = nullptr;
         if (inComment)
             stops = "\n\r";
