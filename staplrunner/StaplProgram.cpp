@@ -951,6 +951,18 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
             crc = bkit::CrcCcittBytes(crc, reinterpret_cast<const uint8_t*>(span), k);
             c = span[k - 1];
             i += k - 1;
+            // The character behind, where it only ends the statement, or
+            // ends a first word that cannot be "CRC", goes with the run.
+            const char next = k < n ? span[k] : '\0';
+            const bool ends = open && !inWord && next == ';';
+            const bool endsWord = inWord && next != '\r' && IsBlank(next) && !(wordAfterBlank && word.size() == 3);
+            if (ends || endsWord) {
+                open = !ends;
+                inWord = false;
+                crc = bkit::CrcCcittByte(crc, static_cast<uint8_t>(next));
+                c = next;
+                ++i;
+            }
             continue;
         }
         if (c == '\r')
