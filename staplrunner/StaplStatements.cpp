@@ -451,7 +451,9 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
         if (close == std::string::npos)
             return kSyntax;
         int32_t count = 0;
-        int rc = EvalInteger(body.substr(i + 1, close - i - 1), count);
+        // Most counts are plain numbers: those need no parse.
+        const std::string_view size(body.data() + i + 1, close - i - 1);
+        int rc = DecimalValue(size, count) ? kOk : EvalInteger(std::string(size), count);
         if (rc != kOk)
             return rc;
         if (count < 1)
@@ -541,7 +543,11 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
     if (i < body.size()) {
         if (body[i] != '=')
             return kSyntax;
-        int rc = boolean ? EvalBoolean(body.substr(i + 1), value) : EvalInteger(body.substr(i + 1), value);
+        // A plain number needs no parse (for a BOOLEAN only 0 and 1 are one).
+        const std::string_view initial = TrimView(std::string_view(body).substr(i + 1));
+        int rc = kOk;
+        if (!DecimalValue(initial, value) || (boolean && value != 0 && value != 1))
+            rc = boolean ? EvalBoolean(body.substr(i + 1), value) : EvalInteger(body.substr(i + 1), value);
         if (rc != kOk)
             return rc;
     }
