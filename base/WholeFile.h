@@ -157,8 +157,9 @@ public:
     TextWindow& operator=(const TextWindow&) = delete;
     ~TextWindow() { Close(); }
 
-    // A text in memory, which must outlive the window.
-    void SetText(std::string_view text)
+    // A text in memory, which must outlive the window (a string, so that a
+    // NUL stands behind its end as behind every span).
+    void SetText(const std::string& text)
     {
         Close();
         m_data = text.data();
@@ -181,7 +182,7 @@ public:
             return WholeFile::kTooLarge;
         }
         try {
-            m_buffer.reset(new char[kWindow]);
+            m_buffer.reset(new char[kWindow + 1]);
         } catch (const std::bad_alloc&) {
             ::close(fd);
             return WholeFile::kNoMemory;
@@ -210,6 +211,21 @@ public:
         return true;
     }
 
+    // The characters from pos to the window's end (at least one), with a
+    // NUL behind them, so that the C string functions can look for the
+    // next character of a kind; 0 where At would give false.
+    std::size_t Span(std::size_t pos, const char*& data)
+    {
+        std::size_t off = pos - m_start;
+        if (off >= m_length) {
+            if (!Fill(pos))
+                return 0;
+            off = 0;
+        }
+        data = m_data + off;
+        return m_length - off;
+    }
+
     bool Failed() const { return m_failed; }
 
     void Close()
@@ -224,7 +240,8 @@ public:
     }
 
 private:
-    bool Fill(std::size_t pos)
+    // Out of line, so that At stays small enough to be inlined.
+    [[gnu::noinline]] bool Fill(std::size_t pos)
     {
         if (m_fd < 0 || pos >= m_size)
             return false;
@@ -244,6 +261,7 @@ private:
             m_start = m_length = 0;
             return false;
         }
+        m_buffer[got] = '\0';
         m_start = pos;
         m_length = got;
         return true;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 #include "staplrunner/StaplRunImpl.h"
 
@@ -88,6 +89,10 @@ private:
     std::string PeekOperator()
     {
         Blanks();
+        // Most operands are followed by no operator: their next character
+        // starts none.
+        if (m_i >= m_s.size() || !std::strchr("|&=!<>^+-*/%OA", m_s[m_i]) || m_s[m_i] == '\0')
+            return "";
         static const char* const ops[] = {"||", "&&", "==", "!=", "<=", ">=", "<<", ">>", "|", "^", "&",
                                           "<",  ">",  "+",  "-",  "*",  "/",  "%"};
         for (const char* op : ops)

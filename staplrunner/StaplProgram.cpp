@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -35,6 +36,31 @@ constexpr std::string_view kKeywords[] = {
     "REM",     "RETURN",  "STATE",  "TRST",     "VECTOR",  "VMAP",   "WAIT",
 };
 
+// Where the keywords of each first letter start in the list (it is in
+// alphabetical order); the entry behind 'Z' is the list's end.
+constexpr std::array<unsigned char, 27> KeywordsFrom()
+{
+    std::array<unsigned char, 27> from{};
+    for (int letter = 0; letter <= 26; ++letter) {
+        size_t k = 0;
+        while (k < std::size(kKeywords) && kKeywords[k][0] - 'A' < letter)
+            ++k;
+        from[static_cast<size_t>(letter)] = static_cast<unsigned char>(k);
+    }
+    return from;
+}
+constexpr std::array<unsigned char, 27> kKeywordsFrom = KeywordsFrom();
+
+// The ASCII letters, digits and '_'.
+constexpr std::array<bool, 256> IdentAscii()
+{
+    std::array<bool, 256> ident{};
+    for (unsigned c = 0; c < 256; ++c)
+        ident[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return ident;
+}
+constexpr std::array<bool, 256> kIdentAscii = IdentAscii();
+
 bool IsIdent(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // Characters by what the statement fold does with them, looked up once a
@@ -55,6 +81,63 @@ constexpr std::array<unsigned char, 256> FoldClasses()
 constexpr std::array<unsigned char, 256> kFoldClass = FoldClasses();
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The sets the fold stops at: the characters that are not plain, and those
+// that end a run of array data (as kFoldClass has them).
+constexpr const char* kNotPlain = "\t\n\r\v\f '\":@]=;";
+// In a statement that is no BOOLEAN declaration, blanks, ']' and '=' are
+// copied as they stand as well (runs of blanks folded afterwards).
+constexpr const char* kNotPlainBeyondBoolean = "\t\n\r\v\f'\":@;";
+constexpr const char* kDataStops = "\n'\":;";
+constexpr const char* kIdentChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+
+// Whether a statement whose folded text so far is `s` may be a BOOLEAN
+// declaration, with a plain character at pos: its text starts with the
+// word, or is too short to tell. The first run of a statement is all of
+// its start, so its first seven characters tell.
+bool MayBeBoolean(const std::string& s, bkit::TextWindow& text, size_t pos)
+{
+    if (!s.empty())
+        return s.size() < 7 || s.compare(0, 7, "BOOLEAN") == 0;
+    const char* span = nullptr;
+    const size_t n = text.Span(pos, span);
+    if ((span[0] & ~0x20) != 'B')
+        return false; // most statements tell by their first letter
+    if (n < 7)
+        return true;
+    for (int k = 1; k < 7; ++k)
+        if ((span[k] & ~0x20) != "BOOLEAN"[k])
+            return false;
+    return true;
+}
+
+// Upper-cases n characters in place, the ASCII letters only (names and
+// keywords are ASCII; a locale's own letters are left as they are), eight
+// at a time.
+void UpperAscii(char* p, size_t n)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t ascii = ~w & kHigh;                     // bytes below 0x80
+        const uint64_t low = w & ~kHigh;                      // each byte's low seven bits
+        const uint64_t fromA = low + 0x1f1f1f1f1f1f1f1full;   // high bit from 'a' (0x61) on
+        const uint64_t pastZ = low + 0x0505050505050505ull;   // high bit from '{' (0x7b) on
+        w ^= (fromA & ~pastZ & ascii) >> 2;                   // 0x20 off the lower-case letters
+        std::memcpy(p + i, &w, 8);
+    }
+    if (i < n) {
+        // The last few as one more word, padded with zeros.
+        uint64_t w = 0;
+        std::memcpy(&w, p + i, n - i);
+        const uint64_t ascii = ~w & kHigh;
+        const uint64_t low = w & ~kHigh;
+        w ^= ((low + 0x1f1f1f1f1f1f1f1full) & ~(low + 0x0505050505050505ull) & ascii) >> 2;
+        std::memcpy(p + i, &w, n - i);
+    }
+}
 
 std::string Upper(std::string s)
 {
@@ -94,24 +177,42 @@ bool ReadQuoted(const std::string& s, size_t& i, std::string& out)
 
 } // namespace
 
+size_t RunBefore(const char* p, size_t n, const char* stops)
+{
+    size_t k = std::strcspn(p, stops);
+    while (k < n && p[k] == '\0')
+        k += 1 + std::strcspn(p + k + 1, stops);
+    return k;
+}
+
 int LookupKeyword(const std::string& text)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    size_t b = i;
-    while (i < text.size() && IsIdent(text[i]))
-        ++i;
-    // Looked up for every statement a run reads: no allocation.
-    char word[16];
-    if (i == b || i - b > sizeof word)
+    size_t b = 0;
+    while (b < text.size() && text[b] == ' ')
+        ++b;
+    // Looked up for every statement a run reads: no allocation, and no look
+    // further than the longest keyword (the string's NUL ends the word). A
+    // word with a letter of another locale in it is no keyword.
+    size_t n = 0;
+    while (n < 10 && kIdentAscii[static_cast<unsigned char>(text[b + n])])
+        ++n;
+    if (n < 2 || n > 9 || (b + n < text.size() && IsIdent(text[b + n])))
         return kwNone;
-    for (size_t k = b; k < i; ++k)
-        word[k - b] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[k])));
-    const std::string_view upper(word, i - b);
-    for (size_t k = 0; k < std::size(kKeywords); ++k)
-        if (upper == kKeywords[k])
+    const int letter = (text[b] & ~0x20) - 'A';
+    if (letter < 0 || letter >= 26)
+        return kwNone;
+    // Only the keywords with the word's first letter (an ASCII letter or
+    // digit is upper-cased by clearing its 0x20 bit; the keywords are letters).
+    for (size_t k = kKeywordsFrom[letter]; k < kKeywordsFrom[letter + 1]; ++k) {
+        const std::string_view keyword = kKeywords[k];
+        if (keyword.size() != n)
+            continue;
+        size_t j = 1;
+        while (j < n && (text[b + j] & ~0x20) == keyword[j])
+            ++j;
+        if (j == n)
             return static_cast<int>(k) + 1;
+    }
     return kwNone;
 }
 
@@ -125,16 +226,58 @@ struct StaplProgram::Reader {
     bool last = false; // the fields below hold a read
     size_t lastIndex = 0, lastStart = 0, lastEnd = 0;
     int lastStartLine = 1, lastEndLine = 1;
+    // Where statements read before start (each read notes its own start
+    // and the next one's), by statement number modulo the table's size: a
+    // loop or a return jumps back to one of them without reading forward
+    // from a checkpoint again, in this run and in the next.
+    struct Place {
+        size_t index = SIZE_MAX;
+        size_t pos = 0;
+        int line = 1;
+    };
+    static constexpr size_t kPlaces = 256;
+    Place places[kPlaces];
+    void Note(size_t index, size_t pos, int line) { places[index % kPlaces] = {index, pos, line}; }
+    // Statements read before, as read, in a program no larger than the
+    // window: a loop, the next run and a look at a statement's line read
+    // them again without a fold. Like the window, it holds text read from
+    // the file before; its texts hold at most kFoldedBytes in all.
+    struct Folded;
+    static constexpr size_t kFolded = 1024;
+    static constexpr size_t kFoldedText = 4096;
+    static constexpr size_t kFoldedBytes = size_t{256} << 10;
+    std::unique_ptr<Folded[]> folded;
+    size_t foldedBytes = 0;
+    // KeepIntegers: by statement, and how many elements in all.
+    std::map<size_t, std::vector<int32_t>> integers;
+    size_t integersKept = 0;
+    static constexpr size_t kIntegersKept = size_t{1} << 16;
 };
 
 struct StaplProgram::Fold : StatementRead {
     size_t start = 0; // position of the first stored character
+    // As new, keeping the room of its texts.
+    void Clear()
+    {
+        text.clear();
+        label.clear();
+        line = keyword = 0;
+        hasData = false;
+        dataFrom = dataTo = start = 0;
+    }
 };
 
 StaplProgram::StaplProgram() = default;
 StaplProgram::~StaplProgram() = default;
 StaplProgram::StaplProgram(StaplProgram&&) noexcept = default;
 StaplProgram& StaplProgram::operator=(StaplProgram&&) noexcept = default;
+
+struct StaplProgram::Reader::Folded {
+    size_t index = SIZE_MAX;
+    Fold read;
+    size_t start = 0, end = 0;
+    int startLine = 1, endLine = 1;
+};
 
 int StaplProgram::Load(std::string text)
 {
@@ -202,6 +345,17 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     if (!m_reader || index >= m_count)
         return kUnexpectedEnd;
     Reader& r = *m_reader;
+    if (!keepData && r.folded && r.folded[index % Reader::kFolded].index == index) {
+        const Reader::Folded& cached = r.folded[index % Reader::kFolded];
+        out = cached.read;
+        r.last = true;
+        r.lastIndex = index;
+        r.lastStart = cached.start;
+        r.lastStartLine = cached.startLine;
+        r.lastEnd = cached.end;
+        r.lastEndLine = cached.endLine;
+        return kOk;
+    }
     size_t pos = 0;
     int line = 1;
     if (r.last && r.lastIndex == index) {
@@ -210,17 +364,22 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     } else if (r.last && r.lastIndex + 1 == index) {
         pos = r.lastEnd;
         line = r.lastEndLine;
+    } else if (const Reader::Place& place = r.places[index % Reader::kPlaces]; place.index == index) {
+        pos = place.pos;
+        line = place.line;
     } else {
         auto cp = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), index,
                                    [](size_t n, const Checkpoint& c) { return n < c.statement; });
         --cp; // the first statement has one
         pos = cp->pos;
         line = cp->line;
+        Fold skipped;
         for (size_t n = cp->statement; n < index; ++n) {
-            Fold skipped;
+            skipped.Clear();
             const int rc = FoldStatement(pos, line, skipped, false);
             if (rc != kOk)
                 return r.text.Failed() ? kFileAccess : rc;
+            r.Note(n + 1, pos, line);
         }
     }
     const size_t start = pos;
@@ -230,6 +389,25 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     if (rc != kOk)
         return r.text.Failed() ? kFileAccess : rc;
     out.keyword = LookupKeyword(out.text);
+    r.Note(index, start, startLine);
+    r.Note(index + 1, pos, line);
+    if (!keepData && out.text.size() + out.label.size() <= Reader::kFoldedText &&
+        r.text.Size() <= bkit::TextWindow::kWindow) {
+        if (!r.folded)
+            r.folded = std::make_unique<Reader::Folded[]>(Reader::kFolded);
+        Reader::Folded& cached = r.folded[index % Reader::kFolded];
+        const size_t bytes = out.text.size() + out.label.size();
+        const size_t held = cached.read.text.size() + cached.read.label.size();
+        if (r.foldedBytes - held + bytes <= Reader::kFoldedBytes) {
+            r.foldedBytes = r.foldedBytes - held + bytes;
+            cached.index = index;
+            cached.read = Fold(out); // a copy no larger than its text, the old one let go
+            cached.start = start;
+            cached.startLine = startLine;
+            cached.end = pos;
+            cached.endLine = line;
+        }
+    }
     r.last = true;
     r.lastIndex = index;
     r.lastStart = start;
@@ -237,6 +415,30 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     r.lastEnd = pos;
     r.lastEndLine = line;
     return kOk;
+}
+
+bool StaplProgram::KeptIntegers(size_t statement, size_t count, std::vector<int32_t>& values) const
+{
+    if (!m_reader)
+        return false;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    const auto it = m_reader->integers.find(statement);
+    if (it == m_reader->integers.end() || it->second.size() != count)
+        return false;
+    values = it->second;
+    return true;
+}
+
+void StaplProgram::KeepIntegers(size_t statement, const std::vector<int32_t>& values) const
+{
+    if (!m_reader)
+        return;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    Reader& r = *m_reader;
+    if (r.integersKept + values.size() > Reader::kIntegersKept || r.integers.count(statement))
+        return;
+    r.integers.emplace(statement, values);
+    r.integersKept += values.size();
 }
 
 int StaplProgram::ReadStatement(size_t index, StatementRead& out) const
@@ -283,10 +485,11 @@ int StaplProgram::ReadAll()
     int line = 1;
     int block = -1, blockLine = 0;
     bool sawProcedure = false;
+    Fold read;
     for (size_t n = 0;; ++n) {
         const size_t begin = pos;
         const int beginLine = line;
-        Fold read;
+        read.Clear();
         const int rc = FoldStatement(pos, line, read, false);
         if (text.Failed()) {
             m_errorLine = line;
@@ -329,10 +532,37 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
     bool started = false;
     bool sawEquals = false;
     char c = 0;
+    const char* span = nullptr;
     // Past a comment to its line end, which stays to be read.
     const auto skipComment = [&] {
-        while (text.At(pos, c) && c != '\n' && c != '\r')
-            ++pos;
+        for (size_t n; (n = text.Span(pos, span)) != 0;) {
+            const size_t k = RunBefore(span, n, "\n\r");
+            pos += k;
+            if (k < n) {
+                c = span[k];
+                return;
+            }
+        }
+    };
+    // The run of characters from pos (the one at pos among them) that the
+    // fold copies as they stand, up to one in `stops`: appended, and pos on
+    // its last character.
+    const auto copyRun = [&](const char* stops, bool upper) {
+        const size_t n = text.Span(pos, span);
+        const size_t k = stops ? RunBefore(span, n, stops) : std::strspn(span, kIdentChars);
+        const size_t at = s.size();
+        s.append(span, k);
+        if (upper)
+            UpperAscii(s.data() + at, k);
+        pos += k - 1;
+        if (stops == kNotPlainBeyondBoolean && memmem(s.data() + at, k, "  ", 2)) {
+            // Blanks in a row are one.
+            size_t to = at;
+            for (size_t from = at; from < s.size(); ++from)
+                if (s[from] != ' ' || s[to - 1] != ' ')
+                    s[to++] = s[from];
+            s.resize(to);
+        }
     };
     for (; text.At(pos, c); ++pos) {
         if (!inString && !inAca && (kFoldClass[static_cast<unsigned char>(c)] & kPlain)) [[likely]] {
@@ -341,7 +571,43 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
                 out.line = line;
                 started = true;
             }
-            s += keepCase ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            copyRun(MayBeBoolean(s, text, pos) ? kNotPlain : kNotPlainBeyondBoolean, !keepCase);
+            continue;
+        }
+        if (c == ';' && !inString) {
+            // The statement's end, as the steps below would take it.
+            if (!started) {
+                out.start = pos;
+                out.line = line;
+            }
+            s += c;
+            ++pos;
+            return kOk;
+        }
+        if (inString && c != '"' && c != '\n') {
+            copyRun("\"\n", false);
+            continue;
+        }
+        if (inAca && !inString && c != '\0' && std::strchr(kIdentChars, c)) {
+            // ACA digits are copied as they stand.
+            if (!started) {
+                out.start = pos;
+                out.line = line;
+                started = true;
+            }
+            copyRun(nullptr, false);
+            continue;
+        }
+        if (!inString && IsBlank(c)) {
+            // A run of blanks and line ends is one blank, none at the start.
+            text.Span(pos, span);
+            const size_t k = std::strspn(span, " \t\n\r\v\f");
+            const char* const end = span + k;
+            for (const char* p = span; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+                ++line;
+            if (started && s.back() != ' ')
+                s += ' ';
+            pos += k - 1;
             continue;
         }
         if (c == '\n')
@@ -413,8 +679,8 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
                 out.dataFrom = pos + 1;
                 for (++pos; text.At(pos, c); ++pos) {
                     if (!(kFoldClass[static_cast<unsigned char>(c)] & kDataStop)) [[likely]] {
-                        if (text.Failed())
-                            break;
+                        const size_t n = text.Span(pos, span);
+                        pos += RunBefore(span, n, kDataStops) - 1;
                         continue;
                     }
                     if (c == '\n')
@@ -425,9 +691,19 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
                             ++line;
                     } else if (c == '"') {
                         // Not data, but the statement goes on behind it.
-                        while (text.At(++pos, c) && c != '"')
-                            if (c == '\n')
-                                ++line;
+                        ++pos;
+                        for (size_t n; (n = text.Span(pos, span)) != 0;) {
+                            const size_t k = RunBefore(span, n, "\"\n");
+                            pos += k;
+                            if (k == n)
+                                continue;
+                            if (span[k] == '"') {
+                                c = '"';
+                                break;
+                            }
+                            ++line; // the line end
+                            ++pos;
+                        }
                     } else if (c == ':') {
                         out.start = pos;
                         out.line = line;
@@ -445,7 +721,9 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
         }
         if (c == '=')
             sawEquals = true;
-        s += (inAca || keepCase) ? c : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        s += c;
+        if (!inAca && !keepCase)
+            UpperAscii(&s.back(), 1);
         if (c == ';') {
             ++pos;
             return kOk;
@@ -465,10 +743,14 @@ int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& s
     const std::string& t = read.text;
     int stBlock = -1;
     {
+        // Behind the keyword, for the statements that are read further.
         size_t i = 0;
-        while (i < t.size() && IsIdent(t[i]))
-            ++i;
-        SkipBlanks(t, i);
+        const int k = read.keyword;
+        if (k == kwProcedure || k == kwData || k == kwAction || k == kwNote) {
+            while (i < t.size() && IsIdent(t[i]))
+                ++i;
+            SkipBlanks(t, i);
+        }
         auto fail = [&](int code) {
             m_errorLine = read.line;
             return code;
@@ -599,10 +881,8 @@ int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& s
             break;
         }
         if (!read.label.empty()) {
-            auto key = std::make_pair(stBlock, Upper(read.label));
-            if (m_labels.count(key))
+            if (!m_labels.try_emplace(std::make_pair(stBlock, Upper(read.label)), static_cast<int>(n)).second)
                 return fail(kRedefined);
-            m_labels[key] = static_cast<int>(n);
         }
     }
     return kOk;
@@ -640,7 +920,51 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
     bool wordAfterBlank = false;
     std::string word;
     char c = 0, previous = 0;
+    const char* span = nullptr;
     for (size_t i = 0; t.At(i, c); previous = c, ++i) {
+        // A run that changes nothing but the CRC goes into it at once: the
+        // inside of a comment or a string, a statement behind its first
+        // word, the blanks between statements. The first word runs to a
+        // blank or a character that matters behind it: where it ends at
+        // another one, it is no "CRC" followed by a blank either way, and
+        // what follows counts the same.
+        if (!open && !inComment && !inString && kIdentAscii[static_cast<unsigned char>(c)]) {
+            // A statement's first word starts, and runs on below.
+            open = inWord = true;
+            word.clear();
+            crcAtWord = crc;
+            wordAfterBlank = i > 0 && IsBlank(previous);
+        }
+        const char* stops = nullptr;
+        if (inComment)
+            stops = "\n\r";
+        else if (inString)
+            stops = "\"\r";
+        else if (open)
+            stops = inWord ? " \t\n\v\f\r'\";" : "\r'\";";
+        const bool blanks = !stops && c != '\r' && IsBlank(c);
+        if (stops ? !std::strchr(stops, c) : blanks) {
+            const size_t n = t.Span(i, span);
+            const size_t k = stops ? RunBefore(span, n, stops) : std::strspn(span, " \t\n\v\f");
+            if (inWord && word.size() < 4) // enough to tell "CRC" from a longer name
+                word.append(span, std::min(k, 4 - word.size()));
+            crc = bkit::CrcCcittBytes(crc, reinterpret_cast<const uint8_t*>(span), k);
+            c = span[k - 1];
+            i += k - 1;
+            // The character behind, where it only ends the statement, or
+            // ends a first word that cannot be "CRC", goes with the run.
+            const char next = k < n ? span[k] : '\0';
+            const bool ends = open && !inWord && next == ';';
+            const bool endsWord = inWord && next != '\r' && IsBlank(next) && !(wordAfterBlank && word.size() == 3);
+            if (ends || endsWord) {
+                open = !ends;
+                inWord = false;
+                crc = bkit::CrcCcittByte(crc, static_cast<uint8_t>(next));
+                c = next;
+                ++i;
+            }
+            continue;
+        }
         if (c == '\r')
             continue;
         if (inComment) {

@@ -92,6 +92,12 @@ public:
     // it lacks are 0. kSyntax for malformed data (or ACA data that would
     // give more than `limit` bytes), kFileAccess as above.
     int InitialBits(const StatementRead& statement, int64_t count, size_t limit, std::vector<uint8_t>& bits) const;
+    // The initial values of an integer array of `count` elements that a
+    // statement declares with data naming nothing: the same in every run, so
+    // a run keeps them here for the next (a bounded number of elements in
+    // all). False when none of that count are kept for the statement.
+    bool KeptIntegers(size_t statement, size_t count, std::vector<int32_t>& values) const;
+    void KeepIntegers(size_t statement, const std::vector<int32_t>& values) const;
     const std::vector<Action>& Actions() const { return m_actions; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
     // NOTE key and value pairs in file order.
@@ -141,6 +147,12 @@ private:
     bool m_jam1 = false;
     int m_errorLine = 0;
 };
+
+// The length of the run at p, within the n characters before a NUL at
+// p[n], of characters none of which is in `stops` (a NUL in the text is an
+// ordinary character). The C string functions look through a run far
+// faster than a loop of ours.
+size_t RunBefore(const char* p, size_t n, const char* stops);
 
 // Decompresses ACA data (the stream after its base-64 text is decoded):
 // false when the stream is malformed or would produce more than `limit` bytes.

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <string_view>
 
@@ -129,30 +130,85 @@ std::string_view TrimView(std::string_view s)
 
 // The arguments of a list as SplitArgs splits it, one by one, without a
 // copy of the list: `take` gets each one trimmed and may stop the walk with
-// a code other than kOk.
+// a code other than kOk. The list ends where its string does (a NUL behind
+// it): the walk passes the runs between quotes, brackets and commas at once.
 template <class Take>
 int ForEachArg(std::string_view s, Take&& take)
 {
+    if (s.empty())
+        return take(s);
     int depth = 0;
     bool str = false;
     size_t start = 0;
-    for (size_t i = 0; i <= s.size(); ++i) {
-        const char c = i < s.size() ? s[i] : ',';
+    for (size_t i = 0;; ++i) {
+        i += RunBefore(s.data() + i, s.size() - i, str ? "\"" : "\"()[],");
+        if (i >= s.size())
+            break;
+        const char c = s[i];
         if (c == '"')
             str = !str;
-        if (str && i < s.size())
-            continue;
-        if (c == '(' || c == '[') {
+        else if (c == '(' || c == '[')
             ++depth;
-        } else if (c == ')' || c == ']') {
+        else if (c == ')' || c == ']')
             --depth;
-        } else if (c == ',' && (depth == 0 || i == s.size())) {
+        else if (c == ',' && depth == 0) {
             if (const int rc = take(TrimView(s.substr(start, i - start))); rc != kOk)
                 return rc;
             start = i + 1;
         }
     }
-    return kOk;
+    // The end closes the last argument, inside brackets or a string or not.
+    return take(TrimView(s.substr(start)));
+}
+
+// An integer array's initial data when it is plain decimal numbers, each
+// negated or not, between commas (blanks around them), as many as
+// `elements` holds: the values, the first one into the last element, each
+// kept to 32 bits as DecimalValue keeps it. False for any other list (some
+// elements may be written then); `s` stands at the end of a string, so
+// that a NUL follows it.
+bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
+{
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    if (s.empty() || *end != '\0')
+        return false;
+    size_t k = elements.size();
+    // The count first, so that no write falls outside the elements.
+    size_t commas = 0;
+    for (const char* c = p; (c = static_cast<const char*>(std::memchr(c, ',', static_cast<size_t>(end - c)))); ++c)
+        ++commas;
+    if (commas + 1 != k)
+        return false;
+    for (;;) {
+        p += std::strspn(p, " ");
+        const bool minus = *p == '-';
+        if (minus) {
+            ++p;
+            p += std::strspn(p, " ");
+        }
+        const size_t digits = std::strspn(p, "0123456789");
+        if (digits == 0)
+            return false;
+        uint32_t v = 0;
+        for (const char* d = p; d != p + digits; ++d)
+            v = v * 10 + static_cast<uint32_t>(*d - '0');
+        int32_t value = static_cast<int32_t>(v);
+        if (minus) {
+            if (value == INT32_MIN)
+                return false; // the expression's overflow
+            value = -value;
+        }
+        elements[--k] = value;
+        p += digits;
+        p += std::strspn(p, " ");
+        if (p == end)
+            break;
+        if (*p != ',')
+            return false;
+        ++p;
+    }
+    return true;
 }
 
 int64_t CountArgs(std::string_view s)
@@ -395,7 +451,9 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
         if (close == std::string::npos)
             return kSyntax;
         int32_t count = 0;
-        int rc = EvalInteger(body.substr(i + 1, close - i - 1), count);
+        // Most counts are plain numbers: those need no parse.
+        const std::string_view size(body.data() + i + 1, close - i - 1);
+        int rc = DecimalValue(size, count) ? kOk : EvalInteger(std::string(size), count);
         if (rc != kOk)
             return rc;
         if (count < 1)
@@ -443,7 +501,27 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 symbols[name] = std::move(sym);
                 return kOk;
             }
-            // The first value is the highest element.
+            // Data that names nothing gives every run the same values: they
+            // are worked out once for the program.
+            static const std::string nameChars = [] {
+                std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_";
+                for (int c = 0x80; c <= 0xFF; ++c)
+                    chars += static_cast<char>(c); // a letter in some locale
+                return chars;
+            }();
+            const bool constant = RunBefore(rest.data(), rest.size(), nameChars.c_str()) == rest.size();
+            if (constant && program.KeptIntegers(static_cast<size_t>(current), sym.ints.size(), sym.ints)) {
+                symbols[name] = std::move(sym);
+                return kOk;
+            }
+            // The first value is the highest element. Most initial data is
+            // plain numbers: those are read in one pass.
+            if (DecimalList(rest, sym.ints)) {
+                if (constant)
+                    program.KeepIntegers(static_cast<size_t>(current), sym.ints);
+                symbols[name] = std::move(sym);
+                return kOk;
+            }
             const int64_t items = CountArgs(rest);
             if (items != count)
                 return kBounds;
@@ -455,6 +533,8 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
             });
             if (rc != kOk)
                 return rc;
+            if (constant)
+                program.KeepIntegers(static_cast<size_t>(current), sym.ints);
         }
         symbols[name] = std::move(sym);
         return kOk;
@@ -463,7 +543,11 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
     if (i < body.size()) {
         if (body[i] != '=')
             return kSyntax;
-        int rc = boolean ? EvalBoolean(body.substr(i + 1), value) : EvalInteger(body.substr(i + 1), value);
+        // A plain number needs no parse (for a BOOLEAN only 0 and 1 are one).
+        const std::string_view initial = TrimView(std::string_view(body).substr(i + 1));
+        int rc = kOk;
+        if (!DecimalValue(initial, value) || (boolean && value != 0 && value != 1))
+            rc = boolean ? EvalBoolean(body.substr(i + 1), value) : EvalInteger(body.substr(i + 1), value);
         if (rc != kOk)
             return rc;
     }

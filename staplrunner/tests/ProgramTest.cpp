@@ -189,6 +189,12 @@ TEST(Crc, MatchesWhatTheEditorWrites)
     stapl::StaplProgram malformed;
     malformed.Load(body + "CRC 12G4;\n");
     EXPECT_EQ(malformed.CheckCrc(expected, actual), 3);
+    // First words that only begin like the CRC statement, one that is no
+    // first word, and the statement itself across a line end.
+    const std::string lookalikes = body + "CRC+1 = 2;\r\n  CRCX 1;\r\nX = CRC 1;\r\n";
+    std::snprintf(crc, sizeof crc, "crc\r\n%.4X ;", CrcOf(lookalikes + "\t"));
+    EXPECT_EQ(Loaded(lookalikes + "\t" + crc).CheckCrc(expected, actual), 0);
+    EXPECT_EQ(actual, CrcOf(lookalikes + "\t")) << "the text before the word, its blank too";
 }
 
 TEST(Aca, DecodesWhatTheWriterCompresses)

@@ -81,6 +81,13 @@ const FlowCase flowCases[] = {
     {"IntegerDataNumbersAndExpressions", "INTEGER N[4] = 4294967297, 007, 2 + 3, 2147483648;\n",
      "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "1 7 5 -2147483648\r\n"},
     {"IntegerDataDigitsJoinedToAName", "INTEGER N[2] = 1, 2X;\n", "", 5, ""},
+    // Negated numbers as the expression gives them (its lowest value cannot
+    // be negated), blanks and line ends between the items, and a list that
+    // does not fill the array.
+    {"IntegerDataNegatedNumbers", "INTEGER N[4] =\n-1,\t- 7 ,\n 0,-2147483647;\n",
+     "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "-1 -7 0 -2147483647\r\n"},
+    {"IntegerDataNegatedLowestOverflows", "INTEGER N[2] = 1, -2147483648;\n", "", 7, ""},
+    {"IntegerDataShortOfTheCount", "INTEGER N[3] = 1, 2;\n", "", 11, ""},
     {"SliceAssignCopiesShorterLength", "BOOLEAN V[8];\n", "V[7..0] = #1111;\nPRINT INT(V[7..0]);\n", 0,
      "15\r\n"},
     {"KeywordPrefixIsAName", "INTEGER WAIT_TIME;\n", "WAIT_TIME = 5;\nPRINT WAIT_TIME;\n", 0, "5\r\n"},
@@ -139,6 +146,46 @@ TEST(Calls, CallerBlockReturnsAfterCall)
     const std::string text = "ACTION A = P;\nPROCEDURE R;\nENDPROC;\nPROCEDURE Q;\nENDPROC;\n"
                              "PROCEDURE P USES Q, R;\nCALL Q;\nCALL R;\nENDPROC;\n";
     EXPECT_EQ(RunProgram(text).code, 0);
+}
+
+// Runs one action of a program loaded once: what a run keeps for the next
+// (statements as read, an array's data worked out) must not leak values.
+std::string RunAgain(const stapl::StaplProgram& program, const std::string& action)
+{
+    stapl::RecordingBackend tap;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(program, tap, out);
+    stapl::RunRequest request;
+    request.action = action;
+    request.statementBudget = 100000;
+    int rc = run.Init(request);
+    if (rc == 0)
+        rc = run.Go();
+    return std::to_string(rc) + ":" + out.messages;
+}
+
+TEST(Actions, EachRunOfALoadedProgramGetsItsOwnValues)
+{
+    const std::string text = "ACTION A = P;\nACTION B = Q;\n"
+                             "PROCEDURE R;\nINTEGER V[3] = N * 2, (1 << 4) + 1, -3;\n"
+                             "PRINT V[2], \" \", V[1], \" \", V[0];\nENDPROC;\n"
+                             "PROCEDURE P USES R;\nINTEGER N = 1;\nCALL R;\nENDPROC;\n"
+                             "PROCEDURE Q USES R;\nINTEGER N = 5;\nCALL R;\nENDPROC;\n";
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load(text), 0);
+    EXPECT_EQ(RunAgain(program, "A"), "0:2 17 -3\r\n");
+    EXPECT_EQ(RunAgain(program, "B"), "0:10 17 -3\r\n") << "data that names a variable is worked out again";
+    EXPECT_EQ(RunAgain(program, "A"), "0:2 17 -3\r\n");
+
+    // A loop longer than what is kept of the statements read, run twice.
+    std::string body = "INTEGER I = 0;\nINTEGER K;\nFOR K = 1 TO 3;\n";
+    for (int n = 0; n < 1500; ++n)
+        body += n % 2 ? "I = I + 1;\n" : "I = I + 2;\n";
+    body += "NEXT K;\nPRINT I;\n";
+    stapl::StaplProgram loop;
+    ASSERT_EQ(loop.Load(stapltest::OneProcedure(body)), 0);
+    EXPECT_EQ(RunAgain(loop, "A"), "0:6750\r\n");
+    EXPECT_EQ(RunAgain(loop, "A"), "0:6750\r\n");
 }
 
 TEST(Actions, OptionalAndRecommendedFollowTheInitList)
