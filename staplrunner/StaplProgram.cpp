@@ -185,16 +185,18 @@ size_t RunBefore(const char* p, size_t n, const char* stops)
     return k;
 }
 
-int LookupKeyword(const std::string& text)
+namespace {
+
+// The keyword that the text starts with (blanks before it passed), in
+// either case: no allocation, and no look further than the longest keyword.
+// A word with a letter of another locale in it is no keyword.
+int KeywordAt(std::string_view text)
 {
     size_t b = 0;
     while (b < text.size() && text[b] == ' ')
         ++b;
-    // Looked up for every statement a run reads: no allocation, and no look
-    // further than the longest keyword (the string's NUL ends the word). A
-    // word with a letter of another locale in it is no keyword.
     size_t n = 0;
-    while (n < 10 && kIdentAscii[static_cast<unsigned char>(text[b + n])])
+    while (n < 10 && b + n < text.size() && kIdentAscii[static_cast<unsigned char>(text[b + n])])
         ++n;
     if (n < 2 || n > 9 || (b + n < text.size() && IsIdent(text[b + n])))
         return kwNone;
@@ -215,6 +217,10 @@ int LookupKeyword(const std::string& text)
     }
     return kwNone;
 }
+
+} // namespace
+
+int LookupKeyword(const std::string& text) { return KeywordAt(text); }
 
 // The text being read, and the place of the statement read last (a run
 // reads on from there). Reads of a running program come from its worker
@@ -490,6 +496,16 @@ int StaplProgram::ReadAll()
         const size_t begin = pos;
         const int beginLine = line;
         read.Clear();
+        if (SkimStatement(pos, line, read)) {
+            if (m_checkpoints.empty() || n - m_checkpoints.back().statement >= kCheckpointStatements ||
+                begin - m_checkpoints.back().pos >= kCheckpointBytes)
+                m_checkpoints.push_back({static_cast<uint32_t>(n), static_cast<uint32_t>(begin), beginLine});
+            const int indexed = IndexStatement(n, read, block, sawProcedure, blockLine);
+            if (indexed != kOk)
+                return indexed;
+            m_count = n + 1;
+            continue;
+        }
         const int rc = FoldStatement(pos, line, read, false);
         if (text.Failed()) {
             m_errorLine = line;
@@ -516,6 +532,92 @@ int StaplProgram::ReadAll()
     }
     m_jam1 = m_blocks.empty() && m_actions.empty();
     return kOk;
+}
+
+bool StaplProgram::SkimStatement(size_t& pos, int& line, Fold& out) const
+{
+    bkit::TextWindow& text = m_reader->text;
+    const char* span = nullptr;
+    size_t p = pos;
+    int lines = 0;
+    // Counts the line ends of a run.
+    const auto count = [&](const char* from, size_t k) {
+        for (const char* end = from + k; (from = static_cast<const char*>(std::memchr(from, '\n', end - from)));
+             ++from)
+            ++lines;
+    };
+    // From the character behind an opening quote or comment mark to the
+    // one that closes it, past that: false at the text's end.
+    const auto skipTo = [&](const char* stops, bool counted) {
+        for (size_t n; (n = text.Span(p, span)) != 0;) {
+            const size_t k = RunBefore(span, n, stops);
+            if (counted)
+                count(span, k);
+            p += k;
+            if (k < n) {
+                lines += span[k] == '\n';
+                ++p;
+                return true;
+            }
+        }
+        return false;
+    };
+    // Blanks and comments before the first character stored.
+    for (;;) {
+        const size_t n = text.Span(p, span);
+        if (n == 0)
+            return false;
+        const size_t k = std::strspn(span, " \t\n\r\v\f");
+        count(span, k);
+        p += k;
+        if (k == n)
+            continue;
+        if (span[k] != '\'')
+            break;
+        ++p;
+        if (!skipTo("\n\r", false))
+            return false;
+    }
+    const size_t start = p;
+    const int startLine = line + lines;
+    {
+        // Its first word is as the fold has it but for the case, which the
+        // look-up ignores; the word and the character behind it must be in
+        // view.
+        const size_t n = text.Span(p, span);
+        if (n < 11 && p + n < text.Size())
+            return false;
+        out.keyword = KeywordAt(std::string_view(span, std::min<size_t>(n, 11)));
+    }
+    // The index reads these statements' texts.
+    if (out.keyword == kwProcedure || out.keyword == kwData || out.keyword == kwAction || out.keyword == kwNote)
+        return false;
+    // On to the ';' outside strings and comments. A ':' (a label, or a
+    // fault in an array's data) is left to the fold.
+    for (;;) {
+        const size_t n = text.Span(p, span);
+        if (n == 0)
+            return false;
+        const size_t k = RunBefore(span, n, kDataStops);
+        p += k;
+        if (k == n)
+            continue;
+        const char c = span[k];
+        ++p;
+        if (c == ';')
+            break;
+        if (c == ':')
+            return false;
+        if (c == '\n')
+            ++lines;
+        else if (c == '\'' ? !skipTo("\n\r", false) : c == '"' && !skipTo("\"", true))
+            return false;
+    }
+    out.start = start;
+    out.line = startLine;
+    pos = p;
+    line += lines;
+    return true;
 }
 
 // Reads one statement from pos: comments dropped, strings kept as written,
