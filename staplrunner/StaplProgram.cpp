@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -35,21 +36,6 @@ constexpr std::string_view kKeywords[] = {
     "NOTE",    "PADDING", "POP",    "POSTDR",   "POSTIR",  "PREDR",  "PREIR",     "PRINT",   "PROCEDURE", "PUSH",
     "REM",     "RETURN",  "STATE",  "TRST",     "VECTOR",  "VMAP",   "WAIT",
 };
-
-// Where the keywords of each first letter start in the list (it is in
-// alphabetical order); the entry behind 'Z' is the list's end.
-constexpr std::array<unsigned char, 27> KeywordsFrom()
-{
-    std::array<unsigned char, 27> from{};
-    for (int letter = 0; letter <= 26; ++letter) {
-        size_t k = 0;
-        while (k < std::size(kKeywords) && kKeywords[k][0] - 'A' < letter)
-            ++k;
-        from[static_cast<size_t>(letter)] = static_cast<unsigned char>(k);
-    }
-    return from;
-}
-constexpr std::array<unsigned char, 27> kKeywordsFrom = KeywordsFrom();
 
 // The ASCII letters, digits and '_'.
 constexpr std::array<bool, 256> IdentAscii()
@@ -187,6 +173,39 @@ size_t RunBefore(const char* p, size_t n, const char* stops)
 
 namespace {
 
+// A word's first eight letters, each with its 0x20 bit cleared (which
+// upper-cases an ASCII letter; the keywords are letters), as one number.
+constexpr uint64_t PackWord(std::string_view word)
+{
+    uint64_t key = 0;
+    for (size_t j = 0; j < word.size() && j < 8; ++j)
+        key |= uint64_t(static_cast<unsigned char>(word[j]) & ~0x20u) << (8 * j);
+    return key;
+}
+constexpr size_t KeywordSlot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+
+// The keywords by their packed first letters, in a table of 64 with the
+// next free entry taken where two meet: a word is told by one or two
+// comparisons instead of one with each keyword of its first letter.
+struct KeywordTable {
+    uint64_t keys[64] = {};
+    unsigned char codes[64] = {}; // Keyword code, 0 for a free entry
+};
+constexpr KeywordTable MakeKeywordTable()
+{
+    KeywordTable table;
+    for (size_t k = 0; k < std::size(kKeywords); ++k) {
+        const uint64_t key = PackWord(kKeywords[k]);
+        size_t slot = KeywordSlot(key);
+        while (table.codes[slot] != 0)
+            slot = (slot + 1) % 64;
+        table.keys[slot] = key;
+        table.codes[slot] = static_cast<unsigned char>(k + 1);
+    }
+    return table;
+}
+constexpr KeywordTable kKeywordTable = MakeKeywordTable();
+
 // The keyword that the text starts with (blanks before it passed), in
 // either case: no allocation, and no look further than the longest keyword.
 // A word with a letter of another locale in it is no keyword.
@@ -196,24 +215,19 @@ int KeywordAt(std::string_view text)
     while (b < text.size() && text[b] == ' ')
         ++b;
     size_t n = 0;
-    while (n < 10 && b + n < text.size() && kIdentAscii[static_cast<unsigned char>(text[b + n])])
-        ++n;
+    uint64_t key = 0;
+    for (; n < 10 && b + n < text.size() && kIdentAscii[static_cast<unsigned char>(text[b + n])]; ++n)
+        if (n < 8)
+            key |= uint64_t(static_cast<unsigned char>(text[b + n]) & ~0x20u) << (8 * n);
     if (n < 2 || n > 9 || (b + n < text.size() && IsIdent(text[b + n])))
         return kwNone;
-    const int letter = (text[b] & ~0x20) - 'A';
-    if (letter < 0 || letter >= 26)
-        return kwNone;
-    // Only the keywords with the word's first letter (an ASCII letter or
-    // digit is upper-cased by clearing its 0x20 bit; the keywords are letters).
-    for (size_t k = kKeywordsFrom[letter]; k < kKeywordsFrom[letter + 1]; ++k) {
-        const std::string_view keyword = kKeywords[k];
-        if (keyword.size() != n)
+    for (size_t slot = KeywordSlot(key); kKeywordTable.codes[slot] != 0; slot = (slot + 1) % 64) {
+        if (kKeywordTable.keys[slot] != key)
             continue;
-        size_t j = 1;
-        while (j < n && (text[b + j] & ~0x20) == keyword[j])
-            ++j;
-        if (j == n)
-            return static_cast<int>(k) + 1;
+        const std::string_view keyword = kKeywords[kKeywordTable.codes[slot] - 1];
+        // The keys hold eight letters: the length and a ninth tell the rest.
+        if (keyword.size() == n && (n < 9 || (text[b + 8] & ~0x20) == keyword[8]))
+            return kKeywordTable.codes[slot];
     }
     return kwNone;
 }
@@ -253,6 +267,7 @@ struct StaplProgram::Reader {
     static constexpr size_t kFoldedText = 4096;
     static constexpr size_t kFoldedBytes = size_t{256} << 10;
     std::unique_ptr<Folded[]> folded;
+    size_t foldedSize = 0; // entries: as many as statements, up to kFolded
     size_t foldedBytes = 0;
     // KeepIntegers: by statement, and how many elements in all.
     std::map<size_t, std::vector<int32_t>> integers;
@@ -351,8 +366,8 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     if (!m_reader || index >= m_count)
         return kUnexpectedEnd;
     Reader& r = *m_reader;
-    if (!keepData && r.folded && r.folded[index % Reader::kFolded].index == index) {
-        const Reader::Folded& cached = r.folded[index % Reader::kFolded];
+    if (!keepData && r.folded && r.folded[index % r.foldedSize].index == index) {
+        const Reader::Folded& cached = r.folded[index % r.foldedSize];
         out = cached.read;
         r.last = true;
         r.lastIndex = index;
@@ -399,9 +414,11 @@ int StaplProgram::ReadAt(size_t index, Fold& out, bool keepData) const
     r.Note(index + 1, pos, line);
     if (!keepData && out.text.size() + out.label.size() <= Reader::kFoldedText &&
         r.text.Size() <= bkit::TextWindow::kWindow) {
-        if (!r.folded)
-            r.folded = std::make_unique<Reader::Folded[]>(Reader::kFolded);
-        Reader::Folded& cached = r.folded[index % Reader::kFolded];
+        if (!r.folded) {
+            r.foldedSize = std::min(Reader::kFolded, std::bit_ceil(m_count));
+            r.folded = std::make_unique<Reader::Folded[]>(r.foldedSize);
+        }
+        Reader::Folded& cached = r.folded[index % r.foldedSize];
         const size_t bytes = out.text.size() + out.label.size();
         const size_t held = cached.read.text.size() + cached.read.label.size();
         if (r.foldedBytes - held + bytes <= Reader::kFoldedBytes) {

@@ -115,6 +115,69 @@ TEST(StatementReader, KeywordsAreWholeIdentifiers)
     EXPECT_EQ(stapl::LookupKeyword("WAIT_TIME = 5;"), stapl::kwNone);
     EXPECT_EQ(stapl::LookupKeyword("WAIT2 = 5;"), stapl::kwNone);
     EXPECT_EQ(stapl::LookupKeyword("IF(X) THEN EXIT 1;"), stapl::kwIf);
+    // Every keyword in either case; one letter short or long, or a name that
+    // shares its first eight letters, is none.
+    const char* const keywords[] = {
+        "ACTION", "BOOLEAN", "CALL",   "CRC",    "DATA",   "DRSCAN", "DRSTOP", "ENDDATA",   "ENDPROC", "EXIT",
+        "EXPORT", "FOR",     "FREQUENCY", "GOTO", "IF",    "INTEGER", "IRSCAN", "IRSTOP",   "LET",     "NEXT",
+        "NOTE",   "PADDING", "POP",    "POSTDR", "POSTIR", "PREDR",  "PREIR",  "PRINT",     "PROCEDURE", "PUSH",
+        "REM",    "RETURN",  "STATE",  "TRST",   "VECTOR", "VMAP",   "WAIT",
+    };
+    for (size_t k = 0; k < std::size(keywords); ++k) {
+        const std::string word = keywords[k];
+        std::string lower = word;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return c | 0x20; });
+        EXPECT_EQ(stapl::LookupKeyword(word + " X;"), static_cast<int>(k) + 1) << word;
+        EXPECT_EQ(stapl::LookupKeyword("  " + lower + ";"), static_cast<int>(k) + 1) << lower;
+        EXPECT_EQ(stapl::LookupKeyword(word + "S;"), stapl::kwNone) << word;
+        EXPECT_EQ(stapl::LookupKeyword(word + "1 = 2;"), stapl::kwNone) << word;
+        const std::string shorter = word.substr(0, word.size() - 1);
+        if (std::find(std::begin(keywords), std::end(keywords), shorter) == std::end(keywords)) {
+            EXPECT_EQ(stapl::LookupKeyword(shorter + " = 1;"), stapl::kwNone) << shorter;
+        }
+    }
+    EXPECT_EQ(stapl::LookupKeyword("PROCEDUR = 1;"), stapl::kwNone);
+    EXPECT_EQ(stapl::LookupKeyword("PROCEDURX = 1;"), stapl::kwNone);
+    EXPECT_EQ(stapl::LookupKeyword("FREQUENCE = 1;"), stapl::kwNone);
+    EXPECT_EQ(stapl::LookupKeyword("W\xe4IT;"), stapl::kwNone);
+}
+
+TEST(StatementReader, StatementEndsAndLinesPastCommentsStringsAndData)
+{
+    // More statements than one checkpoint spans, each behind a comment
+    // ended by a carriage return or a line end, with a ';' and a ':' in
+    // comments and in a string over two lines: each starts on its line,
+    // read in order and from the index.
+    std::string text = "ACTION A = P;\nPROCEDURE P;\n";
+    for (int i = 0; i < 150; ++i)
+        text += (i % 2 ? "' c;:\"\r" : "' c;:\"\n") + std::string("PRINT \"a;\n:'b\";\n");
+    text += "BOOLEAN D[8] = #1010' x;:\n1010;\nENDPROC;\n";
+    int line = 3;
+    std::vector<int> lines;
+    for (int i = 0; i < 150; ++i) {
+        lines.push_back(i % 2 ? line : line + 1);
+        line += i % 2 ? 2 : 3;
+    }
+    lines.push_back(line);
+    for (bool backwards : {false, true}) {
+        const auto p = Loaded(text);
+        ASSERT_EQ(p.StatementCount(), 154u);
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const size_t i = backwards ? lines.size() - 1 - n : n;
+            EXPECT_EQ(p.StatementLine(i + 2), lines[i]) << i;
+        }
+    }
+    // Faults behind many statements are told on their lines.
+    stapl::StaplProgram bad;
+    EXPECT_EQ(bad.Load(text + "BOOLEAN E[2] = #1:0;\n"), 3);
+    EXPECT_EQ(bad.ErrorLine(), line + 3);
+    EXPECT_EQ(bad.Load(text + "\n  ' x\n PRINT \"a;\n"), 4);
+    EXPECT_EQ(bad.ErrorLine(), line + 5);
+    EXPECT_EQ(bad.Load(text + "\n\n' x\nENDPROC;\n"), 19);
+    EXPECT_EQ(bad.ErrorLine(), line + 6);
+    // A comment to the end behind the last statement ends the program.
+    EXPECT_EQ(bad.Load(text + "' x;"), 0);
+    EXPECT_EQ(bad.StatementCount(), 154u);
 }
 
 TEST(StatementReader, LongStatementsAreKeptWhole)
