@@ -598,13 +598,20 @@ bool StaplProgram::SkimStatement(size_t& pos, int& line, Fold& out) const
     const size_t start = p;
     const int startLine = line + lines;
     {
-        // Its first word is as the fold has it but for the case, which the
-        // look-up ignores; the word and the character behind it must be in
-        // view.
+        // The index tells only the keywords that open and close blocks and
+        // those whose text it reads; a statement that starts with none of
+        // their first letters is kwNone to it. The first word is as the fold
+        // has it but for the case, which the look-up ignores; the word and
+        // the character behind it must be in view.
         const size_t n = text.Span(p, span);
-        if (n < 11 && p + n < text.Size())
-            return false;
-        out.keyword = KeywordAt(std::string_view(span, std::min<size_t>(n, 11)));
+        const char first = static_cast<char>(span[0] & ~0x20);
+        if (first == 'A' || first == 'D' || first == 'E' || first == 'N' || first == 'P') {
+            if (n < 11 && p + n < text.Size())
+                return false;
+            out.keyword = KeywordAt(std::string_view(span, std::min<size_t>(n, 11)));
+        } else {
+            out.keyword = kwNone;
+        }
     }
     // The index reads these statements' texts.
     if (out.keyword == kwProcedure || out.keyword == kwData || out.keyword == kwAction || out.keyword == kwNote)
