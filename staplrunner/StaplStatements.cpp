@@ -25,18 +25,6 @@ const char* const kPaddingNames[4] = {"HIR", "TIR", "HDR", "TDR"};
 
 bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-// The text behind the statement's keyword, without its closing ';'.
-std::string Body(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && IsIdentChar(text[i]))
-        ++i;
-    size_t end = text.rfind(';');
-    if (end == std::string::npos || end < i)
-        end = text.size();
-    return Trim(text.substr(i, end - i));
-}
-
 bool ReadName(const std::string& t, size_t& i, std::string& name)
 {
     while (i < t.size() && t[i] == ' ')
@@ -126,6 +114,18 @@ std::string_view TrimView(std::string_view s)
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     return s;
+}
+
+// The text behind the statement's keyword, without its closing ';'.
+std::string Body(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && IsIdentChar(text[i]))
+        ++i;
+    size_t end = text.rfind(';');
+    if (end == std::string::npos || end < i)
+        end = text.size();
+    return std::string(TrimView(std::string_view(text).substr(i, end - i))); // one copy
 }
 
 // The arguments of a list as SplitArgs splits it, one by one, without a
