@@ -523,6 +523,7 @@ int StaplProgram::ReadAll()
             m_count = n + 1;
             continue;
         }
+        read.Clear(); // of what the skim took before it gave up
         const int rc = FoldStatement(pos, line, read, false);
         if (text.Failed()) {
             m_errorLine = line;
@@ -579,63 +580,82 @@ bool StaplProgram::SkimStatement(size_t& pos, int& line, Fold& out) const
         }
         return false;
     };
-    // Blanks and comments before the first character stored.
-    for (;;) {
-        const size_t n = text.Span(p, span);
-        if (n == 0)
-            return false;
-        const size_t k = std::strspn(span, " \t\n\r\v\f");
-        count(span, k);
-        p += k;
-        if (k == n)
-            continue;
-        if (span[k] != '\'')
-            break;
-        ++p;
-        if (!skipTo("\n\r", false))
-            return false;
-    }
-    const size_t start = p;
-    const int startLine = line + lines;
-    {
-        // The index tells only the keywords that open and close blocks and
-        // those whose text it reads; a statement that starts with none of
-        // their first letters is kwNone to it. The first word is as the fold
-        // has it but for the case, which the look-up ignores; the word and
-        // the character behind it must be in view.
-        const size_t n = text.Span(p, span);
-        const char first = static_cast<char>(span[0] & ~0x20);
-        if (first == 'A' || first == 'D' || first == 'E' || first == 'N' || first == 'P') {
-            if (n < 11 && p + n < text.Size())
+    size_t start = 0;
+    int startLine = 0;
+    for (bool ended = false; !ended;) {
+        // Blanks and comments before the first character stored.
+        for (;;) {
+            const size_t n = text.Span(p, span);
+            if (n == 0)
                 return false;
-            out.keyword = KeywordAt(std::string_view(span, std::min<size_t>(n, 11)));
-        } else {
-            out.keyword = kwNone;
+            const size_t k = std::strspn(span, " \t\n\r\v\f");
+            count(span, k);
+            p += k;
+            if (k == n)
+                continue;
+            if (span[k] != '\'')
+                break;
+            ++p;
+            if (!skipTo("\n\r", false))
+                return false;
         }
-    }
-    // The index reads these statements' texts.
-    if (out.keyword == kwProcedure || out.keyword == kwData || out.keyword == kwAction || out.keyword == kwNote)
-        return false;
-    // On to the ';' outside strings and comments. A ':' (a label, or a
-    // fault in an array's data) is left to the fold.
-    for (;;) {
-        const size_t n = text.Span(p, span);
-        if (n == 0)
+        start = p;
+        startLine = line + lines;
+        {
+            // The index tells only the keywords that open and close blocks
+            // and those whose text it reads; a statement that starts with
+            // none of their first letters is kwNone to it. The first word is
+            // as the fold has it but for the case, which the look-up
+            // ignores; the word and the character behind it must be in view.
+            const size_t n = text.Span(p, span);
+            const char first = static_cast<char>(span[0] & ~0x20);
+            if (first == 'A' || first == 'D' || first == 'E' || first == 'N' || first == 'P') {
+                if (n < 11 && p + n < text.Size())
+                    return false;
+                out.keyword = KeywordAt(std::string_view(span, std::min<size_t>(n, 11)));
+            } else {
+                out.keyword = kwNone;
+            }
+        }
+        // The index reads these statements' texts.
+        if (out.keyword == kwProcedure || out.keyword == kwData || out.keyword == kwAction || out.keyword == kwNote)
             return false;
-        const size_t k = RunBefore(span, n, kDataStops);
-        p += k;
-        if (k == n)
-            continue;
-        const char c = span[k];
-        ++p;
-        if (c == ';')
-            break;
-        if (c == ':')
-            return false;
-        if (c == '\n')
-            ++lines;
-        else if (c == '\'' ? !skipTo("\n\r", false) : c == '"' && !skipTo("\"", true))
-            return false;
+        // On to the ';' outside strings and comments.
+        for (;;) {
+            const size_t n = text.Span(p, span);
+            if (n == 0)
+                return false;
+            const size_t k = RunBefore(span, n, kDataStops);
+            p += k;
+            if (k == n)
+                continue;
+            const char c = span[k];
+            ++p;
+            if (c == ';') {
+                ended = true;
+                break;
+            }
+            if (c == ':') {
+                // A label that is a plain name, blanks behind it at most,
+                // is that name upper-cased; any other (a second one, or a
+                // ':' in an array's data) is left to the fold.
+                const size_t length = p - 1 - start;
+                if (!out.label.empty() || text.Span(start, span) <= length)
+                    return false;
+                size_t name = 0;
+                while (name < length && kIdentAscii[static_cast<unsigned char>(span[name])])
+                    ++name;
+                if (name == 0 || name > kMaxLabel || std::strspn(span + name, " \t\n\r\v\f") < length - name)
+                    return false;
+                out.label.assign(span, name);
+                UpperAscii(out.label.data(), name);
+                break;
+            }
+            if (c == '\n')
+                ++lines;
+            else if (c == '\'' ? !skipTo("\n\r", false) : c == '"' && !skipTo("\"", true))
+                return false;
+        }
     }
     out.start = start;
     out.line = startLine;

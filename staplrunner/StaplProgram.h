@@ -124,8 +124,8 @@ private:
     int FoldStatement(size_t& pos, int& line, Fold& out, bool keepData) const;
     // For the index: the end, first line and keyword of the statement at
     // pos, found without folding it (pos and line move behind it). False,
-    // with nothing moved, for a statement the index needs folded or that
-    // the fold would find at fault.
+    // with pos and line as they were, for a statement the index needs
+    // folded or that the fold would find at fault.
     bool SkimStatement(size_t& pos, int& line, Fold& out) const;
     // Reads statement `index` through the index and the last read's place.
     int ReadAt(size_t index, Fold& out, bool keepData) const;

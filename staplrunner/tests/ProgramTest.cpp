@@ -107,6 +107,12 @@ TEST(StatementReader, LabelsAndTheirLimits)
     EXPECT_EQ(bad.Load("A: B: PRINT 1;"), 3);
     EXPECT_EQ(bad.Load(std::string(33, 'L') + ": PRINT 1;"), 17);
     EXPECT_EQ(bad.Load("PRINT 1"), 4);
+    EXPECT_EQ(bad.Load("PRINT 1;\nA: PRINT 2"), 4);
+    EXPECT_EQ(bad.ErrorLine(), 2);
+    EXPECT_EQ(bad.Load("PRINT 1;\nA: B : PRINT 2;"), 3);
+    EXPECT_EQ(bad.Load("PRINT 1;\n" + std::string(33, 'L') + ": PRINT 1;"), 17);
+    EXPECT_EQ(bad.Load("PRINT 1;\nA: PRINT 1;\nA: PRINT 2;"), 6);
+    EXPECT_EQ(bad.ErrorLine(), 3);
 }
 
 TEST(StatementReader, KeywordsAreWholeIdentifiers)
@@ -150,7 +156,8 @@ TEST(StatementReader, StatementEndsAndLinesPastCommentsStringsAndData)
     // read in order and from the index.
     std::string text = "ACTION A = P;\nPROCEDURE P;\n";
     for (int i = 0; i < 150; ++i)
-        text += (i % 2 ? "' c;:\"\r" : "' c;:\"\n") + std::string("PRINT \"a;\n:'b\";\n");
+        text += (i % 2 ? "' c;:\"\r" + ("l" + std::to_string(i)) + " \t: " : "' c;:\"\n") +
+                std::string("PRINT \"a;\n:'b\";\n");
     text += "BOOLEAN D[8] = #1010' x;:\n1010;\nENDPROC;\n";
     int line = 3;
     std::vector<int> lines;
@@ -166,6 +173,8 @@ TEST(StatementReader, StatementEndsAndLinesPastCommentsStringsAndData)
             const size_t i = backwards ? lines.size() - 1 - n : n;
             EXPECT_EQ(p.StatementLine(i + 2), lines[i]) << i;
         }
+        EXPECT_EQ(p.FindLabel(0, "L149"), 151);
+        EXPECT_EQ(p.FindLabel(0, "L148"), -1);
     }
     // Faults behind many statements are told on their lines.
     stapl::StaplProgram bad;
