@@ -182,7 +182,10 @@ constexpr uint64_t PackWord(std::string_view word)
         key |= uint64_t(static_cast<unsigned char>(word[j]) & ~0x20u) << (8 * j);
     return key;
 }
-constexpr size_t KeywordSlot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58); }
+constexpr size_t KeywordSlot(uint64_t key)
+{
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 58);
+}
 
 // The keywords by their packed first letters, in a table of 64 with the
 // next free entry taken where two meet: a word is told by one or two
@@ -234,7 +237,10 @@ int KeywordAt(std::string_view text)
 
 } // namespace
 
-int LookupKeyword(const std::string& text) { return KeywordAt(text); }
+int LookupKeyword(const std::string& text)
+{
+    return KeywordAt(text);
+}
 
 // The text being read, and the place of the statement read last (a run
 // reads on from there). Reads of a running program come from its worker
@@ -560,8 +566,7 @@ bool StaplProgram::SkimStatement(size_t& pos, int& line, Fold& out) const
     int lines = 0;
     // Counts the line ends of a run.
     const auto count = [&](const char* from, size_t k) {
-        for (const char* end = from + k; (from = static_cast<const char*>(std::memchr(from, '\n', end - from)));
-             ++from)
+        for (const char* end = from + k; (from = static_cast<const char*>(std::memchr(from, '\n', end - from))); ++from)
             ++lines;
     };
     // From the character behind an opening quote or comment mark to the

@@ -124,10 +124,10 @@ TEST(StatementReader, KeywordsAreWholeIdentifiers)
     // Every keyword in either case; one letter short or long, or a name that
     // shares its first eight letters, is none.
     const char* const keywords[] = {
-        "ACTION", "BOOLEAN", "CALL",   "CRC",    "DATA",   "DRSCAN", "DRSTOP", "ENDDATA",   "ENDPROC", "EXIT",
-        "EXPORT", "FOR",     "FREQUENCY", "GOTO", "IF",    "INTEGER", "IRSCAN", "IRSTOP",   "LET",     "NEXT",
-        "NOTE",   "PADDING", "POP",    "POSTDR", "POSTIR", "PREDR",  "PREIR",  "PRINT",     "PROCEDURE", "PUSH",
-        "REM",    "RETURN",  "STATE",  "TRST",   "VECTOR", "VMAP",   "WAIT",
+        "ACTION", "BOOLEAN", "CALL",      "CRC",    "DATA",   "DRSCAN",  "DRSTOP", "ENDDATA", "ENDPROC",   "EXIT",
+        "EXPORT", "FOR",     "FREQUENCY", "GOTO",   "IF",     "INTEGER", "IRSCAN", "IRSTOP",  "LET",       "NEXT",
+        "NOTE",   "PADDING", "POP",       "POSTDR", "POSTIR", "PREDR",   "PREIR",  "PRINT",   "PROCEDURE", "PUSH",
+        "REM",    "RETURN",  "STATE",     "TRST",   "VECTOR", "VMAP",    "WAIT",
     };
     for (size_t k = 0; k < std::size(keywords); ++k) {
         const std::string word = keywords[k];
