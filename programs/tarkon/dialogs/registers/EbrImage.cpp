@@ -1,6 +1,7 @@
 #include "programs/tarkon/dialogs/registers/EbrImage.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -17,12 +18,18 @@ constexpr std::size_t kRowWords = 18;
 // A row counter past this starts no further pass of the four-pass walk.
 constexpr int kLastPassStart = 192;
 
+// The five bits of j in reverse order.
+constexpr std::array<std::uint8_t, 32> kRev5 = [] {
+    std::array<std::uint8_t, 32> table{};
+    for (int j = 0; j < 32; ++j)
+        for (int b = 0; b < 5; ++b)
+            table[static_cast<std::size_t>(j)] |= static_cast<std::uint8_t>(((j >> b) & 1) << (4 - b));
+    return table;
+}();
+
 int Rev5(int j)
 {
-    int r = 0;
-    for (int b = 0; b < 5; ++b)
-        r |= ((j >> b) & 1) << (4 - b);
-    return r;
+    return kRev5[static_cast<std::size_t>(j & 31)];
 }
 
 // The row bit that image bit k of a row takes in one pass.
@@ -57,24 +64,24 @@ int RowBytes(EbrScheme scheme, std::size_t count)
     return count >= kRowWords ? 4 : std::max(0, static_cast<int>(count) - 14);
 }
 
-// Character j of a row's string is bit 7 - j % 8 of word j / 8.
-std::string RowBits(const std::vector<CControlEBRBit>& words, const EbrRow& row)
+// Row bit j is bit 7 - j % 8 of the row's word j / 8; a row holds 8 bits a
+// word, so a word the fill writes keeps only its low 8 bits.
+bool RowBit(const std::vector<CControlEBRBit>& words, const EbrRow& row, std::size_t j)
 {
-    std::string bits(8 * row.count, '0');
-    for (std::size_t w = 0; w < row.count; ++w)
-        for (int b = 0; b < 8; ++b)
-            bits[8 * w + static_cast<std::size_t>(7 - b)] = (words[row.first + w].GetValue() >> b) & 1 ? '1' : '0';
-    return bits;
+    return (words[row.first + j / 8].GetValue() >> (7 - j % 8)) & 1;
 }
 
-void PackRow(std::vector<CControlEBRBit>& words, const EbrRow& row, const std::string& bits)
+void KeepRowBytes(std::vector<CControlEBRBit>& words, const EbrRow& row)
 {
-    for (std::size_t w = 0; w < row.count; ++w) {
-        int value = 0;
-        for (int b = 0; b < 8; ++b)
-            value = value << 1 | (bits[8 * w + static_cast<std::size_t>(b)] == '1' ? 1 : 0);
-        words[row.first + w].SetValue(value);
-    }
+    for (std::size_t w = 0; w < row.count; ++w)
+        words[row.first + w].SetValue(words[row.first + w].GetValue() & 0xFF);
+}
+
+void SetRowBit(std::vector<CControlEBRBit>& words, const EbrRow& row, std::size_t j, bool one)
+{
+    CControlEBRBit& word = words[row.first + j / 8];
+    const int mask = 1 << (7 - j % 8);
+    word.SetValue(one ? word.GetValue() | mask : word.GetValue() & ~mask);
 }
 
 // Calls visit(row, bytes, place) for each row the scheme walks, in order,
@@ -135,7 +142,7 @@ bool FillEbrRows(std::vector<CControlEBRBit>& words, const std::vector<EbrRow>& 
 {
     bool ended = false;
     WalkRows(rows, scheme, [&](const EbrRow& row, int bytes, auto place) {
-        std::string bits = RowBits(words, row);
+        const std::size_t rowBits = 8 * row.count;
         int read = 0;
         for (; read < bytes; ++read) {
             const int byte = next();
@@ -143,16 +150,16 @@ bool FillEbrRows(std::vector<CControlEBRBit>& words, const std::vector<EbrRow>& 
                 ended = true;
                 break;
             }
+            if (read == 0)
+                KeepRowBytes(words, row);
             // A place beyond a short row's own words is dropped, so a short
             // row never reaches into the next one.
             for (int b = 0; b < 8; ++b) {
                 const int at = place(8 * read + b);
-                if (at >= 0 && static_cast<std::size_t>(at) < bits.size())
-                    bits[static_cast<std::size_t>(at)] = (byte >> b) & 1 ? '0' : '1';
+                if (at >= 0 && static_cast<std::size_t>(at) < rowBits)
+                    SetRowBit(words, row, static_cast<std::size_t>(at), ((byte >> b) & 1) == 0);
             }
         }
-        if (read > 0)
-            PackRow(words, row, bits);
         return !ended;
     });
     return ended;
@@ -168,14 +175,14 @@ std::vector<std::uint8_t> EbrBlockImage(const std::vector<CControlEBRBit>& words
 {
     std::vector<std::uint8_t> image;
     WalkRows(rows, scheme, [&](const EbrRow& row, int bytes, auto place) {
-        const std::string bits = RowBits(words, row);
+        const std::size_t rowBits = 8 * row.count;
         for (int b = 0; b < bytes; ++b) {
             int byte = 0;
             for (int j = 0; j < 8; ++j) {
                 const int at = place(8 * b + j);
                 // A bit a short row lacks reads as an erased one.
-                const bool rowBit = at >= 0 && static_cast<std::size_t>(at) < bits.size() &&
-                                    bits[static_cast<std::size_t>(at)] == '1';
+                const bool rowBit = at >= 0 && static_cast<std::size_t>(at) < rowBits &&
+                                    RowBit(words, row, static_cast<std::size_t>(at));
                 if (!rowBit)
                     byte |= 1 << j;
             }
