@@ -87,7 +87,9 @@ inline Block AddRoundKey(Block a, const Keys& k, std::uint32_t constant)
 }
 
 // The rounds unrolled: a fixed count, and no loop test left between them.
-inline Block Rounds(Block a, const Keys& k)
+// Inlined into each run of blocks, so that the run's key words stay in
+// registers rather than being loaded again for every block.
+[[gnu::always_inline]] inline Block Rounds(Block a, const Keys& k)
 {
 #pragma GCC unroll 11
     for (int i = 0; i < kRounds; ++i)
@@ -95,12 +97,12 @@ inline Block Rounds(Block a, const Keys& k)
     return ThetaOf(AddRoundKey(a, k, k.rc[kRounds]));
 }
 
-inline Block Encrypt(Block a, const Keys& k)
+[[gnu::always_inline]] inline Block Encrypt(Block a, const Keys& k)
 {
     return Rounds(a, k);
 }
 
-inline Block Decrypt(Block a, const Keys& k)
+[[gnu::always_inline]] inline Block Decrypt(Block a, const Keys& k)
 {
     return MuOf(Rounds(MuOf(a), k));
 }
@@ -115,15 +117,17 @@ Keys DecryptKeys(const twy_ctx* ctx)
     return KeysOf(ctx->dk, ctx->drc);
 }
 
+// The keys are taken by value: the words the loop stores cannot then
+// overwrite them, and they need not be read again for each block.
 template <Block (*Cipher)(Block, const Keys&)>
-void OverWords(const Keys& k, std::uint32_t* words, std::size_t blocks)
+void OverWords(const Keys k, std::uint32_t* words, std::size_t blocks)
 {
     for (std::size_t b = 0; b < blocks; ++b, words += 3)
         Store(Cipher(Load(words), k), words);
 }
 
 template <Block (*Cipher)(Block, const Keys&)>
-void OverBytes(const Keys& k, unsigned char* bytes, std::size_t blocks)
+void OverBytes(const Keys k, unsigned char* bytes, std::size_t blocks)
 {
     for (std::size_t b = 0; b < blocks; ++b, bytes += 12) {
         const Block out = Cipher({LoadBigEndian(bytes), LoadBigEndian(bytes + 4), LoadBigEndian(bytes + 8)}, k);

@@ -63,26 +63,25 @@ using chain::threeway::StoreBigEndian;
 // The whole file; kErrFile when it cannot be opened or read.
 // Enciphered files are chain files and algorithm templates: regular files of
 // at most a document's size.
-int ReadFile(const char* path, std::vector<unsigned char>& bytes)
+int ReadFile(const char* path, std::string& bytes)
 {
     bytes.clear();
     if (!path || !*path)
         return cx0714::kErrFile;
-    std::string text;
-    if (bkit::ReadRegularFile(path, text, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
+    if (bkit::ReadRegularFile(path, bytes, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
         return cx0714::kErrFile;
-    try {
-        bytes.assign(text.begin(), text.end());
-    } catch (const std::bad_alloc&) {
-        return cx0714::kErrMemory;
-    }
     return 0;
+}
+
+const unsigned char* Bytes(const std::string& text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
 }
 
 // Replaces the file only when every byte was written. The new file is
 // never more widely readable than source, the file its bytes come from, so
 // that deciphering a file only its owner may read gives one of the same kind.
-int WriteFile(const char* path, const std::vector<unsigned char>& bytes, const char* source)
+int WriteFile(const char* path, const unsigned char* bytes, std::size_t size, const char* source)
 {
     if (!path || !*path)
         return cx0714::kErrFile;
@@ -95,7 +94,7 @@ int WriteFile(const char* path, const std::vector<unsigned char>& bytes, const c
         if (::fchmod(fd, to.st_mode & from.st_mode & 07777) != 0)
             return cx0714::kErrFile;
     }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size())
+    if (size != 0 && std::fwrite(bytes, 1, size, out.Stream()) != size)
         return cx0714::kErrFile;
     return out.Commit() ? 0 : cx0714::kErrFile;
 }
@@ -259,13 +258,13 @@ int cx0714::DechipherBytes(const unsigned char* data, std::size_t size, std::vec
 
 int cx0714::Chipher(const char* input, const char* output)
 {
-    std::vector<unsigned char> plain;
+    std::string plain;
     if (const int rc = ReadFile(input, plain); rc < 0)
         return rc;
     std::vector<unsigned char> enciphered;
-    if (const int rc = ChipherBytes(plain.data(), plain.size(), enciphered); rc < 0)
+    if (const int rc = ChipherBytes(Bytes(plain), plain.size(), enciphered); rc < 0)
         return rc;
-    return WriteFile(output, enciphered, input);
+    return WriteFile(output, enciphered.data(), enciphered.size(), input);
 }
 
 int cx0714::Dechipher(const char* input, const char* output, bool checkKey)
@@ -274,13 +273,13 @@ int cx0714::Dechipher(const char* input, const char* output, bool checkKey)
         // A file that cannot be opened gives the copy's own failure.
         return CopyFileA(input, output);
     }
-    std::vector<unsigned char> data;
+    std::string data;
     if (const int rc = ReadFile(input, data); rc < 0)
         return rc;
     std::vector<unsigned char> plain;
-    if (const int rc = DechipherBytes(data.data(), data.size(), plain, checkKey); rc < 0)
+    if (const int rc = DechipherBytes(Bytes(data), data.size(), plain, checkKey); rc < 0)
         return rc;
-    return WriteFile(output, plain, input);
+    return WriteFile(output, plain.data(), plain.size(), input);
 }
 
 bool cx0714::IsEncrypted(const char* path) const
@@ -303,10 +302,10 @@ int cx0714::CopyFileA(const char* input, const char* output)
         return kErrFile;
     if (SameFile(input, output))
         return 0;
-    std::vector<unsigned char> bytes;
+    std::string bytes;
     if (const int rc = ReadFile(input, bytes); rc < 0)
         return rc;
-    return WriteFile(output, bytes, input);
+    return WriteFile(output, Bytes(bytes), bytes.size(), input);
 }
 
 void cx0714::SetKey(const char* text)
