@@ -219,11 +219,10 @@ int cx0714::DechipherBytes(const unsigned char* data, std::size_t size, std::vec
     // The blocks are deciphered in the plain buffer, which is then cut
     // back to the plain bytes.
     try {
-        plain.resize(blocks * kBlockSize);
+        plain.assign(data + kHeaderSize, data + size);
     } catch (const std::bad_alloc&) {
         return kErrMemory;
     }
-    std::memcpy(plain.data(), data + kHeaderSize, plain.size());
     twy_ctx ctx;
     twy_key(&ctx, key);
     chain::threeway::DecryptBytes(&ctx, plain.data(), blocks);
