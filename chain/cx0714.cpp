@@ -57,42 +57,31 @@ constexpr int kRegisters = 16;
 // could in principle keep it waiting, so the wait is bounded.
 constexpr int kMaxWarmUpSteps = 1 << 16;
 
-std::uint32_t LoadWord(const unsigned char* p)
-{
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-void StoreWord(std::uint32_t v, unsigned char* p)
-{
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
+using chain::threeway::LoadBigEndian;
+using chain::threeway::StoreBigEndian;
 
 // The whole file; kErrFile when it cannot be opened or read.
 // Enciphered files are chain files and algorithm templates: regular files of
 // at most a document's size.
-int ReadFile(const char* path, std::vector<unsigned char>& bytes)
+int ReadFile(const char* path, std::string& bytes)
 {
     bytes.clear();
     if (!path || !*path)
         return cx0714::kErrFile;
-    std::string text;
-    if (bkit::ReadRegularFile(path, text, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
+    if (bkit::ReadRegularFile(path, bytes, bkit::kMaxDocumentFile) != bkit::WholeFile::kRead)
         return cx0714::kErrFile;
-    try {
-        bytes.assign(text.begin(), text.end());
-    } catch (const std::bad_alloc&) {
-        return cx0714::kErrMemory;
-    }
     return 0;
+}
+
+const unsigned char* Bytes(const std::string& text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
 }
 
 // Replaces the file only when every byte was written. The new file is
 // never more widely readable than source, the file its bytes come from, so
 // that deciphering a file only its owner may read gives one of the same kind.
-int WriteFile(const char* path, const std::vector<unsigned char>& bytes, const char* source)
+int WriteFile(const char* path, const unsigned char* bytes, std::size_t size, const char* source)
 {
     if (!path || !*path)
         return cx0714::kErrFile;
@@ -105,7 +94,7 @@ int WriteFile(const char* path, const std::vector<unsigned char>& bytes, const c
         if (::fchmod(fd, to.st_mode & from.st_mode & 07777) != 0)
             return cx0714::kErrFile;
     }
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size())
+    if (size != 0 && std::fwrite(bytes, 1, size, out.Stream()) != size)
         return cx0714::kErrFile;
     return out.Commit() ? 0 : cx0714::kErrFile;
 }
@@ -166,35 +155,33 @@ int cx0714::ChipherBytes(const unsigned char* data, std::size_t size, std::vecto
     out.clear();
     if (!data)
         size = 0;
-    // The plain bytes, an end mark 0xFF, zeros up to whole blocks.
+    // The plain bytes, an end mark 0xFF, zeros up to whole blocks; each
+    // four bytes are one word, most significant first, as the blocks hold
+    // them, so the blocks are enciphered where they lie.
     const std::size_t blocks = size / kBlockSize + 1;
-    std::vector<std::uint32_t> words;
     try {
-        words.assign(blocks * 3, 0);
         out.resize(kHeaderSize + blocks * kBlockSize);
     } catch (const std::bad_alloc&) {
         out.clear();
         return kErrMemory;
     }
-    for (std::size_t i = 0; i < size; ++i)
-        words[i / 4] |= std::uint32_t{data[i]} << (24 - 8 * (i % 4));
-    words[size / 4] |= 0xFFu << (24 - 8 * (size % 4));
+    unsigned char* body = out.data() + kHeaderSize;
+    if (size != 0)
+        std::memcpy(body, data, size);
+    body[size] = 0xFF;
     m_crc = bkit::Crc32Bytes(0, data, size);
 
     std::uint32_t key[3];
     FileKey(key);
     twy_ctx ctx;
     twy_key(&ctx, key);
-    for (std::size_t b = 0; b < blocks; ++b)
-        chain::threeway::EncryptBlock(&ctx, &words[3 * b]);
+    chain::threeway::EncryptBytes(&ctx, body, blocks);
     twy_destroy(&ctx);
 
     std::memcpy(out.data(), kMarker, sizeof kMarker);
-    StoreWord(m_crc, &out[8]);
+    StoreBigEndian(m_crc, &out[8]);
     for (int i = 0; i < 3; ++i)
-        StoreWord(key[i] ^ m_crc, &out[12 + 4 * static_cast<std::size_t>(i)]);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        StoreWord(words[i], &out[kHeaderSize + 4 * i]);
+        StoreBigEndian(key[i] ^ m_crc, &out[12 + 4 * static_cast<std::size_t>(i)]);
     return 0;
 }
 
@@ -215,10 +202,10 @@ int cx0714::DechipherBytes(const unsigned char* data, std::size_t size, std::vec
         return kErrDamaged;
 
     const std::size_t blocks = (size - kHeaderSize) / kBlockSize;
-    const std::uint32_t storedCrc = LoadWord(data + 8);
+    const std::uint32_t storedCrc = LoadBigEndian(data + 8);
     std::uint32_t key[3];
     for (int i = 0; i < 3; ++i)
-        key[i] = LoadWord(data + 12 + 4 * i) ^ storedCrc;
+        key[i] = LoadBigEndian(data + 12 + 4 * i) ^ storedCrc;
     if (checkKey) {
         std::uint32_t own[3];
         FileKey(own);
@@ -229,41 +216,37 @@ int cx0714::DechipherBytes(const unsigned char* data, std::size_t size, std::vec
             m_key[i] = key[i];
     }
 
-    std::vector<std::uint32_t> words;
+    // The blocks are deciphered in the plain buffer, which is then cut
+    // back to the plain bytes.
     try {
-        words.resize(blocks * 3);
-        plain.reserve(blocks * kBlockSize);
+        plain.assign(data + kHeaderSize, data + size);
     } catch (const std::bad_alloc&) {
         return kErrMemory;
     }
-    for (std::size_t i = 0; i < words.size(); ++i)
-        words[i] = LoadWord(data + kHeaderSize + 4 * i);
     twy_ctx ctx;
     twy_key(&ctx, key);
-    for (std::size_t b = 0; b < blocks; ++b)
-        chain::threeway::DecryptBlock(&ctx, &words[3 * b]);
+    chain::threeway::DecryptBytes(&ctx, plain.data(), blocks);
     twy_destroy(&ctx);
 
     // The end word: the first word of the last block after which that block
     // holds only zero words; its bytes run up to the end mark.
-    const std::size_t last = 3 * (blocks - 1);
-    std::size_t end = last + 2;
-    if (words[last + 2] == 0)
-        end = words[last + 1] == 0 ? last : last + 1;
-    for (std::size_t i = 0; i < end; ++i) {
-        for (int k = 0; k < 4; ++k)
-            plain.push_back(static_cast<unsigned char>(words[i] >> (24 - 8 * k)));
-    }
-    if (const std::uint32_t w = words[end]; w != 0) {
+    const unsigned char* lastBlock = plain.data() + (blocks - 1) * kBlockSize;
+    const std::uint32_t last[3] = {LoadBigEndian(lastBlock), LoadBigEndian(lastBlock + 4),
+                                   LoadBigEndian(lastBlock + 8)};
+    std::size_t end = 2;
+    if (last[2] == 0)
+        end = last[1] == 0 ? 0 : 1;
+    std::size_t kept = (blocks - 1) * kBlockSize + 4 * end;
+    if (const std::uint32_t w = last[end]; w != 0) {
         int count = 4;
         int low = 3;
         while (((w >> (24 - 8 * low)) & 0xFFu) == 0)
             --low;
         if (((w >> (24 - 8 * low)) & 0xFFu) == 0xFFu)
             count = low;
-        for (int k = 0; k < count; ++k)
-            plain.push_back(static_cast<unsigned char>(w >> (24 - 8 * k)));
+        kept += static_cast<std::size_t>(count);
     }
+    plain.resize(kept);
     m_crc = bkit::Crc32Bytes(0, plain.data(), plain.size());
     if (m_crc != storedCrc) {
         plain.clear();
@@ -274,13 +257,13 @@ int cx0714::DechipherBytes(const unsigned char* data, std::size_t size, std::vec
 
 int cx0714::Chipher(const char* input, const char* output)
 {
-    std::vector<unsigned char> plain;
+    std::string plain;
     if (const int rc = ReadFile(input, plain); rc < 0)
         return rc;
     std::vector<unsigned char> enciphered;
-    if (const int rc = ChipherBytes(plain.data(), plain.size(), enciphered); rc < 0)
+    if (const int rc = ChipherBytes(Bytes(plain), plain.size(), enciphered); rc < 0)
         return rc;
-    return WriteFile(output, enciphered, input);
+    return WriteFile(output, enciphered.data(), enciphered.size(), input);
 }
 
 int cx0714::Dechipher(const char* input, const char* output, bool checkKey)
@@ -289,13 +272,13 @@ int cx0714::Dechipher(const char* input, const char* output, bool checkKey)
         // A file that cannot be opened gives the copy's own failure.
         return CopyFileA(input, output);
     }
-    std::vector<unsigned char> data;
+    std::string data;
     if (const int rc = ReadFile(input, data); rc < 0)
         return rc;
     std::vector<unsigned char> plain;
-    if (const int rc = DechipherBytes(data.data(), data.size(), plain, checkKey); rc < 0)
+    if (const int rc = DechipherBytes(Bytes(data), data.size(), plain, checkKey); rc < 0)
         return rc;
-    return WriteFile(output, plain, input);
+    return WriteFile(output, plain.data(), plain.size(), input);
 }
 
 bool cx0714::IsEncrypted(const char* path) const
@@ -318,10 +301,10 @@ int cx0714::CopyFileA(const char* input, const char* output)
         return kErrFile;
     if (SameFile(input, output))
         return 0;
-    std::vector<unsigned char> bytes;
+    std::string bytes;
     if (const int rc = ReadFile(input, bytes); rc < 0)
         return rc;
-    return WriteFile(output, bytes, input);
+    return WriteFile(output, Bytes(bytes), bytes.size(), input);
 }
 
 void cx0714::SetKey(const char* text)
@@ -381,14 +364,14 @@ void cx0714::decrypt(twy_ctx* ctx, std::uint32_t* block)
 
 void cx0714::twy_enc(twy_ctx* ctx, std::uint32_t* words, int blocks)
 {
-    for (int b = 0; b < blocks; ++b)
-        chain::threeway::EncryptBlock(ctx, words + 3 * b);
+    if (blocks > 0)
+        chain::threeway::EncryptBlocks(ctx, words, static_cast<std::size_t>(blocks));
 }
 
 void cx0714::twy_dec(twy_ctx* ctx, std::uint32_t* words, int blocks)
 {
-    for (int b = 0; b < blocks; ++b)
-        chain::threeway::DecryptBlock(ctx, words + 3 * b);
+    if (blocks > 0)
+        chain::threeway::DecryptBlocks(ctx, words, static_cast<std::size_t>(blocks));
 }
 
 void cx0714::twy_destroy(twy_ctx* ctx)

@@ -112,6 +112,22 @@ TEST_F(FileCipher, HeaderHoldsCrcAndMaskedKeyAndBlocksAre3WayOfThePackedBytes)
     EXPECT_EQ(block[2], 0x39FF0000u); // "9", the end mark, zeros
 }
 
+// A chain file enciphered by an earlier build with the built-in key: it
+// deciphers to the plain fixture, and enciphering that again gives the same
+// bytes, so files written before and after stay alike.
+TEST_F(FileCipher, AFileEncipheredEarlierIsReadAndWrittenByteForByte)
+{
+    const std::string stored = std::string(TARKON_SOURCE_DIR) + "/fuzz/seeds/xcf_cipher/bypass_chain.xcf";
+    const Bytes plain = xcftest::Slurp(xcftest::DataFile("bypass_chain.xcf"));
+    const Bytes enc = xcftest::Slurp(stored);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(enc.size(), cx0714::kHeaderSize + (plain.size() / 12 + 1) * 12);
+    cx0714 reader;
+    ASSERT_EQ(reader.Dechipher(stored.c_str(), Path("back").c_str(), true), 0);
+    EXPECT_EQ(xcftest::Slurp(Path("back")), plain);
+    EXPECT_EQ(Encipher(plain), enc);
+}
+
 TEST_F(FileCipher, CrcOfAbcMatchesTheCheckValue)
 {
     cx0714 cipher;
