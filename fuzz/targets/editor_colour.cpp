@@ -17,9 +17,10 @@ using editor::DataFileDialect;
 void CheckColours(const widgets::CTextBuffer& b)
 {
     std::uint32_t state = 0;
+    std::vector<widgets::ColorBlock> blocks;
     for (int l = 0; l < b.GetLineCount(); ++l) {
         const std::string_view line = b.Line(l);
-        std::vector<widgets::ColorBlock> blocks;
+        blocks.clear();
         const std::uint32_t next = DataFileDialect::Instance().ScanLineColors(state, line, &blocks);
         fuzz::Require(DataFileDialect::Instance().ScanLineColors(state, line, nullptr) == next,
                       "the same state without blocks");
@@ -42,8 +43,7 @@ void CheckMarks(widgets::CTextBuffer& b)
     for (int l = 0; l < b.GetLineCount(); ++l) {
         const bool marked = (b.GetLineFlags(l) & editor::kErrorLine) != 0;
         const std::string_view line = b.Line(l);
-        fuzz::Require(marked == (editor::LineHasMarker(line, '[') || editor::LineHasMarker(line, '+') ||
-                                 editor::LineHasMarker(line, '-')),
+        fuzz::Require(marked == editor::LineHasMarker(line, editor::kErrorMarkers),
                       "an error line holds a marker before a digit");
     }
     const int first = b.FirstLineWithMark(editor::kErrorLine);

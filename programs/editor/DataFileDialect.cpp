@@ -1,7 +1,9 @@
 #include "programs/editor/DataFileDialect.h"
 
-#include <cctype>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 #include "platform/xmlwalker/AtomicFile.h"
 #include "stepper/StepperDialect.h"
@@ -12,14 +14,41 @@ namespace {
 
 using widgets::ColorBlock;
 
-bool IsWordChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-}
+// Character classes, looked up once a character: a colouring walk skips
+// whole runs of word or plain characters, and the marker and bit-text
+// scans test digits without chains of comparisons. ASCII alone, so that
+// the colours do not change with the locale.
+enum : unsigned char {
+    kWordChar = 0x01, // letter, digit, '_' or '.'
+    kMarkChar = 0x02, // may start a comment, a difference or a bracket
+    kHexChar = 0x04,
+    kDigitChar = 0x08,
+};
 
-bool IsHexDigit(char c)
+struct CharTables {
+    unsigned char cls[256] = {};
+    unsigned char upper[256] = {};
+    constexpr CharTables()
+    {
+        for (int c = 0; c < 256; ++c) {
+            const bool lower = c >= 'a' && c <= 'z', capital = c >= 'A' && c <= 'Z', digit = c >= '0' && c <= '9';
+            if (lower || capital || digit || c == '_' || c == '.')
+                cls[c] |= kWordChar;
+            if (digit)
+                cls[c] |= kDigitChar;
+            if (digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+                cls[c] |= kHexChar;
+            upper[c] = static_cast<unsigned char>(lower ? c - 'a' + 'A' : c);
+        }
+        for (const char c : std::string_view("/*-!+[]{}"))
+            cls[static_cast<unsigned char>(c)] |= kMarkChar;
+    }
+};
+constexpr CharTables kChars;
+
+unsigned char ClassOf(char c)
 {
-    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+    return kChars.cls[static_cast<unsigned char>(c)];
 }
 
 // The blocks of one line, dropping a block that would go back, and where
@@ -57,24 +86,43 @@ int RestartColor(std::uint32_t state)
 
 bool IsDataKeyword(std::string_view word)
 {
-    // Lengths known at compile time: a word is compared only with the
-    // keywords of its own length.
+    // By length: a word is compared, in capitals, only with the keywords of
+    // its own length.
     static constexpr std::string_view words[] = {
-        "IEEE_1532_DATA", "STD_1532_2001", "BRENVOK_NOTE", "HEADER",   "STD_VERSION", "CREATION_DATE",
-        "CREATOR",        "ENTITY",        "OVERRIDE",     "ON",       "OFF",         "DATA",
-        "REPEAT",         "TERMINATE",     "INITIALIZE",   "DATA_CRC", "UNPROCESSED", "OPTIONAL",
-        "RECOMMENDED",    "ARRAY",         "USERCODE",     "SECURITY", "IDCODE"};
-    if (word.size() < 2 || word.size() > 14)
-        return false;
-    for (const std::string_view key : words) {
-        if (key.size() != word.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i)
-            same = std::toupper(static_cast<unsigned char>(word[i])) == key[i];
-        if (same)
+        "ON",           "OFF",           "DATA",         "ARRAY",         "HEADER",      "ENTITY",
+        "REPEAT",       "IDCODE",        "CREATOR",      "OVERRIDE",      "DATA_CRC",    "OPTIONAL",
+        "USERCODE",     "SECURITY",      "TERMINATE",    "INITIALIZE",    "STD_VERSION", "UNPROCESSED",
+        "RECOMMENDED",  "BRENVOK_NOTE",  "STD_1532_2001", "CREATION_DATE", "IEEE_1532_DATA"};
+    constexpr std::size_t kLongest = 14;
+    // from[n]: the first keyword of length n or more.
+    static constexpr auto from = [] {
+        std::array<std::size_t, kLongest + 2> at{};
+        std::size_t k = 0;
+        for (std::size_t n = 0; n < at.size(); ++n) {
+            while (k < std::size(words) && words[k].size() < n)
+                ++k;
+            at[n] = k;
+        }
+        return at;
+    }();
+    static_assert(
+        [] {
+            for (std::size_t k = 1; k < std::size(words); ++k)
+                if (words[k - 1].size() > words[k].size() || words[k].size() > kLongest)
+                    return false;
             return true;
-    }
+        }(),
+        "keywords in order of length");
+    const std::size_t n = word.size();
+    if (n < 2 || n > kLongest || from[n] == from[n + 1])
+        return false;
+    char capitals[kLongest];
+    for (std::size_t i = 0; i < n; ++i)
+        capitals[i] = static_cast<char>(kChars.upper[static_cast<unsigned char>(word[i])]);
+    const std::string_view up(capitals, n);
+    for (std::size_t k = from[n]; k < from[n + 1]; ++k)
+        if (words[k] == up)
+            return true;
     return false;
 }
 
@@ -86,6 +134,7 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
     Blocks blocks(out);
     const bool outside = (state & ~kStateBlockComment) == 0;
     const int length = static_cast<int>(line.size());
+    const char* const text = line.data();
     blocks.Add(0, RestartColor(state));
     int wordStart = -1;
     const auto endWord = [&](int at) {
@@ -97,57 +146,73 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
             blocks.Add(wordStart, kKeywordColor);
         wordStart = -1;
     };
-    int i = 0;
-    for (; i < length; ++i) {
-        if (state & kStateLineComment)
-            break;
-        const char c = line[static_cast<std::size_t>(i)];
-        const char before = i > 0 ? line[static_cast<std::size_t>(i - 1)] : '\0';
+    // A line comment carried over a backslash takes the whole line.
+    int i = (state & kStateLineComment) ? length : 0;
+    while (i < length) {
         if (state & kStateBlockComment) {
-            if (i > 0 && before == '*' && c == '/') {
-                state &= ~kStateBlockComment;
-                blocks.Add(i + 1, RestartColor(state));
-            }
+            // It ends at the '/' of the first "*/" whose '*' lies at i - 1 or
+            // later: the '*' that opened it may close it too.
+            const std::size_t close = line.find("*/", static_cast<std::size_t>(i > 0 ? i - 1 : 0));
+            if (close == std::string_view::npos)
+                break;
+            i = static_cast<int>(close) + 2;
+            state &= ~kStateBlockComment;
+            blocks.Add(i, RestartColor(state));
             continue;
         }
-        bool special = true;
-        if (i > 0 && ((before == '/' && c == '/') || (before == '-' && c == '-') || c == '!')) {
-            // A word still open is tested where the walk ends.
-            blocks.Add(i - 1, kCommentColor);
-            state |= kStateLineComment;
-            break;
-        } else if (i > 0 && before == '/' && c == '*') {
-            blocks.Add(i - 1, kCommentColor);
-            state |= kStateBlockComment;
-        } else if ((c == '+' || c == '-') && (i > 0 || (c == '+' && outside))) {
-            blocks.Add(i, kDifference);
-            blocks.Add(i + 1, kNormal);
-        } else if ((c == '[' || c == ']' || c == '{' || c == '}') && (i > 0 || outside)) {
-            blocks.Add(i, kBracket);
-            if (c == '[') {
-                blocks.Add(i + 1, kInBrackets);
-                state |= kStateBrackets;
-            } else if (c == '{') {
-                blocks.Add(i + 1, kInBraces);
-                state |= kStateBrackets | kStateBraces;
-            } else {
-                blocks.Add(i + 1, kNormal);
-                state &= c == ']' ? ~kStateBrackets : ~(kStateBrackets | kStateBraces);
-            }
-        } else {
-            special = false;
-        }
-        if (special)
-            continue;
-        if (IsWordChar(c)) {
+        const char c = text[i];
+        const unsigned char cls = ClassOf(c);
+        if (cls & kWordChar) {
+            // A word goes on over the differences and brackets inside it.
             if (wordStart < 0)
                 wordStart = i;
+            do
+                ++i;
+            while (i < length && (ClassOf(text[i]) & kWordChar));
             continue;
+        }
+        if (cls & kMarkChar) {
+            const char before = i > 0 ? text[i - 1] : '\0';
+            bool special = true;
+            if (i > 0 && ((before == '/' && c == '/') || (before == '-' && c == '-') || c == '!')) {
+                // A word still open is tested where the walk ends.
+                blocks.Add(i - 1, kCommentColor);
+                state |= kStateLineComment;
+                break;
+            } else if (i > 0 && before == '/' && c == '*') {
+                blocks.Add(i - 1, kCommentColor);
+                state |= kStateBlockComment;
+            } else if ((c == '+' || c == '-') && (i > 0 || (c == '+' && outside))) {
+                blocks.Add(i, kDifference);
+                blocks.Add(i + 1, kNormal);
+            } else if ((c == '[' || c == ']' || c == '{' || c == '}') && (i > 0 || outside)) {
+                blocks.Add(i, kBracket);
+                if (c == '[') {
+                    blocks.Add(i + 1, kInBrackets);
+                    state |= kStateBrackets;
+                } else if (c == '{') {
+                    blocks.Add(i + 1, kInBraces);
+                    state |= kStateBrackets | kStateBraces;
+                } else {
+                    blocks.Add(i + 1, kNormal);
+                    state &= c == ']' ? ~kStateBrackets : ~(kStateBrackets | kStateBraces);
+                }
+            } else {
+                special = false;
+            }
+            if (special) {
+                ++i;
+                continue;
+            }
         }
         if (wordStart >= 0) {
             endWord(i);
             blocks.Add(i, RestartColor(state));
         }
+        // With no word open, plain characters change nothing.
+        do
+            ++i;
+        while (i < length && ClassOf(text[i]) == 0);
     }
     endWord(i);
     return line.back() == '\\' ? state : (state & kStateBlockComment);
@@ -159,29 +224,30 @@ const DataFileDialect& DataFileDialect::Instance()
     return dialect;
 }
 
-bool LineHasMarker(std::string_view line, char c)
+bool LineHasMarker(std::string_view line, std::string_view markers)
 {
-    if (line.size() >= 2 && (line.substr(0, 2) == "--" || line.substr(0, 2) == "//"))
+    if (line.size() >= 2 && line[0] == line[1] && (line[0] == '-' || line[0] == '/'))
         return false;
     // The report's own header names its path, whose hyphens are no difference.
-    if (line.substr(0, kReportNameLine.size()) == kReportNameLine)
+    if (line.starts_with(kReportNameLine))
         return false;
-    const std::size_t at = line.find(c);
-    if (at == std::string_view::npos)
-        return false;
-    for (std::size_t i = at; i < line.size(); ++i)
-        if (IsHexDigit(line[i]))
+    // The first marker of the line decides: a digit after any other lies
+    // after it too.
+    std::size_t first = line.size();
+    for (const char c : markers)
+        if (const void* at = std::memchr(line.data(), c, first))
+            first = static_cast<std::size_t>(static_cast<const char*>(at) - line.data());
+    for (std::size_t i = first; i < line.size(); ++i)
+        if (ClassOf(line[i]) & kHexChar)
             return true;
     return false;
 }
 
 void MarkErrorLines(widgets::CTextBuffer& buffer)
 {
-    for (int l = 0; l < buffer.GetLineCount(); ++l) {
-        const std::string_view line = buffer.Line(l);
-        if (LineHasMarker(line, '[') || LineHasMarker(line, '+') || LineHasMarker(line, '-'))
+    for (int l = 0; l < buffer.GetLineCount(); ++l)
+        if (LineHasMarker(buffer.Line(l), kErrorMarkers))
             buffer.SetLineMark(l, kErrorLine, !(buffer.GetLineFlags(l) & kErrorLine), false);
-    }
 }
 
 int FindNextErrorLine(const widgets::CTextBuffer& buffer, int line)
@@ -216,24 +282,34 @@ int FindPrevErrorLine(const widgets::CTextBuffer& buffer, int line)
 
 std::string BitTextImage(const widgets::CTextBuffer& buffer, int lineEndMode)
 {
-    const std::string lineEnd = widgets::LineEndText(lineEndMode < 0 ? buffer.GetLineEndMode() : lineEndMode);
+    const std::string_view lineEnd = widgets::LineEndText(lineEndMode < 0 ? buffer.GetLineEndMode() : lineEndMode);
     std::string out;
     const int count = buffer.GetLineCount();
     for (int l = 0; l < count; ++l) {
         const std::string_view line = buffer.Line(l);
-        if (line.empty() || line.substr(0, 2) == "//" || line.front() == '#')
+        if (line.empty() || line.front() == '#' || line.starts_with("//"))
             continue;
-        std::string written;
-        if (line.substr(0, 2) == "--") {
-            written = std::string(line.substr(2));
+        const std::size_t before = out.size();
+        if (line.starts_with("--")) {
+            out.append(line.substr(2));
         } else {
-            for (char c : line)
-                if (c >= '0' && c <= '9')
-                    written += c;
+            // Runs of digits at once.
+            const char* at = line.data();
+            const char* const end = at + line.size();
+            while (at < end) {
+                if (!(ClassOf(*at) & kDigitChar)) {
+                    ++at;
+                    continue;
+                }
+                const char* const run = at;
+                do
+                    ++at;
+                while (at < end && (ClassOf(*at) & kDigitChar));
+                out.append(run, static_cast<std::size_t>(at - run));
+            }
         }
-        if (written.empty())
+        if (out.size() == before)
             continue;
-        out += written;
         if (l + 1 < count)
             out += lineEnd;
     }
