@@ -27,9 +27,10 @@ void CheckColours(const widgets::CTextBuffer& b)
         int last = 0;
         for (const widgets::ColorBlock& block : blocks) {
             fuzz::Require(block.start >= last && block.start <= static_cast<int>(line.size()) + 1, "blocks in order");
+            // The colours 0, 2, 6, 7, 8, 11 and 17 as bits.
+            constexpr std::uint32_t kTable = 0x209C5;
             const int c = block.color;
-            fuzz::Require(c == 0 || c == 2 || c == 6 || c == 7 || c == 8 || c == 11 || c == 17,
-                          "a colour of the table");
+            fuzz::Require(c >= 0 && c < 32 && ((kTable >> c) & 1) != 0, "a colour of the table");
             last = block.start;
         }
         fuzz::Require(blocks.size() <= 3 * line.size() + 1, "at most three blocks per character");

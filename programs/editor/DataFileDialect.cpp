@@ -1,6 +1,7 @@
 #include "programs/editor/DataFileDialect.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -14,41 +15,84 @@ namespace {
 
 using widgets::ColorBlock;
 
-// Character classes, looked up once a character: a colouring walk skips
-// whole runs of word or plain characters, and the marker and bit-text
-// scans test digits without chains of comparisons. ASCII alone, so that
-// the colours do not change with the locale.
-enum : unsigned char {
-    kWordChar = 0x01, // letter, digit, '_' or '.'
-    kMarkChar = 0x02, // may start a comment, a difference or a bracket
-    kHexChar = 0x04,
-    kDigitChar = 0x08,
-};
-
-struct CharTables {
-    unsigned char cls[256] = {};
-    unsigned char upper[256] = {};
-    constexpr CharTables()
+// Sets of ASCII characters, two 64-bit halves; no byte from 128 up is in
+// one. Membership is shifts and masks alone: the colouring walks skip
+// whole runs of one class, eight characters a step, and never compare
+// character by character. ASCII alone, so that the colours do not change
+// with the locale.
+struct CharSet {
+    std::uint64_t low = 0, high = 0;
+    constexpr CharSet() = default;
+    constexpr explicit CharSet(std::string_view chars)
     {
-        for (int c = 0; c < 256; ++c) {
-            const bool lower = c >= 'a' && c <= 'z', capital = c >= 'A' && c <= 'Z', digit = c >= '0' && c <= '9';
-            if (lower || capital || digit || c == '_' || c == '.')
-                cls[c] |= kWordChar;
-            if (digit)
-                cls[c] |= kDigitChar;
-            if (digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
-                cls[c] |= kHexChar;
-            upper[c] = static_cast<unsigned char>(lower ? c - 'a' + 'A' : c);
-        }
-        for (const char c : std::string_view("/*-!+[]{}"))
-            cls[static_cast<unsigned char>(c)] |= kMarkChar;
+        for (const char c : chars)
+            Add(static_cast<unsigned char>(c));
     }
+    static constexpr CharSet Range(unsigned char first, unsigned char last)
+    {
+        CharSet set;
+        for (unsigned c = first; c <= last; ++c)
+            set.Add(static_cast<unsigned char>(c));
+        return set;
+    }
+    constexpr CharSet operator|(const CharSet& other) const
+    {
+        CharSet set;
+        set.low = low | other.low;
+        set.high = high | other.high;
+        return set;
+    }
+    constexpr void Add(unsigned char c) { (c < 64 ? low : high) |= std::uint64_t{1} << (c & 63); }
+    // 1 when c is in the set, else 0.
+    constexpr std::uint64_t Has(unsigned char c) const
+    {
+        const std::uint64_t half = 0 - std::uint64_t{(c >> 6) & 1u};
+        const std::uint64_t bits = low ^ ((low ^ high) & half);
+        return (bits >> (c & 63)) & (1u ^ (c >> 7));
+    }
+    constexpr bool Has(char c) const { return Has(static_cast<unsigned char>(c)) != 0; }
 };
-constexpr CharTables kChars;
 
-unsigned char ClassOf(char c)
+constexpr CharSet kDigits = CharSet::Range('0', '9');
+constexpr CharSet kLower = CharSet::Range('a', 'z');
+constexpr CharSet kHexDigits = kDigits | CharSet::Range('a', 'f') | CharSet::Range('A', 'F');
+// A keyword's characters.
+constexpr CharSet kWordChars = kDigits | kLower | CharSet::Range('A', 'Z') | CharSet("_.");
+// Those that may start a comment, a difference or a bracket.
+constexpr CharSet kMarkChars("/*-!+[]{}");
+constexpr CharSet kWordOrMark = kWordChars | kMarkChars;
+
+char Upper(char c)
 {
-    return kChars.cls[static_cast<unsigned char>(c)];
+    return static_cast<char>(static_cast<unsigned char>(c) ^ (kLower.Has(static_cast<unsigned char>(c)) << 5));
+}
+
+// The first position at or after from holding a character of set (kIn) or
+// one outside it (!kIn); the line's size when there is none.
+template <bool kIn>
+std::size_t FindClass(std::string_view line, std::size_t from, const CharSet& set)
+{
+    const std::size_t n = line.size();
+    const auto* const p = reinterpret_cast<const unsigned char*>(line.data());
+    std::size_t i = from;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        // Bit k: the character at i + k is in the set.
+        unsigned hits = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+            hits |= static_cast<unsigned>(set.Has(static_cast<unsigned char>(word >> shift))) << k;
+        }
+        if constexpr (!kIn)
+            hits ^= 0xFFu;
+        if (hits != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+    for (; i < n; ++i)
+        if (set.Has(p[i]) == kIn)
+            return i;
+    return n;
 }
 
 // The blocks of one line, dropping a block that would go back, and where
@@ -116,13 +160,14 @@ bool IsDataKeyword(std::string_view word)
     const std::size_t n = word.size();
     if (n < 2 || n > kLongest || from[n] == from[n + 1])
         return false;
-    char capitals[kLongest];
-    for (std::size_t i = 0; i < n; ++i)
-        capitals[i] = static_cast<char>(kChars.upper[static_cast<unsigned char>(word[i])]);
-    const std::string_view up(capitals, n);
-    for (std::size_t k = from[n]; k < from[n + 1]; ++k)
-        if (words[k] == up)
+    for (std::size_t k = from[n]; k < from[n + 1]; ++k) {
+        const std::string_view key = words[k];
+        std::size_t i = 0;
+        while (i < n && Upper(word[i]) == key[i])
+            ++i;
+        if (i == n)
             return true;
+    }
     return false;
 }
 
@@ -161,17 +206,14 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
             continue;
         }
         const char c = text[i];
-        const unsigned char cls = ClassOf(c);
-        if (cls & kWordChar) {
+        if (kWordChars.Has(c)) {
             // A word goes on over the differences and brackets inside it.
             if (wordStart < 0)
                 wordStart = i;
-            do
-                ++i;
-            while (i < length && (ClassOf(text[i]) & kWordChar));
+            i = static_cast<int>(FindClass<false>(line, static_cast<std::size_t>(i) + 1, kWordChars));
             continue;
         }
-        if (cls & kMarkChar) {
+        if (kMarkChars.Has(c)) {
             const char before = i > 0 ? text[i - 1] : '\0';
             bool special = true;
             if (i > 0 && ((before == '/' && c == '/') || (before == '-' && c == '-') || c == '!')) {
@@ -210,9 +252,7 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
             blocks.Add(i, RestartColor(state));
         }
         // With no word open, plain characters change nothing.
-        do
-            ++i;
-        while (i < length && ClassOf(text[i]) == 0);
+        i = static_cast<int>(FindClass<true>(line, static_cast<std::size_t>(i) + 1, kWordOrMark));
     }
     endWord(i);
     return line.back() == '\\' ? state : (state & kStateBlockComment);
@@ -237,10 +277,7 @@ bool LineHasMarker(std::string_view line, std::string_view markers)
     for (const char c : markers)
         if (const void* at = std::memchr(line.data(), c, first))
             first = static_cast<std::size_t>(static_cast<const char*>(at) - line.data());
-    for (std::size_t i = first; i < line.size(); ++i)
-        if (ClassOf(line[i]) & kHexChar)
-            return true;
-    return false;
+    return FindClass<true>(line, first, kHexDigits) < line.size();
 }
 
 void MarkErrorLines(widgets::CTextBuffer& buffer)
@@ -294,18 +331,10 @@ std::string BitTextImage(const widgets::CTextBuffer& buffer, int lineEndMode)
             out.append(line.substr(2));
         } else {
             // Runs of digits at once.
-            const char* at = line.data();
-            const char* const end = at + line.size();
-            while (at < end) {
-                if (!(ClassOf(*at) & kDigitChar)) {
-                    ++at;
-                    continue;
-                }
-                const char* const run = at;
-                do
-                    ++at;
-                while (at < end && (ClassOf(*at) & kDigitChar));
-                out.append(run, static_cast<std::size_t>(at - run));
+            for (std::size_t at = FindClass<true>(line, 0, kDigits); at < line.size();) {
+                const std::size_t end = FindClass<false>(line, at + 1, kDigits);
+                out.append(line.substr(at, end - at));
+                at = FindClass<true>(line, end, kDigits);
             }
         }
         if (out.size() == before)
