@@ -58,20 +58,24 @@ void CheckBitText(const widgets::CTextBuffer& b, std::size_t size)
     const std::string bits = editor::BitTextImage(b, 0);
     fuzz::Require(bits.size() <= size + 2 * static_cast<std::size_t>(b.GetLineCount()), "never longer than the text");
     bool dashLines = false;
-    for (int l = 0; l < b.GetLineCount(); ++l)
-        dashLines = dashLines || b.Line(l).substr(0, 2) == "--";
-    if (!dashLines)
+    for (int l = 0; l < b.GetLineCount() && !dashLines; ++l) {
+        const std::string_view line = b.Line(l);
+        dashLines = line.size() >= 2 && line[0] == '-' && line[1] == '-';
+    }
+    if (!dashLines) {
+        bool digitsAlone = true;
         for (char c : bits)
-            fuzz::Require((c >= '0' && c <= '9') || c == '\r' || c == '\n', "digits and line ends alone");
+            digitsAlone = digitsAlone && ((c >= '0' && c <= '9') || c == '\r' || c == '\n');
+        fuzz::Require(digitsAlone, "digits and line ends alone");
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
     widgets::CTextBuffer b(&DataFileDialect::Instance());
-    b.LoadFromText(bytes);
+    b.LoadFromText(std::string(reinterpret_cast<const char*>(data), size));
     CheckColours(b);
     CheckMarks(b);
     CheckBitText(b, size);

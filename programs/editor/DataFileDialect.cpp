@@ -42,7 +42,11 @@ struct CharSet {
         set.high = high | other.high;
         return set;
     }
-    constexpr void Add(unsigned char c) { (c < 64 ? low : high) |= std::uint64_t{1} << (c & 63); }
+    constexpr void Add(unsigned char c)
+    {
+        if (c < 128)
+            (c < 64 ? low : high) |= std::uint64_t{1} << (c & 63);
+    }
     // 1 when c is in the set, else 0.
     constexpr std::uint64_t Has(unsigned char c) const
     {
@@ -70,7 +74,7 @@ char Upper(char c)
 // The first position at or after from holding a character of set (kIn) or
 // one outside it (!kIn); the line's size when there is none.
 template <bool kIn>
-std::size_t FindClass(std::string_view line, std::size_t from, const CharSet& set)
+std::size_t FindClass(std::string_view line, std::size_t from, CharSet set)
 {
     const std::size_t n = line.size();
     const auto* const p = reinterpret_cast<const unsigned char*>(line.data());
@@ -93,6 +97,12 @@ std::size_t FindClass(std::string_view line, std::size_t from, const CharSet& se
         if (set.Has(p[i]) == kIn)
             return i;
     return n;
+}
+
+// The line begins with c twice ("--", "//").
+bool StartsTwice(std::string_view line, char c)
+{
+    return line.size() >= 2 && line[0] == c && line[1] == c;
 }
 
 // The blocks of one line, dropping a block that would go back, and where
@@ -185,8 +195,7 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
     const auto endWord = [&](int at) {
         if (wordStart < 0)
             return;
-        const std::string_view word =
-            line.substr(static_cast<std::size_t>(wordStart), static_cast<std::size_t>(at - wordStart));
+        const std::string_view word(text + wordStart, static_cast<std::size_t>(at - wordStart));
         if (IsDataKeyword(word) && !blocks.CommentAfter(wordStart))
             blocks.Add(wordStart, kKeywordColor);
         wordStart = -1;
@@ -266,17 +275,14 @@ const DataFileDialect& DataFileDialect::Instance()
 
 bool LineHasMarker(std::string_view line, std::string_view markers)
 {
-    if (line.size() >= 2 && line[0] == line[1] && (line[0] == '-' || line[0] == '/'))
+    if (StartsTwice(line, '-') || StartsTwice(line, '/'))
         return false;
     // The report's own header names its path, whose hyphens are no difference.
-    if (line.starts_with(kReportNameLine))
+    if (!line.empty() && line[0] == kReportNameLine[0] && line.starts_with(kReportNameLine))
         return false;
     // The first marker of the line decides: a digit after any other lies
     // after it too.
-    std::size_t first = line.size();
-    for (const char c : markers)
-        if (const void* at = std::memchr(line.data(), c, first))
-            first = static_cast<std::size_t>(static_cast<const char*>(at) - line.data());
+    const std::size_t first = FindClass<true>(line, 0, CharSet(markers));
     return FindClass<true>(line, first, kHexDigits) < line.size();
 }
 
@@ -324,10 +330,10 @@ std::string BitTextImage(const widgets::CTextBuffer& buffer, int lineEndMode)
     const int count = buffer.GetLineCount();
     for (int l = 0; l < count; ++l) {
         const std::string_view line = buffer.Line(l);
-        if (line.empty() || line.front() == '#' || line.starts_with("//"))
+        if (line.empty() || line.front() == '#' || StartsTwice(line, '/'))
             continue;
         const std::size_t before = out.size();
-        if (line.starts_with("--")) {
+        if (StartsTwice(line, '-')) {
             out.append(line.substr(2));
         } else {
             // Runs of digits at once.

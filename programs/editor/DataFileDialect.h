@@ -51,8 +51,8 @@ inline constexpr std::string_view kReportNameLine = "FILE NAME:";
 // The markers of a difference in a comparison report.
 inline constexpr std::string_view kErrorMarkers = "[+-";
 // A report line shows a difference: not a "--" or "//" line, nor the
-// report's name line, and holding one of markers with a hexadecimal digit
-// at or after it.
+// report's name line, and holding one of markers (ASCII characters) with a
+// hexadecimal digit at or after it.
 bool LineHasMarker(std::string_view line, std::string_view markers);
 // Toggles the error mark of every line that holds '[', '+' or '-' before a
 // hexadecimal digit.
