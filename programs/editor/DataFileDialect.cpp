@@ -143,10 +143,10 @@ bool IsDataKeyword(std::string_view word)
     // By length: a word is compared, in capitals, only with the keywords of
     // its own length.
     static constexpr std::string_view words[] = {
-        "ON",           "OFF",           "DATA",         "ARRAY",         "HEADER",      "ENTITY",
-        "REPEAT",       "IDCODE",        "CREATOR",      "OVERRIDE",      "DATA_CRC",    "OPTIONAL",
-        "USERCODE",     "SECURITY",      "TERMINATE",    "INITIALIZE",    "STD_VERSION", "UNPROCESSED",
-        "RECOMMENDED",  "BRENVOK_NOTE",  "STD_1532_2001", "CREATION_DATE", "IEEE_1532_DATA"};
+        "ON",          "OFF",          "DATA",          "ARRAY",         "HEADER",        "ENTITY",
+        "REPEAT",      "IDCODE",       "CREATOR",       "OVERRIDE",      "DATA_CRC",      "OPTIONAL",
+        "USERCODE",    "SECURITY",     "TERMINATE",     "INITIALIZE",    "STD_VERSION",   "UNPROCESSED",
+        "RECOMMENDED", "BRENVOK_NOTE", "STD_1532_2001", "CREATION_DATE", "IEEE_1532_DATA"};
     constexpr std::size_t kLongest = 14;
     // from[n]: the first keyword of length n or more.
     static constexpr auto from = [] {

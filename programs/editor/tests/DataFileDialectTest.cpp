@@ -68,7 +68,7 @@ const ColourCase kColourCases[] = {
     {"BracketedTextAndItsBrackets", {"a[12]b"}, {"n0bb0n"}},
     {"SlashCommentInTheLine", {"DATA // c"}, {"kkkkncccc"}},
     // Bytes from 128 up are no letters, whatever the locale.
-    {"BytesAbove127EndAWord", {"\xC3\xA9" "DATA\xE9\xFF" "ON"}, {"nnkkkknnkk"}},
+    {"BytesAbove127EndAWord", {"\303\251DATA\351\377ON"}, {"nnkkkknnkk"}},
     {"RunsOverEightCharactersAStep",
      {"        ieee_1532_data=xyzxyzxyzxyz-ABCDEFGHIJKLMNOPDATA idcode"},
      {"nnnnnnnnkkkkkkkkkkkkkknnnnnnnnnnnnndnnnnnnnnnnnnnnnnnnnnnkkkkkk"}},
