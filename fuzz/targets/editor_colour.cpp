@@ -17,18 +17,20 @@ using editor::DataFileDialect;
 void CheckColours(const widgets::CTextBuffer& b)
 {
     std::uint32_t state = 0;
+    std::vector<widgets::ColorBlock> blocks;
     for (int l = 0; l < b.GetLineCount(); ++l) {
         const std::string_view line = b.Line(l);
-        std::vector<widgets::ColorBlock> blocks;
+        blocks.clear();
         const std::uint32_t next = DataFileDialect::Instance().ScanLineColors(state, line, &blocks);
         fuzz::Require(DataFileDialect::Instance().ScanLineColors(state, line, nullptr) == next,
                       "the same state without blocks");
         int last = 0;
         for (const widgets::ColorBlock& block : blocks) {
             fuzz::Require(block.start >= last && block.start <= static_cast<int>(line.size()) + 1, "blocks in order");
+            // The colours 0, 2, 6, 7, 8, 11 and 17 as bits.
+            constexpr std::uint32_t kTable = 0x209C5;
             const int c = block.color;
-            fuzz::Require(c == 0 || c == 2 || c == 6 || c == 7 || c == 8 || c == 11 || c == 17,
-                          "a colour of the table");
+            fuzz::Require(c >= 0 && c < 32 && ((kTable >> c) & 1) != 0, "a colour of the table");
             last = block.start;
         }
         fuzz::Require(blocks.size() <= 3 * line.size() + 1, "at most three blocks per character");
@@ -42,8 +44,7 @@ void CheckMarks(widgets::CTextBuffer& b)
     for (int l = 0; l < b.GetLineCount(); ++l) {
         const bool marked = (b.GetLineFlags(l) & editor::kErrorLine) != 0;
         const std::string_view line = b.Line(l);
-        fuzz::Require(marked == (editor::LineHasMarker(line, '[') || editor::LineHasMarker(line, '+') ||
-                                 editor::LineHasMarker(line, '-')),
+        fuzz::Require(marked == editor::LineHasMarker(line, editor::kErrorMarkers),
                       "an error line holds a marker before a digit");
     }
     const int first = b.FirstLineWithMark(editor::kErrorLine);
@@ -57,20 +58,24 @@ void CheckBitText(const widgets::CTextBuffer& b, std::size_t size)
     const std::string bits = editor::BitTextImage(b, 0);
     fuzz::Require(bits.size() <= size + 2 * static_cast<std::size_t>(b.GetLineCount()), "never longer than the text");
     bool dashLines = false;
-    for (int l = 0; l < b.GetLineCount(); ++l)
-        dashLines = dashLines || b.Line(l).substr(0, 2) == "--";
-    if (!dashLines)
+    for (int l = 0; l < b.GetLineCount() && !dashLines; ++l) {
+        const std::string_view line = b.Line(l);
+        dashLines = line.size() >= 2 && line[0] == '-' && line[1] == '-';
+    }
+    if (!dashLines) {
+        bool digitsAlone = true;
         for (char c : bits)
-            fuzz::Require((c >= '0' && c <= '9') || c == '\r' || c == '\n', "digits and line ends alone");
+            digitsAlone = digitsAlone && ((c >= '0' && c <= '9') || c == '\r' || c == '\n');
+        fuzz::Require(digitsAlone, "digits and line ends alone");
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
     widgets::CTextBuffer b(&DataFileDialect::Instance());
-    b.LoadFromText(bytes);
+    b.LoadFromText(std::string(reinterpret_cast<const char*>(data), size));
     CheckColours(b);
     CheckMarks(b);
     CheckBitText(b, size);

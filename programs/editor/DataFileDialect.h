@@ -48,9 +48,12 @@ public:
 
 // The header line of a comparison report that names the report's own path.
 inline constexpr std::string_view kReportNameLine = "FILE NAME:";
+// The markers of a difference in a comparison report.
+inline constexpr std::string_view kErrorMarkers = "[+-";
 // A report line shows a difference: not a "--" or "//" line, nor the
-// report's name line, and holding c with a hexadecimal digit at or after it.
-bool LineHasMarker(std::string_view line, char c);
+// report's name line, and holding one of markers (ASCII characters) with a
+// hexadecimal digit at or after it.
+bool LineHasMarker(std::string_view line, std::string_view markers);
 // Toggles the error mark of every line that holds '[', '+' or '-' before a
 // hexadecimal digit.
 void MarkErrorLines(widgets::CTextBuffer& buffer);

@@ -67,6 +67,11 @@ const ColourCase kColourCases[] = {
     {"PlusFirstIsADifferenceMinusFirstIsNot", {"+1", "-1 -2", "--x"}, {"dn", "nnndn", "ccc"}},
     {"BracketedTextAndItsBrackets", {"a[12]b"}, {"n0bb0n"}},
     {"SlashCommentInTheLine", {"DATA // c"}, {"kkkkncccc"}},
+    // Bytes from 128 up are no letters, whatever the locale.
+    {"BytesAbove127EndAWord", {"\303\251DATA\351\377ON"}, {"nnkkkknnkk"}},
+    {"RunsOverEightCharactersAStep",
+     {"        ieee_1532_data=xyzxyzxyzxyz-ABCDEFGHIJKLMNOPDATA idcode"},
+     {"nnnnnnnnkkkkkkkkkkkkkknnnnnnnnnnnnndnnnnnnnnnnnnnnnnnnnnnkkkkkk"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, DataColouring, ::testing::ValuesIn(kColourCases),
@@ -110,6 +115,33 @@ TEST(ErrorLines, MarkersBeforeAHexDigitMarkAndNavigationWraps)
     editor::MarkErrorLines(none);
     EXPECT_EQ(editor::FindNextErrorLine(none, 0), -1);
     EXPECT_EQ(editor::FindPrevErrorLine(none, 1), -1);
+}
+
+// The first marker of a line decides, whichever of the set it is.
+TEST(ErrorLines, AnyMarkerOfTheSetBeforeAHexDigit)
+{
+    struct Case {
+        const char* line;
+        std::string_view markers;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"x - y [ z + 1", editor::kErrorMarkers, true},
+        {"1 2 3 -", editor::kErrorMarkers, false},
+        {"- 1 [ x", editor::kErrorMarkers, true},
+        {"ab [ xyz", editor::kErrorMarkers, false},
+        {"+f", editor::kErrorMarkers, true},
+        {"--[1", editor::kErrorMarkers, false},
+        {"//+1", editor::kErrorMarkers, false},
+        {"-/1", editor::kErrorMarkers, true},
+        {"x + 1", "[", false},
+        {"x + 1 [", "[", false},
+        {"x [ 1 +", "+", false},
+        {"0123456789 long text before a marker: - then a digit 7", editor::kErrorMarkers, true},
+        {"", editor::kErrorMarkers, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editor::LineHasMarker(c.line, c.markers), c.marked) << c.line << " with " << c.markers;
 }
 
 TEST(BitText, ListingLinesBecomeTheirDigits)
