@@ -117,14 +117,17 @@ int BScanParser::Initialize(const char* fileName, const char* defaultDir)
     if (const int r = SetDefaultDir(defaultDir); r < 0)
         return r;
     SetBSDLFilename(fileName);
+    // The file is read once: the package pass walks it first, and the reading
+    // walks it again from its start.
+    bsdl::BsdlSource source;
     try {
-        if (const int r = ReadPackageDB(m_fileName.c_str()); r < 0)
+        if (const int r = ReadPackageDB(m_fileName.c_str(), source); r < 0)
             return r;
     } catch (const std::exception&) {
         return bsdl::kNoPinMap; // out of memory
     }
-    if (!m_source.Open(m_fileName))
-        return bsdl::kCannotOpen;
+    source.Rewind();
+    m_source = std::move(source);
     if (const int r = Reset(); r < 0)
         return r;
     m_errors->SetDefaultDir(m_defaultDir.empty() ? ProgramDirectory().c_str() : m_defaultDir.c_str());

@@ -128,6 +128,7 @@ private:
     int Refuse(int code, std::string problem, std::uint64_t line = 0);
     // The line a failure names.
     std::uint64_t Line() const { return m_problemLine != 0 ? m_problemLine : m_source.LineNumber(); }
+    int ReadPackageDB(const char* fileName, bsdl::BsdlSource& source);
     void RecordBalls(const std::string& value);
 
     bsdl::BsdlSource m_source;

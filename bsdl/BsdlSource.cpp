@@ -1,5 +1,7 @@
 #include "bsdl/BsdlSource.h"
 
+#include <cstring>
+
 #include "base/WholeFile.h"
 
 #include "bsdl/BsdlText.h"
@@ -13,6 +15,14 @@ bool BsdlSource::Open(const std::string& path)
         return false;
     m_open = true;
     return true;
+}
+
+void BsdlSource::Rewind()
+{
+    m_pos = 0;
+    m_atEnd = false;
+    m_pending = std::string_view();
+    m_line = 0;
 }
 
 void BsdlSource::Close()
@@ -29,14 +39,61 @@ namespace {
 // The offset of the line's comment ("--" outside a string); npos for none.
 std::size_t CommentStart(std::string_view line)
 {
-    bool inString = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            inString = !inString;
-        else if (!inString && line[i] == '-' && i + 1 < line.size() && line[i + 1] == '-')
-            return i;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (true) {
+        const char* at = FindAnyOf(p, end, "\"-");
+        if (at == end)
+            return std::string_view::npos;
+        if (*at == '"') {
+            // The string runs to the next quotation mark, or to the line's end.
+            const void* close = std::memchr(at + 1, '"', static_cast<std::size_t>(end - at - 1));
+            if (close == nullptr)
+                return std::string_view::npos;
+            p = static_cast<const char*>(close) + 1;
+        } else if (end - at > 1 && at[1] == '-') {
+            return static_cast<std::size_t>(at - begin);
+        } else {
+            p = at + 1;
+        }
     }
-    return std::string_view::npos;
+}
+
+// Where the line's statement ends: the first ';' outside strings and
+// parentheses (depth carries the parentheses from line to line); npos when
+// the statement goes on.
+std::size_t StatementEnd(std::string_view line, int& depth)
+{
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (true) {
+        const char* at = FindAnyOf(p, end, "\"();");
+        if (at == end)
+            return std::string_view::npos;
+        switch (*at) {
+        case '"': {
+            // A string never spans lines.
+            const void* close = std::memchr(at + 1, '"', static_cast<std::size_t>(end - at - 1));
+            if (close == nullptr)
+                return std::string_view::npos;
+            p = static_cast<const char*>(close) + 1;
+            continue;
+        }
+        case '(':
+            ++depth;
+            break;
+        case ')':
+            --depth;
+            break;
+        default: // ';'
+            if (depth <= 0)
+                return static_cast<std::size_t>(at - begin);
+            break;
+        }
+        p = at + 1;
+    }
 }
 
 bool FirstWordOf(std::string_view text, std::string_view& word)
@@ -51,6 +108,15 @@ bool FirstWordOf(std::string_view text, std::string_view& word)
 } // namespace
 
 int BsdlSource::GetLine(std::string_view& line, std::string* comment)
+{
+    std::string_view text;
+    const int r = NextLine(line, comment != nullptr ? &text : nullptr);
+    if (comment != nullptr)
+        comment->assign(text);
+    return r;
+}
+
+int BsdlSource::NextLine(std::string_view& line, std::string_view* comment)
 {
     while (true) {
         if (!m_open || m_atEnd)
@@ -74,7 +140,7 @@ int BsdlSource::GetLine(std::string_view& line, std::string* comment)
             raw.remove_suffix(1);
         const std::size_t cut = CommentStart(raw);
         if (comment != nullptr)
-            comment->assign(cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2)));
+            *comment = cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2));
         const std::string_view text = Trim(raw.substr(0, cut));
         if (!text.empty()) {
             line = text;
@@ -93,16 +159,16 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
     statement.terminated = false;
     int depth = 0;
     std::string_view line;
-    std::string comment;
+    std::string_view comment;
     bool first = true;
     bool keeping = true;
     while (true) {
         if (!m_pending.empty()) {
             line = m_pending;
             m_pending = std::string_view();
-            comment.clear();
+            comment = std::string_view();
         } else {
-            const int r = GetLine(line, &comment);
+            const int r = NextLine(line, &comment);
             if (r < 0)
                 return Trim(statement.text).empty() ? r : 0;
         }
@@ -117,23 +183,8 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
         if (!first && keeping)
             statement.text += ' ';
         first = false;
-        bool inString = false;
-        std::size_t end = line.size();
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"') {
-                inString = !inString;
-            } else if (inString) {
-                continue;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                --depth;
-            } else if (c == ';' && depth <= 0) {
-                end = i;
-                break;
-            }
-        }
+        const std::size_t cut = StatementEnd(line, depth);
+        const std::size_t end = cut == std::string_view::npos ? line.size() : cut;
         if (keeping) {
             statement.text.append(line.substr(0, end));
             if (!comment.empty())

@@ -33,6 +33,9 @@ public:
     // Reads the whole file (at most kMaxFileSize bytes); false when it cannot.
     bool Open(const std::string& path);
     void Close();
+    // Back to the file's first line, the bytes kept: a second pass over the
+    // file reads what the first one read.
+    void Rewind();
     bool IsOpen() const { return m_open; }
     // The bytes of the open file.
     std::size_t Size() const { return m_data.size(); }
@@ -56,6 +59,8 @@ public:
     static constexpr std::size_t kMaxFileSize = std::size_t(1) << 28;
 
 private:
+    int NextLine(std::string_view& line, std::string_view* comment);
+
     std::string m_data;
     std::size_t m_pos = 0;
     bool m_open = false;
