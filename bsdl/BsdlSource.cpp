@@ -118,30 +118,34 @@ int BsdlSource::GetLine(std::string_view& line, std::string* comment)
 
 int BsdlSource::NextLine(std::string_view& line, std::string_view* comment)
 {
+    const char* const data = m_data.data();
+    const std::size_t size = m_data.size();
     while (true) {
         if (!m_open || m_atEnd)
             return kAtEndOfFile;
-        if (m_pos >= m_data.size()) {
+        if (m_pos >= size) {
             m_atEnd = true;
             return kLineReadFailed;
         }
-        const std::size_t end = m_data.find('\n', m_pos);
-        std::string_view raw(m_data);
-        if (end == std::string::npos) {
-            raw = raw.substr(m_pos);
-            m_pos = m_data.size();
+        const char* const start = data + m_pos;
+        const void* const feed = std::memchr(start, '\n', size - m_pos);
+        const char* stop;
+        if (feed == nullptr) {
+            stop = data + size;
+            m_pos = size;
             m_atEnd = true; // the last line has no line end
         } else {
-            raw = raw.substr(m_pos, end - m_pos);
-            m_pos = end + 1;
+            stop = static_cast<const char*>(feed);
+            m_pos = static_cast<std::size_t>(stop - data) + 1;
         }
         ++m_line;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+        if (stop != start && stop[-1] == '\r')
+            --stop;
+        const std::string_view raw(start, static_cast<std::size_t>(stop - start));
         const std::size_t cut = CommentStart(raw);
         if (comment != nullptr)
             *comment = cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2));
-        const std::string_view text = Trim(raw.substr(0, cut));
+        const std::string_view text = Trim(cut == std::string_view::npos ? raw : raw.substr(0, cut));
         if (!text.empty()) {
             line = text;
             return 0;
@@ -249,7 +253,7 @@ std::string StringValue(const Statement& statement, std::size_t from,
     return value;
 }
 
-std::string FirstWord(const std::string& text, std::size_t* end)
+std::string FirstWord(std::string_view text, std::size_t* end)
 {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i]))
@@ -259,7 +263,7 @@ std::string FirstWord(const std::string& text, std::size_t* end)
         ++i;
     if (end != nullptr)
         *end = i;
-    return text.substr(start, i - start);
+    return std::string(text.substr(start, i - start));
 }
 
 std::size_t FindWord(const std::string& text, const char* word, std::size_t from)

@@ -80,7 +80,7 @@ std::string StringValue(const Statement& statement, std::size_t from,
                         std::vector<std::pair<std::size_t, std::uint64_t>>* lines = nullptr);
 
 // The first word of text (letters, digits and '_'), and the text after it.
-std::string FirstWord(const std::string& text, std::size_t* end = nullptr);
+std::string FirstWord(std::string_view text, std::size_t* end = nullptr);
 
 // Where the whole word (not part of a longer identifier) first stands in
 // text at or after from, ignoring case; npos when nowhere.

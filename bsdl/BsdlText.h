@@ -121,10 +121,7 @@ inline std::string_view Trim(std::string_view s)
 // The text holds white space somewhere.
 inline bool HasSpace(std::string_view s)
 {
-    for (char c : s)
-        if (IsSpace(c))
-            return true;
-    return false;
+    return FindAnyOf(s.data(), s.data() + s.size(), " \t\n\r") != s.data() + s.size();
 }
 
 // A decimal number of digits only, at most nine of them (no cell, port or

@@ -97,7 +97,7 @@ int BScanParser::ReadPackageDB(const char* fileName, bsdl::BsdlSource& source)
         const std::size_t assign = text.find(":=");
         if (assign == std::string::npos)
             continue;
-        const std::string header = text.substr(0, assign);
+        const std::string_view header = std::string_view(text).substr(0, assign);
         std::size_t at = 0;
         bsdl::FirstWord(header, &at);
         const std::string name = bsdl::FirstWord(header.substr(at));
