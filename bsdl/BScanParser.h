@@ -108,7 +108,7 @@ protected:
 private:
     struct CellEntry;
     int ParseBoundaryEntries(const std::string& value,
-                             const std::vector<std::pair<std::size_t, std::string>>& comments,
+                             const std::vector<std::pair<std::size_t, std::string_view>>& comments,
                              const std::vector<std::pair<std::size_t, std::uint64_t>>& lines, std::size_t maxEntries,
                              std::vector<CellEntry>& entries, std::vector<std::string>& names);
     int FillCells(const std::vector<CellEntry>& entries, const std::vector<std::string>& names);

@@ -214,7 +214,7 @@ int BsdlSource::TextAfterStatement(std::string_view& text)
 }
 
 std::string StringValue(const Statement& statement, std::size_t from,
-                        std::vector<std::pair<std::size_t, std::string>>* comments,
+                        std::vector<std::pair<std::size_t, std::string_view>>* comments,
                         std::vector<std::pair<std::size_t, std::uint64_t>>* lines)
 {
     const std::string& text = statement.text;

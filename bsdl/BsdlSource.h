@@ -21,8 +21,9 @@ struct Statement {
     std::string text;      // without its ';'
     bool terminated = false;
     // The comments of the statement's lines that hold text: where in the
-    // text the line ended, and the comment without its "--".
-    std::vector<std::pair<std::size_t, std::string>> comments;
+    // text the line ended, and the comment without its "--" (in the file's
+    // bytes: valid while the file is open).
+    std::vector<std::pair<std::size_t, std::string_view>> comments;
     // Each of its lines: where in the text the line ended, and its number
     // in the file.
     std::vector<std::pair<std::size_t, std::uint64_t>> lines;
@@ -76,7 +77,7 @@ private:
 // length the value had reached where its line ended; with lines given, so
 // is the number of each line that ends past from.
 std::string StringValue(const Statement& statement, std::size_t from,
-                        std::vector<std::pair<std::size_t, std::string>>* comments = nullptr,
+                        std::vector<std::pair<std::size_t, std::string_view>>* comments = nullptr,
                         std::vector<std::pair<std::size_t, std::uint64_t>>* lines = nullptr);
 
 // The first word of text (letters, digits and '_'), and the text after it.
