@@ -87,14 +87,16 @@ inline const char* FindAnyOf(const char* p, const char* end, const char (&set)[N
     static_assert(N >= 2, "the set holds a byte or more");
     static_assert(std::endian::native == std::endian::little, "the words are read little-endian");
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     const auto firstHit = [&set](std::uint64_t word) {
         std::uint64_t hits = 0;
         for (std::size_t k = 0; k + 1 < N; ++k) {
             const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(set[k]));
-            // 0x80 in each byte of x that is zero, nothing elsewhere.
-            hits |= ~(((x & kLow7) + kLow7) | x | kLow7);
+            // The lowest byte of x that is zero gets 0x80, and no byte below
+            // it does (a borrow only runs upwards from a zero byte).
+            hits |= (x - kOnes) & ~x;
         }
+        hits &= kHigh;
         return hits == 0 ? 8 : std::countr_zero(hits) >> 3;
     };
     while (end - p >= 8) {
