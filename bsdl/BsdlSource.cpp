@@ -81,12 +81,8 @@ std::size_t StatementEnd(std::string_view line, int& depth)
             p = static_cast<const char*>(close) + 1;
             continue;
         }
-        case '(':
-            ++depth;
-            break;
-        case ')':
-            --depth;
-            break;
+        case '(': ++depth; break;
+        case ')': --depth; break;
         default: // ';'
             if (depth <= 0)
                 return static_cast<std::size_t>(at - begin);

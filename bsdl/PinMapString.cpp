@@ -68,7 +68,8 @@ int ForEachPin(std::string_view value, PinVisitor visit, void* context)
         for (std::size_t k = 0; k < pins.size(); ++k) {
             // A pin is one word: no blank, parenthesis, comma or colon.
             const std::string_view name = pins[k];
-            if (name.empty() || FindAnyOf(name.data(), name.data() + name.size(), " \t\n\r(),:") != name.data() + name.size())
+            if (name.empty() ||
+                FindAnyOf(name.data(), name.data() + name.size(), " \t\n\r(),:") != name.data() + name.size())
                 return kBadValue;
             visit(context, port, static_cast<int>(k), name);
         }
