@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // What the suite's text readers take for a blank: every byte outside the
@@ -16,16 +17,20 @@ inline bool IsBlank(char c)
 // The text without its leading / trailing blanks.
 inline std::string_view TrimStart(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    return s;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p != end && IsBlank(*p))
+        ++p;
+    return std::string_view(p, static_cast<std::size_t>(end - p));
 }
 
 inline std::string_view TrimEnd(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
+    const char* const begin = s.data();
+    const char* end = begin + s.size();
+    while (end != begin && IsBlank(end[-1]))
+        --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 // The text without its blanks at both ends.

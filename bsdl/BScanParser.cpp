@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <new>
 #include <system_error>
 
@@ -117,14 +116,17 @@ int BScanParser::Initialize(const char* fileName, const char* defaultDir)
     if (const int r = SetDefaultDir(defaultDir); r < 0)
         return r;
     SetBSDLFilename(fileName);
+    // The file is read once: the package pass walks it first, and the reading
+    // walks it again from its start.
+    bsdl::BsdlSource source;
     try {
-        if (const int r = ReadPackageDB(m_fileName.c_str()); r < 0)
+        if (const int r = ReadPackageDB(m_fileName.c_str(), source); r < 0)
             return r;
     } catch (const std::exception&) {
         return bsdl::kNoPinMap; // out of memory
     }
-    if (!m_source.Open(m_fileName))
-        return bsdl::kCannotOpen;
+    source.Rewind();
+    m_source = std::move(source);
     if (const int r = Reset(); r < 0)
         return r;
     m_errors->SetDefaultDir(m_defaultDir.empty() ? ProgramDirectory().c_str() : m_defaultDir.c_str());
@@ -234,10 +236,10 @@ int BScanParser::ReadEntity(const Statement& statement, Statement& rest)
     if (!bsdl::EqualsNoCase(bsdl::FirstWord(text, &at), "entity"))
         return bsdl::kNotBsdl;
     std::size_t nameEnd = 0;
-    const std::string name = bsdl::FirstWord(text.substr(at), &nameEnd);
+    const std::string name = bsdl::FirstWord(std::string_view(text).substr(at), &nameEnd);
     nameEnd += at;
     std::size_t isEnd = 0;
-    if (name.empty() || !bsdl::EqualsNoCase(bsdl::FirstWord(text.substr(nameEnd), &isEnd), "is"))
+    if (name.empty() || !bsdl::EqualsNoCase(bsdl::FirstWord(std::string_view(text).substr(nameEnd), &isEnd), "is"))
         return bsdl::kNotBsdl;
     m_componentName = name;
     std::size_t start = nameEnd + isEnd;
@@ -275,13 +277,14 @@ int BScanParser::ReadPort(const std::string& text)
     if (open == std::string::npos || close == std::string::npos || close < open)
         return bsdl::kNotBsdl;
     // The declarations are separated by ';' (the last one has none).
-    const std::string list = text.substr(open + 1, close - open - 1);
+    const std::string_view list = std::string_view(text).substr(open + 1, close - open - 1);
     std::size_t start = 0;
+    std::string declaration;
     while (start <= list.size()) {
         std::size_t end = list.find(';', start);
         if (end == std::string::npos)
             end = list.size();
-        const std::string declaration(bsdl::Trim(std::string_view(list).substr(start, end - start)));
+        declaration.assign(bsdl::Trim(list.substr(start, end - start)));
         if (!declaration.empty()) {
             if (const int r = CreatePort(declaration); r < 0)
                 return r;
@@ -300,10 +303,10 @@ int BScanParser::CreatePort(const std::string& declaration)
     if (colon == std::string::npos)
         return bsdl::kNotBsdl;
     const std::string names(bsdl::Trim(std::string_view(declaration).substr(0, colon)));
-    const std::string after = declaration.substr(colon + 1);
+    const std::string_view after = std::string_view(declaration).substr(colon + 1);
     std::size_t modeEnd = 0;
     const std::string mode = bsdl::FirstWord(after, &modeEnd);
-    const std::string type(bsdl::Trim(std::string_view(after).substr(modeEnd)));
+    const std::string_view type = bsdl::Trim(after.substr(modeEnd));
     if (names.empty() || mode.empty() || type.empty())
         return bsdl::kNotBsdl;
     if (bsdl::EqualsNoCase(mode, "inout"))
@@ -316,10 +319,10 @@ int BScanParser::CreatePort(const std::string& declaration)
     long last = 0;
     if (vector) {
         // "(a to b)" or "(a downto b)"
-        const std::string range(bsdl::Trim(std::string_view(type).substr(typeEnd)));
+        const std::string_view range = bsdl::Trim(type.substr(typeEnd));
         if (range.size() < 2 || range.front() != '(' || range.back() != ')')
             return bsdl::kNotBsdl;
-        const std::string inner = range.substr(1, range.size() - 2);
+        const std::string_view inner = range.substr(1, range.size() - 2);
         std::size_t e1 = 0;
         std::size_t e2 = 0;
         std::size_t e3 = 0;
@@ -328,10 +331,10 @@ int BScanParser::CreatePort(const std::string& declaration)
         const std::string b = bsdl::FirstWord(inner.substr(e1 + e2), &e3);
         const bool ascending = bsdl::EqualsNoCase(direction, "to");
         if ((!ascending && !bsdl::EqualsNoCase(direction, "downto")) || !bsdl::ParseCount(a, first) ||
-            !bsdl::ParseCount(b, last) || !bsdl::Trim(std::string_view(inner).substr(e1 + e2 + e3)).empty() ||
+            !bsdl::ParseCount(b, last) || !bsdl::Trim(inner.substr(e1 + e2 + e3)).empty() ||
             (ascending ? first > last : first < last))
             return bsdl::kNotBsdl;
-    } else if (!bsdl::EqualsNoCase(typeWord, "bit") || !bsdl::Trim(std::string_view(type).substr(typeEnd)).empty()) {
+    } else if (!bsdl::EqualsNoCase(typeWord, "bit") || !bsdl::Trim(type.substr(typeEnd)).empty()) {
         return bsdl::kNotBsdl;
     }
 
@@ -355,9 +358,10 @@ int BScanParser::CreatePort(const std::string& declaration)
         declared.linkage = bsdl::EqualsNoCase(mode, "linkage");
         declared.low = std::min(first, last);
         declared.high = std::max(first, last);
-        if (!m_declared.emplace(bsdl::UpperCopy(name), declared).second)
+        std::string key = bsdl::UpperCopy(name);
+        if (!m_declared.emplace(key, declared).second)
             return Refuse(bsdl::kNotBsdl, "the port " + name + " is declared twice");
-        m_declaredOrder.push_back(bsdl::UpperCopy(name));
+        m_declaredOrder.push_back(std::move(key));
         if (vector)
             m_pinMap->AddNewPorts(name.c_str(), mode.c_str(), static_cast<int>(first), static_cast<int>(last));
         else
@@ -372,7 +376,7 @@ int BScanParser::ReadConstant(const Statement& statement)
     const std::size_t assign = text.find(":=");
     if (assign == std::string::npos)
         return 0;
-    const std::string header = text.substr(0, assign);
+    const std::string_view header = std::string_view(text).substr(0, assign);
     std::size_t at = 0;
     bsdl::FirstWord(header, &at); // "constant"
     const std::string name = bsdl::FirstWord(header.substr(at));
@@ -395,11 +399,11 @@ int BScanParser::ReadAttribute(const Statement& statement)
     const std::string& text = statement.text;
     std::size_t at = 0;
     bsdl::FirstWord(text, &at); // "attribute"
-    const std::string name = bsdl::FirstWord(text.substr(at));
+    const std::string name = bsdl::FirstWord(std::string_view(text).substr(at));
     const std::size_t valueAt = AttributeValueAt(text);
     if (valueAt == std::string::npos)
         return 0;
-    const std::string plain(bsdl::Trim(std::string_view(text).substr(valueAt)));
+    const auto plain = [&text, valueAt] { return std::string(bsdl::Trim(std::string_view(text).substr(valueAt))); };
     const auto is = [&name](const char* attribute) { return bsdl::EqualsNoCase(name, attribute); };
 
     if (is("PIN_MAP_STRING"))
@@ -407,9 +411,9 @@ int BScanParser::ReadAttribute(const Statement& statement)
     if (is("BOUNDARY_REGISTER"))
         return ReadBSCANBoundaryRegister(statement, valueAt);
     if (is("BOUNDARY_LENGTH"))
-        return ReadBSCANBoundaryLength(plain);
+        return ReadBSCANBoundaryLength(plain());
     if (is("INSTRUCTION_LENGTH"))
-        return ReadInstructionLength(plain);
+        return ReadInstructionLength(plain());
     if (is("INSTRUCTION_OPCODE"))
         return ReadInstructionOpcode(bsdl::StringValue(statement, valueAt));
     if (is("INSTRUCTION_CAPTURE"))
@@ -536,8 +540,8 @@ namespace {
 // Reads "NAME (a, b), NAME2 (c)" lists, the shape that INSTRUCTION_OPCODE and
 // REGISTER_ACCESS share: 0, kBadValue for an empty name, or the attribute's
 // own code for any other fault.
-int ReadNamedLists(const std::string& value, int code,
-                   const std::function<void(const std::string& name, const std::vector<std::string>& items)>& add)
+template <class Add>
+int ReadNamedLists(const std::string& value, int code, Add&& add)
 {
     std::size_t i = 0;
     std::vector<std::string> items;

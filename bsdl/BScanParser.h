@@ -108,7 +108,7 @@ protected:
 private:
     struct CellEntry;
     int ParseBoundaryEntries(const std::string& value,
-                             const std::vector<std::pair<std::size_t, std::string>>& comments,
+                             const std::vector<std::pair<std::size_t, std::string_view>>& comments,
                              const std::vector<std::pair<std::size_t, std::uint64_t>>& lines, std::size_t maxEntries,
                              std::vector<CellEntry>& entries, std::vector<std::string>& names);
     int FillCells(const std::vector<CellEntry>& entries, const std::vector<std::string>& names);
@@ -128,6 +128,7 @@ private:
     int Refuse(int code, std::string problem, std::uint64_t line = 0);
     // The line a failure names.
     std::uint64_t Line() const { return m_problemLine != 0 ? m_problemLine : m_source.LineNumber(); }
+    int ReadPackageDB(const char* fileName, bsdl::BsdlSource& source);
     void RecordBalls(const std::string& value);
 
     bsdl::BsdlSource m_source;

@@ -73,7 +73,7 @@ std::string CellName(const std::string& element)
 }
 
 // The comment as an original pin name: its '-' and blanks left out.
-std::string OriginalName(const std::string& comment)
+std::string OriginalName(std::string_view comment)
 {
     std::string name;
     for (char c : comment)
@@ -88,7 +88,7 @@ std::string OriginalName(const std::string& comment)
 // that is not a list of entries separated by commas, or that lists more
 // than maxEntries.
 int BScanParser::ParseBoundaryEntries(const std::string& value,
-                                      const std::vector<std::pair<std::size_t, std::string>>& comments,
+                                      const std::vector<std::pair<std::size_t, std::string_view>>& comments,
                                       const std::vector<std::pair<std::size_t, std::uint64_t>>& lines,
                                       std::size_t maxEntries, std::vector<CellEntry>& entries,
                                       std::vector<std::string>& names)
@@ -261,7 +261,7 @@ int BScanParser::FillCells(const std::vector<CellEntry>& entries, const std::vec
 
 int BScanParser::ReadBSCANBoundaryRegister(const bsdl::Statement& statement, std::size_t valueAt)
 {
-    std::vector<std::pair<std::size_t, std::string>> comments;
+    std::vector<std::pair<std::size_t, std::string_view>> comments;
     std::vector<std::pair<std::size_t, std::uint64_t>> lines;
     const std::string value = bsdl::StringValue(statement, valueAt, &comments, &lines);
     std::vector<CellEntry> entries;

@@ -1,5 +1,7 @@
 #include "bsdl/BsdlSource.h"
 
+#include <cstring>
+
 #include "base/WholeFile.h"
 
 #include "bsdl/BsdlText.h"
@@ -13,6 +15,14 @@ bool BsdlSource::Open(const std::string& path)
         return false;
     m_open = true;
     return true;
+}
+
+void BsdlSource::Rewind()
+{
+    m_pos = 0;
+    m_atEnd = false;
+    m_pending = std::string_view();
+    m_line = 0;
 }
 
 void BsdlSource::Close()
@@ -29,14 +39,57 @@ namespace {
 // The offset of the line's comment ("--" outside a string); npos for none.
 std::size_t CommentStart(std::string_view line)
 {
-    bool inString = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '"')
-            inString = !inString;
-        else if (!inString && line[i] == '-' && i + 1 < line.size() && line[i + 1] == '-')
-            return i;
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (true) {
+        const char* at = FindAnyOf(p, end, "\"-");
+        if (at == end)
+            return std::string_view::npos;
+        if (*at == '"') {
+            // The string runs to the next quotation mark, or to the line's end.
+            const void* close = std::memchr(at + 1, '"', static_cast<std::size_t>(end - at - 1));
+            if (close == nullptr)
+                return std::string_view::npos;
+            p = static_cast<const char*>(close) + 1;
+        } else if (end - at > 1 && at[1] == '-') {
+            return static_cast<std::size_t>(at - begin);
+        } else {
+            p = at + 1;
+        }
     }
-    return std::string_view::npos;
+}
+
+// Where the line's statement ends: the first ';' outside strings and
+// parentheses (depth carries the parentheses from line to line); npos when
+// the statement goes on.
+std::size_t StatementEnd(std::string_view line, int& depth)
+{
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* p = begin;
+    while (true) {
+        const char* at = FindAnyOf(p, end, "\"();");
+        if (at == end)
+            return std::string_view::npos;
+        switch (*at) {
+        case '"': {
+            // A string never spans lines.
+            const void* close = std::memchr(at + 1, '"', static_cast<std::size_t>(end - at - 1));
+            if (close == nullptr)
+                return std::string_view::npos;
+            p = static_cast<const char*>(close) + 1;
+            continue;
+        }
+        case '(': ++depth; break;
+        case ')': --depth; break;
+        default: // ';'
+            if (depth <= 0)
+                return static_cast<std::size_t>(at - begin);
+            break;
+        }
+        p = at + 1;
+    }
 }
 
 bool FirstWordOf(std::string_view text, std::string_view& word)
@@ -52,30 +105,43 @@ bool FirstWordOf(std::string_view text, std::string_view& word)
 
 int BsdlSource::GetLine(std::string_view& line, std::string* comment)
 {
+    std::string_view text;
+    const int r = NextLine(line, comment != nullptr ? &text : nullptr);
+    if (comment != nullptr)
+        comment->assign(text);
+    return r;
+}
+
+int BsdlSource::NextLine(std::string_view& line, std::string_view* comment)
+{
+    const char* const data = m_data.data();
+    const std::size_t size = m_data.size();
     while (true) {
         if (!m_open || m_atEnd)
             return kAtEndOfFile;
-        if (m_pos >= m_data.size()) {
+        if (m_pos >= size) {
             m_atEnd = true;
             return kLineReadFailed;
         }
-        const std::size_t end = m_data.find('\n', m_pos);
-        std::string_view raw(m_data);
-        if (end == std::string::npos) {
-            raw = raw.substr(m_pos);
-            m_pos = m_data.size();
+        const char* const start = data + m_pos;
+        const void* const feed = std::memchr(start, '\n', size - m_pos);
+        const char* stop;
+        if (feed == nullptr) {
+            stop = data + size;
+            m_pos = size;
             m_atEnd = true; // the last line has no line end
         } else {
-            raw = raw.substr(m_pos, end - m_pos);
-            m_pos = end + 1;
+            stop = static_cast<const char*>(feed);
+            m_pos = static_cast<std::size_t>(stop - data) + 1;
         }
         ++m_line;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
+        if (stop != start && stop[-1] == '\r')
+            --stop;
+        const std::string_view raw(start, static_cast<std::size_t>(stop - start));
         const std::size_t cut = CommentStart(raw);
         if (comment != nullptr)
-            comment->assign(cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2)));
-        const std::string_view text = Trim(raw.substr(0, cut));
+            *comment = cut == std::string_view::npos ? std::string_view() : Trim(raw.substr(cut + 2));
+        const std::string_view text = Trim(cut == std::string_view::npos ? raw : raw.substr(0, cut));
         if (!text.empty()) {
             line = text;
             return 0;
@@ -93,16 +159,16 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
     statement.terminated = false;
     int depth = 0;
     std::string_view line;
-    std::string comment;
+    std::string_view comment;
     bool first = true;
     bool keeping = true;
     while (true) {
         if (!m_pending.empty()) {
             line = m_pending;
             m_pending = std::string_view();
-            comment.clear();
+            comment = std::string_view();
         } else {
-            const int r = GetLine(line, &comment);
+            const int r = NextLine(line, &comment);
             if (r < 0)
                 return Trim(statement.text).empty() ? r : 0;
         }
@@ -117,23 +183,8 @@ int BsdlSource::NextStatement(Statement& statement, bool (*keep)(std::string_vie
         if (!first && keeping)
             statement.text += ' ';
         first = false;
-        bool inString = false;
-        std::size_t end = line.size();
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"') {
-                inString = !inString;
-            } else if (inString) {
-                continue;
-            } else if (c == '(') {
-                ++depth;
-            } else if (c == ')') {
-                --depth;
-            } else if (c == ';' && depth <= 0) {
-                end = i;
-                break;
-            }
-        }
+        const std::size_t cut = StatementEnd(line, depth);
+        const std::size_t end = cut == std::string_view::npos ? line.size() : cut;
         if (keeping) {
             statement.text.append(line.substr(0, end));
             if (!comment.empty())
@@ -159,7 +210,7 @@ int BsdlSource::TextAfterStatement(std::string_view& text)
 }
 
 std::string StringValue(const Statement& statement, std::size_t from,
-                        std::vector<std::pair<std::size_t, std::string>>* comments,
+                        std::vector<std::pair<std::size_t, std::string_view>>* comments,
                         std::vector<std::pair<std::size_t, std::uint64_t>>* lines)
 {
     const std::string& text = statement.text;
@@ -198,7 +249,7 @@ std::string StringValue(const Statement& statement, std::size_t from,
     return value;
 }
 
-std::string FirstWord(const std::string& text, std::size_t* end)
+std::string FirstWord(std::string_view text, std::size_t* end)
 {
     std::size_t i = 0;
     while (i < text.size() && IsSpace(text[i]))
@@ -208,7 +259,7 @@ std::string FirstWord(const std::string& text, std::size_t* end)
         ++i;
     if (end != nullptr)
         *end = i;
-    return text.substr(start, i - start);
+    return std::string(text.substr(start, i - start));
 }
 
 std::size_t FindWord(const std::string& text, const char* word, std::size_t from)

@@ -21,8 +21,9 @@ struct Statement {
     std::string text;      // without its ';'
     bool terminated = false;
     // The comments of the statement's lines that hold text: where in the
-    // text the line ended, and the comment without its "--".
-    std::vector<std::pair<std::size_t, std::string>> comments;
+    // text the line ended, and the comment without its "--" (in the file's
+    // bytes: valid while the file is open).
+    std::vector<std::pair<std::size_t, std::string_view>> comments;
     // Each of its lines: where in the text the line ended, and its number
     // in the file.
     std::vector<std::pair<std::size_t, std::uint64_t>> lines;
@@ -33,6 +34,9 @@ public:
     // Reads the whole file (at most kMaxFileSize bytes); false when it cannot.
     bool Open(const std::string& path);
     void Close();
+    // Back to the file's first line, the bytes kept: a second pass over the
+    // file reads what the first one read.
+    void Rewind();
     bool IsOpen() const { return m_open; }
     // The bytes of the open file.
     std::size_t Size() const { return m_data.size(); }
@@ -56,6 +60,8 @@ public:
     static constexpr std::size_t kMaxFileSize = std::size_t(1) << 28;
 
 private:
+    int NextLine(std::string_view& line, std::string_view* comment);
+
     std::string m_data;
     std::size_t m_pos = 0;
     bool m_open = false;
@@ -71,11 +77,11 @@ private:
 // length the value had reached where its line ended; with lines given, so
 // is the number of each line that ends past from.
 std::string StringValue(const Statement& statement, std::size_t from,
-                        std::vector<std::pair<std::size_t, std::string>>* comments = nullptr,
+                        std::vector<std::pair<std::size_t, std::string_view>>* comments = nullptr,
                         std::vector<std::pair<std::size_t, std::uint64_t>>* lines = nullptr);
 
 // The first word of text (letters, digits and '_'), and the text after it.
-std::string FirstWord(const std::string& text, std::size_t* end = nullptr);
+std::string FirstWord(std::string_view text, std::size_t* end = nullptr);
 
 // Where the whole word (not part of a longer identifier) first stands in
 // text at or after from, ignoring case; npos when nowhere.

@@ -55,10 +55,16 @@ bool NumbersBefore(const Ball& a, const Ball& b)
 // it names none. A package whose first pin is a number needs no ball list.
 int BScanParser::ReadPackageDB(const char* fileName)
 {
+    bsdl::BsdlSource source;
+    return ReadPackageDB(fileName, source);
+}
+
+// The file is read into source, which the statement pass can then walk again.
+int BScanParser::ReadPackageDB(const char* fileName, bsdl::BsdlSource& source)
+{
     m_package.reset();
     m_ballPlace.clear();
     m_pinMapName.clear();
-    bsdl::BsdlSource source;
     if (fileName == nullptr || *fileName == '\0' || !source.Open(fileName))
         return bsdl::kPackageFile;
 
@@ -91,7 +97,7 @@ int BScanParser::ReadPackageDB(const char* fileName)
         const std::size_t assign = text.find(":=");
         if (assign == std::string::npos)
             continue;
-        const std::string header = text.substr(0, assign);
+        const std::string_view header = std::string_view(text).substr(0, assign);
         std::size_t at = 0;
         bsdl::FirstWord(header, &at);
         const std::string name = bsdl::FirstWord(header.substr(at));

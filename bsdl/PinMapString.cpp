@@ -18,22 +18,28 @@ void SplitTopLevel(std::string_view text, std::vector<std::string_view>& pieces)
 {
     pieces.clear();
     int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : ',';
-        if (c == '(')
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* start = begin;
+    for (const char* p = begin;; ++p) {
+        p = FindAnyOf(p, end, "(),");
+        if (p == end)
+            break;
+        if (*p == '(') {
             ++depth;
-        else if (c == ')')
+        } else if (*p == ')') {
             --depth;
-        else if (c == ',' && (depth <= 0 || i == text.size())) {
-            pieces.push_back(Trim(text.substr(start, i - start)));
-            start = i + 1;
+        } else if (depth <= 0) {
+            pieces.push_back(Trim(std::string_view(start, static_cast<std::size_t>(p - start))));
+            start = p + 1;
         }
     }
+    // The text after the last top-level comma is a piece even when a
+    // parenthesis is left open.
+    pieces.push_back(Trim(std::string_view(start, static_cast<std::size_t>(end - start))));
 }
 
-int ForEachPin(std::string_view value,
-               const std::function<void(std::string_view port, int k, std::string_view pin)>& pin)
+int ForEachPin(std::string_view value, PinVisitor visit, void* context)
 {
     std::vector<std::string_view> entries;
     SplitTopLevel(value, entries);
@@ -60,9 +66,12 @@ int ForEachPin(std::string_view value,
             pins.assign(1, rhs);
         }
         for (std::size_t k = 0; k < pins.size(); ++k) {
-            if (pins[k].empty() || HasSpace(pins[k]) || pins[k].find_first_of("(),:") != std::string_view::npos)
+            // A pin is one word: no blank, parenthesis, comma or colon.
+            const std::string_view name = pins[k];
+            if (name.empty() ||
+                FindAnyOf(name.data(), name.data() + name.size(), " \t\n\r(),:") != name.data() + name.size())
                 return kBadValue;
-            pin(port, static_cast<int>(k), pins[k]);
+            visit(context, port, static_cast<int>(k), name);
         }
     }
     return 0;
