@@ -621,8 +621,10 @@ int XcfCodec::ProcessDeviceElement(uint32_t element, const XMLNode& node, const 
         if (!record)
             return same;
         // A chain's devices each have their own place; the devices of a
-        // loader are placed in its flash chain instead.
-        if (!loader)
+        // loader are placed in its flash chain instead. Place 0 is where the
+        // devices stand that a file gives no Pos, as many as there are; the
+        // writer names it for each of them, so they read back the same.
+        if (!loader && pos != 0)
             if (const XcfChain* chain = m_project->GetLastChain(); chain && PosTaken(*chain, pos))
                 return kErrSamePos;
         record->SetPos(pos);

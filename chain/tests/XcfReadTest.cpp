@@ -444,8 +444,10 @@ TEST(XcfRead, BrokenFilesAreRefusedWithTheLineOfTheirDefect)
 }
 
 // A Pos meets every other device of its own chain, however far back: a
-// device without a Pos stands at 0, a device may name its own place again,
-// and the next chain starts with every place free.
+// device without a Pos stands at 0, where any number of devices may stand
+// (the writer names that place for each of them), a device may name its own
+// place again, and the next chain starts with every place free. What reads
+// is written and read back to the same bytes.
 TEST(XcfRead, APosIsRefusedOnlyWhereAnotherDeviceOfItsChainStands)
 {
     auto device = [](const std::string& pos) { return "<Device>" + pos + "<Ref>U</Ref></Device>\n"; };
@@ -467,7 +469,9 @@ TEST(XcfRead, APosIsRefusedOnlyWhereAnotherDeviceOfItsChainStands)
         {"many in reverse, then the first place again", chain([&] { auto v = many; v.push_back(300); return v; }()),
          XcfCodec::kErrSamePos},
         {"many in reverse, then a free place", chain([&] { auto v = many; v.push_back(301); return v; }()), 0},
-        {"Pos 0 after a device without one", chain({-1, 2, 0}), XcfCodec::kErrSamePos},
+        {"Pos 0 after a device without one", chain({-1, 2, 0}), 0},
+        {"a device without a Pos after Pos 0", chain({0, -1, 3}), 0},
+        {"Pos 2 twice beside devices at 0", chain({0, 2, -1, 2}), XcfCodec::kErrSamePos},
         {"devices without a Pos beside each other", chain({-1, -1, 1}), 0},
         {"the same places in the next chain", chain({3, 1, 2}) + chain({1, 2, 3}), 0},
         {"a repeat in the second chain", chain({3, 1, 2}) + chain({2, 1, 2}), XcfCodec::kErrSamePos},
@@ -488,6 +492,11 @@ TEST(XcfRead, APosIsRefusedOnlyWhereAnotherDeviceOfItsChainStands)
         const XcfChain* first = r.project->GetChain(0);
         for (int i = 1; i < first->GetDeviceCount(); ++i)
             EXPECT_LE(first->GetDevice(i - 1)->GetPos(), first->GetDevice(i)->GetPos()) << c.what;
+        ASSERT_GE(WriteChainFile(r.project.get(), (dir / "first.xcf").string()), 0) << c.what;
+        const ReadResult again = ReadChainFile((dir / "first.xcf").string());
+        ASSERT_EQ(again.rc, 0) << c.what << " written: " << (again.errors.empty() ? "" : again.errors.front());
+        ASSERT_GE(WriteChainFile(again.project.get(), (dir / "second.xcf").string()), 0) << c.what;
+        EXPECT_EQ(Slurp(dir / "first.xcf"), Slurp(dir / "second.xcf")) << c.what;
     }
 }
 
