@@ -56,7 +56,9 @@ int CompareNoCase(std::string_view a, std::string_view b)
 std::vector<std::string> SubfoldersDeepestFirst(const std::string& root)
 {
     std::vector<std::string> out;
-    if (!root.empty())
+    // A text with a NUL names no folder: the system would stop at the NUL and
+    // list the same folder again at every level below.
+    if (!root.empty() && root.find('\0') == std::string::npos)
         AddBelow(fs::path(root), out, 0);
     return out;
 }

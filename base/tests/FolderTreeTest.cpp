@@ -29,6 +29,18 @@ TEST(FolderTree, DeepestFoldersComeFirstSiblingsInNameOrderWithoutCase)
     fs::remove_all(root);
 }
 
+// The system reads a path only up to a NUL: a text with one names no folder,
+// and behind it the same folder would be listed again at every level below.
+TEST(FolderTree, ATextWithANulNamesNoFolder)
+{
+    const fs::path root = fs::temp_directory_path() / ("folder_tree_nul_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "only");
+    EXPECT_TRUE(bkit::SubfoldersDeepestFirst(root.string() + std::string("\0junk", 5)).empty());
+    EXPECT_EQ(bkit::SubfoldersDeepestFirst(root.string()).size(), 1u);
+    fs::remove_all(root);
+}
+
 TEST(FolderTree, CompareNoCaseFoldsLettersThenOrdersByBytes)
 {
     EXPECT_LT(bkit::CompareNoCase("Tarkon_a.xdf", "Tarkon_B.xdf"), 0);
