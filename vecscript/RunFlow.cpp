@@ -491,11 +491,39 @@ int ScriptEngine::RunChain(const ChainRun& a)
 
 // ---- Function runner ----
 
+namespace {
+
+// Counts a function as running for as long as it is in scope.
+class FunctionDepth {
+public:
+    explicit FunctionDepth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~FunctionDepth() { --m_depth; }
+    FunctionDepth(const FunctionDepth&) = delete;
+    FunctionDepth& operator=(const FunctionDepth&) = delete;
+
+private:
+    int& m_depth;
+};
+
+} // namespace
+
+bool ScriptEngine::EnterFunction(const std::string& name)
+{
+    if (m_functionDepth < kMaxFunctionDepth)
+        return true;
+    m_error += "Fatal Error! Function '" + name + "' is called inside " + std::to_string(kMaxFunctionDepth) +
+               " functions still running.\n";
+    return false;
+}
+
 bool ScriptEngine::fnRunScriptFunction(const std::string& name)
 {
     ScriptFunction* f = fnFindFunction(name);
     if (!f)
         return false;
+    if (!EnterFunction(name))
+        return false;
+    const FunctionDepth depth(m_functionDepth);
     // A built function's body keeps only its boundary-scan lines, often
     // none: its recorded cable queue is replayed before the body is looked at.
     if (m_run.live && fnGetUSBSupport() && f->hasCableBuffer)
@@ -572,6 +600,9 @@ bool ScriptEngine::fnBuildScriptFunction(const std::string& name)
     ScriptFunction* f = fnFindFunction(name);
     if (!f)
         return false;
+    if (!EnterFunction(name))
+        return false;
+    const FunctionDepth depth(m_functionDepth);
     const bool usb = m_run.live && fnGetUSBSupport();
     if (usb)
         fnSetBufferAcess();

@@ -331,6 +331,12 @@ private:
     // Run flow state.
     std::string m_failedFunction;
     std::vector<std::string> m_callStack;
+    // Functions running or being built, one inside the other: a function
+    // that calls or builds itself without end stops at a bound instead of
+    // at the end of the stack.
+    int m_functionDepth = 0;
+    static constexpr int kMaxFunctionDepth = 256;
+    bool EnterFunction(const std::string& name);
     bool m_endOfData = false;
     uint32_t m_progress = 0;
     uint32_t m_sectorAddress = 0;

@@ -80,6 +80,23 @@ TEST_F(RunFlow, DisableRunsAfterAFailureAndTheFirstMessageStays)
     EXPECT_THAT(svf, ::testing::EndsWith("STATE IDLE ;\n"));
 }
 
+// Functions may call one another as deep as a script has need; one that
+// calls itself without end fails at the bound, with its name, instead of
+// running the stack out. Build takes the same bound.
+TEST_F(RunFlow, AFunctionThatCallsItselfWithoutEndFailsAtTheBound)
+{
+    Call call = FileCall("FUNCTION A;\nCall B;\nEND_FUNCTION;\nFUNCTION B;\nCall C;\nEND_FUNCTION;\n"
+                         "FUNCTION C;\nSDR 8 TDI(C3);\nEND_FUNCTION;\nOPERATION Go;\nCall A;\nEND_OPERATION;\n");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(Output(), HasSubstr("SDR 8 TDI(C3) ;"));
+    for (const char* statement : {"Call", "Build"}) {
+        call = FileCall(std::string("FUNCTION LOOPS;\nSDR 8 TDI(01);\n") + statement + " LOOPS;\nEND_FUNCTION;\n" +
+                        "OPERATION Go;\n" + statement + " LOOPS;\nEND_OPERATION;\n");
+        EXPECT_EQ(RunScript(call), -1) << statement;
+        EXPECT_THAT(Error(), HasSubstr("Function 'LOOPS' is called inside 256 functions still running.")) << statement;
+    }
+}
+
 TEST_F(RunFlow, AMissingScriptFailsWithItsName)
 {
     Call call = FileCall("");
