@@ -1109,6 +1109,12 @@ private:
                 return rc;
             const std::string_view unit = t;
             if (Same(unit, "TCK")) {
+                // Clocks that become a wait at the file's frequency are bounded
+                // as a wait given in seconds is: at 1 Hz a count could ask for
+                // billions of WAIT records.
+                if (!tckOnly && m_frequency > 0 && (!v12 || k > maxTck) &&
+                    static_cast<double>(k) / static_cast<double>(m_frequency) > kMaxSeconds)
+                    return kErrSyntax;
                 if (tckOnly) {
                     Tck(static_cast<unsigned long long>(k));
                 } else if (v12) {

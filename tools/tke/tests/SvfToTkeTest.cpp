@@ -306,6 +306,7 @@ TEST(Svf2Tke12, BadInputFailsWithItsCode)
         {"FREQUENCY 1E300 HZ;\nRUNTEST 1E300 SEC;", -18},
         {"RUNTEST 99999999 SEC;", -18},
         {"RUNTEST 99999999999999 TCK;", -18},
+        {"FREQUENCY 1 HZ;\nRUNTEST 2000000 TCK;", -18},  // a wait of 2,000,000 s
         {"LVDS 1 (2:2);", -9},
         {"LVDS 1 (2:x);", -9},
         {"LVDS 2 (1:2);", -9},
@@ -357,6 +358,16 @@ TEST(Svf2Tke11, AlteraScansRepeatTheirMask)
     EXPECT_NE(Hex(plain.file).find("56 01 12 08 13 80 14 FF 15 F0 70 12 08 13 40 70 12 10 13 C0 00 70 7F"),
               std::string::npos)
         << Hex(plain.file);
+}
+
+// Clocks that the converters turn into a wait at a slow frequency are
+// bounded as a wait in seconds: within it they convert, past it they fail.
+TEST(SvfToTke, ClocksThatBecomeAWaitAreBoundedAsWaitsAre)
+{
+    for (const Program p : {Program::Svf2Tke10, Program::Svf2Tke11, Program::Svf2Tke12}) {
+        EXPECT_EQ(Convert(p, "FREQUENCY 1 HZ;\nRUNTEST 5000 TCK;\nSDR 8 TDI (01);\n").code, 0);
+        EXPECT_EQ(Convert(p, "FREQUENCY 1 HZ;\nRUNTEST 2000000 TCK;\nSDR 8 TDI (01);\n").code, -18);
+    }
 }
 
 TEST(Svf2Tke10, NoCrcAndNoPollingLoops)
