@@ -793,6 +793,9 @@ int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
         case op10::kNone: return 0; // the next opcode is the file's next byte
         default: next = item; return 0;
         }
+        // A value whose digits alone pass the cap is not decoded only to be refused.
+        if (!m_out.Room((bits + 3) / 4))
+            return kTkeReadFileError;
         if (!tkedecode::DecodeField(m_src, nullptr, n, {compressed, true}, target->data()))
             return kTkeVerifyFail;
         if (target == &m_tdo)
@@ -915,6 +918,11 @@ int Reader10::Loop(int& next)
         if (const int rc = Statement(static_cast<unsigned char>(op), after); rc < 0) {
             m_inLoop = false;
             return rc;
+        }
+        // A body past the cap is read no further, as the file's statements are not.
+        if (m_out.Full()) {
+            m_inLoop = false;
+            return kTkeReadFileError;
         }
         op = after == -2 ? m_src.Get() : after;
     }
