@@ -61,11 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static Environment env;
     SvpCalc calc;
-    // Values up to 16 Mbit, as a caller with its own bound sets: every path
+    // Values up to 1 Mbit, as a caller with its own bound sets: every path
     // is the same, and an input's time is the evaluator's, not that of
     // copying values of the 256 Mbit the default bound allows (which the
-    // evaluator's tests and benchmark cover).
-    calc.SetMaxBits(int64_t(1) << 24);
+    // evaluator's tests and benchmark cover). Each operator of an input may
+    // make a value of the bound, so a few hundred bytes of repeats at 16 Mbit
+    // took seconds.
+    calc.SetMaxBits(int64_t(1) << 20);
     calc.SetGlobalTokenTree(&env.tree);
     calc.SetLocalSVPData(&env.data);
     // Now and then with the message catalogue, so that failures are recorded too.
