@@ -155,8 +155,11 @@ int WriteIsc(SvpData* data, const char* header, const char* path, const char* en
                             std::string* crc) {
         SVFDataField* terminate = nullptr;
         if (section.kind == K::kArray) {
+            // An e-fuse field without bits is no e-fuse data (nothing of it
+            // is written, and the file reads back without it): the
+            // architecture bits stand in its place, as they do where it is absent.
             terminate = data->GetDataField("EFuseArray_TDI");
-            if (!terminate)
+            if (!terminate || !HasBits(*terminate))
                 terminate = data->GetDataField("ArchArray_TDI");
         } else {
             terminate = data->GetDataField("EFuseArray_TDO");

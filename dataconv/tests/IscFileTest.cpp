@@ -466,6 +466,35 @@ TEST_F(IscFile, TheTerminateBlockIsWholeWhereverItsRowPointerStands)
     EXPECT_NE(text.find("555", terminate), std::string::npos);
 }
 
+TEST_F(IscFile, AnEmptyEFuseFieldLeavesTheTerminateBlockToTheArchitectureBits)
+{
+    // Fuse data read from a file with an empty e_fuse section holds that
+    // field without rows; written, it gives the file that fuse data without
+    // the field gives, so that the file rewritten keeps its bytes.
+    SvpData withEmpty;
+    AddHexRow(withEmpty, "FuseArray_TDI", 12, "0ABC");
+    withEmpty.AddDataField()->SetFieldName("EFuseArray_TDI");
+    AddHexRow(withEmpty, "ArchArray_TDI", 20, "0A5A5F");
+    SvpData without;
+    AddHexRow(without, "FuseArray_TDI", 12, "0ABC");
+    AddHexRow(without, "ArchArray_TDI", 20, "0A5A5F");
+    const std::string first = dir / "first.isc";
+    const std::string second = dir / "second.isc";
+    ASSERT_GE(SVFPlus2ISC(&withEmpty, nullptr, first.c_str(), "E", 0, 0, "t"), 0);
+    ASSERT_GE(SVFPlus2ISC(&without, nullptr, second.c_str(), "E", 0, 0, "t"), 0);
+    const std::string text = jedtest::ReadFile(first);
+    EXPECT_EQ(text, jedtest::ReadFile(second));
+    const auto terminate = text.find("  terminate");
+    ASSERT_NE(terminate, std::string::npos);
+    EXPECT_NE(text.find("A5A5F", terminate), std::string::npos);
+    auto d = db.Get("IS-R12");
+    SvpData back;
+    ASSERT_GE(Read(first, *d, back), 0);
+    const std::string third = dir / "third.isc";
+    ASSERT_GE(SVFPlus2ISC(&back, nullptr, third.c_str(), "E", 0, 0, "t"), 0);
+    EXPECT_EQ(jedtest::ReadFile(third), text);
+}
+
 TEST_F(IscFile, DigitBitsAboveTheRowWidthAreNotKept)
 {
     // Rows of 11 and 14 bits whose first digit has bits set above the width
