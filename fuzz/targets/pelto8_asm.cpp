@@ -13,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!assembler.Assemble(text.substr(size > 0 ? 1 : 0)) || !assembler.Finish())
         return 0;
+    // A ".prom" line asks for up to a million words, and every form is made
+    // of all of them: past 64 Ki words an input's time is that of the forms'
+    // length, not of another path (the assembler's tests cover the largest).
+    if (assembler.prom_size > (1 << 16))
+        return 0;
     const std::vector<std::uint32_t> image = assembler.Image();
     fuzz::Require(image.size() == static_cast<std::size_t>(assembler.prom_size), "image of the prom size");
     for (const std::uint32_t word : image)
