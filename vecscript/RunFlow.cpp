@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/NestingGuard.h"
 #include "base/NumberText.h"
 #include "bsdl/BScanParser.h"
 #include "cable/CableLink.h"
@@ -491,22 +492,6 @@ int ScriptEngine::RunChain(const ChainRun& a)
 
 // ---- Function runner ----
 
-namespace {
-
-// Counts a function as running for as long as it is in scope.
-class FunctionDepth {
-public:
-    explicit FunctionDepth(int& depth) : m_depth(depth) { ++m_depth; }
-    ~FunctionDepth() { --m_depth; }
-    FunctionDepth(const FunctionDepth&) = delete;
-    FunctionDepth& operator=(const FunctionDepth&) = delete;
-
-private:
-    int& m_depth;
-};
-
-} // namespace
-
 bool ScriptEngine::EnterFunction(const std::string& name)
 {
     if (m_functionDepth < kMaxFunctionDepth)
@@ -523,7 +508,7 @@ bool ScriptEngine::fnRunScriptFunction(const std::string& name)
         return false;
     if (!EnterFunction(name))
         return false;
-    const FunctionDepth depth(m_functionDepth);
+    const bkit::NestingGuard depth(m_functionDepth);
     // A built function's body keeps only its boundary-scan lines, often
     // none: its recorded cable queue is replayed before the body is looked at.
     if (m_run.live && fnGetUSBSupport() && f->hasCableBuffer)
@@ -602,7 +587,7 @@ bool ScriptEngine::fnBuildScriptFunction(const std::string& name)
         return false;
     if (!EnterFunction(name))
         return false;
-    const FunctionDepth depth(m_functionDepth);
+    const bkit::NestingGuard depth(m_functionDepth);
     const bool usb = m_run.live && fnGetUSBSupport();
     if (usb)
         fnSetBufferAcess();

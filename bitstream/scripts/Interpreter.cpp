@@ -1,21 +1,12 @@
 // The statement interpreter of configuration scripts: operations, calls,
 // blocks, conditions, loops, assignments and command words.
+#include "base/NestingGuard.h"
 #include "bitstream/scripts/ScriptText.h"
 #include "bitstream/scripts/XfpCodec.h"
 
 namespace {
 
-// Keeps the nesting count of statements running inside one another.
-class NestingGuard {
-public:
-    explicit NestingGuard(int& depth) : m_depth(depth) { ++m_depth; }
-    ~NestingGuard() { --m_depth; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-
-private:
-    int& m_depth;
-};
+using bkit::NestingGuard;
 
 // The condition of if, elseif and while: the text before the last ')'.
 bool ConditionOf(const std::string& args, std::string& condition)
