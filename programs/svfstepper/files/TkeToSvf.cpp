@@ -765,8 +765,16 @@ private:
 int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
 {
     const std::size_t n = (bits + 7) / 8;
-    for (Bytes* b : {&m_tdi, &m_tdo, &m_mask})
-        b->resize(std::max(b->size(), n + 1), 0);
+    // A value buffer grows when a value of this length is decoded or shown,
+    // and only where its digits fit under the cap: a long scan the text
+    // cannot hold costs no buffers of its length.
+    const auto sized = [&](Bytes& b) {
+        if (!m_out.Room((bits + 3) / 4))
+            return false;
+        if (b.size() < n + 1)
+            b.resize(n + 1, 0);
+        return true;
+    };
     for (;;) {
         const unsigned char item = m_src.Get();
         Bytes* target = nullptr;
@@ -788,13 +796,15 @@ int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
         case op10::kXtdo:
             // Before any TDO the held value reads as zeros.
             Put("\n\t\tTDO ");
+            if (!sized(m_tdo))
+                return kTkeReadFileError;
             ValueText(m_out, m_tdo.data(), bits, EightyFromTop);
             continue;
         case op10::kNone: return 0; // the next opcode is the file's next byte
         default: next = item; return 0;
         }
         // A value whose digits alone pass the cap is not decoded only to be refused.
-        if (!m_out.Room((bits + 3) / 4))
+        if (!sized(*target))
             return kTkeReadFileError;
         if (!tkedecode::DecodeField(m_src, nullptr, n, {compressed, true}, target->data()))
             return kTkeVerifyFail;
