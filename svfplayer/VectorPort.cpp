@@ -10,6 +10,7 @@ namespace {
 constexpr uint8_t kMasks[] = {kPinQoren, kPinTms, kPinTck, kPinTdi, 0x40, kPinTrst};
 // Below this TCK frequency a pulse is written as three timed cycles.
 constexpr float kFastPulseKHz = 800;
+constexpr double kLongestPulseUs = 1e9;
 } // namespace
 
 VectorPort::VectorPort(std::FILE* out) : m_out(out), m_level{'.', '.', '.', '.', 'X', '.'} {}
@@ -56,7 +57,9 @@ void VectorPort::TckPulse()
         m_level[kTdo] = 'X';
         return;
     }
-    const int s = static_cast<int>(std::floor(1000.0f / f + 1)) + 1;
+    // No frequency (nothing, or not a number) gets the longest pulse a line holds.
+    const double us = f > 0 ? static_cast<double>(std::floor(1000.0f / f + 1)) + 1 : kLongestPulseUs;
+    const int s = static_cast<int>(std::min(us, kLongestPulseUs));
     if (s != m_pulseUs) {
         const int n = std::snprintf(m_pulseLine, sizeof m_pulseLine, "n$ wait %lluu\r\n", static_cast<unsigned long long>(s));
         m_pulseLength = n > 0 ? std::min(static_cast<std::size_t>(n), sizeof m_pulseLine - 1) : 0;

@@ -147,6 +147,7 @@ private:
     Flow ByteDelay(Source& src);
     bool Field(Source& src, std::uint32_t bits, bool compressed, Bytes& value);
     void ShiftRequests(Bytes& value, std::size_t n);
+    void Frequency(std::uint32_t code);
 
     // ---- version 1.0 ----
     Flow Walk10(Source& src, int depth);
@@ -415,6 +416,16 @@ void Player::Wait(std::uint32_t code, bool microseconds)
     m_sink.WaitUs(WaitMicros(code, microseconds));
 }
 
+// Kilohertz, or megahertz with bit 15; a record of no frequency (0 in
+// either unit) keeps the one the play runs at.
+void Player::Frequency(std::uint32_t code)
+{
+    code &= 0xFFFF;
+    const std::uint32_t count = code & 0x7FFF;
+    if (count != 0)
+        m_sink.SetFrequency(code & 0x8000 ? static_cast<float>(count) * 1000.0f : static_cast<float>(count));
+}
+
 void Player::SetPadding(unsigned char opcode, std::uint32_t bits, const Bytes* value)
 {
     const Padding which = opcode == op::kHir ? Padding::kHir
@@ -495,10 +506,7 @@ Flow Player::Step(Source& src, unsigned char opcode, int depth)
     case op::kFrequency:
         if (!tkedecode::ReadNumber(src, n))
             return Malformed(src, "a number runs past the end");
-        // Kilohertz, or megahertz with bit 15.
-        n &= 0xFFFF;
-        if (n != 0)
-            m_sink.SetFrequency(n & 0x8000 ? static_cast<float>(n & 0x7FFF) * 1000.0f : static_cast<float>(n));
+        Frequency(n);
         return Flow::kGoOn;
     case op::kState: {
         const unsigned char code = src.Get();
@@ -891,8 +899,7 @@ Flow Player::Step10(Source& src, unsigned char opcode, int& next, int depth)
     case op10::kFrequency:
         if (!Number10(src, false, n))
             return Malformed(src, "a number runs past the end");
-        if (n != 0)
-            m_sink.SetFrequency(n & 0x8000 ? static_cast<float>(n & 0x7FFF) * 1000.0f : static_cast<float>(n));
+        Frequency(n);
         return Flow::kGoOn;
     default: break;
     }

@@ -614,6 +614,26 @@ TEST(TkeVectors, WaitsAreAsLongAsTheStreamAsks)
     EXPECT_NE(text.find("n$ wait 250u\r\nn$ wait 5m\r\nn$ wait 1m\r\n"), std::string::npos) << text;
 }
 
+TEST(TkeVectors, ARecordOfNoFrequencyKeepsThePulsesOfTheOneBefore)
+{
+    // 1 kHz, then 0 kHz and 0 MHz, then one clock.
+    const Bytes clocks = {'_', '_', 'T', 'K', 'E', '1', '.', '0', 0xF2, 0x16, 0x00, 0x01, 0x16, 0x00,
+                          0x00, 0x16, 0x80, 0x00, 0x07, 0x00, 0x01, 0x00};
+    BByteBuffer stream;
+    bkit::AppendBytes(&stream, clocks.data(), clocks.size());
+    const std::string vectors = TempPath("no_frequency.tst");
+    ASSERT_EQ(Tarkon(&stream, kTkeModeVectors, vectors.c_str(), nullptr, 0, 0, nullptr, 0), kTkePlayed);
+    const std::string text = Slurp(vectors);
+    std::filesystem::remove(vectors);
+    // A 1 kHz pulse: low, high and low again, each half a cycle and a margin.
+    std::size_t waits = 0;
+    for (std::size_t at = text.find("n$ wait "); at != std::string::npos; at = text.find("n$ wait ", at + 1)) {
+        EXPECT_EQ(text.compare(at, 15, "n$ wait 1002u\r\n"), 0) << text;
+        ++waits;
+    }
+    EXPECT_EQ(waits, 2u) << text;
+}
+
 TEST(TkeVectors, AWrongExpectedValueIsFoundByTheTesterNotByTheWriter)
 {
     const auto calls = [](SvpPort& p) {
