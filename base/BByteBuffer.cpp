@@ -7,7 +7,7 @@ namespace {
 
 int ValidBlockSize(int size)
 {
-    return size > 0 ? size : BByteBuffer::kDefaultBlockSize;
+    return size >= 0 ? size : BByteBuffer::kDefaultBlockSize;
 }
 
 } // namespace
@@ -139,6 +139,10 @@ BByteBuffer* BByteBuffer::AllocateNewBlock()
 BByteBuffer* BByteBuffer::AppendSpan(const unsigned char* data, std::size_t count)
 {
     BByteBuffer* block = this;
+    // Blocks that hold no byte (a row of width 0) cannot grow: every block
+    // that follows them would hold none either.
+    if (m_nBlockSize == 0)
+        return block;
     while (count > 0) {
         const int room = block->m_nBlockSize - block->m_nDataSize;
         if (room <= 0) {
@@ -201,6 +205,8 @@ const BByteBuffer* BByteBuffer::Locate(std::uint64_t at, int& offset) const
         offset = static_cast<int>(at - n * size);
         return head->BlockAt(static_cast<std::size_t>(n));
     }
+    if (size == 0)
+        return nullptr;
     // A chain with short blocks before its last (or of one-byte blocks):
     // the block of the position may hold fewer bytes than its size.
     const BByteBuffer* block = head->BlockAt(static_cast<std::size_t>(at / size));

@@ -32,8 +32,9 @@ public:
 
     // First block of a chain with block size 32000.
     BByteBuffer();
-    // First block of a chain with the given block size (a size below 1 takes
-    // the default).
+    // First block of a chain with the given block size: 0 gives a block that
+    // holds no byte (the row of a zero-width field), a negative size the
+    // default.
     explicit BByteBuffer(int blockSize);
     // A block to follow previous: its block size, no next block, no data. It
     // does not link itself into previous; AllocateNewBlock does that. A null

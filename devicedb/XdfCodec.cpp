@@ -757,7 +757,7 @@ void WriteDevice(XdfWriter& w, const DeviceInfo& d)
         for (std::size_t i = 0; i < ranges.size(); ++i) {
             text += ranges[i].empty() ? std::string(" ") : XdfWriter::Esc(ranges[i]);
             text += ';';
-            if ((i + 1) % 16 == 0 && i + 1 < ranges.size())
+            if ((i + 1) % 16 == 0)
                 text += "\r\n\t\t\t\t\t";
         }
         w.Line(3, text + "</Address_range>");

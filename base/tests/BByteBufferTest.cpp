@@ -78,6 +78,34 @@ TEST(BByteBuffer, NegativeIndexIsOutOfRange)
     EXPECT_EQ(buffer.ReadData(1), 2);
 }
 
+TEST(BByteBuffer, BlockOfSizeZeroTakesNoByteByAnyAppend)
+{
+    BByteBuffer buffer(0);
+    EXPECT_EQ(buffer.GetBlockSize(), 0);
+    EXPECT_EQ(buffer.WriteData('a'), 0);
+    EXPECT_EQ(buffer.WriteData("abc"), &buffer);
+    BByteBuffer source(4);
+    Append(source, {1, 2, 3});
+    buffer.CopyBlock(&source);
+    EXPECT_EQ(bkit::AppendBytes(&buffer, "xy", 2), &buffer);
+    EXPECT_EQ(buffer.GetTotalSize(), 0u);
+    EXPECT_EQ(buffer.ReadData(0), 0);
+    EXPECT_EQ(buffer.WriteData(0, 7), 0);
+    char out[2] = {};
+    EXPECT_EQ(bkit::CopyBytes(&buffer, 0, out, 2), 0u);
+
+    // The appending pattern's one retry lands in a block of size 0 too.
+    BByteBuffer* next = buffer.AllocateNewBlock();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetBlockSize(), 0);
+    EXPECT_EQ(next->WriteData('a'), 0);
+    EXPECT_EQ(buffer.ReadData(1), 0);
+    buffer.ClearBuffer();
+    EXPECT_EQ(buffer.GetNextBlock(), nullptr);
+
+    EXPECT_EQ(BByteBuffer(-5).GetBlockSize(), BByteBuffer::kDefaultBlockSize);
+}
+
 TEST(BByteBuffer, FullBlockRefusesAByte)
 {
     BByteBuffer buffer(2);

@@ -317,6 +317,42 @@ TEST_F(XdfFileTest, WriteThenReadGivesTheSameDatabase)
     EXPECT_EQ(text.find("<DebugMode"), std::string::npos);
 }
 
+TEST_F(XdfFileTest, AddressRangesBreakTheLineBehindEverySixteenth)
+{
+    struct Case {
+        int ranges;
+        int breaks;
+    };
+    for (const Case c : {Case{15, 0}, Case{16, 1}, Case{17, 1}, Case{32, 2}}) {
+        DeviceList db;
+        FamilyList* family = db.NewFamily();
+        family->SetName("F");
+        DeviceInfo* device = family->NewDevice();
+        device->SetName("D");
+        std::string list = ";";
+        for (int i = 0; i < c.ranges; ++i)
+            list += std::to_string(i * 8) + "-" + std::to_string(i * 8 + 7) + ";";
+        device->SetlistAddressRange(list.c_str());
+        const std::string path = (dir / "ranges.xdf").string();
+        ASSERT_EQ(WriteXdf(path, &db), 0);
+        const std::string text = Slurp(path);
+        const std::size_t open = text.find("<Address_range>;");
+        const std::size_t close = text.find("</Address_range>");
+        ASSERT_NE(open, std::string::npos) << c.ranges;
+        const std::string element = text.substr(open, close - open);
+        int breaks = 0;
+        for (std::size_t at = element.find(";\r\n\t\t\t\t\t"); at != std::string::npos;
+             at = element.find(";\r\n\t\t\t\t\t", at + 1))
+            ++breaks;
+        EXPECT_EQ(breaks, c.breaks) << c.ranges;
+        ReadResult back = ReadXdf(path);
+        ASSERT_EQ(back.rc, 0) << back.errors;
+        const auto& read = back.db->GetFamily(0)->GetDevice(0)->GetlistAddressRange();
+        ASSERT_EQ(read.size(), static_cast<std::size_t>(c.ranges));
+        EXPECT_EQ(read.back(), std::to_string((c.ranges - 1) * 8) + "-" + std::to_string(c.ranges * 8 - 1));
+    }
+}
+
 TEST_F(XdfFileTest, MergedFilesAnswerLookupsInLoadOrder)
 {
     ReadResult main = ReadXdf(kFixtures + "/Fixture.xdf");

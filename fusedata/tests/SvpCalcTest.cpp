@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +356,25 @@ TEST(SvpCalcSetup, FailuresAreRecordedWithCatalogueTexts)
     ASSERT_EQ(handler->GetNumberOfErrorOccured(), 2);
     message = handler->GetErrorOccured(1);
     EXPECT_NE(message.find("does not exist"), std::string::npos) << message;
+}
+
+TEST(SvpCalcSetup, FailureWithoutACatalogueTextRecordsTheExpressionOrTheGeneralText)
+{
+    // A catalogue that has no section for the evaluator.
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("svpcalc-nogroup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "ErrorList.txt") << "<ErrorMessageDefinition>\nOffset <S/> 7 <E/>\n1 <S/> x <S/> <E/>\n";
+    SvpCalc calc;
+    ASSERT_EQ(calc.Initialize(dir.c_str()), 0);
+    int value = 0;
+    EXPECT_EQ(calc.GetIntegerOperand("x2", &value), -511);
+    EXPECT_EQ(calc.GetIntegerOperand("", &value), -506);
+    ErrorHandler* handler = calc.GetErrorHandler();
+    ASSERT_EQ(handler->GetNumberOfErrorOccured(), 2);
+    EXPECT_STREQ(handler->GetErrorOccured(0), "\nx2");
+    EXPECT_STREQ(handler->GetErrorOccured(1), "\nSVP Template Process Error.\n");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SvpCalcSetup, EveryReportedCodeHasACatalogueText)

@@ -155,6 +155,28 @@ TEST(SvpDataField, AddRowGivesRowOfItsWidth)
     EXPECT_EQ(wide->GetBlockSize(), 40000);
 }
 
+TEST(SvpDataField, ZeroWidthRowHoldsNoByteAndNorDoesItsCopy)
+{
+    SvpData set;
+    SVFDataField* field = set.AddDataField();
+    BByteBuffer* row = field->AddRow(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetBlockSize(), 0);
+    EXPECT_EQ(row->WriteData(0x5A), 0);
+    EXPECT_EQ(row->WriteData("abc"), row);
+    EXPECT_EQ(row->GetTotalSize(), 0u);
+    EXPECT_EQ(row->ReadData(0), 0);
+    EXPECT_EQ(field->GetRowCount(), 1);
+    EXPECT_EQ(field->GetRowWidth(1), 0);
+    EXPECT_EQ(field->CalculateDataCRC(), 0u);
+
+    SvpData copy(&set);
+    BByteBuffer* copied = copy.GetDataField(0)->GetRow(1);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->WriteData(0x5A), 0);
+    EXPECT_EQ(copied->GetTotalSize(), 0u);
+}
+
 TEST(SvpDataField, CheckConflickCoversBlockRanges)
 {
     SVFDataField field;
