@@ -555,8 +555,12 @@ void CMainFrame::SwitchLogFile(const std::string& name)
     m_context.log.Close();
     m_context.g_strLogFileName = name;
     m_context.log.SetFileName(name);
-    if (!name.empty())
+    // A log taken up anew says first who writes it; an older file keeps
+    // what it held, the header and the next runs follow it.
+    if (!name.empty()) {
         m_context.log.Open();
+        m_context.log.WriteHeader(kProgramVersion);
+    }
     UpdateCommands();
 }
 
