@@ -41,6 +41,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/ChildFrame.h"
 #include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
@@ -186,9 +187,34 @@ TEST(MainWindow, CommandsOfMissingProgramsTellTheUser)
         BoxAnswer answer(QMessageBox::Ok);
         f.frame.OnCommand(id);
         ASSERT_EQ(answer.texts.size(), 1u) << id;
-        EXPECT_NE(answer.texts[0].find("Cannot find the program " + f.folder.Path() + "/"), std::string::npos)
+        EXPECT_NE(answer.texts[0].find("|\r\nError loading \r\n" + f.folder.Path() + "/"), std::string::npos)
             << answer.texts[0];
+        EXPECT_NE(f.frame.ActiveChainWindow()->StatusPane()->Text().find("Error loading"), std::string::npos);
     }
+    // Kestrad says first that the serial cable is not its own.
+    Frame f;
+    f.context.g_strStartDir = f.folder.Path();
+    tarkon::WriteSetting(f.context, "Port and Cable Setting", "Cable", "NARV Serial");
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.OnCommand(tarkon::cmd::kKestrad);
+    ASSERT_EQ(answer.texts.size(), 2u);
+    EXPECT_NE(answer.texts[0].find("|\r\nWarning: Kestrad is not supported NARV serial Download Cable in this Version.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
+}
+
+TEST(MainWindow, ViewLogFileSaysWhenTheLogCannotBeRead)
+{
+    Frame f;
+    f.context.g_strLogFileName = f.folder.File("gone/Tarkon.log");
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.OnCommand(tarkon::cmd::kViewLog);
+    // The line that says so cannot reach the log either, which says that next.
+    ASSERT_GE(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("|\r\nError opening Report file\r\n" + f.context.g_strLogFileName +
+                                   ".\r\nOpen not done.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
 }
 
 // The Help menu by its mnemonic, then an item by its own.
