@@ -344,7 +344,13 @@ void CMainFrame::SetRunActive(bool active)
 // starts while a run holds it.
 void CMainFrame::OpenScanWindow(std::uint32_t id)
 {
-    if (m_runActive || !m_factory)
+    if (m_runActive)
+        return;
+    if (ReadSetting(m_context, "Port and Cable Setting", "Cable") == "NARV Serial") {
+        DisplayMessageBox(m_context, "\r\nScan is not supported with NARV serial Download Cable in this Version.\r\n");
+        return;
+    }
+    if (!m_factory)
         return;
     m_context.g_nChainScanPending = id == cmd::kScanChain ? 4 : 5;
     OpenChainWindow(std::string());

@@ -201,6 +201,15 @@ TEST(MainWindow, CommandsOfMissingProgramsTellTheUser)
     EXPECT_NE(answer.texts[0].find("|\r\nWarning: Kestrad is not supported NARV serial Download Cable in this Version.\r\n"),
               std::string::npos)
         << answer.texts[0];
+    // Nor does a scan run over it.
+    answer.texts.clear();
+    const int windows = static_cast<int>(f.frame.Client()->subWindowList().size());
+    f.frame.OnCommand(tarkon::cmd::kScanChain);
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("|\r\nScan is not supported with NARV serial Download Cable in this Version.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
+    EXPECT_EQ(f.frame.Client()->subWindowList().size(), windows);
 }
 
 TEST(MainWindow, ViewLogFileSaysWhenTheLogCannotBeRead)
