@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -395,6 +396,15 @@ TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
     shelltest::WriteText(chain, "<xcf/>");
     tarkon::COnLineAssistanceDlg dialog(f.context, chain);
     dialog.show();
+    // A fresh profile: the maker's mailbox and the case number's words wait
+    // in their fields, under the words that say where the report goes.
+    EXPECT_EQ(widgets::FromQt(dialog.findChild<QLineEdit*>("To")->text()), "support@brenvok.example");
+    EXPECT_EQ(widgets::FromQt(dialog.findChild<QLineEdit*>("Subject")->text()),
+              "Tarkon Report Files Regarding Case Number: ");
+    bool addressed = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        addressed = addressed || label->text() == QStringLiteral("Brenvok technical support.");
+    EXPECT_TRUE(addressed);
     {
         BoxAnswer answer(QMessageBox::Ok);
         QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
