@@ -223,7 +223,10 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
     });
     // The tree hands in the row it selected under the double click.
     if (tarkon::CColumnTreeView* treeView = frame.GetTreeView())
-        treeView->editDevice = [this](QTreeWidgetItem* item) { EditDeviceFromTree(item); };
+        treeView->editDevice = [window = QPointer<ChainListWindow>(this)](QTreeWidgetItem* item) {
+            if (window)
+                window->EditDeviceFromTree(item);
+        };
     connect(&m_program, &ChainWindows::runChanged, this, [this] { UpdateCommands(); });
     connect(&m_program, &ChainWindows::clipboardChanged, this, [this] { UpdateCommands(); });
     frame.installEventFilter(this);

@@ -213,6 +213,33 @@ TEST(MainWindow, CommandsOfMissingProgramsTellTheUser)
     EXPECT_EQ(f.frame.Client()->subWindowList().size(), windows);
 }
 
+// SvfStepper starts on a cable Tarkon has let go of; Promwright, which
+// drives no cable, leaves it held.
+TEST(MainWindow, AProgramThatDrivesTheCableStartsAfterTarkonLetsGoOfIt)
+{
+    shelltest::TempFolder runtime("launchlock");
+    platform::test::ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    cablelink::ScopedEngine engine;
+    Frame f;
+    f.context.g_strStartDir = f.folder.Path();
+    const std::string started = f.folder.File("started.txt");
+    for (const char* program : {"svfstepper", "promwright"}) {
+        const std::string path = f.folder.File(program);
+        shelltest::WriteText(path, "#!/bin/sh\necho \"$0\" >> '" + started + "'\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    struct Case {
+        std::uint32_t id;
+        bool held;
+    };
+    for (const Case c : {Case{tarkon::cmd::kPromwright, true}, Case{tarkon::cmd::kSvfStepper, false}}) {
+        ASSERT_EQ(engine.Get().TakeCableLock(cablelink::kParallelLock, cablelink::Engine::LockWait::Silent), kCableOk);
+        f.frame.OnCommand(c.id);
+        EXPECT_EQ(engine.Get().HoldsCableLock(cablelink::kParallelLock), c.held) << c.id;
+    }
+    EXPECT_TRUE(WaitFor([&] { return shelltest::ReadText(started).find("svfstepper") != std::string::npos; }));
+}
+
 TEST(MainWindow, ViewLogFileSaysWhenTheLogCannotBeRead)
 {
     Frame f;
