@@ -52,6 +52,7 @@
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
+#include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
@@ -220,8 +221,12 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         if (m_view.GetRowDevice(row))
             OnCommand(42);
     });
-    if (QTreeWidget* tree = frame.GetTreeCtrl())
-        connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { EditDeviceFromTree(); });
+    // The tree hands in the row it selected under the double click.
+    if (tarkon::CColumnTreeView* treeView = frame.GetTreeView())
+        treeView->editDevice = [window = QPointer<ChainListWindow>(this)](QTreeWidgetItem* item) {
+            if (window)
+                window->EditDeviceFromTree(item);
+        };
     connect(&m_program, &ChainWindows::runChanged, this, [this] { UpdateCommands(); });
     connect(&m_program, &ChainWindows::clipboardChanged, this, [this] { UpdateCommands(); });
     frame.installEventFilter(this);
@@ -958,21 +963,30 @@ void ChainListWindow::OnDeviceTreeWindow()
 }
 
 // The item names its device by the number before ":=", counted across
-// both chains, so it is the device's own grid row plus one.
-void ChainListWindow::EditDeviceFromTree()
+// both chains, so it is the device's own grid row plus one: that row is
+// edited, whichever row the grid has selected.
+void ChainListWindow::EditDeviceFromTree(QTreeWidgetItem* item)
 {
     QTreeWidget* tree = m_frame ? m_frame->GetTreeCtrl() : nullptr;
-    QTreeWidgetItem* item = tree && !Busy() ? tree->currentItem() : nullptr;
-    if (!item)
+    if (!tree || !item || Busy())
         return;
     const std::string text = Trim(widgets::FromQt(item->text(0)));
     const std::size_t mark = text.find(":=");
     const std::string number = mark == std::string::npos ? std::string() : Trim(text.substr(0, mark));
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
         return;
     const int row = std::stoi(number) - 1;
-    if (m_view.GetRowDevice(row))
-        OnCommand(42);
+    if (!m_view.GetRowDevice(row))
+        return;
+    m_view.EditDevice(row, *m_deviceEditors);
+    UpdateCommands();
+    // The editor's OK refills the tree: its first chain and the device's
+    // row are opened again.
+    if (QTreeWidgetItem* first = tree->topLevelItem(0))
+        first->setExpanded(true);
+    const QString prefix = widgets::ToQt(number + ":=");
+    for (QTreeWidgetItem* shown : tree->findItems(prefix, Qt::MatchStartsWith | Qt::MatchRecursive))
+        shown->setExpanded(true);
 }
 
 namespace {

@@ -30,6 +30,7 @@ class QPrinter;
 class QProgressBar;
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace tarkon {
 class CMainFrame;
@@ -196,7 +197,7 @@ private:
     void OnChooseFont();
     // The main window's USERCODE display choice reaches the grid.
     void OnUsercodeDisplay(std::uint32_t id);
-    void EditDeviceFromTree();
+    void EditDeviceFromTree(QTreeWidgetItem* item);
     // Asks, aborts and waits for the run; false: the user keeps it.
     bool EndRunForClose();
     bool AskSaveOnClose();

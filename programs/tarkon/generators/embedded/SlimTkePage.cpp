@@ -220,8 +220,15 @@ bool CGenerateSlimTKE1Page::LoadProject()
         DisplayMessage(m_context, "XCF source file is not valid or cannot be found.\r\n");
         return false;
     }
+    UseProject(codec.GetXCF());
+    return true;
+}
+
+void CGenerateSlimTKE1Page::UseProject(XcfProject* project)
+{
     m_strXcfFile = m_strSourceFile;
-    SetProject(codec.GetXCF());
+    if (!SetProject(project))
+        return;
     if (const XcfChain* chain = m_pProject->GetChain(0)) {
         for (int i = 0; i < chain->GetDeviceCount(); ++i) {
             if (chain->GetDevice(i) != nullptr && NeedsDataFile(chain->GetDevice(i)->GetOperation())) {
@@ -230,7 +237,6 @@ bool CGenerateSlimTKE1Page::LoadProject()
             }
         }
     }
-    return true;
 }
 
 bool CGenerateSlimTKE1Page::CheckChain(BCString& message) const

@@ -72,6 +72,9 @@ public:
     // flag from the operations of chain 0; false after the message when the
     // file cannot be read.
     bool LoadProject();
+    // The same for a chain read elsewhere (a legacy chain file): the page
+    // works on a copy of it.
+    void UseProject(XcfProject* project);
     // The Slim TKE chain rules; false with the refusal in message.
     bool CheckChain(BCString& message) const;
     // Command-line form: the members below. 1 on success, 0 otherwise.

@@ -11,6 +11,8 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "base/Blanks.h"
 #include "base/PrivateTempDir.h"
 #include "base/SameFile.h"
@@ -52,13 +54,6 @@ bool EqualNoCase(const std::string& a, const std::string& b)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
-}
-
-// A refusal of what this version does not build yet.
-int Refuse(ShellContext& c, const std::string& what, int code)
-{
-    DisplayMessage(c, "\r\n" + what + " is not part of this version of tarkon. Cannot continue.\r\n");
-    return code;
 }
 
 // Test for ZEV chains: -2 when the only chain is one, else 0 (a mixed
@@ -191,11 +186,35 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     return PlaceOutput(c, out, held, s.g_strCmdOutputFile, rc, kExitSvfBuild);
 }
 
+// Some device of a JTAG chain belongs to a family that has a STAPL form.
+bool HasStaplFamily(const ShellContext& c, XcfProject& project)
+{
+    for (int i = 0; c.g_pDeviceList && i < project.GetChainCount(); ++i) {
+        XcfChain* chain = project.GetChain(i);
+        if (!chain || Text(chain->GetComm()) != "JTAG")
+            continue;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = chain->GetDevice(d);
+            const FamilyList* family = device ? c.g_pDeviceList->GetFamily(device->GetFamily()) : nullptr;
+            if (family && family->IsSTAPLSupport())
+                return true;
+        }
+    }
+    return false;
+}
+
 int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
 {
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitStaplBuild);
     if (!chain.project)
         return chain.code;
+    if (!HasStaplFamily(c, *chain.project)) {
+        const std::string text =
+            "The xcf file contains the chain of devices or\r\nthe device does not support STAPL. Cannot continue.\r\n";
+        DisplayMessage(c, text);
+        NoteRunEnding(c, text, EndingLines::kAll);
+        return kExitNotServed;
+    }
     int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
     if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
@@ -231,7 +250,16 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
 int RunSlimOutput(ShellContext& c, CommandLineSettings& s)
 {
     embedded::CGenerateSlimTKE1Page page(c);
-    page.SetSourceFile(s.g_strChainFile.c_str(), true);
+    if (c.g_bCmdLegacyChainInput) {
+        // The page takes the chain the legacy file describes.
+        ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitTkeBuild);
+        if (!chain.project)
+            return chain.code;
+        page.SetSourceFile(s.g_strChainFile.c_str(), false);
+        page.UseProject(chain.project);
+    } else {
+        page.SetSourceFile(s.g_strChainFile.c_str(), true);
+    }
     if (!page.m_pProject)
         return kExitTkeBuild;
     const std::string algo = s.g_strCmdOutputFile;
@@ -291,16 +319,26 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
 
 int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
 {
-    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitTkeBuild, s.g_nCmdProcessType == 1);
+    // TKE 8 holds no header or trailer scans, so it is converted from a
+    // turbo SVF file: a legacy chain, whose program mode only the command
+    // line gives, is built turbo for it unless sequential was asked for.
+    const bool turbo =
+        s.g_nCmdProcessType == 1 || (c.g_bCmdLegacyChainInput && s.g_nCmdProcessType == 0 && s.g_nCmdTkeVersion == 1);
+    ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitTkeBuild, turbo);
     if (!chain.project)
         return chain.code;
     XcfProject& project = *chain.project;
     int rc = CheckZevChains(c, project);
     if (rc < 0)
         return rc;
+    // A legacy chain has no pass-through SVF device and no compact form: its
+    // TKE file is always converted from its SVF file.
+    const bool legacy = c.g_bCmdLegacyChainInput;
     bool passThrough = false;
-    ForEachNonZevDevice(project, [&](XcfChainDev* d) { passThrough = passThrough || tke::IsPassThroughSvfDevice(d); });
-    if (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact)
+    if (!legacy)
+        ForEachNonZevDevice(project,
+                            [&](XcfChainDev* d) { passThrough = passThrough || tke::IsPassThroughSvfDevice(d); });
+    if (!legacy && s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact)
         return RunCompactTke12(c, s, project);
 
     const std::string& output = s.g_strCmdOutputFile;
@@ -312,6 +350,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     if ((rc = AskBeforeOverwriting(c, first, kExitTkeBuild, kExitSvfBuild)) < 0)
         return rc;
 
+    // A legacy chain's program mode is the one it was read with above.
     const bool sequential = EqualNoCase(Text(project.GetOptions()->GetProgramMode()), "SEQUENTIAL");
     if (sequential && s.g_nCmdTkeVersion == 1) {
         DisplayMessage(c, "TKE8 must be generated in turbo mode.\nPlease update the input file to turbo mode.\n");
@@ -334,6 +373,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     request.svfFile = svf;
     request.svfName = base + ".svf";
     request.turbo = !sequential;
+    request.showResult = legacy && sequential ? 1 : 0;
     rc = BuildChainSvf(c, project, request);
     if (rc < 0)
         return kExitTkeBuild;
@@ -382,6 +422,10 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         if (!RunStopped())
             DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return rc;
+    }
+    if (legacy) {
+        DisplayMessage(c, "\nFile: " + output + " built\n");
+        return 0;
     }
     std::string report = "\r\nBuild Chain TKE File: Successful.\r\n" + std::to_string(files) + " file(s) created.\r\n";
     report += passThrough ? base + "1.tke\r\n" + base + "2.tke\r\n" : output + "\r\n";
@@ -492,9 +536,6 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     } else if (c.g_bCmdLegacyChainInput && (s.g_bCmdCpuOutput || s.g_bCmdStaplOutput)) {
         DisplayMessage(c, "\r\nCPU and STAPL files are generated from chain files (.xcf) only. Cannot continue.\r\n");
         code = kExitWrongOutputType;
-    } else if (c.g_bCmdLegacyChainInput && (s.g_bCmdSlimOutput || (s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact))) {
-        // Those builders read the chain file themselves, as XCF.
-        code = Refuse(c, "Building slim or compact TKE files from legacy chain files (.dld)", kExitFileInvalid);
     } else if (s.g_nCmdSvfKind != 0) {
         code = RunSvfOutput(c, s);
     } else if (s.g_nCmdTkeVersion != 0) {

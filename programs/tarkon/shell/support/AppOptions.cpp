@@ -91,6 +91,18 @@ bool ReadCableLockWait(ShellContext& context)
     return value != 0;
 }
 
+void ReleaseCable(ShellContext& context, CableRelease how)
+{
+    if (how == CableRelease::kNone)
+        return;
+    const std::string cable = ReadSetting(context, "Port and Cable Setting", "Cable");
+    const bool usb = cable == "USB" || cable == "USB2";
+    if ((how == CableRelease::kAll || usb) && fnGetUSBSupport())
+        fnDisableUSBSupport();
+    if (how == CableRelease::kAll || !usb)
+        fnDisableNTDriver();
+}
+
 bool IsImportFile(const std::string& path)
 {
     const std::string lower = Lower(path);

@@ -21,6 +21,14 @@ void WriteMonitorConnection(ShellContext& context, bool on);
 void SetCableLockWait(ShellContext& context, bool on);
 bool ReadCableLockWait(ShellContext& context);
 
+// What another program of the suite needs of the cable before it starts:
+// nothing; the USB cables or the parallel port, as the cable setting names
+// the cable in use; or both.
+enum class CableRelease { kNone, kByCable, kAll };
+// Lets go of the cable this program holds, so that the program started
+// next can open it.
+void ReleaseCable(ShellContext& context, CableRelease how);
+
 // A legacy chain description or chain window file, by its suffix in any case.
 bool IsImportFile(const std::string& path);
 

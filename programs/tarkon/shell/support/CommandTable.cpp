@@ -288,9 +288,13 @@ const Launcher* FindLauncher(std::uint32_t id)
         Launcher launcher;
     };
     static const Row rows[] = {
-        {cmd::kKestrad, {"kestrad", false, false}},           {cmd::kSvfStepper, {"svfstepper", false, false}},
-        {cmd::kStaplStepper, {"staplstepper", false, false}}, {cmd::kPromwright, {"promwright", false, false}},
-        {cmd::kQorEditor, {"qoreditor", false, false}},       {cmd::kFleet, {"tarkon_fleet", true, false}},
+        // The programs that drive the cable find it free.
+        {cmd::kKestrad, {"kestrad", false, false, "", CableRelease::kByCable}},
+        {cmd::kSvfStepper, {"svfstepper", false, false, "", CableRelease::kByCable}},
+        {cmd::kStaplStepper, {"staplstepper", false, false, "", CableRelease::kByCable}},
+        {cmd::kPromwright, {"promwright", false, false}},
+        {cmd::kQorEditor, {"qoreditor", false, false}},
+        {cmd::kFleet, {"tarkon_fleet", true, false, "", CableRelease::kAll}},
         // The device database installer lies outside the suite; Tarkon waits
         // for it and then reads the database again.
         {cmd::kDatabaseInstall, {"database", true, true, "/dir="}},

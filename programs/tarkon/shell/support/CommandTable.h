@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/tarkon/shell/support/AppOptions.h"
 #include "widgets/models/MenuModel.h"
 
 namespace tarkon {
@@ -129,13 +130,15 @@ const std::vector<TrayMenuItem>& TrayMenu();
 std::string TrayToolTip();
 
 // The program a launcher starts beside tarkon: its Linux name, whether it
-// takes the program directory as its argument (after the prefix), and
-// whether Tarkon waits for it; null for other ids.
+// takes the program directory as its argument (after the prefix), whether
+// Tarkon waits for it, and what of the cable it lets go of first; null for
+// other ids.
 struct Launcher {
     const char* program;
     bool directoryArgument;
     bool waits;
     const char* directoryPrefix = "";
+    CableRelease release = CableRelease::kNone;
 };
 const Launcher* FindLauncher(std::uint32_t id);
 // The file beside tarkon that a command needs (a launcher's program, the

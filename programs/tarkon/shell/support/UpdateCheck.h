@@ -24,4 +24,9 @@ bool IsNewerVersion(const std::string& running, const std::string& available);
 // builds only.
 bool OffersAutoUpdate(const std::string& runningVersion);
 
+// The maker's web site and the update server's base address, where the
+// settings "Support"/"Web Site" and "Update Address" name none.
+inline constexpr const char* kDefaultWebSite = "http://www.brenvok.example";
+inline constexpr const char* kDefaultUpdateAddress = "http://www.brenvok.example:8000/qor/download/pc";
+
 } // namespace tarkon

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
 #include "programs/tarkon/shell/windows/AutoUpgrade.h"
+#include "programs/tarkon/shell/windows/ShellPictures.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "widgets/Controls.h"
 #include "widgets/DialogButtons.h"
@@ -23,11 +25,23 @@
 namespace tarkon {
 namespace {
 
+constexpr const char* kAboutNotice = "Copyright (C) Brenvok. All rights reserved.";
+constexpr const char* kAboutLegalNotice =
+    "This program is protected by copyright law. Reproducing or distributing it, or any part of it, without "
+    "the maker's leave is not permitted.";
+
 QLabel* Label(const std::string& text, const char* name, QWidget* parent)
 {
     auto* l = new QLabel(widgets::ToQt(text), parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
+}
+
+std::string SettingOr(ShellContext& context, const char* key, const char* fallback)
+{
+    const std::string stored = ReadSetting(context, "Support", key);
+    const std::string value(bkit::TrimSpace(stored));
+    return value.empty() ? fallback : value;
 }
 
 } // namespace
@@ -37,13 +51,25 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
 {
     setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(widgets::ToQt("About Tarkon\xAE System"));
+    setWindowIcon(ProgramIcon());
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label(std::string(kProgramTitle) + " Version:   " + kProgramVersion, "ProgramVersion", this));
-    layout->addWidget(Label("Brenvok", "Maker", this));
+
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("ProgramIcon"));
+    icon->setAccessibleName(QStringLiteral("Tarkon"));
+    icon->setPixmap(ProgramIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    head->addWidget(icon, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    names->addWidget(Label(std::string(kProgramTitle) + " Version:   " + kProgramVersion, "ProgramVersion", this));
+    names->addWidget(Label(kAboutNotice, "Notice", this));
+    names->addWidget(Label("Brenvok", "Maker", this));
     const std::string database = context.g_pDeviceList && context.g_pDeviceList->GetVersion()
                                      ? std::string(bkit::TrimSpace(context.g_pDeviceList->GetVersion()))
                                      : std::string();
-    layout->addWidget(Label("Devices Support List Version: " + database, "DatabaseVersion", this));
+    names->addWidget(Label("Devices Support List Version: " + database, "DatabaseVersion", this));
+    head->addLayout(names, 1);
+    layout->addLayout(head);
 
     auto* group = new QGroupBox(QStringLiteral("System Resource Information"), this);
     auto* groupLayout = new QVBoxLayout(group);
@@ -53,17 +79,24 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
     groupLayout->addWidget(Label("Current Drive Disk Space  " + form.diskText, "DiskText", group));
     layout->addWidget(group);
 
-    const std::string site = ReadSetting(context, "Support", "Web Site");
-    if (!site.empty()) {
-        auto* link = new widgets::CHyperLink(this);
-        link->setObjectName(QStringLiteral("WebSite"));
-        link->SetText(site);
-        link->SetURL(site);
-        link->SetTextColor(Qt::blue);
-        link->SetHoverColor(Qt::red);
-        link->setMinimumHeight(24);
-        layout->addWidget(link);
-    }
+    QLabel* legal = Label(kAboutLegalNotice, "LegalNotice", this);
+    legal->setWordWrap(true);
+    layout->addWidget(legal);
+
+    const std::string site = SettingOr(context, "Web Site", kDefaultWebSite);
+    auto* link = new widgets::CHyperLink(this);
+    link->setObjectName(QStringLiteral("WebSite"));
+    link->SetText(site);
+    link->SetURL(site);
+    link->SetTextColor(Qt::blue);
+    link->SetHoverColor(Qt::red);
+    link->SetAlignment(0, 1);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(18);
+    font.setBold(true);
+    link->setFont(font);
+    link->setMinimumHeight(24);
+    layout->addWidget(link);
 
     QDialogButtonBox* buttons = widgets::MakeOkCancel(this, QStringLiteral("OK"), QString()).box;
     QPushButton* devices = widgets::AddDialogButton(buttons, QStringLiteral("&Devices List"),
@@ -78,7 +111,7 @@ CTarkonAboutDlg::CTarkonAboutDlg(ShellContext& context, QWidget* parent, std::fu
     connect(update, &QPushButton::clicked, this, [this, &context] {
         TarkonWidgetHost host(context);
         CAutoUpgrade upgrade(host);
-        upgrade.CheckForUpgrade(ReadSetting(context, "Support", "Update Address"), CAutoUpgrade::kVersionFile,
+        upgrade.CheckForUpgrade(SettingOr(context, "Update Address", kDefaultUpdateAddress), CAutoUpgrade::kVersionFile,
                                 kProgramVersion, context.g_strWorkingDir);
     });
     layout->addWidget(buttons);

@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -44,6 +45,16 @@
 #include "widgets/models/MenuModel.h"
 
 namespace tarkon {
+namespace {
+
+// A failure of a command: in a box, and in the log and the status pane.
+void Report(ShellContext& context, const std::string& text)
+{
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+}
+
+} // namespace
 
 std::string MainFrameTitle()
 {
@@ -217,7 +228,8 @@ void CMainFrame::BuildToolBar()
     m_toolBar = addToolBar(QStringLiteral("Standard"));
     m_toolBar->setObjectName(QStringLiteral("MainToolBar"));
     fill(m_toolBar, 8);
-    m_editBar = addToolBar(QStringLiteral("Edit"));
+    // The chain window's bar, the first of its kind.
+    m_editBar = addToolBar(QStringLiteral("Toolbar #1"));
     m_editBar->setObjectName(QStringLiteral("EditToolBar"));
     fill(m_editBar, 9);
     m_editBar->hide();
@@ -332,7 +344,13 @@ void CMainFrame::SetRunActive(bool active)
 // starts while a run holds it.
 void CMainFrame::OpenScanWindow(std::uint32_t id)
 {
-    if (m_runActive || !m_factory)
+    if (m_runActive)
+        return;
+    if (ReadSetting(m_context, "Port and Cable Setting", "Cable") == "NARV Serial") {
+        DisplayMessageBox(m_context, "\r\nScan is not supported with NARV serial Download Cable in this Version.\r\n");
+        return;
+    }
+    if (!m_factory)
         return;
     m_context.g_nChainScanPending = id == cmd::kScanChain ? 4 : 5;
     OpenChainWindow(std::string());
@@ -510,24 +528,30 @@ void CMainFrame::Launch(std::uint32_t id)
     if (!launcher || (launcher->waits && m_runActive))
         return;
     const std::string path = m_context.g_strStartDir + "/" + launcher->program;
+    if (id == cmd::kKestrad && ReadSetting(m_context, "Port and Cable Setting", "Cable") == "NARV Serial")
+        DisplayMessageBox(m_context,
+                          "\r\nWarning: Kestrad is not supported NARV serial Download Cable in this Version.\r\n");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        DisplayMessageBox(m_context, "Cannot find the program " + path + ".\r\n");
+        Report(m_context, "\r\nError loading \r\n" + path + ".");
         return;
     }
+    // A run keeps its cable to its end; the program waits for it then.
+    if (!m_runActive)
+        ReleaseCable(m_context, launcher->release);
     std::vector<std::string> args;
     if (launcher->directoryArgument)
         args.push_back(launcher->directoryPrefix + m_context.g_strStartDir);
     if (!launcher->waits) {
         if (rules::StartProcess(path, args, m_context.g_strStartDir) <= 0)
-            DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+            Report(m_context, "\r\nError running \r\n" + path + ".");
         return;
     }
     // The database installer: the window waits for it, then the database it
     // changed is read again (a failed read keeps the one in force).
     const rules::ProcessResult result = rules::RunProcess(path, args, m_context.g_strStartDir);
     if (!result.started) {
-        DisplayMessageBox(m_context, "Cannot start the program " + path + ".\r\n");
+        Report(m_context, "\r\nError running \r\n" + path + ".");
         return;
     }
     if (result.Succeeded())
@@ -555,17 +579,26 @@ void CMainFrame::SwitchLogFile(const std::string& name)
     m_context.log.Close();
     m_context.g_strLogFileName = name;
     m_context.log.SetFileName(name);
-    if (!name.empty())
+    // A log taken up anew says first who writes it; an older file keeps
+    // what it held, the header and the next runs follow it.
+    if (!name.empty()) {
         m_context.log.Open();
+        m_context.log.WriteHeader(kProgramVersion);
+    }
     UpdateCommands();
 }
 
 void CMainFrame::ViewLogFile()
 {
-    if (m_context.g_strLogFileName.empty())
+    const std::string& log = m_context.g_strLogFileName;
+    if (log.empty())
         return;
-    if (rules::StartProcess("xdg-open", {m_context.g_strLogFileName}, std::string()) <= 0)
-        DisplayMessageBox(m_context, "Error launching external text editor to view file.");
+    if (std::FILE* test = std::fopen(log.c_str(), "rb"))
+        std::fclose(test);
+    else
+        return Report(m_context, "\r\nError opening Report file\r\n" + log + ".\r\nOpen not done.\r\n");
+    if (rules::StartProcess("xdg-open", {log}, std::string()) <= 0)
+        Report(m_context, "Error launching external text editor to view file.\r\n");
 }
 
 void CMainFrame::ClearLogFile()

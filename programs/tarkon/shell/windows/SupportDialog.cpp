@@ -27,6 +27,21 @@ namespace {
 
 constexpr const char* kSection = "Personal Information";
 constexpr const char* kDefaultSubject = "Tarkon Report Files Regarding Case Number: ";
+// The recipient of a profile that names none.
+constexpr const char* kSupportMailbox = "support@brenvok.example";
+constexpr const char* kIntroduction[] = {
+    "    You had a problem while using Tarkon System. ",
+    "    NOTE: Before sending us the report files, please select the Enable Debug Mode option in the Device "
+    "Information dialog, and process your chain (press GO). Debug Mode will add more detailed information to the "
+    "log file.",
+    "    We have created a report that can be sent to us via email. If you are not connected to the internet, you "
+    "can save the reports in a Zip file on your hard drive, transfer it to a PC connected to the internet,  and "
+    "email the Zip file to",
+    "Brenvok technical support.",
+    "    We will treat this report as confidential.",
+    "    To help us diagnose the cause of this problem and improve this software, please enter your email address, "
+    "case number (if already assigned), describe the problem(s), and send this report to us.",
+};
 
 std::string Text(const QLineEdit* e) { return widgets::FromQt(e->text()); }
 
@@ -39,13 +54,17 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
     setWindowTitle(QStringLiteral("On-line Assistance"));
     WriteSystemInfo(context);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral(
-        "You had a problem while using Tarkon System. We have created a report that can be sent to us via "
-        "email, or saved as a Zip file to send later. We will treat this report as confidential."), this);
-    intro->setWordWrap(true);
-    layout->addWidget(intro);
+    for (const char* text : kIntroduction) {
+        auto* line = new QLabel(QString::fromLatin1(text), this);
+        line->setWordWrap(true);
+        layout->addWidget(line);
+    }
     m_form = new QFormLayout;
     layout->addLayout(m_form);
+    auto* hint =
+        new QLabel(QStringLiteral("The mail server as an address (192.168.1.25) or a name (mail.example.com)"), this);
+    hint->setObjectName(QStringLiteral("MailServerHint"));
+    m_form->addRow(QString(), hint);
     m_useMailClient = HasMailClient();
     m_server = Field("MailServer", "Mail Server:", m_useMailClient ? nullptr : "SMTP Server");
     m_server->setEnabled(!m_useMailClient);
@@ -54,8 +73,10 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
     m_company = Field("Company", "Company:", "Company");
     m_phone = Field("Phone", "Phone:", "Phone");
     m_to = Field("To", "To:", "To E-mail Address");
-    if (m_to->text().isEmpty())
-        m_to->setText(widgets::ToQt(ReadSetting(context, "Support", "E-mail Address")));
+    if (m_to->text().isEmpty()) {
+        const std::string mailbox = ReadSetting(context, "Support", "E-mail Address");
+        m_to->setText(widgets::ToQt(mailbox.empty() ? kSupportMailbox : mailbox));
+    }
     m_subject = Field("Subject", "Subject:", "Case Numbers");
     if (m_subject->text().isEmpty())
         m_subject->setText(QString::fromLatin1(kDefaultSubject));

@@ -1148,6 +1148,53 @@ void TypeOver(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// A double click on a device of the tree pane edits that device, whichever
+// row the grid has selected (none, or another); a chain's root edits none.
+TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    tarkon::CColumnTreeCtrl& tree = FrameOf(w)->GetTreeView()->GetTreeCtrl();
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    ASSERT_TRUE(root && root->childCount() == 3);
+    const auto doubleClick = [&tree](QTreeWidgetItem* item) {
+        const QRect label = tree.LabelRect(item);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, QPoint(label.left() + 4, label.center().y()));
+    };
+    BoxAnswer ok(QMessageBox::Ok);
+    struct Case {
+        int gridRow; // -1: none selected
+        int item;
+        const char* device;
+    };
+    for (const Case c : {Case{-1, 2, "sf256"}, Case{2, 0, "sb24"}}) {
+        if (c.gridRow >= 0)
+            w->Grid()->selectRow(c.gridRow);
+        std::string edited;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            edited = d.Model().m_strDeviceName;
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        doubleClick(tree.topLevelItem(0)->child(c.item));
+        EXPECT_EQ(edited, c.device) << c.gridRow;
+        // The device's row and its chain stay open.
+        EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
+        EXPECT_TRUE(tree.topLevelItem(0)->child(c.item)->isExpanded()) << c.device;
+    }
+    bool modal = false;
+    QTimer::singleShot(20, [&modal] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            modal = true;
+            d->reject();
+        }
+    });
+    doubleClick(tree.topLevelItem(0));
+    QTest::qWait(60);
+    EXPECT_FALSE(modal);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+}
+
 TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());

@@ -204,6 +204,24 @@ TEST_F(SlimTke, TheExampleChainProgramsU3AndAReadbackFaultFails)
     EXPECT_NE(bad.code, 0);
 }
 
+// The same board described by a legacy chain file (.dld) gives its pair too.
+TEST_F(SlimTke, ALegacyChainFileGivesThePairOfItsChain)
+{
+    fs::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
+    const std::string chain = folder.File("board.dld");
+    std::ofstream(chain, std::ios::binary) << "// the example board\r\nJTAG  JNOP    6\r\nJTAG  JNOP    8\r\n"
+                                              "sf256  JPV    u3.jed\r\n";
+    const std::string algo = folder.File("d_algo.tke");
+    const std::string data = folder.File("d_data.tke");
+    std::string output;
+    ASSERT_EQ(Generate({chain, "-oft", "-slim", "-af", algo, "-df", data}, output), 0) << output;
+    EXPECT_NE(output.find("The following file(s) generated successfully:"), std::string::npos) << output;
+    const slimtest::Played played = slimtest::PlaySlim(algo, data, "default.json");
+    ASSERT_EQ(played.code, 0) << played.error;
+    EXPECT_EQ(played.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
 TEST_F(SlimTke, EachDeviceBlockTakesTheCountsOfItsPlaceInTheChain)
 {
     // 16 bypassed parts between two programmed ones: 136 instruction bits,

@@ -56,7 +56,8 @@ struct Played {
     nlohmann::json state;
 };
 
-Played PlayOnBoard(const std::vector<unsigned char>& file, const std::string& boardFile)
+Played PlayOnBoard(const std::vector<unsigned char>& file, const std::string& boardFile,
+                   tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kQorBinary)
 {
     Played p;
     platform::LptGateReset();
@@ -71,6 +72,7 @@ Played PlayOnBoard(const std::vector<unsigned char>& file, const std::string& bo
     sim::SetCurrentBoard(board);
     fnSetCable("SIM");
     tkprocessor::PlayOptions options;
+    options.layout = layout; // what a 1.0 file's numbers are
     p.report = tkprocessor::Play(file.data(), file.size(), options);
     p.state = nlohmann::json::parse(board->DumpState());
     fnSetCable("");
@@ -189,6 +191,50 @@ TEST_F(CompactTke, HeaderOffLeavesTheCreationTextOut)
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(std::string(file.begin(), file.end()).find("CREATED BY"), std::string::npos);
     EXPECT_EQ(OutsideChecksum(out), file[1] << 8 | file[2]);
+}
+
+// A legacy chain (.dld) has no compact form: TKE 12 with -compact too is
+// converted from the chain's SVF file, and TKE 8, which holds no header
+// scans, from its turbo SVF file; each file programs the board. TKE 8 gives
+// a busy wait its time and three clocks, so its board's U3 ends an erase by
+// time, as a real part does.
+TEST_F(CompactTke, ALegacyChainIsConvertedFromItsSvfFileInEveryVersion)
+{
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
+    const std::string chain = Chain("chain.dld", "// the example board\r\nJTAG  JNOP    6\r\nJTAG  JNOP    8\r\n"
+                                                 "sf256  JPV    u3.jed\r\n");
+    nlohmann::json timed = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/default.json"));
+    timed["devices"][2]["status"].erase("clearAfterClocks");
+    timed["devices"][2]["status"]["clearAfterSeconds"] = 0.001;
+    const std::string timedBoard = Chain("timed.json", timed.dump());
+    struct Case {
+        const char* name;
+        std::vector<std::string> kind;
+        tkedecode::Tke10Layout layout;
+        std::string board;
+    };
+    const Case cases[] = {
+        {"tke8", {"-tke8"}, tkedecode::Tke10Layout::kTwoByte, timedBoard},
+        {"tke12compact", {"-tke12", "-compact", "ON"}, tkedecode::Tke10Layout::kQorBinary, "default.json"},
+    };
+    const std::vector<std::string> programmed = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folder.File(std::string(c.name) + ".tke");
+        std::vector<std::string> args = {"-if", chain, "-oft"};
+        args.insert(args.end(), c.kind.begin(), c.kind.end());
+        args.insert(args.end(), {"-of", out, "-o"});
+        std::string output;
+        ASSERT_EQ(Run(args, output), 0) << output;
+        EXPECT_NE(output.find("\nFile: " + out + " built\n"), std::string::npos) << output;
+        EXPECT_EQ(output.find("turbo mode"), std::string::npos) << output;
+        const Played played = PlayOnBoard(ReadBytes(out), c.board, c.layout);
+        ASSERT_EQ(played.report.result, kTkePlayed);
+        EXPECT_EQ(played.report.failedCompares, 0);
+        EXPECT_EQ(played.state["devices"][2]["fuseRows"].get<std::vector<std::string>>(), programmed);
+    }
+    EXPECT_EQ(Leftovers({"tke8.tke", "tke12compact.tke", "u3.jed", "chain.dld", "timed.json"}),
+              std::vector<std::string>{});
 }
 
 // Each refusal: its text and code; the file that stood there before stays as

@@ -93,6 +93,9 @@ TEST(TarkonApp, OutputsNotBuiltYetAreRefusedWithTheirCodes)
     const Case cases[] = {
         {{"-if", chain, "-oft", "-cpu", "-of", "$OUT.cpu"}, -12, "does not support qelCONFIG embedded mode"},
         {{"-if", kData + "/legacy.dld", "-oft", "-stp", "-of", "$OUT.stp"}, -14, "from chain files (.xcf) only"},
+        {{"-if", kData + "/boundary_only.xcf", "-oft", "-stp", "-of", "$OUT.stp"},
+         -12,
+         "the device does not support STAPL."},
         {{"-if", kData + "/zev.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -2, "This is a ZEV Chain. Cannot comtinue."},
         {{"-if", kData + "/broken.xcf", "-oft", "-svf", "-of", "$OUT.svf"}, -17, "/broken.xcf is invalid."},
     };

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/UpdateCheck.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/ArrangeColumnDialog.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
+#include "widgets/Controls.h"
 #include "widgets/QtText.h"
 #include "widgets/models/RecordingHost.h"
 
@@ -176,13 +178,31 @@ TEST(AboutDialog, ShowsTheProgramTheComputerAndTheSite)
     tarkon::CTarkonAboutDlg dialog(shell.context);
     dialog.show();
     EXPECT_EQ(widgets::FromQt(dialog.windowTitle()), "About Tarkon\xAE System");
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    ASSERT_NE(dialog.findChild<QLabel*>("ProgramIcon"), nullptr);
+    EXPECT_FALSE(dialog.findChild<QLabel*>("ProgramIcon")->pixmap().isNull());
     EXPECT_EQ(widgets::FromQt(dialog.findChild<QLabel*>("ProgramVersion")->text()),
               "BVK Tarkon\xAE System Version:   18.0.2");
+    for (const char* name : {"Notice", "LegalNotice"}) {
+        ASSERT_NE(dialog.findChild<QLabel*>(name), nullptr) << name;
+        EXPECT_TRUE(dialog.findChild<QLabel*>(name)->isVisible()) << name;
+        EXPECT_FALSE(dialog.findChild<QLabel*>(name)->text().isEmpty()) << name;
+    }
     EXPECT_TRUE(dialog.findChild<QLabel*>("SystemText")->text().contains("Debian"));
-    EXPECT_NE(dialog.findChild<QWidget*>("WebSite"), nullptr);
+    EXPECT_EQ(dialog.findChild<widgets::CHyperLink*>("WebSite")->Text(), "https://www.example.com/tarkon");
     EXPECT_FALSE(dialog.findChild<QPushButton*>("AutoUpdate")->isVisible()) << "a release offers no update check";
     QTest::keyClick(&dialog, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A fresh profile names no web site: the maker's is linked.
+TEST(AboutDialog, LinksTheMakersSiteWhenNoSettingNamesOne)
+{
+    shelltest::TestShell shell;
+    tarkon::CTarkonAboutDlg dialog(shell.context);
+    const auto* link = dialog.findChild<widgets::CHyperLink*>("WebSite");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Text(), tarkon::kDefaultWebSite);
 }
 
 } // namespace

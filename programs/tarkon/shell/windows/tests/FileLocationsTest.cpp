@@ -6,13 +6,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "devicedb/DeviceList.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/support/FileLocations.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
@@ -238,6 +242,35 @@ TEST(FileLocationsDialog, ApplyStoresNothingAndTheLogSwitchResetsItsName)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(f.context.g_strWorkingDir, f.work);
     EXPECT_EQ(Slurp(f.context.profilePath), f.before);
+}
+
+// Options > File Locations... naming another log: the run's lines go on
+// there after a header, and what the file held stays before it.
+TEST(FileLocationsDialog, ALogSwitchedToAnotherFileStartsThereWithTheHeader)
+{
+    Dialog f;
+    f.UseLog("first.log");
+    f.context.log.SetFileName(f.context.g_strLogFileName);
+    f.context.log.Open();
+    const std::string other = f.work + "/other.log";
+    shelltest::WriteText(other, "an older run\r\n");
+    BoxAnswer ok(QMessageBox::Ok); // the reload reports the empty database files
+    bool saved = false;
+    QTimer::singleShot(20, [&] {
+        auto* d = qobject_cast<tarkon::CFileLocationsDlg*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->findChild<QLineEdit*>("LogFile")->setText(widgets::PathToQt(other));
+        f.Press(*d, "ok");
+        saved = !d->isVisible();
+    });
+    f.frame.Actions().Find(tarkon::cmd::kFileLocations)->trigger();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(f.context.g_strLogFileName, other);
+    DisplayMessage(f.context, "after the switch");
+    const std::string text = Slurp(other);
+    EXPECT_EQ(text.rfind("an older run\r\n\t\tBrenvok\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("after the switch\r\n"), std::string::npos) << text;
 }
 
 } // namespace

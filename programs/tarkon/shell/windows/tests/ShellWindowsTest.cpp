@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,6 +42,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
+#include "programs/tarkon/shell/windows/ChildFrame.h"
 #include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
@@ -186,9 +188,70 @@ TEST(MainWindow, CommandsOfMissingProgramsTellTheUser)
         BoxAnswer answer(QMessageBox::Ok);
         f.frame.OnCommand(id);
         ASSERT_EQ(answer.texts.size(), 1u) << id;
-        EXPECT_NE(answer.texts[0].find("Cannot find the program " + f.folder.Path() + "/"), std::string::npos)
+        EXPECT_NE(answer.texts[0].find("|\r\nError loading \r\n" + f.folder.Path() + "/"), std::string::npos)
             << answer.texts[0];
+        EXPECT_NE(f.frame.ActiveChainWindow()->StatusPane()->Text().find("Error loading"), std::string::npos);
     }
+    // Kestrad says first that the serial cable is not its own.
+    Frame f;
+    f.context.g_strStartDir = f.folder.Path();
+    tarkon::WriteSetting(f.context, "Port and Cable Setting", "Cable", "NARV Serial");
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.OnCommand(tarkon::cmd::kKestrad);
+    ASSERT_EQ(answer.texts.size(), 2u);
+    EXPECT_NE(answer.texts[0].find("|\r\nWarning: Kestrad is not supported NARV serial Download Cable in this Version.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
+    // Nor does a scan run over it.
+    answer.texts.clear();
+    const int windows = static_cast<int>(f.frame.Client()->subWindowList().size());
+    f.frame.OnCommand(tarkon::cmd::kScanChain);
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("|\r\nScan is not supported with NARV serial Download Cable in this Version.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
+    EXPECT_EQ(f.frame.Client()->subWindowList().size(), windows);
+}
+
+// SvfStepper starts on a cable Tarkon has let go of; Promwright, which
+// drives no cable, leaves it held.
+TEST(MainWindow, AProgramThatDrivesTheCableStartsAfterTarkonLetsGoOfIt)
+{
+    shelltest::TempFolder runtime("launchlock");
+    platform::test::ScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    cablelink::ScopedEngine engine;
+    Frame f;
+    f.context.g_strStartDir = f.folder.Path();
+    const std::string started = f.folder.File("started.txt");
+    for (const char* program : {"svfstepper", "promwright"}) {
+        const std::string path = f.folder.File(program);
+        shelltest::WriteText(path, "#!/bin/sh\necho \"$0\" >> '" + started + "'\n");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    struct Case {
+        std::uint32_t id;
+        bool held;
+    };
+    for (const Case c : {Case{tarkon::cmd::kPromwright, true}, Case{tarkon::cmd::kSvfStepper, false}}) {
+        ASSERT_EQ(engine.Get().TakeCableLock(cablelink::kParallelLock, cablelink::Engine::LockWait::Silent), kCableOk);
+        f.frame.OnCommand(c.id);
+        EXPECT_EQ(engine.Get().HoldsCableLock(cablelink::kParallelLock), c.held) << c.id;
+    }
+    EXPECT_TRUE(WaitFor([&] { return shelltest::ReadText(started).find("svfstepper") != std::string::npos; }));
+}
+
+TEST(MainWindow, ViewLogFileSaysWhenTheLogCannotBeRead)
+{
+    Frame f;
+    f.context.g_strLogFileName = f.folder.File("gone/Tarkon.log");
+    BoxAnswer answer(QMessageBox::Ok);
+    f.frame.OnCommand(tarkon::cmd::kViewLog);
+    // The line that says so cannot reach the log either, which says that next.
+    ASSERT_GE(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("|\r\nError opening Report file\r\n" + f.context.g_strLogFileName +
+                                   ".\r\nOpen not done.\r\n"),
+              std::string::npos)
+        << answer.texts[0];
 }
 
 // The Help menu by its mnemonic, then an item by its own.
@@ -360,6 +423,15 @@ TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
     shelltest::WriteText(chain, "<xcf/>");
     tarkon::COnLineAssistanceDlg dialog(f.context, chain);
     dialog.show();
+    // A fresh profile: the maker's mailbox and the case number's words wait
+    // in their fields, under the words that say where the report goes.
+    EXPECT_EQ(widgets::FromQt(dialog.findChild<QLineEdit*>("To")->text()), "support@brenvok.example");
+    EXPECT_EQ(widgets::FromQt(dialog.findChild<QLineEdit*>("Subject")->text()),
+              "Tarkon Report Files Regarding Case Number: ");
+    bool addressed = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        addressed = addressed || label->text() == QStringLiteral("Brenvok technical support.");
+    EXPECT_TRUE(addressed);
     {
         BoxAnswer answer(QMessageBox::Ok);
         QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
