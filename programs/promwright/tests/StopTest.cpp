@@ -32,14 +32,15 @@ bool PartialStaplIn(const std::string& tmp)
     return false;
 }
 
-// Ctrl-C or SIGTERM while a chain STAPL file is built, the first device's
+// Ctrl-C, SIGTERM or SIGHUP while a chain STAPL file is built, the first device's
 // part written and the second device's data being read: the program ends
 // by the signal, the older file stays, and neither the private folder (with
 // its algorithm file and the partial STAPL file) nor a temporary file is
 // left.
 TEST(PromwrightStop, ASignalInTheMiddleOfAStaplBuildKeepsTheOlderFileAndLeavesNothing)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    // A hang-up (the terminal closed) is a stop as the others are.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         shelltest::TempFolder folder("prwstop");
         const std::string first = folder.File("u0.jed");
