@@ -96,13 +96,18 @@ int RefuseOutputOverData(ShellContext& c, XcfProject& project, const std::vector
 }
 
 // "File <name>: Cannot Open the file to write." and why.
-void ReportUnwritable(ShellContext& c, const std::string& path, const platform::AtomicFile& out)
+void ReportUnwritable(ShellContext& c, const std::string& path, const std::string& why)
 {
     std::string text = "File " + path + ": Cannot Open the file to write.\r\n";
-    if (!out.GetError().empty())
-        text += out.GetError() + "\r\n";
+    if (!why.empty())
+        text += why + "\r\n";
     DisplayMessage(c, text + "\r\n");
     NoteRunEnding(c, text, EndingLines::kAll);
+}
+
+void ReportUnwritable(ShellContext& c, const std::string& path, const platform::AtomicFile& out)
+{
+    ReportUnwritable(c, path, out.GetError());
 }
 
 // Asks before an existing output file is replaced (message mode only). The
@@ -328,10 +333,14 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     request.svfFile = svf;
     request.svfName = base + ".svf";
     request.turbo = !sequential;
-    rc = BuildChainSvf(c, project, request);
+    {
+        // The chain's SVF file is the converter's input, not the user's
+        // output: its success is no line of the run (its failure is).
+        const HeldSuccess intermediate(c);
+        rc = BuildChainSvf(c, project, request);
+    }
     if (rc < 0)
         return kExitTkeBuild;
-    DisplayMessage(c, "\nFile: " + svf + " built\n");
 
     const int version = s.g_nCmdTkeVersion + 7;
     const tke::Converter& conv = *tke::ConverterOf(version);
@@ -364,12 +373,21 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         if (passArgs)
             second = tke::ConvertApart(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path());
     }
+    // A file that cannot be put in place says why.
+    const auto place = [&](const std::string& file, const std::string& target) {
+        std::string why;
+        if (tke::PlaceConverted(file, target, &why))
+            return 0;
+        if (!why.empty() && !RunStopped())
+            ReportUnwritable(c, target, why);
+        return static_cast<int>(kExitTkeBuild);
+    };
     if (rc == 0) {
-        rc = tke::PlaceConverted(converted, first) ? 0 : kExitTkeBuild;
+        rc = place(converted, first);
         files += rc == 0;
     }
     if (rc == 0 && passThrough) {
-        rc = tke::PlaceConverted(second, base + "2.tke") ? 0 : kExitTkeBuild;
+        rc = place(second, base + "2.tke");
         files += rc == 0;
     }
     if (rc < 0) {
