@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Whether an output a user names would replace one of the run's inputs.
@@ -21,6 +23,24 @@ inline bool IsSameFile(const std::string& a, const std::string& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// True when writing both paths would write one file: one existing file (as
+// IsSameFile), or, where one of them is still to be made, one place (the
+// same folder, links in it followed, and the same name).
+inline bool IsSameTarget(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return false;
+    if (IsSameFile(a, b))
+        return true;
+    struct stat st {};
+    if (::stat(a.c_str(), &st) == 0 && ::stat(b.c_str(), &st) == 0)
+        return false;
+    std::error_code ea, eb;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && pa == pb;
+}
+
 // The first of `inputs` that writing `output` would replace; null when none.
 inline const std::string* InputReplacedBy(const std::string& output, const std::vector<std::string>& inputs)
 {
@@ -30,13 +50,26 @@ inline const std::string* InputReplacedBy(const std::string& output, const std::
     return nullptr;
 }
 
-// The words of the refusal, each program putting them in its own form:
-// "output file <output> is the input file <input>" (the input's own name
-// where the output reaches it by another).
+// The words of a refusal of two files that are one, each program putting
+// them in its own form: "<role> file <name> is the <otherRole> file
+// <other>", the other's name left out where both are spelt alike.
+inline std::string SameFileText(const std::string& role, const std::string& name, const std::string& otherRole,
+                                const std::string& other)
+{
+    const std::string text = role + " file " + name + " is the " + otherRole + " file";
+    return name == other ? text : text + " " + other;
+}
+
+// "output file <output> is the input file <input>".
 inline std::string OutputIsInputText(const std::string& output, const std::string& input)
 {
-    return output == input ? "output file " + output + " is the input file"
-                           : "output file " + output + " is the input file " + input;
+    return SameFileText("output", output, "input", input);
+}
+
+// "log file <log> is the input file <input>".
+inline std::string LogIsInputText(const std::string& log, const std::string& input)
+{
+    return SameFileText("log", log, "input", input);
 }
 
 } // namespace bkit

@@ -294,6 +294,19 @@ inline bool CanReadRegularFile(const std::string& path)
     return regular;
 }
 
+// What a file of the type in mode is, in words after its name, when it is
+// no regular file ("is a folder, not a file"); empty for a regular file.
+inline std::string NotRegularFileWords(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return "is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "is a FIFO (a named pipe), not a regular file";
+    return "is a device or socket, not a regular file";
+}
+
 // Why a user's input file cannot be read, in words after its name ("is a
 // folder, not a file"); empty for a regular file that opens for reading.
 // Nothing is opened that could wait: a FIFO is told by its type.
@@ -307,12 +320,8 @@ inline std::string InputFileProblem(const std::string& path)
             return "is a link to a file that does not exist";
         return e == ENOENT ? "does not exist" : std::string("cannot be reached: ") + std::strerror(e);
     }
-    if (S_ISDIR(st.st_mode))
-        return "is a folder, not a file";
-    if (S_ISFIFO(st.st_mode))
-        return "is a FIFO (a named pipe), not a regular file";
     if (!S_ISREG(st.st_mode))
-        return "is a device or socket, not a regular file";
+        return NotRegularFileWords(st.st_mode);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::string("cannot be opened for reading: ") + std::strerror(errno);

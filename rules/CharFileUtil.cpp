@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "base/BString.h"
+#include "base/WholeFile.h"
 
 char Hex2HexAnsi(unsigned char value) { return util_Hex2HexAnsi(value); }
 
@@ -21,16 +22,9 @@ bool _IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsFileReadable(const char* path)
 {
-    if (path == nullptr || *path == '\0')
-        return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // A folder opens here but is no file to read.
-    struct stat st {};
-    const bool file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    close(fd);
-    return file;
+    // A folder, a device or a FIFO is no file to read: a FIFO that no
+    // program writes would hold the open for ever.
+    return path != nullptr && *path != '\0' && bkit::CanReadRegularFile(path);
 }
 
 bool IsFileWriteable(const char* path)

@@ -11,7 +11,8 @@ int _CharToHex(char digit);
 bool IsWhiteSpace(char c);
 bool IsHexDigit(char c);
 bool _IsDigit(char c);
-// True when the path names a file that opens for reading.
+// True when the path names a regular file that opens for reading; opens
+// nothing that could wait.
 bool IsFileReadable(const char* path);
 // True when the file can be opened for appending; a file the test had to
 // create is removed again, so the file system is left as it was.

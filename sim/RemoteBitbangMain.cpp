@@ -98,8 +98,9 @@ int ProgramMain(int argc, char** argv)
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    // Every stop ends the server as SIGTERM does: the board's state is kept.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaction(signal, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));

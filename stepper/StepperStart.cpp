@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/SameFile.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/RegistryKey.h"
 #include "platform/system/Settings.h"
@@ -87,8 +88,15 @@ bool PrepareStart(StepperContext& context, StartupUi& ui)
     std::string log = profile.Get(kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(context.places.stateDir, context.ProgramDirectory, context.program.logName);
-    if (!platform::LogWritable(log)) {
-        ui.InfoBox("Cannot Write The Log file to the selected directory. Select an other one .\r\n");
+    // A log that is the file named at start would replace it once cleared;
+    // either that or one that cannot be written takes the Log File Options.
+    for (;;) {
+        if (bkit::IsSameTarget(log, context.CommandLineFile))
+            ui.MessageBox(bkit::LogIsInputText(log, context.CommandLineFile) + ".\r\n");
+        else if (!platform::LogWritable(log))
+            ui.InfoBox("Cannot Write The Log file to the selected directory. Select an other one .\r\n");
+        else
+            break;
         if (!ui.AskLogFileOptions(context, log))
             return false;
     }

@@ -90,8 +90,10 @@ std::string LowerCase(std::string text);
 std::string LogHeader(const char* headerName, std::string_view version);
 CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui);
 
-// Log file, settings store, Clear setting and cable-lock wait. False when
-// the user cancelled the Log File Options: the program ends.
+// Log file, settings store, Clear setting and cable-lock wait. A log that
+// is the file named at start (said in the message box) or one that cannot
+// be written takes the Log File Options until it is neither. False when the
+// user cancelled them: the program ends.
 bool PrepareStart(StepperContext& context, StartupUi& ui);
 // The log opened, emptied when the Clear setting says so, and its header.
 void StartLog(StepperContext& context, StartupUi& ui);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "platform/system/StopSignals.h"
 
@@ -22,8 +23,9 @@ public:
         if (::tcgetattr(fd, &m_saved) != 0)
             return;
         termios mode = m_saved;
-        // Ctrl-C comes in as a key: the terminal is set back before the stop
-        // is raised, so a stop that ends the process leaves it as it was.
+        // Ctrl-C and Ctrl-\ come in as keys: the terminal is set back before
+        // the stop is raised, so a stop that ends the process leaves it as it
+        // was.
         mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);
         if (!echo)
             mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -41,10 +43,16 @@ public:
             ::tcsetattr(m_fd, TCSANOW, &m_saved);
         m_set = false;
     }
-    bool IsInterrupt(int c) const
+    // The stop signal the key makes on the terminal as it was (Ctrl-C,
+    // Ctrl-\), else 0.
+    int StopOf(int c) const
     {
-        return m_set && (m_saved.c_lflag & ISIG) && m_saved.c_cc[VINTR] != _POSIX_VDISABLE &&
-               c == m_saved.c_cc[VINTR];
+        if (!m_set || !(m_saved.c_lflag & ISIG) || c < 0)
+            return 0;
+        for (const auto& [key, signal] : {std::pair{VINTR, SIGINT}, std::pair{VQUIT, SIGQUIT}})
+            if (m_saved.c_cc[key] != _POSIX_VDISABLE && c == m_saved.c_cc[key])
+                return signal;
+        return 0;
     }
     TerminalMode(const TerminalMode&) = delete;
     TerminalMode& operator=(const TerminalMode&) = delete;
@@ -63,10 +71,7 @@ private:
 // for the answer.
 int ReadByte(int fd)
 {
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
+    const sigset_t stops = StopSignalSet();
     sigset_t before;
     ::pthread_sigmask(SIG_BLOCK, &stops, &before);
     int result = -1;
@@ -96,13 +101,13 @@ int ReadByte(int fd)
     return result;
 }
 
-// Ctrl-C typed at a question stops as the signal does, once the terminal
-// is as it was: the run's stop flag is set, or the process ends.
-int Interrupted(TerminalMode& mode)
+// Ctrl-C (or Ctrl-\) typed at a question stops as its signal does, once
+// the terminal is as it was: the run's stop flag is set, or the process ends.
+int Interrupted(TerminalMode& mode, int signal)
 {
     mode.Restore();
     if (StopSignalReceived() == 0)
-        ::raise(SIGINT);
+        ::raise(signal);
     return kConsoleStopped;
 }
 
@@ -114,7 +119,8 @@ int ReadConsoleKey(int in)
         return -1;
     TerminalMode mode(in, false, false);
     const int c = ReadByte(in);
-    return c >= 0 && mode.IsInterrupt(c) ? Interrupted(mode) : c;
+    const int stop = mode.StopOf(c);
+    return stop != 0 ? Interrupted(mode, stop) : c;
 }
 
 int ReadAnswerKey(int in)
@@ -132,8 +138,8 @@ bool ReadConsoleLine(int in, bool echo, std::string& line)
     line.clear();
     for (;;) {
         const int c = ReadByte(in);
-        if (c >= 0 && mode.IsInterrupt(c)) {
-            Interrupted(mode);
+        if (const int stop = mode.StopOf(c); stop != 0) {
+            Interrupted(mode, stop);
             return false;
         }
         if (c < 0)

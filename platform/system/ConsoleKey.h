@@ -5,9 +5,10 @@
 namespace platform {
 
 // What the readers below return when a stop came while they waited: Ctrl-C
-// typed at the terminal (raised as SIGINT once the terminal is back as it
-// was, so that it stops the run or ends the process as a Ctrl-C at any
-// other time does) or a stop signal that StopSignals caught.
+// or Ctrl-\ typed at the terminal (raised as SIGINT or SIGQUIT once the
+// terminal is back as it was, so that it stops the run or ends the process
+// as the key at any other time does) or a stop signal that StopSignals
+// caught.
 inline constexpr int kConsoleStopped = -2;
 
 // One key typed on the terminal at file descriptor in, read without echo

@@ -2,15 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "base/WholeFile.h"
 #include "platform/system/Clock.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
@@ -74,7 +77,13 @@ void CLogFile::Open()
     if (IsOpen() || m_fileName.empty())
         return;
     // Appending: every write lands at the end, whoever appended before it.
-    m_fd = ::open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // A FIFO or a device is no log: opened without waiting, and refused.
+    m_fd = ::open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
+    struct stat st {};
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        Close();
+    if (m_fd >= 0)
+        ::fcntl(m_fd, F_SETFL, O_APPEND);
     if (m_fd < 0) {
         if (m_hooks.openFailed)
             m_hooks.openFailed("Unable to open Log file for writing\r\n");
@@ -179,13 +188,24 @@ std::string LogHeaderSystemLines(const SystemSources& sources)
     return block;
 }
 
+std::string LogFileProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return " " + bkit::NotRegularFileWords(st.st_mode);
+    // Opened without waiting, and looked at again once open: the name may
+    // have changed hands in between.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return std::string(": ") + std::strerror(errno);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? std::string() : " " + bkit::NotRegularFileWords(st.st_mode);
+}
+
 bool LogWritable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return LogFileProblem(path).empty();
 }
 
 std::string DefaultLogPath(const std::string& stateDir, const std::string& otherDir, const std::string& name)

@@ -73,8 +73,13 @@ namespace platform {
 // "System Information:" title and the computer's description.
 std::string LogHeaderSystemLines(const SystemSources& sources);
 
-// Whether a log opens as a run opens it: an existing file for reading and
-// writing, a missing one created (and left there, empty).
+// Why a log cannot be opened as a run opens it (an existing regular file for
+// reading and writing, a missing one created and left there, empty), in
+// words that follow its name: ": Permission denied", " is a FIFO (a named
+// pipe), not a regular file" ...; empty when it opens. Nothing that is no
+// regular file is taken: a FIFO would hold the run until a program reads it.
+std::string LogFileProblem(const std::string& path);
+// Whether LogFileProblem finds none.
 bool LogWritable(const std::string& path);
 // A program's default log: <stateDir>/<name>, that folder made (private)
 // when missing; <otherDir>/<name> when there is no state folder.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -133,22 +134,19 @@ void Catch(int signal, struct sigaction* before)
 {
     struct sigaction action {};
     action.sa_handler = OnSignal;
-    // One stop signal at a time: the removal is never cut short by the other.
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    // One stop signal at a time: the removal is never cut short by another.
+    action.sa_mask = StopSignalSet();
     // Reads and writes in progress go on; the run looks at the flag at its
     // own stopping points.
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, before);
 }
 
-// SIGINT and SIGTERM that still end the process by default remove the
-// registered paths first; an ignored signal or a program's own handler
-// stays as it is.
+// Stop signals that still end the process by default remove the registered
+// paths first; an ignored signal or a program's own handler stays as it is.
 void CatchDefaultEnds()
 {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : kStopSignalList) {
         struct sigaction now {};
         if (::sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
             Catch(signal, nullptr);
@@ -162,16 +160,16 @@ bool AnyRegistered()
     return any;
 }
 
-sigset_t StopSet()
+} // namespace
+
+sigset_t StopSignalSet()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : kStopSignalList)
         sigaddset(&set, signal);
     return set;
 }
-
-} // namespace
 
 StopSignals::StopSignals(std::atomic<bool>* stop)
 {
@@ -182,15 +180,20 @@ StopSignals::StopSignals(std::atomic<bool>* stop)
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, &m_pipe);
 
-    if (::sigaction(SIGINT, nullptr, &m_interrupt) != 0 || m_interrupt.sa_handler != SIG_IGN)
-        Catch(SIGINT, &m_interrupt);
-    Catch(SIGTERM, &m_terminate);
+    for (std::size_t i = 0; i < std::size(kStopSignalList); ++i) {
+        const int signal = kStopSignalList[i];
+        // What a shell or nohup ignored for the process stays ignored; a
+        // SIGTERM is always a stop.
+        if (signal != SIGTERM && ::sigaction(signal, nullptr, &m_before[i]) == 0 && m_before[i].sa_handler == SIG_IGN)
+            continue;
+        Catch(signal, &m_before[i]);
+    }
 }
 
 StopSignals::~StopSignals()
 {
-    ::sigaction(SIGTERM, &m_terminate, nullptr);
-    ::sigaction(SIGINT, &m_interrupt, nullptr);
+    for (std::size_t i = std::size(kStopSignalList); i-- > 0;)
+        ::sigaction(kStopSignalList[i], &m_before[i], nullptr);
     ::sigaction(SIGPIPE, &m_pipe, nullptr);
     g_stop = nullptr;
     if (AnyRegistered())
@@ -247,7 +250,7 @@ void RemovedOnStop::Release()
 
 StopsHeld::StopsHeld()
 {
-    const sigset_t stops = StopSet();
+    const sigset_t stops = StopSignalSet();
     ::pthread_sigmask(SIG_BLOCK, &stops, &m_before);
 }
 

@@ -2,9 +2,15 @@
 
 #include <atomic>
 #include <csignal>
+#include <iterator>
 #include <string>
 
 namespace platform {
+
+// The signals that ask a process to stop: Ctrl-C, SIGTERM, the hang-up of a
+// terminal that closed, and Ctrl-\.
+inline constexpr int kStopSignalList[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+sigset_t StopSignalSet();
 
 // How a command-line run meets the signals a terminal and a shell send it,
 // for as long as the object stands (the dispositions before it come back
@@ -12,14 +18,14 @@ namespace platform {
 // - SIGPIPE is ignored: a write to a pipe whose reader has gone (output
 //   piped into `head`) fails with EPIPE instead of ending the process
 //   between two devices;
-// - SIGINT (Ctrl-C) and SIGTERM ask the run to stop: `stop` is set (the run's
-//   abort flag, which the work polls) and the signal is kept for
+// - each stop signal asks the run to stop: `stop` is set (the run's abort
+//   flag, which the work polls) and the signal is kept for
 //   StopSignalReceived. A second one ends the process as the signal does,
 //   for a run that does not come to a stopping point. A run without
 //   stopping points passes no flag: the first signal ends it.
 // A signal that ends the process removes what RemovedOnStop names first.
-// SIGINT ignored when the process started (a background job of a shell)
-// stays ignored.
+// A stop signal other than SIGTERM that was ignored when the process
+// started (a background job of a shell, nohup) stays ignored.
 class StopSignals {
 public:
     explicit StopSignals(std::atomic<bool>* stop);
@@ -29,8 +35,7 @@ public:
 
 private:
     struct sigaction m_pipe {};
-    struct sigaction m_interrupt {};
-    struct sigaction m_terminate {};
+    struct sigaction m_before[std::size(kStopSignalList)] {};
 };
 
 // The stop signal that arrived since the last StopSignals was made, or 0.
@@ -39,9 +44,9 @@ int StopSignalReceived();
 // A path that a signal ending the process removes before it ends (a file, or
 // a folder with all it holds, links never followed), for as long as the
 // object holds it: the process's private folders and the temporary files of
-// outputs not yet in place, so that Ctrl-C or SIGTERM leaves neither behind.
-// While one is held, SIGINT and SIGTERM that would end the process by
-// default end it the same way after the removal; a process forked from the
+// outputs not yet in place, so that a stop signal leaves neither behind.
+// While one is held, stop signals that would end the process by default
+// end it the same way after the removal; a process forked from the
 // one that registered the path never removes it.
 struct RemovalEntry;
 
@@ -63,7 +68,7 @@ private:
     std::atomic<struct RemovalEntry*>* m_slot = nullptr;
 };
 
-// For as long as it stands, SIGINT, SIGTERM and SIGHUP wait on the calling
+// For as long as it stands, the stop signals wait on the calling
 // thread: work that must be done whole or not at all (the renames that put
 // a set of files in place) is never cut in two. One that came meanwhile
 // takes effect when the object goes.

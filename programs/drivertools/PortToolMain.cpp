@@ -78,7 +78,9 @@ int ProgramMain(int argc, char** argv)
         }
         drivertools::CPortTestDlg dialog(tester);
         dialog.exec();
-        return 0;
+        // As the run without a window ends: a computer without a port to test
+        // is no success.
+        return tester.NoPortFound() ? -1 : 0;
     }
 #endif
     (void)argc;

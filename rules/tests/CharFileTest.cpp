@@ -2,6 +2,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "rules/CharFileUtil.h"
@@ -59,13 +60,17 @@ protected:
     fs::path dir;
 };
 
-TEST_F(FileTest, ReadableOnlyForAnExistingFile)
+TEST_F(FileTest, ReadableOnlyForAnExistingRegularFile)
 {
     const fs::path file = dir / "a.svf";
     std::ofstream(file) << "TRST OFF;\n";
     EXPECT_TRUE(IsFileReadable(file.c_str()));
     EXPECT_FALSE(IsFileReadable((dir / "missing.svf").c_str()));
     EXPECT_FALSE(IsFileReadable(dir.c_str()));
+    const fs::path fifo = dir / "nobody-writes.svf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(IsFileReadable(fifo.c_str())) << "answered at once, without a writer";
+    EXPECT_FALSE(IsFileReadable("/dev/zero"));
     EXPECT_FALSE(IsFileReadable(""));
     EXPECT_FALSE(IsFileReadable(nullptr));
 }

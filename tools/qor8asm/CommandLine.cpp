@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/SameFile.h"
@@ -176,6 +178,14 @@ int Run(int argc, char** argv)
     for (const std::string* written : {&o.output, &o.listing, &o.edifOut})
         if (const std::string* input = bkit::InputReplacedBy(*written, inputs))
             error_exit(0, bkit::OutputIsInputText(*written, *input));
+    // Two outputs on one file: the later would replace the earlier.
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"output", &o.output}, {"listing", &o.listing}, {"output edif", &o.edifOut}};
+    for (std::size_t a = 0; a < std::size(outputs); ++a)
+        for (std::size_t b = a + 1; b < std::size(outputs); ++b)
+            if (bkit::IsSameTarget(*outputs[a].second, *outputs[b].second))
+                error_exit(0, bkit::SameFileText(outputs[b].first, *outputs[b].second, outputs[a].first,
+                                                 *outputs[a].second));
 
     // Written only when everything succeeded; a failed run leaves them as they were.
     platform::AtomicFile output, listing;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,11 +31,14 @@ sighandler_t Disposition(int signal)
 
 TEST(StopSignals, AStopSignalAsksTheRunToStopAndTheDispositionsComeBack)
 {
-    // A test run in a shell's background starts with SIGINT ignored.
+    // A test run in a shell's background starts with SIGINT and SIGQUIT
+    // ignored, one under nohup with SIGHUP.
     const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+    const sighandler_t quit = std::signal(SIGQUIT, SIG_DFL);
+    const sighandler_t hangup = std::signal(SIGHUP, SIG_DFL);
     const sighandler_t term = Disposition(SIGTERM);
     const sighandler_t pipe = Disposition(SIGPIPE);
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         std::atomic<bool> stop{false};
         {
@@ -50,25 +54,34 @@ TEST(StopSignals, AStopSignalAsksTheRunToStopAndTheDispositionsComeBack)
     EXPECT_EQ(Disposition(SIGTERM), term);
     EXPECT_EQ(Disposition(SIGPIPE), pipe);
     EXPECT_EQ(std::signal(SIGINT, interrupt), SIG_DFL);
+    EXPECT_EQ(std::signal(SIGQUIT, quit), SIG_DFL);
+    EXPECT_EQ(std::signal(SIGHUP, hangup), SIG_DFL);
 }
 
 // How a child process running body ends, which a signal may end: -signal
-// then, else the code body returns.
+// then, else the code body returns. A SIGQUIT that ends it dumps no core.
 int ChildEnd(const std::function<int()>& body)
 {
     const pid_t pid = fork();
-    if (pid == 0)
+    if (pid == 0) {
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        core.rlim_cur = 0;
+        ::setrlimit(RLIMIT_CORE, &core);
         _exit(body());
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// A run with its stop flag: 1 when the flag is set, 0 when not.
-int ChildEnd(bool ignoreInterrupt, int signal, int times)
+// A run with its stop flag, started with the signal ignored (0: none) and
+// the other stop signals as by default: 1 when the flag is set, 0 when not.
+int ChildEnd(int ignored, int signal, int times)
 {
     return ChildEnd([=] {
-        std::signal(SIGINT, ignoreInterrupt ? SIG_IGN : SIG_DFL);
+        for (int stop : platform::kStopSignalList)
+            std::signal(stop, stop == ignored ? SIG_IGN : SIG_DFL);
         std::atomic<bool> stop{false};
         const platform::StopSignals signals(&stop);
         for (int i = 0; i < times; ++i)
@@ -79,10 +92,17 @@ int ChildEnd(bool ignoreInterrupt, int signal, int times)
 
 TEST(StopSignals, ASecondSignalEndsTheProcessAndAnIgnoredInterruptStaysIgnored)
 {
-    EXPECT_EQ(ChildEnd(false, SIGTERM, 1), 1) << "one: a stop request";
-    EXPECT_EQ(ChildEnd(false, SIGTERM, 2), -SIGTERM) << "two: the end";
-    EXPECT_EQ(ChildEnd(false, SIGINT, 2), -SIGINT);
-    EXPECT_EQ(ChildEnd(true, SIGINT, 2), 0) << "a background job's Ctrl-C is not its own";
+    EXPECT_EQ(ChildEnd(0, SIGTERM, 1), 1) << "one: a stop request";
+    EXPECT_EQ(ChildEnd(0, SIGTERM, 2), -SIGTERM) << "two: the end";
+    EXPECT_EQ(ChildEnd(0, SIGINT, 2), -SIGINT);
+    EXPECT_EQ(ChildEnd(SIGINT, SIGINT, 2), 0) << "a background job's Ctrl-C is not its own";
+    for (int signal : {SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EQ(ChildEnd(0, signal, 1), 1) << "a stop request as SIGTERM is";
+        EXPECT_EQ(ChildEnd(0, signal, 2), -signal);
+        EXPECT_EQ(ChildEnd(signal, signal, 2), 0) << "nohup's or a background job's stays ignored";
+    }
+    EXPECT_EQ(ChildEnd(SIGTERM, SIGTERM, 1), 1) << "SIGTERM is always a stop";
 }
 
 namespace fs = std::filesystem;
@@ -114,8 +134,9 @@ enum class Program { kNoHandler, kNoStoppingPoints, kStoppingPoints, kInterruptI
 int HoldAndSignal(const HeldFolder& held, Program program, int signal, int times)
 {
     return ChildEnd([&] {
+        for (int stop : platform::kStopSignalList)
+            std::signal(stop, SIG_DFL);
         std::signal(SIGINT, program == Program::kInterruptIgnored ? SIG_IGN : SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
         std::atomic<bool> stop{false};
         std::optional<platform::StopSignals> signals;
         if (program == Program::kNoStoppingPoints)
@@ -147,6 +168,9 @@ TEST(RemovedOnStop, ASignalThatEndsTheProcessRemovesWhatIsHeldFirst)
         {"a run at its stopping points", Program::kStoppingPoints, SIGTERM, 1, 1, false},
         {"a run that does not stop", Program::kStoppingPoints, SIGTERM, 2, -SIGTERM, true},
         {"a background job's Ctrl-C", Program::kInterruptIgnored, SIGINT, 1, 0, false},
+        {"a hang-up of a program without a handler", Program::kNoHandler, SIGHUP, 1, -SIGHUP, true},
+        {"Ctrl-\\ in a run without stopping points", Program::kNoStoppingPoints, SIGQUIT, 1, -SIGQUIT, true},
+        {"a hang-up at a run's stopping points", Program::kStoppingPoints, SIGHUP, 1, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,7 +210,7 @@ TEST(StopsHeld, AStopWaitsForTheWorkThenEndsTheProcess)
 {
     const HeldFolder held;
     const fs::path done = held.root / "done";
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         fs::remove(done);
         EXPECT_EQ(ChildEnd([&] {
                       std::signal(signal, SIG_DFL);

@@ -12,6 +12,7 @@
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
+#include "platform/system/LogFile.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/Settings.h"
 #include "platform/system/StopSignals.h"
@@ -27,6 +28,8 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/FileLocations.h"
 #include "programs/tarkon/shell/startup/CableWait.h"
+#include "programs/tarkon/shell/startup/CommandLine.h"
+#include "programs/tarkon/shell/startup/CommandLineRun.h"
 #include "programs/tarkon/shell/startup/CommandLineSettings.h"
 
 namespace kestrad {
@@ -118,17 +121,24 @@ int CKestradApp::PrepareLogFile()
         const std::string name = tarkon::ReadSetting(m_context, "Log File Options", "Name");
         m_context.g_strLogFileName = name.empty() ? tarkon::DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
-    const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int e = errno;
-        return Fatal("Cannot write Log file to the selected directory. Select another one.\r\n" +
-                         m_context.g_strLogFileName + ": " + std::strerror(e) + ".",
-                     tarkon::kExitFileInvalid);
-    }
-    close(fd);
+    const std::string log = m_context.g_strLogFileName;
+    if (const std::string clash = tarkon::LogClashText(log, {m_line.inputFile}, {}); !clash.empty())
+        return RefuseLog(clash, tarkon::kExitFileMissing);
+    if (const std::string problem = platform::LogFileProblem(log); !problem.empty())
+        return RefuseLog("Cannot write Log file to the selected directory. Select another one.\r\n" + log + problem +
+                             ".",
+                         tarkon::kExitFileInvalid);
     const std::string clear = tarkon::ReadSetting(m_context, "Log File Options", "Clear");
     m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";
     return 0;
+}
+
+// The refusal's words go nowhere near the log refused.
+int CKestradApp::RefuseLog(const std::string& text, int code)
+{
+    m_context.log.Close();
+    m_context.g_strLogFileName.clear();
+    return Fatal(text, code);
 }
 
 int CKestradApp::CheckSupportFiles()
@@ -301,6 +311,14 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
     fnSetMaxMutexDelay(0);
     if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
         return rc;
+    // The project's own files are known once it is read, which takes the
+    // database: refused before the log is emptied or written.
+    if (m_context.g_bWriteLogFile) {
+        const std::string clash = tarkon::LogClashText(m_context.g_strLogFileName,
+                                                       tarkon::RunInputFiles(m_context, m_line.inputFile), {});
+        if (!clash.empty())
+            return RefuseLog(clash, tarkon::kExitFileMissing);
+    }
     StartLog();
     download = true;
     return tarkon::kExitSuccess;

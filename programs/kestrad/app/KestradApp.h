@@ -49,6 +49,7 @@ private:
     int TestWorkingDirectory();
     int PrepareLogFile();
     int CheckSupportFiles();
+    int RefuseLog(const std::string& text, int code);
     void SetCableLockWait();
     void StoreCableSettings();
     int ConsoleRun();

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/SameFile.h"
+#include "base/WholeFile.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/MessageSinks.h"
@@ -420,7 +421,11 @@ CTextDoc* CGenerateFile::OpenCommandLineInput(const std::string& path, bool anno
     if (announce)
         promwright::InformAndLog(("Reading Input File: " + path).c_str());
     if (!IsFileReadable(path.c_str())) {
-        CommandLineError("File " + path + " does not exists.", promwright::kExitFileMissing);
+        // A file that is there but no file to read says what it is.
+        const std::string problem = bkit::InputFileProblem(path);
+        const bool there = !problem.empty() && problem != "does not exist";
+        CommandLineError("File " + path + (there ? " " + problem + "." : " does not exists."),
+                         promwright::kExitFileMissing);
         return nullptr;
     }
     CTextDoc* doc = OpenInputFile(path.c_str());

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -32,14 +33,15 @@ bool PartialStaplIn(const std::string& tmp)
     return false;
 }
 
-// Ctrl-C or SIGTERM while a chain STAPL file is built, the first device's
+// Ctrl-C, SIGTERM or SIGHUP while a chain STAPL file is built, the first device's
 // part written and the second device's data being read: the program ends
 // by the signal, the older file stays, and neither the private folder (with
 // its algorithm file and the partial STAPL file) nor a temporary file is
 // left.
 TEST(PromwrightStop, ASignalInTheMiddleOfAStaplBuildKeepsTheOlderFileAndLeavesNothing)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    // A hang-up (the terminal closed) is a stop as the others are.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         shelltest::TempFolder folder("prwstop");
         const std::string first = folder.File("u0.jed");
@@ -89,6 +91,32 @@ TEST(PromwrightStop, AnSvfOutputToAFifoWithoutAReaderSaysWhy)
     EXPECT_NE(err.find("Failed to build SVF file.\n\"" + fifo + "\" is a FIFO that no program reads"), std::string::npos)
         << err;
     EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+}
+
+// An input that is a FIFO no program writes is refused at once, by what it
+// is, whatever the output asked for.
+TEST(PromwrightStop, AnInputThatIsAFifoNobodyWritesIsRefusedAtOnce)
+{
+    shelltest::TempFolder folder("prwfifoin");
+    const std::string fifo = folder.File("f.jed");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> kinds[] = {{"-oft", "-jed", "-of", folder.File("o.jed"), "-a"},
+                                              {"-oft", "-svf", "-op", "JPV", "-of", folder.File("o.svf")}};
+    for (const std::vector<std::string>& kind : kinds) {
+        SCOPED_TRACE(kind[1]);
+        std::vector<std::string> argv = {kPromwright, "-if", fifo};
+        argv.insert(argv.end(), kind.begin(), kind.end());
+        const programtest::Started s =
+            programtest::Start(folder, argv, "run", {"XDG_STATE_HOME=" + folder.File("state")}, true);
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string err = shelltest::ReadText(s.errPath);
+        ASSERT_TRUE(e.ended) << "the run waited for a writer";
+        EXPECT_EQ(e.code, -6) << err;
+        EXPECT_NE(err.find("File " + fifo + " is a FIFO (a named pipe), not a regular file."), std::string::npos)
+            << err;
+    }
+    EXPECT_FALSE(fs::exists(folder.File("o.jed")));
+    EXPECT_FALSE(fs::exists(folder.File("o.svf")));
 }
 
 } // namespace

@@ -48,8 +48,9 @@ bool PrepareStart(StaplStepperContext& context, StartupUi& ui, const CommandLine
 
 int RunHidden(StaplStepperContext& context, StartupUi& ui, const CommandLine& line)
 {
+    // Nobody can answer for a log that cannot be used: the run did not run.
     if (!PrepareStart(context, ui, line))
-        return kExitDone;
+        return kExitBadArgument;
     stepper::StartLog(context, ui);
     return kExitDone;
 }

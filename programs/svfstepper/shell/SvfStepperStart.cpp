@@ -100,8 +100,9 @@ std::string ConvertedSvfName(const std::string& tkePath)
 
 int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line)
 {
+    // Nobody can answer for a log that cannot be used: the run did not run.
     if (!PrepareStart(context, ui, line))
-        return kExitDone;
+        return kExitFailed;
     if (context.lockLimitSet)
         fnSetMaxMutexDelay(static_cast<unsigned>(context.lockLimit));
     stepper::StartLog(context, ui);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -509,8 +510,8 @@ public:
         posix_spawnattr_init(&attr);
         sigset_t stops, none;
         sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            sigaddset(&stops, signal);
         sigemptyset(&none);
         // As from an interactive shell: the stop signals end the program.
         posix_spawnattr_setsigdefault(&attr, &stops);
@@ -587,10 +588,18 @@ TEST(Tke2HexStopped, TheOldOutputsStandAndNoTemporaryIsLeft)
         {"Ctrl-C, FIFO before the last", SIGINT, kArrays - 1, true},
         {"SIGTERM, FIFO second", SIGTERM, 2, true},
         {"SIGTERM, FIFO before the last", SIGTERM, kArrays - 1, true},
+        // The terminal closed, or Ctrl-\ typed: stops as the others are.
+        {"SIGHUP, FIFO second", SIGHUP, 2, true},
+        {"SIGQUIT, FIFO before the last", SIGQUIT, kArrays - 1, true},
         // The last array's text fits the pipe: the signal lands somewhere
         // near the end of the run, the renames included.
         {"Ctrl-C, FIFO last", SIGINT, kArrays, false},
     };
+    // SIGQUIT ends the run with a core dump: none is written.
+    rlimit core{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+    core.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &core), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scratch dir;

@@ -215,12 +215,14 @@ std::string ConvertApart(ShellContext& context, const std::string& program, std:
     return std::string();
 }
 
-bool PlaceConverted(const std::string& converted, const std::string& target)
+bool PlaceConverted(const std::string& converted, const std::string& target, std::string* why)
 {
     bool placed = false;
     if (!converted.empty() && !RunStopped()) {
         platform::AtomicFile out;
         placed = out.Open(target) && out.CopyFrom(converted) && !RunStopped() && out.Commit();
+        if (!placed && why)
+            *why = out.GetError();
     }
     std::error_code ec;
     if (!converted.empty())

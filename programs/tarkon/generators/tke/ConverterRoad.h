@@ -69,8 +69,9 @@ std::string ConvertApart(ShellContext& context, const std::string& program, std:
                          const std::string& outputOption, const std::string& target,
                          const std::string& scratchFolder);
 // Puts a converted file in place of target and removes it. A run that a
-// stop signal ended keeps the older file. False when it is not in place.
-bool PlaceConverted(const std::string& converted, const std::string& target);
+// stop signal ended keeps the older file. False when it is not in place,
+// with the system's reason in why where the target could not be written.
+bool PlaceConverted(const std::string& converted, const std::string& target, std::string* why = nullptr);
 // The two in one: on exit code 0 the converter's file replaces target.
 // False when the converter could not run, did not end with 0, or its file
 // could not be put in place (target unchanged).

@@ -80,6 +80,16 @@ std::string TextOf(const char* text) { return text != nullptr ? text : ""; }
 
 } // namespace
 
+std::vector<std::string> ChainInputFiles(XcfProject& project)
+{
+    std::vector<std::string> files;
+    VisitProject(project, [&](const std::string&, const char* text, const std::function<void(const char*)>&) {
+        if (const std::string path = TextOf(text); !path.empty())
+            files.push_back(path);
+    });
+    return files;
+}
+
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile)
 {
     ResolveChainDataFilesForRun(project, chainFile);

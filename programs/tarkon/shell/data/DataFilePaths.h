@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class XcfProject;
 
@@ -17,6 +18,10 @@ std::string ResolveDataFile(const std::string& chainFile, const std::string& pat
 // BSDL, PROM, key and I/O vector files, loader devices included), resolved
 // as above in place; output paths are left as written.
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile);
+
+// Every input file the project's devices name, as they stand (resolved or
+// not), in the order of the chains and devices.
+std::vector<std::string> ChainInputFiles(XcfProject& project);
 
 // The texts a resolution replaced, by the place of each in the project
 // (its chain, device, loader part and field), with the path put there.

@@ -708,6 +708,18 @@ std::string InputFileFailure(const std::string& path)
     return "Error:  failed to read the input data file " + path + "\n" + path + " " + problem + ".\n";
 }
 
+std::string LogClashText(const std::string& log, const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs)
+{
+    for (const std::string& input : inputs)
+        if (bkit::IsSameTarget(log, input))
+            return "Error:  " + bkit::LogIsInputText(log, input) + "\n";
+    for (const std::string& output : outputs)
+        if (bkit::IsSameTarget(log, output))
+            return "Error:  " + bkit::SameFileText("log", log, "output", output) + "\n";
+    return {};
+}
+
 bool IsLegacyCommandLine(const std::vector<std::string>& args)
 {
     for (std::size_t i = 1; i < args.size(); ++i)
@@ -805,6 +817,12 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
             error += "Error:  " + bkit::OutputIsInputText(*output, s.g_strChainFile) + "\n";
             return kExitFileMissing;
         }
+    }
+    // The slim pair's two files are two: the second would replace the first.
+    if (bkit::IsSameTarget(s.g_strCmdOutputFile, s.g_strCmdSlimDataFile)) {
+        error += "Error:  " + bkit::SameFileText("data", s.g_strCmdSlimDataFile, "algo", s.g_strCmdOutputFile) +
+                 "\n";
+        return kExitFileMissing;
     }
     return 0;
 }

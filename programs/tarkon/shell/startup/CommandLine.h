@@ -37,6 +37,13 @@ std::string AsciiKeyToHex(const std::string& key);
 // what the file is (missing, a folder, a FIFO, not readable and why).
 std::string InputFileFailure(const std::string& path);
 
+// Why a log would destroy a file of the run: the refusal "Error:  log file
+// <log> is the input file <input>" (or "... is the output file <output>")
+// for the first of inputs and outputs that is the log's file, or will be;
+// empty when none is.
+std::string LogClashText(const std::string& log, const std::vector<std::string>& inputs,
+                         const std::vector<std::string>& outputs);
+
 // Fills in default output names and proves the files readable and
 // writable: 0, -8, -10 or -19, with the reasons appended to error and the
 // names chosen to info. Nothing that exists is emptied or removed.

@@ -74,17 +74,11 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
     return 0;
 }
 
-// Refuses an output that names the data file of a device of the chain, as
-// an input that cannot be read: the build would replace what it reads.
+// Refuses an output that names a file a device of the chain reads, as an
+// input that cannot be read: the build would replace what it reads.
 int RefuseOutputOverData(ShellContext& c, XcfProject& project, const std::vector<std::string>& outputs)
 {
-    std::vector<std::string> inputs;
-    for (int i = 0; i < project.GetChainCount(); ++i) {
-        XcfChain* chain = project.GetChain(i);
-        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d)
-            if (XcfChainDev* device = chain->GetDevice(d); device && !Text(device->GetFile()).empty())
-                inputs.push_back(Text(device->GetFile()));
-    }
+    const std::vector<std::string> inputs = ChainInputFiles(project);
     for (const std::string& output : outputs) {
         if (const std::string* input = bkit::InputReplacedBy(output, inputs)) {
             const std::string text = "Error:  " + bkit::OutputIsInputText(output, *input);
@@ -97,13 +91,18 @@ int RefuseOutputOverData(ShellContext& c, XcfProject& project, const std::vector
 }
 
 // "File <name>: Cannot Open the file to write." and why.
-void ReportUnwritable(ShellContext& c, const std::string& path, const platform::AtomicFile& out)
+void ReportUnwritable(ShellContext& c, const std::string& path, const std::string& why)
 {
     std::string text = "File " + path + ": Cannot Open the file to write.\r\n";
-    if (!out.GetError().empty())
-        text += out.GetError() + "\r\n";
+    if (!why.empty())
+        text += why + "\r\n";
     DisplayMessage(c, text + "\r\n");
     NoteRunEnding(c, text, EndingLines::kAll);
+}
+
+void ReportUnwritable(ShellContext& c, const std::string& path, const platform::AtomicFile& out)
+{
+    ReportUnwritable(c, path, out.GetError());
 }
 
 // Asks before an existing output file is replaced (message mode only). The
@@ -374,10 +373,14 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     request.svfName = base + ".svf";
     request.turbo = !sequential;
     request.showResult = legacy && sequential ? 1 : 0;
-    rc = BuildChainSvf(c, project, request);
+    {
+        // The chain's SVF file is the converter's input, not the user's
+        // output: its success is no line of the run (its failure is).
+        const HeldSuccess intermediate(c);
+        rc = BuildChainSvf(c, project, request);
+    }
     if (rc < 0)
         return kExitTkeBuild;
-    DisplayMessage(c, "\nFile: " + svf + " built\n");
 
     const int version = s.g_nCmdTkeVersion + 7;
     const tke::Converter& conv = *tke::ConverterOf(version);
@@ -410,12 +413,21 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         if (passArgs)
             second = tke::ConvertApart(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path());
     }
+    // A file that cannot be put in place says why.
+    const auto place = [&](const std::string& file, const std::string& target) {
+        std::string why;
+        if (tke::PlaceConverted(file, target, &why))
+            return 0;
+        if (!why.empty() && !RunStopped())
+            ReportUnwritable(c, target, why);
+        return static_cast<int>(kExitTkeBuild);
+    };
     if (rc == 0) {
-        rc = tke::PlaceConverted(converted, first) ? 0 : kExitTkeBuild;
+        rc = place(converted, first);
         files += rc == 0;
     }
     if (rc == 0 && passThrough) {
-        rc = tke::PlaceConverted(second, base + "2.tke") ? 0 : kExitTkeBuild;
+        rc = place(second, base + "2.tke");
         files += rc == 0;
     }
     if (rc < 0) {
@@ -451,7 +463,7 @@ ChainRead::~ChainRead() = default;
 
 namespace {
 
-ChainRead ImportLegacyChain(ShellContext& c, const std::string& path, bool turbo)
+ChainRead ImportLegacyChain(ShellContext& c, const std::string& path, bool turbo, bool report)
 {
     ChainRead read;
     read.legacy = std::make_unique<XcfProject>();
@@ -474,8 +486,10 @@ ChainRead ImportLegacyChain(ShellContext& c, const std::string& path, bool turbo
     const int rc = ImportDldFile(c, std::string(bkit::TrimSpace(path)), &project);
     if (rc < 0) {
         const std::string text = chainview::ImportFailureText(path);
-        DisplayMessage(c, text);
-        NoteRunEnding(c, text);
+        if (report) {
+            DisplayMessage(c, text);
+            NoteRunEnding(c, text);
+        }
         read.legacy.reset();
         read.code = rc;
         return read;
@@ -485,26 +499,30 @@ ChainRead ImportLegacyChain(ShellContext& c, const std::string& path, bool turbo
     return read;
 }
 
-} // namespace
-
-ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCode, bool turbo)
+ChainRead ReadChain(ShellContext& c, const std::string& path, int failureCode, bool turbo, bool report)
 {
     if (IsImportFile(path))
-        return ImportLegacyChain(c, path, turbo);
+        return ImportLegacyChain(c, path, turbo, report);
     ChainRead read;
     read.codec = std::make_unique<XcfCodec>();
     XcfCodec& codec = *read.codec;
     codec.SetWorkingDir(c.g_strWorkingDir.c_str());
     int rc = codec.InitXCFFile(path.c_str(), c.g_strStartDir.c_str(), "READ");
     if (rc < 0) {
-        DisplayMessage(c, "\r\nXCF file: " + path + " cannot be opened.\r\n");
-        NoteRunEnding(c, "XCF file: " + path + " cannot be opened.");
+        if (report) {
+            DisplayMessage(c, "\r\nXCF file: " + path + " cannot be opened.\r\n");
+            NoteRunEnding(c, "XCF file: " + path + " cannot be opened.");
+        }
         read.code = rc;
         return read;
     }
     codec.UseDOM(0);
     rc = codec.Read();
     codec.CloseFile();
+    if ((rc < 0 || !codec.GetXCF()) && !report) {
+        read.code = failureCode;
+        return read;
+    }
     if (rc < 0 || !codec.GetXCF()) {
         std::string text = "\r\nXCF file: " + path + " is invalid.\r\n";
         ErrorHandler* errors = codec.GetErrorHandler();
@@ -520,6 +538,23 @@ ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCod
     read.project = codec.GetXCF();
     ResolveChainDataFiles(*read.project, path);
     return read;
+}
+
+} // namespace
+
+ChainRead ReadChainFile(ShellContext& c, const std::string& path, int failureCode, bool turbo)
+{
+    return ReadChain(c, path, failureCode, turbo, true);
+}
+
+std::vector<std::string> RunInputFiles(ShellContext& c, const std::string& chainFile)
+{
+    std::vector<std::string> files = {chainFile};
+    const ChainRead chain = ReadChain(c, chainFile, kExitFileInvalid, false, false);
+    if (chain.project)
+        for (std::string& file : ChainInputFiles(*chain.project))
+            files.push_back(std::move(file));
+    return files;
 }
 
 bool IsProgrammingJob(const ShellContext&, const CommandLineSettings& s)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "programs/tarkon/shell/startup/CommandLineSettings.h"
 
@@ -33,5 +34,9 @@ struct ChainRead {
 // A .dld file is imported as the window's Import reads it, into a project
 // in the program mode that turbo gives.
 ChainRead ReadChainFile(ShellContext& context, const std::string& path, int failureCode, bool turbo = false);
+// The chain file and every file its devices read, as a run resolves them;
+// the chain file alone when it cannot be read (the run then says why).
+// Shows nothing.
+std::vector<std::string> RunInputFiles(ShellContext& context, const std::string& chainFile);
 
 } // namespace tarkon

@@ -13,6 +13,7 @@
 
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
+#include "platform/system/LogFile.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/StopSignals.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -161,17 +162,38 @@ int CTarkonApp::PrepareLogFile()
         const std::string name = ReadSetting(m_context, "Log File Options", "Name");
         m_context.g_strLogFileName = name.empty() ? DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
-    const int fd = open(m_context.g_strLogFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int e = errno;
-        return Fatal("Cannot Write The Log file to the selected directory. Select another one.\r\n" +
-                         m_context.g_strLogFileName + ": " + std::strerror(e) + ".\r\n",
-                     kExitFileInvalid);
-    }
-    close(fd);
+    // Before the probe makes it: a log that is the chain or an output.
+    const std::string log = m_context.g_strLogFileName;
+    if (const std::string clash = LogClashText(log, {m_settings.g_strCmdInputFile},
+                                               {m_settings.g_strCmdOutputFile, m_settings.g_strCmdSlimDataFile});
+        !clash.empty())
+        return RefuseLog(clash, kExitFileMissing);
+    if (const std::string problem = platform::LogFileProblem(log); !problem.empty())
+        return RefuseLog("Cannot Write The Log file to the selected directory. Select another one.\r\n" + log +
+                             problem + ".\r\n",
+                         kExitFileInvalid);
     const std::string clear = ReadSetting(m_context, "Log File Options", "Clear");
     m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";
     return 0;
+}
+
+// The files the chain's devices read are known once the chain is read,
+// which takes the database: refused before the log is emptied or written.
+int CTarkonApp::RefuseLogOverInputs()
+{
+    if (!m_context.g_bWriteLogFile || m_settings.g_strCmdInputFile.empty())
+        return 0;
+    const std::string clash =
+        LogClashText(m_context.g_strLogFileName, RunInputFiles(m_context, m_settings.g_strCmdInputFile), {});
+    return clash.empty() ? 0 : RefuseLog(clash, kExitFileMissing);
+}
+
+// The refusal's words go nowhere near the log refused.
+int CTarkonApp::RefuseLog(const std::string& text, int code)
+{
+    m_context.log.Close();
+    m_context.g_strLogFileName.clear();
+    return Fatal(text, code);
 }
 
 int CTarkonApp::CheckSupportFiles()
@@ -227,6 +249,8 @@ int CTarkonApp::RunWindowMode()
     g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;
+    if ((rc = RefuseLogOverInputs()) < 0)
+        return rc;
     m_windows->ShowMainFrame();
     StartLogFile(m_context);
     RegisterHostCallbacks(m_context);
@@ -308,6 +332,8 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     g_bMonitorConnection = ReadMonitorConnection(m_context);
     if ((rc = LoadStartupDeviceDatabase(m_context)) < 0)
         return rc == kExitFileMissing ? rc : kExitFileInvalid;
+    if ((rc = RefuseLogOverInputs()) < 0)
+        return rc;
     StartLogFile(m_context);
 
     RegisterHostCallbacks(m_context);

@@ -43,6 +43,8 @@ private:
     void ReadWindowSettings();
     int PrepareLogFile();
     int CheckSupportFiles();
+    int RefuseLogOverInputs();
+    int RefuseLog(const std::string& text, int code);
     void SetCableLockWait();
     int Fatal(const std::string& text, int code);
     int RunWindowMode();

@@ -279,8 +279,10 @@ struct TerminalRan {
     termios after{};
 };
 
+// At the prompt, typed is typed; or, with a signal, the signal is sent (a
+// hang-up: the terminal as good as closed).
 TerminalRan RunOnTerminal(const shelltest::TempFolder& folder, std::vector<std::string> args, const std::string& prompt,
-                          const std::string& typed)
+                          const std::string& typed, int signal = 0)
 {
     TerminalRan r;
     std::vector<std::string> argv = {programtest::kTarkon};
@@ -302,8 +304,10 @@ TerminalRan RunOnTerminal(const shelltest::TempFolder& folder, std::vector<std::
     int master = -1;
     const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (pid == 0) {
-        // A test run in a shell's background would hand on an ignored SIGINT.
+        // A test run in a shell's background would hand on an ignored SIGINT
+        // (and SIGQUIT).
         ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
         if (::chdir(kSource.c_str()) == 0)
             ::execve(argp[0], argp.data(), envp.data());
         ::_exit(127);
@@ -326,7 +330,10 @@ TerminalRan RunOnTerminal(const shelltest::TempFolder& folder, std::vector<std::
                 r.shown.append(buffer, static_cast<std::size_t>(n));
             if (!typedIn && r.shown.find(prompt) != std::string::npos) {
                 typedIn = true;
-                ::write(master, typed.data(), typed.size());
+                if (signal != 0)
+                    ::kill(pid, signal);
+                else
+                    ::write(master, typed.data(), typed.size());
             }
             continue;
         }
@@ -359,26 +366,34 @@ bool SameModes(const termios& a, const termios& b)
 
 } // namespace
 
-// Ctrl-C at the console's questions ends the run as a stop does ("Process
-// aborted by user.", -11), once; the terminal keeps its echo and line mode,
-// and an existing output stays as it was.
-TEST(ConsoleRun, CtrlCAtAConsoleQuestionStopsTheRunAndGivesTheTerminalBack)
+// Ctrl-C or Ctrl-\ at the console's questions, or the terminal's hang-up,
+// ends the run as a stop does ("Process aborted by user.", -11), once; the
+// terminal keeps its echo and line mode, and an existing output stays as it
+// was.
+TEST(ConsoleRun, AStopAtAConsoleQuestionEndsTheRunAndGivesTheTerminalBack)
 {
     struct Case {
         const char* name;
         std::vector<std::string> args;
         const char* prompt;
+        const char* typed;
+        int signal;
     };
     shelltest::TempFolder folder("ctrlc");
     const std::string old = folder.File("old.svf");
+    const std::vector<std::string> overwrite = {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", old, "-o"};
+    const char* const overwriteAsked = "Overwrite existing file(y/n)?";
     const Case cases[] = {
-        {"overwrite", {"-infile", "examples/chain.xcf", "-oft", "-svf", "-of", old, "-o"}, "Overwrite existing file(y/n)?"},
-        {"press any key", {"-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"}, "Press any key to continue"},
+        {"overwrite, Ctrl-C", overwrite, overwriteAsked, "\x03", 0},
+        {"press any key, Ctrl-C", {"-infile", "examples/chain.xcf", "-cabletype", "SIM", "-o"},
+         "Press any key to continue", "\x03", 0},
+        {"overwrite, Ctrl-\\", overwrite, overwriteAsked, "\x1c", 0},
+        {"overwrite, hang-up", overwrite, overwriteAsked, "", SIGHUP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shelltest::WriteText(old, "old\n");
-        const TerminalRan r = RunOnTerminal(folder, c.args, c.prompt, "\x03");
+        const TerminalRan r = RunOnTerminal(folder, c.args, c.prompt, c.typed, c.signal);
         ASSERT_TRUE(r.ended.ended) << "signal " << r.ended.signal << "\n" << r.shown;
         EXPECT_EQ(r.ended.code, -11) << r.shown;
         const std::size_t asked = r.shown.find(c.prompt);

@@ -251,7 +251,9 @@ TEST(OutputFiles, AFifoOutputIsWrittenOnceBuiltAndWithoutAReaderRefusedWithItsCa
 
 // "Successful." comes only once the output is in place: an output that is
 // a link to /dev/full, or a FIFO that no program reads, fails at the end of
-// the build, and the run then says only that, in message mode or not.
+// the build, and the run then says only that and why, in message mode or
+// not. A TKE file's intermediate SVF file is no output of the user's: its
+// lines are not shown.
 TEST(OutputFiles, AWriteThatFailsAtTheEndShowsOnlyTheFailureNeverSuccessful)
 {
     shelltest::TempFolder folder("fullout");
@@ -260,7 +262,7 @@ TEST(OutputFiles, AWriteThatFailsAtTheEndShowsOnlyTheFailureNeverSuccessful)
         const char* extension;
         int code;
     };
-    const Case kinds[] = {{"-svf", ".svf", -17}, {"-stp", ".stp", -21}};
+    const Case kinds[] = {{"-svf", ".svf", -17}, {"-stp", ".stp", -21}, {"-tke12", ".tke", -18}};
     for (const Case& k : kinds) {
         const std::string full = folder.File(std::string("full") + k.extension);
         const std::string fifo = folder.File(std::string("fifo") + k.extension);
@@ -278,7 +280,10 @@ TEST(OutputFiles, AWriteThatFailsAtTheEndShowsOnlyTheFailureNeverSuccessful)
                 ASSERT_TRUE(e.ended) << "the run waited for a reader";
                 EXPECT_EQ(e.code, k.code) << said;
                 EXPECT_NE(said.find("File " + output + ": Cannot Open the file to write."), std::string::npos) << said;
+                const std::string cause = output == full ? "No space left on device" : "is a FIFO that no program reads";
+                EXPECT_NE(said.find(cause), std::string::npos) << said;
                 EXPECT_EQ(said.find("Successful"), std::string::npos) << said;
+                EXPECT_EQ(said.find(".svf built"), std::string::npos) << said;
             }
         }
     }

@@ -328,10 +328,11 @@ TEST_F(RunEnding, AStopDuringAFlashEndsItInItsLoopAsTheStopAlone)
     }
 }
 
-// Ctrl-C or SIGTERM while a file of each output kind is built: the run ends
-// as the user's abort, whatever its builder returned, says only that (no
-// failure of the build's own before it), puts nothing in place and leaves
-// nothing beside the outputs or among the temporary files. A long chain's
+// A stop signal (Ctrl-C, SIGTERM, SIGHUP, SIGQUIT) while a file of each
+// output kind is built: the run ends as the user's abort, whatever its
+// builder returned, says only that (no failure of the build's own before
+// it), puts nothing in place and leaves nothing beside the outputs or among
+// the temporary files. A long chain's
 // build is stopped once the log names its third device; a build that is
 // over sooner is stopped as it opens a file: its data file, or any file in
 // the outputs' folder once the log names its last device (the output built
@@ -362,6 +363,9 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
         {"SVF, Ctrl-C, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGINT, true, device3},
         {"STAPL, Ctrl-C", chain, {"-stp", "-of", out + "/c.stp"}, {"c.stp"}, SIGINT, false, device3},
         {"TKE 12, SIGTERM", chain, {"-tke12", "-of", out + "/c.tke"}, {"c.tke"}, SIGTERM, false, device3},
+        // The terminal closed: a stop as the others are.
+        {"TKE 12, SIGHUP", chain, {"-tke12", "-of", out + "/c.tke"}, {"c.tke"}, SIGHUP, false, device3},
+        {"SVF, SIGQUIT, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGQUIT, true, device3},
         {"CPU, SIGTERM", Write("cpu.xcf", cpu), {"-cpu", "-of", out + "/b.cpu"}, {"b.cpu"}, SIGTERM, false, "", isc},
         {"Slim TKE, Ctrl-C, -o", ExampleChain(), {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
          {"s_algo.tke", "s_data.tke"}, SIGINT, true, device3, out},
