@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kNoHostCallback = -1;
 
+bool OpenForAppending(const std::string& name)
+{
+    BFile file;
+    return file.Open(name.c_str(), "a", true) == 0 && file.Close() == 0;
+}
+
 bool AppendTo(const std::string& name, const std::string& text)
 {
     BFile file;
@@ -53,6 +59,26 @@ void EngineLog::Append(const std::string& file, const std::string& text)
 {
     if (file.empty() || text.empty() || AppendTo(file, text))
         return;
+    Failed(file);
+}
+
+bool EngineLog::Opens(const std::string& file)
+{
+    if (OpenForAppending(file))
+        return true;
+    Failed(file);
+    return false;
+}
+
+bool EngineLog::OpensForReport(bool output)
+{
+    if (!Opens(m_state.logFile))
+        return false;
+    return !output || m_state.outputFile.empty() || Opens(m_state.outputFile);
+}
+
+void EngineLog::Failed(const std::string& file)
+{
     const std::string problem = "Cannot write the log file \"" + file + "\": " + std::strerror(errno);
     for (const std::string& f : m_failedFiles)
         if (f == file) {
