@@ -92,7 +92,7 @@ int Engine::FinishByteScan(const ScanArgs& a, const std::vector<uint8_t>& receiv
         s.errorCode = 1;
     if (!m_log.LogNamed())
         return result;
-    if (!m_log.OpensForReport(true))
+    if (!m_log.Opens(true))
         return kCableFailed;
     WriteReportHead(s, m_log, a, true);
     std::string text;

@@ -55,26 +55,25 @@ bool EngineLog::Tracing() const
     return (m_state.continueOnError || m_state.debug) && LogNamed();
 }
 
-void EngineLog::Append(const std::string& file, const std::string& text)
+bool EngineLog::Append(const std::string& file, const std::string& text)
 {
     if (file.empty() || text.empty() || AppendTo(file, text))
-        return;
-    Failed(file);
-}
-
-bool EngineLog::Opens(const std::string& file)
-{
-    if (OpenForAppending(file))
         return true;
     Failed(file);
     return false;
 }
 
-bool EngineLog::OpensForReport(bool output)
+bool EngineLog::OpensFile(const std::string& file)
 {
-    if (!Opens(m_state.logFile))
-        return false;
-    return !output || m_state.outputFile.empty() || Opens(m_state.outputFile);
+    if (file.empty() || OpenForAppending(file))
+        return true;
+    Failed(file);
+    return false;
+}
+
+bool EngineLog::Opens(bool output)
+{
+    return OpensFile(m_state.logFile) && (!output || OpensFile(m_state.outputFile));
 }
 
 void EngineLog::Failed(const std::string& file)
@@ -89,9 +88,9 @@ void EngineLog::Failed(const std::string& file)
     Problem(problem);
 }
 
-void EngineLog::Write(const std::string& text)
+bool EngineLog::Write(const std::string& text)
 {
-    Append(m_state.logFile, text);
+    return Append(m_state.logFile, text);
 }
 
 void EngineLog::Trace(const std::string& text)

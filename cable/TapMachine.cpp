@@ -170,6 +170,8 @@ int Engine::JumpOlderProtocol(eStates target)
     case qorSHIFT: suffix = "->qorSHIFT\n"; break;
     default: return kCableNoPath;
     }
+    if (m_log.Tracing() && !m_log.Opens())
+        return kCableFailed;
     if (m_log.Tracing())
         m_log.Trace(std::string(m_GetCurrentStateStr(static_cast<eStates>(s.currentState))) + suffix);
     CableDriver& cable = *m_active;
@@ -205,6 +207,9 @@ int Engine::JumpState(eStates target)
         if (const int r = CloseStack(target); r < 0)
             return r;
     }
+    // A move whose trace is due and cannot be written is not made.
+    if (m_log.Tracing() && !m_log.Opens())
+        return kCableFailed;
     const int from = s.currentState;
     // The shift states are reached through a pause state (or Capture-DR),
     // each step a move of its own.

@@ -139,8 +139,9 @@ TEST_F(ByteShift, ADueReportWhoseFilesCannotBeOpenedFailsTheScan)
             EXPECT_TRUE(std::filesystem::exists(LogPath(c.output))) << c.name;
             EXPECT_EQ(ReadFile(LogPath(c.output)), "") << c.name;
         }
-        if (c.result != kCableOk)
+        if (c.result != kCableOk) {
             EXPECT_NE(Engine().Log().LastProblem().find("no-such-dir"), std::string::npos) << c.name;
+        }
     }
 }
 

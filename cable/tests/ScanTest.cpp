@@ -524,16 +524,16 @@ TEST_F(ScanReports, BitMapOfAPartialByteShowsItsScanBits)
     EXPECT_EQ(ReadFile(LogPath("wrap.txt")), std::string(81, '0') + "\n" + std::string(9, '0'));
 }
 
-TEST_F(ScanReports, UnwritableLogKeepsTheRealResult)
+TEST_F(ScanReports, ATraceThatCannotBeWrittenFailsTheScanBeforeItsBits)
 {
     SetUpEightBitRegister("FE");
     fnSetLogFileName(LogPath("no-such-dir/engine.log").c_str());
     fnSetDebugMode(true);
+    const uint64_t edges = Chain().RisingEdges();
     auto tdi = Row("A5");
     auto expected = Row("FE");
-    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), 0);
-    auto wrong = Row("FF");
-    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), wrong.get(), nullptr), -1);
+    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), kCableFailed);
+    EXPECT_EQ(Chain().RisingEdges(), edges) << "the move into Shift-DR is not made";
     EXPECT_FALSE(Engine().Log().LastProblem().empty());
 }
 
