@@ -241,6 +241,8 @@ int FinishParityScan(EngineState& s, EngineLog& log, const ScanArgs& a, const st
     if (s.loop == 0 && errors > 0)
         s.errorCode = 1;
     if (log.LogNamed()) {
+        if (!log.Opens(true))
+            return kCableFailed;
         WriteReportHead(s, log, a, false);
         if (received) {
             std::string text;
