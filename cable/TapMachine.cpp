@@ -170,10 +170,11 @@ int Engine::JumpOlderProtocol(eStates target)
     case qorSHIFT: suffix = "->qorSHIFT\n"; break;
     default: return kCableNoPath;
     }
-    if (m_log.Tracing() && !m_log.Opens())
-        return kCableFailed;
-    if (m_log.Tracing())
+    if (m_log.Tracing()) {
+        if (!m_log.Opens())
+            return kCableFailed;
         m_log.Trace(std::string(m_GetCurrentStateStr(static_cast<eStates>(s.currentState))) + suffix);
+    }
     CableDriver& cable = *m_active;
     // These moves always go pin by pin: MODE is the TMS pin, SDI the TDI pin.
     if (target == qorIDLE) {
