@@ -80,7 +80,8 @@ int Engine::RunByteScan(const ScanArgs& a)
 
 // The report of a byte-mode scan: due also inside a loop, the error code set
 // whenever a compare failed, the received top byte as captured, and no bit
-// map in the output file.
+// map in the output file. A due report whose log or output file cannot be
+// opened fails the scan.
 int Engine::FinishByteScan(const ScanArgs& a, const std::vector<uint8_t>& received, int errors)
 {
     EngineState& s = m_state;
@@ -91,6 +92,8 @@ int Engine::FinishByteScan(const ScanArgs& a, const std::vector<uint8_t>& receiv
         s.errorCode = 1;
     if (!m_log.LogNamed())
         return result;
+    if (!m_log.Opens(true))
+        return kCableFailed;
     WriteReportHead(s, m_log, a, true);
     std::string text;
     for (auto it = received.begin(); it != received.end(); ++it)

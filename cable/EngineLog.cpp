@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kNoHostCallback = -1;
 
+bool OpenForAppending(const std::string& name)
+{
+    BFile file;
+    return file.Open(name.c_str(), "a", true) == 0 && file.Close() == 0;
+}
+
 bool AppendTo(const std::string& name, const std::string& text)
 {
     BFile file;
@@ -49,10 +55,29 @@ bool EngineLog::Tracing() const
     return (m_state.continueOnError || m_state.debug) && LogNamed();
 }
 
-void EngineLog::Append(const std::string& file, const std::string& text)
+bool EngineLog::Append(const std::string& file, const std::string& text)
 {
     if (file.empty() || text.empty() || AppendTo(file, text))
-        return;
+        return true;
+    Failed(file);
+    return false;
+}
+
+bool EngineLog::OpensFile(const std::string& file)
+{
+    if (file.empty() || OpenForAppending(file))
+        return true;
+    Failed(file);
+    return false;
+}
+
+bool EngineLog::Opens(bool output)
+{
+    return OpensFile(m_state.logFile) && (!output || OpensFile(m_state.outputFile));
+}
+
+void EngineLog::Failed(const std::string& file)
+{
     const std::string problem = "Cannot write the log file \"" + file + "\": " + std::strerror(errno);
     for (const std::string& f : m_failedFiles)
         if (f == file) {
@@ -63,9 +88,9 @@ void EngineLog::Append(const std::string& file, const std::string& text)
     Problem(problem);
 }
 
-void EngineLog::Write(const std::string& text)
+bool EngineLog::Write(const std::string& text)
 {
-    Append(m_state.logFile, text);
+    return Append(m_state.logFile, text);
 }
 
 void EngineLog::Trace(const std::string& text)

@@ -21,12 +21,18 @@ public:
     bool LogNamed() const { return !m_state.logFile.empty(); }
 
     // Appends to the log file when one is named. A file that cannot be
-    // written is reported once per name (Problem) and never changes a result.
-    void Write(const std::string& text);
+    // written is reported once per name (Problem) and gives false.
+    bool Write(const std::string& text);
     // Write, and in debug mode also to the host's message callback.
     void Trace(const std::string& text);
     // Appends to the output file when one is named, by the same rule.
     void Output(const std::string& text);
+
+    // What a due line or report needs before it is written: the log and,
+    // with `output`, the output file open for appending (and are closed
+    // again), or are not named. False, reported as Write reports it, when
+    // one of them cannot be opened.
+    bool Opens(bool output = false);
 
     // The host's "DisplayDLLMessage": 0 outside debug mode or for no text,
     // -1 when the host has none, else kHostMessageShown.
@@ -40,7 +46,9 @@ public:
     const std::vector<std::string>& FailedFiles() const { return m_failedFiles; }
 
 private:
-    void Append(const std::string& file, const std::string& text);
+    bool Append(const std::string& file, const std::string& text);
+    bool OpensFile(const std::string& file);
+    void Failed(const std::string& file);
 
     const EngineState& m_state;
     std::string m_lastProblem;

@@ -183,10 +183,18 @@ int Engine::CheckParallelPort()
         return kCableFailed;
     }
     ReadPortRegisters();
-    m_log.Write(ModeLine(s.ecr, true));
+    // A named log that cannot be written ends the check before the cable
+    // is tested.
+    if (!m_log.Write(ModeLine(s.ecr, true))) {
+        ReleaseCableLock(kParallelLock);
+        return kCableFailed;
+    }
     const uint16_t b = s.portBase;
     if (!s.cable.empty() && s.cable[0] == 'P') {
-        m_log.Write(Format("Pelmor Cable detected at %#.2x.\n\n", b));
+        if (!m_log.Write(Format("Pelmor Cable detected at %#.2x.\n\n", b))) {
+            ReleaseCableLock(kParallelLock);
+            return kCableFailed;
+        }
         return kCableOk;
     }
 
@@ -206,7 +214,8 @@ void Engine::ReadParallelPortRegInit()
     if (!OpenDriver(s))
         return;
     ReadPortRegisters();
-    m_log.Write(ModeLine(s.ecr, false));
+    if (!m_log.Write(ModeLine(s.ecr, false)))
+        return;
     const uint16_t b = s.portBase;
     if (!s.cable.empty() && s.cable[0] == 'P') {
         m_log.Write(Format("Pelmor Cable detected at %#.2x.\n\n", b));

@@ -210,6 +210,8 @@ int FinishScan(EngineState& s, EngineLog& log, const ScanArgs& a, const std::vec
     if (s.loop == 0 && errors > 0)
         s.errorCode = 1;
     if (log.LogNamed()) {
+        if (!log.Opens(true))
+            return kCableFailed;
         WriteReportHead(s, log, a, true);
         // Top byte first, as the buffers read; its fill bits show as 1.
         const int D = Bytes(a.n);
@@ -239,6 +241,8 @@ int FinishParityScan(EngineState& s, EngineLog& log, const ScanArgs& a, const st
     if (s.loop == 0 && errors > 0)
         s.errorCode = 1;
     if (log.LogNamed()) {
+        if (!log.Opens(true))
+            return kCableFailed;
         WriteReportHead(s, log, a, false);
         if (received) {
             std::string text;

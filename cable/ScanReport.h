@@ -43,7 +43,8 @@ void WriteByteBitErrors(EngineLog& log, const ScanArgs& scan, const std::vector<
 // One character per scan bit into the output file.
 void WriteBitMap(EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received);
 
-// Reports when due, sets the error code, and gives the result.
+// Reports when due, sets the error code, and gives the result: a failure
+// when the report's log or output file cannot be opened.
 int FinishScan(EngineState& s, EngineLog& log, const ScanArgs& scan, const std::vector<uint8_t>& received, int errors);
 // The same for a scan with the parity pattern: the received TDO (when it was
 // taken) and the pattern that came back.

@@ -170,8 +170,11 @@ int Engine::JumpOlderProtocol(eStates target)
     case qorSHIFT: suffix = "->qorSHIFT\n"; break;
     default: return kCableNoPath;
     }
-    if (m_log.Tracing())
+    if (m_log.Tracing()) {
+        if (!m_log.Opens())
+            return kCableFailed;
         m_log.Trace(std::string(m_GetCurrentStateStr(static_cast<eStates>(s.currentState))) + suffix);
+    }
     CableDriver& cable = *m_active;
     // These moves always go pin by pin: MODE is the TMS pin, SDI the TDI pin.
     if (target == qorIDLE) {
@@ -205,6 +208,9 @@ int Engine::JumpState(eStates target)
         if (const int r = CloseStack(target); r < 0)
             return r;
     }
+    // A move whose trace is due and cannot be written is not made.
+    if (m_log.Tracing() && !m_log.Opens())
+        return kCableFailed;
     const int from = s.currentState;
     // The shift states are reached through a pause state (or Capture-DR),
     // each step a move of its own.

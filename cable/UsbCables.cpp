@@ -198,6 +198,12 @@ int Engine::EnableUsb(const char* firmwareDir, char* name)
     }
     if (m_usb)
         return ReopenUsb(firmwareDir, name);
+    // Every opening writes its lines to the named log: one that cannot be
+    // written fails the opening before a lock is taken or a cable touched.
+    if (!m_log.Opens()) {
+        m_usbCause = m_log.LastProblem();
+        return kCableLibraryFailed;
+    }
     int number = 0;
     if (!CableNumber(cable, number)) {
         m_usbCause = Format("The USB cable name \"%s\" has no cable number: cables are named \"EzUSB-n\" or "

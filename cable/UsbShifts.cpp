@@ -168,7 +168,11 @@ int Engine::StatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops
         }
     }
 
-    if ((s.continueOnError || s.debug) && m_log.LogNamed()) {
+    // A trace that is due and cannot be written fails the loop, whatever the
+    // status did.
+    const bool tracing = (s.continueOnError || s.debug) && m_log.LogNamed();
+    const bool traced = !tracing || m_log.Opens();
+    if (tracing && traced) {
         if (!s.debug && s.rowCount > 0) {
             m_log.Write(Format("\n--------------Row%d--------------:\n", s.rowCount));
             s.rowCount = -1;
@@ -180,12 +184,13 @@ int Engine::StatusLoop(unsigned char tdi, unsigned char tdo, unsigned long loops
         m_log.Trace(Format(idle ? "RUN_TEST IDLE  DELAY %f\n" : "RUN_TEST DRPAUSE  DELAY %f\n", delayMs));
         m_log.Trace("ENDLOOP\n");
     }
-    if (result == kStatusLoopMatched)
-        return kCableOk;
-    if (result == kStatusLoopExpired)
+    if (result != kStatusLoopMatched && result != kStatusLoopExpired) {
+        CloseLostCable();
+        return kCableLibraryFailed;
+    }
+    if (!traced)
         return kCableFailed;
-    CloseLostCable();
-    return kCableLibraryFailed;
+    return result == kStatusLoopMatched ? kCableOk : kCableFailed;
 }
 
 } // namespace cablelink

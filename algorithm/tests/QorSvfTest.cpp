@@ -109,4 +109,56 @@ TEST_F(QorSvf, RefusalsKeepAnExistingOutput)
     EXPECT_EQ(Read(svf), "");
 }
 
+// A program folder of its own whose database holds the devices the lookups
+// and checks below meet: a 22V10 of 5828 fuses, whose files may also give
+// 5892 (its signature fuses), known by name and by its package's JDF file; a
+// device of the older protocol alone; the generic JTAG-NOP.
+TEST_F(QorSvf, TheDeviceIsFoundByNameOrJdfFileAndChecked)
+{
+    const fs::path program = m_dir / "program";
+    fs::create_directories(program / "DataBase");
+    for (const char* file : {"QorXCF.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt"})
+        fs::copy_file(fs::path(kBin) / file, program / file);
+    std::ofstream(program / "DataBase" / "Tarkon.xdf")
+        << "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXDF SYSTEM \"QorXDF.dtd\" >\n"
+           "<qorXDF version=\"1.0\">\n<Family name=\"Checks\">\n"
+           "<Device name=\"JX-1\"><Comm>JTAG</Comm><Vendor>Tarkon</Vendor><CodeName>22V10</CodeName>"
+           "<FullName>JX1</FullName><TotalFuses>5828</TotalFuses><Package><Type>PLCC44</Type><PON>JX1-44</PON>"
+           "<JDFFile>JX100.JDF</JDFFile></Package></Device>\n"
+           "<Device name=\"ZX-1\"><Comm>ZEV</Comm><Vendor>Tarkon</Vendor><CodeName>zx1</CodeName>"
+           "<FullName>ZX1</FullName><TotalFuses>64</TotalFuses><Package><Type>PLCC44</Type><PON>ZX1-44</PON>"
+           "<JDFFile>ZX100.JDF</JDFFile></Package></Device>\n"
+           "<Device name=\"JTAG-NOP\"><Comm>JTAG</Comm><Vendor></Vendor><CodeName>JTAG-NOP</CodeName>"
+           "<Package><Type>All</Type><PON>JTAG-NOP</PON></Package></Device>\n"
+           "</Family>\n</qorXDF>\n";
+    auto jedec = [this](int fuses) {
+        const std::string path = File("f" + std::to_string(fuses) + ".jed");
+        std::ofstream(path, std::ios::binary) << "\x02*QF" << fuses << "*F0*\x03" "0000";
+        return path;
+    };
+    struct Case {
+        const char* what;
+        const char* device;
+        std::string jedec;
+        int code;
+    };
+    const Case cases[] = {
+        {"5892 fuses fit the device of 5828", "22V10", jedec(5892), 0},
+        {"found by its JDF file", "JX100 extra", jedec(5828), 0},
+        {"found by its JDF file, other fuses", "JX100 extra", jedec(5893), -10},
+        {"neither name nor JDF file", "22V10", jedec(5893), 5},
+        {"the older protocol alone", "ZX100", jedec(64), -4},
+        {"a generic device", "JTAG-NOP", jedec(0), -4},
+    };
+    const std::string svf = File("out.svf");
+    for (const Case& c : cases) {
+        std::ofstream(svf) << "old";
+        EXPECT_EQ(fnQorSVF(program.c_str(), c.device, "NOP", c.jedec.c_str(), svf.c_str()), c.code) << c.what;
+        EXPECT_EQ(Read(svf), c.code == 0 ? "" : "old") << c.what << ": Bypass writes an empty file";
+    }
+    EXPECT_EQ(fnQorSVF(program.c_str(), "22V10", "XYZ", jedec(5892).c_str(), svf.c_str()), -12)
+        << "the operation is looked at once the device passed";
+    EXPECT_EQ(fnQorSVF(program.c_str(), "22V10", "XYZ", jedec(5893).c_str(), svf.c_str()), 5);
+}
+
 } // namespace

@@ -103,6 +103,48 @@ TEST_F(ByteShift, ElevenMismatchesWriteTenLinesAndAndMore)
     EXPECT_EQ(log.find("Bits Error 0011"), std::string::npos);
 }
 
+// A report that is due (debug mode on) needs its log and, when one is named,
+// the output file, which is opened and left as it was: the bit map is the
+// bit-by-bit engine's alone.
+TEST_F(ByteShift, ADueReportWhoseFilesCannotBeOpenedFailsTheScan)
+{
+    struct Case {
+        const char* name;
+        const char* log;
+        const char* output;
+        int result;
+    };
+    const Case cases[] = {
+        {"both files open", "engine.log", "map.txt", kCableOk},
+        {"no output file named", "engine.log", nullptr, kCableOk},
+        {"the log cannot be opened", "no-such-dir/engine.log", "map.txt", kCableFailed},
+        {"the output file cannot be opened", "engine.log", "no-such-dir/map.txt", kCableFailed},
+    };
+    fnSetDebugMode(true);
+    for (const Case& c : cases) {
+        std::filesystem::remove(LogPath("engine.log"));
+        std::filesystem::remove(LogPath("map.txt"));
+        fnSetLogFileName(LogPath(c.log).c_str());
+        fnSetOutputFileName(c.output ? LogPath(c.output).c_str() : "");
+        front.reads = {0x34, 0x12};
+        front.next = 0;
+        auto tdi = Row("0000");
+        auto expected = Row("1234");
+        EXPECT_EQ(jtagShiftByteData(kScanDR | kScanCompare, 16, tdi.get(), expected.get(), nullptr), c.result)
+            << c.name;
+        EXPECT_EQ(fnGetCurrentState(), IDLE) << c.name;
+        const bool logged = ReadFile(LogPath("engine.log")).find("Received  TDO(1234)") != std::string::npos;
+        EXPECT_EQ(logged, c.result == kCableOk) << c.name;
+        if (c.output && c.result == kCableOk) {
+            EXPECT_TRUE(std::filesystem::exists(LogPath(c.output))) << c.name;
+            EXPECT_EQ(ReadFile(LogPath(c.output)), "") << c.name;
+        }
+        if (c.result != kCableOk) {
+            EXPECT_NE(Engine().Log().LastProblem().find("no-such-dir"), std::string::npos) << c.name;
+        }
+    }
+}
+
 TEST_F(ByteShift, AUsbCableOnlyPassesThroughShiftDr)
 {
     OpenFtdi();

@@ -155,6 +155,23 @@ TEST_P(PortChecks, DriversAreClosedAtTheEnd)
     EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
 }
 
+// The parallel side is closed (its lock let go) only once the USB cable is.
+TEST_P(PortChecks, AUsbCableThatWillNotCloseLeavesTheParallelSideOpen)
+{
+    Use({Board(true), nullptr, nullptr});
+    CInterface ci;
+    fnSetOS(GetParam());
+    ASSERT_EQ(fnLockMutex(), kCableOk);
+    OpenEzUsb();
+    board->SetPlugged(false); // the USB cable's queue cannot be sent
+    EXPECT_EQ(ci.CloseDrivers(), kCableLibraryFailed);
+    EXPECT_TRUE(Engine().HoldsCableLock("CableLinkParallel"));
+    board->SetPlugged(true);
+    EXPECT_EQ(ci.CloseDrivers(), kCableOk);
+    EXPECT_FALSE(fnGetUSBSupport());
+    EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
+}
+
 using UsbPower = CableTest;
 
 // "USB" opens the cable named by the engine's instance name, as a program's

@@ -106,6 +106,18 @@ TEST_F(ParityScans, FullModeExtractsTheTargetRegister)
     const std::string log = ReadFile(LogPath());
     EXPECT_NE(log.find("SIR 8   TDI(01)\nReceived  TDO(01)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Received  TDO(15)\n"), std::string::npos) << log;
+
+    // The report needs its output file too, which gets nothing of it.
+    fnSetOutputFileName(LogPath("map.txt").c_str());
+    ASSERT_EQ(fnJumpState(IDLE), 0);
+    ASSERT_EQ(fnJumpState(SHIFT_IR), 0);
+    EXPECT_EQ(ShiftDataWithParity(0, 8, ir.get(), nullptr, nullptr), 0);
+    EXPECT_EQ(ReadFile(LogPath("map.txt")), "");
+    EXPECT_TRUE(std::filesystem::exists(LogPath("map.txt")));
+    fnSetOutputFileName(LogPath("no-such-dir/map.txt").c_str());
+    ASSERT_EQ(fnJumpState(IDLE), 0);
+    ASSERT_EQ(fnJumpState(SHIFT_IR), 0);
+    EXPECT_EQ(ShiftDataWithParity(0, 8, ir.get(), nullptr, nullptr), kCableFailed);
 }
 
 TEST_F(ParityScans, QueuedPathReadsTheSamplesBack)

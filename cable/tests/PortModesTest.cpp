@@ -143,6 +143,23 @@ TEST_F(PortModes, ModeNamesAndTheShortReport)
     EXPECT_EQ(fnCheckParallelPort(), kCableOk) << "nothing to check on a USB cable";
 }
 
+TEST_F(PortModes, ALogThatCannotBeOpenedEndsTheCheckBeforeTheCable)
+{
+    for (const char* cable : {"BRENVOK", "PELMOR"}) {
+        NewEngine();
+        UseParallel(cable);
+        fnSetLogFileName(LogPath("no-such-dir/engine.log").c_str());
+        auto port = sim::AttachedPort();
+        port->SetWriteLog(true);
+        EXPECT_EQ(fnCheckParallelPort(), kCableFailed) << cable;
+        EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel")) << cable;
+        EXPECT_EQ(State().cableDescription, "") << cable;
+        EXPECT_TRUE(port->WriteLog().empty()) << cable << ": no loop-back test";
+        fnReadParallelPortRegInit();
+        EXPECT_TRUE(port->WriteLog().empty()) << cable << ": the short report stops there too";
+    }
+}
+
 TEST_F(PortModes, APortThatWillNotTakeSppIsPutBack)
 {
     UseParallel("BRENVOK");

@@ -524,17 +524,38 @@ TEST_F(ScanReports, BitMapOfAPartialByteShowsItsScanBits)
     EXPECT_EQ(ReadFile(LogPath("wrap.txt")), std::string(81, '0') + "\n" + std::string(9, '0'));
 }
 
-TEST_F(ScanReports, UnwritableLogKeepsTheRealResult)
+TEST_F(ScanReports, ATraceThatCannotBeWrittenFailsTheScanBeforeItsBits)
 {
     SetUpEightBitRegister("FE");
     fnSetLogFileName(LogPath("no-such-dir/engine.log").c_str());
     fnSetDebugMode(true);
+    const uint64_t edges = Chain().RisingEdges();
     auto tdi = Row("A5");
     auto expected = Row("FE");
-    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), 0);
-    auto wrong = Row("FF");
-    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), wrong.get(), nullptr), -1);
+    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), kCableFailed);
+    EXPECT_EQ(Chain().RisingEdges(), edges) << "the move into Shift-DR is not made";
     EXPECT_FALSE(Engine().Log().LastProblem().empty());
+}
+
+// In debug mode the report is due after every scan; with its log writable,
+// an output file that cannot be opened fails a scan that passed.
+TEST_F(ScanReports, AnOutputFileThatCannotBeOpenedFailsTheScan)
+{
+    SetUpEightBitRegister("FE");
+    fnSetDebugMode(true);
+    auto tdi = Row("A5");
+    auto expected = Row("FE");
+    fnSetOutputFileName(LogPath("no-such-dir/map.txt").c_str());
+    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), kCableFailed);
+    EXPECT_EQ(ReadFile(LogPath()).find("Received  TDO"), std::string::npos) << "no report without its files";
+    EXPECT_EQ(fnGetCurrentState(), IDLE) << "the end state, then Run-Test/Idle as after any failure";
+    auto capture = Zeros(1);
+    EXPECT_EQ(jtagShiftData(kScanDR, 8, tdi.get(), capture.get(), nullptr), kCableFailed);
+    EXPECT_EQ(Hex(capture.get()), "FE") << "the captured TDO is stored all the same";
+
+    fnSetOutputFileName(LogPath("map.txt").c_str());
+    EXPECT_EQ(jtagShiftData(kScanDR | kScanCompare, 8, tdi.get(), expected.get(), nullptr), kCableOk);
+    EXPECT_EQ(ReadFile(LogPath("map.txt")), "11111110");
 }
 
 } // namespace

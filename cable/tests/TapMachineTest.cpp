@@ -174,19 +174,42 @@ TEST_F(TapMoves, OlderProtocolClocksOnlyOnAChange)
     EXPECT_EQ(fnJumpState(RESET), -2);
 }
 
-TEST_F(TapMoves, LogThatCannotBeWrittenDoesNotStopTheMove)
+TEST_F(TapMoves, AMoveWhoseTraceCannotBeWrittenIsNotMade)
 {
     UseParallel("BRENVOK");
     const std::string bad = LogPath("missing-dir/engine.log");
     fnSetLogFileName(bad.c_str());
     fnSetContinueOnError(1);
-    fnSetCurrentState(RESET);
-
-    EXPECT_EQ(fnJumpState(IDLE), 0);
-    EXPECT_EQ(Chain().State(), TapState::RunTestIdle);
+    struct Case {
+        eInterfaceProtocols protocol;
+        eStates from;
+        eStates target;
+    };
+    const Case cases[] = {
+        {JTAG_1149_1, RESET, IDLE},
+        {JTAG_1149_1, RESET, SHIFT_DR},
+        {JTAG_1149_1, STATE_UNDEFINED, PAUSE_DR}, // no path either: the log comes first
+        {ISP_PROTOCOL, qorIDLE, qorSHIFT},
+    };
+    for (const Case& c : cases) {
+        fnSetProtocol(c.protocol);
+        fnSetCurrentState(c.from);
+        const uint64_t edges = Chain().RisingEdges();
+        EXPECT_EQ(fnJumpState(c.target), kCableFailed) << c.target;
+        EXPECT_EQ(Chain().RisingEdges(), edges) << c.target << ": nothing clocked";
+        EXPECT_EQ(fnGetCurrentState(), c.from) << c.target;
+    }
     EXPECT_NE(Engine().Log().LastProblem().find("missing-dir"), std::string::npos);
-    EXPECT_EQ(fnJumpState(RESET), 0);
     EXPECT_EQ(Engine().Log().FailedFiles().size(), 1u) << "reported once";
+
+    fnSetProtocol(ISP_PROTOCOL);
+    fnSetCurrentState(qorIDLE);
+    EXPECT_EQ(fnJumpState(qorIDLE), kCableOk) << "no move, nothing to trace";
+    fnSetProtocol(JTAG_1149_1);
+    fnSetContinueOnError(0);
+    fnSetCurrentState(RESET);
+    EXPECT_EQ(fnJumpState(IDLE), kCableOk) << "no trace is due";
+    EXPECT_EQ(Chain().State(), TapState::RunTestIdle);
 }
 
 TEST_F(TapMoves, UsbCablesMoveThroughTheirLibraries)

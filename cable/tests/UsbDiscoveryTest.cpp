@@ -289,6 +289,36 @@ TEST_F(UsbDiscovery, EzUsbOpeningLoadsTheFirmwareAndChecksPower)
     EXPECT_EQ(Enable("EzUSB-0"), -78);
 }
 
+TEST_F(UsbDiscovery, AnOpeningWhoseLogCannotBeWrittenFails)
+{
+    UseSim();
+    fnSetMaxMutexDelay(2);
+    fnSetLogFileName(LogPath("no-such-dir/engine.log").c_str());
+    for (const char* name : {"EzUSB-0", "FTUSB-0"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Enable(name), -78);
+        EXPECT_FALSE(fnGetUSBSupport());
+        platform::CableLock probe(name);
+        EXPECT_EQ(probe.TryLock(), platform::CableLock::kAcquired) << "no lock is kept";
+    }
+    EXPECT_EQ(EzUsbBus().Starts(), 0u) << "the cable was not touched";
+    EXPECT_NE(Engine().Log().LastProblem().find("no-such-dir"), std::string::npos);
+}
+
+TEST_F(UsbDiscovery, AClosingThatCannotSendTheQueueKeepsTheCableOpen)
+{
+    UseSim();
+    ASSERT_EQ(Enable("EzUSB-0"), 0);
+    ClearLog();
+    board->SetPlugged(false);
+    EXPECT_EQ(fnDisableUSBSupport(), -78);
+    EXPECT_EQ(Log(), "USB Error Close Driver.\n");
+    EXPECT_TRUE(fnGetUSBSupport()) << "the cable stays marked open";
+    board->SetPlugged(true);
+    EXPECT_EQ(fnDisableUSBSupport(), 0);
+    EXPECT_FALSE(fnGetUSBSupport());
+}
+
 // Another holder of the cable's lock: the opening asks at once, as the
 // parallel port check and fnLockMutex share the same lock path.
 class UsbLocks : public UsbDiscovery {

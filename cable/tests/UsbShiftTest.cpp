@@ -342,6 +342,12 @@ TEST_F(StatusLoops, TraceAndFailures)
                                    "0\nTDR  0\nLOOP 4\nSDR 1 TDI(0) TDO(1)\n"
                                    "RUN_TEST DRPAUSE  DELAY 1.000000\nENDLOOP\n");
     EXPECT_EQ(fnGetRowCount(), -1);
+    fnSetLogFileName(LogPath("no-such-dir/engine.log").c_str());
+    const uint64_t polls = platform::usblink::Stats().statusPolls;
+    EXPECT_EQ(fnUSBShiftStatusLoop(0, 1, 4, PAUSE_DR, 1.0f), -1) << "a trace that cannot be written";
+    EXPECT_EQ(platform::usblink::Stats().statusPolls, polls + 1) << "the cable polled all the same";
+    EXPECT_EQ(fnGetCurrentState(), PAUSE_DR);
+    fnSetLogFileName(LogPath().c_str());
     EzUsbBus().FailShifts(1);
     EXPECT_EQ(fnUSBShiftStatusLoop(0, 1, 4, PAUSE_DR, 1.0f), -78);
 
