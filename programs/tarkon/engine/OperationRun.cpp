@@ -121,6 +121,14 @@ void ChainEngine::OperationSteps(engine::OperationStep& step)
 
 void ChainEngine::RunOperation(engine::OperationStep& step)
 {
+    // A device in bypass takes no part in a chain enabled together: the
+    // enable frame left it in BYPASS and every other device's scans keep it
+    // there, and the group's own operations (of the devices the frame
+    // enabled) are not its to run.
+    if (!m_run.sequentialEnableDisable && IsBypassInst(step.operation.c_str())) {
+        step.stepResult = 0;
+        return;
+    }
     XcfDevOption* option = step.device->GetDeviceOption();
     fnSetI2CSupport(0);
     if (engine::Text(option->GetAccessMode()) == kI2CAccess) {
