@@ -816,6 +816,10 @@ private:
     int ProgrammedPinsAfterPass();
     void TakeAllAlgorithmFiles(XcfProject* copy);
     void PassResults(XcfProject* copy, bool firstPass);
+    // kFallBack: the sequential path runs instead; kEndedRun: the turbo
+    // failure ended the run.
+    enum class FirstPass { kDone, kFallBack, kEndedRun };
+    FirstPass RunFirstPass(XcfProject& copy, long long start);
     int LeftoverPass(XcfProject* project);
     int TurboIscStep(XcfProject* project);
     bool TurboFailure(XcfProject* copy, int result, long long start);

@@ -163,6 +163,23 @@ TEST_F(TurboDownload, AnAllBypassChainEndsSuccessfulWithoutAStream)
     EXPECT_EQ(r.engine->Turbo().project, nullptr);
 }
 
+// A chain whose every device does flash work has nothing for the first
+// pass: the flash pass alone plays, with its one closing message.
+TEST_F(TurboDownload, AChainOfFlashWorkAloneRunsTheFlashPassOnly)
+{
+    UseChain(3, "FLASH Erase,Program,Verify");
+    Turbo();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Count("\r\nTurbo Download Operation: Start\r\n"), 1u) << r.Pane();
+    EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 1u) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_NE(Device(d)["fuseRows"][0], "FFFFFFFF") << d;
+        EXPECT_EQ(r.Status(d), "PASS") << d;
+    }
+}
+
 TEST(OperationSelect, OfTheAlgorithmMask)
 {
     const int cases[][2] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {7, 2}, {11, 2}, {8, 3}, {30, 3}, {31, 4},
