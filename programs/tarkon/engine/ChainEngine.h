@@ -469,7 +469,8 @@ public:
     bool RunRepetitions(int chainIndex, int deviceIndex, int& result);
     // The repetitions of a "JTAG-SVF" device: its file played by the SVF
     // player with the other devices in bypass; false when the user aborted.
-    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result);
+    // afterTke: the road a compilation that found no TKE form falls back to.
+    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bool afterTke = false);
     // The head of a repetition: database record, algorithm file, data file.
     engine::Flow PrepareRepetition(engine::OperationStep& step);
     // The device's algorithm file, composed from its family template unless
