@@ -6,9 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataconv/tests/TestSupport.h"
@@ -116,6 +118,30 @@ TEST(ReadOperationsRun, AVerifyOnlyChecksTheUsercodeAndOnlyWarns)
     EXPECT_NE(other.output.find("Device3 sf256: Verify Only\r\n"), std::string::npos) << other.output;
     EXPECT_NE(other.output.find(warning), std::string::npos) << other.output;
     EXPECT_NE(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+}
+
+// The sums of U3 as the erased board holds it (256 fuses of 1), read back
+// and shown: the JEDEC checksum, the byte sum of the fuse list, and the data
+// CRC, the fuses through the CRC-32 register one by one.
+TEST(ReadOperationsRun, TheSumsOfWhatU3HoldsAreShown)
+{
+    shelltest::TempFolder folder("sums");
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "\r\n\t0x%04X\r\n", (256 / 8 * 0xFF) & 0xFFFF);
+    std::uint32_t crc = 0;
+    for (int fuse = 0; fuse < 256; ++fuse)
+        crc = (crc << 1 | 1u) ^ ((crc >> 31) != 0 ? 0x04C11DB7u : 0u);
+    char dataCrc[24];
+    std::snprintf(dataCrc, sizeof dataCrc, "\r\n\t0x%08X\r\n", static_cast<unsigned>(crc));
+    const std::pair<const char*, std::string> cases[] = {{"Calculate Checksum", checksum},
+                                                         {"Calculate Data CRC", dataCrc}};
+    for (const auto& [operation, shown] : cases) {
+        const Ran run = RunU3(folder, operation, kExampleJedec);
+        ASSERT_TRUE(run.ended) << operation;
+        EXPECT_EQ(run.code, 0) << operation << "\n" << run.output;
+        EXPECT_NE(run.output.find("Device3 sf256: " + std::string(operation) + "\r\n" + shown), std::string::npos)
+            << operation << "\n" << run.output;
+    }
 }
 
 TEST(ReadOperationsRun, AnOperationTheAlgorithmLacksIsNamedInTheFailure)
