@@ -90,6 +90,9 @@ struct RunState {
     bool refused = false;         // a device asked for a step this engine cannot serve
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     bool cableFailed = false;      // pin writes did not all reach the port: the run fails
+    // The second executor runs the operations a turbo stream left over: its
+    // steps differ where the per-device steps say so.
+    bool secondExecutor = false;
     // Operation steps
     int stopOnErrorNumber = 1; // failed repetitions after which a device ends
     bool initConnected = false;
@@ -303,7 +306,9 @@ std::string StatusRegisterBits(const std::string& hex, int length);
 // The value text of each status bit by its kind from the register bits.
 std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
 // The re-initialise operation of an access mode.
-std::string ReinitializeOperation(const std::string& accessMode);
+// secondExecutor: the second executor's table, without the ATDI, slave SPI
+// and I2C rows.
+std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor = false);
 
 } // namespace engine
 
@@ -509,6 +514,7 @@ public:
     void OperationSteps(engine::OperationStep& step);
     void PrepareOperation(engine::OperationStep& step);
     void RunOperation(engine::OperationStep& step);
+    void UsercodeCheckWarns(engine::OperationStep& step);
     void ReadProgrammingStatus(engine::OperationStep& step);
     void Reinitialize(engine::OperationStep& step);
     int ReadInitializePattern(XcfChainDev* device, DeviceInfo* record, int jtag, std::string& failure);

@@ -132,7 +132,8 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     XcfDevOption* option = step.device->GetDeviceOption();
     fnSetI2CSupport(0);
     if (engine::Text(option->GetAccessMode()) == kI2CAccess) {
-        if (step.operation.find("Background") != std::string::npos &&
+        // The second executor erases the SRAM before every I2C operation.
+        if ((m_run.secondExecutor || step.operation.find("Background") != std::string::npos) &&
             ExecuteSVP(step.algorithmFile, "SRAM Erase Only", step.jtagChain, 1) < 0) {
             step.stepResult = kSramEraseFailed;
             EndDeviceFailed(step, "Failed the Erase the SRAM.\n");
@@ -150,7 +151,9 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
         EndDevice(step, m_run.continueOnError ? kNotInOperationList : "", engine::kCannotServe);
         return;
     }
-    if (IsProgramInst(step.operation.c_str())) {
+    if (m_run.secondExecutor) {
+        UsercodeCheckWarns(step);
+    } else if (IsProgramInst(step.operation.c_str())) {
         // Both pins are read, so that both faults show.
         if (m_run.doneConnected && GetDONEBit() == 0) {
             DisplayMessage(m_context, "\r\n\tDONE pin (0x00) failed to Program.\r\n");
@@ -163,6 +166,19 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     }
     if (step.stepResult == kProtectKeyMissing)
         RetryWithProtectKey(step);
+}
+
+// A leftover USERCODE check of a turbo run (what a Verify Only of the stream
+// becomes) only warns, as the verification after a sequential Verify Only
+// does.
+void ChainEngine::UsercodeCheckWarns(engine::OperationStep& step)
+{
+    const std::string vendor = engine::Text(step.device->GetVendor());
+    if (step.stepResult >= 0 || step.jtagChain != 1 || vendor.empty() || vendor == "Pelmor" ||
+        engine::Text(step.device->GetFamily()) == "Anvo" || IsVerifyUSERCODEInst(step.operation.c_str()) == 0)
+        return;
+    DisplayMessage(m_context, "\r\nWarning: USERCODE failed verification. (see log file for more details)\r\n");
+    step.stepResult = 0;
 }
 
 // The algorithm found no flash protect key or a wrong one: one more run with
