@@ -25,9 +25,8 @@
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
-#include "programs/tarkon/shell/support/FileLocations.h"
-#include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLineSettings.h"
+#include "programs/tarkon/shell/support/FileLocations.h"
 
 namespace kestrad {
 namespace {
@@ -229,10 +228,9 @@ int CKestradApp::WindowRun()
     if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
         return rc;
     tarkon::RegisterHostCallbacks(m_context);
+    // The window waits in its own box for a cable another program holds.
     if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
         return rc;
-    // A cable that another program holds is waited for in the window's box.
-    const tarkon::CableWaitMessage waitMessage(m_context);
     StartLog();
     return m_windows->Run();
 }
