@@ -23,6 +23,7 @@
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/CommandLineSettings.h"
@@ -180,6 +181,12 @@ int CKestradApp::ConsoleRun()
         m_deviceSetup->OpenChainFile(m_line.inputFile);
     if (!m_hardware->Applied())
         return kExitNotApplied;
+    // Without the unit nothing reaches the socket: no run can pass. (A
+    // cable that failed is told by the run's own check.)
+    if (m_hardware->UnitMissing()) {
+        tarkon::NoteRunEnding(m_context, "Kestrad Programmer: " + m_hardware->StatusText());
+        return kExitNotApplied;
+    }
     m_hardware->SwitchVcc(true);
     // Ctrl-C and SIGTERM reach the run as the Esc key would: its own
     // question (answered Yes without windows) ends it.
