@@ -44,6 +44,9 @@ void CableWaitBox::Show(const std::string& text, const std::string& title, const
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setDefaultButton(QMessageBox::Ok);
         box->setEscapeButton(QMessageBox::Cancel);
+        // Answerable also over a dialog of the program that waits (its own
+        // run may be the one waiting).
+        box->setWindowModality(Qt::ApplicationModal);
         // OK only takes the box away; the user's Cancel (or Esc) ends the
         // wait, while Close (the wait's end) shuts the box quietly.
         QObject::connect(box, &QMessageBox::rejected, box, [this] {
