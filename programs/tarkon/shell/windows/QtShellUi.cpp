@@ -168,11 +168,14 @@ void QtShellUi::StartCableWait(const std::string& text, const std::string& cable
     const QString shown = widgets::ToQt(text + "\n\nCable: " + cable);
     OnGui([this, shown, flag] {
         delete m_cableBox.data();
-        auto* box =
-            new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown, QMessageBox::Cancel, m_parent);
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning"), shown,
+                                    QMessageBox::Ok | QMessageBox::Cancel, m_parent);
         box->setObjectName(QStringLiteral("CableWaitBox"));
         box->setAttribute(Qt::WA_DeleteOnClose);
-        // Only the user's Cancel sets the flag; StopCableWait closes quietly.
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Cancel);
+        // Only the user's Cancel (or Esc) sets the flag: OK takes the box
+        // away while the wait goes on, and StopCableWait closes it quietly.
         connect(box->button(QMessageBox::Cancel), &QPushButton::clicked, box, [flag] { flag->store(true); });
         m_cableBox = box;
         box->show();

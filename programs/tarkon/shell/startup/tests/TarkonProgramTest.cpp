@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +141,34 @@ TEST(TarkonProgram, TheKordel4ExampleReadsItsUsercodeInAStandardFile)
     ASSERT_NE(pass, std::string::npos) << text;
     EXPECT_NE(text.find("SIR\t6\tTDI  (12);", pass), std::string::npos) << text;
     EXPECT_LT(pass, text.find("TDI  (E8"));
+}
+
+// On its board the KORDEL4 part's USERCODE is read on the cable before the
+// chain is enabled: its algorithm names no end states and ends its scans in
+// Run-Test/Idle as its SVF does, and the enable's frame spans the whole
+// chain, not the part's header and trailer left from that read. The
+// fuse-array part is then programmed.
+TEST(TarkonProgram, TheKordel4PartsUsercodeIsReadOnTheCableBeforeTheChainIsEnabled)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string dump = folder.File("state.json");
+    const Started s = programtest::StartTarkon(
+        folder, {"-if", "examples/kordel4.xcf", "-ct", "sim", "-o"}, "run",
+        {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kordel4.json", "TARKON_SIM_DUMP=" + dump});
+    programtest::Wait(s);
+    const std::string output = shelltest::ReadText(s.outPath);
+    const std::size_t read = output.find("Device2 k4dev: Verify USERCODE");
+    ASSERT_NE(read, std::string::npos) << output;
+    const std::size_t programmed = output.find("Device1 sf256: Erase,Program,Verify", read);
+    ASSERT_NE(programmed, std::string::npos) << output;
+    for (const char* word :
+         {"Failed in Function", "Verify Usercode Operation Failed.", "Turbo Enable Operation Failed."})
+        EXPECT_EQ(output.find(word), std::string::npos) << word << " in:\n" << output;
+    EXPECT_NE(output.find("Operation Done. No errors.", programmed), std::string::npos) << output;
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump), nullptr, false);
+    ASSERT_TRUE(state.is_object()) << "the run left no board";
+    EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
 // The file is written under a temporary name and renamed; its header
