@@ -151,6 +151,11 @@ void CMyListView::OnInitialUpdate()
             ImportPendingChainFile();
         if (m_state.g_nOpenRequest < 0)
             return;
+        // The view refused the project it read: the run ends on that.
+        if (m_pProject && !ChainCountTaken(*m_pProject)) {
+            m_state.g_nOpenRequest = kRequestInvalidFile;
+            return;
+        }
         if (m_state.download)
             m_state.download(*this);
         ReleaseRunTimeData();

@@ -881,6 +881,33 @@ TEST_F(ChainWindow, AChangeInAnotherWindowLeavesTheRunningCableAloneUntilTheRunE
     fnSetSlaveSPISupport(0);
 }
 
+// A chain file of three chains: refused as it opens, and Ctrl+G runs
+// nothing, as no command works on the project the window refused.
+TEST_F(ChainWindow, AThreeChainProjectIsRefusedAndNotRun)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::size_t from = text.find("\t<Chain>");
+    const std::size_t to = text.find("</Chain>") + std::string("</Chain>\n").size();
+    ASSERT_NE(from, std::string::npos);
+    text.insert(to, text.substr(from, to - from) + text.substr(from, to - from));
+    const std::string path = ExampleCopy("three.xcf");
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = nullptr;
+    {
+        shellqt::BoxesAnswered answers({});
+        w = Open(path);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(WaitFor([&] { return !answers.texts.empty() && !w->findChild<QProgressBar*>(QStringLiteral("readProgress")); }));
+        EXPECT_NE(answers.texts[0].find("Support only two(2) chains  in this version."), std::string::npos)
+            << answers.texts[0];
+    }
+    const std::vector<std::string> rows = U3Rows();
+    EXPECT_FALSE(w->Action(35)->isEnabled());
+    PressCtrlG(w);
+    EXPECT_FALSE(w->RunActive());
+    EXPECT_EQ(U3Rows(), rows) << "the board was programmed";
+}
+
 // A refresh on the worker that refuses the project asks the GUI thread to
 // show its box; the rows are free meanwhile, so the grid goes on.
 TEST_F(ChainWindow, AWorkersRefusalBoxLeavesTheRowsToTheGridWhileItShows)
@@ -1513,6 +1540,63 @@ TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(frame->isVisible());
+    EXPECT_NE(shelltest::ReadText(path), before);
+}
+
+// A chain in a read-only folder, reversed: Ctrl+E, Yes to the save
+// question, OK to the failure. No generator opens on the file as it stands
+// on disk, and the edit stays; once the folder takes the file, the same keys
+// save it and open the sheet.
+TEST_F(ChainWindow, GenerateAfterAFailedSaveOpensNothingAndKeepsTheEdit)
+{
+    const std::string folder = shell.folder.File("media");
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
+    const std::string path = folder + "/chain.xcf";
+    fs::copy_file(kSource + "/examples/chain.xcf", path);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::string before = shelltest::ReadText(path);
+    w->Grid()->selectRow(0);
+    w->Action(tarkon::cmd::kReverse)->trigger();
+    const std::string reversed = w->Model()->Text(0, "Device List");
+    ASSERT_TRUE(w->View().GetDocument().IsModified());
+    // Every other modal window is closed at once, its caption kept.
+    std::vector<std::string> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || qobject_cast<QMessageBox*>(modal) || !dialog->isVisible())
+            return;
+        opened.push_back(widgets::FromQt(dialog->windowTitle()));
+        dialog->reject();
+    });
+    closer.start();
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes, QMessageBox::Ok});
+        PressCtrl(w, Qt::Key_E);
+        ASSERT_EQ(answers.texts.size(), 2u);
+        EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
+        EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
+    }
+    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), reversed);
+    EXPECT_EQ(shelltest::ReadText(path), before);
+
+    media.Release();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes});
+        PressCtrl(w, Qt::Key_E);
+        EXPECT_EQ(answers.texts, std::vector<std::string>{"Save current configuration setup?"});
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"Generate TKE"});
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
     EXPECT_NE(shelltest::ReadText(path), before);
 }
 

@@ -218,6 +218,27 @@ TEST(BrokenInput, AnOperationTheAlgorithmDoesNotListCannotBeServed)
     }
 }
 
+// The example's chain three times over: refused as the view refuses it,
+// and never run, whatever the board.
+TEST(BrokenInput, AProjectOfThreeChainsIsRefusedAndNotRun)
+{
+    std::string text = ExampleChain("chain.xcf");
+    const std::size_t from = text.find("\t<Chain>");
+    const std::size_t to = text.find("</Chain>") + std::string("</Chain>\n").size();
+    ASSERT_NE(from, std::string::npos);
+    const std::string chainElement = text.substr(from, to - from);
+    text.insert(to, chainElement + chainElement);
+    shelltest::TempFolder folder("three");
+    const std::string chain = folder.File("three.xcf");
+    shelltest::WriteText(chain, text);
+    const Outcome r = RunTarkon(folder, {"-if", chain, "-ct", "sim", "-o"});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, -9) << r.output;
+    EXPECT_NE(r.output.find("Support only two(2) chains  in this version."), std::string::npos) << r.output;
+    for (const char* ran : {"Operation Done", "Operation: Successful.", "Check configuration setup"})
+        EXPECT_EQ(r.output.find(ran), std::string::npos) << ran << "\n" << r.output;
+}
+
 } // namespace
 
 namespace {
