@@ -217,6 +217,15 @@ protected:
         return path;
     }
 
+    // A copy of the example chain and its JEDEC file in a folder of their own.
+    std::string ExampleIn(const std::string& folder)
+    {
+        fs::create_directories(folder);
+        fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
+        fs::copy_file(kSource + "/examples/chain.xcf", folder + "/chain.xcf");
+        return folder + "/chain.xcf";
+    }
+
     // The example chain grown to `devices` copies of its U3, beside the
     // example JEDEC file.
     std::string LongChainCopy(int devices)
@@ -885,13 +894,8 @@ TEST_F(ChainWindow, AChangeInAnotherWindowLeavesTheRunningCableAloneUntilTheRunE
 // nothing, as no command works on the project the window refused.
 TEST_F(ChainWindow, AThreeChainProjectIsRefusedAndNotRun)
 {
-    std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
-    const std::size_t from = text.find("\t<Chain>");
-    const std::size_t to = text.find("</Chain>") + std::string("</Chain>\n").size();
-    ASSERT_NE(from, std::string::npos);
-    text.insert(to, text.substr(from, to - from) + text.substr(from, to - from));
     const std::string path = ExampleCopy("three.xcf");
-    shelltest::WriteText(path, text);
+    shelltest::WriteText(path, shelltest::RepeatedChainText(shelltest::ReadText(path), 3));
     chainwindows::ChainListWindow* w = nullptr;
     {
         shellqt::BoxesAnswered answers({});
@@ -1494,10 +1498,7 @@ TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
 TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
 {
     const std::string folder = shell.folder.File("media");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
-    const std::string path = folder + "/chain.xcf";
-    fs::copy_file(kSource + "/examples/chain.xcf", path);
+    const std::string path = ExampleIn(folder);
     chainwindows::ChainListWindow* w = Open(path);
     ASSERT_TRUE(w);
     const std::string before = shelltest::ReadText(path);
@@ -1550,10 +1551,7 @@ TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
 TEST_F(ChainWindow, GenerateAfterAFailedSaveOpensNothingAndKeepsTheEdit)
 {
     const std::string folder = shell.folder.File("media");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
-    const std::string path = folder + "/chain.xcf";
-    fs::copy_file(kSource + "/examples/chain.xcf", path);
+    const std::string path = ExampleIn(folder);
     chainwindows::ChainListWindow* w = Open(path);
     ASSERT_TRUE(w);
     const std::string before = shelltest::ReadText(path);

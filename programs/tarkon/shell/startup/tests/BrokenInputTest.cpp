@@ -222,15 +222,9 @@ TEST(BrokenInput, AnOperationTheAlgorithmDoesNotListCannotBeServed)
 // and never run, whatever the board.
 TEST(BrokenInput, AProjectOfThreeChainsIsRefusedAndNotRun)
 {
-    std::string text = ExampleChain("chain.xcf");
-    const std::size_t from = text.find("\t<Chain>");
-    const std::size_t to = text.find("</Chain>") + std::string("</Chain>\n").size();
-    ASSERT_NE(from, std::string::npos);
-    const std::string chainElement = text.substr(from, to - from);
-    text.insert(to, chainElement + chainElement);
     shelltest::TempFolder folder("three");
     const std::string chain = folder.File("three.xcf");
-    shelltest::WriteText(chain, text);
+    shelltest::WriteText(chain, shelltest::RepeatedChainText(ExampleChain("chain.xcf"), 3));
     const Outcome r = RunTarkon(folder, {"-if", chain, "-ct", "sim", "-o"});
     ASSERT_TRUE(r.ended);
     EXPECT_EQ(r.code, -9) << r.output;
