@@ -53,6 +53,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/FullFolder.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
@@ -2268,6 +2269,39 @@ TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
     EXPECT_TRUE(o->IsTRSTConnect());
     EXPECT_EQ(o->GetPinState("TRST"), LOW);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+// Cable and I/O Port Setup with the profile and the working folder on a
+// full disk: OK says the settings cannot be saved, with the system's reason,
+// and the dialog stays open; nothing of it is stored.
+TEST_F(ChainWindow, CableSetupWhoseSettingsNoFileTakesSaysWhyAndStays)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    testsupport::FullFolder disk(shell.folder.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string profile = shell.folder.File("disk/Tarkon.ini");
+    fs::copy_file(shell.context.profilePath, profile);
+    shell.context.profilePath = profile;
+    shell.context.g_strWorkingDir = shell.folder.File("disk");
+    disk.Fill();
+    BoxAnswer ok(QMessageBox::Ok);
+    bool stayed = false;
+    ActOnModal<CCableSetupDlg> act([&](CCableSetupDlg& dialog) {
+        QTest::mouseClick(dialog.findChild<QCheckBox*>("trst"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        // OK's work runs beside the dialog, whose controls are grey meanwhile.
+        QWidget* cable = dialog.findChild<QComboBox*>("cableType");
+        stayed = WaitFor([&] { return !ok.texts.empty() && cable->isEnabled(); }, 20) && dialog.isVisible();
+        dialog.reject();
+    });
+    frame->OnCommand(tarkon::cmd::kCableSetup);
+    ASSERT_EQ(ok.texts.size(), 1u);
+    EXPECT_NE(ok.texts[0].find("The settings cannot be saved:"), std::string::npos) << ok.texts[0];
+    EXPECT_NE(ok.texts[0].find(testsupport::FullFolder::Refusal()), std::string::npos) << ok.texts[0];
+    EXPECT_TRUE(stayed);
+    EXPECT_NE(dialogs::ReadPortCableSetting(shell.context, "TRST Connected"), "TRUE");
 }
 
 // tarkon -w -infile: the main window opens the chain window, whose own view
