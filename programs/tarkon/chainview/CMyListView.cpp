@@ -14,6 +14,7 @@
 #include "fusedata/SvpData.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
+#include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -151,6 +152,11 @@ void CMyListView::OnInitialUpdate()
             ImportPendingChainFile();
         if (m_state.g_nOpenRequest < 0)
             return;
+        // The view refused the project it read: the run ends on that.
+        if (m_pProject && !ChainCountTaken(*m_pProject)) {
+            m_state.g_nOpenRequest = kRequestInvalidFile;
+            return;
+        }
         if (m_state.download)
             m_state.download(*this);
         ReleaseRunTimeData();
@@ -402,7 +408,11 @@ bool CMyListView::OnCableLockDelay(ProjectDialogs& dialogs)
     // The cable library takes a 32-bit wait; a larger one would wrap to a short wait.
     if (delay > std::numeric_limits<unsigned int>::max())
         return false;
+    const platform::SettingsCheck stored;
     OnCableLockDelay(delay);
+    // The wait is in force for this run of the program all the same.
+    if (!stored.Stored())
+        Refuse(stored.Message() + "\r\n");
     return true;
 }
 

@@ -151,6 +151,9 @@ public:
     // Grid and tree from the project (refresh rules, then rows and tree).
     // What it sets for the cable waits while another window's run holds it.
     void RefreshView(std::string xcfFile, XcfProject* project);
+    // Whether the view takes the project at all: RefreshView refuses one of
+    // more than two chains, and such a project is never run.
+    static bool ChainCountTaken(const XcfProject& project);
     // The grid and tree rebuilt from the project, the Status cells as they
     // stand (a run's results).
     void RefreshKeepingStatus();
@@ -281,6 +284,10 @@ public:
     int AdoptChainFile(const std::string& path, XcfFileRead read);
     void OnFileSave();
     void OnFileSaveAs();
+    // "Save current configuration setup?" before a generator opens: false
+    // after Cancel, and after a Yes whose save failed or was cancelled (the
+    // file on disk is not the chain shown, and the edits stay marked).
+    bool AskSaveBeforeGenerating();
     void ImportPendingChainFile();
     int ImportChainFile(std::string path);
 
@@ -505,8 +512,6 @@ private:
     // ask anything, so that no question hides behind it.
     void CloseWaitWindow();
     bool AskYesNo(const std::string& question);
-    // "Save current configuration setup?"; false after Cancel.
-    bool AskSaveBeforeGenerating();
     int AskYesNoCancel(const std::string& question);
     SvpData* FreshReadBackData();
     int LoadReadBackFile(const char* file);

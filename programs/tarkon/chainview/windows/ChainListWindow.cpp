@@ -344,7 +344,8 @@ tarkon::CommandState ChainListWindow::CommandState()
         state.cableBusy = m_program.Running() != nullptr;
         return state;
     }
-    state.project = m_view.m_pProject != nullptr;
+    // A project the view refused to show is no project to work on.
+    state.project = m_view.m_pProject != nullptr && chainview::CMyListView::ChainCountTaken(*m_view.m_pProject);
     state.windowBusy = Busy();
     state.cableBusy = m_program.Running() != nullptr;
     state.selection = m_view.CanCutOrCopy();

@@ -53,6 +53,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/FullFolder.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
@@ -215,6 +216,15 @@ protected:
         const std::string path = shell.folder.File(name);
         fs::copy_file(kSource + "/examples/chain.xcf", path);
         return path;
+    }
+
+    // A copy of the example chain and its JEDEC file in a folder of their own.
+    std::string ExampleIn(const std::string& folder)
+    {
+        fs::create_directories(folder);
+        fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
+        fs::copy_file(kSource + "/examples/chain.xcf", folder + "/chain.xcf");
+        return folder + "/chain.xcf";
     }
 
     // The example chain grown to `devices` copies of its U3, beside the
@@ -881,6 +891,28 @@ TEST_F(ChainWindow, AChangeInAnotherWindowLeavesTheRunningCableAloneUntilTheRunE
     fnSetSlaveSPISupport(0);
 }
 
+// A chain file of three chains: refused as it opens, and Ctrl+G runs
+// nothing, as no command works on the project the window refused.
+TEST_F(ChainWindow, AThreeChainProjectIsRefusedAndNotRun)
+{
+    const std::string path = ExampleCopy("three.xcf");
+    shelltest::WriteText(path, shelltest::RepeatedChainText(shelltest::ReadText(path), 3));
+    chainwindows::ChainListWindow* w = nullptr;
+    {
+        shellqt::BoxesAnswered answers({});
+        w = Open(path);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(WaitFor([&] { return !answers.texts.empty() && !w->findChild<QProgressBar*>(QStringLiteral("readProgress")); }));
+        EXPECT_NE(answers.texts[0].find("Support only two(2) chains  in this version."), std::string::npos)
+            << answers.texts[0];
+    }
+    const std::vector<std::string> rows = U3Rows();
+    EXPECT_FALSE(w->Action(35)->isEnabled());
+    PressCtrlG(w);
+    EXPECT_FALSE(w->RunActive());
+    EXPECT_EQ(U3Rows(), rows) << "the board was programmed";
+}
+
 // A refresh on the worker that refuses the project asks the GUI thread to
 // show its box; the rows are free meanwhile, so the grid goes on.
 TEST_F(ChainWindow, AWorkersRefusalBoxLeavesTheRowsToTheGridWhileItShows)
@@ -1514,10 +1546,7 @@ TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
 TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
 {
     const std::string folder = shell.folder.File("media");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
-    const std::string path = folder + "/chain.xcf";
-    fs::copy_file(kSource + "/examples/chain.xcf", path);
+    const std::string path = ExampleIn(folder);
     chainwindows::ChainListWindow* w = Open(path);
     ASSERT_TRUE(w);
     const std::string before = shelltest::ReadText(path);
@@ -1560,6 +1589,60 @@ TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(frame->isVisible());
+    EXPECT_NE(shelltest::ReadText(path), before);
+}
+
+// A chain in a read-only folder, reversed: Ctrl+E, Yes to the save
+// question, OK to the failure. No generator opens on the file as it stands
+// on disk, and the edit stays; once the folder takes the file, the same keys
+// save it and open the sheet.
+TEST_F(ChainWindow, GenerateAfterAFailedSaveOpensNothingAndKeepsTheEdit)
+{
+    const std::string folder = shell.folder.File("media");
+    const std::string path = ExampleIn(folder);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::string before = shelltest::ReadText(path);
+    w->Grid()->selectRow(0);
+    w->Action(tarkon::cmd::kReverse)->trigger();
+    const std::string reversed = w->Model()->Text(0, "Device List");
+    ASSERT_TRUE(w->View().GetDocument().IsModified());
+    // Every other modal window is closed at once, its caption kept.
+    std::vector<std::string> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || qobject_cast<QMessageBox*>(modal) || !dialog->isVisible())
+            return;
+        opened.push_back(widgets::FromQt(dialog->windowTitle()));
+        dialog->reject();
+    });
+    closer.start();
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes, QMessageBox::Ok});
+        PressCtrl(w, Qt::Key_E);
+        ASSERT_EQ(answers.texts.size(), 2u);
+        EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
+        EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
+    }
+    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), reversed);
+    EXPECT_EQ(shelltest::ReadText(path), before);
+
+    media.Release();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes});
+        PressCtrl(w, Qt::Key_E);
+        EXPECT_EQ(answers.texts, std::vector<std::string>{"Save current configuration setup?"});
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"Generate TKE"});
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
     EXPECT_NE(shelltest::ReadText(path), before);
 }
 
@@ -2233,6 +2316,39 @@ TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
     EXPECT_TRUE(o->IsTRSTConnect());
     EXPECT_EQ(o->GetPinState("TRST"), LOW);
     EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
+// Cable and I/O Port Setup with the profile and the working folder on a
+// full disk: OK says the settings cannot be saved, with the system's reason,
+// and the dialog stays open; nothing of it is stored.
+TEST_F(ChainWindow, CableSetupWhoseSettingsNoFileTakesSaysWhyAndStays)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    testsupport::FullFolder disk(shell.folder.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string profile = shell.folder.File("disk/Tarkon.ini");
+    fs::copy_file(shell.context.profilePath, profile);
+    shell.context.profilePath = profile;
+    shell.context.g_strWorkingDir = shell.folder.File("disk");
+    disk.Fill();
+    BoxAnswer ok(QMessageBox::Ok);
+    bool stayed = false;
+    ActOnModal<CCableSetupDlg> act([&](CCableSetupDlg& dialog) {
+        QTest::mouseClick(dialog.findChild<QCheckBox*>("trst"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        // OK's work runs beside the dialog, whose controls are grey meanwhile.
+        QWidget* cable = dialog.findChild<QComboBox*>("cableType");
+        stayed = WaitFor([&] { return !ok.texts.empty() && cable->isEnabled(); }, 20) && dialog.isVisible();
+        dialog.reject();
+    });
+    frame->OnCommand(tarkon::cmd::kCableSetup);
+    ASSERT_EQ(ok.texts.size(), 1u);
+    EXPECT_NE(ok.texts[0].find("The settings cannot be saved:"), std::string::npos) << ok.texts[0];
+    EXPECT_NE(ok.texts[0].find(testsupport::FullFolder::Refusal()), std::string::npos) << ok.texts[0];
+    EXPECT_TRUE(stayed);
+    EXPECT_NE(dialogs::ReadPortCableSetting(shell.context, "TRST Connected"), "TRUE");
 }
 
 // tarkon -w -infile: the main window opens the chain window, whose own view
