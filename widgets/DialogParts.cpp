@@ -87,10 +87,15 @@ QString CLed::StateText(int colour, int state)
 void CLed::Changed()
 {
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, StateText(m_nColour, m_nState));
-        QAccessible::updateAccessibility(&event);
+    const QString now = StateText(m_nColour, m_nState);
+    if (QAccessible::isActive() && now != m_heard) {
+        QAccessibleValueChangeEvent value(this, now);
+        QAccessible::updateAccessibility(&value);
+        // Heard over AT-SPI as the lamp's text changing.
+        QAccessibleTextUpdateEvent text(this, 0, m_heard, now);
+        QAccessible::updateAccessibility(&text);
     }
+    m_heard = now;
 }
 
 QPixmap CLed::Picture(int colour, int state, int shape)

@@ -77,6 +77,7 @@ private:
     QTimer m_flash;
     int m_savedState = 1;
     bool m_endDark = false;
+    QString m_heard; // the state a screen reader was last told
 };
 
 // A check box shown as a lamp, off or on, before its wrapped text.

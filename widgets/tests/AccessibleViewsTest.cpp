@@ -330,6 +330,9 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
     widgets::CBusyProgressCtrl busy;
     busy.setAccessibleName(QStringLiteral("Working"));
     busy.Start();
+    widgets::CLed lamp;
+    lamp.setAccessibleName(QStringLiteral("1.8V"));
+    lamp.SetLed(16, 0, 0); // green, lit, round
     const struct {
         QWidget* control;
         QAccessible::Role role;
@@ -341,6 +344,7 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
         {&link, QAccessible::Link, "support@brenvok.example", ""},
         {&line, QAccessible::Separator, "", ""},
         {&busy, QAccessible::ProgressBar, "Working", "Busy"},
+        {&lamp, QAccessible::Indicator, "1.8V", "Green, lit"},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.control);
@@ -349,7 +353,16 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
         EXPECT_EQ(face->role(), c.role);
         EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name);
         EXPECT_EQ(face->text(QAccessible::Value).toStdString(), c.value);
+        // A shown value is also the control's text, as AT-SPI hands it out.
+        QAccessibleTextInterface* text = face->textInterface();
+        EXPECT_EQ(text != nullptr, *c.value != 0);
+        if (text)
+            EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), c.value);
     }
+    // A lamp that goes dark is heard so.
+    lamp.SetLed(16, 1, 0);
+    QAccessibleTextInterface* said = QAccessible::queryAccessibleInterface(&lamp)->textInterface();
+    EXPECT_EQ(said->text(0, -1).toStdString(), "Green, dark");
     // The owner's name comes before the link's text.
     link.setAccessibleName(QStringLiteral("Mail to support"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&link)->text(QAccessible::Name), QStringLiteral("Mail to support"));
