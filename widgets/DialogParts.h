@@ -80,18 +80,6 @@ private:
     QString m_heard; // the state a screen reader was last told
 };
 
-// A check box shown as a lamp, off or on, before its wrapped text.
-class CLampButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit CLampButton(const QString& text, QWidget* parent = nullptr);
-    static QPixmap Lamp(bool on);
-    int m_nTextOffset = 20;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
-
 // An etched line along the middle: horizontal unless taller than wide.
 class CChildWndBase : public QWidget {
     Q_OBJECT
