@@ -1,6 +1,7 @@
 #include "widgets/AccessibleViews.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHash>
@@ -794,6 +795,39 @@ QAccessibleInterface* ShownFactory(const QString& key, QWidget* w)
     return nullptr;
 }
 
+// A tool bar's extension button (shown only while the bar is too short for
+// its buttons) carries no text: a screen reader hears what it does, and it
+// is pressed as the button it is.
+class ExtensionFace : public QAccessibleWidget {
+public:
+    explicit ExtensionFace(QWidget* w) : QAccessibleWidget(w, QAccessible::ButtonMenu) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty())
+            return QStringLiteral("More tools");
+        return own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        if (const auto* b = qobject_cast<const QAbstractButton*>(widget()))
+            s.expanded = b->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(widget()))
+                b->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
 // Asked for each class of an object from its own up: the first of ours
 // that the object is answers.
 QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
@@ -814,6 +848,8 @@ QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
         return shown;
     if (key == QLatin1String("widgets::CFadeWnd"))
         return new FadeFace(static_cast<QWidget*>(object));
+    if (key == QLatin1String("QToolBarExtension"))
+        return new ExtensionFace(static_cast<QWidget*>(object));
     return nullptr;
 }
 

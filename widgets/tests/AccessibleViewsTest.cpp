@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/Controls.h"
 #include "widgets/DialogParts.h"
@@ -367,6 +371,28 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
     link.setAccessibleName(QStringLiteral("Mail to support"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&link)->text(QAccessible::Name), QStringLiteral("Mail to support"));
     busy.Stop();
+}
+
+// A tool bar's extension button, which shows the buttons the bar has no
+// room for, is named and pressed as a button.
+TEST(AccessibleViews, AToolBarsExtensionButtonIsNamedAndPressable)
+{
+    widgets::InstallAccessibleViews();
+    QMainWindow frame;
+    QToolBar* bar = frame.addToolBar(QStringLiteral("Standard"));
+    for (const char* t : {"Open", "Save", "Download"})
+        bar->addAction(QString::fromLatin1(t));
+    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(extension);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("More tools"));
+    EXPECT_TRUE(face->state().hasPopup);
+    ASSERT_NE(face->actionInterface(), nullptr);
+    int clicks = 0;
+    QObject::connect(extension, &QToolButton::clicked, [&] { ++clicks; });
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
