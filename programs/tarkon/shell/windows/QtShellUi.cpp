@@ -79,15 +79,19 @@ QMessageBox::StandardButton RunBox(QWidget* frame, QMessageBox::Icon icon, const
                                    QMessageBox::StandardButton preset = QMessageBox::NoButton)
 {
     QWidget* modal = QApplication::activeModalWidget();
-    QPointer<QMessageBox> box = new QMessageBox(icon, widgets::ToQt(title), widgets::ToQt(text), buttons,
-                                                modal ? modal : frame);
+    const QPointer<QWidget> over = modal ? modal : frame;
+    QPointer<QMessageBox> box = new QMessageBox(icon, widgets::ToQt(title), widgets::ToQt(text), buttons, over);
     if (preset != QMessageBox::NoButton)
         box->setDefaultButton(preset);
     box->exec();
-    if (!box)
-        return QMessageBox::NoButton;
-    const QMessageBox::StandardButton answer = box->standardButton(box->clickedButton());
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    if (box)
+        answer = box->standardButton(box->clickedButton());
     delete box.data();
+    // The keyboard goes back to the window the box stood over, also where
+    // no window manager hands it back.
+    if (over && over->isVisible())
+        over->activateWindow();
     return answer;
 }
 
