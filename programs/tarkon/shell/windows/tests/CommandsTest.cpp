@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,23 +231,32 @@ TEST(FrameCommands, ClearStatusWindowEmptiesTheActivePane)
 
 namespace {
 
-TEST(FrameCommands, TheTrayMenuHasItsOwnTextsAndRunsTheCommand)
+// The tray menu popped up as a right click on the icon does, and act run on
+// it once it shows.
+void OnTrayMenu(Frame& f, const std::function<void(QMenu&)>& act)
 {
-    Frame f;
-    f.frame.showMinimized();
-    std::string texts;
     QTimer pick;
     QObject::connect(&pick, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
         pick.stop();
-        for (QAction* a : menu->actions())
-            texts += widgets::FromQt(a->text()) + ";";
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+        act(*menu);
     });
     pick.start(10);
     f.frame.PopupTrayMenu(QPoint(10, 10));
+}
+
+TEST(FrameCommands, TheTrayMenuHasItsOwnTextsAndRunsTheCommand)
+{
+    Frame f;
+    f.frame.showMinimized();
+    std::string texts;
+    OnTrayMenu(f, [&](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            texts += widgets::FromQt(a->text()) + ";";
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(menu.actions().front()).center());
+    });
     EXPECT_EQ(texts, "Show &Tarkon\xAE System...;Launch &Promwright...;Launch &Kestrad Vexlo Programmer...;"
                      "Launch Tarkon-Fleet &Connect...;Launch Svf &Stepper...;;Tarkon\xAE System &Help...;"
                      "&About Tarkon\xAE System...;;E&xit;");
@@ -263,17 +273,10 @@ TEST(FrameCommands, TheTrayMenuBringsTheFlatLookToEveryMenu)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     ASSERT_EQ(widgets::OvrelMenu::GetLookMode(), 0) << "menus start in the classic look";
     bool trayFlat = false;
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        pick.stop();
-        trayFlat = dynamic_cast<const widgets::FlatMenuStyle*>(menu->style()) != nullptr;
-        QTest::keyClick(menu, Qt::Key_Escape);
+    OnTrayMenu(f, [&](QMenu& menu) {
+        trayFlat = dynamic_cast<const widgets::FlatMenuStyle*>(menu.style()) != nullptr;
+        QTest::keyClick(&menu, Qt::Key_Escape);
     });
-    pick.start(10);
-    f.frame.PopupTrayMenu(QPoint(10, 10));
     EXPECT_TRUE(trayFlat);
     EXPECT_EQ(widgets::OvrelMenu::GetLookMode(), 1);
     EXPECT_FALSE(widgets::OvrelMenu::GetSelectDisabledMode());
