@@ -17,6 +17,17 @@ namespace {
 
 using widgets::CBalloonHelp;
 
+// The window the balloons point into, shown.
+struct ShownWindow : QWidget {
+    ShownWindow()
+    {
+        resize(300, 200);
+        show();
+        exposed = QTest::qWaitForWindowExposed(this);
+    }
+    bool exposed = false;
+};
+
 // Balloons fade as the desktop's tool tips do.
 void DesktopFades(bool on)
 {
@@ -28,10 +39,8 @@ void DesktopFades(bool on)
 TEST(BalloonView, AKeyPressClosesEveryBalloonThatAskedForIt)
 {
     DesktopFades(true);
-    QWidget dialog;
-    dialog.resize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ShownWindow dialog;
+    ASSERT_TRUE(dialog.exposed);
     CBalloonHelp::SetTailLength(20);
     const unsigned options = CBalloonHelp::BH_SHOW_CLOSE_BUTTON | CBalloonHelp::BH_CLOSE_ON_KEY_PRESS;
     QPointer<CBalloonHelp> one = CBalloonHelp::LaunchBalloon("Cable", "Connect the cable to the board.",
@@ -59,10 +68,8 @@ TEST(BalloonView, AKeyPressClosesEveryBalloonThatAskedForIt)
 TEST(BalloonView, MouseMovesCloseOnlyAfterTheFadeIn)
 {
     DesktopFades(true);
-    QWidget dialog;
-    dialog.resize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ShownWindow dialog;
+    ASSERT_TRUE(dialog.exposed);
     QCursor::setPos(dialog.mapToGlobal(QPoint(10, 10)));
     QPointer<CBalloonHelp> balloon = CBalloonHelp::LaunchBalloon(
         "Moves", "Move the mouse to close me.", dialog.mapToGlobal(QPoint(150, 100)), CBalloonHelp::kNoIcon,
@@ -84,10 +91,8 @@ QColor PixelAt(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at
 
 TEST(BalloonView, CloseButtonLightsPushesAndClosesOnlyWhenLetGoOnIt)
 {
-    QWidget dialog;
-    dialog.resize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ShownWindow dialog;
+    ASSERT_TRUE(dialog.exposed);
     CBalloonHelp::SetTailLength(20);
     QPointer<CBalloonHelp> balloon = CBalloonHelp::LaunchBalloon(
         "Cable", "Connect the cable to the board.", dialog.mapToGlobal(QPoint(100, 50)), CBalloonHelp::kNoIcon,
@@ -127,10 +132,8 @@ TEST(BalloonView, CloseButtonLightsPushesAndClosesOnlyWhenLetGoOnIt)
 
 TEST(BalloonView, ButtonUpAnywhereClosesWhileTheMouseIsCaptured)
 {
-    QWidget dialog;
-    dialog.resize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ShownWindow dialog;
+    ASSERT_TRUE(dialog.exposed);
     struct Case {
         unsigned option;
         Qt::MouseButton closes, leaves;
@@ -221,10 +224,8 @@ TEST(BalloonView, TheCloseButtonClosesABalloonOverAModalDialog)
 // title, 8 pixels from them.
 TEST(BalloonView, ASystemIconStandsAtTheTitlesLeft)
 {
-    QWidget dialog;
-    dialog.resize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ShownWindow dialog;
+    ASSERT_TRUE(dialog.exposed);
     CBalloonHelp::SetTailLength(20);
     const unsigned options = CBalloonHelp::BH_SHOW_CLOSE_BUTTON | CBalloonHelp::BH_DISABLE_FADE_IN;
     QPointer<CBalloonHelp> plain = CBalloonHelp::LaunchBalloon("Using the cable on the SERIAL connector", "",
@@ -252,10 +253,8 @@ TEST(BalloonView, ASystemIconStandsAtTheTitlesLeft)
 // goes at the first tick after it is dismissed.
 TEST(BalloonView, TheDesktopsFadeSettingRulesTheBalloonsFade)
 {
-    QWidget dialog;
-    dialog.resize(300, 200);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ShownWindow dialog;
+    ASSERT_TRUE(dialog.exposed);
     for (const bool fades : {false, true}) {
         SCOPED_TRACE(fades);
         DesktopFades(fades);
