@@ -381,6 +381,10 @@ void CMainFrame::AddTrayIcon()
 
 void CMainFrame::PopupTrayMenu(const QPoint& at)
 {
+    // From the tray menu on, every menu of the program has the flat look.
+    widgets::OvrelMenu::SetLookMode(1);
+    widgets::OvrelMenu::SetSelectDisabledMode(false);
+    widgets::OvrelMenu::SetFlatImage3D(true);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("TrayMenu"));
     for (const TrayMenuItem& item : TrayMenu()) {

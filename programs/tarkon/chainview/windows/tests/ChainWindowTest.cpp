@@ -99,6 +99,7 @@
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
+#include "widgets/Balloon.h"
 #include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
@@ -2079,6 +2080,51 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
 }
 
+// A device read through its serial connector: Serial Mode shows the wiring
+// balloon with the desktop's question icon at the access list, and its X
+// takes it away while the Device Information dialog stays modal.
+TEST_F(ChainWindowStory, SerialModesWiringBalloonCarriesItsIconAndClosesByItsButton)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    bool icon = false, closed = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "KestradSerial");
+            TypeIn(s, "device", "ks64");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+        ASSERT_NE(access, nullptr);
+        const int serial = access->findText(QStringLiteral("Serial Mode"));
+        ASSERT_GE(serial, 0) << widgets::FromQt(access->currentText());
+        access->setFocus();
+        for (int i = 0; i < access->count() && access->currentIndex() != serial; ++i)
+            QTest::keyClick(access, access->currentIndex() < serial ? Qt::Key_Down : Qt::Key_Up);
+        QPointer<widgets::CBalloonHelp> balloon;
+        ASSERT_TRUE(shellqt::WaitFor([&] {
+            balloon = d.findChild<widgets::CBalloonHelp*>();
+            return balloon && balloon->isVisible();
+        }, 5));
+        icon = balloon->HasIcon();
+        const auto tip = balloon->Geometry().tail[1];
+        EXPECT_EQ(balloon->geometry().topLeft() + QPoint(tip.x, tip.y), access->mapToGlobal(access->rect().center()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(balloon));
+        const auto& c = balloon->Geometry().client;
+        const QPoint onButton(c.right - 8, c.top + 8);
+        QTest::mouseMove(balloon->windowHandle(), onButton);
+        QTest::mousePress(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+        QTest::mouseRelease(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+        closed = shellqt::WaitFor([&] { return balloon.isNull(); }, 5);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    EXPECT_TRUE(icon) << "the wiring hint carries the question icon";
+    EXPECT_TRUE(closed) << "a click on the balloon's X closes it";
+}
+
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
@@ -2500,6 +2546,28 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
             EXPECT_EQ(s.GetActiveIndex(), row);
         };
         page(1);
+        {
+            // OK with no loader device: the box stands over the sheet, so F1
+            // on it opens the sheet's page.
+            TypeIn(*s.CpldPage(), "deviceName", "");
+            widgetstest::DesktopStandIn viewer;
+            std::string said;
+            QWidget* over = nullptr;
+            QTimer::singleShot(20, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                said = widgets::FromQt(box->text());
+                over = box->parentWidget();
+                QTest::keyClick(box, Qt::Key_F1);
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            EXPECT_EQ(said, "Please Select CPLD Device.\r\n");
+            EXPECT_EQ(over, &s);
+            EXPECT_EQ(viewer.Paths(), std::vector<std::string>{helpPage});
+            EXPECT_TRUE(s.isVisible());
+        }
         TypeIn(*s.CpldPage(), "deviceName", "sl10");
         EXPECT_EQ(widgets::FromQt(s.CpldPage()->findChild<QLineEdit*>(QStringLiteral("package"))->text()), "SIM10");
         page(2);
