@@ -16,6 +16,7 @@
 #include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -347,20 +348,7 @@ bool CMyListView::SetRepetitions(int repeatCount, int stopOnErrorCount)
 
 void CMyListView::OnFileLocations(const std::string& logFileName)
 {
-    CLogFile& log = m_context.log;
-    if (logFileName.empty()) {
-        log.Close();
-        m_context.g_strLogFileName.clear();
-        return;
-    }
-    if (logFileName == m_context.g_strLogFileName)
-        return;
-    log.Close();
-    m_context.g_strLogFileName = logFileName;
-    log.SetFileName(logFileName);
-    log.Open();
-    log.Clear();
-    log.WriteHeader(tarkon::kProgramVersion);
+    tarkon::SwitchLogFile(m_context, logFileName);
 }
 
 void CMyListView::OnFontChanged()

@@ -293,8 +293,11 @@ TEST_F(ChainEditing, FileLocationsSwitchTheLog)
     EXPECT_NE(header.find("18.0.2"), std::string::npos);
     c.view->OnFileLocations(first);
     EXPECT_EQ(shelltest::ReadText(first), header);
+    // A file the user names keeps what it held; the header follows.
     c.view->OnFileLocations(second);
-    EXPECT_EQ(shelltest::ReadText(second).find("old run"), std::string::npos);
+    const std::string taken = shelltest::ReadText(second);
+    EXPECT_EQ(taken.find("old run\r\n"), 0u) << taken;
+    EXPECT_NE(taken.find("18.0.2"), std::string::npos) << taken;
     c.view->OnFileLocations("");
     EXPECT_TRUE(c.shell.context.g_strLogFileName.empty());
     EXPECT_FALSE(c.shell.context.log.IsOpen());
