@@ -14,6 +14,7 @@
 #include "fusedata/SvpData.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/LogFile.h"
@@ -98,8 +99,10 @@ CMyListView::CMyListView(tarkon::ShellContext& context, ProgramState& state, Cha
 {
     m_strStartDir = context.g_strStartDir;
     m_strWorkDir = context.g_strWorkingDir;
-    m_szTurboStreamFile = m_strWorkDir + "/TSTREAM.tke";
-    m_szInitStreamFile = m_strWorkDir + "/ISTREAM.tke";
+    // The stream files are where the engine writes them: a file of the same
+    // name in the working directory is not the view's to delete.
+    m_szTurboStreamFile = PrivateRunFile("TSTREAM.tke", m_strWorkDir);
+    m_szInitStreamFile = PrivateRunFile("ISTREAM.tke", m_strWorkDir);
 }
 
 CMyListView::~CMyListView()

@@ -84,6 +84,17 @@ protected:
         return path;
     }
     DeviceInfo* Record(const char* name = "ks128") { return c.shell.context.g_pDeviceList->GetDeviceWithCodeName(name); }
+    // The fuses of a JEDEC file as a read operation leaves them, saved as an
+    // ISC data file; m_pReadBackData then holds what was saved.
+    std::string SavedIscOfAJedecFile()
+    {
+        const std::string jed = Write("src.jed", Jedec("G0*\n"));
+        EXPECT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
+        const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
+        const std::string isc = c.shell.folder.File("saved.isc");
+        EXPECT_GE(c.view->SaveReadData(readBack.c_str(), isc, Record(), 1, "TQFP44"), 0) << LastBox();
+        return isc;
+    }
     std::string LastBox() const
     {
         const auto boxes = c.shell.ui.Texts("box");
@@ -361,12 +372,7 @@ TEST_F(ChainData, IscFamilyAndDeviceRefusals)
 
 TEST_F(ChainData, JedecReadThenSavedAsIscPassesTheIscCheck)
 {
-    const std::string jed = Write("src.jed", Jedec("G0*\n"));
-    ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
-    const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
-
-    const std::string isc = c.shell.folder.File("saved.isc");
-    EXPECT_GE(c.view->SaveReadData(readBack.c_str(), isc, Record(), 1, "TQFP44"), 0) << LastBox();
+    const std::string isc = SavedIscOfAJedecFile();
     ASSERT_TRUE(fs::exists(isc));
     device.SetFile(isc.c_str());
     ASSERT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
@@ -380,12 +386,7 @@ TEST_F(ChainData, JedecReadThenSavedAsIscPassesTheIscCheck)
 // zeros skip that test.
 TEST_F(ChainData, TheIscCheckTestsTheFilesDataAndTransmissionCrcs)
 {
-    const std::string jed = Write("src.jed", Jedec("G0*\n"));
-    ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
-    const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
-    const std::string isc = c.shell.folder.File("saved.isc");
-    ASSERT_GE(c.view->SaveReadData(readBack.c_str(), isc, Record(), 1, "TQFP44"), 0) << LastBox();
-    const std::string text = shelltest::ReadText(isc);
+    const std::string text = shelltest::ReadText(SavedIscOfAJedecFile());
     const std::size_t header = text.find("-- DATA_CRC = ");
     ASSERT_NE(header, std::string::npos) << text;
     const std::size_t crcAt = header + 14;
