@@ -466,6 +466,19 @@ TEST_F(StaplProgramTest, AFuseArrayMaskOfSeveralRowsIsAnArrayOfTheDataBlock)
     }
 }
 
+// A row shifted in place is the same array read from its next element.
+TEST_F(StaplProgramTest, AShiftedRowAssignmentOnlyStepsTheArraysIndex)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "function fnMain {\n\tdatastream Buf[1][8];\n\tBuf[1] = 0xA5;\n"
+                                       "\tBuf[1] = Buf[1] >> 1;\n\tSDR 8 TDI (Buf[1]);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, nullptr);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    EXPECT_THAT(p.text, HasSubstr("Buf_ITR_0_0 = 1;\nBuf_0_0[(Buf_LENGTH_0_0 - 1)..0] = $A5; \n"
+                                  "Buf_ITR_0_0 = Buf_ITR_0_0 + 1;\n"));
+    EXPECT_EQ(p.text.find("Buf_0_0[(Buf_LENGTH_0_0 - 1)..0] ="), p.text.rfind("Buf_0_0[(Buf_LENGTH_0_0 - 1)..0] ="));
+}
+
 // ---- control flow ----
 
 class StaplFlowTest : public StaplProgramTest {
