@@ -202,6 +202,41 @@ TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
     EXPECT_GT(grown, 0u);
     EXPECT_EQ(grown % 8, 0u);
 
+    // JTAG loading needs eight idle bytes in front of every 16-byte block
+    // but the first (and those of the last frame); a block that starts with
+    // a clear bit gets it set behind a 0x7F.
+    Bytes expected;
+    const XFPFrameModel* lastFrame = model.GetFrameModel().back().get();
+    std::size_t count = 0;
+    for (const auto& f : model.GetFrameModel()) {
+        if (std::string(f->GetFrameName()) != "Encrypted Block")
+            continue;
+        for (const auto& c : f->GetComponentModel()) {
+            for (unsigned char b : c->GetData()) {
+                if (count > 0 && count % 16 == 0 && f.get() != lastFrame) {
+                    expected.push_back((b & 0x80) != 0 ? 0xFF : 0x7F);
+                    expected.insert(expected.end(), 7, 0xFF);
+                    b |= 0x80;
+                }
+                expected.push_back(b);
+                ++count;
+            }
+        }
+    }
+    Bytes blocks;
+    for (const auto& f : jtag.GetFrameModel())
+        if (std::string(f->GetFrameName()) == "Encrypted Block")
+            for (const auto& c : f->GetComponentModel())
+                blocks.insert(blocks.end(), c->GetData().begin(), c->GetData().end());
+    EXPECT_EQ(blocks, expected);
+    // An output named .rbt is the ASCII form of the same bitstream.
+    const std::string text = log.Dir().Path("jtag.rbt");
+    ASSERT_EQ(XFPObjectFactory::ConvertEncryptedRovip2toJTAG(in.c_str(), text.c_str(), &device, log.Name(), "2.0"), 0);
+    EXPECT_EQ(modeltest::ReadText(text).rfind("Brenvok ASCII Bitstream\r\n", 0), 0u);
+    XFPBitstreamModel ascii;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(ascii, device, blog, text.c_str()), 0) << log.Text();
+    EXPECT_EQ(modeltest::ModelBytes(ascii), modeltest::ModelBytes(jtag));
+
     EXPECT_EQ(XFPObjectFactory::ConvertEncryptedRovip2toJTAG(log.Dir().Path("absent.bit").c_str(), out.c_str(), &device,
                                                              log.Name(), "2.0"),
               -1);
