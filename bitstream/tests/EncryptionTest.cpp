@@ -169,6 +169,38 @@ TEST(Encryption, RefusalsLeaveTheModel)
     EXPECT_EQ(model.Decrypt(kKey), -1);
 }
 
+// The frames the encryption changes or moves must be there; without one the
+// model stays as it was.
+TEST(Encryption, AModelWithoutAFrameTheEncryptionNeedsIsRefusedAndKept)
+{
+    struct Case {
+        const char* frame;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Program Done Frame", "Bitstream is missing Program Done frame.\n"},
+        {"Program Security Frame", "Failed to relocate Program Security Frame in front of Reset Address Frame.\n"},
+        {"Reset Address Frame", "Failed to relocate Program Security Frame in front of Reset Address Frame.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        auto data = modeltest::FuseDataFor(Device("RV2-8"), 3);
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("RV2-8"), blog, *data), 0);
+        XFPFrameModel* frame = model.GetFrame(c.frame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(model.DeleteFrame(frame, false), 0);
+        delete frame;
+        const Bytes before = modeltest::ModelBytes(model);
+        EXPECT_EQ(model.Encrypt(kKey, eConfigJTAG), -1);
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        EXPECT_EQ(modeltest::ModelBytes(model), before);
+        EXPECT_FALSE(model.IsEncrypted());
+    }
+}
+
 TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
 {
     TestLog log;
