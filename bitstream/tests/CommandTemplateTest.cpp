@@ -177,6 +177,11 @@ TEST(CommandTemplate, FrequencyCodesOfEachFamily)
                                  "2.5 MHz, 10 MHz, 20 MHz\n"));
         EXPECT_EQ(model.SetBitstreamFrequency(nullptr, false), -1);
     }
+    // A device without a frequency table has no frequency to set.
+    TestLog log;
+    XFPBitstreamModel bare = FromFuseData("RV-4095", log);
+    EXPECT_EQ(bare.SetBitstreamFrequency("20 MHz", true), -1);
+    EXPECT_TRUE(log.Contains("The device family Rovip does not support frequencies.\n")) << log.Text();
 }
 
 TEST(CommandTemplate, FlashSizeCodes)
