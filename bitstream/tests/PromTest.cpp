@@ -112,6 +112,37 @@ TEST(Prom, ImagesInEveryRecordFormatReadBackByOutsideTools)
     }
 }
 
+// A conversion the hex codec refuses fails the writer, which names its
+// record format.
+TEST(Prom, AFailedConversionNamesItsRecordFormat)
+{
+    struct Case {
+        const char* type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Intel Hex", "Error: failed to convert bitstream to Intel Hex.\n"},
+        {"Motorola Hex", "Error: failed to convert bitstream to Motorola Hex.\n"},
+        {"Extended Tektronix Hex", "Error: failed to convert bitstream to Tektronix Hex.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        std::unique_ptr<XFPGenerateFile> writer(XFPObjectFactory::CreateGenerateFileObject(c.type));
+        ASSERT_NE(writer, nullptr);
+        const XFPBitstreamModel empty;
+        EXPECT_EQ(writer->Generate(log.Dir().Path("out.hex").c_str(), empty, true, blog, nullptr),
+                  XFPGenerateFile::kErrHexConversion);
+        EXPECT_TRUE(log.Contains("XFP Error: missing bitstream image.\n")) << log.Text();
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        std::vector<char> bytes(4, 0x11);
+        EXPECT_EQ(writer->Generate(log.Dir().Path("no/such/out.hex").c_str(), bytes, true, blog, 0, nullptr, nullptr),
+                  XFPGenerateFile::kErrHexConversion);
+        EXPECT_FALSE(std::filesystem::exists(log.Dir().Path("out.hex")));
+    }
+}
+
 TEST(Prom, TheWriterFlagAndModelHeaders)
 {
     if (!HaveTool("srec_cat"))
