@@ -88,6 +88,10 @@ struct RunState {
     bool qorenConnected = false;
     bool progConnected = false;
     bool refused = false;         // a device asked for a step this engine cannot serve
+    // The second executor runs: the operations a turbo stream cannot carry,
+    // with their own device result, no repetition or elapsed-time lines
+    // and no flash hand-off (the flash had a pass of its own).
+    bool afterStreams = false;
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     bool cableFailed = false;      // pin writes did not all reach the port: the run fails
     // Operation steps

@@ -319,6 +319,11 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     m_run.cableErrorCode = 0;
     int errors = 0;
+    struct AfterStreams {
+        bool& flag;
+        explicit AfterStreams(bool& f) : flag(f) { flag = true; }
+        ~AfterStreams() { flag = false; }
+    } afterStreams(m_run.afterStreams);
     if (project != nullptr) {
         const ProjectSwap swap(m_view, project);
         for (int c = 0; c < project->GetChainCount(); ++c) {
