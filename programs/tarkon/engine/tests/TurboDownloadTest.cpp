@@ -15,6 +15,7 @@
 #include "devicedb/Package.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/engine/tests/FuseChainSupport.h"
+#include "programs/tarkon/engine/tests/OperationTestSupport.h"
 
 namespace {
 
@@ -153,6 +154,60 @@ TEST_F(TurboDownload, OperationsOutsideTheStreamRunAfterIt)
     EXPECT_GT(Device(1)["counters"]["reads"].get<int>(), 0);
     EXPECT_EQ(r.Status(0), "PASS");
 }
+
+// After the streams a read or display closes with no message of its own
+// (continue-on-error reports it unmarked), while an operation that changes
+// the device is marked and reported.
+struct AfterStreamsCase {
+    const char* name;
+    const char* operation;
+    bool continueOnError;
+    const char* closing; // null: no "Operation Done" line for the device
+    const char* status;
+};
+
+class TurboAfterStreams : public TurboDownload, public ::testing::WithParamInterface<AfterStreamsCase> {};
+
+TEST_P(TurboAfterStreams, MarksAndReportsByItsOwnRule)
+{
+    const AfterStreamsCase& c = GetParam();
+    UseChain(2);
+    r.chain->GetDevice(1)->SetOperation(c.operation);
+    r.project->GetOptions()->SetContinueOnError(c.continueOnError ? 1 : 0);
+    enginetest::ScriptedStepDialogs editors;
+    editors.answers = {"1234ABCD"};
+    r.engine->SetStepDialogs(&editors);
+    Turbo();
+    r.engine->OnDownload();
+    const std::string header = std::string("\r\nDevice2 sf256: ") + c.operation + "\r\n";
+    const std::size_t from = r.Pane().find(header);
+    ASSERT_NE(from, std::string::npos) << r.Pane();
+    const std::size_t to = r.Pane().find("Turbo Download Operation:", from);
+    const std::string device = r.Pane().substr(from, to == std::string::npos ? std::string::npos : to - from);
+    std::size_t closings = 0;
+    for (std::size_t at = device.find("Operation Done"); at != std::string::npos;
+         at = device.find("Operation Done", at + 1)) {
+        ++closings;
+    }
+    EXPECT_EQ(closings, c.closing ? 1u : 0u) << device;
+    if (c.closing != nullptr) {
+        EXPECT_NE(device.find(c.closing), std::string::npos) << device;
+    }
+    EXPECT_EQ(r.Status(1), c.status);
+}
+
+const AfterStreamsCase kAfterStreamsCases[] = {
+    // The display shows the ID in the cell; the result step adds nothing.
+    {"DisplayId", "Display ID", false, nullptr, "0x3C7E2EFB"},
+    {"DisplayUsercode", "Display USERCODE", false, nullptr, "0xFFFFFFFF"},
+    {"DisplayIdContinuing", "Display ID", true, "\r\n\tOperation Done. Ignored errors.\r\n", "0x3C7E2EFB"},
+    {"ControlRegister", "Program Control Register0", false, "\r\n\tOperation Done. No errors.\r\n", "PASS"},
+    {"ControlRegisterContinuing", "Program Control Register0", true, "\r\n\tOperation Done. Ignored errors.\r\n",
+     "N/A"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Turbo, TurboAfterStreams, ::testing::ValuesIn(kAfterStreamsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurboDownload, AnAllBypassChainEndsSuccessfulWithoutAStream)
 {
