@@ -155,6 +155,42 @@ TEST_F(TurboDownload, OperationsOutsideTheStreamRunAfterIt)
     EXPECT_EQ(r.Status(0), "PASS");
 }
 
+// Devices that skip erase or program wait in bypass while the others take
+// those steps: one stream serves a chain of mixed operations.
+TEST_F(TurboDownload, MixedOperationsShareOneStream)
+{
+    UseChain(3);
+    Turbo();
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    const auto programmed = Programmed();
+
+    r.chain->GetDevice(1)->SetOperation("Verify Only");
+    r.chain->GetDevice(2)->SetOperation("Erase Only");
+    r.view->RefreshView("", r.project);
+    const std::size_t before = r.Pane().size();
+    r.engine->OnDownload();
+    const std::string run = r.Pane().substr(before);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << run;
+    EXPECT_NE(run.find("\r\nTurbo Download Build qorSTREAM: Successful.\r\n"), std::string::npos) << run;
+    EXPECT_EQ(run.find("Failed in Function"), std::string::npos) << run;
+    const auto now = Programmed();
+    EXPECT_EQ(now[0]["fuseRows"], programmed[0]["fuseRows"]);
+    EXPECT_EQ(now[0]["programs"].get<int>(), 2 * programmed[0]["programs"].get<int>());
+    // The verified device is read, never erased or programmed again.
+    EXPECT_EQ(now[1]["fuseRows"], programmed[1]["fuseRows"]);
+    EXPECT_EQ(now[1]["erases"], programmed[1]["erases"]);
+    EXPECT_EQ(now[1]["programs"], programmed[1]["programs"]);
+    EXPECT_GT(Device(1)["counters"]["reads"].get<int>(), 0);
+    // The erased device is blank and was not programmed again.
+    EXPECT_EQ(now[2]["programs"], programmed[2]["programs"]);
+    EXPECT_GT(now[2]["erases"].get<int>(), programmed[2]["erases"].get<int>());
+    for (const auto& row : now[2]["fuseRows"])
+        EXPECT_EQ(row, "FFFFFFFF");
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(r.Status(d), "PASS") << d;
+}
+
 // After the streams a read or display closes with no message of its own
 // (continue-on-error reports it unmarked), while an operation that changes
 // the device is marked and reported.
