@@ -374,6 +374,10 @@ struct TurboCache {
 // A flash programmer with an FPGA loader stands for its loader's CPLD device.
 XcfChainDev* StandingDevice(XcfChainDev* device);
 bool HasDynamicIo(XcfChain* chain);
+// The device's bypass as the database gives it for its family (the
+// instruction; a 1-bit "0", 2 bits for platform-manager parts); a device
+// whose family names none keeps its own.
+void UseFamilyBypass(DeviceList* list, XcfChainDev* device);
 
 // One page of the "Boundary Scan Register" sheet: a captured device.
 struct CapturePage {
@@ -794,7 +798,7 @@ private:
                        const std::string& operation);
     int RunFrame(SVPTurboProject& project, bool enable);
     int RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
-                           const std::string& operation, bool fuseData);
+                           const std::string& operation, bool fuseData, bool fresh = false, bool* ran = nullptr);
     void WrapTurboTap();
     bool GroupedEnable(XcfProject* project, int chainIndex);
     // Turbo path
