@@ -3,12 +3,46 @@
 // The statement words of SVF and of the suite's own SVF dialect: what the
 // players and the converters may meet at the start of a statement in a file
 // they are to read. A word outside these (and outside a reader's own table)
-// is a statement nobody here can read, so the file is refused there.
+// is a statement nobody here can read, so the file is refused there; so is
+// a statement whose argument is no word of its kind (below).
 // Header-only, as HexDigits.h.
 
+#include <cstddef>
 #include <string_view>
 
 namespace bkit {
+
+namespace svfwords {
+
+// The word equals an upper-case name, its letters in any case.
+inline bool Same(std::string_view word, std::string_view upper)
+{
+    if (word.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < upper.size(); ++i)
+        if ((word[i] >= 'a' && word[i] <= 'z' ? word[i] - 'a' + 'A' : word[i]) != upper[i])
+            return false;
+    return true;
+}
+
+template <std::size_t N>
+bool OneOf(std::string_view word, const std::string_view (&names)[N])
+{
+    for (std::string_view n : names)
+        if (Same(word, n))
+            return true;
+    return false;
+}
+
+inline bool Digits(std::string_view text, std::size_t& i)
+{
+    const std::size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i > from;
+}
+
+} // namespace svfwords
 
 // True for the word (case ignored) that opens one of these statements.
 inline bool IsSvfStatementWord(std::string_view word)
@@ -23,16 +57,83 @@ inline bool IsSvfStatementWord(std::string_view word)
         "QOREN", "LCOUNT", "LDELAY", "LSDR", "LOOP", "ENDLOOP", "LVDS", "SOURCE", "BSDR", "BDELAY", "UHDR",
         "I2C_START", "I2C_RESTART", "I2C_STOP", "VUES",
     };
-    for (std::string_view w : kWords) {
-        if (w.size() != word.size())
-            continue;
-        std::size_t i = 0;
-        while (i < w.size() && (word[i] >= 'a' && word[i] <= 'z' ? word[i] - 'a' + 'A' : word[i]) == w[i])
-            ++i;
-        if (i == w.size())
-            return true;
+    return svfwords::OneOf(word, kWords);
+}
+
+// The words that statements take as their arguments. A statement whose
+// word is none of its kind is text that is not SVF: broken, whatever the
+// statement would do with a word it knows.
+
+// One of the sixteen TAP state names (case ignored).
+inline bool IsSvfStateName(std::string_view word)
+{
+    static constexpr std::string_view kStates[] = {
+        "RESET",    "IDLE",     "DRSELECT",  "DRCAPTURE", "DRSHIFT", "DREXIT1", "DRPAUSE", "DREXIT2",
+        "DRUPDATE", "IRSELECT", "IRCAPTURE", "IRSHIFT",   "IREXIT1", "IRPAUSE", "IREXIT2", "IRUPDATE",
+    };
+    return svfwords::OneOf(word, kStates);
+}
+
+// One of TRST's modes.
+inline bool IsSvfTrstMode(std::string_view word)
+{
+    static constexpr std::string_view kModes[] = {"ON", "OFF", "Z", "ABSENT"};
+    return svfwords::OneOf(word, kModes);
+}
+
+// A PIO vector (the text inside its parentheses): one character or more,
+// each of H, L, Z, U, D and X (case ignored), nothing between them.
+inline bool IsSvfPioVector(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (std::string_view("HLZUDXhlzudx").find(c) == std::string_view::npos)
+            return false;
+    return true;
+}
+
+// A number as SVF writes one: an optional sign, digits with an optional
+// fraction (or a fraction alone), an optional exponent. Nothing else: no
+// blanks, no "inf", no hexadecimal.
+inline bool IsSvfNumber(std::string_view word)
+{
+    std::size_t i = 0;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        ++i;
+    bool mantissa = svfwords::Digits(word, i);
+    if (i < word.size() && word[i] == '.') {
+        ++i;
+        mantissa = svfwords::Digits(word, i) || mantissa;
     }
-    return false;
+    if (!mantissa)
+        return false;
+    if (i < word.size() && (word[i] == 'E' || word[i] == 'e')) {
+        ++i;
+        if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+            ++i;
+        if (!svfwords::Digits(word, i))
+            return false;
+    }
+    return i == word.size();
+}
+
+// A count, a time or a frequency: a number without a minus sign.
+inline bool IsSvfCount(std::string_view word)
+{
+    return IsSvfNumber(word) && word[0] != '-';
+}
+
+// FREQUENCY's words after the keyword: none (the run's own frequency), or
+// a frequency in hertz followed by HZ (or joined to it, or without it).
+inline bool IsSvfFrequencyWords(const std::string_view* words, std::size_t n)
+{
+    if (n == 0)
+        return true;
+    std::string_view value = words[0];
+    if (n == 1 && value.size() > 2 && svfwords::Same(value.substr(value.size() - 2), "HZ"))
+        value.remove_suffix(2);
+    return n <= 2 && IsSvfCount(value) && (n == 1 || svfwords::Same(words[1], "HZ"));
 }
 
 } // namespace bkit

@@ -1014,17 +1014,22 @@ int SvfPlayer::Run(const Statement& s)
         return DoLsdr(s);
     if (!IsKnownStatement(k))
         return Fail("Unknown statement " + std::string(k) + ".");
+    // PIO has no effect, and SOURCE none where PROM data is not played: both
+    // are still read, as a statement that is broken is refused. (The vector
+    // script processor's commands pass the suite's blocks over.)
+    if (Is(k, "PIO"))
+        return CheckPio(s);
     if (!m_flavour.playsSuiteBlocks)
-        return Is(k, "SOURCE") && m_flavour.playsSource ? DoSource(s) : kPlayOk;
+        return kPlayOk;
+    if (Is(k, "SOURCE"))
+        return DoSource(s, m_flavour.playsSource);
     if (Is(k, "LVDS"))
         return DoLvds(s);
     if (Is(k, "LOOP"))
         return Fail("A LOOP inside a LOOP is not played.");
     if (Is(k, "ENDLOOP"))
         return Fail("ENDLOOP without LOOP.");
-    if (Is(k, "SOURCE"))
-        return m_flavour.playsSource ? DoSource(s) : kPlayOk;
-    // PIOMAP, PIO, the statements of the suite's writers that play nothing
+    // PIOMAP, the statements of the suite's writers that play nothing
     // here and the other words of the keyword table have no effect.
     return kPlayOk;
 }
@@ -1074,16 +1079,24 @@ int SvfPlayer::DoState(const Statement& s, std::size_t from)
 
 int SvfPlayer::DoEnd(const Statement& s, int& target)
 {
+    const std::string keyword(s.Keyword());
+    if (s.Size() < 2)
+        return Fail(keyword + ": the state is missing.");
+    for (std::size_t i = 1; i < s.Size(); ++i)
+        if (s.IsValue(i) || s.IsQuoted(i) || !bkit::IsSvfStateName(s.Word(i)))
+            return Fail(keyword + ": " + std::string(s.Word(i)) + " is not a state.");
     if (m_flavour.strictEndStates) {
+        // Each a stable state; the last one holds.
         for (std::size_t i = 1; i < s.Size(); ++i) {
             const int state = StateOfName(s.Word(i));
             if (!IsStable(state))
-                return Fail(std::string(s.Keyword()) + ": unknown end state " + std::string(s.Word(i)) + ".");
+                return Fail(keyword + ": unknown end state " + std::string(s.Word(i)) + ".");
             target = state;
         }
         return kPlayOk;
     }
-    const int state = s.Size() > 1 ? StateOfName(s.Word(1)) : -1;
+    // Any other state, or more than one, ends the scans in Run-Test/Idle.
+    const int state = s.Size() == 2 ? StateOfName(s.Word(1)) : -1;
     target = IsStable(state) ? state : kIdle;
     return kPlayOk;
 }
@@ -1125,6 +1138,8 @@ int SvfPlayer::DoRunTest(const Statement& s)
     const int runState = IsStable(named) ? named : kIdle;
     if (runState == named)
         ++i;
+    if (const int r = CheckTimes(s, i); r != kPlayOk)
+        return r;
     Show(Shown::RunTest, 0);
     // The clocks run where the TAP stands: STATE's Pause-DR loop would
     // update and capture the data register in between.
@@ -1194,6 +1209,39 @@ int SvfPlayer::DoRunTest(const Statement& s)
     return kPlayOk;
 }
 
+int SvfPlayer::CheckTimes(const Statement& s, std::size_t i)
+{
+    const std::string keyword(s.Keyword());
+    const auto plain = [&](std::size_t at) { return at < s.Size() && !s.IsValue(at) && !s.IsQuoted(at); };
+    bool counted = false;
+    for (const std::size_t first = i; i < s.Size();) {
+        const std::string word(s.Word(i));
+        if (Is(word, "ENDSTATE")) {
+            if (i + 1 >= s.Size() || !plain(i + 1) || !bkit::IsSvfStateName(s.Word(i + 1)))
+                return Fail(keyword + ": ENDSTATE names no state.");
+            if (i + 2 < s.Size())
+                return Fail(keyword + ": " + std::string(s.Word(i + 2)) + " follows ENDSTATE's state.");
+            break;
+        }
+        const bool maximum = Is(word, "MAXIMUM");
+        const std::size_t at = maximum ? i + 1 : i;
+        if (!plain(at) || !bkit::IsSvfCount(s.Word(at))) {
+            if (at >= s.Size())
+                return Fail(keyword + ": MAXIMUM names no time.");
+            if (i == first && bkit::IsSvfStateName(s.Word(at)))
+                return Fail(keyword + ": " + std::string(s.Word(at)) + " is no state to run in.");
+            return Fail(keyword + ": " + std::string(s.Word(at)) + " is not a count.");
+        }
+        const std::string_view unit = plain(at + 1) ? s.Word(at + 1) : std::string_view();
+        if (maximum ? !Is(unit, "SEC") : !Is(unit, "TCK") && !Is(unit, "SCK") && !Is(unit, "SEC"))
+            return Fail(keyword + ": " + std::string(s.Word(at)) + " has no unit " +
+                        (maximum ? "SEC." : "TCK, SCK or SEC."));
+        counted = counted || !maximum;
+        i = at + 2;
+    }
+    return counted ? kPlayOk : Fail(keyword + ": the count is missing.");
+}
+
 void SvfPlayer::RunAllClocks(long long tck, double seconds)
 {
     if (tck > 0) {
@@ -1208,6 +1256,16 @@ void SvfPlayer::RunAllClocks(long long tck, double seconds)
 
 int SvfPlayer::DoFrequency(const Statement& s)
 {
+    std::vector<std::string_view> words;
+    std::string said;
+    for (std::size_t i = 1; i < s.Size(); ++i) {
+        words.push_back(s.IsValue(i) || s.IsQuoted(i) ? std::string_view() : s.Word(i));
+        if (i > 1)
+            said += ' ';
+        said += s.Word(i);
+    }
+    if (!bkit::IsSvfFrequencyWords(words.data(), words.size()))
+        return Fail("FREQUENCY: " + said + " is not a frequency in HZ.");
     const double hz = s.Size() > 1 ? RealOf(s.Word(1)) : 0;
     // Below 1 Hz (or none) the run keeps the frequency it was given.
     m_kHz = hz >= 1 ? static_cast<float>(std::min(hz / 1000.0, 1e30)) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);
@@ -1217,6 +1275,12 @@ int SvfPlayer::DoFrequency(const Statement& s)
 
 int SvfPlayer::DoTrst(const Statement& s)
 {
+    if (s.Size() < 2)
+        return Fail("TRST: the mode is missing.");
+    for (std::size_t i = 1; i < s.Size(); ++i)
+        if (s.IsValue(i) || s.IsQuoted(i) || !bkit::IsSvfTrstMode(s.Word(i)))
+            return Fail("TRST: " + std::string(s.Word(i)) + " is not ON, OFF, Z or ABSENT.");
+    // Z and ABSENT drive nothing.
     for (std::size_t i = 1; i < s.Size(); ++i) {
         const bool on = Is(s.Word(i), "ON");
         if (!on && !Is(s.Word(i), "OFF"))
@@ -1262,11 +1326,11 @@ int SvfPlayer::DoQoren(const Statement& s)
 {
     long long n = 0;
     if (s.Size() > 1 && !ShortLength(s.Word(1), n)) {
-        n = IntegerOf(s.Word(1));
-        if (n <= 0)
-            return m_flavour.zeroLengthCode;
         if (!IsDecimal(s.Word(1)))
             return NotANumber(s, 1);
+        n = IntegerOf(s.Word(1));
+        if (n < 0)
+            return Fail(std::string(s.Keyword()) + ": the length " + std::string(s.Word(1)) + " is negative.");
     }
     if (n <= 0)
         return m_flavour.zeroLengthCode;
@@ -1635,9 +1699,11 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstL
 
 int SvfPlayer::DoLcount(const Statement& s)
 {
-    m_loopCount = s.Size() > 1 ? static_cast<int>(CountOf(s.Word(1), std::numeric_limits<int>::min(),
-                                                           std::numeric_limits<int>::max()))
-                               : 0;
+    if (s.Size() < 2)
+        return Fail("LCOUNT: the count is missing.");
+    if (s.IsValue(1) || s.IsQuoted(1) || !bkit::IsSvfCount(s.Word(1)))
+        return Fail("LCOUNT: " + std::string(s.Word(1)) + " is not a count.");
+    m_loopCount = static_cast<int>(CountOf(s.Word(1), 0, std::numeric_limits<int>::max()));
     return kPlayOk;
 }
 
@@ -1645,7 +1711,10 @@ int SvfPlayer::DoLdelay(const Statement& s)
 {
     std::size_t i = 1;
     const int named = i < s.Size() ? StateOfName(s.Word(i)) : -1;
-    if (IsStable(named) || named == kDrCapture) {
+    const bool stateNamed = IsStable(named) || named == kDrCapture;
+    if (const int r = CheckTimes(s, stateNamed ? 2 : 1); r != kPlayOk)
+        return r;
+    if (stateNamed) {
         m_loopRunState = named;
         ++i;
     } else {
@@ -1857,7 +1926,14 @@ int SvfPlayer::LoadPromFile(const std::string& name)
     return kPlayOk;
 }
 
-int SvfPlayer::DoSource(const Statement& s)
+int SvfPlayer::CheckPio(const Statement& s)
+{
+    if (s.Size() != 2 || !s.IsValue(1) || !bkit::IsSvfPioVector(s.Word(1)))
+        return Fail("PIO: the vector is not one of H, L, Z, U, D and X in parentheses.");
+    return kPlayOk;
+}
+
+int SvfPlayer::DoSource(const Statement& s, bool load)
 {
     const std::string_view kind = s.Size() > 1 ? s.Word(1) : std::string_view();
     if (Is(kind, "PROMFILE")) {
@@ -1866,7 +1942,7 @@ int SvfPlayer::DoSource(const Statement& s)
             if (!s.IsQuoted(i) || s.Word(i).empty())
                 continue;
             named = true;
-            const int r = LoadPromFile(std::string(s.Word(i)));
+            const int r = load ? LoadPromFile(std::string(s.Word(i))) : kPlayOk;
             if (r != kPlayOk)
                 return r;
         }
@@ -1901,6 +1977,8 @@ int SvfPlayer::DoSource(const Statement& s)
             low = !low;
         }
     }
+    if (!load)
+        return kPlayOk;
     m_promBuffer = std::move(bytes);
     m_promIndex = 0;
     return kPlayOk;

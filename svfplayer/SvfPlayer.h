@@ -266,6 +266,9 @@ private:
     int DoEnd(const Statement& s, int& target);
     int DoPadding(const Statement& s, Padding& pad, const char* name);
     int DoRunTest(const Statement& s);
+    // RUNTEST's and LDELAY's words from word i on (after a run state): each
+    // count or time with its unit, a MAXIMUM time, ENDSTATE with its state.
+    int CheckTimes(const Statement& s, std::size_t i);
     void RunAllClocks(long long tck, double seconds);
     int DoFrequency(const Statement& s);
     int DoTrst(const Statement& s);
@@ -277,7 +280,9 @@ private:
     int DoLsdr(const Statement& s);
     int PolledScan(Scan& scan);
     int DoLvds(const Statement& s);
-    int DoSource(const Statement& s);
+    // SOURCE read whole; its PROM data kept only where `load` is set.
+    int DoSource(const Statement& s, bool load);
+    int CheckPio(const Statement& s);
     int LoadPromFile(const std::string& name);
     int DataMaskScan(Scan& scan);
     int ShiftWithDataMask(Scan& scan, ScanBits* out);

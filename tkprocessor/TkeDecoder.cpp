@@ -154,8 +154,10 @@ bool DecodeField(Source& src, Source* escape, std::size_t bytes, FieldCoding cod
         return false;
     switch (kind) {
     case 0x00:
-        if (cur->Left() < bytes)
+        if (cur->Left() < bytes) {
+            cur->Skip(bytes); // the source ran out inside the field
             return false;
+        }
         if (out)
             std::memcpy(out, cur->data + cur->pos, bytes);
         cur->pos += bytes;
@@ -272,6 +274,14 @@ Header ReadHeader(const unsigned char* data, std::size_t size)
     if (lower == "__tke1.0")
         h.version = Version::k10;
     return h;
+}
+
+std::string CutText(const std::string& path, const Cut& cut)
+{
+    const std::string at = std::to_string(cut.offset);
+    if (cut.insideRecord)
+        return path + ": the file ends inside the record at offset " + at + ": it is cut short.";
+    return path + ": the file ends at offset " + at + " before its end record: it is cut short.";
 }
 
 const char* VersionText(Version version)

@@ -140,6 +140,24 @@ Bytes TkeOrder(const unsigned char* row, std::size_t rowSize, std::size_t bits);
 // polynomial 0xA001, start 0, no final inversion.
 std::uint16_t FileCrc(const unsigned char* data, std::size_t size);
 
+// Where a walk over a file's records found it cut short: inside a record
+// (`offset` is where the record begins), or after whole records but before
+// the end record (`offset` is the file's size). A file cut short is refused
+// whole: what it would give is not what its writer meant.
+struct Cut {
+    bool found = false;
+    bool insideRecord = false;
+    std::size_t offset = 0;
+};
+// The cut of a file of `size` bytes whose bytes end in the record at `at`
+// (at `size`: after whole records).
+inline Cut CutAt(std::size_t at, std::size_t size)
+{
+    return Cut{true, at < size, at};
+}
+// The message of a cut, naming the file.
+std::string CutText(const std::string& path, const Cut& cut);
+
 enum class Version { kNone, k10, k20, k30, k120, k121 };
 
 struct Header {

@@ -1,24 +1,27 @@
 #include "cable/windows/CableWaitBox.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QWidget>
 
 #include "cable/Engine.h"
+#include "cable/StopAwareWaits.h"
 #include "widgets/GuiCall.h"
 #include "widgets/QtText.h"
 
 namespace cablelink {
 
-CableWaitBox::CableWaitBox(QWidget& owner) : m_owner(owner)
+CableWaitBox::CableWaitBox(QWidget& owner, std::function<void()> cancelled)
+    : m_owner(owner), m_onCancel(std::move(cancelled))
 {
     CableWaitPrompt prompt;
     prompt.show = [this](const char* text, const char* title, const std::string& cable) {
+        if (StopAsked())
+            return false;
         m_cancelled = false;
         Show(text, title, cable);
         return true;
     };
-    prompt.keepWaiting = [this] { return !m_cancelled.load(); };
+    prompt.keepWaiting = [this] { return !m_cancelled.load() && !StopAsked(); };
     prompt.end = [this] { Close(); };
     Current().SetWaitPrompt(std::move(prompt));
 }
@@ -35,12 +38,22 @@ void CableWaitBox::Show(const std::string& text, const std::string& title, const
     const QString caption = widgets::ToQt(title);
     widgets::CallOnGui(m_owner, [this, shown, caption] {
         delete m_box.data();
-        auto* box = new QMessageBox(QMessageBox::Warning, caption, shown, QMessageBox::Cancel, &m_owner);
+        auto* box =
+            new QMessageBox(QMessageBox::Warning, caption, shown, QMessageBox::Ok | QMessageBox::Cancel, &m_owner);
         box->setObjectName(QStringLiteral("CableWaitBox"));
         box->setAttribute(Qt::WA_DeleteOnClose);
-        // Only the user's Cancel (or Esc) ends the wait; Close shuts it quietly.
-        QObject::connect(box, &QMessageBox::rejected, box, [this] { m_cancelled = true; });
-        QObject::connect(box->button(QMessageBox::Cancel), &QPushButton::clicked, box, [this] { m_cancelled = true; });
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Cancel);
+        // Answerable also over a dialog of the program that waits (its own
+        // run may be the one waiting).
+        box->setWindowModality(Qt::ApplicationModal);
+        // OK only takes the box away; the user's Cancel (or Esc) ends the
+        // wait, while Close (the wait's end) shuts the box quietly.
+        QObject::connect(box, &QMessageBox::rejected, box, [this] {
+            m_cancelled = true;
+            if (m_onCancel)
+                m_onCancel();
+        });
         m_box = box;
         box->show();
     });

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 class QMessageBox;
@@ -11,12 +12,16 @@ class QWidget;
 namespace cablelink {
 
 // While it lives, a wait for a cable that another process holds shows the
-// wait message in a box over owner, from whatever thread waits; its Cancel
-// (or Esc) ends the wait, which the cable engine answers with -63. The box
-// closes when the wait ends. Made and destroyed on owner's (GUI) thread.
+// wait message in a box over owner, from whatever thread waits. OK (Enter)
+// hides the box and the wait goes on; Cancel (or Esc), or a stop of the
+// run (Ctrl-C, SIGTERM, the window's Abort), ends the wait, which the cable
+// engine answers with -63; once the run is stopped, a later wait of it
+// ends so without a box. The box closes when the wait ends. `cancelled`,
+// when given, hears the user's Cancel (on the GUI thread). Made and
+// destroyed on owner's (GUI) thread.
 class CableWaitBox {
 public:
-    explicit CableWaitBox(QWidget& owner);
+    explicit CableWaitBox(QWidget& owner, std::function<void()> cancelled = {});
     ~CableWaitBox();
     CableWaitBox(const CableWaitBox&) = delete;
     CableWaitBox& operator=(const CableWaitBox&) = delete;
@@ -26,6 +31,7 @@ private:
     void Close();
 
     QWidget& m_owner;
+    std::function<void()> m_onCancel;
     QPointer<QMessageBox> m_box;
     std::atomic<bool> m_cancelled{false};
 };

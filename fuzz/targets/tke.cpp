@@ -16,9 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const tkedecode::Tke10Layout layouts[] = {tkedecode::Tke10Layout::kTwoByte,
                                                      tkedecode::Tke10Layout::kFixedWidth,
                                                      tkedecode::Tke10Layout::kQorBinary};
-    const int rc = data[0] & 1 ? svfstepper::Tke10ToSvfText(data + 1, size - 1, svf, kCap, layouts[(data[0] >> 1) % 3])
-                               : svfstepper::TkeToSvfText(data + 1, size - 1, svf, kCap);
+    tkedecode::Cut cut;
+    const int rc = data[0] & 1 ? svfstepper::Tke10ToSvfText(data + 1, size - 1, svf, kCap,
+                                                            layouts[(data[0] >> 1) % 3], &cut)
+                               : svfstepper::TkeToSvfText(data + 1, size - 1, svf, kCap, &cut);
     fuzz::Require(rc >= -6 && rc <= 1, "a reader's code");
+    fuzz::Require(!cut.found || (rc == -4 && cut.offset <= size - 1), "a cut fails the read and lies in the file");
     fuzz::Require(svf.size() <= kCap, "the text stays under its cap");
     // The map a save relies on: the same text, and units that cover the
     // records and the lines between the reader's framing.

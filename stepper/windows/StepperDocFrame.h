@@ -75,6 +75,11 @@ public:
     bool SaveDocument(Child& frame, bool saveAs)
     {
         Doc& document = frame.Document();
+        if (bool saved = false; !saveAs && SavesElsewhere(frame, saved)) {
+            DocumentModified(&document);
+            UpdateCommands();
+            return saved;
+        }
         std::string path = document.GetPathName();
         if (saveAs || path.empty()) {
             path = chooseFile(true, path.empty() ? document.GetTitle() + m_extension : path);
@@ -110,6 +115,10 @@ protected:
     }
     // After a save of the window's document has been said in the titles.
     virtual void DocumentSaved(Child&) {}
+    // A Save of a document that the program never writes to its own file
+    // unasked: it asks for the target and writes it (`saved`: whether it
+    // did); false for every other document.
+    virtual bool SavesElsewhere(Child&, bool& /*saved*/) { return false; }
     // A window that must stay open whatever its document (a run in it).
     virtual bool StaysOpen(Child&) { return false; }
 

@@ -758,9 +758,13 @@ private:
                 // that is none of SVF's or the suite's cannot be converted.
                 if (!code && start && !bkit::IsSvfStatementWord(token) && !KeywordCode(Program::Svf2Tke12, token))
                     return kErrSyntax;
-                if (!code)
+                // PIO and SOURCE write nothing, but are read to their end.
+                if (!code && start && (Same(token, "PIO") || Same(token, "SOURCE")))
+                    rc = Same(token, "PIO") ? Pio() : Source();
+                else if (!code)
                     continue;
-                rc = StatementV1(*code);
+                else
+                    rc = StatementV1(*code);
             } else {
                 if (!code)
                     return kErrSyntax;
@@ -795,7 +799,8 @@ private:
             while ((rc = Next(t)) == 0 && t != ";") {
                 const auto s = StateCode(m_p, t);
                 if (!s) {
-                    if (v12)
+                    // svf2tke12 passes over the states of a path it has no code for.
+                    if (v12 && bkit::IsSvfStateName(t))
                         continue;
                     return kErrSyntax;
                 }
@@ -808,6 +813,8 @@ private:
         case ENDIR: {
             if (int rc = Next(t))
                 return rc;
+            if (!bkit::IsSvfStateName(t))
+                return kErrSyntax;
             const auto s = StateCode(m_p, t);
             Put(static_cast<unsigned char>(code));
             if (s) {
@@ -820,10 +827,7 @@ private:
         }
         case FREQUENCY: {
             std::string text;
-            int rc;
-            while ((rc = Next(t)) == 0 && t != ";")
-                text.append(t).append(" ");
-            if (rc != 0)
+            if (int rc = FrequencyText(text))
                 return rc;
             const long long f = FrequencyOf(text);
             if (v12) {
@@ -835,15 +839,12 @@ private:
             Num(static_cast<unsigned long long>(std::max(0LL, m_frequency)));
             return 0;
         }
-        case TRST:
+        case TRST: return Trst(v12);
         case QOREN: {
             if (int rc = Next(t))
                 return rc;
-            if (code == QOREN || v12) {
-                Put(static_cast<unsigned char>(code));
-                const bool one = code == TRST ? t == "OFF" : (t == "ON" || t == "HIGH");
-                Put(one ? 1 : 0);
-            }
+            Put(static_cast<unsigned char>(code));
+            Put(t == "ON" || t == "HIGH" ? 1 : 0);
             return t == ";" ? 0 : SkipTo(";");
         }
         case RUNTEST:
@@ -894,6 +895,100 @@ private:
         case LVDS: return Lvds();
         default: return kErrSyntax;
         }
+    }
+
+    // The words of a statement up to ";", one blank after each.
+    int Rest(std::string& text)
+    {
+        std::string_view t;
+        int rc;
+        while ((rc = Next(t)) == 0 && t != ";")
+            text.append(t).append(" ");
+        return rc;
+    }
+
+    // PIO (vector): the vector one word of H, L, Z, U, D and X.
+    int Pio()
+    {
+        std::string text;
+        if (int rc = Rest(text))
+            return rc;
+        const std::size_t open = text.find("( ");
+        const std::size_t close = text.rfind(" ) ");
+        if (open != 0 || close == std::string::npos || close + 3 != text.size() || close < 2)
+            return kErrSyntax;
+        return bkit::IsSvfPioVector(std::string_view(text).substr(2, close - 2)) ? 0 : kErrSyntax;
+    }
+
+    // SOURCE PROMFILE "name", or SOURCE PROMBUFF n with its hex digits.
+    int Source()
+    {
+        std::string text;
+        if (int rc = Rest(text))
+            return rc;
+        std::istringstream words(text);
+        std::string kind, count;
+        words >> kind;
+        std::string rest;
+        if (Same(kind, "PROMFILE")) {
+            std::getline(words, rest);
+            const std::size_t open = rest.find('"');
+            const std::size_t close = rest.rfind('"');
+            return open != std::string::npos && close > open + 1 ? 0 : kErrSyntax;
+        }
+        words >> count;
+        std::getline(words, rest);
+        std::size_t used = 0;
+        if (!Same(kind, "PROMBUFF") || !bkit::IsSvfCount(count) || Integer(count, used) < 1)
+            return kErrSyntax;
+        const signed char* hex = bkit::HexDigitValues();
+        bool digit = false;
+        for (const char c : rest) {
+            if (c == ' ' || c == '"')
+                continue;
+            if (hex[static_cast<unsigned char>(c)] < 0)
+                return kErrSyntax;
+            digit = true;
+        }
+        return digit ? 0 : kErrSyntax;
+    }
+
+    // FREQUENCY's words up to ";", one blank after each; a frequency that is
+    // no number is a statement that cannot be converted.
+    int FrequencyText(std::string& text)
+    {
+        if (int rc = Rest(text))
+            return rc;
+        std::vector<std::string_view> words;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find(' ', at);
+            words.push_back(std::string_view(text).substr(at, end - at));
+            at = end + 1;
+        }
+        return bkit::IsSvfFrequencyWords(words.data(), words.size()) ? 0 : kErrSyntax;
+    }
+
+    // TRST's modes up to ";". svf2tke12 writes a record for ON and OFF; Z
+    // and ABSENT drive nothing, so they write none (a record would hold the
+    // TAP in reset).
+    int Trst(bool writes)
+    {
+        std::string_view t;
+        int modes = 0;
+        int rc;
+        while ((rc = Next(t)) == 0 && t != ";") {
+            if (!bkit::IsSvfTrstMode(t))
+                return kErrSyntax;
+            ++modes;
+            const bool off = Same(t, "OFF");
+            if (writes && (off || Same(t, "ON"))) {
+                Put(TRST);
+                Put(off ? 1 : 0);
+            }
+        }
+        if (rc != 0)
+            return rc;
+        return modes > 0 ? 0 : kErrSyntax;
     }
 
     // REPEAT n: LOOPSIZE 0x60, the body size, REPEAT n, then the body up to
@@ -1061,9 +1156,15 @@ private:
             }
             const std::string_view up = t;
             if (Same(up, "MAXIMUM")) {
-                for (int i = 0; i < 2; ++i)
-                    if (int rc = Next(t))
-                        return rc;
+                // The longest time is passed over, once it reads as one.
+                if (int rc = Next(t))
+                    return rc;
+                if (!bkit::IsSvfCount(t))
+                    return kErrSyntax;
+                if (int rc = Next(t))
+                    return rc;
+                if (!Same(t, "SEC"))
+                    return kErrSyntax;
                 continue;
             }
             if (Same(up, "ENDSTATE")) {
@@ -1074,9 +1175,13 @@ private:
                     Put(*s);
                 } else if (t == ";") {
                     return 0;
+                } else if (!bkit::IsSvfStateName(t)) {
+                    return kErrSyntax;
                 }
                 continue;
             }
+            if (t != ";" && !bkit::IsSvfCount(t))
+                return kErrSyntax;
             if (t.find_first_of("Ee") != std::string::npos) {
                 const double seconds = Real(t);
                 if (int rc = Next(t))
@@ -1642,17 +1747,23 @@ private:
         case V1_SDR: return Scan(code == V1_SIR ? 0 : 1);
         case V1_STATE: {
             int rc;
-            while ((rc = Next(t)) == 0 && t != ";")
-                if (const auto s = StateCode(m_p, t)) {
+            while ((rc = Next(t)) == 0 && t != ";") {
+                const auto s = StateCode(m_p, t);
+                if (!s && !bkit::IsSvfStateName(t))
+                    return kErrSyntax;
+                if (s) {
                     Put(V1_STATE);
                     Put(*s);
                 }
+            }
             return rc;
         }
         case V1_ENDDR:
         case V1_ENDIR: {
             if (int rc = Next(t))
                 return rc;
+            if (!bkit::IsSvfStateName(t))
+                return kErrSyntax;
             const auto s = StateCode(m_p, t);
             Put(static_cast<unsigned char>(code));
             if (s) {
@@ -1666,10 +1777,7 @@ private:
         case V1_RUNTEST: return RunTestV1();
         case V1_FREQUENCY: {
             std::string text;
-            int rc;
-            while ((rc = Next(t)) == 0 && t != ";")
-                text.append(t).append(" ");
-            if (rc != 0)
+            if (int rc = FrequencyText(text))
                 return rc;
             const double value = static_cast<double>(FrequencyOf(text));
             long long k = static_cast<long long>(value * 0.001);
@@ -1686,7 +1794,7 @@ private:
             m_frequency = k;
             return 0;
         }
-        case V1_TRST: return SkipTo(";");
+        case V1_TRST: return Trst(false);
         case V1_HIR:
         case V1_TIR:
         case V1_HDR:
@@ -1725,22 +1833,33 @@ private:
             if (t == ";")
                 break;
             if (Same(up, "MAXIMUM")) {
-                for (int i = 0; i < 3 && t != ";"; ++i)
+                // The time and its unit, and the word after them, are passed over.
+                for (int i = 0; i < 3 && t != ";"; ++i) {
                     if (int rc = Next(t))
                         return rc;
+                    if ((i == 0 && !bkit::IsSvfCount(t)) || (i == 1 && !Same(t, "SEC")))
+                        return kErrSyntax;
+                }
                 if (t == ";")
                     break;
             } else if (Same(up, "ENDSTATE")) {
                 int rc;
-                while ((rc = Next(t)) == 0 && t != ";")
-                    if (const auto s = StateCode(m_p, t)) {
+                while ((rc = Next(t)) == 0 && t != ";") {
+                    const auto s = StateCode(m_p, t);
+                    if (!s && !bkit::IsSvfStateName(t))
+                        return kErrSyntax;
+                    if (s) {
                         Put(V1_STATE);
                         Put(*s);
                     }
+                }
                 if (rc != 0)
                     return rc;
                 break;
-            } else if (!t.empty() && (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')) {
+            } else if (!bkit::IsSvfCount(t) && !bkit::IsSvfStateName(t)) {
+                // A state may stand here as the word after MAXIMUM's time.
+                return kErrSyntax;
+            } else if (!bkit::IsSvfStateName(t)) {
                 const bool seconds = t.find_first_of("Ee") != std::string::npos;
                 const double number = Real(t);
                 if (int rc = Next(t))

@@ -221,16 +221,20 @@ void ListGenerated(std::FILE* out, const OutputNames& names, std::size_t arrays,
     Say(out, base::FormatText("\t-%s\n\n", names.header.c_str()));
 }
 
-// The sizing pass; a record it does not know is told with its place.
+// The sizing pass; a record it does not know, or a file cut short, is told
+// with its place.
 int Size(Dialect dialect, const std::string& bytes, std::size_t start, const std::string& input, std::FILE* out,
          Maxima& maxima)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     UnknownRecord unknown;
-    const int result = SizeTke(dialect, Bytes(data, data + bytes.size()), start, maxima, &unknown);
+    tkedecode::Cut cut;
+    const int result = SizeTke(dialect, Bytes(data, data + bytes.size()), start, maxima, &unknown, &cut);
     if (unknown.found)
         Say(out, base::FormatText("\n%s: record 0x%.2X at offset %zu is not known; no buffer can be sized past it.\n",
                                   input.c_str(), unknown.opcode, unknown.offset));
+    if (cut.found)
+        Say(out, "\n" + tkedecode::CutText(input, cut) + "\n");
     return result;
 }
 

@@ -1,7 +1,5 @@
 #include "tools/tkehex/TkeSizing.h"
 
-#include "tkprocessor/TkeDecoder.h"
-
 #include <algorithm>
 
 namespace tkehex {
@@ -32,6 +30,7 @@ public:
 
     int Run(std::size_t start);
     const UnknownRecord& Unknown() const { return m_unknown; }
+    const tkedecode::Cut& CutFound() const { return m_cut; }
 
 private:
     bool Strict() const { return m_dialect == Dialect::kTke12; }
@@ -50,6 +49,9 @@ private:
     Flow Nested(Source& body, bool inHeap);
     // Notes the opcode just read from src as one no walk knows.
     Flow NotKnown(const Source& src);
+    // Notes the file as cut short: inside the record at `record`, or (at
+    // the file's end) before its end record. Every walk fails on it.
+    Flow CutShort(std::size_t record);
 
     int Run1(std::size_t start);
     Flow Group1(Source& src, std::uint64_t bits, bool compressed, int& next);
@@ -62,7 +64,14 @@ private:
     std::uint64_t m_heapSize = 0; // from the last LOOPSIZE
     int m_depth = 0;
     UnknownRecord m_unknown;
+    tkedecode::Cut m_cut;
 };
+
+Flow Walker::CutShort(std::size_t record)
+{
+    m_cut = tkedecode::CutAt(record, m_file.size);
+    return Flow::kFail;
+}
 
 Flow Walker::NotKnown(const Source& src)
 {
@@ -92,13 +101,21 @@ bool Walker::Block(Source& src, bool inHeap, std::uint64_t bits, bool compressed
 
 Flow Walker::Walk(Source& src, bool inHeap)
 {
+    // The file's own records (not a heap's or an LCOUNT block's) end with
+    // the file: a record the bytes end in, or no end record, is a cut.
+    const bool top = &src == &m_file && m_depth == 0;
     for (;;) {
+        const std::size_t at = src.pos;
         const unsigned char op = src.Get();
+        if (top && src.overrun)
+            return CutShort(at);
         if (op >= 0x80)
             return Stop();
         if (op == op::kEndLoop || op == op::kEndFile)
             return Flow::kEnd;
         const Flow flow = Step(src, inHeap, op);
+        if (top && m_file.overrun)
+            return CutShort(at);
         if (flow != Flow::kGoOn)
             return flow;
     }
@@ -163,8 +180,10 @@ Flow Walker::Step(Source& src, bool inHeap, unsigned char op)
             return Stop();
         // Each pair takes two bytes at least: a count the source cannot
         // hold fails before the numbers are read.
-        if (n > src.Left())
+        if (n > src.Left()) {
+            src.Skip(src.Left() + 1);
             return Stop();
+        }
         for (std::uint64_t i = 0; i < 2 * n; ++i) {
             std::uint64_t v = 0;
             if (!Number(src, v))
@@ -297,8 +316,10 @@ Flow Walker::LcountBlock(Source& src)
     std::uint64_t count = 0, size = 0;
     if (!Number(src, count) || !Number(src, size))
         return Stop();
-    if (size > src.Left())
+    if (size > src.Left()) {
+        src.Skip(size);
         return Stop();
+    }
     Raise(m_max.lcount, size);
     Source block;
     block.data = src.data + src.pos;
@@ -322,6 +343,10 @@ int Walker::Run(std::size_t start)
         return Run1(start);
     m_file.pos = std::min(start, m_file.size);
     const unsigned char setting = m_file.Get();
+    if (m_file.overrun) {
+        CutShort(0); // inside the header
+        return kSizingFileError;
+    }
     if (setting == tkedecode::kCompressed)
         m_compressed = true;
     else if (setting != tkedecode::kFull && Strict())
@@ -329,14 +354,23 @@ int Walker::Run(std::size_t start)
     return Walk(m_file, false) == Flow::kFail ? kSizingFileError : kSizingOk;
 }
 
+// What ended a TKE 1.0 data group besides a byte that is the next opcode.
+constexpr int kGroupWalkOver = -1;  // a byte of 0x80 or more: the walk is over
+constexpr int kGroupFileEnds = -2;  // the bytes end after the group: no end record
+constexpr int kGroupEndRecord = -3; // the 0x00 that ends the group was the file's last byte
+
 // TKE 1.0: one data group; `next` gets the byte that ended it, which is the
-// next opcode (-1: the walk is over).
+// next opcode, or one of the marks above.
 Flow Walker::Group1(Source& src, std::uint64_t bits, bool compressed, int& next)
 {
     for (;;) {
+        if (src.Left() == 0) {
+            next = kGroupFileEnds;
+            return Flow::kGoOn;
+        }
         const unsigned char sub = src.Get();
-        if (src.overrun || sub >= 0x80) {
-            next = -1;
+        if (sub >= 0x80) {
+            next = kGroupWalkOver;
             return Flow::kEnd;
         }
         bool* mark = nullptr;
@@ -350,19 +384,16 @@ Flow Walker::Group1(Source& src, std::uint64_t bits, bool compressed, int& next)
             m_max.hasTdo = true;
             continue;
         case 0x00:
-            next = src.Get();
-            if (src.overrun)
-                next = -1;
+            // svf2tke8's end record follows its last scan as this byte.
+            next = src.Left() == 0 ? kGroupEndRecord : src.Get();
             return Flow::kGoOn;
         default:
             next = sub;
             return Flow::kGoOn;
         }
         *mark = true;
-        if (!Block(src, false, bits, compressed)) {
-            next = -1;
-            return Flow::kEnd;
-        }
+        if (!Block(src, false, bits, compressed))
+            return Flow::kEnd; // a block the bytes end in: the caller sees the overrun
     }
 }
 
@@ -373,27 +404,29 @@ int Walker::Run1(std::size_t start)
     m_compressed = m_file.Get() != tkedecode::kFull;
     m_file.Get();   // MEM
     std::uint64_t buffer = 0;
-    if (!Number(m_file, buffer))
-        return kSizingOk;
+    if (!Number(m_file, buffer)) {
+        CutShort(0); // inside the header
+        return kSizingFileError;
+    }
     m_max.buffer = buffer;
-    int op = m_file.Get();
-    while (!m_file.overrun && op < 0x80) {
+    std::size_t at = m_file.pos;
+    int op = m_file.Left() == 0 ? kGroupFileEnds : m_file.Get();
+    while (op >= 0 && op < 0x80) {
         std::uint64_t n = 0;
-        int next = -1;
+        int next = kGroupWalkOver;
         switch (op) {
         case op10::kState:
         case op10::kEndDr:
         case op10::kEndIr:
             m_file.Get();
-            next = m_file.Get();
+            next = m_file.Left() == 0 ? kGroupFileEnds : m_file.Get();
             break;
         case op10::kTck:
         case op10::kWait:
         case op10::kMem:
         case op10::kFrequency:
-            if (!Number(m_file, n))
-                return kSizingOk;
-            next = m_file.Get();
+            Number(m_file, n);
+            next = m_file.Left() == 0 ? kGroupFileEnds : m_file.Get();
             break;
         case op10::kHir:
         case op10::kTir:
@@ -404,10 +437,8 @@ int Walker::Run1(std::size_t start)
         case op10::kSir:
         case op10::kSdr:
         case op10::kXsdr:
-            if (!Number(m_file, n))
-                return kSizingOk;
-            if (Group1(m_file, n, op == op10::kSdr || op == op10::kXsdr ? m_compressed : false, next) != Flow::kGoOn)
-                return kSizingOk;
+            if (Number(m_file, n))
+                Group1(m_file, n, op == op10::kSdr || op == op10::kXsdr ? m_compressed : false, next);
             break;
         case op10::kEnd:
             return kSizingOk;
@@ -415,21 +446,33 @@ int Walker::Run1(std::size_t start)
             NotKnown(m_file);
             return kSizingFileError;
         }
-        if (next < 0)
-            break;
+        if (m_file.overrun) {
+            CutShort(at);
+            return kSizingFileError;
+        }
+        if (next == kGroupEndRecord)
+            return kSizingOk;
+        at = next >= 0 ? m_file.pos - 1 : m_file.pos;
         op = next;
+    }
+    if (op == kGroupFileEnds) {
+        CutShort(m_file.size);
+        return kSizingFileError;
     }
     return kSizingOk;
 }
 
 } // namespace
 
-int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima, UnknownRecord* unknown)
+int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima, UnknownRecord* unknown,
+            tkedecode::Cut* cut)
 {
     Walker walker(dialect, bytes, maxima);
     const int result = walker.Run(start);
     if (unknown)
         *unknown = walker.Unknown();
+    if (cut)
+        *cut = walker.CutFound();
     return result;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tkprocessor/TkeDecoder.h"
+
 namespace tkehex {
 
 using Bytes = std::vector<unsigned char>;
@@ -35,7 +37,9 @@ struct Maxima {
 
 enum SizingResult {
     kSizingOk = 0,
-    kSizingFileError = -4, // a malformed opcode stream (12.x), or a record no walk knows (any)
+    // A malformed opcode stream (12.x), a record no walk knows, or a file
+    // cut short (any dialect).
+    kSizingFileError = -4,
 };
 
 // A record the walk does not know: no buffer could be sized from what
@@ -49,9 +53,11 @@ struct UnknownRecord {
 // Walks the opcode stream in bytes[start...]: for 12.x and 2.0/3.0 start is
 // the compression byte that follows the version string, for 1.0 the first
 // byte of the file. Returns kSizingOk or kSizingFileError: for 12.x on any
-// malformed stream, for every dialect on a record it does not know (then
-// described in `unknown`); the lenient walks stop at what they cannot read.
-int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima,
-            UnknownRecord* unknown = nullptr);
+// malformed stream; for every dialect on a record it does not know (then
+// described in `unknown`) and on a file that ends inside a record or
+// before its end record (described in `cut`). The lenient walks stop at
+// what else they cannot read.
+int SizeTke(Dialect dialect, const Bytes& bytes, std::size_t start, Maxima& maxima, UnknownRecord* unknown = nullptr,
+            tkedecode::Cut* cut = nullptr);
 
 } // namespace tkehex

@@ -24,14 +24,15 @@
 #include <optional>
 #include <thread>
 
-#include "cable/RecordingCableHost.h"
-#include "cable/tests/CableFixture.h"
 #include "cable/Engine.h"
+#include "cable/RecordingCableHost.h"
+#include "cable/StopAwareWaits.h"
+#include "cable/tests/CableFixture.h"
 #include "cable/windows/CableSetupDialog.h"
 #include "cable/windows/CableWaitBox.h"
-#include "platform/system/CableLock.h"
 #include "cable/windows/SerialPortsDialog.h"
 #include "cable/windows/SignalTestDialog.h"
+#include "platform/system/CableLock.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/DialogParts.h"
@@ -315,8 +316,9 @@ TEST_F(CableWindows, OkWithoutASerialPortIsRefused)
 namespace {
 
 // The wait box as a user meets it while another process holds the cable:
-// its Cancel ends the wait with -63; the holder letting go closes it and
-// the wait takes the cable.
+// its Cancel (or Esc, or a stop of the run) ends the wait with -63; its OK
+// takes the box away while the wait goes on; the holder letting go closes
+// it and the wait takes the cable.
 class CableWaitBoxTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -336,7 +338,7 @@ protected:
     // Takes the parallel lock on a thread of its own, as a run does.
     int TakeWhile(const std::function<void()>& user)
     {
-        std::atomic<bool> done{false};
+        done = false;
         int result = 1000;
         std::thread run([&] {
             result = cablelink::Current().TakeCableLock(cablelink::kParallelLock,
@@ -353,6 +355,14 @@ protected:
         return result;
     }
 
+    bool BoxGone()
+    {
+        return WaitFor([&] {
+            QMessageBox* box = owner.findChild<QMessageBox*>(QStringLiteral("CableWaitBox"));
+            return !box || !box->isVisible();
+        });
+    }
+
     QMessageBox* ShownBox()
     {
         QMessageBox* found = nullptr;
@@ -365,6 +375,7 @@ protected:
 
     std::filesystem::path m_dir;
     std::optional<platform::test::ScopedEnv> m_env;
+    std::atomic<bool> done{false};
     QWidget owner;
     std::unique_ptr<platform::CableLock> other = std::make_unique<platform::CableLock>(cablelink::kParallelLock);
 };
@@ -393,15 +404,43 @@ TEST_F(CableWaitBoxTest, CancelEndsTheWaitAndTheHoldersEndLetsItGoOn)
     });
     EXPECT_EQ(escaped, -63);
 
+    // A stop of the run (the window's Abort, Ctrl-C) ends the wait as well.
+    std::atomic<bool> stop{false};
+    const cablelink::WatchedStop watch(stop);
+    const int stopped = TakeWhile([&] {
+        ASSERT_NE(ShownBox(), nullptr);
+        stop = true;
+    });
+    EXPECT_EQ(stopped, -63);
+    // The stopped run asks no more: its next wait ends at once, boxless.
+    EXPECT_EQ(TakeWhile([] {}), -63);
+    EXPECT_TRUE(BoxGone());
+    stop = false;
+
     const int taken = TakeWhile([&] {
         ASSERT_NE(ShownBox(), nullptr);
         other.reset(); // the other program lets go of the cable
     });
     EXPECT_EQ(taken, 0);
-    EXPECT_TRUE(WaitFor([&] {
-        QMessageBox* box = owner.findChild<QMessageBox*>(QStringLiteral("CableWaitBox"));
-        return !box || !box->isVisible();
-    })) << "the box closes when the wait ends";
+    EXPECT_TRUE(BoxGone()) << "the box closes when the wait ends";
+}
+
+TEST_F(CableWaitBoxTest, OkTakesTheBoxAwayAndTheWaitGoesOnUntilTheHolderLetsGo)
+{
+    ASSERT_EQ(other->TryLock(), platform::CableLock::kAcquired);
+    const cablelink::CableWaitBox waitBox(owner);
+    owner.show();
+    const int taken = TakeWhile([&] {
+        QMessageBox* box = ShownBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->button(QMessageBox::Ok), nullptr);
+        QTest::keyClick(box, Qt::Key_Return); // OK, the default button
+        EXPECT_TRUE(BoxGone());
+        QTest::qWait(300);
+        EXPECT_FALSE(done.load()) << "OK ended the wait";
+        other.reset();
+    });
+    EXPECT_EQ(taken, 0);
 }
 
 } // namespace

@@ -24,13 +24,13 @@
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
-#include "programs/tarkon/shell/support/FileLocations.h"
-#include "programs/tarkon/shell/startup/CableWait.h"
 #include "programs/tarkon/shell/startup/CommandLine.h"
 #include "programs/tarkon/shell/startup/CommandLineRun.h"
 #include "programs/tarkon/shell/startup/CommandLineSettings.h"
+#include "programs/tarkon/shell/support/FileLocations.h"
 
 namespace kestrad {
 namespace {
@@ -191,6 +191,12 @@ int CKestradApp::ConsoleRun()
         m_deviceSetup->OpenChainFile(m_line.inputFile);
     if (!m_hardware->Applied())
         return kExitNotApplied;
+    // Without the unit nothing reaches the socket: no run can pass. (A
+    // cable that failed is told by the run's own check.)
+    if (m_hardware->UnitMissing()) {
+        tarkon::NoteRunEnding(m_context, "Kestrad Programmer: " + m_hardware->StatusText());
+        return kExitNotApplied;
+    }
     m_hardware->SwitchVcc(true);
     // Ctrl-C and SIGTERM reach the run as the Esc key would: its own
     // question (answered Yes without windows) ends it.
@@ -239,10 +245,9 @@ int CKestradApp::WindowRun()
     if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
         return rc;
     tarkon::RegisterHostCallbacks(m_context);
+    // The window waits in its own box for a cable another program holds.
     if ((rc = m_windows->CreateMainFrame(m_context)) < 0)
         return rc;
-    // A cable that another program holds is waited for in the window's box.
-    const tarkon::CableWaitMessage waitMessage(m_context);
     StartLog();
     return m_windows->Run();
 }
@@ -266,9 +271,7 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
     m_shellUi = std::make_unique<KestradConsoleUi>(m_context);
     m_context.ui = m_shellUi.get();
     m_context.g_bCommandLineMode = false;
-    // Kestrad's custom devices and scratch files are the user's: the program
-    // folder takes none (Tarkon may read a "Custom.xdf" there as its own).
-    tarkon::OpenSettingsStore(m_context, false);
+    tarkon::OpenSettingsStore(m_context);
     int rc = TestWorkingDirectory();
     // The window's start-up offers File Locations for another folder.
     const bool windowMode = args.size() <= 1 && m_windows;

@@ -17,6 +17,7 @@ constexpr int kVccOff = 0;
 constexpr int kVccSwitchOn = 1;
 constexpr int kVccSettingOn = 4;
 constexpr int kAbortedByUser = -63;
+constexpr int kCableHeld = kCableLockTimeout;
 constexpr int kNoCable = -5;
 constexpr int kNoPower = -6;
 constexpr int kNtDriver = -56;
@@ -155,6 +156,18 @@ CableStartFailure Stop(int rc, std::string text, bool box = false, bool usb = fa
     return CableStartFailure{rc, std::move(text), box, usb, std::move(ending), allLines};
 }
 
+// The wait for a cable that another program holds, given up by the user or
+// past its limit: the cable is not this program's to drive, whatever the
+// caller asked.
+std::optional<CableStartFailure> LockFailure(int rc)
+{
+    if (rc == kAbortedByUser)
+        return Stop(rc, "\r\n\tProcess aborted by user.\r\n", false, false, "Process aborted by user.");
+    if (rc == kCableHeld)
+        return Stop(rc, cablelink::kTextCableHeld, false, false, cablelink::kTextCableHeld);
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInterface& cable, uint16_t output,
@@ -178,10 +191,10 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
         fnSetKeyAttach(0);
         fnSetCable(cableName.c_str());
         const int rc = cable.Check_Cable_Power();
+        if (std::optional<CableStartFailure> held = LockFailure(rc))
+            return held;
         // The cable's word is what ended a run that needed it.
         if (stopOnFailure) {
-            if (rc == kAbortedByUser)
-                return Stop(rc, "\r\n\tProcess aborted by user.\r\n", false, false, "Process aborted by user.");
             if (rc == kNtDriver)
                 return Stop(rc, cablelink::TextParallelDriver(), true, false, cablelink::TextParallelDriver());
             if (rc == kNoCable) {
@@ -204,7 +217,10 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
     if (wired == "PELMOR") {
         cable.SetPortAddresses(output, input);
         fnSetCable(cableName.c_str());
-        if (cable.PelmorCheckPort() == kNtDriver && stopOnFailure)
+        const int rc = cable.PelmorCheckPort();
+        if (std::optional<CableStartFailure> held = LockFailure(rc))
+            return held;
+        if (rc == kNtDriver && stopOnFailure)
             return Stop(kNtDriver, cablelink::TextParallelDriver(), true);
         fnSetOutputPort(output);
         fnSetInputPort(input);
@@ -219,6 +235,8 @@ std::optional<CableStartFailure> StartCable(tarkon::ShellContext& context, CInte
         const cablelink::PortSetting port = cablelink::ParsePortSetting(portText);
         std::string name = port.kind == cablelink::PortSetting::kUsb ? port.usbName : std::string("EzUSB-0");
         const int rc = cablelink::EnableUsbCable(context.g_strStartDir.c_str(), name);
+        if (rc == kCableHeld)
+            return LockFailure(rc);
         if (rc == kAbortedByUser || rc == kUsbDriver || rc == kNoPower) {
             const std::string why = rc == kAbortedByUser ? "\r\n\tProcess aborted by user.\r\n"
                                     : rc == kUsbDriver   ? cablelink::TextUsbDriver()
@@ -263,7 +281,8 @@ int CHardwarePanel::InitCable(bool showMessages)
         kestrad::StartCable(m_context, *m_pInterface, m_nOutPort, m_nInPort, m_strCable, portText, showMessages);
     if (!failure)
         return 1;
-    if (showMessages) {
+    // The user answered the wait box: its end is told whatever was asked.
+    if (showMessages || failure->rc == kAbortedByUser || failure->rc == kCableHeld) {
         if (failure->box && failure->rc != kOsUnknown)
             Box(failure->text);
         Report(failure->text);

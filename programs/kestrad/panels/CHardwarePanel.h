@@ -122,9 +122,12 @@ public:
     std::function<std::string()> deviceName;
     std::function<bool()> markModified;
 
-    // Set while a setting is applied; the command-line run downloads only
-    // then.
+    // Set while a setting is applied.
     bool Applied() const { return m_bApplied; }
+    // The cable answered, but no unit took the setting: the status field
+    // shows neither "Ready" nor "Connection Error". The command-line run
+    // then downloads nothing.
+    bool UnitMissing() const { return m_strStatus != "Ready" && m_strStatus != "Connection Error"; }
     bool VccOn() const { return m_bVccOn; }
     const std::string& StatusText() const { return m_strStatus; }
     LedState State(Led led) const { return m_leds[static_cast<int>(led)].state; }

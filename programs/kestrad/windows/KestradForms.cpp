@@ -149,10 +149,11 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
 
     PanelView& view = m_panel.View();
     connect(device, &QLineEdit::editingFinished, this, [this, device, &view] {
-        if (widgets::FromQt(device->text()) == view[kDeviceName].text)
+        const std::string name = widgets::FromQt(device->text());
+        if (name == view[kDeviceName].text)
             return;
         Handle([&] {
-            view[kDeviceName].text = widgets::FromQt(device->text());
+            view[kDeviceName].text = name;
             m_panel.OnDeviceChanged();
         });
     });
@@ -180,8 +181,9 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     connect(dataFile, &QLineEdit::editingFinished, this, [this, dataFile, &view] {
         if (widgets::FromQt(dataFile->text()) == view[kDataFile].text)
             return;
+        const std::string path = widgets::PathFromQt(dataFile->text());
         Handle([&] {
-            view[kDataFile].text = widgets::PathFromQt(dataFile->text());
+            view[kDataFile].text = path;
             m_panel.OnDataFileChanged();
         });
     });
@@ -276,7 +278,10 @@ void CDeviceSetupForm::Handle(F&& handler)
 {
     if (m_refreshing)
         return;
-    handler();
+    if (!m_runner)
+        handler();
+    else if (!m_runner(handler))
+        return;
     Refresh();
     emit changed();
 }
@@ -517,7 +522,10 @@ void CHardwareForm::Handle(F&& handler)
 {
     if (m_refreshing)
         return;
-    handler();
+    if (!m_runner)
+        handler();
+    else if (!m_runner(handler))
+        return;
     Refresh();
     emit changed();
 }

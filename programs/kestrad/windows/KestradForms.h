@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,6 +32,10 @@ class KestradUi;
 // A combo box shows a list: its entries and its selection.
 void FillCombo(QComboBox* combo, const ListState& list);
 
+// Runs a panel handler, which may drive the cable, where the window says
+// (off its thread while it waits); false: it did not run.
+using HandlerRunner = std::function<bool(const std::function<void()>&)>;
+
 // The "Device Setup" panel over the engine's panel view: each control is
 // found by its object name and bound to its control id; an edit goes into
 // the view, its handler runs, and the whole panel is drawn again from the
@@ -45,6 +50,8 @@ public:
     // The control of an id (null: none).
     QWidget* Control(int id) const;
     void SetEditable(bool editable);
+    // Where the handlers run (none: at once, here).
+    void SetRunner(HandlerRunner runner) { m_runner = std::move(runner); }
 
 signals:
     // The view changed by an edit (the frame follows the title and commands).
@@ -71,6 +78,7 @@ private:
     std::vector<ActionItem> m_shownActions;
     std::string m_shownAction;
     bool m_refreshing = false;
+    HandlerRunner m_runner;
 };
 
 // "Additional Device Setup Option": the read-back and mask file names of an
@@ -114,6 +122,7 @@ public:
     void ShowVoltageButtons(bool shown);
     void SetEditable(bool editable);
     void Flash();
+    void SetRunner(HandlerRunner runner) { m_runner = std::move(runner); }
 
 signals:
     void changed();
@@ -132,6 +141,7 @@ private:
     QLabel* m_voltageLabel[4];
     bool m_buttons = false;
     bool m_refreshing = false;
+    HandlerRunner m_runner;
 };
 
 // "Status": the read-only message window.

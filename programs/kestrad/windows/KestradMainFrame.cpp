@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
+#include "cable/windows/CableWaitBox.h"
 #include "programs/kestrad/app/KestradCommandLine.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/app/KestradSinks.h"
@@ -30,8 +32,8 @@
 #include "programs/kestrad/windows/KestradDatabaseDialogs.h"
 #include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
-#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
@@ -98,6 +100,8 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     m_shellUi->SetTitle(kFrameTitle);
     m_shellUi->SetContext(&context);
     m_context.ui = m_shellUi.get();
+    // The wait's Cancel stops the run that waits: it asks no more.
+    m_cableWait = std::make_unique<cablelink::CableWaitBox>(*this, [this] { m_context.g_bStopRequested = true; });
 
     // Every help request of the program's windows goes to its page.
     widgets::InstallHelpKeys(
@@ -121,6 +125,9 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     };
     m_deviceForm = new CDeviceSetupForm(*m_deviceSetup, *m_dialogs);
     m_statusPanel = new CStatusPanel;
+    const auto offGui = [this](const std::function<void()>& job) { return RunOffGui(job); };
+    m_deviceForm->SetRunner(offGui);
+    m_hardwareForm->SetRunner(offGui);
 
     m_container->AddPanel(m_deviceForm, QStringLiteral("Device Setup"), true, false);
     m_container->AddPanel(m_optionPane, QStringLiteral("Additional Device Setup Option"), false, true);
@@ -301,10 +308,12 @@ void CMainFrame::ShowOptionPanel(bool show, bool collapse)
 void CMainFrame::OpenDocumentFile(const std::string& path)
 {
     const std::string trimmed(bkit::TrimSpace(path));
-    if (IsLegacyChainPath(trimmed))
-        m_deviceSetup->ImportChainFile(trimmed);
-    else
-        m_deviceSetup->OpenChainFile(trimmed);
+    RunOffGui([&] {
+        if (IsLegacyChainPath(trimmed))
+            m_deviceSetup->ImportChainFile(trimmed);
+        else
+            m_deviceSetup->OpenChainFile(trimmed);
+    });
     Refresh();
 }
 
@@ -369,8 +378,10 @@ void CMainFrame::OnCommand(std::uint32_t id)
         }
         case kHpTest: HpTestCommand(); break;
         case kEnableProgrammer:
-            hardware.SwitchVcc(true);
-            panel.ApplyCablePins();
+            RunOffGui([&] {
+                hardware.SwitchVcc(true);
+                panel.ApplyCablePins();
+            });
             break;
         case kHelp: HelpCommand(); break;
         case kManual: ManualCommand(); break;
@@ -393,10 +404,12 @@ void CMainFrame::OpenCommand(bool import)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::string path = widgets::PathFromQt(dialog.selectedFiles().first());
-    if (import)
-        m_deviceSetup->ImportChainFile(path);
-    else
-        m_deviceSetup->OpenChainFile(path);
+    RunOffGui([&] {
+        if (import)
+            m_deviceSetup->ImportChainFile(path);
+        else
+            m_deviceSetup->OpenChainFile(path);
+    });
 }
 
 void CMainFrame::FileLocationsCommand()
@@ -544,6 +557,25 @@ void CMainFrame::WaitForRun()
     m_run.Wait();
 }
 
+bool CMainFrame::RunOffGui(const std::function<void()>& job)
+{
+    if (QThread::currentThread() != thread()) {
+        job();
+        return true;
+    }
+    // A control that reacts while a run stands (an edit finished as its
+    // panel goes read-only) waits for no second run.
+    if (m_run.Busy())
+        return false;
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    StartRun([&job] { job(); });
+    WaitForRun();
+    // The panels went read-only for the run: the user goes on where they were.
+    if (focus && focus->isEnabled() && focus->isVisible())
+        focus->setFocus();
+    return true;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (m_run.Busy()) {
@@ -560,7 +592,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     m_deviceSetup->OnClose();
-    m_hardware->ShutdownProgrammer();
+    RunOffGui([this] { m_hardware->ShutdownProgrammer(); });
     event->accept();
 }
 

@@ -25,6 +25,10 @@ class StatusPaneText;
 class TarkonWidgetHost;
 } // namespace tarkon
 
+namespace cablelink {
+class CableWaitBox;
+}
+
 namespace widgets {
 class CommandActions;
 }
@@ -46,7 +50,11 @@ class QtKestradUi;
 // container with its four panels. It owns the panels' engines and carries
 // the commands out on them; Download, the configuration check, the board
 // diagnosis and the stepper run on a worker, Esc stops a run, and the
-// window does not close under one.
+// window does not close under one. Whatever else may drive the cable (a
+// project opened, the panels' handlers, the unit enabled or shut down)
+// runs on the same worker while the window waits for it, so that a cable
+// another program holds is waited for in the wait box, never in a frozen
+// window.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -64,6 +72,11 @@ public:
     bool Busy() const { return m_run.Busy(); }
     // Blocks, serving the GUI, until a run on the worker has ended.
     void WaitForRun();
+    // Work asked on the GUI thread that may drive the cable: done on the
+    // worker while the window stays served, and returns once it is done;
+    // from the worker it is done at once. False (nothing done) while a run
+    // stands.
+    bool RunOffGui(const std::function<void()>& job);
     void ShowOptionPanel(bool show, bool collapse);
     // A recent file or a path from outside: imported when it is a legacy
     // chain file, else opened.
@@ -116,6 +129,8 @@ private:
     QTimer m_flash;
     // The open "Abort Operation?" of the run under way.
     QPointer<QMessageBox> m_abortBox;
+    // A cable that another program holds is waited for in its box.
+    std::unique_ptr<cablelink::CableWaitBox> m_cableWait;
     // Last, so that a run still going ends while the rest stands.
     widgets::DialogWorker m_run{nullptr, {}, false};
 };

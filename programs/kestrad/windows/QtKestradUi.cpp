@@ -224,11 +224,12 @@ void QtKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfProject&
 
 void GuiHardwarePanel::Do(const std::function<void()>& f) const
 {
-    widgets::CallOnGui(m_gui, [&] {
-        f();
-        if (m_changed)
-            m_changed();
-    });
+    // The panel's work stays on the caller's thread, the run's worker: a
+    // cable that another program holds is waited for there, while the
+    // window answers its wait box. Only the redraw goes to the window.
+    f();
+    if (m_changed)
+        widgets::CallOnGui(m_gui, m_changed);
 }
 
 int GuiHardwarePanel::InitCable(bool flag)

@@ -72,7 +72,8 @@ private:
 };
 
 // The Hardware Setting panel as the engine reaches it from a run's worker:
-// every call made on the GUI thread, and the panel's window redrawn after it.
+// each call done there (the window's panels stand read-only meanwhile),
+// and the panel's window redrawn on the GUI thread after it.
 class GuiHardwarePanel : public HardwarePanel {
 public:
     GuiHardwarePanel(QObject& gui, CHardwarePanel& panel, std::function<void()> changed)

@@ -238,8 +238,12 @@ public:
     }
 
     int Run(std::size_t body);
+    const tkedecode::Cut& CutFound() const { return m_cut; }
 
 private:
+    // The file ends inside the record at `at`, or (at its end) before the
+    // end record.
+    int CutShort(std::size_t at);
     void BeginRecord(std::size_t at);
     void EndRecord(std::size_t to);
     int LineAt(std::size_t textOffset);
@@ -276,7 +280,14 @@ private:
     std::size_t m_unitText = 0;
     std::size_t m_counted = 0;
     int m_lines = 0;
+    tkedecode::Cut m_cut;
 };
+
+int Reader::CutShort(std::size_t at)
+{
+    m_cut = tkedecode::CutAt(at, m_file.size);
+    return kTkeReadFileError;
+}
 
 int Reader::LineAt(std::size_t textOffset)
 {
@@ -337,6 +348,8 @@ int Reader::Statements(Source& src, bool top)
         a.clear();
     if (top) {
         const unsigned char setting = src.Get();
+        if (src.overrun)
+            return CutShort(0); // inside the header
         if (setting != tkedecode::kCompressed && setting != tkedecode::kFull)
             return kTkeReadFileError;
         m_compressed = setting == tkedecode::kCompressed;
@@ -351,8 +364,12 @@ int Reader::Statements(Source& src, bool top)
             return kTkeReadFileError;
         const std::size_t at = src.pos;
         const unsigned char opcode = src.Get();
+        // The file's own records end with the file: a record its bytes end
+        // in, or no end record, is a cut (a block's or body's end is not).
+        if (top && src.overrun)
+            return CutShort(at);
         if (opcode >= 0x80)
-            return kTkeReadFileError; // includes the end of the input
+            return kTkeReadFileError;
         if (opcode == op::kEndLoop || opcode == op::kEndFile) {
             if (mapped) {
                 m_map->endAt = at;
@@ -368,7 +385,10 @@ int Reader::Statements(Source& src, bool top)
             m_recordAt = at;
             BeginRecord(at);
         }
-        if (const int rc = Statement(src, opcode); rc < 0)
+        const int rc = Statement(src, opcode);
+        if (top && m_file.overrun)
+            return CutShort(at);
+        if (rc < 0)
             return rc;
         if (mapped)
             EndRecord(src.pos);
@@ -488,8 +508,10 @@ int Reader::Statement(Source& src, unsigned char opcode)
         if (!Number(src, v))
             return kTkeReadFileError;
         v &= 0xFFFF;
-        if (v > src.Left())
+        if (v > src.Left()) {
+            src.Skip(v); // the text runs past the bytes
             return kTkeReadFileError;
+        }
         if (opcode == op::kComment) {
             std::string text = "// ";
             for (std::uint32_t i = 0; i < v; ++i) {
@@ -512,8 +534,10 @@ int Reader::Statement(Source& src, unsigned char opcode)
         if (!Number(src, v))
             return kTkeReadFileError;
         v &= 0xFFFF;
-        if (v > src.Left())
+        if (v > src.Left()) {
+            src.Skip(v); // the pairs run past the bytes
             return kTkeReadFileError;
+        }
         std::string text = base::FormatText("LVDS %d (", static_cast<int>(v));
         for (std::uint32_t i = 0; i < v; ++i) {
             std::uint32_t a = 0, b = 0;
@@ -655,7 +679,11 @@ int Reader::RepeatBlock(Source& src)
         return kTkeReadFileError;
     m_blockSized = false;
     const std::uint32_t size = m_blockSize;
-    if (size == 0 || size > src.Left() || src.data[src.pos + size - 1] != op::kEndLoop)
+    if (size > src.Left()) {
+        src.Skip(size); // the block runs past the bytes
+        return kTkeReadFileError;
+    }
+    if (size == 0 || src.data[src.pos + size - 1] != op::kEndLoop)
         return kTkeReadFileError;
     Source block(src.data + src.pos, size);
     src.Skip(size);
@@ -737,8 +765,13 @@ public:
     {
     }
     int Run();
+    const tkedecode::Cut& CutFound() const { return m_cut; }
 
 private:
+    // A section that ends with the file: the records are whole, the end
+    // record missing.
+    static constexpr int kFileEnds = -3;
+    int CutShort(std::size_t at);
     int Statement(unsigned char opcode, int& next);
     int Shift(unsigned char opcode, int& next);
     int Extension(unsigned char opcode, int& next);
@@ -760,7 +793,14 @@ private:
     bool m_compressed = false;
     Bytes m_tdi, m_tdo, m_mask;
     bool m_tdoHeld = false;
+    tkedecode::Cut m_cut;
 };
+
+int Reader10::CutShort(std::size_t at)
+{
+    m_cut = tkedecode::CutAt(at, m_src.size);
+    return kTkeReadFileError;
+}
 
 int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
 {
@@ -776,6 +816,10 @@ int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
         return true;
     };
     for (;;) {
+        if (m_src.Left() == 0) {
+            next = kFileEnds;
+            return 0;
+        }
         const unsigned char item = m_src.Get();
         Bytes* target = nullptr;
         const char* label = nullptr;
@@ -800,7 +844,12 @@ int Reader10::Section(std::uint32_t bits, bool compressed, int& next)
                 return kTkeReadFileError;
             ValueText(m_out, m_tdo.data(), bits, EightyFromTop);
             continue;
-        case op10::kNone: return 0; // the next opcode is the file's next byte
+        case op10::kNone:
+            // The next opcode is the file's next byte; as the last byte it
+            // ends the file.
+            if (m_src.Left() == 0)
+                next = op10::kNone;
+            return 0;
         default: next = item; return 0;
         }
         // A value whose digits alone pass the cap is not decoded only to be refused.
@@ -918,8 +967,10 @@ int Reader10::Loop(int& next)
     m_inLoop = true;
     int op = m_src.Get();
     for (;;) {
-        if (m_src.overrun || op == op10::kEnd || op == op10::kNone) {
+        if (m_src.overrun || op == kFileEnds || op == op10::kEnd || op == op10::kNone) {
             m_inLoop = false;
+            if (op == kFileEnds)
+                m_src.Skip(1);        // the file ends inside the loop
             return kTkeReadFileError; // the body has no end
         }
         if (op == op10::kEndLoop)
@@ -951,20 +1002,32 @@ int Reader10::Run()
     if (setting != tkedecode::kCompressed && setting != tkedecode::kFull)
         return kTkeWrongFileType;
     m_compressed = setting == tkedecode::kCompressed;
-    int next = m_src.Get();
+    // The records end with the end record (0x00) or a byte 0xFF; the file
+    // ending before one of them is a cut.
+    std::size_t at = m_src.pos;
+    int next = m_src.Left() == 0 ? kFileEnds : m_src.Get();
     for (;;) {
         if (m_out.Full())
             return kTkeReadFileError;
-        if (next < 0 || next == op10::kNone)
+        if (next == kFileEnds)
+            return CutShort(m_src.size);
+        if (next == op10::kNone)
             return kTkePass;
         if (next == op10::kEnd)
             return kTke10End;
         const unsigned char opcode = static_cast<unsigned char>(next);
         next = -2;
-        if (const int rc = Statement(opcode, next); rc < 0)
+        const int rc = Statement(opcode, next);
+        if (m_src.overrun)
+            return CutShort(at);
+        if (rc < 0)
             return rc;
-        if (next == -2)
-            next = m_src.Get();
+        if (next == -2) {
+            at = m_src.pos;
+            next = m_src.Left() == 0 ? kFileEnds : m_src.Get();
+        } else if (next >= 0) {
+            at = m_src.pos - 1;
+        }
     }
 }
 
@@ -994,7 +1057,7 @@ bool Whole(const TkeTextMap& map)
     return true;
 }
 
-int Convert12(const unsigned char* data, std::size_t size, TextOut& out, TkeTextMap* map = nullptr)
+int Convert12(const unsigned char* data, std::size_t size, TextOut& out, TkeTextMap* map, tkedecode::Cut* cut)
 {
     const tkedecode::Header h = tkedecode::ReadHeader(data, size);
     if (h.hasCrc && !h.CrcMatches()) {
@@ -1012,18 +1075,25 @@ int Convert12(const unsigned char* data, std::size_t size, TextOut& out, TkeText
     const int rc = reader.Run(h.body);
     if (map)
         map->valid = map->valid && rc == kTkePass && Whole(*map);
+    if (cut)
+        *cut = reader.CutFound();
     return rc;
 }
 
-int Convert10(const unsigned char* data, std::size_t size, TextOut& out, Tke10Layout layout)
+int Convert10(const unsigned char* data, std::size_t size, TextOut& out, Tke10Layout layout, tkedecode::Cut* cut)
 {
     Reader10 reader(data, size, out, layout);
-    return reader.Run();
+    const int rc = reader.Run();
+    if (cut)
+        *cut = reader.CutFound();
+    return rc;
 }
 
 // The SVF text written beside its place and put there in one rename,
-// whatever the reader's result.
-int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10, Tke10Layout layout = Tke10Layout::kTwoByte)
+// whatever the reader's result, but for a file cut short: its text is
+// not written at all.
+int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10, Tke10Layout layout = Tke10Layout::kTwoByte,
+                 tkedecode::Cut* cut = nullptr)
 {
     const int cannotCreate = v10 ? kTkeCannotFind : kTkeReadFileError;
     platform::AtomicFile file;
@@ -1032,11 +1102,17 @@ int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10, Tke10L
     std::string buffer;
     int rc = 0;
     bool written = false;
+    tkedecode::Cut found;
     {
         TextOut out(buffer, kMaxSvfText, file.Stream());
-        rc = v10 ? Convert10(Data(bytes), bytes.size(), out, layout) : Convert12(Data(bytes), bytes.size(), out);
+        rc = v10 ? Convert10(Data(bytes), bytes.size(), out, layout, &found)
+                 : Convert12(Data(bytes), bytes.size(), out, nullptr, &found);
         written = out.Flush();
     }
+    if (cut)
+        *cut = found;
+    if (found.found)
+        return rc;
     if (!written || !file.Commit())
         return cannotCreate;
     return rc;
@@ -1044,23 +1120,24 @@ int ConvertBytes(const std::string& bytes, const char* svfPath, bool v10, Tke10L
 
 } // namespace
 
-int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText)
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText,
+                 tkedecode::Cut* cut)
 {
     TextOut out(svf, maxText);
-    return Convert12(data, size, out);
+    return Convert12(data, size, out, nullptr, cut);
 }
 
 int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map, std::size_t maxText)
 {
     TextOut out(svf, maxText);
-    return Convert12(data, size, out, &map);
+    return Convert12(data, size, out, &map, nullptr);
 }
 
 int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText,
-                   Tke10Layout layout)
+                   Tke10Layout layout, tkedecode::Cut* cut)
 {
     TextOut out(svf, maxText);
-    return Convert10(data, size, out, layout);
+    return Convert10(data, size, out, layout, cut);
 }
 
 } // namespace svfstepper
@@ -1081,14 +1158,14 @@ int ReadTke10File(const char* tkePath, const char* svfPath, tkedecode::Tke10Layo
     return svfstepper::ConvertBytes(bytes, svfPath, true, layout);
 }
 
-int ConvertTkeToSvf(const char* tkePath, const char* svfPath, tkedecode::Tke10Layout layout)
+int ConvertTkeToSvf(const char* tkePath, const char* svfPath, tkedecode::Tke10Layout layout, tkedecode::Cut* cut)
 {
     std::string bytes;
     if (!svfstepper::ReadTke(tkePath, bytes))
         return kTkeCannotFind;
     // The version field after an optional CRC marker and its two bytes.
     const tkedecode::Header h = tkedecode::ReadHeader(svfstepper::Data(bytes), bytes.size());
-    return svfstepper::ConvertBytes(bytes, svfPath, h.version == tkedecode::Version::k10, layout);
+    return svfstepper::ConvertBytes(bytes, svfPath, h.version == tkedecode::Version::k10, layout, cut);
 }
 
 void TkeResultText(int code, char* buffer, std::size_t size)

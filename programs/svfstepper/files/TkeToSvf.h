@@ -28,9 +28,11 @@ enum TkeReadResult : int {
 
 // Picks the reader by the version and returns its code. A 1.0 file is read
 // in the layout given: svf2tke8's two-byte numbers, the turbo memory
-// stream's fixed widths, or the packed stream's.
+// stream's fixed widths, or the packed stream's. A file cut short (inside a
+// record, or before its end record) fails with -4, its place in `cut`, and
+// no SVF file is written.
 int ConvertTkeToSvf(const char* tkePath, const char* svfPath,
-                    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
+                    tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte, tkedecode::Cut* cut = nullptr);
 int ReadTkeFile(const char* tkePath, const char* svfPath);
 int ReadTke10File(const char* tkePath, const char* svfPath,
                   tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
@@ -67,14 +69,15 @@ struct TkeTextMap {
 };
 
 // The readers on bytes in memory, the text appended to `svf`. A conversion
-// whose text would pass `maxText` bytes stops with -4. With `map` (an empty
-// `svf`), a conversion that passes also says where each unit went.
+// whose text would pass `maxText` bytes stops with -4, and so does one of a
+// file cut short (its place in `cut`). With `map` (an empty `svf`), a
+// conversion that passes also says where each unit went.
 constexpr std::size_t kMaxSvfText = std::size_t{1} << 31;
-int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText);
+int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText,
+                 tkedecode::Cut* cut = nullptr);
 int TkeToSvfText(const unsigned char* data, std::size_t size, std::string& svf, TkeTextMap& map,
                  std::size_t maxText = kMaxSvfText);
-int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf,
-                   std::size_t maxText = kMaxSvfText,
-                   tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte);
+int Tke10ToSvfText(const unsigned char* data, std::size_t size, std::string& svf, std::size_t maxText = kMaxSvfText,
+                   tkedecode::Tke10Layout layout = tkedecode::Tke10Layout::kTwoByte, tkedecode::Cut* cut = nullptr);
 
 } // namespace svfstepper

@@ -32,20 +32,20 @@ std::string Lower(std::string s)
 
 // A TKE file's SVF text, by its version; 0 or the reader's code. A file
 // of the newer versions that reads to its end is kept as the original.
-int TkeText(std::string bytes, std::string& svf, std::shared_ptr<const TkeOriginal>& original)
+int TkeText(std::string bytes, std::string& svf, std::shared_ptr<const TkeOriginal>& original, tkedecode::Cut& cut)
 {
     original.reset();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const tkedecode::Header h = tkedecode::ReadHeader(data, bytes.size());
     if (h.version == tkedecode::Version::k10)
-        return Tke10ToSvfText(data, bytes.size(), svf);
+        return Tke10ToSvfText(data, bytes.size(), svf, kMaxSvfText, tkedecode::Tke10Layout::kTwoByte, &cut);
     auto read = std::make_shared<TkeOriginal>();
     if (ReadTkeOriginal(bytes, *read)) {
         svf = read->text;
         original = std::move(read);
         return kTkePass;
     }
-    return TkeToSvfText(data, bytes.size(), svf);
+    return TkeToSvfText(data, bytes.size(), svf, kMaxSvfText, &cut);
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes, std::string& error)
@@ -105,6 +105,7 @@ bool CSvfStepperDoc::OnNewDocument(int number)
     m_path.clear();
     m_tke = false;
     m_original.reset();
+    m_editedSinceOriginal = false;
     m_title = "Svf File" + std::to_string(number);
     return true;
 }
@@ -117,6 +118,7 @@ bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
             return false;
         }
         m_original.reset();
+        m_editedSinceOriginal = false;
         Named(path);
         return true;
     }
@@ -127,7 +129,12 @@ bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
     }
     std::string svf;
     std::shared_ptr<const TkeOriginal> original;
-    const int rc = TkeText(std::move(bytes), svf, original);
+    tkedecode::Cut cut;
+    const int rc = TkeText(std::move(bytes), svf, original, cut);
+    if (cut.found) {
+        error = "Cannot read the TKE file " + tkedecode::CutText(path, cut);
+        return false;
+    }
     if (rc < 0) {
         char reason[64];
         TkeResultText(rc, reason, sizeof reason);
@@ -137,6 +144,7 @@ bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
     m_textBuffer.LoadFromText(std::move(svf));
     m_textBuffer.SetReadOnly(::access(path.c_str(), W_OK) != 0);
     m_original = std::move(original);
+    m_editedSinceOriginal = false;
     Named(path);
     return true;
 }
@@ -181,7 +189,7 @@ bool CSvfStepperDoc::Convert(const std::string& text, bool full, std::string& by
 bool CSvfStepperDoc::SaveTke(const std::string& path, std::string& error)
 {
     std::string bytes;
-    if (m_original && !m_textBuffer.IsModified()) {
+    if (m_original && !m_textBuffer.IsModified() && !m_editedSinceOriginal) {
         bytes = m_original->bytes; // nothing edited since it was read or saved
     } else if (m_original) {
         // What was read stays, byte for byte, where its lines stand as they were.
@@ -214,6 +222,7 @@ bool CSvfStepperDoc::SaveTke(const std::string& path, std::string& error)
         m_original = std::move(saved);
     else
         m_original.reset();
+    m_editedSinceOriginal = false;
     m_textBuffer.MarkSaved();
     return true;
 }
@@ -228,6 +237,19 @@ bool CSvfStepperDoc::OnSaveDocument(const std::string& path, std::string& error)
         return false;
     }
     Named(path);
+    return true;
+}
+
+bool CSvfStepperDoc::SaveTkeDocument(const std::string& target, std::string& error)
+{
+    if (IsTkePath(target))
+        return SaveTke(target, error);
+    const bool edited = m_textBuffer.IsModified();
+    if (!m_textBuffer.SaveToFile(target, -1, true)) {
+        error = m_textBuffer.LastError();
+        return false;
+    }
+    m_editedSinceOriginal = m_editedSinceOriginal || edited;
     return true;
 }
 

@@ -41,7 +41,11 @@ public:
     // False, with the reason, when the file cannot be written (or the
     // converter fails): the old file stays and the text stays modified.
     // Blocks while the converter runs: windows call it off their own thread.
+    // The document takes the path as its name.
     bool OnSaveDocument(const std::string& path, std::string& error);
+    // A TKE document's save to the target the user chose: TKE records for a
+    // TKE target, the SVF text for any other. The document keeps its name.
+    bool SaveTkeDocument(const std::string& target, std::string& error);
 
     const std::string& GetPathName() const { return m_path; }
     const std::string& GetTitle() const { return m_title; }
@@ -67,6 +71,9 @@ private:
     bool m_tke = false;
     // The TKE file as it was opened or last saved, and its text.
     std::shared_ptr<const TkeOriginal> m_original;
+    // Edits saved as SVF text only: the text is no longer the original's,
+    // whatever the modified mark says.
+    bool m_editedSinceOriginal = false;
 };
 
 } // namespace svfstepper

@@ -1,5 +1,11 @@
 #include "programs/svfstepper/shell/SvfStepperStart.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -90,13 +96,66 @@ bool PrepareStart(SvfStepperContext& context, StartupUi& ui, const CommandLine& 
     return stepper::PrepareStart(context, ui);
 }
 
-std::string ConvertedSvfName(const std::string& tkePath)
+std::string ConvertedSvfName(const std::string& tkePath, int number)
 {
     const std::size_t dot = tkePath.rfind('.');
     const std::size_t slash = tkePath.rfind('/');
     const bool inName = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (inName ? tkePath.substr(0, dot) : tkePath) + ".svf";
+    return (inName ? tkePath.substr(0, dot) : tkePath) + (number > 0 ? "-" + std::to_string(number) : "") + ".svf";
 }
+
+std::string ReserveConvertedSvf(const std::string& tkePath, std::string& error, ino_t* inode)
+{
+    for (int number = 0; number < kMaxConvertedNames; ++number) {
+        const std::string name = ConvertedSvfName(tkePath, number);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat st {};
+            if (inode)
+                *inode = ::fstat(fd, &st) == 0 ? st.st_ino : 0;
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            error = "Cannot write " + name + ": " + std::strerror(errno) + ".";
+            return {};
+        }
+    }
+    error = "Every name from " + ConvertedSvfName(tkePath) + " to " +
+            ConvertedSvfName(tkePath, kMaxConvertedNames - 1) + " is taken.";
+    return {};
+}
+
+namespace {
+
+// A TKE file into SVF text under a name that no file has; 0 or more when it
+// passed, else the reader's code. A file that exists is never replaced.
+int ConvertHidden(CLogFile& log, const std::string& tke)
+{
+    std::string error;
+    ino_t reserved = 0;
+    const std::string svf = ReserveConvertedSvf(tke, error, &reserved);
+    if (svf.empty()) {
+        log.Write(error + "\r\n");
+        return kTkeReadFileError;
+    }
+    tkedecode::Cut cut;
+    const int result = ConvertTkeToSvf(tke.c_str(), svf.c_str(), tkedecode::Tke10Layout::kTwoByte, &cut);
+    // Nothing written (a file cut short, one that cannot be read): the
+    // empty file that held the name goes.
+    struct stat st {};
+    if (reserved != 0 && ::lstat(svf.c_str(), &st) == 0 && st.st_ino == reserved && st.st_size == 0)
+        ::unlink(svf.c_str());
+    if (cut.found) {
+        log.Write(tkedecode::CutText(tke, cut) + "\r\n");
+        return result;
+    }
+    if (svf != ConvertedSvfName(tke))
+        log.Write("The SVF text of " + tke + " is in " + svf + ": " + ConvertedSvfName(tke) + " exists already.\r\n");
+    return result;
+}
+
+} // namespace
 
 int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line)
 {
@@ -116,7 +175,10 @@ int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line
         player.SetKestradCommand(context.KestradCommand);
         result = player.ProcessSVFFile(line.file, 0, 0, 0, 0, 0, 0, 0, 1, 1);
     } else {
-        result = ConvertTkeToSvf(line.file.c_str(), ConvertedSvfName(line.file).c_str());
+        // The readers pass with 0, or with 1 at a 1.0 file's end record.
+        result = ConvertHidden(*context.log, line.file);
+        if (result > 0)
+            result = 0;
     }
     if (result == 0)
         return kExitDone;

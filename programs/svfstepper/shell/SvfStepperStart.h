@@ -5,6 +5,8 @@
 // ("/h") that plays an SVF file or converts a TKE file and ends with an
 // exit code.
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,7 +65,15 @@ bool PrepareStart(SvfStepperContext& context, StartupUi& ui, const CommandLine& 
 // the program ends at once.
 int RunHidden(SvfStepperContext& context, StartupUi& ui, const CommandLine& line);
 
-// The SVF file a TKE file converts to: its name before the last "." and ".svf".
-std::string ConvertedSvfName(const std::string& tkePath);
+// The SVF file a TKE file converts to: its name before the last "." and
+// ".svf", or, for a number above 0, "-number.svf".
+std::string ConvertedSvfName(const std::string& tkePath, int number = 0);
+// The names a hidden run tries for its SVF text.
+inline constexpr int kMaxConvertedNames = 1000;
+// The first of those names that no file has, made there as an empty file at
+// once so that nothing else takes it meanwhile; empty (with the reason)
+// when none can be made.
+// `inode` gets the empty file's.
+std::string ReserveConvertedSvf(const std::string& tkePath, std::string& error, ino_t* inode = nullptr);
 
 } // namespace svfstepper

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -64,6 +65,22 @@ CMainFrame::CMainFrame(SvfStepperContext& context, widgets::WidgetHost& host, QW
     showBox = [this](const std::string& text) {
         QMessageBox::information(this, QStringLiteral("SvfStepper"), widgets::ToQt(text));
     };
+    chooseTkeTarget = [this](const std::string& path) {
+        const QString tke = QStringLiteral("TKE (*.tke)"), svf = QStringLiteral("SVF (*.svf)");
+        QFileDialog dialog(this, QStringLiteral("Browse  TKE  Files"), QString(), tke + QStringLiteral(";;") + svf);
+        dialog.setObjectName(QStringLiteral("tkeSaveDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("tke"));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, svf](const QString& filter) {
+            dialog.setDefaultSuffix(filter == svf ? QStringLiteral("svf") : QStringLiteral("tke"));
+        });
+        dialog.selectFile(widgets::PathToQt(path));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return widgets::PathFromQt(dialog.selectedFiles().first());
+    };
     UpdateCommands();
 }
 
@@ -93,18 +110,44 @@ bool CMainFrame::WriteDocument(CSvfStepperDoc& document, const std::string& path
 {
     if (!CSvfStepperDoc::IsTkePath(path))
         return document.OnSaveDocument(path, error);
-    // The converter runs on a worker while the window goes on painting; the
-    // text cannot change meanwhile.
+    // The converter runs off the window's thread.
+    return OffGui(document, [&] { return document.OnSaveDocument(path, error); });
+}
+
+bool CMainFrame::SavesElsewhere(CChildFrame& frame, bool& saved)
+{
+    CSvfStepperDoc& document = frame.Document();
+    if (!document.IsTke())
+        return false;
+    // Asked every time: a TKE file is replaced only by the user's choice.
+    const std::string target = chooseTkeTarget(document.GetPathName());
+    saved = false;
+    if (target.empty())
+        return true;
+    std::string error;
+    saved = CSvfStepperDoc::IsTkePath(target)
+                ? OffGui(document, [&] { return document.SaveTkeDocument(target, error); })
+                : document.SaveTkeDocument(target, error);
+    if (!saved)
+        InfoBox(error);
+    else
+        AddRecent(target);
+    return true;
+}
+
+bool CMainFrame::OffGui(CSvfStepperDoc& document, const std::function<bool()>& work)
+{
     CDocTextBuffer& buffer = document.Buffer();
     const bool wasReadOnly = buffer.IsReadOnlyMode();
     buffer.SetReadOnly(true);
-    // A disabled window loses its keyboard focus: it goes back afterwards.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
+    // A disabled window loses its keyboard focus: it goes back afterwards,
+    // also where the window is not the active one (a save dialog was).
+    const QPointer<QWidget> focused = focusWidget() ? focusWidget() : QApplication::focusWidget();
     setEnabled(false);
     QEventLoop loop;
     bool saved = false;
     std::thread worker([&] {
-        saved = document.OnSaveDocument(path, error);
+        saved = work();
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();

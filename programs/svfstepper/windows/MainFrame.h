@@ -45,6 +45,9 @@ public:
 
     // An information box of a run.
     std::function<void(const std::string& text)> showBox;
+    // The target of a TKE document's Save, from "Browse  TKE  Files" (a TKE
+    // or an SVF file; empty: cancelled); tests put their own here.
+    std::function<std::string(const std::string& path)> chooseTkeTarget;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,10 +55,14 @@ protected:
     std::shared_ptr<CSvfStepperDoc> MakeDocument() override;
     void WatchModified(CSvfStepperDoc& document) override;
     bool WriteDocument(CSvfStepperDoc& document, const std::string& path, std::string& error) override;
+    bool SavesElsewhere(CChildFrame& frame, bool& saved) override;
     bool StaysOpen(CChildFrame& frame) override;
     bool StopRuns() override;
 
 private:
+    // `work` on a worker while the window goes on painting, the document's
+    // text read-only meanwhile.
+    bool OffGui(CSvfStepperDoc& document, const std::function<bool()>& work);
     void Stepping(std::uint32_t id);
     void SvfOptions();
     void SvfOutput();

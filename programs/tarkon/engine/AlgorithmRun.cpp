@@ -42,6 +42,14 @@ public:
     {
         if (tracked)
             fnSetCurrentState(static_cast<eStates>(*tracked));
+        // An algorithm that names no end states ends its scans in
+        // Run-Test/Idle, as the SVF file written from it does.
+        if (fnGetProtocol() == JTAG_1149_1) {
+            if (fnGetEndIR() == STATE_UNDEFINED)
+                fnSetEndIR(IDLE);
+            if (fnGetEndDR() == STATE_UNDEFINED)
+                fnSetEndDR(IDLE);
+        }
         fnSetTCKDelay(tckDelay);
         m_port.Delay(0);
         m_port.InitState(static_cast<eStates>(start));

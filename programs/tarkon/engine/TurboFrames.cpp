@@ -184,6 +184,13 @@ int ChainEngine::RunFrame(SVPTurboProject& project, bool enable)
     port.Delay(1);
     if (enable)
         VerifyUsercodeBeforeEnable(new XcfProject(m_view.m_pProject));
+    // The frame's scans span the whole chain: the header and trailer that
+    // a device's run before it left in force are cleared, as the SVF file
+    // written from the chain clears them.
+    fnSetHDR(0, nullptr, false);
+    fnSetHIR(0, nullptr, false);
+    fnSetTDR(0, nullptr, false);
+    fnSetTIR(0, nullptr, false);
     runner.SetTurboProject(&project);
     rc = runner.TurboExecute();
     if (rc < 0) {

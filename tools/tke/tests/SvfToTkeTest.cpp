@@ -237,12 +237,24 @@ TEST(Svf2Tke12, RunTestWaitsAndClocks)
 
 TEST(Svf2Tke12, StateCodes)
 {
-    // Unknown names: skipped in STATE, the pause state in ENDDR and ENDIR.
-    const Result r = Convert(Program::Svf2Tke12, "STATE RESET IDLE DRCAPTURE IRUPDATE; ENDDR FOO; ENDIR DRPAUSE;", Full());
+    // States without a code: skipped in STATE, the pause state in ENDDR and
+    // ENDIR. A word that is no state at all is refused.
+    const Result r =
+        Convert(Program::Svf2Tke12, "STATE RESET IDLE DRCAPTURE IRUPDATE; ENDDR DRSHIFT; ENDIR DRPAUSE;", Full());
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(Body12(r.file), "10 00 10 01 10 06 02 03 03 03");
+    EXPECT_EQ(Convert(Program::Svf2Tke12, "ENDDR FOO;", Full()).code, -18);
     EXPECT_EQ(Convert(Program::Svf2Tke11, "STATE DRCAPTURE;", Full()).code, -18);
     EXPECT_EQ(Convert(Program::Svf2Tke10, "STATE IRUPDATE;", Full()).code, -18);
+}
+
+// TRST ON and OFF in any case; Z and ABSENT drive nothing, so they write
+// no record (one would hold the TAP in reset on the embedded player).
+TEST(Svf2Tke12, TrstRecordsOnlyForOnAndOff)
+{
+    const Result r = Convert(Program::Svf2Tke12, "TRST Z; TRST ABSENT; TRST ON; TRST off;", Full());
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(Body12(r.file), "05 00 05 01");
 }
 
 TEST(Svf2Tke12, FrequencyIsTheLowerOfStatementAndClock)

@@ -657,4 +657,56 @@ TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
     }
 }
 
+// The files svf2tke8 and svf2tke10 write, cut after every byte, through
+// the programs that read them as a user runs them: each cut fails, names
+// where the file ends short and writes nothing; the whole file passes.
+TEST(Tke2HexPrograms, AFileCutShortFailsWithItsPlaceAndWritesNothing)
+{
+    const std::string bin = TARKON_BIN_DIR;
+    const struct {
+        const char* svf2tke;
+        bool option; // -infile before the SVF
+        const char* tke2hex;
+    } pairs[] = {
+        {"svf2tke8", false, "tke2hex8"},
+        {"svf2tke10", true, "tke2hex10"},
+        {"svf2tke10", true, "tke2hex12"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.svf2tke) + "+" + pair.tke2hex);
+        Scratch dir;
+        WriteFile(dir.Path("f.svf"), std::string("SIR 8 TDI (16);\nSDR 32 TDI (0) TDO (12345678) MASK (FFFFFFFF);\n"
+                                                 "RUNTEST 100 TCK;\nSDR 16 TDI (00FF);\n"));
+        std::vector<std::string> svfArgs = {dir.Path("f.svf")};
+        if (pair.option)
+            svfArgs.insert(svfArgs.begin(), "-infile");
+        ASSERT_TRUE(rules::RunProcess(bin + "/" + pair.svf2tke, svfArgs, dir.Path("")).Succeeded());
+        const std::string whole = ReadFile(dir.Path("f.tke"));
+        std::string said;
+        ASSERT_TRUE(
+            rules::RunProcess(bin + "/" + pair.tke2hex, {dir.Path("f.tke"), dir.Path("o.c")}, dir.Path(""), said)
+                .Succeeded())
+            << said;
+        ASSERT_TRUE(fs::exists(dir.Path("o1.c")));
+        Scratch cuts;
+        for (std::size_t size = 9; size < whole.size(); ++size) {
+            WriteFile(cuts.Path("t.tke"), whole.substr(0, size));
+            said.clear();
+            const rules::ProcessResult run = rules::RunProcess(
+                bin + "/" + pair.tke2hex, {cuts.Path("t.tke"), cuts.Path("o.c")}, cuts.Path(""), said);
+            ASSERT_TRUE(run.started && run.exited) << size;
+            EXPECT_NE(run.exitCode, 0) << size << said;
+            EXPECT_EQ(said.find("Files Generated"), std::string::npos) << size << said;
+            const std::string head = cuts.Path("t.tke") + ": the file ends ";
+            const std::size_t at = said.find(head);
+            ASSERT_NE(at, std::string::npos) << size << said;
+            const std::size_t offset = said.find("offset ", at);
+            ASSERT_NE(offset, std::string::npos) << said;
+            EXPECT_LE(std::stoul(said.substr(offset + 7)), size) << said;
+            EXPECT_FALSE(fs::exists(cuts.Path("o1.c"))) << size;
+            EXPECT_FALSE(fs::exists(cuts.Path("tke_file.h"))) << size;
+        }
+    }
+}
+
 } // namespace

@@ -149,7 +149,7 @@ TEST(TkeSizing, LenientWalkSizesCrcFieldsAndStopsWhereItCannotGoOn)
                            .B(0x12).N(16).B(0x47).Raw({1, 2}).B(0x49).Raw({3, 4}).B(0x50).Raw({5, 6}).B(0x70)
                            .B(0x16).N(8).B(0x18).B(0x70)               // XSDR: XTDO carries no data
                            .B(0x12).N(24).B(0x17).Raw({1, 2, 3}).B(0x70)
-                           .B(0x12).N(200).B(0x13)                     // the file ends inside the block
+                           .B(0x7F)
                            .bytes;
     file.insert(file.end(), body.begin(), body.end());
     Maxima got;
@@ -157,6 +157,57 @@ TEST(TkeSizing, LenientWalkSizesCrcFieldsAndStopsWhereItCannotGoOn)
     EXPECT_EQ(got.crc, 16u);
     EXPECT_EQ(got.tdo, 8u);
     EXPECT_EQ(got.tdi, 24u);
+}
+
+// A file that ends inside a record, or after whole records but before its
+// end record, is refused by every walk with where it ends.
+TEST(TkeSizing, AFileCutShortFailsWithWhereItEnds)
+{
+    Bytes v10 = Tke::Text("__TKE3.0");
+    v10.push_back(0xF2);
+    const std::size_t at = v10.size();
+    const Bytes scan = Tke().B(0x12).N(16).B(0x13).Raw({0xA5, 0x5A}).B(0x70).bytes;
+    v10.insert(v10.end(), scan.begin(), scan.end());
+    const Bytes inBlock(v10.begin(), v10.end() - 2);
+    Bytes v1 = Tke::Text("__TKE1.0");
+    const Bytes head = Tke().B(0xF2).B(0x12).Raw({0x00, 0x04}).bytes; // full, MEM 4 bytes
+    v1.insert(v1.end(), head.begin(), head.end());
+    const auto tke1 = [&](std::initializer_list<unsigned char> records) {
+        Bytes b = v1;
+        b.insert(b.end(), records);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Dialect dialect;
+        Bytes file;
+        std::size_t start;
+        bool inside;
+        std::size_t offset;
+    } cases[] = {
+        {"12, inside the block", Dialect::kTke12, inBlock, 8, true, at},
+        {"10, inside the block", Dialect::kTke10, inBlock, 8, true, at},
+        {"10, no end record", Dialect::kTke10, v10, 8, false, v10.size()},
+        {"10, inside the header", Dialect::kTke10, Bytes(v10.begin(), v10.begin() + 5), 8, true, 0},
+        {"8, inside a count", Dialect::kTke8, tke1({0x07, 0x00}), 0, true, 12},
+        {"8, no end record after a scan", Dialect::kTke8, tke1({0x02, 0x00, 0x08, 0x03, 0x5A}), 0, false, 17},
+        {"8, inside the header", Dialect::kTke8, Bytes(v1.begin(), v1.begin() + 10), 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        Maxima got;
+        tkehex::UnknownRecord unknown;
+        tkedecode::Cut cut;
+        EXPECT_EQ(tkehex::SizeTke(c.dialect, c.file, c.start, got, &unknown, &cut), -4) << c.name;
+        EXPECT_TRUE(cut.found) << c.name;
+        EXPECT_EQ(cut.insideRecord, c.inside) << c.name;
+        EXPECT_EQ(cut.offset, c.offset) << c.name;
+    }
+    // The same records with their end record pass.
+    Maxima got;
+    Bytes whole = v10;
+    whole.push_back(0x7F);
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke10, whole, 8, got), 0);
+    EXPECT_EQ(tkehex::SizeTke(Dialect::kTke8, tke1({0x02, 0x00, 0x08, 0x03, 0x5A, 0x00}), 0, got), 0);
 }
 
 // Every record the converters write is walked over, and the scans after it

@@ -1,6 +1,7 @@
-// Kestrad's IEEE 1532 download and the programming unit's SVF of the same
-// project, played by OpenOCD (an independent SVF player) on a fresh
-// simulated board, leave the CPLD alike.
+// Kestrad's IEEE 1532 download through the programmer unit and the
+// programming unit's SVF of the same project, played by OpenOCD (an
+// independent SVF player) on a fresh simulated board of the same CPLD,
+// leave the CPLD alike.
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,9 @@ TEST(Kestrad1532OpenOcd, TheDownloadLeavesTheCpldAsTheUnitsSvfDoesUnderOpenOcd)
         GTEST_SKIP() << "openocd is not installed";
     shelltest::TempFolder folder("kestrad1532");
     const std::string dump = folder.File("kestrad.json");
-    const kestradtest::Ran run =
-        kestradtest::RunKestrad(folder, {"-infile", "examples/kestrad1532.xcf", "-cabletype", "SIM", "-o"},
-                                {"TARKON_SIM_BOARD=" + kBoard, "TARKON_SIM_DUMP=" + dump});
+    const kestradtest::Ran run = kestradtest::RunKestrad(
+        folder, {"-infile", "examples/kestrad1532.xcf", "-cabletype", "SIM", "-o"},
+        {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad1532.json", "TARKON_SIM_DUMP=" + dump});
     ASSERT_EQ(run.code, 0) << run.output;
     const nlohmann::json downloaded = Programmed(nlohmann::json::parse(shelltest::ReadText(dump)));
     // The board was programmed, not left erased.

@@ -28,6 +28,19 @@ const std::string kSource = TARKON_SOURCE_DIR;
 using kestradtest::Ran;
 using kestradtest::RunKestrad;
 
+// A board of sim/boards/ with the programmer unit of kestrad.json between
+// the cable and its chain, written into the folder; its path.
+std::string WithUnit(const shelltest::TempFolder& folder, const std::string& board)
+{
+    nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + board));
+    const nlohmann::json unit = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad.json"));
+    for (const char* key : {"cable", "power", "kestrad"})
+        doc[key] = unit[key];
+    const std::string path = folder.File("unit_" + board);
+    shelltest::WriteText(path, doc.dump());
+    return path;
+}
+
 TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
 {
     shelltest::TempFolder folder("kestrad");
@@ -82,6 +95,7 @@ TEST(KestradProgram, ARunThatCannotGoOnEndsWithItsCause)
         std::string file;
         int code;
         std::string last; // the error stream's last line, up to its code
+        std::string board = {}; // none: the default board of three devices, without the unit
     };
     const Case cases[] = {
         {folder.File("empty.xcf"), -20, "XCF file: " + folder.File("empty.xcf") + " is invalid."},
@@ -89,14 +103,23 @@ TEST(KestradProgram, ARunThatCannotGoOnEndsWithItsCause)
         // A folder opens, but there is nothing to read: as a missing file.
         {folder.File("folder.xcf"), -8, "Can't Find the File."},
         {folder.File("many.xcf"), -20, "Support only one(1) device."},
-        // The example's one device on the default board's chain of three.
+        // The example's one device on the unit, before the default board's chain of three.
         {kSource + "/examples/kestrad.xcf", -11,
-         "Error: number of Devices on Board (3) do not match number of Devices Setup (1)."},
+         "Error: number of Devices on Board (3) do not match number of Devices Setup (1).",
+         WithUnit(folder, "default.json")},
+        // A board without the unit: nothing is programmed, and the run does not pass.
+        {kSource + "/examples/kestrad.xcf", -20, "Kestrad Programmer: Not available"},
+        {kSource + "/examples/kestrad_flash.xcf", -20, "Kestrad Programmer: Not available",
+         kSource + "/sim/boards/spiflash.json"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const Ran run = RunKestrad(folder, {"-if", c.file, "-ct", "sim"});
+        SCOPED_TRACE(c.file + " " + c.board);
+        std::vector<std::string> env;
+        if (!c.board.empty())
+            env.push_back("TARKON_SIM_BOARD=" + c.board);
+        const Ran run = RunKestrad(folder, {"-if", c.file, "-ct", "sim"}, env);
         EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
         const std::size_t at = run.output.rfind("kestrad: ");
         ASSERT_NE(at, std::string::npos) << run.output;
         const std::string last = run.output.substr(at);
@@ -170,8 +193,9 @@ TEST(KestradProgram, TheIeee1532ExampleProgramsTheCpld)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string dump = folder.File("state.json");
-    const Ran run = RunKestrad(folder, {"-infile", "examples/kestrad1532.xcf", "-cabletype", "SIM", "-o"},
-                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/cpld1532.json", "TARKON_SIM_DUMP=" + dump});
+    const Ran run =
+        RunKestrad(folder, {"-infile", "examples/kestrad1532.xcf", "-cabletype", "SIM", "-o"},
+                   {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad1532.json", "TARKON_SIM_DUMP=" + dump});
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("\r\nIEEE 1532 Download Operation: Start\r\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos) << run.output;
@@ -186,8 +210,9 @@ TEST(KestradProgram, TheFlashExampleProgramsTheSpiFlash)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string dump = folder.File("state.json");
-    const Ran run = RunKestrad(folder, {"-infile", "examples/kestrad_flash.xcf", "-cabletype", "SIM", "-o"},
-                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json", "TARKON_SIM_DUMP=" + dump});
+    const Ran run =
+        RunKestrad(folder, {"-infile", "examples/kestrad_flash.xcf", "-cabletype", "SIM", "-o"},
+                   {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad_flash.json", "TARKON_SIM_DUMP=" + dump});
     ASSERT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("\r\nDevice1 sl10: simspi8: SPI Flash Erase,Program,Verify\r\n"), std::string::npos)
         << run.output;
@@ -242,7 +267,7 @@ TEST(KestradProgram, AStatementThePlayerCannotReadFailsTheRunWithItsLine)
                              "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
                              "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
                              "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
-    const std::vector<std::string> env = {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/svf_ir8.json"};
+    const std::vector<std::string> env = {"TARKON_SIM_BOARD=" + WithUnit(folder, "svf_ir8.json")};
     // The same chain with a file it can read passes.
     shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (F6D4F093);\n");
     const Ran good = RunKestrad(folder, {"-if", folder.File("svf.xcf"), "-ct", "sim"}, env);
@@ -335,7 +360,7 @@ TEST(KestradProgram, AStopDuringAFlashEndsItInItsLoopAsTheAbortAlone)
         const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
         const programtest::Started s = programtest::Start(
             folder, {kestradtest::kKestrad, "-if", folder.File("flash.xcf"), "-ct", "sim"}, "run",
-            {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/spiflash.json", "TARKON_SIM_DUMP=" + dump,
+            {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad_flash.json", "TARKON_SIM_DUMP=" + dump,
              "XDG_STATE_HOME=" + folder.File("state"), "XDG_RUNTIME_DIR=" + folder.Path()});
         std::signal(SIGINT, interrupt);
         const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;

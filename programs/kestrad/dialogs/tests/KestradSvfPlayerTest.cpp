@@ -28,8 +28,10 @@ protected:
 
 TEST_F(KestradSvf, PassesSourceAndTheFilesHeadersOver)
 {
-    // The file's HDR would shift the IDs by five bits; SOURCE would fail in Tarkon.
-    const std::string svf = Write("ids.svf", "SOURCE PROMBUFF 0;\nHDR 5 TDI (1F);\nSIR 22 TDI (010101);\n"
+    // The file's HDR would shift the IDs by five bits; SOURCE would fail in
+    // Tarkon, which loads the file it names.
+    const std::string svf = Write("ids.svf", "SOURCE PROMFILE \"/nonexistent/data.hex\";\nHDR 5 TDI (1F);\n"
+                                             "SIR 22 TDI (010101);\n"
                                              "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\n");
     EXPECT_EQ(Play(svf), 0) << shell.Console();
     EXPECT_EQ(errorSeen, 0);

@@ -439,14 +439,7 @@ FlashProject ReadFlashProject(tarkon::ShellContext& context, const std::string& 
 void BuildTheFlashExampleByKeys(const std::string& programmer)
 {
     Panels f;
-    nlohmann::json board =
-        nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/spiflash.json"));
-    const nlohmann::json unit =
-        nlohmann::json::parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad.json"));
-    for (const char* key : {"cable", "power", "kestrad"})
-        board[key] = unit[key];
-    const std::string boardFile = f.shell.folder.File("unit_spiflash.json");
-    shelltest::WriteText(boardFile, board.dump());
+    const std::string boardFile = std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json";
     std::string error;
     f.board = sim::SimBoard::Load(boardFile, error);
     ASSERT_TRUE(f.board) << error;

@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,11 +29,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "platform/system/CableLock.h"
 #include "platform/system/Clock.h"
-#include "cable/CInterface.h"
 #include "programs/kestrad/app/KestradCommands.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
@@ -44,10 +46,10 @@
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
-#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
-#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
+#include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
+#include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -107,8 +109,8 @@ TEST(KestradWindow, EscStopsTheDownloadAfterItsQuestion)
 }
 
 // Esc and Yes before the worker has begun the run: it waits for the GUI
-// thread to switch the unit's supply on, and the GUI thread serves nothing
-// until Yes. The stop still ends the run at its first look.
+// thread to draw the unit's supply switched on, and the GUI thread serves
+// nothing until Yes. The stop still ends the run at its first look.
 TEST(KestradWindow, AStopAnsweredBeforeTheRunBeginsStillStopsIt)
 {
     Frame f;
@@ -122,7 +124,6 @@ TEST(KestradWindow, AStopAnsweredBeforeTheRunBeginsStillStopsIt)
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr) << "Esc asks at once";
     EXPECT_EQ(box->text(), QStringLiteral("Abort Operation?"));
-    EXPECT_FALSE(f.frame.GetHardwarePanel().VccOn()) << "the run has not begun";
     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
     EXPECT_EQ(f.Status(), "ABORTED") << f.Pane();
@@ -195,6 +196,84 @@ TEST(KestradWindow, EscInALongSvfWaitEndsItAtOnceAsTheAbort)
     for (const char* word : {"fail", "Fail", "Done", "Successful"})
         EXPECT_EQ(said.find(word), std::string::npos) << word << " in:\n" << said;
     EXPECT_EQ(f.Status(), "ABORTED");
+}
+
+// Another program holds the cable: File > Open and Download wait in the
+// wait box while the window goes on answering. Esc (or Cancel) ends the
+// wait as the user's abort, the unit untouched; OK takes the box away and
+// the wait goes on until the other program lets go.
+TEST(KestradWindow, ACableAnotherProgramHoldsIsWaitedForInTheWaitBox)
+{
+    Frame f;
+    platform::SteadyClock realClock;
+    const platform::ScopedClock useRealClock(realClock);
+    fnSetMaxMutexDelay(1000000);
+    auto other = std::make_unique<platform::CableLock>(cablelink::kParallelLock);
+    ASSERT_EQ(other->TryLock(), platform::CableLock::kAcquired);
+    const auto shownBox = [&] {
+        auto* box = f.frame.findChild<QMessageBox*>(QStringLiteral("CableWaitBox"));
+        return box && box->isVisible() ? box : nullptr;
+    };
+    // Each wait box shown meanwhile is answered with the key; afterwards the
+    // other program's part, if any.
+    const auto whileAnswering = [&](Qt::Key key, const std::function<void()>& act,
+                                    const std::function<void()>& afterAnswer = {}) {
+        int answered = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (QMessageBox* box = shownBox()) {
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("Warning"));
+                EXPECT_TRUE(box->text().contains(
+                    QStringLiteral("The other process currently running. Please wait...(or click Cancel to stop)")));
+                QTest::keyClick(box, key);
+                ++answered;
+                if (afterAnswer)
+                    afterAnswer();
+            }
+        });
+        answer.start(50);
+        act();
+        return answered;
+    };
+
+    const std::size_t before = f.Pane().size();
+    EXPECT_GE(whileAnswering(Qt::Key_Escape, [&] { f.frame.OpenDocumentFile(f.project); }), 1);
+    std::string said = f.Pane().substr(before);
+    EXPECT_NE(said.find("Process aborted by user."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Ready"), std::string::npos) << said;
+    EXPECT_EQ(f.Status(), "Connection Error");
+    EXPECT_FALSE(f.frame.Busy());
+
+    // OK: the box goes, the wait does not; the other's end lets it on.
+    bool waitedOn = false;
+    const int oked = whileAnswering(
+        Qt::Key_Return, [&] { f.frame.OpenDocumentFile(f.project); },
+        [&] {
+            if (!other)
+                return;
+            QTest::qWait(300);
+            waitedOn = !shownBox() && f.frame.Busy();
+            other.reset();
+        });
+    EXPECT_GE(oked, 1);
+    EXPECT_TRUE(waitedOn) << "OK ended the wait, or left the box";
+    EXPECT_EQ(f.Status(), "Ready") << f.Pane();
+
+    // Download while the other holds the cable again: Cancel ends the run
+    // before anything reaches the socket.
+    other = std::make_unique<platform::CableLock>(cablelink::kParallelLock);
+    ASSERT_EQ(other->TryLock(), platform::CableLock::kAcquired);
+    const std::size_t run = f.Pane().size();
+    EXPECT_GE(whileAnswering(Qt::Key_Escape,
+                             [&] {
+                                 f.frame.OnCommand(kDownload);
+                                 ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+                             }),
+              1);
+    said = f.Pane().substr(run);
+    EXPECT_NE(said.find("Process aborted by user."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Successful"), std::string::npos) << said;
+    EXPECT_EQ(nlohmann::json::parse(f.board->DumpState())["devices"][0]["counters"]["programs"].get<int>(), 0);
 }
 
 // The status field tells the last run: a Download whose configuration

@@ -109,7 +109,7 @@ const Case kCases[] = {
     // ---- version 1.0 ----
     {"v10_runtest_500", V10({0x08, 0x01, 0xF4, 0x00}), true, 1, "RUNTEST 1.00E-03 SEC;\n"},
     {"v10_runtest_2500", V10({0x08, 0x09, 0xC4, 0xFF}), true, 0, "RUNTEST 2.00E-03 SEC;\n"},
-    {"v10_runtest_ms", V10({0x08, 0x80, 0x07}), true, 0, "RUNTEST 7.00E-03 SEC;\n"},
+    {"v10_runtest_ms", V10({0x08, 0x80, 0x07, 0xFF}), true, 0, "RUNTEST 7.00E-03 SEC;\n"},
     {"v10_frequency", V10({0x16, 0x00, 0x05, 0x00}), true, 1, "FREQUENCY 5.00E+03 HZ;\n"},
     {"v10_mask_first", V10({0x02, 0x00, 0x08, 0x05, 0xFF, 0x03, 0x80, 0xFF, 0x00}), true, 1,
      "SDR 8 \n\t\tMASK (FF)TDI (01);\n"},
@@ -223,12 +223,17 @@ TEST_F(TkeFiles, TheEntryPicksTheReaderAndReturnsItsCode)
         {"v10.tke", v10, 1, ""},
         {"v10_crc.tke", v10WithCrc, -3, ""},
         {"v10_lower.tke", lower, -3, ""},
-        {"malformed.tke", V12({0x1B}), -4, "// TARKON EMBEDDED ADDED\n"},
+        {"malformed.tke", V12({0x1B, 0x01, 0x01, 0x7F}), -4, "// TARKON EMBEDDED ADDED\n"},
+        {"cut_short.tke", V12({0x1B}), -4, nullptr},
     };
     for (const FileCase& c : cases) {
         const std::string tke = Write(c.name, c.tke);
         const std::string svf = tke + ".svf";
         EXPECT_EQ(ConvertTkeToSvf(tke.c_str(), svf.c_str()), c.result) << c.name;
+        if (!c.svfStart) {
+            EXPECT_FALSE(std::filesystem::exists(svf)) << c.name;
+            continue;
+        }
         ASSERT_TRUE(std::filesystem::exists(svf)) << c.name;
         EXPECT_EQ(Read(svf).rfind(c.svfStart, 0), 0u) << c.name << ": " << Read(svf);
     }
@@ -236,6 +241,49 @@ TEST_F(TkeFiles, TheEntryPicksTheReaderAndReturnsItsCode)
     EXPECT_EQ(ConvertTkeToSvf((dir / "none.tke").c_str(), missing.c_str()), -2);
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(ReadTkeFile(Write("x.tke", body).c_str(), (dir / "no" / "dir.svf").c_str()), -4);
+}
+
+// Files the converters write, cut after every byte: each cut fails and
+// names a place within what is left; the whole file passes.
+TEST_F(TkeFiles, AFileCutShortFailsWithItsPlace)
+{
+    const std::string in = (dir / "f.svf").string();
+    std::ofstream(in, std::ios::binary)
+        << "STATE RESET;\nSIR 8 TDI (16);\nSDR 32 TDI (0) TDO (12345678) MASK (FFFFFFFF);\n"
+           "RUNTEST 100 TCK;\nSDR 16 TDI (00FF);\n";
+    const struct {
+        tke::Program program;
+        std::vector<std::string> args;
+        bool v10;
+    } converters[] = {
+        {tke::Program::Svf2Tke8, {in, "-o", (dir / "f8.tke").string()}, true},
+        {tke::Program::Svf2Tke10, {"-full", "-if", in, "-of", (dir / "f10.tke").string()}, false},
+        {tke::Program::Svf2Tke10, {"-if", in, "-of", (dir / "f10c.tke").string()}, false},
+    };
+    for (const auto& c : converters) {
+        const std::string tke = c.args.back();
+        SCOPED_TRACE(tke);
+        std::string printed;
+        ASSERT_EQ(tke::RunProgram(c.program, c.args, [&](const std::string& t) { printed += t; }), 0) << printed;
+        const std::string whole = Read(tke);
+        const auto read = [&](std::size_t size, tkedecode::Cut& cut) {
+            const auto* data = reinterpret_cast<const unsigned char*>(whole.data());
+            std::string svf;
+            return c.v10 ? svfstepper::Tke10ToSvfText(data, size, svf, svfstepper::kMaxSvfText,
+                                                      tkedecode::Tke10Layout::kTwoByte, &cut)
+                         : svfstepper::TkeToSvfText(data, size, svf, svfstepper::kMaxSvfText, &cut);
+        };
+        tkedecode::Cut cut;
+        EXPECT_GE(read(whole.size(), cut), 0);
+        EXPECT_FALSE(cut.found);
+        for (std::size_t size = 9; size < whole.size(); ++size) {
+            cut = {};
+            EXPECT_EQ(read(size, cut), -4) << size;
+            EXPECT_TRUE(cut.found) << size;
+            EXPECT_LE(cut.offset, size) << size;
+            EXPECT_EQ(cut.insideRecord, cut.offset < size) << size;
+        }
+    }
 }
 
 TEST(TkeResultTexts, EveryCodeHasItsText)

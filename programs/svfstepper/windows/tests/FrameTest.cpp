@@ -42,6 +42,7 @@
 #include "programs/svfstepper/windows/SvfStepperView.h"
 #include "programs/svfstepper/windows/TkeHexEditorDialog.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "rules/ConverterRunner.h"
 #include "stepper/windows/tests/FrameLooks.h"
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
@@ -664,6 +665,64 @@ TEST(SvfFrame, ATkeSaveRunsTheConverterOffTheWindowsThreadAndSaysAFailure)
     EXPECT_EQ(QApplication::focusWidget(), p.Child()->GetEditView());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("b"));
     EXPECT_EQ(p.Editor().Line(0).substr(0, 4), "! ab");
+}
+
+// A document opened from a TKE file: every Save asks for its target
+// ("Browse  TKE  Files") and writes only that; Cancel writes nothing and,
+// at the close question, keeps the window with its edit. The document
+// keeps its TKE name.
+TEST(SvfFrame, ATkeDocumentIsSavedOnlyWhereTheUserChoosesEachTime)
+{
+    Program p;
+    const std::string converter = p.File("bin/TarkonEmbedded/Version10/svf2tke10");
+    fs::create_directories(fs::path(converter).parent_path());
+    fs::create_symlink(std::string(TARKON_BIN_DIR) + "/TarkonEmbedded/Version10/svf2tke10", converter);
+    WriteText(p.File("c2.svf"), kChain);
+    ASSERT_TRUE(rules::RunProcess(converter, {"-infile", p.File("c2.svf"), "-outfile", p.File("c2.tke")}, p.File(""))
+                    .Succeeded());
+    const std::string original = ReadText(p.File("c2.tke"));
+    ASSERT_NE(p.frame->OpenDocument(p.File("c2.tke")), nullptr);
+    svfstepper::CSvfStepperDoc& document = p.Child()->Document();
+    std::vector<std::string> asked;
+    std::string target;
+    p.frame->chooseTkeTarget = [&](const std::string& path) {
+        asked.push_back(path);
+        return target;
+    };
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("// edited"));
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_Return);
+    ASSERT_TRUE(document.IsModified());
+
+    p.Trigger(cmd::kSave); // cancelled
+    EXPECT_EQ(ReadText(p.File("c2.tke")), original);
+    EXPECT_TRUE(document.IsModified());
+
+    target = p.File("c3.svf");
+    p.Trigger(cmd::kSave);
+    EXPECT_EQ(ReadText(p.File("c3.svf")).rfind("// edited", 0), 0u) << ReadText(p.File("c3.svf"));
+    EXPECT_EQ(ReadText(p.File("c2.tke")), original);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(document.GetPathName(), p.File("c2.tke"));
+
+    // The edit went out as SVF only: the TKE file chosen now gets it too.
+    target = p.File("c2.tke");
+    p.Trigger(cmd::kSave);
+    const std::string saved = ReadText(p.File("c2.tke"));
+    EXPECT_NE(saved, original);
+    EXPECT_NE(saved.find("edited"), std::string::npos);
+    EXPECT_EQ(asked, (std::vector<std::string>(3, p.File("c2.tke"))));
+
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("X"));
+    p.frame->askSave = [](const std::string&) { return 1; };
+    target.clear();
+    QPointer<CChildFrame> window = p.Child();
+    p.Trigger(cmd::kClose);
+    QApplication::processEvents();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->Document().IsModified());
+    EXPECT_EQ(ReadText(p.File("c2.tke")), saved);
+    EXPECT_EQ(asked.size(), 4u);
 }
 
 // Mini Step on the simulated board: the SDR of the IDCODEs by hand, the

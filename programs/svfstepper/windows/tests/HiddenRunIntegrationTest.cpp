@@ -35,12 +35,12 @@ protected:
         shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");
     }
     // The exit code as the program gave it (-1 stays -1).
-    int Run(const std::string& board, const std::string& dump)
+    int Run(const std::string& board, const std::string& dump, const std::string& file = {})
     {
         const std::string command = "cd '" + folder.File("elsewhere") + "' && XDG_CONFIG_HOME='" +
                                     folder.File("config") + "' XDG_STATE_HOME='" + folder.File("state") +
                                     "' TARKON_SIM_BOARD='" + board + "' TARKON_SIM_DUMP='" + dump + "' '" + kBin +
-                                    "/svfstepper' '" + svf + "' /h </dev/null >/dev/null 2>&1";
+                                    "/svfstepper' '" + (file.empty() ? svf : file) + "' /h </dev/null >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status))
             return 1000;
@@ -95,6 +95,45 @@ TEST_F(HiddenSvfStepper, AStatementThePlayerCannotReadEndsTheRunWithItsLine)
                   std::string::npos)
             << broken.what << "\n" << log;
         EXPECT_NE(log.find("Processing Error"), std::string::npos) << broken.what << "\n" << log;
+    }
+}
+
+// A TKE file converted without a window: the user's SVF file beside it
+// stays as it is and the text goes to a name that no file has; a whole
+// svf2tke8 file passes, and every cut of it fails with its place in the log
+// and writes no SVF file.
+TEST_F(HiddenSvfStepper, ATkeFileConvertsBesideTheUsersSvfAndACutOneFails)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    const std::string source = folder.File("f8.svf");
+    const std::string mine = "! my source, with its comments\nSTATE RESET;\nSIR 8 TDI (16);\n"
+                             "SDR 32 TDI (0) TDO (12345678) MASK (FFFFFFFF);\nRUNTEST 100 TCK;\n";
+    shelltest::WriteText(source, mine);
+    const std::string tke = folder.File("f8.tke");
+    ASSERT_EQ(std::system(("'" + kBin + "/svf2tke8' '" + source + "' -o '" + tke + "' >/dev/null 2>&1").c_str()), 0);
+    const std::string board = kSource + "/sim/boards/svf_ir8.json";
+
+    EXPECT_EQ(Run(board, folder.File("dump.json"), tke), 0) << Log();
+    EXPECT_EQ(shelltest::ReadText(source), mine);
+    const std::string converted = shelltest::ReadText(folder.File("f8-1.svf"));
+    EXPECT_NE(converted.find("SDR 32 TDI (00000000)"), std::string::npos) << converted;
+    EXPECT_NE(Log().find(folder.File("f8-1.svf") + ": " + source + " exists already."), std::string::npos) << Log();
+
+    const std::string whole = shelltest::ReadText(tke);
+    ASSERT_GT(whole.size(), 20u);
+    const std::string cut = folder.File("cut.tke");
+    for (std::size_t size = 1; size < whole.size(); ++size) {
+        shelltest::WriteText(cut, whole.substr(0, size));
+        std::filesystem::remove(folder.File("state/tarkon/SvfStepper.log"));
+        EXPECT_EQ(Run(board, folder.File("dump.json"), cut), -1) << size;
+        const std::string log = Log();
+        EXPECT_NE(log.find("Processing Error"), std::string::npos) << size << "\n" << log;
+        // Past the version and form bytes the file is a TKE file cut short.
+        if (size >= 9) {
+            EXPECT_NE(log.find(cut + ": the file ends "), std::string::npos) << size << "\n" << log;
+            EXPECT_FALSE(std::filesystem::exists(folder.File("cut.svf"))) << size;
+        }
+        std::filesystem::remove(folder.File("cut.svf"));
     }
 }
 
