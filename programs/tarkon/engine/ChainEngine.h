@@ -90,13 +90,11 @@ struct RunState {
     bool refused = false;         // a device asked for a step this engine cannot serve
     // The second executor runs: the operations a turbo stream cannot carry,
     // with their own device result, no repetition or elapsed-time lines
-    // and no flash hand-off (the flash had a pass of its own).
+    // and no flash hand-off (the flash had a pass of its own); its other
+    // steps differ where the per-device steps say so.
     bool afterStreams = false;
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     bool cableFailed = false;      // pin writes did not all reach the port: the run fails
-    // The second executor runs the operations a turbo stream left over: its
-    // steps differ where the per-device steps say so.
-    bool secondExecutor = false;
     // Operation steps
     int stopOnErrorNumber = 1; // failed repetitions after which a device ends
     bool initConnected = false;

@@ -53,7 +53,7 @@ engine::Flow ChainEngine::ConfigurationPinChecks(engine::OperationStep& step)
     const char* op = step.operation.c_str();
     // The turbo path tested the pins of the devices it programs before its
     // passes; the second executor tests none.
-    if ((IsProgramInst(op) == 0 && IsRefreshInst(op) == 0) || m_run.secondExecutor)
+    if ((IsProgramInst(op) == 0 && IsRefreshInst(op) == 0) || m_run.afterStreams)
         return engine::Flow::kGoOn;
     const std::string access = engine::Text(step.device->GetDeviceOption()->GetAccessMode());
     if (access == "SERIAL") {

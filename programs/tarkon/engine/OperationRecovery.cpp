@@ -174,6 +174,6 @@ void ChainEngine::Reinitialize(engine::OperationStep& step)
     }
     // Its result does not change the operation's failure.
     ExecuteSVP(step.algorithmFile,
-               engine::ReinitializeOperation(engine::Text(option->GetAccessMode()), m_run.secondExecutor),
+               engine::ReinitializeOperation(engine::Text(option->GetAccessMode()), m_run.afterStreams),
                step.jtagChain, 0);
 }

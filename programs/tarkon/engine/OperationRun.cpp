@@ -133,7 +133,7 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     fnSetI2CSupport(0);
     if (engine::Text(option->GetAccessMode()) == kI2CAccess) {
         // The second executor erases the SRAM before every I2C operation.
-        if ((m_run.secondExecutor || step.operation.find("Background") != std::string::npos) &&
+        if ((m_run.afterStreams || step.operation.find("Background") != std::string::npos) &&
             ExecuteSVP(step.algorithmFile, "SRAM Erase Only", step.jtagChain, 1) < 0) {
             step.stepResult = kSramEraseFailed;
             EndDeviceFailed(step, "Failed the Erase the SRAM.\n");
@@ -151,7 +151,7 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
         EndDevice(step, m_run.continueOnError ? kNotInOperationList : "", engine::kCannotServe);
         return;
     }
-    if (m_run.secondExecutor) {
+    if (m_run.afterStreams) {
         UsercodeCheckWarns(step);
     } else if (IsProgramInst(step.operation.c_str())) {
         // Both pins are read, so that both faults show.

@@ -48,7 +48,7 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
     const char* op = step.operation.c_str();
     // The turbo path checks the USERCODE of a verified device as its own
     // leftover operation.
-    if (!m_run.secondExecutor)
+    if (!m_run.afterStreams)
         VerifyUsercode(step);
     UpdateDeviceId(step);
     if (IsProgramInst(op) == 10)

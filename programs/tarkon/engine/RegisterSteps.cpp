@@ -203,7 +203,7 @@ engine::Flow ChainEngine::TagFieldCheck(engine::OperationStep& step)
 // bits, manufacturing register, CONFIG register; at most one applies.
 engine::Flow ChainEngine::RegisterSteps(engine::OperationStep& step)
 {
-    const std::optional<engine::RegisterMember> member = MemberFor(step, m_run.secondExecutor);
+    const std::optional<engine::RegisterMember> member = MemberFor(step, m_run.afterStreams);
     if (!member)
         return TagMemoryStep(step);
     if (member->editor == engine::RegisterEditor::kMfgRegister ||

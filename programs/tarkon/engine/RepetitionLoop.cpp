@@ -233,7 +233,7 @@ void ChainEngine::CdrFlagAndDebugTrace(const engine::OperationStep& step)
     if (family != nullptr && family->IsCDRFixed())
         m_run.cdrFixed = true;
     // The second executor leaves the cable engine's trace as it was.
-    if (m_run.secondExecutor)
+    if (m_run.afterStreams)
         return;
     const bool debug = step.device->GetDeviceOption()->IsDebugMode() != 0;
     fnSetDebugMode(debug);

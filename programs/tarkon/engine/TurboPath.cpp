@@ -325,11 +325,6 @@ int ChainEngine::LeftoverPass(XcfProject* project)
 
 int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
 {
-    struct SecondExecutor {
-        engine::RunState& run;
-        explicit SecondExecutor(engine::RunState& r) : run(r) { run.secondExecutor = true; }
-        ~SecondExecutor() { run.secondExecutor = false; }
-    } const mode(m_run);
     m_view.m_strStartDir = m_context.g_strStartDir;
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     m_run.cableErrorCode = 0;
