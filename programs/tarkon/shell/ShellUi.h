@@ -67,6 +67,9 @@ public:
     // button sets abort, which the work polls.
     virtual void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) = 0;
     virtual void StopWaitWindow() = 0;
+    // The main window's status bar: a run's progress, "Ready" after it;
+    // nothing where no main window is.
+    virtual void SetStatusBarText(const std::string& text) { (void)text; }
     // The loading strip while the device database loads; where no window
     // of its own exists, the wait window with its text.
     virtual void StartLoadWindow(std::atomic<bool>& abort) { StartWaitWindow(kLoadingDatabaseText, abort); }
@@ -143,7 +146,7 @@ class RecordingShellUi : public ShellUi {
 public:
     struct Event {
         std::string kind; // "box", "yesno", "yesnocancel", "close", "wait", "stopwait", "cablewait",
-                          // "stopcablewait", "key", "register"
+                          // "stopcablewait", "key", "register", "statusbar"
         std::string text;
     };
 
@@ -155,6 +158,8 @@ public:
     void CloseAllChainWindows() override;
     void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
     void StopWaitWindow() override;
+    // Recorded as "statusbar".
+    void SetStatusBarText(const std::string& text) override { m_events.push_back({"statusbar", text}); }
     // Recorded as "cablewait" (the cable's name, a blank, the text) and
     // "stopcablewait".
     void StartCableWait(const std::string& text, const std::string& cable, std::atomic<bool>& cancel) override;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 
 #include "cable/windows/CableSetupDialog.h"
@@ -158,6 +160,14 @@ void QtShellUi::StartWaitWindow(const std::string& text, std::atomic<bool>& abor
             m_running = &m_wait;
         }
         m_running->Start();
+    });
+}
+
+void QtShellUi::SetStatusBarText(const std::string& text)
+{
+    OnGui([&] {
+        if (auto* frame = qobject_cast<QMainWindow*>(m_parent.data()))
+            frame->statusBar()->showMessage(widgets::ToQt(text.substr(0, 255)));
     });
 }
 

@@ -52,6 +52,7 @@ public:
     // flag the please-wait window.
     void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
     void StopWaitWindow() override;
+    void SetStatusBarText(const std::string& text) override;
     // The user's stop of the running work (Esc, closing mid-run), on the GUI
     // thread: the open progress window stops as its Abort answered Yes
     // would; without one, the run's abort flag is set.

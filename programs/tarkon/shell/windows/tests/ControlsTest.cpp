@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -281,6 +283,19 @@ struct ListFixture {
     }
     QPoint RowCentre(int row) const { return list->visualItemRect(list->item(row)).center(); }
 };
+
+// A run on its worker writes the main window's status bar through the shell.
+TEST(ProgressWindows, TheStatusBarTextOfARunReachesTheMainWindow)
+{
+    QMainWindow frame;
+    tarkon::QtShellUi ui(&frame);
+    std::thread run([&] { ui.SetStatusBarText("Processing number 2 of 3 times...Please wait (Abort to Stop)"); });
+    ASSERT_TRUE(WaitFor([&] { return !frame.statusBar()->currentMessage().isEmpty(); }));
+    run.join();
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Processing number 2 of 3 times...Please wait (Abort to Stop)");
+    ui.SetStatusBarText("Ready");
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Ready");
+}
 
 TEST(ListBoxEx, AddFileOpensAnEmptyEntryThatEscOrAnEmptyEnterRemoves)
 {
