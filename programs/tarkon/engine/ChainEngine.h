@@ -567,6 +567,7 @@ private:
     // progress line with its label.
     void ShowProgress(const std::string& text, const std::string& label);
     void StopProgress();
+    void StatusBarText(const std::string& text);
     void ElapsedTime();
     void RunRepetition(engine::OperationStep& step);
     engine::Flow DeviceRecord(engine::OperationStep& step);

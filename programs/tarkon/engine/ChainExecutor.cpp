@@ -194,6 +194,12 @@ void ChainEngine::ShowProgress(const std::string& text, const std::string& label
     m_context.ui->StartWaitWindow(text, m_context.g_bUserAbort);
 }
 
+void ChainEngine::StatusBarText(const std::string& text)
+{
+    if (m_context.ui != nullptr)
+        m_context.ui->SetStatusText(text);
+}
+
 // The end of a device, a pass or the run.
 void ChainEngine::StopProgress()
 {
