@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -302,6 +303,11 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
     row->addWidget(read);
     row->addWidget(m_write);
     widgets::OkCancel close = widgets::MakeOkCancel(this, QString(), QStringLiteral("&Close"));
+    // Write is the default: Enter must not close the editor on the positions.
+    for (QPushButton* b : {browse, read, close.cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     row->addWidget(close.box);
     layout->addLayout(row);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -328,7 +334,10 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
         QAction* chosen = menu.exec(m_list->viewport()->mapToGlobal(at));
         Take();
         if (chosen == insert) {
-            m_core.OnInsert(selected.isEmpty() ? -1 : selected.front().row());
+            // In front of the selected row that has the focus; without one at the end.
+            const int focused = m_list->currentRow();
+            const bool focusSelected = focused >= 0 && m_list->selectionModel()->isRowSelected(focused, QModelIndex());
+            m_core.OnInsert(focusSelected ? focused : -1);
         } else if (chosen == remove) {
             std::vector<int> rows;
             for (const QModelIndex& i : selected)
@@ -339,6 +348,25 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
     });
     m_core.OnInitDialog();
     Show();
+    m_list->setCurrentCell(0, 0);
+    m_list->setFocus();
+}
+
+void CDataFrameEditorDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter writes, as the default button does; a button that has the keys
+    // takes them instead.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    OnWrite(false);
 }
 
 void CDataFrameEditorDlg::Take()
