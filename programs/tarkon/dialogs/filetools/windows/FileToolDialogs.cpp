@@ -389,7 +389,8 @@ void CDataFrameEditorDlg::Show()
     m_list->setHorizontalHeaderLabels(
         {widgets::ToQt(m_core.m_strRowTitle), widgets::ToQt(m_core.m_strColumnTitle), QStringLiteral("Value")});
     m_list->setColumnWidth(0, 170);
-    m_list->setColumnWidth(1, 170);
+    // The column is widened once a Read names its range.
+    m_list->setColumnWidth(1, m_core.m_strColumnTitle == "Column" ? 160 : 170);
     m_list->setColumnWidth(2, 60);
     m_list->setRowCount(static_cast<int>(m_core.m_rows.size()));
     for (int r = 0; r < m_list->rowCount(); ++r) {
