@@ -215,6 +215,9 @@ void HandBackRegisterDlg::Initialise()
 void HandBackRegisterDlg::Show()
 {
     ApplyButtons(m_row, Form().buttons);
+    // A register the engine only shows ends by Close or Esc, not by Enter.
+    if (m_row.close && !Form().buttons.writeShown)
+        m_row.close->setDefault(false);
     ShowDevice(m_device, Form().device);
     m_panel->SetFields(Fields());
     m_panel->Refresh();
@@ -222,8 +225,13 @@ void HandBackRegisterDlg::Show()
 
 void HandBackRegisterDlg::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !Form().buttons.writeShown) {
+        event->accept();
+        return;
+    }
     EnterWrites(m_row, event);
-    if (!event->isAccepted() || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+    if (!event->isAccepted() || !enter)
         QDialog::keyPressEvent(event);
 }
 

@@ -161,6 +161,25 @@ TEST_F(EditorWindows, ControlRegister0OfTheToolsMenuReadsEditsAndSavesADataFileB
     EXPECT_EQ(copy.m_strValue, "80000102") << s.LastBox();
 }
 
+TEST_F(EditorWindows, TheManufacturingRegisterOnlyShownEndsByEscNotByEnter)
+{
+    CMfgRegisterEditDlg dialog(context());
+    dialog.Model().m_nMode = 1;
+    dialog.Model().m_strDeviceName = "sf256";
+    dialog.Model().m_strValue = "B2000000";
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_FALSE(dialog.Row().write->isVisible());
+    EXPECT_FALSE(dialog.Row().defaults->isVisible());
+    EXPECT_EQ(dialogstest::RowBits(dialog.Panel()->Grid()->Model(), 7, 0), "01001101"); // bits 7 down to 0
+    QTest::keyClick(dialog.Panel()->Grid(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.Panel()->Grid(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.Model().m_strValue, "B2000000");
+}
+
 TEST_F(EditorWindows, CancelKeepsTheValueAndAClickWithoutADeviceIsRefused)
 {
     CControlRegister1Dlg dialog(context());
