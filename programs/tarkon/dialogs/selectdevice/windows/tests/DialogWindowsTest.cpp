@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -259,6 +260,38 @@ TEST_F(DialogWindows, PasswordDialogTakesTheDefaultAndChecksTheRepeat)
     Click(once, "ok");
     EXPECT_EQ(once.result(), QDialog::Accepted);
     EXPECT_EQ(once.m_strPassword, "Pass.1");
+}
+
+TEST_F(DialogWindows, PasswordDialogShowsTheTypingByKeysAndRefusesAnotherCase)
+{
+    CKeyFilePasswordDlg dialog("QUOLDRAXPYN", false);
+    dialog.show();
+    auto* password = Child<QLineEdit>(dialog, "password");
+    auto* again = Child<QLineEdit>(dialog, "passwordAgain");
+    EXPECT_EQ(password->maxLength(), 16);
+    EXPECT_EQ(again->echoMode(), QLineEdit::Password);
+    Type(dialog, "password", QStringLiteral("Secret"));
+    Type(dialog, "passwordAgain", QStringLiteral("secret"));
+    auto* hide = Child<QCheckBox>(dialog, "hidePassword");
+    hide->setFocus();
+    QTest::keyClick(hide, Qt::Key_Space);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(again->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(password->text(), QStringLiteral("Secret"));
+    EXPECT_EQ(again->text(), QStringLiteral("secret"));
+    {
+        shellqt::BoxAnswer ok(QMessageBox::Ok);
+        Click(dialog, "ok");
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !ok.texts.empty(); }));
+        EXPECT_NE(ok.texts[0].find("The two entered password did not match."), std::string::npos) << ok.texts[0];
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(hide, Qt::Key_Space);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    Type(dialog, "passwordAgain", QStringLiteral("Secret"));
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_strPassword, "Secret");
 }
 
 TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
