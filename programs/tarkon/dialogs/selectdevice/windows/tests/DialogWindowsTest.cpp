@@ -326,6 +326,51 @@ TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
     EXPECT_EQ(dialog.Key(), "00000000002E4142");
 }
 
+TEST_F(DialogWindows, AProtectionKeyThatLocksTheFeatureRowOffersItsKeyFileBeforeApply)
+{
+    const char* lock = "Security Program Flash Protect Key with Lock";
+    const std::string file = db.shell.folder.File("lock.key");
+    {
+        // No file yet: the question, and No still applies the key.
+        db.shell.ui.answers.push_back(0);
+        CFlashProtectKeyDlg dialog("U1", lock, {});
+        dialog.EnableKeyFiles(context(), "U1", false, lock);
+        dialog.show();
+        Click(dialog, "apply");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ASSERT_FALSE(db.shell.ui.Texts("yesno").empty());
+        EXPECT_EQ(db.shell.ui.Texts("yesno").back(),
+                  "Do you want to save the protection key in a Protection Key (.key) file?\r\nThe file will be "
+                  "required to un-lock the feature row latter.\r\n");
+    }
+    {
+        // Yes saves it; a later Apply only names the file.
+        db.shell.ui.answers.push_back(1);
+        CFlashProtectKeyDlg dialog("U1", lock, {});
+        dialog.EnableKeyFiles(context(), "U1", false, lock);
+        dialog.chooseFile = [&](bool) { return file; };
+        dialog.askPassword = [](bool) { return std::optional<std::string>("pw"); };
+        dialog.show();
+        Click(dialog, "apply");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.KeyFile(), file);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    const std::size_t asked = db.shell.ui.Texts("yesno").size();
+    CFlashProtectKeyDlg dialog("U1", lock, {});
+    dialog.EnableKeyFiles(context(), "U1", false, lock);
+    dialog.chooseFile = [&](bool) { return file; };
+    dialog.askPassword = [](bool) { return std::optional<std::string>("pw"); };
+    dialog.show();
+    Click(dialog, "loadFromFile");
+    Click(dialog, "apply");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.shell.ui.Texts("yesno").size(), asked);
+    EXPECT_NE(db.shell.ui.Pane().find("Note: This " + file + " file will be required to un-lock the feature row latter."),
+              std::string::npos)
+        << db.shell.ui.Pane();
+}
+
 TEST_F(DialogWindows, AProtectionKeyFileThatCannotBeReadIsSaidInABoxAndLeavesTheFields)
 {
     const std::string file = db.shell.folder.File("lock.key");
