@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QStringList>
+#include <QStyle>
 #include <QUrl>
 
 #include <atomic>
@@ -282,6 +283,7 @@ void WindowDeviceInfoRequests::ShowBalloon(const dialogs::BalloonHint& hint)
         return;
     widgets::CBalloonHelp::SetTailLength(20);
     widgets::CBalloonHelp::LaunchBalloon(hint.title, hint.text, anchor->mapToGlobal(anchor->rect().center()),
+                                         hint.questionIcon ? QStyle::SP_MessageBoxQuestion : widgets::CBalloonHelp::kNoIcon,
                                          hint.options, anchor->window(), "", hint.timeoutMs);
 }
 
