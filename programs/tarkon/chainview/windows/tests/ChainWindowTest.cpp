@@ -2887,18 +2887,33 @@ TEST_F(FeatureRowErase, TheLockIsAskedByKeysAndTheProtectionKeyTakenBeforeTheRow
             encryptionOffered = d.findChild<QRadioButton*>(QStringLiteral("lockedByEncryptionKey"))->isEnabled();
             notLockedMarked = d.findChild<QRadioButton*>(QStringLiteral("noFeatureRowLock"))->isChecked();
             // The letters are the window's shortcuts: the dialog has the keys.
-            d.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            // The frame's activation after the check phase can arrive once
+            // the dialog is up, where no window manager orders the two.
+            const auto active = [&d] {
+                if (!d.isActiveWindow())
+                    d.activateWindow();
+                return QTest::qWaitFor([&d] { return d.isActiveWindow(); }, 5000);
+            };
             for (const Qt::Key key : c.keys) {
+                ASSERT_TRUE(active());
                 const bool letter = key != Qt::Key_Return && key != Qt::Key_Escape;
                 QTest::keyClick(&d, key, letter ? Qt::AltModifier : Qt::NoModifier);
-                if (letter)
-                    QTest::qWait(300); // the choice's animated click
+                if (!letter)
+                    continue;
+                // The choice's click is animated: wait for it, not a fixed time.
+                const char* name = key == Qt::Key_E   ? "lockedByEncryptionKey"
+                                   : key == Qt::Key_F ? "lockedByProtectKey"
+                                                      : "noFeatureRowLock";
+                auto* radio = d.findChild<QRadioButton*>(QString::fromLatin1(name));
+                if (radio->isEnabled())
+                    EXPECT_TRUE(QTest::qWaitFor([radio] { return radio->isChecked(); }, 5000)) << name;
+                else
+                    QTest::qWait(300);
             }
         });
         shellqt::AnswerNext<CFlashProtectKeyDlg> protect([](CFlashProtectKeyDlg& d) {
             d.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(QTest::qWaitFor([&d] { return d.isActiveWindow(); }, 5000));
             QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier); // "&Apply" with the default key
         });
         ASSERT_TRUE(Download(w)) << Pane(w);
