@@ -303,11 +303,12 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
     row->addWidget(read);
     row->addWidget(m_write);
     widgets::OkCancel close = widgets::MakeOkCancel(this, QString(), QStringLiteral("&Close"));
-    // Write is the default: Enter must not close the editor on the positions.
-    for (QPushButton* b : {browse, read, close.cancel}) {
+    // Write is the default, a menu button Enter reaches through keyPressEvent;
+    // Close keeps the default mark as the register editors' Close does, and
+    // no button takes Enter for itself unless it has the focus.
+    for (QPushButton* b : {browse, read, close.cancel})
         b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    close.cancel->setDefault(true);
     row->addWidget(close.box);
     layout->addLayout(row);
     connect(browse, &QPushButton::clicked, this, [this] {

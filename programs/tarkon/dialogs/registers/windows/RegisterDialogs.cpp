@@ -19,6 +19,7 @@
 #include "widgets/DialogButtons.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace dialogwindows {
 
@@ -215,9 +216,12 @@ void HandBackRegisterDlg::Initialise()
 void HandBackRegisterDlg::Show()
 {
     ApplyButtons(m_row, Form().buttons);
-    // A register the engine only shows ends by Close or Esc, not by Enter.
-    if (m_row.close && !Form().buttons.writeShown)
+    // A register the engine only shows ends by Close or Esc, not by Enter:
+    // it has no answer for Enter to default to.
+    if (m_row.close && !Form().buttons.writeShown) {
         m_row.close->setDefault(false);
+        widgets::MarkStays(this);
+    }
     ShowDevice(m_device, Form().device);
     m_panel->SetFields(Fields());
     m_panel->Refresh();
