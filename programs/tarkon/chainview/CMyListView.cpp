@@ -15,8 +15,10 @@
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
 #include "platform/system/SettingsCheck.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -98,8 +100,10 @@ CMyListView::CMyListView(tarkon::ShellContext& context, ProgramState& state, Cha
 {
     m_strStartDir = context.g_strStartDir;
     m_strWorkDir = context.g_strWorkingDir;
-    m_szTurboStreamFile = m_strWorkDir + "/TSTREAM.tke";
-    m_szInitStreamFile = m_strWorkDir + "/ISTREAM.tke";
+    // The stream files are where the engine writes them: a file of the same
+    // name in the working directory is not the view's to delete.
+    m_szTurboStreamFile = PrivateRunFile("TSTREAM.tke", m_strWorkDir);
+    m_szInitStreamFile = PrivateRunFile("ISTREAM.tke", m_strWorkDir);
 }
 
 CMyListView::~CMyListView()
@@ -353,20 +357,7 @@ bool CMyListView::SetRepetitions(int repeatCount, int stopOnErrorCount)
 
 void CMyListView::OnFileLocations(const std::string& logFileName)
 {
-    CLogFile& log = m_context.log;
-    if (logFileName.empty()) {
-        log.Close();
-        m_context.g_strLogFileName.clear();
-        return;
-    }
-    if (logFileName == m_context.g_strLogFileName)
-        return;
-    log.Close();
-    m_context.g_strLogFileName = logFileName;
-    log.SetFileName(logFileName);
-    log.Open();
-    log.Clear();
-    log.WriteHeader(tarkon::kProgramVersion);
+    tarkon::SwitchLogFile(m_context, logFileName);
 }
 
 void CMyListView::OnFontChanged()

@@ -211,6 +211,9 @@ public:
         bool flashProgrammer = false;
         std::string title;
         std::vector<std::pair<int, std::string>> names;
+        // The device's whole name list: a separator follows every entry
+        // shown but one that ends it.
+        int listCount = 0;
     };
     // None when the row's device has fewer than two names, or, when asked
     // for the double-click, its current type's family is not hidden.
@@ -320,8 +323,8 @@ public:
     // Repetitions, the cable lock wait and the abort key.
     bool SetRepetitions(int repeatCount, int stopOnErrorCount);
     // The log file name confirmed in the Files Locations dialog: an empty
-    // name stops the log, a new one starts it empty with a fresh header. The
-    // file left behind is kept.
+    // name stops the log, a new one takes it up after the lines it holds,
+    // with a fresh header. The file left behind is kept.
     void OnFileLocations(const std::string& logFileName);
     // A new grid font: the columns are set up again and, with a project, the
     // rows rebuilt, so that the window measures them anew.

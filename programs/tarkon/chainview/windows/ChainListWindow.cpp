@@ -1048,6 +1048,8 @@ void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doub
         // The devices behind a flash programmer are only shown.
         if (!list->flashProgrammer)
             connect(item, &QAction::triggered, this, [&chosen, n = name] { chosen = n; });
+        if (index + 1 < list->listCount)
+            menu.addSeparator();
     }
     menu.exec(globalPos);
     if (!chosen.empty())

@@ -751,6 +751,46 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditMenusPictures)
     EXPECT_TRUE(differing.empty()) << differing.join('|').toStdString();
 }
 
+// A device a scan left with several possible types: a click on its Device
+// List cell lists them, and the one picked names the row's device; its
+// operation and the file's saved state stay.
+TEST_F(ChainWindow, AClickOnTheDeviceListCellOffersTheCandidateTypes)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    XcfChainDev* u1 = w->View().GetRowDevice(0);
+    ASSERT_TRUE(u1);
+    for (const char* name : {"sb24", "nosuch", "sb16"})
+        u1->AddNameList(name);
+    w->View().RefreshView(w->View().m_strXcfFile, w->View().m_pProject);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    QStringList offered;
+    QTimer::singleShot(20, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            offered.push_back(a->isSeparator() ? "-" : a->text());
+            if (a->text() == QStringLiteral("sb16"))
+                pick = a;
+        }
+        if (pick)
+            pick->trigger();
+        menu->close();
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    // The type the database lacks is left out; a separator follows every
+    // entry of the list but its last.
+    EXPECT_EQ(offered.join('|').toStdString(), "Multi Match Device's ID List|-|sb24|-|sb16");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb16");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+}
+
 TEST_F(ChainWindow, ABoardFailingVerifyShowsFail)
 {
     board->Chain().Device(2).SetReadbackFault(true);
@@ -1962,6 +2002,43 @@ TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
     EXPECT_NE(shelltest::ReadText(saved).find("<Operation>Verify Only</Operation>"), std::string::npos);
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+}
+
+// Import File (Ctrl+R) of a legacy chain description: a new window holds it
+// unsaved under the file's name; Save asks for an XCF name, and the chain
+// programs the board.
+TEST_F(ChainWindowStory, ImportFileOpensALegacyChainUnsavedAndSaveAsksForAnXcfName)
+{
+    const std::string folder = ProjectFolder();
+    const std::string dld = folder + "/chain.dld";
+    shelltest::WriteText(dld, "// the example board\r\nJTAG  JNOP    6\r\nJTAG  JNOP    8\r\nsf256  JPV    u3.jed\r\n");
+    tarkon::CChildFrame* empty = frame->OpenChainWindow("");
+    ASSERT_TRUE(empty);
+    chainwindows::ChainListWindow* first = empty->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(first);
+    AnswerFileDialog(dld);
+    PressCtrl(first, Qt::Key_R);
+    tarkon::CChildFrame* child = frame->ActiveChainWindow();
+    ASSERT_TRUE(child && child != empty);
+    chainwindows::ChainListWindow* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Model()->rowCount(), 3) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "JTAG-NOP");
+    EXPECT_EQ(w->Model()->Text(1, "FileName/IR-Length"), "8");
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Erase,Program,Verify");
+    EXPECT_EQ(widgets::FromQt(child->windowTitle()), dld + "*");
+
+    const std::string saved = folder + "/imported";
+    AnswerFileDialog(saved);
+    PressCtrl(w, Qt::Key_S);
+    ASSERT_TRUE(fs::exists(saved + ".xcf")) << Pane(w);
+    CheckSavedChain(saved + ".xcf");
+    EXPECT_NE(shelltest::ReadText(saved + ".xcf").find("<File>u3.jed</File>"), std::string::npos);
+    EXPECT_EQ(widgets::FromQt(child->windowTitle()), saved + ".xcf");
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
 // Edit in Device Information opens the I/O Vector Editor on the device's
