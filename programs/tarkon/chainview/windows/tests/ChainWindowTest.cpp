@@ -1195,24 +1195,66 @@ TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
-TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait)
+TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7SetsTheCableLockWait)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->Action(186)->isEnabled());
-    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+    // Return in a field; the box that refuses the number, read and closed.
+    const auto refused = [](QWidget* field) {
+        std::string said;
+        QTimer::singleShot(20, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = widgets::FromQt(box->text());
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(field, Qt::Key_Return);
+        return said;
+    };
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([&](chainwindows::CRepetitiveDownloadDlg& d) {
         auto* repeat = d.findChild<QSpinBox*>(QStringLiteral("repeatCount"));
         auto* stop = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
         EXPECT_EQ(repeat->value(), 1);
-        // The last digit of 1000001 is refused as it is typed.
-        TypeOver(repeat, QStringLiteral("1000001"));
+        const std::string range = "Please enter an integer between 1 and 1000000.";
+        // Each number outside the range, or none, keeps the dialog open on
+        // its field, with the number as typed.
+        for (const auto& [field, typed] : {std::pair<QSpinBox*, QString>{repeat, QStringLiteral("0")},
+                                           {repeat, QStringLiteral("1000001")},
+                                           {stop, QStringLiteral("0")},
+                                           {stop, QString()}}) {
+            TypeOver(repeat, QStringLiteral("12"));
+            TypeOver(stop, QStringLiteral("17"));
+            TypeOver(field, typed);
+            if (typed.isEmpty())
+                QTest::keyClick(field, Qt::Key_Delete);
+            EXPECT_EQ(refused(field), range) << widgets::FromQt(typed);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(d.focusWidget() == field || d.focusWidget() == field->findChild<QLineEdit*>());
+            EXPECT_EQ(field->text(), typed);
+        }
+        // The spin buttons step up to the top of the range and no further.
+        TypeOver(repeat, QStringLiteral("999999"));
+        QTest::keyClick(repeat, Qt::Key_Up);
+        QTest::keyClick(repeat, Qt::Key_Up);
+        EXPECT_EQ(repeat->value(), 1000000);
         TypeOver(stop, QStringLiteral("17"));
         QTest::keyClick(stop, Qt::Key_Return);
     });
     w->Action(186)->trigger();
-    EXPECT_EQ(w->View().m_nRepeatCount, 100000);
+    EXPECT_EQ(w->View().m_nRepeatCount, 1000000);
     EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
     EXPECT_FALSE(w->View().GetDocument().IsModified());
+
+    // Cancel after changing both numbers leaves them as they were.
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("repeatCount")), QStringLiteral("3"));
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount")), QStringLiteral("2"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    w->Action(186)->trigger();
+    EXPECT_EQ(w->View().m_nRepeatCount, 1000000);
+    EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
 
     InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
