@@ -1,9 +1,11 @@
 // Edit Device in the Device Information dialog: the fill from the row's
 // own device, the chain rules, then the store.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -32,7 +34,9 @@ DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
     f.fromDevice = true;
     const bool nop = Text(d.GetName()) == "JTAG-NOP";
     f.name = Text(d.GetName());
-    f.irLength = d.GetByPass()->GetInstrLen();
+    // A device the chain file gives no bypass record (a "JTAG-SVF" device
+    // takes its length from its file) has no length: not -1.
+    f.irLength = std::max(0, d.GetByPass()->GetInstrLen());
     f.bypassInstruction = Text(d.GetByPass()->GetInstr());
     if (!nop) {
         f.dataFile = Text(d.GetFile());

@@ -93,8 +93,12 @@ JtagIscFields FillIsc(const XcfChainDev& d)
     if (o->GetUSERCODE() && std::sscanf(o->GetUSERCODE(), "%lX", &usercode) == 1)
         f.usercode = static_cast<std::uint32_t>(usercode);
     const XcfDevBypass* bypass = d.GetByPass();
-    f.irLength = bypass->GetInstrLen();
-    f.bypassLength = bypass->GetBypassLen();
+    // A device the chain file gives no bypass record keeps the dialog's own
+    // values, not -1.
+    if (bypass->GetInstrLen() >= 0)
+        f.irLength = bypass->GetInstrLen();
+    if (bypass->GetBypassLen() >= 0)
+        f.bypassLength = bypass->GetBypassLen();
     f.bypassInstruction = Text(bypass->GetInstr());
     f.bypassValue = Text(bypass->GetBypassVal());
     const IscActionList* actions = d.GetActionList();

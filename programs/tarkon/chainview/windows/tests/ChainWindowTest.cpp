@@ -1975,6 +1975,10 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     bool closed = false;
     InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
         EXPECT_EQ(d.Model().m_strDeviceName, "JTAG-SVF");
+        // The length its file gives, which the chain keeps none of.
+        auto* irLength = d.findChild<QSpinBox*>(QStringLiteral("irLength"));
+        EXPECT_EQ(irLength->value(), 8);
+        EXPECT_FALSE(irLength->isEnabled());
         QTest::keyClick(&d, Qt::Key_Return);
         closed = !d.isVisible();
         if (!closed)
@@ -1985,6 +1989,7 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
     // The name stays as the chain file gives it.
     EXPECT_STREQ(example->View().GetRowDevice(1)->GetFile(), "u2_usercode.svf");
+    EXPECT_EQ(example->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
     ASSERT_TRUE(Download(example)) << Pane(example);
     EXPECT_EQ(example->Model()->Text(1, "Status"), "PASS") << Pane(example);
     EXPECT_EQ(example->Model()->Text(2, "Status"), "PASS") << Pane(example);
