@@ -90,6 +90,37 @@ DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
     return f;
 }
 
+// The files of a device that the Device Information dialog reads: its data
+// file, the BSDL and I/O vector files of its I/O state and the BSDL file of
+// its Kelmix options.
+std::vector<NamedFile> ResolveNamedFiles(DeviceInformation& f, const std::string& chainFile)
+{
+    std::vector<NamedFile> files;
+    ResolveNamedFile(
+        f.dataFile, chainFile, files, [](const XcfChainDev& d) { return d.GetFile(); },
+        [](XcfChainDev& d, const char* p) { d.SetFile(p); });
+    ResolveNamedFile(
+        f.bsdlFile, chainFile, files, [](const XcfChainDev& d) { return d.GetDeviceOption()->GetBSDLFile(); },
+        [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->SetBSDLFile(p); });
+    ResolveNamedFile(
+        f.ioVectorFile, chainFile, files,
+        [](const XcfChainDev& d) { return d.GetDeviceOption()->GetIOVectorFile(0); },
+        [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->SetIOVectorFile(0, p); });
+    if (f.mdr) {
+        std::string bsdl = Text(f.mdr->GetBSDLFile());
+        ResolveNamedFile(
+            bsdl, chainFile, files,
+            [](const XcfChainDev& d) -> const char* {
+                const MDROption* mdr = d.GetDeviceOption()->GetMDROption();
+                return mdr ? mdr->GetBSDLFile() : nullptr;
+            },
+            [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->GetMDROption()->SetBSDLFile(p); });
+        if (bsdl != Text(f.mdr->GetBSDLFile()))
+            f.mdr->SetBSDLFile(bsdl.c_str());
+    }
+    return files;
+}
+
 } // namespace
 
 // The edit's rules in the device's chain; a refusal shows its message.
@@ -253,29 +284,21 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
         if (!r || !device)
             return true;
         DeviceInformation fields;
-        // A data file named relative to the chain file: the dialog reads it
-        // where it lies, and the device keeps the name as the file gives it
-        // while the user leaves it so.
-        std::string givenFile;
-        std::string foundFile;
+        std::vector<NamedFile> files;
         if (restart) {
             fields = std::move(*restart);
             restart.reset();
         } else {
             fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
             DropDeviceCaches(device);
-            givenFile = fields.dataFile;
-            foundFile = fields.dataFile = tarkon::ResolveDataFile(m_strXcfFile, givenFile);
+            files = ResolveNamedFiles(fields, m_strXcfFile);
         }
         fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
         const int result = editors.DeviceInformationDialog(fields);
         if (result == kEditorOk) {
             const bool stored = StoreDeviceInformation(row, device, fields);
-            if (XcfChainDev* edited = GetRowDevice(row);
-                edited && foundFile != givenFile && Text(edited->GetFile()) == foundFile) {
-                edited->SetFile(givenFile.c_str());
+            if (XcfChainDev* edited = GetRowDevice(row); edited && KeepNamedFiles(*edited, files))
                 RefreshKeepingStatus();
-            }
             return stored;
         }
         if (result != kEditorCancel)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
@@ -223,9 +224,25 @@ bool CMyListView::EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors&
 {
     JtagIscFields fields = FillIsc(*device);
     DropDeviceCaches(device);
+    // The files the dialog parses, where the chain file's folder holds them.
+    std::vector<NamedFile> files;
+    ResolveNamedFile(
+        fields.bsdlFile, m_strXcfFile, files, [](const XcfChainDev& d) { return d.GetBSDLFile(); },
+        [](XcfChainDev& d, const char* p) {
+            d.SetBSDLFilename(p);
+            d.GetDeviceOption()->SetBSDLFile(p);
+        });
+    ResolveNamedFile(
+        fields.iscDataFile, m_strXcfFile, files, [](const XcfChainDev& d) { return d.GetISCDataFile(); },
+        [](XcfChainDev& d, const char* p) { d.SetISCDataFilename(p); });
+    ResolveNamedFile(
+        fields.ioVectorFile, m_strXcfFile, files,
+        [](const XcfChainDev& d) { return d.GetDeviceOption()->GetIOVectorFile(0); },
+        [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->SetIOVectorFile(0, p); });
     const int result = editors.JtagIscDialog(fields);
     if (result == kEditorOk) {
         StoreJtagIscFields(fields, *device);
+        KeepNamedFiles(*device, files);
         FinishChange(row);
         return true;
     }

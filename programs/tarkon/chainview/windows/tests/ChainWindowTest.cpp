@@ -2043,6 +2043,68 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
 }
 
+// The capture example opened from another folder: U1's BSDL file, named
+// beside the chain file, is the one OK reads for its Capture state, and the
+// device keeps the name as the chain file gives it.
+TEST_F(ChainWindowStory, TheBsdlFileOfACaptureIsFoundBesideTheChainFile)
+{
+    const std::string folder = ProjectFolder();
+    for (const char* file : {"capture.xcf", "sb24.bsm"})
+        fs::copy_file(kSource + "/examples/" + file, folder + "/" + file);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(folder + "/capture.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.Model().m_strIOState, "Capture");
+        QTest::keyClick(&d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    const XcfDevOption* u1 = w->View().GetRowDevice(0)->GetDeviceOption();
+    EXPECT_STREQ(u1->GetBSDLFile(), "sb24.bsm");
+    // The boundary register of 24 cells that the file describes.
+    EXPECT_EQ(u1->GetPreloadLength(), 24);
+}
+
+// The IEEE 1532 example opened from another folder: its JTAG-ISC device's
+// BSDL file, named relative to the chain file, gives the boundary register
+// of the "All 1's" state, and the device keeps the names as they stand.
+TEST_F(ChainWindowStory, TheJtagIscFilesAreFoundBesideTheChainFile)
+{
+    const std::string folder = ProjectFolder();
+    fs::create_directories(folder + "/examples");
+    fs::create_directories(folder + "/sim/boards");
+    fs::copy_file(kSource + "/examples/kestrad1532.xcf", folder + "/examples/kestrad1532.xcf");
+    for (const char* file : {"cpld1532.bsd", "cpld1532_program.isc"})
+        fs::copy_file(kSource + "/sim/boards/" + file, folder + "/sim/boards/" + file);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(folder + "/examples/kestrad1532.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false;
+    InNextDialog<dialogwindows::CJTAGISCDeviceInfoDlg>([&](dialogwindows::CJTAGISCDeviceInfoDlg& j) {
+        TypeIn(j, "ioState", "All 1's");
+        QTest::keyClick(&j, Qt::Key_Return);
+        closed = !j.isVisible();
+        if (!closed)
+            QTest::keyClick(&j, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    const XcfChainDev* u1 = w->View().GetRowDevice(0);
+    EXPECT_STREQ(u1->GetBSDLFile(), "../sim/boards/cpld1532.bsd");
+    EXPECT_STREQ(u1->GetISCDataFile(), "../sim/boards/cpld1532_program.isc");
+    EXPECT_EQ(u1->GetDeviceOption()->GetPreloadLength(), 16);
+    EXPECT_STREQ(u1->GetDeviceOption()->GetIOVector(), "0xFFFF");
+}
+
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
