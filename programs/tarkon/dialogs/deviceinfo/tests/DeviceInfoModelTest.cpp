@@ -2,12 +2,22 @@
 // name, the selection, the operation lists and the access modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
+#include "programs/tarkon/chainview/ChainMixing.h"
+#include "programs/tarkon/dialogs/deviceinfo/AccessModes.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/deviceinfo/tests/DeviceInfoTestSupport.h"
+#include "rules/FamilyRules.h"
 
 namespace {
 
@@ -487,3 +497,107 @@ TEST_F(Fixture, AUserFlashOperationOfADeviceWithoutEbrSaysSoAndResetsTheOperatio
 }
 
 } // namespace
+
+namespace {
+
+// The program's whole database, as it loads it from beside itself.
+std::unique_ptr<DeviceList> ProgramDatabase()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(TARKON_SOURCE_DIR) + "/data/DataBase"))
+        if (entry.path().extension() == ".xdf")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    std::unique_ptr<DeviceList> db;
+    for (const std::string& f : files) {
+        std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(f);
+        if (!part)
+            continue;
+        if (!db)
+            db = std::move(part);
+        else
+            db->AddNewDeviceList(part.get());
+    }
+    return db;
+}
+
+// A device saved as the user left it: the members OK hands the chain view.
+chainview::DeviceInformation Saved(const DeviceInfoModel& m)
+{
+    chainview::DeviceInformation f;
+    f.fromDevice = true;
+    f.name = m.m_strDeviceName;
+    f.family = m.m_strFamily;
+    f.package = m.m_strPackage;
+    f.pon = m.m_strPON;
+    f.vendor = m.m_strVendor;
+    f.irLength = m.m_nIRLength;
+    f.operation = m.Controls().at(kDiOperation).box.text;
+    f.accessMode = m.m_strAccessMode;
+    f.ioState = "HighZ";
+    f.tckFrequency = "1";
+    f.svfProcessor = "SVF Processor";
+    f.svfVendor = "JTAG STANDARD";
+    return f;
+}
+
+} // namespace
+
+// Every device family of the program's database: each access mode a user
+// can pick and each operation its list offers, saved, opens again as it was
+// saved, with the same mode and the same operation.
+TEST_F(Fixture, EveryAccessModeAndOperationOfTheProgramsDatabaseOpensAsSaved)
+{
+    db.shell.context.g_pDeviceList = ProgramDatabase();
+    ASSERT_TRUE(db.shell.context.g_pDeviceList);
+    const DeviceList& list = *db.shell.context.g_pDeviceList;
+    const auto selected = [&](const FamilyList& family, const DeviceInfo& device) {
+        const Package* package = device.GetDevicePackage()->GetPackage(0);
+        db.requests.picks.push_back(DevicePick{family.GetName(), device.GetCodeName(),
+                                               package ? package->GetType() : "", package ? package->GetPON() : ""});
+        auto m = db.Model();
+        m->OnInitDialog();
+        m->OnClicked(kDiSelect);
+        return m;
+    };
+    int reopened = 0;
+    for (int f = 0; f < list.GetFamilyCount(); ++f) {
+        const FamilyList* family = list.GetFamily(f);
+        const DeviceInfo* device = family ? family->GetDevice(0) : nullptr;
+        if (!device || IsHidenFamily(family) || !device->GetDevicePackage()->GetPackage(0))
+            continue;
+        auto first = selected(*family, *device);
+        if (first->endResult != 0)
+            continue; // a device another editor takes
+        std::vector<std::string> entries = (*first)[kDiAccessMode].shown ? dialogstest::Items(*first, kDiAccessMode) : Strings{""};
+        for (const std::string& entry : entries) {
+            if (entry == "Advanced Flash Programming" || entry == "Parallel Flash Programming" ||
+                entry == "FPGA Loader Programming")
+                continue; // handed to the loader set-up
+            auto probe = selected(*family, *device);
+            if (!entry.empty())
+                PickEntry(*probe, entry);
+            const Strings operations = dialogstest::Items(*probe, kDiOperation);
+            // A list the user cannot open offers its shown entry alone.
+            const std::size_t reachable = (*probe)[kDiOperation].enabled ? operations.size() : 1;
+            for (std::size_t o = 0; o < reachable; ++o) {
+                auto user = selected(*family, *device);
+                if (!entry.empty())
+                    PickEntry(*user, entry);
+                user->OnSelect(kDiOperation, static_cast<int>(o));
+                chainview::DeviceInformation saved = Saved(*user);
+                SCOPED_TRACE(saved.name + " | " + entry + " | " + operations[o]);
+                auto again = db.Model();
+                PresetDeviceInfo(saved, *again);
+                again->OnInitDialog();
+                ++reopened;
+                EXPECT_EQ(again->m_strAccessMode, saved.accessMode);
+                EXPECT_EQ((*again)[kDiOperation].box.text, saved.operation);
+                if (!entry.empty())
+                    EXPECT_EQ(ModeOfAccessEntry((*again)[kDiAccessMode].box.text),
+                              ModeOfAccessEntry((*user)[kDiAccessMode].box.text));
+            }
+        }
+    }
+    EXPECT_GT(reopened, 100);
+}
