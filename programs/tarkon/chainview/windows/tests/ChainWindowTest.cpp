@@ -2105,6 +2105,121 @@ TEST_F(ChainWindowStory, TheJtagIscFilesAreFoundBesideTheChainFile)
     EXPECT_STREQ(u1->GetDeviceOption()->GetIOVector(), "0xFFFF");
 }
 
+// Each option launcher of Device Information by keys from the button its
+// operation shows: the Kelmix options of a Dunor part without access modes
+// (Tab from the operation, Space), then the protection and security keys of
+// a Dunor2 part in its keys access mode, the dialogs they open answered.
+TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
+{
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    // Down in a list until it shows text.
+    const auto choose = [](QComboBox* list, const QString& text) {
+        list->setFocus();
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentText(), text);
+    };
+    // The options button by keys: Tab from the operation, then Space.
+    const auto launch = [](dialogwindows::CDeviceInfoDlg& d) {
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_TRUE(button->isVisible());
+        d.findChild<QComboBox*>(QStringLiteral("operation"))->setFocus();
+        QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        if (d.focusWidget() != button) // the access list stands between them
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(d.focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    const auto kelmixSheet = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("BitstreamOptionsDlg") && top->isVisible())
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    // The key dialogs a launch opens, each closed as its script says.
+    std::vector<std::string> keyDialogs;
+    const std::function<void(int)> answerKeys = [&](int more) {
+        QTimer::singleShot(20, [&, more] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName().indexOf(QStringLiteral("KeyDlg")) < 0)
+                return;
+            keyDialogs.push_back(widgets::FromQt(modal->objectName()) + " " + widgets::FromQt(modal->windowTitle()));
+            // An empty key is typed, twice, in its ASCII form.
+            const QString key = modal->objectName() == QStringLiteral("EncryptionKeyDlg") ? QStringLiteral("sixteen chars ok")
+                                                                                          : QStringLiteral("eight ch");
+            for (auto* edit : modal->findChildren<QLineEdit*>())
+                if (edit->echoMode() == QLineEdit::Password && edit->text().isEmpty())
+                    QTest::keyClicks(edit, key);
+            QPushButton* apply = modal->findChild<QPushButton*>(QStringLiteral("apply"));
+            QTest::mouseClick(apply, Qt::LeftButton);
+            if (more > 0)
+                answerKeys(more - 1);
+        });
+    };
+
+    bool kelmix = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor");
+            TypeIn(s, "device", "dn610");
+            TypeIn(s, "package", "208-CABGA");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("accessGroup"))->isVisible());
+        // The operation opens the sheet at once; Done closes it.
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("FLASH Kelmix"));
+        QWidget* sheet = kelmixSheet();
+        ASSERT_TRUE(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        EXPECT_FALSE(kelmixSheet());
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("Kelmix Options..."));
+        launch(d);
+        kelmix = kelmixSheet() != nullptr;
+        if (QWidget* again = kelmixSheet())
+            QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    EXPECT_TRUE(kelmix);
+
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor2");
+            TypeIn(s, "device", "dn256");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        choose(d.findChild<QComboBox*>(QStringLiteral("accessMode")),
+               QStringLiteral("Advanced Security Keys Programming"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("Security Program Encryption Key"));
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_EQ(button->text(), QStringLiteral("Security Key..."));
+        // The encryption key of a Dunor part wants its protection key first.
+        answerKeys(1);
+        launch(d);
+        EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
+                                                        "EncryptionKeyDlg Entering Encryption Key (ASCII Format)"}));
+        keyDialogs.clear();
+        // The operation opens its key at once, the button again.
+        answerKeys(0);
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")),
+               QStringLiteral("Security Program Flash Protect Key"));
+        EXPECT_EQ(button->text(), QStringLiteral("Protection Key..."));
+        answerKeys(0);
+        launch(d);
+        EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
+                                                        "FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)"}));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+}
+
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
