@@ -2041,6 +2041,24 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(1, "Status"), "PASS") << Pane(w);
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+
+    // Opened again, the STAPL device shows the length its file gives and
+    // its actions, and OK takes it unchanged.
+    w->Grid()->selectRow(1);
+    bool again = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("irLength"))->value(), 8);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("CHECK \"READ U2'S USERCODE\""));
+        QTest::keyClick(&d, Qt::Key_Return);
+        again = !d.isVisible();
+        if (!again)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    EXPECT_EQ(w->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
 }
 
 // The capture example opened from another folder: U1's BSDL file, named
