@@ -601,3 +601,50 @@ TEST_F(Fixture, EveryAccessModeAndOperationOfTheProgramsDatabaseOpensAsSaved)
     }
     EXPECT_GT(reopened, 100);
 }
+
+// Edit of the custom I/O vector: its refusals, the BSDL file's IDCODE
+// against the device's, and the editor opened on the package's pin count.
+TEST_F(Fixture, TheCustomVectorEditorOpensOnlyForAPackageAndABsdlFileOfTheDevice)
+{
+    db.shell.context.g_pDeviceList = ProgramDatabase();
+    const std::string bsdl = std::string(TARKON_SOURCE_DIR) + "/examples/sb24.bsm";
+    struct Case {
+        const char* device;
+        const char* state;
+        const char* package;
+        std::string bsdl;
+        int result;
+        const char* message; // "" for none
+        bool editor;
+    };
+    const Case cases[] = {
+        {"sb24", "HighZ", "24-SIM24", bsdl, 0, "", false},
+        {"sb24", "Custom", "All", bsdl, -1, "Please select specific package for current device.\r\n", false},
+        {"sb24", "Dynamic IO", "", bsdl, -1, "Please select specific package for current device.\r\n", false},
+        {"sb24", "Custom", "24-SIM24", "", -1, "Please enter the BSDL file.\r\n", false},
+        {"sf256", "Custom", "24-SIM24", bsdl, -1,
+         "The BSDL file is not valid for selected device.\r\nDevice ID Expected:0x3C7E2EFB in File:0x1A5C0EFB\r\n", false},
+        {"sb24", "Custom", "24-SIM24", bsdl, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.state + " " + c.package);
+        db.requests.opened.clear();
+        const std::size_t boxes = db.Boxes().size();
+        int pins = -1;
+        db.requests.ioVector = [&](IoVectorEdit& e) {
+            pins = e.pinCount;
+            return false;
+        };
+        auto m = Opened(c.device);
+        m->OnEditText(kDiIOState, c.state);
+        (*m)[kDiPackage].text = c.package;
+        m->m_strBsdlFile = c.bsdl;
+        EXPECT_EQ(m->EditCustomIOVector(), c.result);
+        EXPECT_EQ(db.Boxes().size(), boxes + (c.message[0] ? 1 : 0));
+        if (c.message[0])
+            EXPECT_EQ(db.LastBox(), c.message);
+        EXPECT_EQ(!db.requests.opened.empty(), c.editor);
+        if (c.editor)
+            EXPECT_EQ(pins, 24);
+    }
+}
