@@ -648,3 +648,72 @@ TEST_F(Fixture, TheCustomVectorEditorOpensOnlyForAPackageAndABsdlFileOfTheDevice
             EXPECT_EQ(pins, 24);
     }
 }
+
+// "Advanced...": the bypass pattern completed first, the data file checked,
+// the settings handed in and, after OK only, taken back.
+TEST_F(Fixture, AdvancedCompletesThePatternChecksTheFileAndTakesBackOnlyAfterOk)
+{
+    struct Case {
+        const char* pattern;
+        const char* operation;
+        const char* irLength;
+        const char* shown; // the pattern handed in
+    };
+    const Case cases[] = {
+        {"", "Erase,Program,Verify", "8", "11111111"}, // the family's bypass instruction
+        {"010001", "Bypass", "6", "111111"},
+        {"010001", "Erase,Program,Verify", "6", "010001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.operation);
+        auto m = Opened("sf1");
+        (*m)[kDiOperation].box.text = c.operation;
+        (*m)[kDiIRLength].text = c.irLength;
+        m->m_strBypassInstr = c.pattern;
+        db.requests.advancedOk = false;
+        m->OnClicked(kDiAdvanced);
+        EXPECT_EQ(db.requests.advancedShown.bypassPattern, c.shown);
+        EXPECT_EQ(db.requests.advancedShown.operation, c.operation);
+        // Cancel takes nothing back; the completed pattern stays.
+        EXPECT_EQ(m->m_strBypassInstr, c.shown);
+    }
+
+    auto m = Opened("sf1");
+    m->m_strUsercode = "00000001";
+    db.requests.advancedOk = true;
+    db.requests.advanced = [](AdvancedDeviceFields& f) {
+        f.svfProcessor = "Tarkon";
+        f.ues = "CAFE0001";
+        f.overrideUes = false;
+        f.autoIncrement = 3;
+        f.bypassPattern = "11110000";
+    };
+    m->OnClicked(kDiAdvanced);
+    EXPECT_EQ(db.requests.advancedShown.ues, "00000001");
+    EXPECT_EQ(m->m_strSvfProcessor, "Tarkon");
+    EXPECT_EQ(m->m_strUsercode, "CAFE0001");
+    EXPECT_FALSE(m->m_bOverrideUES);
+    EXPECT_EQ(m->m_nAutoIncrement, 3);
+    EXPECT_EQ(m->m_strBypassInstr, "11110000");
+    db.requests.advanced = nullptr;
+
+    // A data file the check refuses, or a device the database lacks, opens nothing.
+    db.requests.opened.clear();
+    m->OnEditText(kDiDataFile, dialogstest::DataFile("nosuch.jed"));
+    m->OnClicked(kDiAdvanced);
+    EXPECT_NE(db.LastBox().find("JEDEC file cannot be found."), std::string::npos) << db.LastBox();
+    m->OnEditText(kDiDeviceName, "nosuch");
+    m->OnClicked(kDiAdvanced);
+    EXPECT_EQ(db.LastBox(), "Please Select Device.\r\n");
+    EXPECT_TRUE(db.requests.opened.empty());
+}
+
+TEST_F(Fixture, AnotherSvfVendorSetsTheFrequencyBackToOne)
+{
+    auto m = Opened("JTAG-SVF", "", "Process SVF");
+    m->OnSelect(kDiTckFrequency, 2);
+    EXPECT_EQ((*m)[kDiTckFrequency].box.text, "10");
+    m->OnSelect(kDiSvfVendor, 1);
+    EXPECT_EQ(m->m_strSvfVendor, "BRENVOK");
+    EXPECT_EQ((*m)[kDiTckFrequency].box.text, "1");
+}
