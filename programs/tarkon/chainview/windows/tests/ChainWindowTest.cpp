@@ -2125,8 +2125,9 @@ TEST_F(ChainWindowStory, TheJtagIscFilesAreFoundBesideTheChainFile)
 
 // Each option launcher of Device Information by keys from the button its
 // operation shows: the Kelmix options of a Dunor part without access modes
-// (Tab from the operation, Space), then the protection and security keys of
-// a Dunor2 part in its keys access mode, the dialogs they open answered.
+// (Tab from the operation, Space), the protection and security keys of a
+// Dunor2 part in its keys access mode, the dialogs they open answered, and
+// the user flash options of a part with embedded block RAM.
 TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
 {
     tarkon::CChildFrame* child = frame->OpenChainWindow("");
@@ -2233,6 +2234,37 @@ TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
         launch(d);
         EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
                                                         "FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)"}));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+
+    // The user flash options of a part with embedded block RAM, each time
+    // closed with Cancel.
+    int userFlash = 0;
+    const std::function<void()> cancelUserFlash = [&] {
+        QTimer::singleShot(20, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                modal && modal->objectName() == QStringLiteral("UserFlashDlg")) {
+                ++userFlash;
+                modal->reject();
+            }
+        });
+    };
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "SimFuse");
+            TypeIn(s, "device", "se1k");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        cancelUserFlash();
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("XFLASH Program USF from PROM file"));
+        EXPECT_EQ(userFlash, 1);
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("User FLASH Options..."));
+        cancelUserFlash();
+        launch(d);
+        EXPECT_EQ(userFlash, 2);
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     Press(w, Qt::Key_Insert);
