@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -15,6 +16,7 @@
 #include "programs/tarkon/dialogs/deviceinfo/AdvancedDeviceModel.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/JtagIscModel.h"
 #include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 #include "programs/tarkon/dialogs/NumberFormat.h"
 #include "programs/tarkon/dialogs/deviceinfo/ProjectSettingsModel.h"
@@ -679,6 +681,58 @@ TEST(ProjectSettings, OkStoresTheControlsKeepsTheParityCheckAndADelayOfZeroIsOne
     m[kPsTckDelay].text = "11";
     EXPECT_FALSE(m.OnOK());
     EXPECT_EQ(db.LastBox(), "Please enter an integer between 1 and 10.");
+}
+
+} // namespace
+
+namespace {
+
+// JTAG-ISC Device Information's OK: each field it checks, in its order, keeps
+// the dialog open with its message until the last one is mended.
+TEST(JtagIsc, OkRefusesEachFieldInItsOrderAndAFailedParseResetsTheDevice)
+{
+    dialogstest::DeviceInfoShell db;
+    chainview::JtagIscFields f;
+    JtagIscModel m(db.shell.context, db.requests, f);
+    m.OnInitDialog();
+    struct Step {
+        std::function<void()> change;
+        const char* message;
+    };
+    const Step steps[] = {
+        {[&] { m.OnEditText(kJiIRLength, "8"); m.OnEditText(kJiBypassLength, "0"); },
+         "Device Bypass data length is not valid.\r\n"},
+        {[&] { m.OnEditText(kJiBypassLength, "1"); m.OnEditText(kJiBypassInstruction, ""); },
+         "Device BYPASS Instruction is not valid.\r\n"},
+        {[&] { m.OnEditText(kJiBypassInstruction, "0xFF"); m.OnEditText(kJiBypassValue, ""); },
+         "Device BYPASS Data Value is not valid.\r\n"},
+        {[&] { m.OnEditText(kJiBypassValue, "0x0"); m.OnEditText(kJiIOState, "Sideways"); },
+         "Device State is not Valid.\r\n"},
+        {[&] { m.OnEditText(kJiIOState, "Custom"); m.OnEditText(kJiPackage, "All"); },
+         "Please select specific package for current device.\r\n"},
+        {[&] { m.OnEditText(kJiPackage, "QFN16"); }, "Please enter the BSDL file.\r\n"},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        m.OnOK();
+        EXPECT_EQ(m.endResult, 0);
+        EXPECT_EQ(db.LastBox(), s.message);
+    }
+    m.OnEditText(kJiIOState, "HighZ");
+    m.OnOK();
+    EXPECT_EQ(m.endResult, 1) << db.LastBox();
+
+    // A BSDL file that does not parse: the generic device again, and why.
+    const std::string broken = db.shell.folder.File("broken.bsd");
+    shelltest::WriteText(broken, "entity BROKEN is\n attribute INSTRUCTION_LENGTH of BROKEN : entity is ;\n");
+    chainview::JtagIscFields g;
+    JtagIscModel parsed(db.shell.context, db.requests, g);
+    parsed.OnInitDialog();
+    parsed.OnEditText(kJiBsdlFile, broken);
+    EXPECT_NE(db.LastBox().find("Error parsing BSDL file. Defaulting to Bypass"), std::string::npos) << db.LastBox();
+    EXPECT_EQ(parsed[kJiBsdlFile].text, "");
+    EXPECT_EQ(parsed[kJiDeviceName].text, "JTAG-ISC");
+    EXPECT_FALSE(parsed[kJiInputIsc].enabled);
 }
 
 } // namespace
