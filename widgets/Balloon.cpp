@@ -19,6 +19,10 @@ namespace widgets {
 
 int CBalloonHelp::s_tail = 0;
 
+namespace {
+constexpr int kIconSize = 16;
+}
+
 // Closes every balloon that asked for it at the first key pressed in the
 // program, through one application event filter.
 class BalloonKeyWatch : public QObject {
@@ -146,9 +150,13 @@ void CBalloonHelp::Relayout()
     const QFontMetrics titleMetrics(m_titleFont), contentMetrics(m_contentFont);
     const QRect desktop = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
     int headerW = 0, headerH = 0;
+    if (!m_icon.isNull()) {
+        headerW += kIconSize;
+        headerH = kIconSize;
+    }
     if (m_options & BH_SHOW_CLOSE_BUTTON) {
-        headerW += 16;
-        headerH = 16;
+        headerW += (headerW > 0 ? 8 : 0) + 16;
+        headerH = std::max(headerH, 16);
     }
     if (!m_title.empty()) {
         headerW += (headerW > 0 ? 8 : 0) + titleMetrics.horizontalAdvance(ToQt(m_title));
@@ -177,6 +185,12 @@ void CBalloonHelp::Relayout()
     m_shape = QRegion(shape.toFillPolygon().toPolygon());
     setMask(m_shape);
     update();
+}
+
+void CBalloonHelp::SetIcon(const QIcon& icon)
+{
+    m_icon = icon;
+    Relayout();
 }
 
 QRect CBalloonHelp::CloseButton() const
@@ -244,9 +258,14 @@ void CBalloonHelp::paintEvent(QPaintEvent*)
     const BalloonRect& c = m_layout.client;
     QRect area(c.left, c.top, c.right - c.left, c.bottom - c.top);
     int headerH = 0;
+    if (!m_icon.isNull()) {
+        p.drawPixmap(area.left(), area.top(), m_icon.pixmap(kIconSize, kIconSize));
+        headerH = kIconSize;
+        area.setLeft(area.left() + kIconSize + 8);
+    }
     if (m_options & BH_SHOW_CLOSE_BUTTON) {
         DrawCloseButton(p);
-        headerH = 16;
+        headerH = std::max(headerH, 16);
         area.setRight(area.right() - 16);
     }
     if (!m_title.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +43,9 @@ public:
     void SetBackgroundColor(const QColor& c);
     void SetForegroundColor(const QColor& c);
     void SetMouseMoveTolerance(int pixels) { m_tolerance = pixels; }
+    // The icon before the title (a null icon: none).
+    void SetIcon(const QIcon& icon);
+    const QIcon& Icon() const { return m_icon; }
     void Hide();
 
     // The tail length of every balloon.
@@ -74,6 +78,7 @@ private:
     void DrawCloseButton(QPainter& p) const;
 
     std::string m_title, m_content, m_url;
+    QIcon m_icon;
     QPoint m_anchor;
     unsigned m_options = 0;
     int m_timeout = 0;

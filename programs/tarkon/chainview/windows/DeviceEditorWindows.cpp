@@ -1,6 +1,7 @@
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QDesktopServices>
@@ -281,8 +282,11 @@ void WindowDeviceInfoRequests::ShowBalloon(const dialogs::BalloonHint& hint)
     if (!anchor || !anchor->isVisible())
         return;
     widgets::CBalloonHelp::SetTailLength(20);
-    widgets::CBalloonHelp::LaunchBalloon(hint.title, hint.text, anchor->mapToGlobal(anchor->rect().center()),
-                                         hint.options, anchor->window(), "", hint.timeoutMs);
+    widgets::CBalloonHelp* balloon = widgets::CBalloonHelp::LaunchBalloon(
+        hint.title, hint.text, anchor->mapToGlobal(anchor->rect().center()), hint.options, anchor->window(), "",
+        hint.timeoutMs);
+    if (balloon && hint.questionIcon)
+        balloon->SetIcon(anchor->style()->standardIcon(QStyle::SP_MessageBoxQuestion));
 }
 
 bool WindowDeviceInfoRequests::OpenInTextEditor(const std::string& path)

@@ -77,6 +77,7 @@
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/flash/windows/MultiFlashProgrammerDialog.h"
+#include "widgets/Balloon.h"
 #include "widgets/EditTreeCtrl.h"
 #include "programs/tarkon/cablescan/ChainScanService.h"
 #include "cable/windows/CableSetupDialog.h"
@@ -2268,6 +2269,38 @@ TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     Press(w, Qt::Key_Insert);
+}
+
+// The Serial Mode of a JTAG/SERIAL part: its wiring hint in a balloon at the
+// access list, with its title, its connections and the question icon.
+TEST_F(ChainWindowStory, SerialModeShowsItsWiringHintWithTheQuestionIcon)
+{
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    widgets::CBalloonHelp* hint = nullptr;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "KestradSerial");
+            TypeIn(s, "device", "ks64");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+        access->setFocus();
+        QTest::keyClick(access, Qt::Key_Down);
+        EXPECT_EQ(access->currentText(), QStringLiteral("Serial Mode"));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<widgets::CBalloonHelp*>(top); b && b->isVisible())
+                hint = b;
+        ASSERT_TRUE(hint);
+        EXPECT_FALSE(hint->Icon().isNull());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    EXPECT_TRUE(hint);
 }
 
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
