@@ -2,9 +2,6 @@
 // name, the selection, the operation lists and the access modes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
@@ -17,6 +14,7 @@
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/deviceinfo/tests/DeviceInfoTestSupport.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "rules/FamilyRules.h"
 
 namespace {
@@ -500,25 +498,13 @@ TEST_F(Fixture, AUserFlashOperationOfADeviceWithoutEbrSaysSoAndResetsTheOperatio
 
 namespace {
 
-// The program's whole database, as it loads it from beside itself.
-std::unique_ptr<DeviceList> ProgramDatabase()
+// The program's whole database, loaded as the program loads it.
+bool UseProgramDatabase(tarkon::ShellContext& context)
 {
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(TARKON_SOURCE_DIR) + "/data/DataBase"))
-        if (entry.path().extension() == ".xdf")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
-    std::unique_ptr<DeviceList> db;
-    for (const std::string& f : files) {
-        std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(f);
-        if (!part)
-            continue;
-        if (!db)
-            db = std::move(part);
-        else
-            db->AddNewDeviceList(part.get());
-    }
-    return db;
+    context.g_pDeviceList.reset();
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strDatabaseDir = TARKON_SOURCE_DIR "/data/DataBase";
+    return tarkon::LoadStartupDeviceDatabase(context) >= 0 && context.g_pDeviceList;
 }
 
 // A device saved as the user left it: the members OK hands the chain view.
@@ -548,8 +534,7 @@ chainview::DeviceInformation Saved(const DeviceInfoModel& m)
 // saved, with the same mode and the same operation.
 TEST_F(Fixture, EveryAccessModeAndOperationOfTheProgramsDatabaseOpensAsSaved)
 {
-    db.shell.context.g_pDeviceList = ProgramDatabase();
-    ASSERT_TRUE(db.shell.context.g_pDeviceList);
+    ASSERT_TRUE(UseProgramDatabase(db.shell.context));
     const DeviceList& list = *db.shell.context.g_pDeviceList;
     const auto selected = [&](const FamilyList& family, const DeviceInfo& device) {
         const Package* package = device.GetDevicePackage()->GetPackage(0);
@@ -606,7 +591,7 @@ TEST_F(Fixture, EveryAccessModeAndOperationOfTheProgramsDatabaseOpensAsSaved)
 // against the device's, and the editor opened on the package's pin count.
 TEST_F(Fixture, TheCustomVectorEditorOpensOnlyForAPackageAndABsdlFileOfTheDevice)
 {
-    db.shell.context.g_pDeviceList = ProgramDatabase();
+    ASSERT_TRUE(UseProgramDatabase(db.shell.context));
     const std::string bsdl = std::string(TARKON_SOURCE_DIR) + "/examples/sb24.bsm";
     struct Case {
         const char* device;
