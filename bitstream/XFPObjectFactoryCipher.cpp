@@ -187,6 +187,8 @@ int XFPObjectFactory::Dunor2Encrypt(SvpData* data, std::vector<unsigned char> ke
     lines += xfp::Format("NOTE DEVICE COLUMN SIZE: %d\n", fuses->GetRowWidth(1));
     lines += xfp::Format("NOTE DEVICE ROW SIZE: %d\n", fuses->GetRowCount());
     lines += xfp::Format("NOTE ORIGINAL FUSE COUNT: %lu\n", static_cast<unsigned long>(device->GetFuseNumber()));
+    // Both digits of every byte: without the leading ones 0x0A05 and 0xA005
+    // would read alike.
     lines += xfp::Format("NOTE ORIGINAL CHECKSUM: %.2X%.2X\n", (fuses->checksum >> 8) & 0xFF, fuses->checksum & 0xFF);
     lines += "NOTE USERCODE: 0x";
     for (unsigned char b : xfp::RowBytes(*usercode->GetRow(1)))

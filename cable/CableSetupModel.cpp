@@ -14,6 +14,7 @@
 #include "cable/CableLink.h"
 #include "cable/CableSetting.h"
 #include "cable/CableSetupHost.h"
+#include "platform/system/SettingsCheck.h"
 
 namespace cablelink {
 
@@ -567,7 +568,8 @@ CableSetupModel::Ending CableSetupModel::Ok()
     if (m_bQORENConnected)
         m_bQORENActiveHigh = levels[kQorenHigh].checked;
     m_pInterface.reset();
-    SaveSettings();
+    if (!SaveSettings())
+        return Ending::kStayOpen;
     fnDisableNTDriver();
     m_bTRSTConnected = pins[kTrst].checked;
     m_bQORENConnected = pins[kQoren].checked;
@@ -656,8 +658,9 @@ CableSetupModel::Ending CableSetupModel::OpenUsb(const std::string& cable)
     }
 }
 
-void CableSetupModel::SaveSettings()
+bool CableSetupModel::SaveSettings()
 {
+    const platform::SettingsCheck stored;
     const std::string cable = Trim(cableBox.text);
     const bool usb = cable == kTypeUsb || cable == kTypeUsb2;
     m_strPort = usb || m_bPortSetting ? portBox.text : "0x" + customAddress;
@@ -686,6 +689,11 @@ void CableSetupModel::SaveSettings()
         m_bINITConnected = pins[kInit].checked;
         m_host.WriteSetting(kSetupKeyInit, TrueFalse(m_bINITConnected));
     }
+    if (stored.Stored())
+        return true;
+    m_host.Box(stored.Message() + "\r\n");
+    m_host.Message(stored.Message() + "\r\n");
+    return false;
 }
 
 void CableSetupModel::Cancel(bool closing)

@@ -167,7 +167,8 @@ private:
     Ending OpenUsbStepper(const std::string& cable);
     void Report(const std::string& text);
     void ApplyStepperCableType(int index);
-    void SaveSettings();
+    // False, after the box that says why, when a setting was not stored.
+    bool SaveSettings();
     void SetEnginePorts(unsigned output);
     // Auto-detection parts; false when the search ends (aborted).
     bool SearchUsbCables();

@@ -63,7 +63,8 @@ CableSetupModel::Ending CableSetupModel::OkStepper(const std::string& cable)
         m_bTRSTActiveHigh = levels[kTrstHigh].checked;
     if (pins[kQoren].checked)
         m_bQORENActiveHigh = levels[kQorenHigh].checked;
-    SaveSettings();
+    if (!SaveSettings())
+        return Ending::kStayOpen;
     m_pInterface.reset();
     fnDisableNTDriver();
     if (fnGetUSBSupport())

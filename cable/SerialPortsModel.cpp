@@ -6,6 +6,7 @@
 
 #include "base/TextFormat.h"
 #include "cable/CableSetupHost.h"
+#include "platform/system/SettingsCheck.h"
 #include "cable/ports/NarVDriver.h"
 
 namespace cablelink {
@@ -133,10 +134,16 @@ bool SerialPortsModel::Ok()
                 base::FormatText("%s\r\nSetting baudrate to %d on %s.\r\n", m_cable->message(), Baud(), port.c_str()));
         }
     }
+    const platform::SettingsCheck stored;
     m_host.WriteSetting(kSetupKeyPort, port);
     m_host.WriteSetting(kSetupKeyCable, Trim(cableBox.text));
     baudRate = Trim(baudBox.text);
     m_host.WriteSetting(kSetupKeyBaudRate, baudRate);
+    if (!stored.Stored()) {
+        m_host.Message(stored.Message() + "\r\n");
+        m_host.Box(stored.Message() + "\r\n");
+        return false;
+    }
     Close();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "stepper/LogFileOptions.h"
 
 #include "platform/system/LogFile.h"
+#include "platform/system/SettingsCheck.h"
 #include "stepper/StepperSettings.h"
 
 namespace stepper {
@@ -27,8 +28,13 @@ bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& option
         message = "Cannot Write the Log file to selected directory. Select an other one .\r\n";
         return false;
     }
+    const platform::SettingsCheck stored;
     settings.Write(kLogSection, "Name", options.name);
     settings.Write(kLogSection, "Clear", options.clear ? "TRUE" : "FALSE");
+    if (!stored.Stored()) {
+        message = stored.Message() + "\r\n";
+        return false;
+    }
     return true;
 }
 

@@ -19,7 +19,8 @@ LogFileOptions ReadLogFileOptions(StepperSettings& settings, const std::string& 
 bool ReadClearAtStart(StepperSettings& settings);
 // OK of the dialog: the file must open for writing (a missing one is made);
 // then both settings are written. False, with the message for the user,
-// when the file cannot be written (nothing is written then).
+// when the file cannot be written (nothing is written then), or when a
+// setting could not be (the message says why).
 bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message);
 
 inline constexpr const char* kLogSection = "Log File Options";

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/system/SettingsCheck.h"
 #include "widgets/models/WidgetHost.h"
 
 namespace stepper {
@@ -85,6 +86,7 @@ StepperOptionsFields ReadStepperOptions(widgets::WidgetHost& host, const Stepper
 std::optional<std::string> ApplyStepperOptions(widgets::WidgetHost& host, const StepperOptionsKind& kind,
                                                const StepperOptionsFields& fields)
 {
+    const platform::SettingsCheck stored;
     const auto save = [&](const char* key, const std::string& value) { host.WriteProfileString(kind.section, key, value); };
     struct Choice {
         const std::string& text;
@@ -121,6 +123,8 @@ std::optional<std::string> ApplyStepperOptions(widgets::WidgetHost& host, const 
     }
     save("Ignore Data Option", Bool(fields.ignoreHeaderTrailer));
     save("ContinueOnError Option", Bool(fields.continueOnError));
+    if (!stored.Stored())
+        return stored.Message();
     return std::nullopt;
 }
 

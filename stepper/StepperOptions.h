@@ -41,7 +41,8 @@ struct StepperOptionsFields {
 StepperOptionsFields ReadStepperOptions(widgets::WidgetHost& host, const StepperOptionsKind& kind);
 
 // OK: each value is checked and saved in turn; the first one that fails
-// stops the rest (those before it stay saved) and its message comes back.
+// stops the rest (those before it stay saved) and its message comes back,
+// as does the reason when a value could not be written.
 std::optional<std::string> ApplyStepperOptions(widgets::WidgetHost& host, const StepperOptionsKind& kind,
                                                const StepperOptionsFields& fields);
 

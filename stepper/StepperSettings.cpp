@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/system/Settings.h"
+#include "platform/system/SettingsCheck.h"
 
 namespace stepper {
 
@@ -41,11 +42,15 @@ bool StepperSettings::WriteProfile(const std::string& section, const std::string
 
 bool StepperSettings::Write(const std::string& section, const std::string& key, const std::string& value)
 {
+    platform::SettingsCheck attempt;
     bool written = WriteProfile(section, key, value);
     if (!m_profileWritable) {
         m_fallback.SetValue(section, key, value, true);
         written = m_fallback.WriteFile() || written;
     }
+    // Either file holding the value keeps it for the next start.
+    if (written)
+        attempt.Forget();
     return written;
 }
 

@@ -475,8 +475,10 @@ int SvfPlayer::DecideScan(const svfplayer::ScanView& s)
         return differs && !run.continueOnError ? (m_pinScan.verify ? kPlayMismatch : kPlayFailed) : kPlayOk;
     if (s.ir)
         return differs && !run.continueOnError ? kPlayMismatch : kPlayOk;
+    // With nowhere to record it, a scan that had to be logged (continue on
+    // error logs every one) cannot pass.
     if (run.logPath.empty())
-        return run.continueOnError ? kPlayOk : kPlayFailed;
+        return kPlayFailed;
     return WriteLog(s, received, differs);
 }
 

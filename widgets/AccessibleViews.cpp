@@ -1,6 +1,7 @@
 #include "widgets/AccessibleViews.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QHash>
@@ -707,12 +708,21 @@ public:
 // link, an etched line): its role, what it shows as its value, and a name
 // of its own where the control carries one (a link's text); else the
 // owner's name.
-class ShownFace : public QAccessibleWidget {
+//
+// What it shows is also its read-only text, which is how a screen reader
+// over AT-SPI hears a value that is not a number ("Green, lit").
+class ShownFace : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     using Text = std::function<QString(const QWidget*)>;
     ShownFace(QWidget* w, QAccessible::Role role, Text value, Text name = {})
         : QAccessibleWidget(w, role), m_value(std::move(value)), m_name(std::move(name))
     {
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && m_value)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
     }
     QString text(QAccessible::Text t) const override
     {
@@ -724,7 +734,33 @@ public:
         return own;
     }
 
+    // The text interface over the shown value: no caret, no selection.
+    QString text(int start, int end) const override
+    {
+        const QString all = Shown();
+        start = std::clamp(start, 0, int(all.size()));
+        end = end < 0 ? int(all.size()) : std::clamp(end, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(Shown().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
 private:
+    QString Shown() const { return m_value ? m_value(widget()) : QString(); }
     Text m_value, m_name;
 };
 
@@ -759,6 +795,39 @@ QAccessibleInterface* ShownFactory(const QString& key, QWidget* w)
     return nullptr;
 }
 
+// A tool bar's extension button (shown only while the bar is too short for
+// its buttons) carries no text: a screen reader hears what it does, and it
+// is pressed as the button it is.
+class ExtensionFace : public QAccessibleWidget {
+public:
+    explicit ExtensionFace(QWidget* w) : QAccessibleWidget(w, QAccessible::ButtonMenu) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const QString own = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && own.isEmpty())
+            return QStringLiteral("More tools");
+        return own;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        if (const auto* b = qobject_cast<const QAbstractButton*>(widget()))
+            s.expanded = b->isChecked();
+        return s;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) {
+            if (auto* b = qobject_cast<QAbstractButton*>(widget()))
+                b->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
 // Asked for each class of an object from its own up: the first of ours
 // that the object is answers.
 QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
@@ -779,6 +848,8 @@ QAccessibleInterface* ViewFactory(const QString& key, QObject* object)
         return shown;
     if (key == QLatin1String("widgets::CFadeWnd"))
         return new FadeFace(static_cast<QWidget*>(object));
+    if (key == QLatin1String("QToolBarExtension"))
+        return new ExtensionFace(static_cast<QWidget*>(object));
     return nullptr;
 }
 

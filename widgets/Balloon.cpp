@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyle>
+#include <QBitmap>
+#include <QIcon>
 #include <QUrl>
 
 #include <cstdlib>
@@ -18,10 +21,6 @@
 namespace widgets {
 
 int CBalloonHelp::s_tail = 0;
-
-namespace {
-constexpr int kIconSize = 16;
-}
 
 // Closes every balloon that asked for it at the first key pressed in the
 // program, through one application event filter.
@@ -98,10 +97,30 @@ CBalloonHelp::~CBalloonHelp()
 }
 
 CBalloonHelp* CBalloonHelp::LaunchBalloon(const std::string& title, const std::string& content, QPoint anchor,
-                                          unsigned options, QWidget* parent, const std::string& url, int timeoutMs)
+                                          int systemIcon, unsigned options, QWidget* parent, const std::string& url,
+                                          int timeoutMs)
 {
     auto* balloon = new CBalloonHelp;
-    if (!balloon->Create(title, content, anchor, options | BH_DELETE_ON_DESTROY, parent, url, timeoutMs)) {
+    QIcon icon;
+    if (systemIcon != kNoIcon) {
+        // The desktop's icon drawn large on the balloon's colour and shrunk
+        // smoothly to 16 pixels, that colour then see-through.
+        const QIcon source = QApplication::style()->standardIcon(static_cast<QStyle::StandardPixmap>(systemIcon));
+        if (!source.isNull()) {
+            const qreal ratio = parent && parent->screen() ? parent->screen()->devicePixelRatio() : qApp->devicePixelRatio();
+            const int big = qRound(32 * ratio), small = qRound(16 * ratio);
+            QPixmap large(big, big);
+            large.fill(balloon->m_back);
+            QPainter p(&large);
+            source.paint(&p, QRect(0, 0, big, big));
+            p.end();
+            QPixmap shrunk = large.scaled(small, small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            shrunk.setMask(shrunk.createMaskFromColor(balloon->m_back));
+            shrunk.setDevicePixelRatio(ratio);
+            icon = QIcon(shrunk);
+        }
+    }
+    if (!balloon->Create(title, content, anchor, options | BH_DELETE_ON_DESTROY, parent, url, timeoutMs, icon)) {
         delete balloon;
         return nullptr;
     }
@@ -109,7 +128,7 @@ CBalloonHelp* CBalloonHelp::LaunchBalloon(const std::string& title, const std::s
 }
 
 bool CBalloonHelp::Create(const std::string& title, const std::string& content, QPoint anchor, unsigned options,
-                          QWidget* parent, const std::string& url, int timeoutMs)
+                          QWidget* parent, const std::string& url, int timeoutMs, const QIcon& icon)
 {
     m_title = title;
     m_content = content;
@@ -117,57 +136,103 @@ bool CBalloonHelp::Create(const std::string& title, const std::string& content, 
     m_options = options;
     m_url = url;
     m_timeout = timeoutMs;
+    if (!icon.isNull())
+        m_icon = icon.pixmap(QSize(16, 16), parent && parent->screen() ? parent->screen()->devicePixelRatio() : 1.0);
     QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
-    if (!owner && QApplication::topLevelWidgets().isEmpty())
+    if (!owner)
         return false;
-    m_contentFont = QApplication::font();
-    m_titleFont = m_contentFont;
-    m_titleFont.setBold(true);
-    if (options & BH_DELETE_ON_DESTROY)
+    // Owned by the dialog it points into: a modal dialog then leaves its
+    // clicks to it, and it goes with the dialog.
+    setParent(owner, windowFlags());
+    if (!m_ownContentFont)
+        m_contentFont = QApplication::font();
+    if (!m_ownTitleFont) {
+        m_titleFont = m_contentFont;
+        m_titleFont.setWeight(QFont::Bold);
+    }
+    // The desktop's choice: tool tips that do not fade make balloons that
+    // do not fade either.
+    if (!QApplication::isEffectEnabled(Qt::UI_AnimateTooltip) || !QApplication::isEffectEnabled(Qt::UI_FadeTooltip))
+        m_options |= BH_DISABLE_FADE_IN | BH_DISABLE_FADE_OUT;
+    if (m_options & BH_DELETE_ON_DESTROY)
         setAttribute(Qt::WA_DeleteOnClose);
-    if (options & BH_SHOW_TOPMOST)
+    if (m_options & BH_SHOW_TOPMOST)
         setWindowFlag(Qt::WindowStaysOnTopHint);
     Relayout();
     m_alpha = 5;
     setWindowOpacity(m_alpha / 255.0);
     m_fadeIn.start();
-    if (options & BH_CLOSE_ON_KEY_PRESS)
+    if (m_options & BH_CLOSE_ON_KEY_PRESS)
         BalloonKeyWatch::Instance().Add(this);
-    if (options & BH_CLOSE_ON_MOUSE_MOVE) {
+    if (m_options & BH_CLOSE_ON_MOUSE_MOVE) {
         m_mouseStart = QCursor::pos();
         m_poll.start();
     }
     show();
     // Releasing the button anywhere on the screen closes it, so the balloon
     // takes every mouse event until then.
-    if (options & (BH_CLOSE_ON_LEFT_UP | BH_CLOSE_ON_RIGHT_UP))
+    if (m_options & (BH_CLOSE_ON_LEFT_UP | BH_CLOSE_ON_RIGHT_UP))
         grabMouse();
     return true;
 }
 
-void CBalloonHelp::Relayout()
+QSize CBalloonHelp::DrawHeader(QPainter* p, bool draw)
 {
-    const QFontMetrics titleMetrics(m_titleFont), contentMetrics(m_contentFont);
-    const QRect desktop = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
-    int headerW = 0, headerH = 0;
+    const BalloonRect& c = m_layout.client;
+    QRect area(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    int w = 0, h = 0;
     if (!m_icon.isNull()) {
-        headerW += kIconSize;
-        headerH = kIconSize;
+        const QSize icon = m_icon.deviceIndependentSize().toSize();
+        w += icon.width();
+        h = std::max(h, icon.height());
+        if (draw && p)
+            p->drawPixmap(area.topLeft(), m_icon);
+        area.setLeft(area.left() + icon.width());
     }
     if (m_options & BH_SHOW_CLOSE_BUTTON) {
-        headerW += (headerW > 0 ? 8 : 0) + 16;
-        headerH = std::max(headerH, 16);
+        w += (w > 0 ? 8 : 0) + 16;
+        h = std::max(h, 16);
+        if (draw && p)
+            DrawCloseButton(*p);
+        area.setRight(area.right() - 16);
     }
     if (!m_title.empty()) {
-        headerW += (headerW > 0 ? 8 : 0) + titleMetrics.horizontalAdvance(ToQt(m_title));
-        headerH = std::max(headerH, titleMetrics.height());
+        const QFontMetrics metrics(m_titleFont);
+        w += (w > 0 ? 8 : 0) + metrics.horizontalAdvance(ToQt(m_title));
+        h = std::max(h, metrics.height());
+        if (draw && p) {
+            p->setFont(m_titleFont);
+            p->setPen(m_fore);
+            p->drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs, ToQt(m_title));
+        }
     }
-    QRect body;
-    if (!m_content.empty())
-        body = contentMetrics.boundingRect(QRect(0, 0, desktop.width() / 2, 10000), Qt::TextWordWrap | Qt::TextExpandTabs,
-                                           ToQt(m_content));
+    return {w, h};
+}
+
+QSize CBalloonHelp::DrawContent(QPainter* p, int top, bool draw)
+{
+    if (m_content.empty())
+        return {0, 0};
+    // The body wraps at half the screen's width.
+    const QRect desktop = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    const int flags = Qt::TextWordWrap | Qt::TextExpandTabs;
+    const QRect extent = QFontMetrics(m_contentFont).boundingRect(QRect(0, 0, desktop.width() / 2, 100000), flags,
+                                                                   ToQt(m_content));
+    if (draw && p) {
+        const BalloonRect& c = m_layout.client;
+        p->setFont(m_contentFont);
+        p->setPen(m_fore);
+        p->drawText(QRect(c.left, c.top + top, extent.width(), extent.height()), flags, ToQt(m_content));
+    }
+    return extent.size();
+}
+
+void CBalloonHelp::Relayout()
+{
+    const QRect desktop = screen() ? screen()->geometry() : QRect(0, 0, 1024, 768);
+    const QSize header = DrawHeader(nullptr, false), body = DrawContent(nullptr, 0, false);
     int w = 0, h = 0;
-    BalloonContentSize(headerW, headerH, body.width(), body.height(), w, h);
+    BalloonContentSize(header.width(), header.height(), body.width(), body.height(), w, h);
     m_layout = LayoutBalloon(w, h, s_tail, {m_anchor.x(), m_anchor.y()},
                              {desktop.left(), desktop.top(), desktop.right() + 1, desktop.bottom() + 1});
     setGeometry(m_layout.origin.x, m_layout.origin.y, m_layout.width, m_layout.height);
@@ -185,12 +250,6 @@ void CBalloonHelp::Relayout()
     m_shape = QRegion(shape.toFillPolygon().toPolygon());
     setMask(m_shape);
     update();
-}
-
-void CBalloonHelp::SetIcon(const QIcon& icon)
-{
-    m_icon = icon;
-    Relayout();
 }
 
 QRect CBalloonHelp::CloseButton() const
@@ -254,28 +313,8 @@ void CBalloonHelp::paintEvent(QPaintEvent*)
         FrameRegion(p, m_shape.translated(-1, -1), 2, 2, BorderDark(m_fore, m_back));
     }
     FrameRegion(p, m_shape, 1, 1, m_fore);
-    p.setPen(m_fore);
-    const BalloonRect& c = m_layout.client;
-    QRect area(c.left, c.top, c.right - c.left, c.bottom - c.top);
-    int headerH = 0;
-    if (!m_icon.isNull()) {
-        p.drawPixmap(area.left(), area.top(), m_icon.pixmap(kIconSize, kIconSize));
-        headerH = kIconSize;
-        area.setLeft(area.left() + kIconSize + 8);
-    }
-    if (m_options & BH_SHOW_CLOSE_BUTTON) {
-        DrawCloseButton(p);
-        headerH = std::max(headerH, 16);
-        area.setRight(area.right() - 16);
-    }
-    if (!m_title.empty()) {
-        p.setFont(m_titleFont);
-        p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, ToQt(m_title));
-        headerH = std::max(headerH, QFontMetrics(m_titleFont).height());
-    }
-    p.setFont(m_contentFont);
-    p.drawText(QRect(c.left, c.top + headerH + 8, c.right - c.left, c.bottom - c.top), Qt::TextWordWrap | Qt::TextExpandTabs,
-               ToQt(m_content));
+    const QSize header = DrawHeader(&p, true);
+    DrawContent(&p, header.height() + 8, true);
 }
 
 void CBalloonHelp::FadeInTick()
@@ -417,6 +456,56 @@ void CBalloonHelp::SetTimeout(int ms)
         m_end.start(ms);
     else
         m_end.stop();
+}
+
+void CBalloonHelp::SetTitleFont(const QFont& font)
+{
+    m_titleFont = font;
+    m_ownTitleFont = true;
+    if (isVisible())
+        Relayout();
+}
+
+void CBalloonHelp::SetContentFont(const QFont& font)
+{
+    m_contentFont = font;
+    m_ownContentFont = true;
+    if (isVisible())
+        Relayout();
+}
+
+void CBalloonHelp::IconChanged()
+{
+    if (isVisible())
+        Relayout();
+}
+
+void CBalloonHelp::SetIcon(const QIcon& icon)
+{
+    m_icon = icon.isNull() ? QPixmap() : icon.pixmap(QSize(16, 16), devicePixelRatioF());
+    IconChanged();
+}
+
+void CBalloonHelp::SetIcon(const QPixmap& picture, const QColor& maskColour)
+{
+    m_icon = picture;
+    if (!m_icon.isNull())
+        m_icon.setMask(m_icon.createMaskFromColor(maskColour));
+    IconChanged();
+}
+
+void CBalloonHelp::SetIcon(const QPixmap& picture, const QBitmap& mask)
+{
+    m_icon = picture;
+    if (!m_icon.isNull() && !mask.isNull())
+        m_icon.setMask(mask);
+    IconChanged();
+}
+
+void CBalloonHelp::SetIcon(const std::vector<QPixmap>& list, int index)
+{
+    m_icon = index >= 0 && static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : QPixmap();
+    IconChanged();
 }
 
 void CBalloonHelp::SetBackgroundColor(const QColor& c)

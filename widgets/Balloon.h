@@ -2,13 +2,18 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QPixmap>
 #include <QPointer>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 #include "widgets/models/BalloonGeometry.h"
+
+class QBitmap;
 
 namespace widgets {
 
@@ -28,12 +33,20 @@ public:
     CBalloonHelp();
     ~CBalloonHelp() override;
 
+    // The desktop's icons a balloon may carry in its title (kNoIcon: none).
+    static constexpr int kNoIcon = -1;
+
     // Shows a balloon that lives on by itself; one that cannot be made is
-    // freed at once. The balloon, or null.
+    // freed at once. systemIcon is a QStyle::StandardPixmap or kNoIcon. The
+    // balloon, or null.
     static CBalloonHelp* LaunchBalloon(const std::string& title, const std::string& content, QPoint anchor,
-                                       unsigned options, QWidget* parent, const std::string& url, int timeoutMs);
+                                       int systemIcon, unsigned options, QWidget* parent, const std::string& url,
+                                       int timeoutMs);
+    // The balloon belongs to parent's window (else the program's active
+    // window), so that a dialog's modality leaves its clicks to it; false,
+    // showing nothing, without either.
     bool Create(const std::string& title, const std::string& content, QPoint anchor, unsigned options,
-                QWidget* parent, const std::string& url, int timeoutMs);
+                QWidget* parent, const std::string& url, int timeoutMs, const QIcon& icon = {});
 
     void SetTitle(const std::string& title);
     void SetContent(const std::string& content);
@@ -43,9 +56,16 @@ public:
     void SetBackgroundColor(const QColor& c);
     void SetForegroundColor(const QColor& c);
     void SetMouseMoveTolerance(int pixels) { m_tolerance = pixels; }
-    // The icon before the title (a null icon: none).
+    void SetTitleFont(const QFont& font);
+    void SetContentFont(const QFont& font);
+    // The title's icon: an icon; a picture whose mask colour is see-through;
+    // a picture with its mask; one picture of a list (none when the index is
+    // outside it). Each replaces the icon before.
     void SetIcon(const QIcon& icon);
-    const QIcon& Icon() const { return m_icon; }
+    void SetIcon(const QPixmap& picture, const QColor& maskColour);
+    void SetIcon(const QPixmap& picture, const QBitmap& mask);
+    void SetIcon(const std::vector<QPixmap>& list, int index);
+    bool HasIcon() const { return !m_icon.isNull(); }
     void Hide();
 
     // The tail length of every balloon.
@@ -59,6 +79,10 @@ public:
     unsigned CloseButtonState() const { return m_closeState; }
 
 protected:
+    // Measure (draw false) or measure and paint (p not null, draw true) the
+    // title line and the body; each returns its size.
+    virtual QSize DrawHeader(QPainter* p, bool draw);
+    virtual QSize DrawContent(QPainter* p, int top, bool draw);
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -69,6 +93,7 @@ protected:
 private:
     friend class BalloonKeyWatch;
     void Relayout();
+    void IconChanged();
     QRect CloseButton() const;
     void FadeInTick();
     void FadeOutTick();
@@ -78,7 +103,6 @@ private:
     void DrawCloseButton(QPainter& p) const;
 
     std::string m_title, m_content, m_url;
-    QIcon m_icon;
     QPoint m_anchor;
     unsigned m_options = 0;
     int m_timeout = 0;
@@ -86,6 +110,8 @@ private:
     int m_tolerance = 3;
     QColor m_back, m_fore;
     QFont m_titleFont, m_contentFont;
+    bool m_ownTitleFont = false, m_ownContentFont = false;
+    QPixmap m_icon;
     BalloonLayout m_layout;
     QTimer m_fadeIn, m_fadeOut, m_end, m_poll;
     QPoint m_mouseStart;

@@ -1,7 +1,6 @@
 #include "widgets/CheckMark.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleOptionButton>
 
 namespace widgets {
@@ -15,6 +14,8 @@ void CCheckMark::SetImages(int bitmap, int width)
 {
     m_bitmap = bitmap;
     m_width = width > 0 ? width : 15;
+    if (m_nTextOffset < m_width)
+        m_nTextOffset = m_width + 5;
     updateGeometry();
     update();
 }
@@ -35,34 +36,37 @@ void CCheckMark::checkStateSet()
     m_state = isChecked() ? 1 : 0;
 }
 
+QPixmap CCheckMark::Lamp(bool on, int width, qreal ratio)
+{
+    QPixmap picture(qRound(width * ratio), qRound(width * ratio));
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bulb(1.5, 1.5, width - 3.0, width - 3.0);
+    const QColor fill = on ? QColor(0, 200, 0) : QColor(160, 160, 160);
+    QRadialGradient shine(bulb.center() - QPointF(width / 6.0, width / 6.0), width / 2.0);
+    shine.setColorAt(0, fill.lighter(160));
+    shine.setColorAt(1, fill);
+    p.setPen(QPen(fill.darker(200), 1));
+    p.setBrush(shine);
+    p.drawEllipse(bulb);
+    return picture;
+}
+
 QSize CCheckMark::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int gap = 6;
-    return {m_width + gap + fm.horizontalAdvance(text()) + 2, std::max(m_width, fm.height()) + 2};
+    return {m_nTextOffset + fm.horizontalAdvance(text()) + 2, std::max(m_width, fm.height()) + 2};
 }
 
 void CCheckMark::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int box = m_width;
-    const QRectF frame(0.5, (height() - box) / 2.0 + 0.5, box - 1, box - 1);
-    const QPalette& pal = palette();
-    p.setPen(QPen(isEnabled() ? pal.color(QPalette::Dark) : pal.color(QPalette::Mid), 1));
-    p.setBrush(pal.color(QPalette::Base));
-    p.drawRoundedRect(frame, 2, 2);
-    if (m_state == 1) {
-        QPainterPath tick;
-        tick.moveTo(frame.left() + box * 0.22, frame.top() + box * 0.52);
-        tick.lineTo(frame.left() + box * 0.42, frame.top() + box * 0.74);
-        tick.lineTo(frame.left() + box * 0.80, frame.top() + box * 0.26);
-        p.setPen(QPen(QColor(0, 128, 0), std::max(1.5, box / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(tick);
-    }
-    p.setPen(isEnabled() ? pal.color(QPalette::WindowText) : pal.color(QPalette::Disabled, QPalette::WindowText));
-    p.drawText(QRect(box + 6, 0, width() - box - 6, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawPixmap(1, (height() - m_width + 1) / 2, Lamp(m_state == 1, m_width, devicePixelRatioF()));
+    const QRect area(m_nTextOffset, 0, std::max(0, width() - m_nTextOffset - 2), height());
+    p.setPen(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText));
+    p.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text());
 }
 
 } // namespace widgets

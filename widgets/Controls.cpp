@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 
 #include "widgets/AccessibleViews.h"
@@ -265,6 +267,8 @@ void CInPlaceList::End()
 CHyperLink::CHyperLink(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hyperlink"));
+    // Reached by Tab like any control, and opened from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     InstallAccessibleViews();
     setAttribute(Qt::WA_Hover);
@@ -349,6 +353,36 @@ void CHyperLink::paintEvent(QPaintEvent*)
     p.setFont(LinkFont());
     p.setPen(m_hovered ? m_hoverColour : m_textColour);
     p.drawText(m_textRect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignLeft, ToQt(Text()));
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = (m_arrangement == 0 && !m_image.isNull() ? m_imageRect : m_textRect).adjusted(-1, 0, 1, 0) & rect();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+void CHyperLink::focusInEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void CHyperLink::focusOutEvent(QFocusEvent* event)
+{
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void CHyperLink::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        OpenURL();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CHyperLink::mouseMoveEvent(QMouseEvent* event)

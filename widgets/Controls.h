@@ -116,8 +116,9 @@ private:
 };
 
 // A link: its text (or picture) changes colour and underlines while the
-// pointer is over it; a click opens its target (a file, a web page, a mail
-// address) through the desktop.
+// pointer is over it; a click, or Space or Enter while it has the focus,
+// opens its target (a file, a web page, a mail address) through the
+// desktop.
 class CHyperLink : public QWidget {
     Q_OBJECT
 public:
@@ -141,6 +142,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Layout();

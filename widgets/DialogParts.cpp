@@ -87,10 +87,15 @@ QString CLed::StateText(int colour, int state)
 void CLed::Changed()
 {
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, StateText(m_nColour, m_nState));
-        QAccessible::updateAccessibility(&event);
+    const QString now = StateText(m_nColour, m_nState);
+    if (QAccessible::isActive() && now != m_heard) {
+        QAccessibleValueChangeEvent value(this, now);
+        QAccessible::updateAccessibility(&value);
+        // Heard over AT-SPI as the lamp's text changing.
+        QAccessibleTextUpdateEvent text(this, 0, m_heard, now);
+        QAccessible::updateAccessibility(&text);
     }
+    m_heard = now;
 }
 
 QPixmap CLed::Picture(int colour, int state, int shape)
@@ -151,35 +156,6 @@ void CLed::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, Picture(m_nColour, m_nState, m_nShape));
-}
-
-CLampButton::CLampButton(const QString& text, QWidget* parent) : QPushButton(text, parent)
-{
-    setCheckable(true);
-    setFlat(true);
-    setAccessibleName(text);
-}
-
-QPixmap CLampButton::Lamp(bool on)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(80, 80, 80));
-    p.setBrush(on ? QColor(255, 220, 40) : QColor(200, 200, 190));
-    p.drawEllipse(QRectF(3.5, 1.5, 9, 9));
-    p.setBrush(QColor(150, 150, 150));
-    p.drawRect(QRectF(5.5, 10.5, 5, 4));
-    return picture;
-}
-
-void CLampButton::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.drawPixmap(0, (height() - 16) / 2, Lamp(isChecked()));
-    p.setPen(palette().color(isEnabled() ? QPalette::WindowText : QPalette::PlaceholderText));
-    p.drawText(rect().adjusted(m_nTextOffset, 0, 0, 0), Qt::AlignVCenter | Qt::TextWordWrap, text());
 }
 
 void CChildWndBase::Draw(QPainter& p) const

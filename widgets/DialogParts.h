@@ -77,18 +77,7 @@ private:
     QTimer m_flash;
     int m_savedState = 1;
     bool m_endDark = false;
-};
-
-// A check box shown as a lamp, off or on, before its wrapped text.
-class CLampButton : public QPushButton {
-    Q_OBJECT
-public:
-    explicit CLampButton(const QString& text, QWidget* parent = nullptr);
-    static QPixmap Lamp(bool on);
-    int m_nTextOffset = 20;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
+    QString m_heard; // the state a screen reader was last told
 };
 
 // An etched line along the middle: horizontal unless taller than wide.

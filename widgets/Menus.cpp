@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
 #include "widgets/Pictures.h"
@@ -84,7 +85,7 @@ void CommandActions::AddTable(const std::vector<MenuCommand>& table)
         Action(row.id, row.text, row.accelerator ? row.accelerator : "", row.picture);
 }
 
-FlatMenuStyle::FlatMenuStyle(bool flat3d) : m_flat3d(flat3d) {}
+FlatMenuStyle::FlatMenuStyle(bool flat3d, bool selectDisabled) : m_flat3d(flat3d), m_selectDisabled(selectDisabled) {}
 
 QColor FlatMenuStyle::ColumnColour(const QPalette& p)
 {
@@ -144,8 +145,9 @@ void FlatMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
         return;
     }
     const bool enabled = item->state & State_Enabled;
-    // A disabled item is drawn unselected.
-    const bool selected = enabled && (item->state & State_Selected);
+    // A disabled item is drawn unselected, unless the look lets it keep the
+    // selection.
+    const bool selected = (enabled || m_selectDisabled) && (item->state & State_Selected);
     const bool checked = item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked;
     if (selected) {
         painter->fillRect(r, SelectionFill(pal));
@@ -224,12 +226,36 @@ void OvrelMenu::SetLookMode(int mode)
     if (flat == (s_lookMode == 1))
         return;
     s_lookMode = flat ? 1 : 0;
+    ApplyLook();
+}
+
+void OvrelMenu::SetSelectDisabledMode(bool on)
+{
+    s_selectDisabledClassic = s_selectDisabledFlat = on;
+    if (s_lookMode == 1)
+        ApplyLook();
+}
+
+void OvrelMenu::SetFlatImage3D(bool on)
+{
+    s_flat3d = on;
+    if (s_lookMode == 1)
+        ApplyLook();
+}
+
+void OvrelMenu::ApplyLook()
+{
     if (!qApp)
         return;
-    if (flat) {
+    auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style());
+    auto* flatNow = dynamic_cast<FlatMenuStyle*>(QApplication::style());
+    if (s_lookMode == 1) {
         // The proxy draws menus; everything else stays the program's style.
-        QApplication::setStyle(new FlatMenuStyle(true));
-    } else if (auto* proxy = qobject_cast<QProxyStyle*>(QApplication::style())) {
+        auto* look = new FlatMenuStyle(s_flat3d, s_selectDisabledFlat);
+        if (flatNow && proxy && proxy->baseStyle())
+            look->setBaseStyle(QStyleFactory::create(proxy->baseStyle()->name()));
+        QApplication::setStyle(look);
+    } else if (flatNow && proxy) {
         QApplication::setStyle(proxy->baseStyle()->name());
     }
 }

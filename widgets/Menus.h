@@ -50,7 +50,9 @@ private:
 // and colours as the menus have always had them.
 class FlatMenuStyle : public QProxyStyle {
 public:
-    explicit FlatMenuStyle(bool flat3d = true);
+    // selectDisabled: a disabled item under the cursor keeps the selection's
+    // look; else it is drawn unselected.
+    explicit FlatMenuStyle(bool flat3d = true, bool selectDisabled = false);
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
@@ -62,6 +64,7 @@ public:
 
 private:
     bool m_flat3d;
+    bool m_selectDisabled;
 };
 
 // A menu tree built from an item tree, one QAction per command from the
@@ -82,12 +85,21 @@ public:
     // the classic look, the style the program had.
     static void SetLookMode(int mode);
     static int GetLookMode() { return s_lookMode; }
+    // Whether a disabled item under the cursor shows as selected, and
+    // whether the flat look raises pictures over a shadow; a flat look in
+    // force takes them at once.
+    static void SetSelectDisabledMode(bool on);
+    static bool GetSelectDisabledMode() { return s_lookMode == 1 ? s_selectDisabledFlat : s_selectDisabledClassic; }
+    static void SetFlatImage3D(bool on);
+    static bool GetFlatImage3D() { return s_flat3d; }
 
 private:
     static void Fill(QMenu* menu, OvrelMenuModel& model, CommandActions& actions);
     OvrelMenuModel m_model;
     CommandActions& m_actions;
+    static void ApplyLook();
     static inline int s_lookMode = 0;
+    static inline bool s_selectDisabledClassic = true, s_selectDisabledFlat = false, s_flat3d = true;
 };
 
 } // namespace widgets

@@ -423,7 +423,11 @@ private:
     int ParseLvdsPairs(const char* text);
     int ProcessRunTest(std::string_view operand);
     int ProcessLoopDelay(uint16_t opcode, std::string_view operand);
+    // The state, clocks and delay of a wait; with SVF of revision C the delay
+    // is added to the clocks.
     int ReadDelayOperand(std::string_view operand, bool wholeWord, eStates& state, int& clocks, float& delay);
+    // With SVF of revision C a wait in clocks also says how long it lasts.
+    void WriteWaitComment(int clocks);
     int ProcessSetPin(std::string_view operand);
     int OpenFile(std::string_view operand);
     int ParseOpen(std::string_view operand, FileToken*& token, std::string& format);

@@ -222,12 +222,19 @@ int SvpRunner::ReadDelayOperand(std::string_view operand, bool wholeWord, eState
         return kErrNoFrequency;
     clocks = static_cast<int>(total);
     delay = 0.0f;
-    if (m_port->IsWriteSVF()) {
-        char comment[64];
-        std::snprintf(comment, sizeof comment, "! wait %.2e SEC", static_cast<double>(clocks) / kHz / 1000.0);
-        m_port->WriteLOGComment(comment);
-    }
     return 0;
+}
+
+void SvpRunner::WriteWaitComment(int clocks)
+{
+    if (!m_revCRunTest || !m_port->IsWriteSVF())
+        return;
+    const double kHz = m_cable->GetFrequency();
+    if (!(kHz > 0.0) || !std::isfinite(kHz))
+        return;
+    char comment[64];
+    std::snprintf(comment, sizeof comment, "! wait %.2e SEC", static_cast<double>(clocks) / kHz / 1000.0);
+    m_port->WriteLOGComment(comment);
 }
 
 int SvpRunner::ProcessRunTest(std::string_view operand)
@@ -246,6 +253,7 @@ int SvpRunner::ProcessRunTest(std::string_view operand)
     float delay = 0.0f;
     if (const int rc = ReadDelayOperand(operand, false, state, clocks, delay); rc < 0)
         return rc;
+    WriteWaitComment(clocks);
     const int rc = m_port->RunTest(state, clocks, delay);
     return rc >= 0 && cablelink::StopAsked() ? kErrAborted : rc;
 }
@@ -260,6 +268,7 @@ int SvpRunner::ProcessLoopDelay(uint16_t opcode, std::string_view operand)
     float delay = 0.0f;
     if (const int rc = ReadDelayOperand(operand, true, state, clocks, delay); rc < 0)
         return rc;
+    WriteWaitComment(clocks);
     return opcode == SVPFileStructure::kLDELAY ? m_port->SetLoopDelay(state, clocks, delay)
                                                : m_port->SetByteModeLoopDelay(state, clocks, delay);
 }

@@ -14,7 +14,6 @@
 // cannot be joined and fail the run as out of step.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -814,14 +813,9 @@ int SvpRunner::TurboMergedAction(TurboRun& run, int kind)
     case kLoopDelay: rc = m_port->SetLoopDelay(state, clocks, delay); break;
     case kByteDelay: rc = m_port->SetByteModeLoopDelay(state, clocks, delay); break;
     case kRunTest:
-        if (m_revCRunTest && m_port->IsWriteSVF() && clocks > 0 && !(delay > 0.0f)) {
-            const double kHz = m_cable->GetFrequency();
-            if (kHz > 0.0) {
-                char comment[64];
-                std::snprintf(comment, sizeof comment, "! wait %.2e SEC", clocks / kHz / 1000.0);
-                m_port->WriteLOGComment(comment);
-            }
-        }
+        // One comment for the chain's wait, none for the devices' own.
+        if (clocks > 0 && !(delay > 0.0f))
+            WriteWaitComment(clocks);
         rc = m_port->RunTest(state, clocks, delay);
         break;
     case kLoopCount: rc = m_port->SetLoopCountMax(count); break;

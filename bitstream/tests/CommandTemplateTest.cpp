@@ -129,6 +129,8 @@ TEST(CommandTemplate, SecurityAndVerifyIDSwitchAndKeepTheirCrcs)
     model.Secure(eSecureOff, true);
     EXPECT_FALSE(model.IsSecured());
     EXPECT_TRUE(log.Contains("Disable program security.\n"));
+    model.Secure(eSecureOff, true);
+    EXPECT_TRUE(log.Contains("Bitstream is already unsecured.\n"));
 
     EXPECT_TRUE(model.IsIDIgnored());
     model.VerifyID(eIgnoreIDOff, true);
@@ -138,8 +140,13 @@ TEST(CommandTemplate, SecurityAndVerifyIDSwitchAndKeepTheirCrcs)
     // The model's bytes parse again against the device.
     const Parsed again = Parse("RV-8", modeltest::ModelBytes(model));
     EXPECT_EQ(again.rc, 0) << again.log;
+    model.VerifyID(eIgnoreIDOff, true);
+    EXPECT_TRUE(log.Contains("Bitstream already has Verify ID frame set.\n"));
     model.VerifyID(eIgnoreIDOn, false);
     EXPECT_TRUE(model.IsIDIgnored());
+    EXPECT_TRUE(log.Contains("Verify ID frame set as NOOP.\n"));
+    model.VerifyID(eIgnoreIDOn, false);
+    EXPECT_TRUE(log.Contains("Bitstream already has Verify ID frame set as NOOP.\n"));
 }
 
 TEST(CommandTemplate, FrequencyCodesOfEachFamily)
@@ -170,6 +177,11 @@ TEST(CommandTemplate, FrequencyCodesOfEachFamily)
                                  "2.5 MHz, 10 MHz, 20 MHz\n"));
         EXPECT_EQ(model.SetBitstreamFrequency(nullptr, false), -1);
     }
+    // A device without a frequency table has no frequency to set.
+    TestLog log;
+    XFPBitstreamModel bare = FromFuseData("RV-4095", log);
+    EXPECT_EQ(bare.SetBitstreamFrequency("20 MHz", true), -1);
+    EXPECT_TRUE(log.Contains("The device family Rovip does not support frequencies.\n")) << log.Text();
 }
 
 TEST(CommandTemplate, FlashSizeCodes)

@@ -221,6 +221,72 @@ TEST(Compression, VondraCompressAndExpandRestoreTheBody)
     }
 }
 
+// Rows of eight equal bytes: the model counts those bytes 8 times a row and
+// 0xFF once a row, ten times besides.
+Rows RowsOf(const std::vector<std::pair<unsigned char, int>>& values)
+{
+    Rows rows;
+    for (const auto& [value, count] : values)
+        for (int i = 0; i < count; ++i)
+            rows.push_back(Bytes(8, value));
+    return rows;
+}
+
+// The five free codes go to the bytes the model holds most often (apart from
+// zero and the fixed codes), the most frequent first and of two equal counts
+// the smaller byte first.
+TEST(Compression, VondraFreeCodesGoToTheMostFrequentBytes)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    // 0x33: 56, 0x44: 40, 0x66 and 0x77: 32, 0xFF: 30.
+    const Bytes stream = VondraStream(RowsOf({{0x77, 4}, {0x33, 7}, {0x66, 4}, {0x44, 5}}));
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("VD-64"), blog, stream), 0) << log.Text();
+    ASSERT_EQ(model.Compress(eCompressOn, true), 0) << log.Text();
+    EXPECT_EQ(model.GetComponent("Verify ID Frame", "Compression Codes", false)->GetData(),
+              (Bytes{0x33, 0x44, 0x66, 0x77, 0xFF}));
+    XFPBitstreamModel back;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(back, Device("VD-64"), blog, modeltest::ModelBytes(model)),
+              0);
+    ASSERT_EQ(back.Compress(eCompressOff, true), 0) << log.Text();
+    EXPECT_EQ(modeltest::ModelBytes(back), stream);
+}
+
+// A request for the state the model is in, and a compression that would make
+// it larger, leave the model as it is.
+TEST(Compression, VondraCompressionThatChangesNothingLeavesTheModel)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    XFPBitstreamModel plain;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(plain, Device("VD-64"), blog,
+                                                           VondraStream(StructuredRows(12, 64, 4))),
+              0);
+    EXPECT_EQ(plain.Compress(eCompressOff, true), 0);
+    EXPECT_TRUE(log.Contains("Bitstream is already uncompressed.\n"));
+    ASSERT_EQ(plain.Compress(eCompressOn, true), 0);
+    ASSERT_TRUE(plain.IsCompressed());
+    const Bytes compressed = modeltest::ModelBytes(plain);
+    EXPECT_EQ(plain.Compress(eCompressOn, true), 0);
+    EXPECT_TRUE(log.Contains("Bitstream is already compressed.\n"));
+    EXPECT_EQ(modeltest::ModelBytes(plain), compressed);
+
+    // Bytes of no code take ten bits each.
+    std::mt19937 random(9);
+    Rows noise(12, Bytes(8));
+    for (Bytes& row : noise)
+        for (unsigned char& b : row)
+            b = static_cast<unsigned char>(0x81 + random() % 0x7E);
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("VD-64"), blog, VondraStream(noise)), 0);
+    const Bytes before = modeltest::ModelBytes(model);
+    EXPECT_EQ(model.Compress(eCompressOn, true), 0);
+    EXPECT_TRUE(log.Contains("Compression resulted in a larger file.  Compression aborted.\n")) << log.Text();
+    EXPECT_EQ(modeltest::ModelBytes(model), before);
+    EXPECT_FALSE(model.IsCompressed());
+}
+
 TEST(Compression, VondraExpansionOfKnownBits)
 {
     // Header, verify-ID frame with the compression flag, then the bits
@@ -237,6 +303,16 @@ TEST(Compression, VondraExpansionOfKnownBits)
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("VD-64"), blog, stream), 0) << log.Text();
     ASSERT_TRUE(model.IsCompressed());
     EXPECT_EQ(model.GetComponent("Compress Frame", "Compress Data", true)->GetData(), (Bytes{0x43, 0xD5, 0x00}));
+    // A longer body is read in frames of 64 bytes.
+    Bytes longer(stream.begin(), stream.end() - 3);
+    longer.insert(longer.end(), 130, 0x00);
+    XFPBitstreamModel framed;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(framed, Device("VD-64"), blog, longer), 0) << log.Text();
+    std::vector<int> sizes;
+    for (const auto& f : framed.GetFrameModel())
+        if (f->FrameName() == "Compress Frame")
+            sizes.push_back(f->GetByteSize());
+    EXPECT_EQ(sizes, (std::vector<int>{64, 64, 2}));
     // The expanded body 00 01 AA and zero bytes is no NARV body: the rebuild
     // fails and the model stays as it was.
     const Bytes before = modeltest::ModelBytes(model);

@@ -169,6 +169,38 @@ TEST(Encryption, RefusalsLeaveTheModel)
     EXPECT_EQ(model.Decrypt(kKey), -1);
 }
 
+// The frames the encryption changes or moves must be there; without one the
+// model stays as it was.
+TEST(Encryption, AModelWithoutAFrameTheEncryptionNeedsIsRefusedAndKept)
+{
+    struct Case {
+        const char* frame;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Program Done Frame", "Bitstream is missing Program Done frame.\n"},
+        {"Program Security Frame", "Failed to relocate Program Security Frame in front of Reset Address Frame.\n"},
+        {"Reset Address Frame", "Failed to relocate Program Security Frame in front of Reset Address Frame.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        auto data = modeltest::FuseDataFor(Device("RV2-8"), 3);
+        XFPBitstreamModel model;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("RV2-8"), blog, *data), 0);
+        XFPFrameModel* frame = model.GetFrame(c.frame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(model.DeleteFrame(frame, false), 0);
+        delete frame;
+        const Bytes before = modeltest::ModelBytes(model);
+        EXPECT_EQ(model.Encrypt(kKey, eConfigJTAG), -1);
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        EXPECT_EQ(modeltest::ModelBytes(model), before);
+        EXPECT_FALSE(model.IsEncrypted());
+    }
+}
+
 TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
 {
     TestLog log;
@@ -201,6 +233,41 @@ TEST(Encryption, EncryptedFilesParseAndConvertForJtag)
     const std::size_t grown = modeltest::ModelBytes(jtag).size() - modeltest::ModelBytes(model).size();
     EXPECT_GT(grown, 0u);
     EXPECT_EQ(grown % 8, 0u);
+
+    // JTAG loading needs eight idle bytes in front of every 16-byte block
+    // but the first (and those of the last frame); a block that starts with
+    // a clear bit gets it set behind a 0x7F.
+    Bytes expected;
+    const XFPFrameModel* lastFrame = model.GetFrameModel().back().get();
+    std::size_t count = 0;
+    for (const auto& f : model.GetFrameModel()) {
+        if (std::string(f->GetFrameName()) != "Encrypted Block")
+            continue;
+        for (const auto& c : f->GetComponentModel()) {
+            for (unsigned char b : c->GetData()) {
+                if (count > 0 && count % 16 == 0 && f.get() != lastFrame) {
+                    expected.push_back((b & 0x80) != 0 ? 0xFF : 0x7F);
+                    expected.insert(expected.end(), 7, 0xFF);
+                    b |= 0x80;
+                }
+                expected.push_back(b);
+                ++count;
+            }
+        }
+    }
+    Bytes blocks;
+    for (const auto& f : jtag.GetFrameModel())
+        if (std::string(f->GetFrameName()) == "Encrypted Block")
+            for (const auto& c : f->GetComponentModel())
+                blocks.insert(blocks.end(), c->GetData().begin(), c->GetData().end());
+    EXPECT_EQ(blocks, expected);
+    // An output named .rbt is the ASCII form of the same bitstream.
+    const std::string text = log.Dir().Path("jtag.rbt");
+    ASSERT_EQ(XFPObjectFactory::ConvertEncryptedRovip2toJTAG(in.c_str(), text.c_str(), &device, log.Name(), "2.0"), 0);
+    EXPECT_EQ(modeltest::ReadText(text).rfind("Brenvok ASCII Bitstream\r\n", 0), 0u);
+    XFPBitstreamModel ascii;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(ascii, device, blog, text.c_str()), 0) << log.Text();
+    EXPECT_EQ(modeltest::ModelBytes(ascii), modeltest::ModelBytes(jtag));
 
     EXPECT_EQ(XFPObjectFactory::ConvertEncryptedRovip2toJTAG(log.Dir().Path("absent.bit").c_str(), out.c_str(), &device,
                                                              log.Name(), "2.0"),

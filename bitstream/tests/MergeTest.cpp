@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,84 @@ TEST(Merge, NarvHeadersCarryTheTotalLength)
               (Bytes{static_cast<unsigned char>(second >> 24), static_cast<unsigned char>(second >> 16),
                      static_cast<unsigned char>(second >> 8), static_cast<unsigned char>(second)}));
     EXPECT_TRUE(models[0].GetVerbatimComment().empty());
+}
+
+// The bytes the compressed body of a Vondra model stands for: 0 is 0x00,
+// 10xxxx the byte of a code, 11 and eight bits the byte itself.
+Bytes VondraBody(const XFPBitstreamModel& model)
+{
+    std::map<int, unsigned char> table = {
+        {0x20, 0x01}, {0x21, 0x02}, {0x22, 0x04}, {0x23, 0x08}, {0x24, 0x10}, {0x25, 0x20}, {0x26, 0x40}, {0x27, 0x80},
+        {0x28, 0x6C}, {0x29, 0x24}, {0x2A, 0x11}, {0x2B, 0x0C}, {0x2C, 0x60}, {0x2D, 0xA0}, {0x2E, 0x05}, {0x2F, 0xFF}};
+    const Bytes codes = model.GetComponent("Verify ID Frame", "Compression Codes", false)->GetData();
+    if (std::all_of(codes.begin(), codes.end(), [](unsigned char c) { return c != 0; }))
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            table[0x2B + static_cast<int>(i)] = codes[i];
+    std::vector<int> bits;
+    for (const auto& f : model.GetFrameModel())
+        for (const auto& c : f->GetComponentModel())
+            if (c->GetComponentName() == std::string("Compress Data"))
+                for (unsigned char b : c->GetData())
+                    for (int k = 7; k >= 0; --k)
+                        bits.push_back((b >> k) & 1);
+    Bytes out;
+    auto take = [&](std::size_t& at, int n) {
+        int v = 0;
+        for (int k = 0; k < n && at < bits.size(); ++k)
+            v = v << 1 | bits[at++];
+        return v;
+    };
+    for (std::size_t at = 0; at < bits.size();) {
+        if (bits[at++] == 0)
+            out.push_back(0x00);
+        else if (take(at, 1) == 0)
+            out.push_back(table[0x20 | take(at, 4)]);
+        else
+            out.push_back(static_cast<unsigned char>(take(at, 8)));
+    }
+    return out;
+}
+
+// Compressed Vondra bitstreams are merged expanded, and the chain then
+// becomes one compressed bitstream whose body carries the others, file
+// headers included, behind the first one's frames.
+TEST(Merge, CompressedVondraBitstreamsBecomeOneCompressedBitstream)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    std::vector<std::string> files;
+    std::vector<Bytes> plains;
+    for (unsigned seed : {1u, 2u}) {
+        plains.push_back(modeltest::VondraStream(modeltest::StructuredRows(12, 64, seed)));
+        XFPBitstreamModel m;
+        ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(m, Device("VD-64"), blog, plains.back()), 0);
+        ASSERT_EQ(m.Compress(eCompressOn, true), 0) << log.Text();
+        Bytes file = {0x00, 0xFF};
+        const Bytes body = modeltest::ModelBytes(m);
+        file.insert(file.end(), body.begin(), body.end());
+        files.push_back(log.Dir().Path("v" + std::to_string(seed) + ".bit"));
+        modeltest::WriteBytes(files.back(), file);
+    }
+    std::vector<DeviceInfo*> devices = {&Device("VD-64"), &Device("VD-64")};
+    std::vector<XFPBitstreamModel> models;
+    ASSERT_EQ(MergeProbe::MergeBitstreamHelper(devices, files, log.Name(), models, nullptr, false, nullptr, 2, nullptr),
+              0)
+        << log.Text();
+    for (const std::string& f : files)
+        EXPECT_TRUE(log.Contains("Forced decompression of compression bitstream " + f + ".\n")) << log.Text();
+    ASSERT_EQ(models.size(), 1u);
+    EXPECT_TRUE(models[0].IsCompressed());
+    // Behind the header and verify-ID frames (18 bytes) the first body, then
+    // the second file: its two header bytes (read as 0xFF), its header frame
+    // with the chain's length, and its body.
+    const Bytes body = VondraBody(models[0]);
+    const Bytes firstBody(plains[0].begin() + 18, plains[0].end());
+    const Bytes secondBody(plains[1].begin() + 6, plains[1].end());
+    ASSERT_GE(body.size(), firstBody.size() + 8 + secondBody.size());
+    EXPECT_TRUE(std::equal(firstBody.begin(), firstBody.end(), body.begin()));
+    const auto second = body.begin() + static_cast<long>(firstBody.size());
+    EXPECT_EQ(Bytes(second, second + 2), (Bytes{0xFF, 0xFF}));
+    EXPECT_TRUE(std::equal(secondBody.begin(), secondBody.end(), second + 8));
 }
 
 TEST(Merge, FilesWithoutADeviceKeepTheirData)

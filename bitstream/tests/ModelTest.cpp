@@ -249,6 +249,27 @@ TEST(BitstreamModelSvpData, Juvo2LayoutFillsMainAndExtraArrays)
     EXPECT_FALSE(full.GetSvpData(none));
 }
 
+// An SRAM bitstream of the family is cut by its tags into rows of the
+// device's data length, not laid out as the family's fuse array.
+TEST(BitstreamModelSvpData, AJuvo2SramBitstreamIsCutByItsTags)
+{
+    XFPBitstreamModel m = Juvo2Model();
+    Bytes body(32, 0x00);
+    body[0] = 0x80;
+    AddComponent(m, "Data Frame", "Data", body, "FuseArray_TDI");
+    SvpData sram;
+    ASSERT_TRUE(m.GetJuvo2_SRAM_SvpData(sram));
+    Bytes first(16, 0x00);
+    first[15] = 0x01;
+    EXPECT_EQ(FieldRows(sram, "FuseArray_TDI"), (std::vector<Bytes>{first, Bytes(16, 0x00)}));
+    EXPECT_TRUE(FieldRows(sram, "ArchArray_TDI").empty());
+    EXPECT_TRUE(FieldRows(sram, "EFuseArray_TDI").empty());
+    // The configuration conversion of the same model is the fixed layout.
+    SvpData config;
+    ASSERT_TRUE(m.GetSvpData(config));
+    EXPECT_EQ(FieldRows(config, "ArchArray_TDI").size(), 1u);
+}
+
 TEST(BitstreamModelSvpData, Juvo2BlockRamFramesGoBehindTheFuseData)
 {
     XFPBitstreamModel m = Juvo2Model();

@@ -112,6 +112,37 @@ TEST(Prom, ImagesInEveryRecordFormatReadBackByOutsideTools)
     }
 }
 
+// A conversion the hex codec refuses fails the writer, which names its
+// record format.
+TEST(Prom, AFailedConversionNamesItsRecordFormat)
+{
+    struct Case {
+        const char* type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Intel Hex", "Error: failed to convert bitstream to Intel Hex.\n"},
+        {"Motorola Hex", "Error: failed to convert bitstream to Motorola Hex.\n"},
+        {"Extended Tektronix Hex", "Error: failed to convert bitstream to Tektronix Hex.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        TestLog log;
+        BLog blog(log.Name(), "a");
+        std::unique_ptr<XFPGenerateFile> writer(XFPObjectFactory::CreateGenerateFileObject(c.type));
+        ASSERT_NE(writer, nullptr);
+        const XFPBitstreamModel empty;
+        EXPECT_EQ(writer->Generate(log.Dir().Path("out.hex").c_str(), empty, true, blog, nullptr),
+                  XFPGenerateFile::kErrHexConversion);
+        EXPECT_TRUE(log.Contains("XFP Error: missing bitstream image.\n")) << log.Text();
+        EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        std::vector<char> bytes(4, 0x11);
+        EXPECT_EQ(writer->Generate(log.Dir().Path("no/such/out.hex").c_str(), bytes, true, blog, 0, nullptr, nullptr),
+                  XFPGenerateFile::kErrHexConversion);
+        EXPECT_FALSE(std::filesystem::exists(log.Dir().Path("out.hex")));
+    }
+}
+
 TEST(Prom, TheWriterFlagAndModelHeaders)
 {
     if (!HaveTool("srec_cat"))
@@ -156,6 +187,7 @@ TEST(Prom, TheWriterFlagAndModelHeaders)
 
 // The merge as the factory does it before the cascade.
 struct Factory : XFPObjectFactory {
+    using XFPObjectFactory::CascadeBitstreamHelper;
     using XFPObjectFactory::MergeBitstreamHelper;
 };
 
@@ -232,6 +264,39 @@ TEST(Prom, CascadesSpreadTheBitsOverTheirProms)
         std::vector<XFPBitstreamModel> models(1);
         ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(models[0], device, blog, bit.c_str()), 0);
         ExpectWoven(models, outs, log);
+    }
+}
+
+// A Vondra bitstream is spread from its first bit on: every PROM starts with
+// 128 one bits and then takes every n-th bit of the bitstream.
+TEST(Prom, AVondraCascadeSpreadsEveryBitBehindALeadOfOnes)
+{
+    if (!HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    std::vector<XFPBitstreamModel> models(1);
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(
+                  models[0], Device("VD-64"), blog, modeltest::VondraStream(modeltest::StructuredRows(12, 64, 5))),
+              0)
+        << log.Text();
+    const Bytes bytes = modeltest::ModelBytes(models[0]);
+    const std::size_t n = 4;
+    std::vector<std::string> outs;
+    for (std::size_t i = 0; i < n; ++i)
+        outs.push_back(log.Dir().Path("v" + std::to_string(i) + ".hex"));
+    ASSERT_EQ(Factory::CascadeBitstreamHelper(models, log.Name(), outs, "Intel Hex", true), 0) << log.Text();
+    for (std::size_t p = 0; p < n; ++p) {
+        std::vector<bool> bits(128, true);
+        for (std::size_t j = p; j < bytes.size() * 8; j += n)
+            bits.push_back(((bytes[j / 8] >> (7 - j % 8)) & 1) != 0);
+        while (bits.size() % 8 != 0)
+            bits.push_back(true);
+        Bytes expected(bits.size() / 8, 0x00);
+        for (std::size_t k = 0; k < bits.size(); ++k)
+            if (bits[k])
+                expected[k / 8] = static_cast<unsigned char>(expected[k / 8] | (0x80 >> (k % 8)));
+        EXPECT_EQ(SrecImage(outs[p], "-Intel", log), expected) << p;
     }
 }
 

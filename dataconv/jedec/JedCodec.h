@@ -70,7 +70,11 @@ int ValidDataPattern(const char* path, DeviceInfo* device);
 int ValidTransmissionChecksum(const char* path, uint16_t& computed, uint16_t& stored);
 
 // Single values read straight from a file.
-unsigned long ues_edit_read_num(const char* path); // QF; 0 none; (unsigned long)-1 no file; -4 no STX
+unsigned long ues_edit_read_num(const char* path); // QF; 0 none; else one of the failures below
+// ues_edit_read_num's failures, as the values it gives.
+inline constexpr unsigned long kQfNoFile = static_cast<unsigned long>(kJedFileError);
+inline constexpr unsigned long kQfNoMemory = static_cast<unsigned long>(kJedNoMemory);
+inline constexpr unsigned long kQfNoStx = static_cast<unsigned long>(kJedNoStxEtx);
 int Jedec_read_Checksum(const char* path, unsigned long& checksum);
 int Jedec_read_Secure(const char* path);
 

@@ -46,8 +46,9 @@ long QuickField(const char* path, Wanted wanted, std::uint64_t& value)
 {
     value = 0;
     std::string text;
-    if (!jedcodec::ReadText(path, text))
-        return kJedFileError;
+    bool noMemory = false;
+    if (!jedcodec::ReadText(path, text, &noMemory))
+        return noMemory ? kJedNoMemory : kJedFileError;
     jesd3::Cursor in(text);
     if (!in.SkipPast(jesd3::kStx))
         return kJedNoStxEtx;

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <new>
 
 #include "base/BString.h"
 #include "base/DataFileReads.h"
@@ -269,13 +270,21 @@ bool ReadDataBytes(const char* path, std::string& out, bool* noMemory)
     return read == bkit::WholeFile::kRead;
 }
 
-bool ReadText(const char* path, std::string& out)
+bool ReadText(const char* path, std::string& out, bool* noMemory)
 {
     out.clear();
+    if (noMemory)
+        *noMemory = false;
     std::string raw;
-    if (!path || !*path || !ReadDataBytes(path, raw))
+    if (!path || !*path || !ReadDataBytes(path, raw, noMemory))
         return false;
-    out.reserve(raw.size());
+    try {
+        out.reserve(raw.size());
+    } catch (const std::bad_alloc&) {
+        if (noMemory)
+            *noMemory = true;
+        return false;
+    }
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
             continue;

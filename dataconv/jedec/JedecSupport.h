@@ -165,8 +165,9 @@ std::string AscTimeNow();
 // A data file's bytes as jesd3::ReadFile reads them, read from the disk once
 // for all the steps of a run that read the same file (bkit::ReadDataFile).
 bool ReadDataBytes(const char* path, std::string& out, bool* noMemory = nullptr);
-// A text file read as text: each CR LF as one line feed.
-bool ReadText(const char* path, std::string& out);
+// A text file read as text: each CR LF as one line feed; noMemory tells a
+// file that memory could not hold.
+bool ReadText(const char* path, std::string& out, bool* noMemory = nullptr);
 // Replaces the file with the bytes, through a temporary file beside it: 0,
 // or -1 when it cannot be created or written (the old file then stays).
 int ReplaceFile(const std::string& path, const std::string& bytes);

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -127,6 +129,15 @@ static bool FileExists(const std::string& p)
 }
 
 std::FILE* Engine::OpenFile(const std::string& path, char mode)
+{
+    const bool made = mode != 'r' && !FileExists(path);
+    std::FILE* f = OpenFileAs(path, mode);
+    if (f && made)
+        m_created.push_back(path);
+    return f;
+}
+
+std::FILE* Engine::OpenFileAs(const std::string& path, char mode)
 {
     switch (mode) {
     case '+':
@@ -449,6 +460,27 @@ int Engine::LoadJedec(const std::string& jedecPath)
 }
 
 int Engine::Run(int argc, const char* const* argv)
+{
+    m_created.clear();
+    const int rc = RunOnce(argc, argv);
+    // A run told to keep going holds the parts that could run.
+    if (rc != kRunOk && !m_opt->KeepGoing())
+        RemoveCreatedOutputs();
+    return rc;
+}
+
+void Engine::RemoveCreatedOutputs()
+{
+    std::vector<std::string> reports = {m_opt->logFile, m_opt->statusFile};
+    for (const auto& part : m_parts)
+        reports.push_back(part->resultsName);
+    for (const std::string& path : m_created)
+        if (std::find(reports.begin(), reports.end(), path) == reports.end())
+            std::remove(path.c_str());
+    m_created.clear();
+}
+
+int Engine::RunOnce(int argc, const char* const* argv)
 {
     if (argc < 1 || argv == nullptr)
         return kRunRejected;

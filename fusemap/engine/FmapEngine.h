@@ -303,6 +303,11 @@ private:
     struct Options;
 
     // option parsing
+    int RunOnce(int argc, const char* const* argv);
+    // What a failed run made of its products (unless it was told to keep
+    // going) goes again; its reports (the log, the status and the results
+    // files) stay to say what happened.
+    void RemoveCreatedOutputs();
     bool ParseOptions(int argc, const char* const* argv);
     bool OptionFail(const std::string& text);
     std::string ProgramName() const { return "Tarkon"; }
@@ -316,7 +321,10 @@ private:
         RangeCheck(0, i, static_cast<long>(v.size()), label);
         return v[static_cast<std::size_t>(i)];
     }
+    // Opens by the engine's modes; a file it makes is remembered as the
+    // run's.
     std::FILE* OpenFile(const std::string& path, char mode);
+    std::FILE* OpenFileAs(const std::string& path, char mode);
     std::FILE* OpenInDatabase(const std::string& name, std::string* found);
     void CannotOpen(const std::string& path, bool isError, FileChannel* ch);
     void WriteMessage(std::FILE* f, int level, const std::string& text, FileChannel* ch);
@@ -419,6 +427,7 @@ private:
     bool m_responseOpen = false;
     bool m_eraseOutput = false;
     std::string m_databaseDir;
+    std::vector<std::string> m_created; // files that did not exist before the run wrote them
 };
 
 } // namespace fmap

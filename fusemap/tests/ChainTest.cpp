@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/ToolRun.h"
 #include "fusemap/engine/FmapEngine.h"
 #include "fusemap/tests/TestUtil.h"
 
@@ -207,6 +208,37 @@ TEST(Chain, BadChainsAndFailedParts)
     EXPECT_EQ(loud({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-s", "a", d / "l", "-a", "128"}),
               fmap::kRunStopped);
     EXPECT_TRUE(loud.Said("QF20 does not match the 32 fuses of the device")) << loud.engine.LastError();
+}
+
+// The fmap program as a user runs it, on a device file whose array starts
+// at row -3 and on the good one: the failed run leaves none of the files it
+// was to make; the good run makes all, and its results file.
+TEST(Chain, AFailedProgramRunLeavesNoOutputsItMade)
+{
+    const std::string good = fmaptest::ReadFile(Data("syn_stride.jdf"));
+    std::string bad = good;
+    bad.replace(bad.find("0 3          ; array rows"), 25, "-3 3");
+    struct Case {
+        const char* what;
+        const std::string& jdf;
+        bool ok;
+    } cases[] = {{"array row -3", bad, false}, {"good device file", good, true}};
+    for (const Case& c : cases) {
+        fmaptest::TempDir d;
+        fmaptest::WriteFile(d / "syn_stride.jdf", c.jdf);
+        const std::string jed = fmaptest::CopyData(d, "stride.jed");
+        fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + jed + " /;\n");
+        bkittest::TempFolder run;
+        const bkittest::Run r = bkittest::RunProgram(
+            run, {bkittest::kBin + "/fmap", "-i", d / "chain", "-d", "-p", d.Path(), "-s", "a", d / "o4.svf", "-a", "128"});
+        EXPECT_EQ(r.code == 0, c.ok) << c.what << ": " << r.code << "\n" << r.err;
+        if (!c.ok) {
+            EXPECT_NE(r.err.find("NegRow"), std::string::npos) << r.err;
+        }
+        for (const char* made : {"o4.tdi", "o4.tdo", "o4.msk"})
+            EXPECT_EQ(fmaptest::Exists(d / made), c.ok) << c.what << ": " << made;
+        EXPECT_EQ(fmaptest::Exists(d / "stride.out"), c.ok) << c.what;
+    }
 }
 
 TEST(Chain, ProgramOnlyModeWritesNoVerifyData)

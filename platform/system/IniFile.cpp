@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/system/SettingsCheck.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 CIniFile::CIniFile()
@@ -69,11 +70,13 @@ bool CIniFile::WriteFile()
     platform::AtomicFile out;
     if (!out.Open(m_path)) {
         m_error = "Unable to write ini file: " + out.GetError();
+        platform::SettingsCheck::NoteFailure(m_error);
         return false;
     }
     if (std::fwrite(text.data(), 1, text.size(), out.Stream()) != text.size() || !out.Commit()) {
         m_error = "Unable to write ini file: " + (out.GetError().empty() ? m_path : out.GetError());
         out.Discard();
+        platform::SettingsCheck::NoteFailure(m_error);
         return false;
     }
     return true;

@@ -16,6 +16,7 @@
 
 #include "base/BFile.h"
 #include "base/Blanks.h"
+#include "platform/system/SettingsCheck.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 namespace platform {
@@ -130,6 +131,13 @@ bool IsKeyLine(std::string_view line, const std::string& key)
         return false;
     const std::size_t eq = line.find('=');
     return eq != std::string_view::npos && Lower(bkit::TrimSpace(line.substr(0, eq))) == key;
+}
+
+// A write that failed, told to the settings check that stands (false).
+bool Refused(const std::string& why)
+{
+    SettingsCheck::NoteFailure(why);
+    return false;
 }
 
 bool Fail(std::string* error, std::string text)
@@ -287,42 +295,46 @@ bool WriteLocked(const std::string& path, std::string_view section, std::string_
 bool Settings::RewriteFile(const std::string& path, const std::function<bool(std::string& text)>& change,
                            std::string* error)
 {
+    std::string why;
+    std::string* e = error ? error : &why;
     std::optional<FileLock> lock;
-    if (!LockFile(path, lock, error))
-        return false;
     std::string text;
-    if (!ReadLocked(path, text, error))
-        return false;
+    if (!LockFile(path, lock, e) || !ReadLocked(path, text, e))
+        return Refused(*e);
     if (!change(text))
-        return Fail(error, path + ": nothing to write");
-    return ReplaceLocked(path, text, error);
+        return Fail(e, path + ": nothing to write");
+    return ReplaceLocked(path, text, e) || Refused(*e);
 }
 
 bool Settings::WriteValue(const std::string& path, std::string_view section, std::string_view key,
                           std::string_view value, std::string* error)
 {
-    if (path.empty())
-        return Fail(error, "no settings file");
-    if (!CheckNames(section, key, error))
-        return false;
+    std::string why;
+    std::string* e = error ? error : &why;
+    if (path.empty()) {
+        Fail(e, "no settings file");
+        return Refused(*e);
+    }
+    if (!CheckNames(section, key, e))
+        return Refused(*e);
     std::optional<FileLock> lock;
-    return LockFile(path, lock, error) && WriteLocked(path, section, key, value, error);
+    return (LockFile(path, lock, e) && WriteLocked(path, section, key, value, e)) || Refused(*e);
 }
 
 bool Settings::UpdateValues(const std::string& path,
                             const std::function<std::vector<Value>(const Settings&)>& change, std::string* error)
 {
+    std::string why;
+    std::string* e = error ? error : &why;
     std::optional<FileLock> lock;
-    if (!LockFile(path, lock, error))
-        return false;
     std::string text;
-    if (!ReadLocked(path, text, error))
-        return false;
+    if (!LockFile(path, lock, e) || !ReadLocked(path, text, e))
+        return Refused(*e);
     Settings current;
     current.Parse(text);
     for (const Value& v : change(current)) {
-        if (!CheckNames(v.section, v.key, error) || !WriteLocked(path, v.section, v.key, v.value, error))
-            return false;
+        if (!CheckNames(v.section, v.key, e) || !WriteLocked(path, v.section, v.key, v.value, e))
+            return Refused(*e);
     }
     return true;
 }
@@ -345,22 +357,20 @@ std::string Settings::StateDirectory()
     return {};
 }
 
-std::string Settings::WorkingDirectory(const std::string& profilePath, const std::string& programDir,
-                                       bool programFolder)
+std::string Settings::WorkingDirectory(const std::string& profilePath, const std::string& programDir)
 {
     Settings profile;
     std::string working;
     if (!profilePath.empty() && profile.Load(profilePath))
         working = profile.GetText("Directory", "Working Directory").value_or("");
-    return working.empty() ? DefaultWorkingDirectory(programDir, programFolder) : working;
+    return working.empty() ? DefaultWorkingDirectory(programDir) : working;
 }
 
-std::string Settings::DefaultWorkingDirectory(const std::string& programDir, bool programFolder)
+std::string Settings::DefaultWorkingDirectory(const std::string& programDir)
 {
-    if (programFolder && ::access(programDir.c_str(), W_OK) == 0)
-        return programDir;
-    // An installed program's folder (/usr/bin) takes no user's files: each
-    // user gets a folder of their own that no other user can read.
+    // A program's folder (a build tree, an install) is shared by every user
+    // and often read-only: each user gets a folder of their own that no
+    // other user can read.
     const std::string state = StateDirectory();
     if (state.empty())
         return programDir;

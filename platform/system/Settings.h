@@ -30,13 +30,11 @@ public:
     // The suite's working folder (logs, scratch files) by the settings of
     // the profile at profilePath: its "Working Directory" of [Directory];
     // when that is empty, DefaultWorkingDirectory.
-    static std::string WorkingDirectory(const std::string& profilePath, const std::string& programDir,
-                                        bool programFolder = true);
-    // The working folder when the profile names none: the program's folder
-    // while it can be written (and programFolder allows it), else "tarkon"
-    // (made 0700) under the state directory; the program's folder when
-    // there is no state directory or it cannot be made.
-    static std::string DefaultWorkingDirectory(const std::string& programDir, bool programFolder = true);
+    static std::string WorkingDirectory(const std::string& profilePath, const std::string& programDir);
+    // The working folder when the profile names none: "tarkon" (made 0700)
+    // under the state directory, the user's own; the program's folder only
+    // when there is no state directory or it cannot be made.
+    static std::string DefaultWorkingDirectory(const std::string& programDir);
     // <configuration directory>/tarkon/<name>; empty without a directory.
     static std::string UserFile(const std::string& name = "Tarkon.ini");
     // The settings of UserFile(name).

@@ -305,7 +305,10 @@ bool FleetView::WriteProject(const std::string& path, const char* failureFormat)
     }
     if (rc >= 0)
         return true;
-    const std::string text = "\r\nJOB file: " + path + failureFormat + ErrorTexts(codec);
+    // A file the system would not take (no room, no right) is no invalid
+    // job: the first line says so, the reason follows.
+    const std::string first = rc == JobCodec::kErrOutput ? " cannot be written.\r\n" : failureFormat;
+    const std::string text = "\r\nJOB file: " + path + first + ErrorTexts(codec);
     m_out.DisplayMessageBox(text);
     m_out.DisplayMessage(text);
     return false;

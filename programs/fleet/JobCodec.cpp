@@ -382,8 +382,8 @@ int JobCodec::Write()
     std::string text;
     if (!ComposeJOB(text)) {
         m_output.reset();
-        ProcessException(kErrOutput, kGroup, (m_outputName + ": a text is no UTF-8 or holds a control character").c_str());
-        return kErrOutput;
+        ProcessException(kErrForbiddenText, kGroup, m_outputName.c_str());
+        return kErrForbiddenText;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), m_output->Stream()) == text.size();
     const bool committed = written && m_output->Commit();

@@ -21,6 +21,7 @@ public:
         kErrMisplaced = -3,    // a known element where it does not belong
         kErrOutput = -5,       // the output cannot be written (the old file stays)
         kErrNoProject = -6,    // Write without a project
+        kErrForbiddenText = -14, // Write: a text no job file can hold (the old file stays)
         kErrInvalidItem = -29, // a rejected item that is neither start nor empty tag
         kErrUnknownName = -38, // an element name the table does not know (skipped)
     };

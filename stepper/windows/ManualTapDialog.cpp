@@ -11,6 +11,7 @@
 
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
+#include "platform/system/SettingsCheck.h"
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
@@ -119,8 +120,12 @@ CManualTAPDlg::CManualTAPDlg(ManualTapSetup setup, QWidget* parent) : QDialog(pa
     m_toggleTck->setChecked(setting("Toggle TCK Options"));
     m_disableTools->setChecked(setting("Disabled Options"));
     const auto save = [this](const char* key, bool on) {
-        if (m_setup.host)
-            m_setup.host->WriteProfileString(kSection, key, on ? "TRUE" : "FALSE");
+        if (!m_setup.host)
+            return;
+        const platform::SettingsCheck stored;
+        m_setup.host->WriteProfileString(kSection, key, on ? "TRUE" : "FALSE");
+        if (!stored.Stored())
+            m_setup.host->ShowMessageBox(stored.Message() + "\r\n");
     };
     connect(m_toggleTck, &QCheckBox::clicked, this, [save](bool on) { save("Toggle TCK Options", on); });
     connect(m_disableTools, &QCheckBox::clicked, this, [save](bool on) { save("Disabled Options", on); });

@@ -15,6 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "platform/system/SettingsCheck.h"
 #include "stepper/ManualTapTools.h"
 #include "stepper/TextConversion.h"
 #include "stepper/windows/OffGuiWork.h"
@@ -114,8 +115,12 @@ std::string CSrlFunctionsDlg::Setting(const char* key) const
 
 void CSrlFunctionsDlg::Save(const char* key, const char* value)
 {
-    if (m_setup.host)
-        m_setup.host->WriteProfileString(kSection, key, value);
+    if (!m_setup.host)
+        return;
+    const platform::SettingsCheck stored;
+    m_setup.host->WriteProfileString(kSection, key, value);
+    if (!stored.Stored())
+        m_setup.host->ShowMessageBox(stored.Message() + "\r\n");
 }
 
 void CSrlFunctionsDlg::Start()

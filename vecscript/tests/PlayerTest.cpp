@@ -140,11 +140,14 @@ TEST_F(Player, TextsItCannotTakeEndWithAnAnswer)
     EXPECT_EQ(Play("SDR 12 TDO(000) ;"), kPlayFailed);
 }
 
-TEST_F(Player, ContinueOnErrorWithoutALogGoesOn)
+// Continue on error records every SDR in the TDO log; without a log path
+// nothing could record a mismatch, so no SDR passes, whatever its TDO.
+TEST_F(Player, ContinueOnErrorWithoutALogFailsEverySdr)
 {
     engine.Settings().continueOnError = true;
     ASSERT_EQ(Play("STATE RESET ;"), 0);
-    EXPECT_EQ(Play("SDR 32 TDI(00000000) TDO(00000000) ;"), 0);
+    EXPECT_EQ(Play("SDR 32 TDI(00000000) TDO(00000000) ;"), kPlayFailed) << "a TDO that differs";
+    EXPECT_EQ(Play("SDR 32 TDI(00000000) ;"), kPlayFailed) << "no TDO given";
 }
 
 TEST_F(Player, AFailedCompareIsWrittenToTheTdoLog)

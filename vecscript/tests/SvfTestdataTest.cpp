@@ -1,6 +1,7 @@
 // Every command of the SVF files of the shared test data, one after
 // another, through the embedded player on the simulated board with
-// continue-on-error: each is taken (no syntax failure) and the files end.
+// continue-on-error and its TDO log: each is taken (no syntax failure) and
+// the files end.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,9 @@ TEST(SvfTestdata, EveryCommandOfTheSharedSvfFilesIsTaken)
         FlashBoard flash;
         vecscript::ScriptEngine engine;
         engine.Settings().continueOnError = true;
+        // Continue on error records every SDR in the TDO log.
+        svptest::ScratchDir scratch("vecscript", "testdata");
+        engine.Settings().logPath = scratch.Path("tdo.log");
         vecscript::SvfPlayer& player = engine.Player();
         const std::vector<std::string> commands = Commands(svptest::ReadFile(entry.path().string()));
         ASSERT_FALSE(commands.empty()) << entry.path();

@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QTest>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/AccessibleViews.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/Controls.h"
 #include "widgets/DialogParts.h"
@@ -330,6 +334,9 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
     widgets::CBusyProgressCtrl busy;
     busy.setAccessibleName(QStringLiteral("Working"));
     busy.Start();
+    widgets::CLed lamp;
+    lamp.setAccessibleName(QStringLiteral("1.8V"));
+    lamp.SetLed(16, 0, 0); // green, lit, round
     const struct {
         QWidget* control;
         QAccessible::Role role;
@@ -341,6 +348,7 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
         {&link, QAccessible::Link, "support@brenvok.example", ""},
         {&line, QAccessible::Separator, "", ""},
         {&busy, QAccessible::ProgressBar, "Working", "Busy"},
+        {&lamp, QAccessible::Indicator, "1.8V", "Green, lit"},
     };
     for (const auto& c : cases) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(c.control);
@@ -349,11 +357,42 @@ TEST(AccessibleViews, PaintedControlsTellTheirRoleNameAndWhatTheyShow)
         EXPECT_EQ(face->role(), c.role);
         EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name);
         EXPECT_EQ(face->text(QAccessible::Value).toStdString(), c.value);
+        // A shown value is also the control's text, as AT-SPI hands it out.
+        QAccessibleTextInterface* text = face->textInterface();
+        EXPECT_EQ(text != nullptr, *c.value != 0);
+        if (text)
+            EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), c.value);
     }
+    // A lamp that goes dark is heard so.
+    lamp.SetLed(16, 1, 0);
+    QAccessibleTextInterface* said = QAccessible::queryAccessibleInterface(&lamp)->textInterface();
+    EXPECT_EQ(said->text(0, -1).toStdString(), "Green, dark");
     // The owner's name comes before the link's text.
     link.setAccessibleName(QStringLiteral("Mail to support"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&link)->text(QAccessible::Name), QStringLiteral("Mail to support"));
     busy.Stop();
+}
+
+// A tool bar's extension button, which shows the buttons the bar has no
+// room for, is named and pressed as a button.
+TEST(AccessibleViews, AToolBarsExtensionButtonIsNamedAndPressable)
+{
+    widgets::InstallAccessibleViews();
+    QMainWindow frame;
+    QToolBar* bar = frame.addToolBar(QStringLiteral("Standard"));
+    for (const char* t : {"Open", "Save", "Download"})
+        bar->addAction(QString::fromLatin1(t));
+    auto* extension = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(extension);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("More tools"));
+    EXPECT_TRUE(face->state().hasPopup);
+    ASSERT_NE(face->actionInterface(), nullptr);
+    int clicks = 0;
+    QObject::connect(extension, &QToolButton::clicked, [&] { ++clicks; });
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace

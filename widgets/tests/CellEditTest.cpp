@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTest>
 
 #include "widgets/CellEditList.h"
@@ -50,6 +51,31 @@ TEST(CellEditList, TabCommitsAndMovesRowByRowAndPastTheLastCellOpensNothing)
     QTest::keyClick(f.list.NumberEditor(), Qt::Key_Backtab);
     EXPECT_EQ(f.list.CurrentRow(), 0);
     EXPECT_EQ(f.list.CurrentColumn(), 0);
+}
+
+// A click opens the cell's own editor over it; scrolling takes the editor
+// away and commits nothing.
+TEST(CellEditList, AClickOpensTheCellsEditorAndScrollingHidesItUncommitted)
+{
+    DataFrame f;
+    f.list.setRowCount(40);
+    const QRect cell = f.list.visualRect(f.list.model()->index(1, 0));
+    QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_NE(f.list.NumberEditor(), nullptr);
+    EXPECT_TRUE(f.list.NumberEditor()->isVisible());
+    EXPECT_EQ(f.list.CurrentRow(), 1);
+    EXPECT_EQ(f.list.CurrentColumn(), 0);
+    const QRect editor(f.list.NumberEditor()->mapToGlobal(QPoint(0, 0)), f.list.NumberEditor()->size());
+    EXPECT_TRUE(editor.intersects(QRect(f.list.viewport()->mapToGlobal(cell.topLeft()), cell.size())));
+    QTest::keyClicks(f.list.NumberEditor(), QStringLiteral("7"));
+    f.list.verticalScrollBar()->setValue(f.list.verticalScrollBar()->value() + 3);
+    EXPECT_FALSE(f.list.NumberEditor()->isVisible());
+    EXPECT_EQ(f.Cell(1, 0), QString()) << "the typed text is not committed";
+    const QRect value = f.list.visualRect(f.list.model()->index(5, 2));
+    QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, value.center());
+    ASSERT_NE(f.list.ValueEditor(), nullptr);
+    EXPECT_TRUE(f.list.ValueEditor()->isVisible());
+    EXPECT_EQ(f.list.ValueEditor()->currentText(), QStringLiteral("?"));
 }
 
 TEST(CellEditList, NumberEditFiltersTypingAndPastingUnlessItsSetIsEmpty)

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
@@ -199,6 +201,41 @@ TEST(Hyperlink, HoverUnderlinesAndAClickOpensTheMailOrTheTarget)
     EXPECT_EQ(recorder.urls[1].toString(), QStringLiteral("https://www.brenvok.example/notes/an101.pdf"));
     widgets::CHyperLink empty;
     EXPECT_EQ(empty.Text(), "Click here");
+}
+
+// A link is a stop of the dialog's Tab chain, and Space or Enter on it opens
+// its target as a click does; Enter does not reach the dialog's default
+// button.
+TEST(Hyperlink, TabReachesTheLinkAndSpaceOrEnterOpensIt)
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = new QLineEdit(&dialog);
+    auto* link = new widgets::CHyperLink(&dialog);
+    link->SetText("Application note");
+    link->SetURL("https://www.brenvok.example/notes/an101.pdf");
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(name);
+    layout->addWidget(link);
+    layout->addWidget(ok);
+    int accepted = 0;
+    QObject::connect(&dialog, &QDialog::accepted, [&] { ++accepted; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(link, key);
+    QTest::keyClick(link, Qt::Key_A);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(recorder.urls.size(), 3);
+    EXPECT_EQ(accepted, 0) << "Enter on the link opens it, not the dialog's default button";
+    QTest::keyClick(link, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ok);
 }
 
 TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)

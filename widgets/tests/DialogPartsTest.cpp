@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "widgets/CheckMark.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
 
@@ -143,6 +144,37 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
     key.SetBkColor(Qt::white);
     EXPECT_EQ(key.palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(key.palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+// A pin lamp shows grey while clear and green while set, its text 20 pixels
+// in (a wider cell pushes it right); only the program changes it, and a
+// screen reader hears it as a check box.
+TEST(DialogParts, ALampButtonShowsItsStateAndAClickChangesNothing)
+{
+    CLampButton lamp(QStringLiteral("TRST/RESET"));
+    lamp.SetImage(364, 15);
+    lamp.resize(160, 20);
+    lamp.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lamp));
+    EXPECT_EQ(lamp.TextOffset(), 20);
+    const QPoint bulb(1 + 15 / 2, (20 - 15 + 1) / 2 + 15 / 2);
+    const auto colour = [&] { return lamp.grab().toImage().pixelColor(bulb); };
+    const QColor off = colour();
+    EXPECT_LT(std::abs(off.red() - off.green()), 30) << "grey while clear";
+    QTest::mouseClick(&lamp, Qt::LeftButton);
+    QTest::keyClick(&lamp, Qt::Key_Space);
+    EXPECT_EQ(lamp.GetCheck(), 0) << "a click changes nothing";
+    lamp.SetCheck(1);
+    const QColor on = colour();
+    EXPECT_GT(on.green(), on.red() + 60) << "green while set";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&lamp);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(face->state().checked);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("TRST/RESET"));
+    CLampButton wide(QStringLiteral("TDI"));
+    wide.SetImage(364, 30);
+    EXPECT_EQ(wide.TextOffset(), 35);
 }
 
 // A screen reader hears a lamp as an indicator: the owner's name, and its

@@ -131,16 +131,20 @@ TEST_P(Malformed, StopsTheRunWithItsCode)
     EXPECT_THAT(LastError(), HasSubstr("Failed in Function fnMain"));
 }
 
-INSTANTIATE_TEST_SUITE_P(RunnerTest, Malformed,
-                         ::testing::Values(MalformedCase{"IF (X == 1 {\n STATE IDLE;\n}", SvpRunner::kErrMalformed},
-                                           MalformedCase{"X=5;", SvpRunner::kErrName},
-                                           MalformedCase{"Y = 5;", SvpRunner::kErrName},
-                                           MalformedCase{"ENDDR NOWHERE;", SvpRunner::kErrEndState},
-                                           MalformedCase{"FREQUENCY HZ 5;", SvpRunner::kErrMalformed},
-                                           MalformedCase{"FREQUENCY 5;", SvpRunner::kErrMalformed},
-                                           MalformedCase{"X == ;", SvpCalc::kErrEmptyOperand},
-                                           MalformedCase{"repeat Nowhere {\n STATE IDLE;\n}", SvpCalc::kErrOperand},
-                                           MalformedCase{"X = 1;\nint32 Late;", SvpRunner::kErrLateDeclaration}));
+INSTANTIATE_TEST_SUITE_P(
+    RunnerTest, Malformed,
+    ::testing::Values(MalformedCase{"IF (X == 1 {\n STATE IDLE;\n}", SvpRunner::kErrMalformed},
+                      MalformedCase{"X=5;", SvpRunner::kErrName}, MalformedCase{"Y = 5;", SvpRunner::kErrName},
+                      MalformedCase{"ENDDR NOWHERE;", SvpRunner::kErrEndState},
+                      MalformedCase{"FREQUENCY HZ 5;", SvpRunner::kErrMalformed},
+                      MalformedCase{"FREQUENCY 5;", SvpRunner::kErrMalformed},
+                      MalformedCase{"X == ;", SvpCalc::kErrEmptyOperand},
+                      MalformedCase{"repeat Nowhere {\n STATE IDLE;\n}", SvpCalc::kErrOperand},
+                      MalformedCase{"X = 1;\nint32 Late;", SvpRunner::kErrLateDeclaration},
+                      // A block head that is no statement: among a function's
+                      // declarations, and inside a block, where none are read.
+                      MalformedCase{"NOSEP {\n STATE IDLE;\n}", SvpRunner::kErrNoSeparatorDecl},
+                      MalformedCase{"IF (X == 0) {\n NOSEP {\n  STATE IDLE;\n }\n}", SvpRunner::kErrSyntax}));
 
 TEST_F(RunnerTest, IfWithoutParenthesesAndBlocksOfZeroDoNothing)
 {
@@ -334,6 +338,52 @@ TEST_F(RunnerTest, OperationsAreFoundByTheirExactNameInTheSelectedList)
     port.svf = true;
     EXPECT_EQ(Run(), SvpRunner::kErrNoFunction);
     EXPECT_THAT(port.calls, ElementsAre("WriteSVFComment ! first", "State 1"));
+}
+
+// A function's comment goes to the outputs that hold comments (SVF, TKE and
+// I2C TKE as a comment, STAPL as a PRINT or a commented-out one); the slim
+// and slave-SPI files and a live run keep none.
+TEST_F(RunnerTest, AFunctionsCommentGoesOnlyToTheOutputsThatHoldComments)
+{
+    AlgorithmText a;
+    a.operations = "\"Run\" = { fnMain ! erase the array };";
+    a.script = "function fnMain {\n STATE RESET;\n}";
+    ASSERT_EQ(Load(a), 0);
+    struct Case {
+        const char* name;
+        bool RecordingPort::*output; // null: a live run
+        bool printDebug;
+        const char* comment; // null: none
+    };
+    const Case cases[] = {
+        {"SVF", &RecordingPort::svf, false, "WriteSVFComment ! erase the array"},
+        {"TKE", &RecordingPort::tke, false, "WriteSVFComment ! erase the array"},
+        {"I2C TKE", &RecordingPort::i2c, false, "WriteSVFComment ! erase the array"},
+        {"STAPL", &RecordingPort::stapl, false, "WriteSTAPLComment ! erase the array 0"},
+        {"STAPL with prints", &RecordingPort::stapl, true, "WriteSTAPLComment ! erase the array 1"},
+        {"slim TKE", &RecordingPort::slim, false, nullptr},
+        {"slave-SPI TKE", &RecordingPort::sspi, false, nullptr},
+        {"live", nullptr, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        RecordingPort out;
+        SvpRunner r;
+        r.SetRunnerPort(&out);
+        r.SetCableSettings(&settings);
+        ASSERT_EQ(r.Initialize(kProgramDir.c_str()), 0);
+        ASSERT_EQ(r.LoadSVPFile(dir.File("algorithm.svp").c_str()), 0);
+        if (c.output != nullptr)
+            out.*c.output = true;
+        r.setSTAPLPrintDebug(c.printDebug);
+        out.calls.clear();
+        EXPECT_GE(r.Execute("Run"), 0) << c.name;
+        const std::vector<std::string> comments = out.CallsStartingWith("Write");
+        const bool commented = !comments.empty() && comments.front().find("erase the array") != std::string::npos;
+        if (c.comment == nullptr)
+            EXPECT_FALSE(commented) << c.name << ": " << comments.front();
+        else
+            EXPECT_EQ(commented ? comments.front() : std::string(), c.comment) << c.name;
+    }
 }
 
 TEST_F(RunnerTest, WithoutAnOperationOnlyTheRootDeclarationsAreRead)

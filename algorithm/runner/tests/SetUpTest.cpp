@@ -37,6 +37,19 @@ TEST(SvpRunnerSetUp, InitializeRefusesADirectoryThatCannotBeEntered)
     EXPECT_EQ(std::string(runner.GetDefaultDir()), kProgramDir);
 }
 
+// The evaluator reads its messages from the same catalogue: a directory
+// without it fails there, with the evaluator's report naming the directory.
+TEST(SvpRunnerSetUp, InitializeInADirectoryWithoutTheCatalogueFailsWithTheEvaluatorsReport)
+{
+    TempDir dir{"runner"};
+    SvpRunner runner;
+    EXPECT_LT(runner.Initialize(dir.Path().c_str()), 0);
+    ErrorHandler* errors = runner.GetErrorHandler();
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->GetNumberOfErrorOccured(), 1);
+    EXPECT_EQ(std::string(errors->GetErrorOccured(0)), "\n" + dir.Path().string());
+}
+
 TEST(SvpRunnerSetUp, AnEmptyDirectoryIsTheWorkingDirectory)
 {
     const fs::path before = fs::current_path();

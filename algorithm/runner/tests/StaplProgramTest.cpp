@@ -211,7 +211,10 @@ TEST_F(StaplProgramTest, TheReadsCaptureWhatTheyShiftOutAndGoOnToTheirExit)
                 continue;
             const std::string leave = "IRSCAN 8, $EF;\nWAIT\tIDLE,\t3 CYCLES;\nSTATE\tIDLE;\n";
             if (complete) {
-                EXPECT_THAT(p.text, HasSubstr("= fnInit, fnCheckID, fnEnable, fnReadBack, fnSave, fnExit, ")) << what;
+                // A long list of functions goes on a new line after every fifth.
+                EXPECT_THAT(p.text, HasSubstr("= fnInit, fnCheckID, fnEnable, fnReadBack, fnSave, fnExit, "
+                                              "\n\t\t\t\t\tDO_EXIT_QOR;\n"))
+                    << what;
                 EXPECT_THAT(Between(p.text, "PROCEDURE fnExit", "ENDPROC;"), HasSubstr(leave)) << what;
             } else {
                 EXPECT_THAT(rest, HasSubstr(leave)) << what;
@@ -442,6 +445,38 @@ TEST_F(StaplProgramTest, TheAddressesOfARowPointerAreOneArrayWrittenOnce)
     // Rows narrower than 32 bits are widened to 32 with leading zeros.
     EXPECT_THAT(p.text, HasSubstr("INTEGER Address_CFG_LENGTH_0_0 = 96;\nBOOLEAN Address_CFG_0_0[96] = $"
                                   "0012345600ABCDEF00000001; \n"));
+}
+
+// A mask of several rows is an array of the data block; one of a single row
+// is not (the scans take that one from the algorithm).
+TEST_F(StaplProgramTest, AFuseArrayMaskOfSeveralRowsIsAnArrayOfTheDataBlock)
+{
+    for (const int rows : {2, 1}) {
+        SCOPED_TRACE(rows);
+        auto data = std::make_unique<SvpData>();
+        AddField(*data, "FuseArray_TDI", 8, {"11", "22"});
+        AddField(*data, "FuseArray_MASK", 8, std::vector<std::string>(static_cast<std::size_t>(rows), "0F"));
+        const StaplProgram p = Write(SimFuseAlgorithm(), {"Bypass"}, data);
+        EXPECT_EQ(p.rc, 0) << p.errors;
+        if (rows == 2)
+            EXPECT_THAT(p.text, HasSubstr("INTEGER FUSEARRAY_MASK_LENGTH_0 = 16;\nINTEGER FUSEARRAY_MASK_PAD_0 = 0;\n"
+                                          "BOOLEAN FUSEARRAY_MASK_0[16] = $\n\t\t\t0F\n\t\t\t0F; \n"));
+        else
+            EXPECT_THAT(p.text, Not(HasSubstr("FUSEARRAY_MASK")));
+    }
+}
+
+// A row shifted in place is the same array read from its next element.
+TEST_F(StaplProgramTest, AShiftedRowAssignmentOnlyStepsTheArraysIndex)
+{
+    const std::string file = Algorithm(*program, "\"Run\" = { fnMain };",
+                                       "function fnMain {\n\tdatastream Buf[1][8];\n\tBuf[1] = 0xA5;\n"
+                                       "\tBuf[1] = Buf[1] >> 1;\n\tSDR 8 TDI (Buf[1]);\n}\n");
+    const StaplProgram p = Write(file, {"Run"}, nullptr);
+    ASSERT_EQ(p.rc, 0) << p.errors;
+    EXPECT_THAT(p.text, HasSubstr("Buf_ITR_0_0 = 1;\nBuf_0_0[(Buf_LENGTH_0_0 - 1)..0] = $A5; \n"
+                                  "Buf_ITR_0_0 = Buf_ITR_0_0 + 1;\n"));
+    EXPECT_EQ(p.text.find("Buf_0_0[(Buf_LENGTH_0_0 - 1)..0] ="), p.text.rfind("Buf_0_0[(Buf_LENGTH_0_0 - 1)..0] ="));
 }
 
 // ---- control flow ----

@@ -317,6 +317,45 @@ TEST_F(TurboTest, TheWaitsOfTheDevicesAreJoinedIntoTheLongest)
     EXPECT_THAT(port.calls, ElementsAre("RunTest 2 5 0.002"));
 }
 
+// What the devices set together is one call for the chain: the larger count,
+// the lower frequency, the state they agree on. With the clocks of an SVF of
+// revision C the frequency is the cable's, and a wait also says how long.
+TEST_F(TurboTest, EachSettingTheDevicesShareIsOneCallForTheChain)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool revC;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"FREQUENCY 2000000 HZ;", "FREQUENCY 1000000 HZ;", false, {"SetFrequency 1e+06"}},
+        {"FREQUENCY 2000000 HZ;", "FREQUENCY 1000000 HZ;", true, {}},
+        {"LCOUNT 5;", "LCOUNT 7;", false, {"SetLoopCountMax 7"}},
+        {"ENDDR IDLE;", "ENDDR IDLE;", false, {"SetENDDR 2"}},
+        {"ENDIR DRPAUSE;", "ENDIR DRPAUSE;", false, {"SetENDIR 4"}},
+        {"ESDR 8 TDI (0x00);", "ESDR 8 TDI (0x00);", false, {"SDRExclusive 1 TDI=00 TDO=- MASK=-"}},
+        {"BDELAY IDLE TCK 4;", "BDELAY IDLE TCK 9;", false, {"SetByteModeLoopDelay 2 9 0"}},
+        {"RUN_TEST IDLE TCK 3;",
+         "RUN_TEST IDLE TCK 2;",
+         true,
+         {"WriteLOGComment ! wait 3.00e-06 SEC", "RunTest 2 3 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        SVPTurboProject one;
+        chain = one.AddNewChain();
+        Device(std::string("\t") + c.first);
+        Device(std::string("\t") + c.second);
+        runner.WriteSVF(0, false, c.revC, nullptr, nullptr, false);
+        port.svf = c.revC;
+        port.calls.clear();
+        runner.SetTurboProject(&one);
+        ASSERT_EQ(runner.TurboExecute(), 0) << Errors();
+        EXPECT_EQ(port.calls, c.calls);
+    }
+}
+
 TEST_F(TurboTest, WaitsInDifferentStatesAreOutOfStep)
 {
     Device("\tRUN_TEST IDLE TCK 3;");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "base/tests/NonRegularFiles.h"
 #include "base/tests/Unprivileged.h"
 
+#include "platform/system/IniFile.h"
 #include "platform/system/Settings.h"
+#include "platform/system/SettingsCheck.h"
 #include "platform/system/tests/ScopedEnv.h"
 
 namespace {
@@ -254,6 +257,56 @@ TEST(SettingsWrite, AReadOnlyFolderFailsAndLeavesTheFileAsItWas)
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(Text(path), "[S]\nk=old\n");
+}
+
+// A write that fails is noted, with its reason, in the check that stands;
+// a check within it hands its failure on unless it was forgotten; a write
+// that succeeds notes nothing.
+TEST(SettingsWrite, AFailedWriteIsToldToTheCheckThatStands)
+{
+    SettingsFolder dir;
+    std::filesystem::create_directories(dir.Path());
+    Put(dir.File("plain"), "a file, no folder");
+    const std::string lost = dir.File("plain/p.ini"); // no folder can be made there
+    const std::string kept = dir.File("p.ini");
+    CIniFile ini;
+    ini.SetPath(dir.File("plain/fallback.ini"));
+    ini.SetValue("S", "k", "v");
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool stored;
+    } cases[] = {
+        {"a value written", [&] { platform::Settings::WriteValue(kept, "S", "k", "v"); }, true},
+        {"a value refused", [&] { platform::Settings::WriteValue(lost, "S", "k", "v"); }, false},
+        {"an ini file refused", [&] { ini.WriteFile(); }, false},
+        {"a refusal forgotten within",
+         [&] {
+             platform::SettingsCheck inner;
+             platform::Settings::WriteValue(lost, "S", "k", "v");
+             inner.Forget();
+         },
+         true},
+        {"a refusal handed on from within",
+         [&] {
+             const platform::SettingsCheck inner;
+             platform::Settings::WriteValue(lost, "S", "k", "v");
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        const platform::SettingsCheck check;
+        c.write();
+        EXPECT_EQ(check.Stored(), c.stored) << c.what;
+        if (!c.stored) {
+            EXPECT_EQ(check.Message().rfind("The settings cannot be saved:\r\n", 0), 0u) << check.Message();
+            EXPECT_NE(check.Message().find(dir.File("plain")), std::string::npos) << c.what << ": " << check.Message();
+        }
+    }
+    // Without a check nothing is kept for a later one.
+    platform::Settings::WriteValue(lost, "S", "k", "v");
+    const platform::SettingsCheck later;
+    EXPECT_TRUE(later.Stored());
 }
 
 TEST(SettingsWrite, WritersInSeveralProcessesLoseNoValue)

@@ -143,8 +143,8 @@ TEST_F(FleetViewState, AFailedSaveKeepsTheModifiedMark)
     EXPECT_EQ(fleettest::ReadText(path), before);
     ASSERT_EQ(m_ui.boxes.size(), 1u);
     EXPECT_EQ(m_ui.boxes[0].rfind("\r\nJOB file: " + path + " is invalid\r\n", 0), 0u) << m_ui.boxes[0];
-    // The reader's texts are the job file's, not a chain file's.
-    EXPECT_NE(m_ui.boxes[0].find("The job file cannot be written"), std::string::npos) << m_ui.boxes[0];
+    // The codec's texts are the job file's, not a chain file's.
+    EXPECT_NE(m_ui.boxes[0].find("A text of the job is no UTF-8"), std::string::npos) << m_ui.boxes[0];
     EXPECT_EQ(m_ui.boxes[0].find("chain file"), std::string::npos) << m_ui.boxes[0];
 }
 

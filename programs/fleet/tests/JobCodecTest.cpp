@@ -202,12 +202,12 @@ TEST(JobCodec, AWriteThatCannotSucceedLeavesTheOldFile)
 
     JOBProject latin1;
     latin1.SetComment("caf\xE9"); // not UTF-8, which the file declares
-    EXPECT_EQ(WriteJob(path, &latin1), JobCodec::kErrOutput);
+    EXPECT_EQ(WriteJob(path, &latin1), JobCodec::kErrForbiddenText);
     EXPECT_EQ(ReadText(path), "old contents\n");
 
     JOBProject control;
     control.NewChain()->NewBoard()->SetRef("bell\x07");
-    EXPECT_EQ(WriteJob(path, &control), JobCodec::kErrOutput);
+    EXPECT_EQ(WriteJob(path, &control), JobCodec::kErrForbiddenText);
     EXPECT_EQ(ReadText(path), "old contents\n");
 
     EXPECT_EQ(WriteJob(folder.File("no/such/folder/x.job"), &control), JobCodec::kErrOutput);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/system/SettingsCheck.h"
 #include "programs/fleet/FleetSettings.h"
 #include "stepper/LogFileOptions.h"
 #include "stepper/windows/LogFileOptionsDialog.h"
@@ -59,8 +60,13 @@ void CFileOptionsDlg::Ok()
 {
     if (!m_form->Apply(m_settings, m_host))
         return;
-    if (const std::string warning = m_settings.StoreTarkonProgram(widgets::PathFromQt(m_tarkon->text().trimmed()));
-        !warning.empty())
+    const platform::SettingsCheck stored;
+    const std::string warning = m_settings.StoreTarkonProgram(widgets::PathFromQt(m_tarkon->text().trimmed()));
+    if (!stored.Stored()) {
+        m_host.ShowMessageBox(stored.Message() + "\r\n");
+        return;
+    }
+    if (!warning.empty())
         m_host.ShowMessageBox(warning);
     m_logFileName = m_form->Options().name;
     accept();

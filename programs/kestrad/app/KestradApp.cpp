@@ -271,9 +271,7 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
     m_shellUi = std::make_unique<KestradConsoleUi>(m_context);
     m_context.ui = m_shellUi.get();
     m_context.g_bCommandLineMode = false;
-    // Kestrad's custom devices and scratch files are the user's: the program
-    // folder takes none (Tarkon may read a "Custom.xdf" there as its own).
-    tarkon::OpenSettingsStore(m_context, false);
+    tarkon::OpenSettingsStore(m_context);
     int rc = TestWorkingDirectory();
     // The window's start-up offers File Locations for another folder.
     const bool windowMode = args.size() <= 1 && m_windows;

@@ -380,9 +380,13 @@ const char* const kNoCandidate =
     "If you are targeting a mature device, make sure you have the mature device database installed.\n"
     "Please refer to the Installing and Uninstalling Databases help topic in the Tarkon System Help.\n\n";
 
-unsigned long FuseCountOf(const std::string& path)
+// The file's fuse count, 0 for none; the text that says why there is none.
+unsigned long FuseCountOf(const std::string& path, std::string& why)
 {
     const unsigned long n = ues_edit_read_num(path.c_str());
+    // A file memory could not hold is no invalid file.
+    why = n == kQfNoMemory ? "Out of memory: JEDEC file " + path + " cannot be held."
+                           : "Found invalid fuse map number in JEDEC file.";
     // The reader's failures come back as huge values: no fuse count.
     return n > 0xFFFFFFFFul ? 0 : n;
 }
@@ -437,9 +441,10 @@ const std::string& CJEDDoc::GetDocumentType() const
 int CJEDDoc::MatchDevice()
 {
     const DeviceList& db = GetOwner()->GetDeviceList();
-    const unsigned long fuses = FuseCountOf(m_path);
+    std::string why;
+    const unsigned long fuses = FuseCountOf(m_path, why);
     if (fuses == 0) {
-        promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
+        promwright::ErrorAndLog(why.c_str());
         return -1;
     }
     BCString fileName;
@@ -483,9 +488,10 @@ bool CJEDDoc::CheckDevice(const char* deviceName)
     DeviceInfo* d = ByNameOrPart(GetOwner()->GetDeviceList(), deviceName);
     if (!d)
         return true;
-    const unsigned long fuses = FuseCountOf(m_path);
+    std::string why;
+    const unsigned long fuses = FuseCountOf(m_path, why);
     if (fuses == 0) {
-        promwright::ErrorAndLog("Found invalid fuse map number in JEDEC file.");
+        promwright::ErrorAndLog(why.c_str());
         GetOwner()->SetExitCode(promwright::kExitInvalidFile);
         return false;
     }

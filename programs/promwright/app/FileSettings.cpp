@@ -8,6 +8,7 @@
 
 #include "base/BFile.h"
 #include "base/Blanks.h"
+#include "platform/system/SettingsCheck.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
@@ -153,7 +154,10 @@ bool FileSettingsModel::CheckLog()
 
 bool FileSettingsModel::Ok()
 {
-    return CheckWorking() && CheckDatabase() && CheckStart() && CheckLog();
+    const platform::SettingsCheck stored;
+    if (!(CheckWorking() && CheckDatabase() && CheckStart() && CheckLog()))
+        return false;
+    return stored.Stored() || Refuse(stored.Message());
 }
 
 } // namespace promwright

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/system/SettingsCheck.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 namespace {
@@ -123,8 +124,10 @@ std::string Inifile::WrittenText() const
 
 bool Inifile::Write() const
 {
-    if (m_path.empty())
+    if (m_path.empty()) {
+        platform::SettingsCheck::NoteFailure("no settings file");
         return false;
+    }
     const std::string text = WrittenText();
     // Each change of a setting writes the file: one that already holds the
     // text, as this one left it, is not replaced with the same again.
@@ -132,12 +135,16 @@ bool Inifile::Write() const
         return true;
     m_knownPath.clear();
     platform::AtomicFile file;
+    const auto refused = [&] {
+        platform::SettingsCheck::NoteFailure(file.GetError().empty() ? m_path + ": cannot be written" : file.GetError());
+        return false;
+    };
     if (!file.Open(m_path))
-        return false;
+        return refused();
     if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size())
-        return false;
+        return refused();
     if (!file.Commit())
-        return false;
+        return refused();
     m_knownPath = m_path;
     m_knownText = text;
     m_knownStamp = bkit::FileStamp::Of(m_path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/system/SettingsCheck.h"
 #include "programs/svfstepper/shell/SvfOptionSnapshot.h"
 #include "widgets/models/WidgetHost.h"
 
@@ -56,21 +57,27 @@ SvfOptionExtras ReadSvfOptionExtras(widgets::WidgetHost& host)
 ExtrasResult ApplySvfOptionExtras(widgets::WidgetHost& host, const SvfOptionExtras& extras,
                                   const std::function<bool(const std::string& path)>& exists)
 {
+    const platform::SettingsCheck stored;
     const auto save = [&](const char* key, const std::string& value) {
         host.WriteProfileString(kOptionsSection, key, value);
+    };
+    const auto result = [&]() -> ExtrasResult {
+        if (stored.Stored())
+            return {};
+        return {ExtrasResult::kRefused, stored.Message() + "\r\n"};
     };
     save("Mix Chain Option", Bool(extras.mixedChain));
     save("SyntaxChecker Option", Bool(extras.syntaxChecker));
     save("Write Composite file", Bool(extras.writeComposite));
     if (!extras.writeComposite)
-        return {};
+        return result();
     const std::string path = Trim(extras.compositeFile);
     if (path.empty() || Lower(path).find(".cmp") == std::string::npos)
         return {ExtrasResult::kRefused, "File" + path + ": Not Found or Invalid.\r\n"};
     if (exists(path) && !host.AskYesNo(path + "\r\nThis file already exists\r\nOverwrite existing file?"))
         return {ExtrasResult::kKept, {}};
     save("Composite Filename", path);
-    return {};
+    return result();
 }
 
 } // namespace svfstepper

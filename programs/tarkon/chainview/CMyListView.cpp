@@ -14,8 +14,11 @@
 #include "fusedata/SvpData.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
+#include "platform/system/SettingsCheck.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -97,8 +100,10 @@ CMyListView::CMyListView(tarkon::ShellContext& context, ProgramState& state, Cha
 {
     m_strStartDir = context.g_strStartDir;
     m_strWorkDir = context.g_strWorkingDir;
-    m_szTurboStreamFile = m_strWorkDir + "/TSTREAM.tke";
-    m_szInitStreamFile = m_strWorkDir + "/ISTREAM.tke";
+    // The stream files are where the engine writes them: a file of the same
+    // name in the working directory is not the view's to delete.
+    m_szTurboStreamFile = PrivateRunFile("TSTREAM.tke", m_strWorkDir);
+    m_szInitStreamFile = PrivateRunFile("ISTREAM.tke", m_strWorkDir);
 }
 
 CMyListView::~CMyListView()
@@ -151,6 +156,11 @@ void CMyListView::OnInitialUpdate()
             ImportPendingChainFile();
         if (m_state.g_nOpenRequest < 0)
             return;
+        // The view refused the project it read: the run ends on that.
+        if (m_pProject && !ChainCountTaken(*m_pProject)) {
+            m_state.g_nOpenRequest = kRequestInvalidFile;
+            return;
+        }
         if (m_state.download)
             m_state.download(*this);
         ReleaseRunTimeData();
@@ -347,20 +357,7 @@ bool CMyListView::SetRepetitions(int repeatCount, int stopOnErrorCount)
 
 void CMyListView::OnFileLocations(const std::string& logFileName)
 {
-    CLogFile& log = m_context.log;
-    if (logFileName.empty()) {
-        log.Close();
-        m_context.g_strLogFileName.clear();
-        return;
-    }
-    if (logFileName == m_context.g_strLogFileName)
-        return;
-    log.Close();
-    m_context.g_strLogFileName = logFileName;
-    log.SetFileName(logFileName);
-    log.Open();
-    log.Clear();
-    log.WriteHeader(tarkon::kProgramVersion);
+    tarkon::SwitchLogFile(m_context, logFileName);
 }
 
 void CMyListView::OnFontChanged()
@@ -402,7 +399,11 @@ bool CMyListView::OnCableLockDelay(ProjectDialogs& dialogs)
     // The cable library takes a 32-bit wait; a larger one would wrap to a short wait.
     if (delay > std::numeric_limits<unsigned int>::max())
         return false;
+    const platform::SettingsCheck stored;
     OnCableLockDelay(delay);
+    // The wait is in force for this run of the program all the same.
+    if (!stored.Stored())
+        Refuse(stored.Message() + "\r\n");
     return true;
 }
 

@@ -151,6 +151,9 @@ public:
     // Grid and tree from the project (refresh rules, then rows and tree).
     // What it sets for the cable waits while another window's run holds it.
     void RefreshView(std::string xcfFile, XcfProject* project);
+    // Whether the view takes the project at all: RefreshView refuses one of
+    // more than two chains, and such a project is never run.
+    static bool ChainCountTaken(const XcfProject& project);
     // The grid and tree rebuilt from the project, the Status cells as they
     // stand (a run's results).
     void RefreshKeepingStatus();
@@ -208,6 +211,9 @@ public:
         bool flashProgrammer = false;
         std::string title;
         std::vector<std::pair<int, std::string>> names;
+        // The device's whole name list: a separator follows every entry
+        // shown but one that ends it.
+        int listCount = 0;
     };
     // None when the row's device has fewer than two names, or, when asked
     // for the double-click, its current type's family is not hidden.
@@ -281,6 +287,10 @@ public:
     int AdoptChainFile(const std::string& path, XcfFileRead read);
     void OnFileSave();
     void OnFileSaveAs();
+    // "Save current configuration setup?" before a generator opens: false
+    // after Cancel, and after a Yes whose save failed or was cancelled (the
+    // file on disk is not the chain shown, and the edits stay marked).
+    bool AskSaveBeforeGenerating();
     void ImportPendingChainFile();
     int ImportChainFile(std::string path);
 
@@ -313,8 +323,8 @@ public:
     // Repetitions, the cable lock wait and the abort key.
     bool SetRepetitions(int repeatCount, int stopOnErrorCount);
     // The log file name confirmed in the Files Locations dialog: an empty
-    // name stops the log, a new one starts it empty with a fresh header. The
-    // file left behind is kept.
+    // name stops the log, a new one takes it up after the lines it holds,
+    // with a fresh header. The file left behind is kept.
     void OnFileLocations(const std::string& logFileName);
     // A new grid font: the columns are set up again and, with a project, the
     // rows rebuilt, so that the window measures them anew.
@@ -505,8 +515,6 @@ private:
     // ask anything, so that no question hides behind it.
     void CloseWaitWindow();
     bool AskYesNo(const std::string& question);
-    // "Save current configuration setup?"; false after Cancel.
-    bool AskSaveBeforeGenerating();
     int AskYesNoCancel(const std::string& question);
     SvpData* FreshReadBackData();
     int LoadReadBackFile(const char* file);

@@ -27,6 +27,7 @@ std::optional<CMyListView::CandidateList> CMyListView::DeviceCandidates(int row,
         return std::nullopt;
     const DeviceList* db = m_context.g_pDeviceList.get();
     CandidateList list;
+    list.listCount = device->GetNameListCount();
     if (IsFlashProgrammerDevice(device)) {
         if (doubleClick)
             return std::nullopt;

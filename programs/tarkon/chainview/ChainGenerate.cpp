@@ -116,11 +116,12 @@ bool CMyListView::AskSaveBeforeGenerating()
     const int answer = AskYesNoCancel("Save current configuration setup?");
     if (answer == tarkon::kAnswerCancel)
         return false;
-    // The save clears the mark itself once the file is written: a failed
-    // one leaves the changes marked, so closing still asks for them.
-    if (answer == tarkon::kAnswerYes)
-        OnFileSave();
-    return true;
+    if (answer == tarkon::kAnswerNo)
+        return true;
+    // The save clears the mark itself once the file is written; a generator
+    // would read the file as it was, so a failed save stops here.
+    OnFileSave();
+    return !m_document.IsModified();
 }
 
 void CMyListView::OnGenerateSVF(GeneratorDialogs& dialogs)

@@ -215,6 +215,12 @@ void CMyListView::OnProjectSettings(ProjectDialogs& dialogs)
         delete m_pProject;
         m_pProject = new XcfProject(m_pPreOverrideProject);
     }
+    // The chain from before an override serves until the override ends; the
+    // next override starts from the chain as it then stands.
+    if (fields.operationOverride == "No Override") {
+        delete m_pPreOverrideProject;
+        m_pPreOverrideProject = nullptr;
+    }
     StoreProjectSettings(fields);
     FinishChange(-1);
 }

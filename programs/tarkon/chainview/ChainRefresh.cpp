@@ -158,15 +158,13 @@ std::string UsercodeForm(const std::string& stored, int mode)
     return stored;
 }
 
-namespace {
-
-} // namespace
-
 const FamilyList* CMyListView::Family(const char* name) const
 {
     const DeviceList* db = m_context.g_pDeviceList.get();
     return db && name ? db->GetFamily(name) : nullptr;
 }
+
+bool CMyListView::ChainCountTaken(const XcfProject& project) { return project.GetChainCount() <= 2; }
 
 void CMyListView::RefreshView(std::string /*xcfFile*/, XcfProject* project)
 {
@@ -179,7 +177,7 @@ void CMyListView::RefreshView(std::string /*xcfFile*/, XcfProject* project)
         Refuse("Unable to update Chain View.\r\n");
         return;
     }
-    if (project->GetChainCount() > 2) {
+    if (!ChainCountTaken(*project)) {
         Refuse("Support only two(2) chains  in this version.\r\n");
         return;
     }

@@ -46,6 +46,12 @@ FileState StateOf(const std::string& path)
     return std::filesystem::is_directory(status) ? FileState::Directory : FileState::Present;
 }
 
+std::string PrivateRunFile(const std::string& name, const std::string& fallbackFolder)
+{
+    const std::string& folder = PrivateTempFolder();
+    return (folder.empty() ? fallbackFolder : folder) + "/" + name;
+}
+
 std::string StagingName()
 {
     if (PrivateTempFolder().empty())

@@ -53,6 +53,9 @@ FileState StateOf(const std::string& path);
 // The process's private folder for its temporary files (the platform
 // layer's, shared with Promwright).
 using platform::PrivateTempFolder;
+// A file the engine writes for a run: in the private folder, or in the
+// fallback folder when there is none.
+std::string PrivateRunFile(const std::string& name, const std::string& fallbackFolder);
 
 // A new file in the private folder for a writer that can only write to a
 // path; empty when none can be made. Its bytes then replace the user's file

@@ -25,8 +25,6 @@ namespace engine {
 
 namespace {
 
-constexpr unsigned long kNoFile = static_cast<unsigned long>(-1);
-constexpr unsigned long kNoStx = static_cast<unsigned long>(-4);
 
 std::string Text(const char* text)
 {
@@ -179,7 +177,8 @@ int ConfigurationCheck::EncryptedJedecRule(Subject& s, const std::string& path)
     const char* op = device->GetOperation();
     record->RestoreDeviceBackupValue();
     const unsigned long fuses = ues_edit_read_num(path.c_str());
-    if (fuses != 0 && fuses != kNoFile && fuses != kNoStx && record->GetAddressLength() != 0) {
+    if (fuses != 0 && fuses != kQfNoFile && fuses != kQfNoStx && fuses != kQfNoMemory &&
+        record->GetAddressLength() != 0) {
         const auto dataLength =
             static_cast<uint32_t>((fuses - record->GetSEDLength()) / record->GetAddressLength());
         record->SetFuseNumber(static_cast<uint32_t>(fuses));
@@ -277,8 +276,12 @@ int ConfigurationCheck::JedecFileRule(Subject& s, const std::string& path)
                     Output::BoxAndLog, Closing::Unsuccessful);
     }
     const std::string invalid = DeviceText(device, "JEDEC file " + path + " is invalid.\r\n");
+    // A file memory could not hold is no invalid file.
+    const std::string noMemory = DeviceText(device, "Out of memory: JEDEC file " + path + " cannot be held.\r\n");
     const unsigned long fuses = ues_edit_read_num(path.c_str());
-    if (fuses == 0 || fuses == kNoFile || fuses == kNoStx)
+    if (fuses == kQfNoMemory)
+        return Fail(s, noMemory, Output::BoxAndLog, Closing::Unsuccessful);
+    if (fuses == 0 || fuses == kQfNoFile || fuses == kQfNoStx)
         return Fail(s, invalid, Output::BoxAndLog, Closing::Unsuccessful);
     if (record) {
         const unsigned long expected = record->GetFuseNumber();
@@ -290,8 +293,8 @@ int ConfigurationCheck::JedecFileRule(Subject& s, const std::string& path)
                         Output::BoxAndLog, Closing::Unsuccessful);
         if (Text(record->GetVendor()) != "Pelmor") {
             const int jtag = Text(s.chain->GetComm()) == "ZEV" ? 0 : 1;
-            if (VerifyJEDECfile(path.c_str(), record, jtag) < 0)
-                return Fail(s, invalid, Output::BoxAndLog, Closing::Unsuccessful);
+            if (const int checked = VerifyJEDECfile(path.c_str(), record, jtag); checked < 0)
+                return Fail(s, checked == kJedNoMemory ? noMemory : invalid, Output::BoxAndLog, Closing::Unsuccessful);
             const FamilyList* family = record->GetFamilyObject();
             if (family && family->IsCDRFixed()) {
                 BCString name;

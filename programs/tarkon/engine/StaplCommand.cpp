@@ -19,7 +19,6 @@
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
-#include "programs/tarkon/shell/output/MessageSinks.h"
 
 using engine::Text;
 
@@ -63,15 +62,8 @@ void ChainEngine::OnGenerateSTAPLFile()
     std::unique_ptr<XcfProject> copy;
     if (m_view.m_pProject != nullptr) {
         copy = std::make_unique<XcfProject>(m_view.m_pProject);
-        if (m_view.GetDocument().IsModified()) {
-            const int answer = DisplayYesNoCancelBox(m_context, "Save current configuration setup?");
-            if (answer == 2)
-                return;
-            // The save clears the modified mark itself, and only once the
-            // file is written: a failed save leaves the changes marked.
-            if (answer == 1)
-                m_view.OnFileSave();
-        }
+        if (!m_view.AskSaveBeforeGenerating())
+            return;
     }
     if (m_context.ui != nullptr)
         m_context.ui->RunGenerateStaplDialog(copy.get(), m_view.m_strXcfFile);

@@ -35,12 +35,6 @@ namespace {
 constexpr int kStreamFileError = -70;
 constexpr const char* kOperationFailed = "\r\nTurbo Operation Failed.\r\n";
 
-std::string PrivateFile(const std::string& name, const std::string& fallback)
-{
-    const std::string& folder = chainview::PrivateTempFolder();
-    return (folder.empty() ? fallback : folder) + "/" + name;
-}
-
 // The stream file's last-write time; false when it cannot be read.
 bool LastWrite(const std::string& path, long long& time)
 {
@@ -78,7 +72,7 @@ bool HoldsUsercode(const std::string& file, DeviceInfo* record, const std::strin
 
 std::string StreamPath(const std::string& workingDir)
 {
-    return PrivateFile("ISTREAM.tke", workingDir);
+    return chainview::PrivateRunFile("ISTREAM.tke", workingDir);
 }
 
 } // namespace
@@ -139,7 +133,7 @@ int ChainEngine::TurboDownloadZevChain(XcfProject* project, XcfChain* chain)
 int ChainEngine::BuildPackedStream(XcfChain* chain, std::vector<std::string>& copies)
 {
     DisplayMessage(m_context, "\r\nTurbo Download Build qorSTREAM: Start\r\n");
-    std::string list = PrivateFile("STREAM.qor", m_context.g_strWorkingDir);
+    std::string list = chainview::PrivateRunFile("STREAM.qor", m_context.g_strWorkingDir);
     std::string stream = StreamPath(m_context.g_strWorkingDir);
     std::FILE* out = std::fopen(list.c_str(), "w");
     if (out == nullptr) {
@@ -162,7 +156,8 @@ int ChainEngine::BuildPackedStream(XcfChain* chain, std::vector<std::string>& co
             option->IsOverrideUES() == 0 && !HoldsUsercode(file, record, usercode)) {
             // The USERCODE goes into a copy: the user's JEDEC file is never
             // rewritten, and a copy that cannot be made fails the build.
-            const std::string copy = PrivateFile("ues" + std::to_string(i) + ".jed", m_context.g_strWorkingDir);
+            const std::string copy =
+                chainview::PrivateRunFile("ues" + std::to_string(i) + ".jed", m_context.g_strWorkingDir);
             copies.push_back(copy);
             if (record == nullptr || WriteUESInfo(file.c_str(), copy.c_str(), record, 0, usercode.c_str(), nullptr) < 0) {
                 DisplayMessage(m_context, "\r\n\tFailed to update UES pattern.\r\n");

@@ -37,6 +37,7 @@
 #include "widgets/BitGridCtrl.h"
 #include "widgets/CellEditList.h"
 #include "widgets/Combos.h"
+#include "widgets/CheckMark.h"
 #include "widgets/DialogParts.h"
 #include "widgets/EditListBox.h"
 #include "widgets/HexEditCtrl.h"

@@ -408,7 +408,7 @@ TEST_F(FleetWindow, AFailedOpenKeepsTheJobThatWasOpenAndTellsTheErrorOnce)
 
 // A job in a read-only folder, changed: Yes to "Save current configuration
 // setup?" at File > Exit or at File > Open of another job, with a save that
-// fails, keeps the window and the change; once the folder takes the file,
+// fails, says it cannot be written and keeps the window and the change; once the folder takes the file,
 // Exit saves it and closes.
 TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
 {
@@ -448,6 +448,10 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
             ASSERT_EQ(answers.texts.size(), 2u);
             EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
             EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
+            // A write the system refused is no invalid job.
+            EXPECT_EQ(answers.texts[1].rfind("\r\nJOB file: " + job + " cannot be written.\r\n", 0), 0u)
+                << answers.texts[1];
+            EXPECT_EQ(answers.texts[1].find("invalid"), std::string::npos) << answers.texts[1];
         }
         EXPECT_TRUE(m_frame->isVisible());
         EXPECT_TRUE(Find<QCheckBox>("board2")->isChecked());

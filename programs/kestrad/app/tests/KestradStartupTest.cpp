@@ -35,8 +35,6 @@ TEST(KestradStartup, AWritableProgramFolderIsNotTheWorkingFolder)
     EXPECT_EQ(context.g_strStartDir, folder.File("prog"));
     EXPECT_EQ(context.g_strWorkingDir, folder.File("state/tarkon")) << "custom devices go to the user's folder";
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("prog")));
-    // Tarkon's rule is unchanged: a build tree's folder is its working folder.
-    EXPECT_EQ(tarkon::DefaultWorkingDirectory(folder.File("prog")), folder.File("prog"));
 }
 
 } // namespace

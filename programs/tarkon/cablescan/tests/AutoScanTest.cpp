@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
+#include "chain/XcfProjectOption.h"
+#include "programs/tarkon/chainview/BoardScan.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/cablescan/ChainScanService.h"
 #include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
@@ -137,6 +142,112 @@ TEST_F(AutoScanTest, WithoutAScannerTheRequestIsRefused)
     state.scanService = nullptr;
     EXPECT_EQ(Request(chainview::kRequestScan), chainview::kRequestFailed);
     EXPECT_NE(Messages().find("Scan Chain is not available in this version."), std::string::npos);
+}
+
+// A board that answers only once the cable's pins are as it needs them,
+// with the devices it holds, TDO first as a scan finds them.
+class PickyBoard : public chainview::BoardScanService {
+public:
+    std::function<bool(const XcfProjectOption&)> answers;
+    std::vector<std::pair<const char*, const char*>> found; // name, family
+    int attempts = 0;
+
+    int InitCable(chainview::CMyListView&) override { return 1; }
+    void SetCablePins(chainview::CMyListView&) override {}
+    std::unique_ptr<chainview::BoardScanner> NewScanner() override { return std::make_unique<Scanner>(*this); }
+
+private:
+    class Scanner : public chainview::BoardScanner {
+    public:
+        explicit Scanner(PickyBoard& board) : m_board(board) {}
+        int InitCable() override { return 0; }
+        int ScanBoard(XcfProject* project, bool, bool, int) override
+        {
+            ++m_board.attempts;
+            if (!m_board.answers(*project->GetOptions()))
+                return -1;
+            XcfChain* chain = project->NewChain();
+            chain->SetComm("JTAG");
+            std::uint16_t pos = 0;
+            for (const auto& [name, family] : m_board.found) {
+                XcfChainDev* device = chain->NewDevice();
+                device->SetPos(++pos);
+                device->SetName(name);
+                device->SetFamily(family);
+                device->SetOperation("Bypass");
+            }
+            return 0;
+        }
+
+    private:
+        PickyBoard& m_board;
+    };
+};
+
+// Without fixed scan pins a board that does not answer is scanned again
+// with QOREN low, then with TRST high; fixed pins get one attempt only.
+TEST_F(AutoScanTest, ABoardThatAnswersOnlyToItsPinsIsFoundByTheRetryThatSetsThem)
+{
+    struct Case {
+        const char* name;
+        bool custom;
+        std::function<bool(const XcfProjectOption&)> answers;
+        int attempts;
+        int request;
+        eSignal qoren;
+        eSignal trst;
+    };
+    const Case cases[] = {
+        {"QOREN low", false, [](const XcfProjectOption& o) { return o.GetPinState("QOREN") == LOW; }, 2,
+         chainview::kRequestDone, LOW, chain::kNoPin},
+        {"TRST high", false, [](const XcfProjectOption& o) { return o.GetPinState("TRST") == HIGH; }, 3,
+         chainview::kRequestDone, chain::kNoPin, HIGH},
+        {"fixed pins", true, [](const XcfProjectOption& o) { return o.GetPinState("QOREN") == LOW; }, 1,
+         chainview::kRequestFailed, LOW, LOW},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PickyBoard picky;
+        picky.answers = k.answers;
+        picky.found = {{"sb16", "SimBoundary"}};
+        state.scanService = &picky;
+        tarkon::WriteSetting(shell.context, "AutoScan Options", "LimitedScan", k.custom ? "Custom" : "No");
+        view = std::make_unique<chainview::CMyListView>(shell.context, state);
+        const std::size_t before = Messages().size();
+        EXPECT_EQ(Request(chainview::kRequestScan), k.request) << Messages();
+        EXPECT_EQ(picky.attempts, k.attempts);
+        if (k.request == chainview::kRequestFailed) {
+            EXPECT_NE(Messages().find("Failed to scan board (use diagnostic for more details).", before),
+                      std::string::npos);
+            continue;
+        }
+        const XcfProjectOption* o = view->m_pProject->GetOptions();
+        EXPECT_EQ(o->GetPinState("QOREN"), k.qoren);
+        EXPECT_EQ(o->IsQORENConnect(), k.qoren == LOW);
+        EXPECT_EQ(o->GetPinState("TRST"), k.trst);
+        EXPECT_EQ(o->IsTRSTConnect(), k.trst == HIGH);
+    }
+}
+
+// The small CPLD a platform manager holds answers as a device of its own:
+// the manager's record stands for both. A type the database could not name
+// is noted in the log.
+TEST_F(AutoScanTest, APlatformManagersOwnCpldIsDroppedAndUnnamedDevicesAreNoted)
+{
+    shell.UseLog();
+    PickyBoard picky;
+    picky.answers = [](const XcfProjectOption&) { return true; };
+    picky.found = {{"sbXXX", "SimBoundary"}, {"QuivoJ640", "Brenvok Vostrel"}, {"vostrel", "Brenvok Vostrel"}};
+    state.scanService = &picky;
+    ASSERT_EQ(Request(chainview::kRequestScan), chainview::kRequestDone) << Messages();
+    XcfChain* chain = view->m_pProject->GetChain(0);
+    ASSERT_EQ(chain->GetDeviceCount(), 2);
+    EXPECT_STREQ(chain->GetDevice(0)->GetName(), "vostrel");
+    EXPECT_STREQ(chain->GetDevice(1)->GetName(), "sbXXX");
+    EXPECT_EQ(chain->GetDevice(1)->GetPos(), 2);
+    EXPECT_NE(shell.Log().find("Note: Device #2: Double click device to select the corresponding device and package.\r\n"),
+              std::string::npos)
+        << shell.Log();
 }
 
 } // namespace

@@ -84,6 +84,17 @@ protected:
         return path;
     }
     DeviceInfo* Record(const char* name = "ks128") { return c.shell.context.g_pDeviceList->GetDeviceWithCodeName(name); }
+    // The fuses of a JEDEC file as a read operation leaves them, saved as an
+    // ISC data file; m_pReadBackData then holds what was saved.
+    std::string SavedIscOfAJedecFile()
+    {
+        const std::string jed = Write("src.jed", Jedec("G0*\n"));
+        EXPECT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
+        const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
+        const std::string isc = c.shell.folder.File("saved.isc");
+        EXPECT_GE(c.view->SaveReadData(readBack.c_str(), isc, Record(), 1, "TQFP44"), 0) << LastBox();
+        return isc;
+    }
     std::string LastBox() const
     {
         const auto boxes = c.shell.ui.Texts("box");
@@ -361,17 +372,67 @@ TEST_F(ChainData, IscFamilyAndDeviceRefusals)
 
 TEST_F(ChainData, JedecReadThenSavedAsIscPassesTheIscCheck)
 {
-    const std::string jed = Write("src.jed", Jedec("G0*\n"));
-    ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
-    const std::string readBack = WriteFuseData("read.bjd", c.view->m_pReadBackData);
-
-    const std::string isc = c.shell.folder.File("saved.isc");
-    EXPECT_GE(c.view->SaveReadData(readBack.c_str(), isc, Record(), 1, "TQFP44"), 0) << LastBox();
+    const std::string isc = SavedIscOfAJedecFile();
     ASSERT_TRUE(fs::exists(isc));
     device.SetFile(isc.c_str());
     ASSERT_EQ(c.view->CheckDataFile(&device), 0) << LastBox();
     EXPECT_EQ(RowBytes(device.GetSvpDataStream(), "FuseArray_TDI"), RowBytes(c.view->m_pReadBackData, "FuseArray_TDI"));
     EXPECT_FALSE(std::string(device.GetJedecChecksum()).empty());
+}
+
+// The ISC check holds the file's data CRC and transmission CRC against the
+// data it converts: a data CRC of another case still matches, a wrong one
+// refuses the file, a wrong transmission CRC is only a warning and four
+// zeros skip that test.
+TEST_F(ChainData, TheIscCheckTestsTheFilesDataAndTransmissionCrcs)
+{
+    const std::string text = shelltest::ReadText(SavedIscOfAJedecFile());
+    const std::size_t header = text.find("-- DATA_CRC = ");
+    ASSERT_NE(header, std::string::npos) << text;
+    const std::size_t crcAt = header + 14;
+    const std::string dataCrc = text.substr(crcAt, 8);
+    ASSERT_EQ(dataCrc.find_first_not_of("0123456789ABCDEF"), std::string::npos) << dataCrc;
+    ASSERT_GT(text.size(), 4u);
+    const std::string body = text.substr(0, text.size() - 4);
+
+    std::string lower = dataCrc;
+    for (char& ch : lower)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string otherCrc = dataCrc == "00000001" ? "00000002" : "00000001";
+    const auto withDataCrc = [&](const std::string& crc) {
+        return body.substr(0, crcAt) + crc + body.substr(crcAt + 8) + "0000";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        int result;
+        const char* box; // null: none
+    };
+    const Case cases[] = {
+        {"as written", text, 0, nullptr},
+        // A changed header changes the transmission CRC too: zeros skip it.
+        {"data CRC in lower case", withDataCrc(lower), 0, nullptr},
+        {"another data CRC", withDataCrc(otherCrc), -1, "Data CRC does not match."},
+        {"another transmission CRC", body + (text.substr(text.size() - 4) == "0001" ? "0002" : "0001"), 0,
+         "Transmission CRC does not match."},
+        {"transmission CRC of zeros", body + "0000", 0, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string variant = Write("variant.isc", k.file);
+        device.SetSvpDataStream(nullptr);
+        device.SetFile(variant.c_str());
+        const std::size_t boxes = c.shell.ui.Texts("box").size();
+        EXPECT_EQ(c.view->CheckDataFile(&device), k.result) << LastBox();
+        if (!k.box) {
+            EXPECT_EQ(c.shell.ui.Texts("box").size(), boxes) << LastBox();
+            continue;
+        }
+        ASSERT_GT(c.shell.ui.Texts("box").size(), boxes);
+        EXPECT_NE(LastBox().find(k.box), std::string::npos) << LastBox();
+        EXPECT_NE(LastBox().find(variant), std::string::npos) << LastBox();
+        EXPECT_EQ(device.GetSvpDataStream() != nullptr, k.result == 0);
+    }
 }
 
 TEST_F(ChainData, SavedJedecReadsBackToTheSameFuses)
@@ -533,6 +594,40 @@ TEST_F(ChainData, ReadDataFileAddsTheSendraWordAndRefusesBadKeys)
     EXPECT_EQ(RowBytes(c.view->m_pReadBackData, "SecurityKey"), key);
     EXPECT_TRUE(c.view->m_pReadBackData->GetEncrypted());
     EXPECT_EQ(c.view->m_pReadBackData->GetSecurity(), 3);
+}
+
+// What an encrypted JEDEC file adds beside its fuses: the chain CRCs as the
+// USERCODE of a device behind the first, and the zu_ASSP USERCODE.
+TEST_F(ChainData, ReadDataFileAddsTheChainCrcAndZuAsspUsercodes)
+{
+    struct Case {
+        const char* name;
+        std::string notes;
+        int position;
+        std::vector<int> chainUsercode; // empty: the file's own stays
+        std::vector<int> zuAsspUsercode; // empty: no such field
+    };
+    const char* crcNotes = "NOTE ENCRYPTED JEDEC*\nNOTE CHAIN FRAME CRC: 12AB*\nNOTE CHAIN DATA CRC: 34CD*\nG0*\n";
+    const char* zuAssp = "NOTE ZU_ASSP ENABLED*\nNOTE ZU_ASSP 1A2B3C4D*\nG0*\n";
+    const Case cases[] = {
+        {"chain CRCs, second device", crcNotes, 2, {0x12, 0xAB, 0x34, 0xCD}, {}},
+        {"chain CRCs, first device", crcNotes, 1, {}, {}},
+        {"encrypted zu_ASSP", std::string("NOTE ENCRYPTED JEDEC*\n") + zuAssp, 1, {}, {0x1A, 0x2B, 0x3C, 0x4D}},
+        {"plain zu_ASSP of another family than Juvo2", zuAssp, 1, {}, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string jed = Write("extras.jed", Jedec(k.notes));
+        device.SetPos(static_cast<uint16_t>(k.position));
+        ASSERT_GE(c.view->ReadDataFile(jed, Record(), 1, "TQFP44", &device), 0) << LastBox();
+        const SvpData* data = c.view->m_pReadBackData;
+        EXPECT_EQ(data->GetUpdatedCRC(), !k.chainUsercode.empty());
+        if (!k.chainUsercode.empty())
+            EXPECT_EQ(RowBytes(data, "Usercode_TDI"), k.chainUsercode);
+        else
+            EXPECT_NE(RowBytes(data, "Usercode_TDI"), (std::vector<int>{0x12, 0xAB, 0x34, 0xCD}));
+        EXPECT_EQ(RowBytes(data, "zuASSP_Usercode_TDI"), k.zuAsspUsercode);
+    }
 }
 
 } // namespace

@@ -151,6 +151,27 @@ TEST_F(ChainEditing, ModifiedStateDropsRunFilesAndSaveClearsTheMark)
     EXPECT_EQ(c.view->GetDocument().GetTitle(), "/boards/main.xcf");
 }
 
+// The engine writes its stream files in the process's private folder:
+// files of those names in the working folder are a user's and stay, through
+// a change and the window's close.
+TEST_F(ChainEditing, StreamFilesOfTheWorkingFolderAreNotTheViews)
+{
+    Show(c.Project({{"JTAG", {"k64"}}}));
+    const std::string folder = c.shell.context.g_strWorkingDir;
+    std::vector<std::string> users;
+    for (const char* name : {"TSTREAM.tke", "ISTREAM.tke"}) {
+        users.push_back(folder + "/" + name);
+        shelltest::WriteText(users.back(), "kept");
+    }
+    shelltest::WriteText(c.view->m_szInitStreamFile, "stale");
+    c.view->GetDocument().SetModifiedFlag(true);
+    c.view->UpdateModifiedState();
+    EXPECT_FALSE(std::filesystem::exists(c.view->m_szInitStreamFile));
+    c.view.reset();
+    for (const std::string& file : users)
+        EXPECT_EQ(shelltest::ReadText(file), "kept") << file;
+}
+
 // Set Chain Operations.
 
 struct OperationCase {
@@ -293,8 +314,11 @@ TEST_F(ChainEditing, FileLocationsSwitchTheLog)
     EXPECT_NE(header.find("18.0.2"), std::string::npos);
     c.view->OnFileLocations(first);
     EXPECT_EQ(shelltest::ReadText(first), header);
+    // A file the user names keeps what it held; the header follows.
     c.view->OnFileLocations(second);
-    EXPECT_EQ(shelltest::ReadText(second).find("old run"), std::string::npos);
+    const std::string taken = shelltest::ReadText(second);
+    EXPECT_EQ(taken.find("old run\r\n"), 0u) << taken;
+    EXPECT_NE(taken.find("18.0.2"), std::string::npos) << taken;
     c.view->OnFileLocations("");
     EXPECT_TRUE(c.shell.context.g_strLogFileName.empty());
     EXPECT_FALSE(c.shell.context.log.IsOpen());

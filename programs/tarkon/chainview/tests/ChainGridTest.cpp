@@ -195,6 +195,41 @@ TEST_F(ChainGrid, ContentionBypassForTheWholeChain)
     EXPECT_EQ(p->GetOptions()->GetVerifyUsercode(), 0);
 }
 
+// The program mode follows the access modes, the last device deciding: a
+// device without one after a serial device clears what the serial mode
+// wired. A NARV device takes the parity and configuration checks off.
+TEST_F(ChainGrid, TheLastDeviceDecidesTheProgramModeAndNarvDevicesDropTheChecks)
+{
+    XcfProject* narv = c.Project({{"JTAG", {"nx1", "k64"}}});
+    narv->GetChain(0)->GetDevice(0)->SetFamily("NarvX");
+    narv->GetOptions()->SetParityCheck(1);
+    narv->GetOptions()->SetDisableCheckConfig(0);
+    c.view->RefreshView("", narv);
+    EXPECT_EQ(narv->GetOptions()->GetParityCheck(), 0);
+    EXPECT_FALSE(c.view->m_bParityCheck);
+    EXPECT_EQ(narv->GetOptions()->GetDisableCheckConfig(), 1);
+
+    XcfProject* p = c.Project({{"JTAG", {"3256", "k64"}}});
+    XcfProjectOption* o = p->GetOptions();
+    p->GetChain(0)->GetDevice(0)->GetDeviceOption()->SetAccessMode("SERIAL");
+    o->SetPROGConnect(1);
+    o->SetDONEConnect(1);
+    o->AddPin("QOREN", HIGH);
+    c.view->RefreshView("", p);
+    EXPECT_EQ(c.view->m_strProgramMode, "SEQUENTIAL");
+    EXPECT_STREQ(o->GetProgramMode(), "SEQUENTIAL");
+    EXPECT_EQ(o->IsPROGConnect(), 0);
+    EXPECT_EQ(o->IsDONEConnect(), 0);
+    EXPECT_EQ(o->GetPinState("QOREN"), chain::kNoPin);
+    EXPECT_EQ(o->GetDisableCheckConfig(), 0);
+    EXPECT_EQ(tarkon::ReadSetting(c.shell.context, "Port and Cable Setting", "PROG Connected"), "FALSE");
+
+    p->GetChain(0)->GetDevice(1)->GetDeviceOption()->SetAccessMode("SERIAL");
+    c.view->RefreshView("", p);
+    EXPECT_EQ(c.view->m_strProgramMode, "SERIAL");
+    EXPECT_EQ(o->GetDisableCheckConfig(), 1);
+}
+
 TEST_F(ChainGrid, RefusesThreeChainsAndNoProject)
 {
     c.view->RefreshView("", nullptr);

@@ -8,6 +8,9 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
+#include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -140,6 +143,65 @@ TEST_F(DeviceMenuTest, AChoiceGivesItsOwnOperationToTheMenusRowAndMarksTheChange
         EXPECT_EQ(c.view->Rows().GetItemText(1, "Operation"), k.expected) << k.name;
         EXPECT_TRUE(c.view->GetDocument().IsModified()) << k.name;
     }
+}
+
+// A flash programmer offers its flash's operations; the one chosen goes to
+// the flash too, and the loader's CPLD takes the operation that runs beside
+// it: Verify ID for a background one, else by how its family reaches the
+// flash. A programmer of a flash chain offers none.
+TEST_F(DeviceMenuTest, AFlashProgrammerTakesItsFlashsOperationAndSetsItsLoadersCpld)
+{
+    struct Case {
+        const char* cpldFamily;
+        const char* cpldBefore;
+        const char* chosen;
+        const char* programMode;
+        const char* cpldAfter;
+    };
+    const char* plain = "Flash Erase,Program,Verify";
+    const char* background = "Flash Background Erase,Program,Verify";
+    const Case cases[] = {
+        {"BrenvokJuvo2", "Verify ID", plain, "SEQUENTIAL", "Enable SPI"},
+        {"BrenvokWembo", "Verify ID", plain, "SEQUENTIAL", "Verify ID"},
+        {"BrenvokRovip3", "Verify ID", plain, "SSPI Flash Programming", "Slave SPI Verify ID"},
+        {"BrenvokRovip3", "Verify ID", plain, "SEQUENTIAL", "Verify ID"},
+        {"BrenvokRovip2", "Verify ID", plain, "SEQUENTIAL", "Erase Only"},
+        {"BrenvokDunor2", "Verify ID", plain, "SEQUENTIAL", "SRAM Erase Only"},
+        {"Kestro CPLD", "Verify ID", plain, "SEQUENTIAL", "Bypass"},
+        {"BrenvokRovip2", "Erase Only", background, "SEQUENTIAL", "Verify ID"},
+        {"BrenvokRovip2", "Erase Only", plain, "SEQUENTIAL", "Erase Only"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.cpldFamily) + " " + k.cpldBefore + " " + k.chosen);
+        XcfChainDev* programmer = Show({"Flash Programmer"}).front();
+        programmer->SetFamily("Generic JTAG Device");
+        programmer->SetOperation("Bypass");
+        XcfFPGALoader* loader = programmer->NewFPGALoader();
+        XcfChainDev* cpld = loader->NewCPLDDevice();
+        cpld->SetName("loader");
+        cpld->SetFamily(k.cpldFamily);
+        cpld->SetOperation(k.cpldBefore);
+        XcfFlashDevice* flash = loader->NewFLASHDevice();
+        flash->SetName("spi-a");
+        flash->SetFamilyName("Sim SPI Flash");
+        Refresh();
+        c.view->m_strProgramMode = k.programMode;
+        const DeviceMenu menu = c.view->BuildDeviceMenu(0);
+        ASSERT_EQ(menu.operations, (Names{plain, background}));
+        c.view->OnDeviceMenuOperation(menu, k.chosen);
+        XcfChainDev* shown = c.view->GetRowDevice(0);
+        ASSERT_TRUE(shown);
+        EXPECT_STREQ(shown->GetOperation(), k.chosen);
+        EXPECT_STREQ(static_cast<XcfChainDev*>(shown->GetFPGALoader()->GetFlashDeviceInfo())->GetOperation(), k.chosen);
+        EXPECT_STREQ(shown->GetFPGALoader()->GetCPLDDeviceInfo()->GetOperation(), k.cpldAfter);
+        EXPECT_TRUE(c.view->GetDocument().IsModified());
+    }
+
+    XcfChainDev* chained = Show({"Flash Programmer"}).front();
+    XcfFlashChain* flashes = chained->NewFPGALoader()->NewFlashChain();
+    flashes->NewDevice()->SetName("spi-a");
+    Refresh();
+    EXPECT_FALSE(c.view->BuildDeviceMenu(0).hasOperations);
 }
 
 TEST_F(DeviceMenuTest, AScannedDevicesCandidatesAndTheTypeChosenFromThem)

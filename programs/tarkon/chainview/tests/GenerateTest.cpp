@@ -181,15 +181,17 @@ TEST_F(Generate, TkeProcessorRuleWritesTheDefaultCableAndPortAndRefusesOthers)
     EXPECT_EQ(dialogs.opened[0].fileCount, 1);
 }
 
+// The five commands that ask before they generate, with the dialog each opens.
+using GenerateCommand = void (chainview::CMyListView::*)(chainview::GeneratorDialogs&);
+const std::pair<const char*, GenerateCommand> kAskingCommands[] = {
+    {"svf", &chainview::CMyListView::OnGenerateSVF},   {"ate", &chainview::CMyListView::OnGenerateATE},
+    {"tke:Generate TKE", &chainview::CMyListView::OnGenerateTKE},
+    {"sspi", &chainview::CMyListView::OnGenerateSSPI}, {"i2c", &chainview::CMyListView::OnGenerateI2C},
+};
+
 TEST_F(Generate, SaveQuestionCancelOpensNothingNoHandsOverTheUnsavedProjectYesSavesFirst)
 {
-    using Command = void (chainview::CMyListView::*)(chainview::GeneratorDialogs&);
-    const std::pair<const char*, Command> commands[] = {
-        {"svf", &chainview::CMyListView::OnGenerateSVF},   {"ate", &chainview::CMyListView::OnGenerateATE},
-        {"tke:Generate TKE", &chainview::CMyListView::OnGenerateTKE},
-        {"sspi", &chainview::CMyListView::OnGenerateSSPI}, {"i2c", &chainview::CMyListView::OnGenerateI2C},
-    };
-    for (const auto& [name, command] : commands) {
+    for (const auto& [name, command] : kAskingCommands) {
         const std::string file = OpenModifiedExample();
         ASSERT_FALSE(file.empty());
         const std::string before = ReadFile(file);
@@ -225,9 +227,10 @@ TEST_F(Generate, SaveQuestionCancelOpensNothingNoHandsOverTheUnsavedProjectYesSa
 }
 
 // Yes to the question before generating, with a save that fails (the chain
-// in a read-only folder): the changes stay marked, so that closing the
-// window still asks for them.
-TEST_F(Generate, AYesWhoseSaveFailsKeepsTheChangesMarked)
+// in a read-only folder): no generator opens on the file as it stands on
+// disk, and the changes stay marked, so that closing the window still asks
+// for them.
+TEST_F(Generate, AYesWhoseSaveFailsOpensNoGeneratorAndKeepsTheChangesMarked)
 {
     const std::string file = OpenModifiedExample("media/board.xcf");
     ASSERT_FALSE(file.empty());
@@ -235,11 +238,14 @@ TEST_F(Generate, AYesWhoseSaveFailsKeepsTheChangesMarked)
     testsupport::ReadOnlyFolder media(fs::path(file).parent_path().string());
     if (!media.Ready())
         GTEST_SKIP() << media.Why();
-    c.shell.ui.answers = {tarkon::kAnswerYes};
-    c.view->OnGenerateSVF(dialogs);
-    const auto boxes = c.shell.ui.Texts("box");
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().find(media.Refusal()), std::string::npos) << boxes.back();
+    for (const auto& [name, command] : kAskingCommands) {
+        c.shell.ui.answers = {tarkon::kAnswerYes};
+        (c.view.get()->*command)(dialogs);
+        const auto boxes = c.shell.ui.Texts("box");
+        ASSERT_FALSE(boxes.empty()) << name;
+        EXPECT_NE(boxes.back().find(media.Refusal()), std::string::npos) << name << ": " << boxes.back();
+    }
+    EXPECT_TRUE(dialogs.opened.empty());
     EXPECT_TRUE(c.view->GetDocument().IsModified());
     EXPECT_EQ(ReadFile(file), before);
 }

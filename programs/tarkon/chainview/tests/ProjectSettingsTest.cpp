@@ -173,6 +173,35 @@ TEST_F(ProjectSettings, BackToNoOverrideOffersTheChainBeforeTheOverride)
     EXPECT_STREQ(Project()->GetOptions()->GetOperationOverride(), "No Override");
 }
 
+// Each override keeps the chain as it stood when that override began: a
+// reload after a later override brings back the edits made between the two.
+TEST_F(ProjectSettings, ASecondOverrideReloadsTheChainAsItStoodBeforeIt)
+{
+    XcfChain* chain = Project()->GetChain(0);
+    chain->GetDevice(1)->SetFamily("Kestro CPLD");
+    chain->GetDevice(1)->SetOperation("Erase,Program,Verify");
+    const auto settings = [&](const char* override, int answer) {
+        c.shell.ui.answers = {answer};
+        dialogs.edit = [override](ProjectSettingsFields& f) { f.operationOverride = override; };
+        c.view->OnProjectSettings(dialogs);
+    };
+    const auto operations = [&] {
+        XcfChain* shown = Project()->GetChain(0);
+        return std::vector<std::string>{shown->GetDevice(0)->GetOperation(), shown->GetDevice(1)->GetOperation()};
+    };
+    settings("Verify ID", 1);
+    EXPECT_EQ(operations(), (std::vector<std::string>{"Verify ID", "Verify ID"}));
+    settings("No Override", 0); // keeps the overridden operations
+    c.view->OnChainEraseOnly();
+    ASSERT_EQ(operations(), (std::vector<std::string>{"Erase Only", "Erase Only"}));
+    settings("Display ID", 1);
+    EXPECT_EQ(operations(), (std::vector<std::string>{"Display ID", "Display ID"}));
+    settings("No Override", 1);
+    EXPECT_EQ(c.shell.ui.Texts("yesno").size(), 2u);
+    EXPECT_EQ(operations(), (std::vector<std::string>{"Erase Only", "Erase Only"}));
+    EXPECT_EQ(c.view->m_pPreOverrideProject, nullptr);
+}
+
 // A project that its backup or its copy from before the override replaces
 // leaves no algorithm file of its devices behind.
 TEST_F(ProjectSettings, AReplacedProjectReleasesItsAlgorithmFiles)

@@ -344,7 +344,8 @@ tarkon::CommandState ChainListWindow::CommandState()
         state.cableBusy = m_program.Running() != nullptr;
         return state;
     }
-    state.project = m_view.m_pProject != nullptr;
+    // A project the view refused to show is no project to work on.
+    state.project = m_view.m_pProject != nullptr && chainview::CMyListView::ChainCountTaken(*m_view.m_pProject);
     state.windowBusy = Busy();
     state.cableBusy = m_program.Running() != nullptr;
     state.selection = m_view.CanCutOrCopy();
@@ -1047,6 +1048,8 @@ void ChainListWindow::ShowCandidates(int row, const QPoint& globalPos, bool doub
         // The devices behind a flash programmer are only shown.
         if (!list->flashProgrammer)
             connect(item, &QAction::triggered, this, [&chosen, n = name] { chosen = n; });
+        if (index + 1 < list->listCount)
+            menu.addSeparator();
     }
     menu.exec(globalPos);
     if (!chosen.empty())

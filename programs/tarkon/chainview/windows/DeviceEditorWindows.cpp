@@ -1,12 +1,12 @@
 #include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QStringList>
+#include <QStyle>
 #include <QUrl>
 
 #include <atomic>
@@ -282,11 +282,9 @@ void WindowDeviceInfoRequests::ShowBalloon(const dialogs::BalloonHint& hint)
     if (!anchor || !anchor->isVisible())
         return;
     widgets::CBalloonHelp::SetTailLength(20);
-    widgets::CBalloonHelp* balloon = widgets::CBalloonHelp::LaunchBalloon(
-        hint.title, hint.text, anchor->mapToGlobal(anchor->rect().center()), hint.options, anchor->window(), "",
-        hint.timeoutMs);
-    if (balloon && hint.questionIcon)
-        balloon->SetIcon(anchor->style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    widgets::CBalloonHelp::LaunchBalloon(hint.title, hint.text, anchor->mapToGlobal(anchor->rect().center()),
+                                         hint.questionIcon ? QStyle::SP_MessageBoxQuestion : widgets::CBalloonHelp::kNoIcon,
+                                         hint.options, anchor->window(), "", hint.timeoutMs);
 }
 
 bool WindowDeviceInfoRequests::OpenInTextEditor(const std::string& path)

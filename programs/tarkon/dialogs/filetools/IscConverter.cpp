@@ -11,6 +11,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
+#include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -153,7 +154,10 @@ int CISCDeviceInfoDlg::OnOK()
 {
     m_strDataFile = Trim(m_strDataFile);
     m_strIscFile = Trim(m_strIscFile);
+    const platform::SettingsCheck stored;
     tarkon::WriteSetting(m_context, kOverwriteSection, "Overwrite", m_bOverwriteUsercode ? "TRUE" : "FALSE");
+    if (!stored.Stored())
+        return Refuse(m_context, stored.Message() + "\r\n");
     if (m_strDataFile.empty() || m_strIscFile.empty() || Trim(m_strEntityName).empty())
         return Refuse(m_context, "Please fill up all the edit fields!\nOperation Aborted.\r\n");
     std::error_code ec;

@@ -65,15 +65,16 @@ TEST(StaplCommand, TheLastChainDecidesOverAFlagTheDevicesSetAndClear)
     EXPECT_FALSE(engine::CanGenerateStapl(nullptr, nullptr)) << "no project";
 }
 
-TEST(StaplCommand, AModifiedProjectAsksFirstAndOnlyASavedOneLosesItsMark)
+TEST(StaplCommand, AModifiedProjectAsksFirstAndOnlyASavedOneGoesOn)
 {
     struct Case {
         int answer; // 1 Yes, 0 No, 2 Cancel
         bool dialog;
     };
     // Yes saves first; a save that cannot name its file (no chain file and
-    // no window to ask) leaves the changes marked.
-    for (const Case& c : {Case{2, false}, Case{0, true}, Case{1, true}}) {
+    // no window to ask) leaves the changes marked and opens nothing, as the
+    // file on disk is not the chain shown.
+    for (const Case& c : {Case{2, false}, Case{0, true}, Case{1, false}}) {
         ChainRun r;
         r.view->m_strXcfFile = "/boards/chain.xcf";
         r.view->GetDocument().SetModifiedFlag(true);

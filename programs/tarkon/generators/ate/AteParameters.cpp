@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace ate {
@@ -78,11 +79,12 @@ std::string WriteAteParameters(tarkon::ShellContext& context, const AteParameter
     std::string problem = AteParametersProblem(p);
     if (!problem.empty())
         return problem;
+    const platform::SettingsCheck stored;
     tarkon::WriteSetting(context, kSection, "Max Vectors", std::to_string(p.maxVectors));
     for (const Key& k : kTextKeys)
         tarkon::WriteSetting(context, kSection, k.entry, p.*k.text);
     tarkon::WriteSetting(context, kSection, "Auto Split file option", p.splitWithoutInit ? "TRUE" : "FALSE");
-    return {};
+    return stored.Message();
 }
 
 } // namespace ate

@@ -36,7 +36,8 @@ AteParameters ReadAteParameters(tarkon::ShellContext& context, unsigned long cal
 std::string AteParametersProblem(const AteParameters& p);
 
 // Checks every value, then writes them all; nothing is written when one is
-// out of range (the problem text is returned, else "").
+// out of range (the problem text is returned, else ""). A value that could
+// not be written gives the reason.
 std::string WriteAteParameters(tarkon::ShellContext& context, const AteParameters& p);
 
 } // namespace ate

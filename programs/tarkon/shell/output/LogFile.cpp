@@ -82,4 +82,20 @@ void StartLogFile(ShellContext& context)
     log.WriteHeader(version);
 }
 
+void SwitchLogFile(ShellContext& context, const std::string& name)
+{
+    CLogFile& log = context.log;
+    if (name == context.g_strLogFileName && log.IsOpen() == !name.empty())
+        return;
+    log.Close();
+    context.g_strLogFileName = name;
+    log.SetFileName(name);
+    // A log taken up anew says first who writes it; an older file keeps
+    // what it held, the header and the next runs follow it.
+    if (!name.empty()) {
+        log.Open();
+        log.WriteHeader(kProgramVersion);
+    }
+}
+
 } // namespace tarkon

@@ -31,4 +31,9 @@ std::string WithoutLogHint(std::string_view text);
 // Line" in command-line mode).
 void StartLogFile(ShellContext& context);
 
+// The log switched to another file (File Locations): an empty name stops
+// the log; a new one is opened, its old lines kept, and gets the header.
+// The same name with the log as it should be changes nothing.
+void SwitchLogFile(ShellContext& context, const std::string& name);
+
 } // namespace tarkon

@@ -9,6 +9,7 @@
 #include "base/Blanks.h"
 #include "platform/system/RegistryKey.h"
 #include "platform/system/Settings.h"
+#include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 
 namespace tarkon {
@@ -26,9 +27,9 @@ std::optional<std::string> ProfileText(const ShellContext& context, const std::s
 
 } // namespace
 
-std::string DefaultWorkingDirectory(const std::string& startDir, bool programFolder)
+std::string DefaultWorkingDirectory(const std::string& startDir)
 {
-    return platform::Settings::DefaultWorkingDirectory(startDir, programFolder);
+    return platform::Settings::DefaultWorkingDirectory(startDir);
 }
 
 std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,
@@ -70,17 +71,24 @@ std::string ReadSetting(ShellContext& context, const std::string& section, const
     return value;
 }
 
-void WriteSetting(ShellContext& context, const std::string& section, const std::string& entry,
+bool WriteSetting(ShellContext& context, const std::string& section, const std::string& entry,
                   const std::string& value)
 {
-    if (!WriteProfileString(context, section, entry, value) && context.g_bProfileWritable) {
+    platform::SettingsCheck attempt;
+    const bool profile = WriteProfileString(context, section, entry, value);
+    if (!profile && context.g_bProfileWritable) {
         context.g_bProfileWritable = false;
         UseWorkingDirectoryIniFile(context);
     }
-    if (!context.g_bProfileWritable) {
-        context.g_IniFile.SetValue(section, entry, value, true);
-        context.g_IniFile.WriteFile();
+    if (context.g_bProfileWritable)
+        return true;
+    context.g_IniFile.SetValue(section, entry, value, true);
+    // Either file holding the value keeps it for the next start.
+    if (context.g_IniFile.WriteFile() || profile) {
+        attempt.Forget();
+        return true;
     }
+    return false;
 }
 
 int ReadCounterSetting(ShellContext& context, const std::string& section, const std::string& entry)
@@ -135,13 +143,13 @@ void UpdateCounterSettings(ShellContext& context, const std::string& section, co
     context.g_IniFile.WriteFile();
 }
 
-void OpenSettingsStore(ShellContext& context, bool programFolder)
+void OpenSettingsStore(ShellContext& context)
 {
     context.g_strDatabaseDir = context.g_strStartDir + "/DataBase";
     WriteProfileString(context, "Directory", "Start Directory", context.g_strStartDir);
     context.g_bProfileWritable = WriteProfileString(context, "Directory", "Database File", context.g_strDatabaseDir);
     context.g_strWorkingDir =
-        platform::Settings::WorkingDirectory(context.profilePath, context.g_strStartDir, programFolder);
+        platform::Settings::WorkingDirectory(context.profilePath, context.g_strStartDir);
     if (context.g_bProfileWritable)
         return;
     UseWorkingDirectoryIniFile(context);

@@ -17,8 +17,9 @@ struct ShellContext;
 // well, and its value (empty when it lacks the entry) is the one read.
 std::string ReadSetting(ShellContext& context, const std::string& section, const std::string& entry);
 // A failed profile write switches the run to "Tarkon.ini" (the profile is
-// then no longer writable), so that no setting is lost.
-void WriteSetting(ShellContext& context, const std::string& section, const std::string& entry,
+// then no longer writable), so that no setting is lost. False when neither
+// file took the value; a platform::SettingsCheck then has the reason.
+bool WriteSetting(ShellContext& context, const std::string& section, const std::string& entry,
                   const std::string& value);
 
 // The launch counters: the profile alone while it is writable, else
@@ -48,16 +49,14 @@ bool WriteProfileInt(ShellContext& context, const std::string& section, const st
 // g_bProfileWritable; takes g_strWorkingDir from the profile's "Working
 // Directory" (empty: DefaultWorkingDirectory); and when the profile cannot
 // be written, points g_IniFile at "Tarkon.ini" of the working directory,
-// reads it and stores the three entries there. A program whose files
-// never belong in its own folder passes programFolder false.
-void OpenSettingsStore(ShellContext& context, bool programFolder = true);
+// reads it and stores the three entries there.
+void OpenSettingsStore(ShellContext& context);
 
 // The working directory when the profile names none (the suite's one rule,
-// platform::Settings::DefaultWorkingDirectory): the program's folder while
-// it can be written (and programFolder allows it), else "tarkon" (made
-// 0700) under the user's state directory ($XDG_STATE_HOME, else
-// ~/.local/state).
-std::string DefaultWorkingDirectory(const std::string& startDir, bool programFolder = true);
+// platform::Settings::DefaultWorkingDirectory): "tarkon" (made 0700) under
+// the user's state directory ($XDG_STATE_HOME, else ~/.local/state); the
+// program's folder only where that cannot be made.
+std::string DefaultWorkingDirectory(const std::string& startDir);
 
 // Points g_IniFile at "Tarkon.ini" of the working directory and merges the
 // file into the image held.

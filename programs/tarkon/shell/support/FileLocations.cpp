@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -86,8 +87,10 @@ FileLocationValues ReadFileLocations(ShellContext& context)
     v.startDir = start.empty() ? context.g_strStartDir : start;
     // The database is always offered from the start directory.
     v.databaseDir = v.startDir + "/DataBase";
+    // Without a stored one, the folder the program works and logs in.
     const std::string working = ReadSetting(context, kDirectory, "Working Directory");
-    v.workingDir = working.empty() ? v.startDir : working;
+    const std::string inForce = context.g_strWorkingDir.empty() ? v.startDir : context.g_strWorkingDir;
+    v.workingDir = working.empty() ? inForce : working;
     v.writeLog = IsOn(ReadSetting(context, kLogOptions, "Write"));
     if (v.writeLog) {
         const std::string name = ReadSetting(context, kLogOptions, "Name");
@@ -119,8 +122,9 @@ std::string CheckFileLocations(const FileLocationValues& v)
 std::string ApplyFileLocations(ShellContext& context, const FileLocationValues& v, bool store)
 {
     if (store && !context.g_bProfileWritable) {
-        // The settings follow the working directory.
-        const std::string ini = v.workingDir + "/Tarkon.ini";
+        // The settings follow the working directory, under the name the
+        // next start reads there.
+        const std::string ini = v.workingDir + "/" + context.iniFileLeaf;
         if (!Writable(ini))
             return "Cannot write to working directory. Select another one.";
         context.g_IniFile.SetPath(ini);
@@ -131,15 +135,19 @@ std::string ApplyFileLocations(ShellContext& context, const FileLocationValues& 
     context.g_strDatabaseDir = v.databaseDir;
     context.g_bWriteLogFile = v.writeLog;
     context.g_bClearLogAtStart = v.clearLog;
-    if (!store)
-        return {};
+    return {};
+}
+
+std::string StoreFileLocations(ShellContext& context, const FileLocationValues& v)
+{
+    const platform::SettingsCheck stored;
     WriteSetting(context, kDirectory, "Working Directory", v.workingDir);
     WriteSetting(context, kDirectory, "Start Directory", v.startDir);
     WriteSetting(context, kDirectory, "Database File", v.databaseDir);
     WriteSetting(context, kLogOptions, "Write", Flag(v.writeLog));
     WriteSetting(context, kLogOptions, "Name", v.logFile);
     WriteSetting(context, kLogOptions, "Clear", Flag(v.clearLog));
-    return {};
+    return stored.Message();
 }
 
 } // namespace tarkon

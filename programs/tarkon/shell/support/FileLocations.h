@@ -36,10 +36,15 @@ std::string DefaultLogFile(const ShellContext& context, const std::string& worki
 // pass, else the message of the first that fails.
 std::string CheckFileLocations(const FileLocationValues& values);
 
-// Makes checked values the directories in force and, with store, the
-// stored settings (moving "Tarkon.ini" to the new working directory when
-// the profile cannot be written). Empty on success, else the message of
-// what failed, with nothing changed.
+// Makes checked values the directories in force; with store, it first
+// moves the program's ini file to the new working directory when the
+// profile cannot be written. Empty on success, else the message of what
+// failed, with nothing changed.
 std::string ApplyFileLocations(ShellContext& context, const FileLocationValues& values, bool store);
+
+// Stores the values applied as the settings of the next start. Empty when
+// every one was written, else the message with the reason (the values stay
+// in force).
+std::string StoreFileLocations(ShellContext& context, const FileLocationValues& values);
 
 } // namespace tarkon

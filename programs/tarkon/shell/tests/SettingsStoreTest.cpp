@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/tests/Unprivileged.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -20,11 +21,12 @@ using shelltest::WriteText;
 TEST(SettingsStore, WithAWritableProfileTheProfileAloneIsUsed)
 {
     TestShell shell;
+    const platform::test::ScopedEnv state("XDG_STATE_HOME", shell.folder.File("state").c_str());
     shell.context.g_strStartDir = shell.folder.File("prog");
     std::filesystem::create_directories(shell.context.g_strStartDir);
     tarkon::OpenSettingsStore(shell.context);
     EXPECT_TRUE(shell.context.g_bProfileWritable);
-    EXPECT_EQ(shell.context.g_strWorkingDir, shell.context.g_strStartDir);
+    EXPECT_EQ(shell.context.g_strWorkingDir, shell.folder.File("state/tarkon"));
     EXPECT_EQ(shell.context.g_strDatabaseDir, shell.folder.File("prog/DataBase"));
     tarkon::WriteSetting(shell.context, "Port and Cable Setting", "Cable", "SIM");
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "port and cable setting", "CABLE"), "SIM");
@@ -80,17 +82,16 @@ TEST(SettingsStore, AReadOnlyConfigurationFolderFallsBackToTheWorkingDirectorysF
     EXPECT_EQ(ReadText(shell.context.profilePath).find("Write=TRUE"), std::string::npos);
 }
 
-TEST(SettingsStore, AnUnwritableProgramFolderWorksInTheUsersOwnStateFolder)
+// A new profile works in the user's own state folder, never in the
+// program's (a build tree or an install every user shares), even where the
+// user may write there; a stored working folder stays.
+TEST(SettingsStore, ANewProfileWorksInTheUsersOwnStateFolder)
 {
     TestShell shell;
     const std::string prog = shell.folder.File("prog");
     const std::string state = shell.folder.File("state");
     std::filesystem::create_directories(prog);
     std::filesystem::create_directories(state);
-    EXPECT_EQ(tarkon::DefaultWorkingDirectory(prog), prog);
-
-    // As installed: the program's folder is not the user's, so not writable.
-    ::chmod(prog.c_str(), 0555);
     ASSERT_TRUE(testsupport::GiveToCheckUser(state));
     const int result = testsupport::RunUnprivileged([&]() -> int {
         ::setenv("XDG_STATE_HOME", state.c_str(), 1);
@@ -100,12 +101,31 @@ TEST(SettingsStore, AnUnwritableProgramFolderWorksInTheUsersOwnStateFolder)
         if (::stat((state + "/tarkon").c_str(), &st) != 0 || (st.st_mode & 0777) != 0700)
             return 2;
         // The second run finds the folder made by the first.
-        return tarkon::DefaultWorkingDirectory(prog) == state + "/tarkon" ? 0 : 3;
+        if (tarkon::DefaultWorkingDirectory(prog) != state + "/tarkon")
+            return 3;
+        // Without a state folder to make, the program's folder is all there is.
+        ::setenv("XDG_STATE_HOME", (prog + "/file/below").c_str(), 1);
+        std::FILE* f = std::fopen((prog + "/file").c_str(), "w");
+        if (f)
+            std::fclose(f);
+        return tarkon::DefaultWorkingDirectory(prog) == prog ? 0 : 4;
     });
-    ::chmod(prog.c_str(), 0755);
     if (result == testsupport::kNotRun)
         GTEST_SKIP() << "cannot run as an ordinary user here";
     EXPECT_EQ(result, 0);
+
+    const platform::test::ScopedEnv stateHome("XDG_STATE_HOME", state.c_str());
+    tarkon::ShellContext fresh;
+    fresh.profilePath = shell.folder.File("fresh/Tarkon.ini");
+    fresh.g_strStartDir = prog;
+    tarkon::OpenSettingsStore(fresh);
+    EXPECT_EQ(fresh.g_strWorkingDir, state + "/tarkon");
+    tarkon::ShellContext stored;
+    stored.profilePath = shell.folder.File("stored/Tarkon.ini");
+    stored.g_strStartDir = prog;
+    ASSERT_TRUE(tarkon::WriteProfileString(stored, "Directory", "Working Directory", prog));
+    tarkon::OpenSettingsStore(stored);
+    EXPECT_EQ(stored.g_strWorkingDir, prog);
 }
 
 // Runs that start together each count their launch.
@@ -133,12 +153,13 @@ TEST(SettingsStore, CountersCountedAtOnceLoseNoCount)
 TEST(SettingsStore, AProfileThatStopsAcceptingWritesSwitchesToTheIniFile)
 {
     TestShell shell;
+    const platform::test::ScopedEnv state("XDG_STATE_HOME", shell.folder.File("state").c_str());
     tarkon::OpenSettingsStore(shell.context);
     ASSERT_TRUE(shell.context.g_bProfileWritable);
     shell.context.profilePath.clear(); // the profile is gone
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Edit Bar", "FALSE");
     EXPECT_FALSE(shell.context.g_bProfileWritable);
-    EXPECT_EQ(ReadText(shell.folder.File("Tarkon.ini")), "[TARKONSYS GUI]\r\nView Edit Bar=FALSE\r\n\r\n");
+    EXPECT_EQ(ReadText(shell.folder.File("state/tarkon/Tarkon.ini")), "[TARKONSYS GUI]\r\nView Edit Bar=FALSE\r\n\r\n");
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Edit Bar"), "FALSE");
 }
 

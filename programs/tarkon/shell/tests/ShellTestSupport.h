@@ -173,6 +173,17 @@ struct TestShell {
 
 inline constexpr const char* kStamp = "03/05/24 14:07:09  ";
 
+// A chain file's text (the example's, given) with its chain `chains` times.
+inline std::string RepeatedChainText(std::string text, int chains)
+{
+    const std::size_t from = text.find("\t<Chain>");
+    const std::size_t to = text.find("</Chain>") + std::string("</Chain>\n").size();
+    const std::string chain = text.substr(from, to - from);
+    for (int c = 1; c < chains; ++c)
+        text.insert(to, chain);
+    return text;
+}
+
 // The example chain file (its text given) grown to `devices` copies of its
 // last device, U3, at positions 1 to devices with references U1, U2 ...:
 // the first and the last keep U3's operation and name its JEDEC file by

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/system/SettingsCheck.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/support/ColumnChoice.h"
 #include "widgets/DialogButtons.h"
 #include "widgets/QtText.h"
@@ -86,7 +88,12 @@ void CArrangeColumnDlg::accept()
     const widgets::ActionListModel& model = m_displayed->Model();
     for (int i = 0; i < model.GetCount(); ++i)
         displayed.push_back(model.Item(i).text);
+    const platform::SettingsCheck stored;
     m_titles = SaveColumns(m_context, displayed);
+    if (!stored.Stored()) {
+        DisplayMessageBox(m_context, stored.Message() + "\r\n");
+        return;
+    }
     QDialog::accept();
 }
 

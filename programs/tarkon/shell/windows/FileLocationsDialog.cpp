@@ -173,6 +173,12 @@ void CFileLocationsDlg::Finish(bool store)
     m_bWriteLogFile = v.writeLog;
     m_bClearLogFile = v.clearLog;
     m_strLogFileName = v.logFile;
+    // What could not be stored is said, and the dialog stays for another
+    // try or Cancel; the values are in force meanwhile.
+    if (const std::string notStored = store ? StoreFileLocations(m_context, v) : std::string(); !notStored.empty()) {
+        DisplayMessageBox(m_context, notStored + "\r\n");
+        return;
+    }
     accept();
 }
 

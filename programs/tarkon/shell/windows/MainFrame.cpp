@@ -30,6 +30,7 @@
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/windows/AboutDialog.h"
 #include "programs/tarkon/shell/windows/BackgroundDialog.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
@@ -381,6 +382,10 @@ void CMainFrame::AddTrayIcon()
 
 void CMainFrame::PopupTrayMenu(const QPoint& at)
 {
+    // From the tray menu on, every menu of the program has the flat look.
+    widgets::OvrelMenu::SetLookMode(1);
+    widgets::OvrelMenu::SetSelectDisabledMode(false);
+    widgets::OvrelMenu::SetFlatImage3D(true);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("TrayMenu"));
     for (const TrayMenuItem& item : TrayMenu()) {
@@ -574,17 +579,7 @@ bool CMainFrame::CloseChainWindowsAsking()
 
 void CMainFrame::SwitchLogFile(const std::string& name)
 {
-    if (name == m_context.g_strLogFileName && m_context.log.IsOpen() == !name.empty())
-        return;
-    m_context.log.Close();
-    m_context.g_strLogFileName = name;
-    m_context.log.SetFileName(name);
-    // A log taken up anew says first who writes it; an older file keeps
-    // what it held, the header and the next runs follow it.
-    if (!name.empty()) {
-        m_context.log.Open();
-        m_context.log.WriteHeader(kProgramVersion);
-    }
+    tarkon::SwitchLogFile(m_context, name);
     UpdateCommands();
 }
 

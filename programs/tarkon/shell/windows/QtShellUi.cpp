@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -67,17 +68,46 @@ std::shared_ptr<StatusPaneText> QtShellUi::PaneForCaller()
     return it != m_runs.end() ? it->second : m_active;
 }
 
+namespace {
+
+// A box stands over the window the user is in, the dialog open in front or
+// else the frame, so that it is placed over it and F1 on it opens that
+// dialog's page. It lives on the heap: a parent taken away while it waits
+// takes the box with it, and nothing is deleted twice.
+QMessageBox::StandardButton RunBox(QWidget* frame, QMessageBox::Icon icon, const std::string& title,
+                                   const std::string& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton preset = QMessageBox::NoButton)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    const QPointer<QWidget> over = modal ? modal : frame;
+    QPointer<QMessageBox> box = new QMessageBox(icon, widgets::ToQt(title), widgets::ToQt(text), buttons, over);
+    if (preset != QMessageBox::NoButton)
+        box->setDefaultButton(preset);
+    box->exec();
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    if (box)
+        answer = box->standardButton(box->clickedButton());
+    delete box.data();
+    // The keyboard goes back to the window the box stood over, also where
+    // no window manager hands it back.
+    if (over && over->isVisible())
+        over->activateWindow();
+    return answer;
+}
+
+} // namespace
+
 void QtShellUi::ShowMessageBox(const std::string& text)
 {
-    OnGui([&] { QMessageBox::information(m_parent, widgets::ToQt(m_title), widgets::ToQt(text)); });
+    OnGui([&] { RunBox(m_parent, QMessageBox::Information, m_title, text, QMessageBox::Ok); });
 }
 
 bool QtShellUi::AskYesNo(const std::string& question)
 {
     bool yes = false;
     OnGui([&] {
-        yes = QMessageBox::question(m_parent, widgets::ToQt(m_title), widgets::ToQt(question), QMessageBox::Yes | QMessageBox::No,
-                                    QMessageBox::Yes) == QMessageBox::Yes;
+        yes = RunBox(m_parent, QMessageBox::Question, m_title, question, QMessageBox::Yes | QMessageBox::No,
+                     QMessageBox::Yes) == QMessageBox::Yes;
     });
     return yes;
 }
@@ -86,9 +116,8 @@ YesNoCancel QtShellUi::AskYesNoCancel(const std::string& question)
 {
     YesNoCancel answer = kAnswerCancel;
     OnGui([&] {
-        const auto b =
-            QMessageBox::question(m_parent, widgets::ToQt(m_title), widgets::ToQt(question),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        const auto b = RunBox(m_parent, QMessageBox::Question, m_title, question,
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         answer = b == QMessageBox::Yes ? kAnswerYes : b == QMessageBox::No ? kAnswerNo : kAnswerCancel;
     });
     return answer;
@@ -195,7 +224,8 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
     bool ok = false;
     OnGui([&] {
         const QString text =
-            QInputDialog::getText(m_parent, widgets::ToQt(m_title), widgets::ToQt(prompt),
+            QInputDialog::getText(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent.data(),
+                                  widgets::ToQt(m_title), widgets::ToQt(prompt),
                                   secret ? QLineEdit::Password : QLineEdit::Normal, widgets::ToQt(value), &ok);
         if (ok && !text.isEmpty())
             value = widgets::FromQt(text);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/output/SystemInfo.h"
@@ -258,11 +259,17 @@ void COnLineAssistanceDlg::OnQuit()
         QLineEdit* edit;
         const char* key;
     };
+    const platform::SettingsCheck stored;
     for (const Keep& k : {Keep{m_useMailClient ? nullptr : m_server, "SMTP Server"},
                           Keep{m_email, "From E-mail Address"}, Keep{m_name, "Name"}, Keep{m_company, "Company"},
                           Keep{m_phone, "Phone"}, Keep{m_to, "To E-mail Address"}, Keep{m_subject, "Case Numbers"}})
         if (k.edit && !k.edit->text().isEmpty())
             WriteSetting(m_context, kSection, k.key, Text(k.edit));
+    // The details typed stay in the dialog when they could not be kept.
+    if (!stored.Stored()) {
+        DisplayMessageBox(m_context, stored.Message() + "\r\n");
+        return;
+    }
     done(0);
 }
 

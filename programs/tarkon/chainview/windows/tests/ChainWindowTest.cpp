@@ -53,6 +53,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/tests/FullFolder.h"
 #include "base/tests/ReadOnlyFolder.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
@@ -77,7 +78,6 @@
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/flash/windows/MultiFlashProgrammerDialog.h"
-#include "widgets/Balloon.h"
 #include "widgets/EditTreeCtrl.h"
 #include "programs/tarkon/cablescan/ChainScanService.h"
 #include "cable/windows/CableSetupDialog.h"
@@ -99,6 +99,7 @@
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
+#include "widgets/Balloon.h"
 #include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
@@ -216,6 +217,15 @@ protected:
         const std::string path = shell.folder.File(name);
         fs::copy_file(kSource + "/examples/chain.xcf", path);
         return path;
+    }
+
+    // A copy of the example chain and its JEDEC file in a folder of their own.
+    std::string ExampleIn(const std::string& folder)
+    {
+        fs::create_directories(folder);
+        fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
+        fs::copy_file(kSource + "/examples/chain.xcf", folder + "/chain.xcf");
+        return folder + "/chain.xcf";
     }
 
     // The example chain grown to `devices` copies of its U3, beside the
@@ -741,6 +751,46 @@ TEST_F(ChainWindow, TheDeviceMenuShowsTheEditMenusPictures)
     EXPECT_TRUE(differing.empty()) << differing.join('|').toStdString();
 }
 
+// A device a scan left with several possible types: a click on its Device
+// List cell lists them, and the one picked names the row's device; its
+// operation and the file's saved state stay.
+TEST_F(ChainWindow, AClickOnTheDeviceListCellOffersTheCandidateTypes)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    XcfChainDev* u1 = w->View().GetRowDevice(0);
+    ASSERT_TRUE(u1);
+    for (const char* name : {"sb24", "nosuch", "sb16"})
+        u1->AddNameList(name);
+    w->View().RefreshView(w->View().m_strXcfFile, w->View().m_pProject);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    QStringList offered;
+    QTimer::singleShot(20, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            offered.push_back(a->isSeparator() ? "-" : a->text());
+            if (a->text() == QStringLiteral("sb16"))
+                pick = a;
+        }
+        if (pick)
+            pick->trigger();
+        menu->close();
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    // The type the database lacks is left out; a separator follows every
+    // entry of the list but its last.
+    EXPECT_EQ(offered.join('|').toStdString(), "Multi Match Device's ID List|-|sb24|-|sb16");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb16");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
+}
+
 TEST_F(ChainWindow, ABoardFailingVerifyShowsFail)
 {
     board->Chain().Device(2).SetReadbackFault(true);
@@ -880,6 +930,28 @@ TEST_F(ChainWindow, AChangeInAnotherWindowLeavesTheRunningCableAloneUntilTheRunE
     EXPECT_TRUE(fnGetSlaveSPISupport()) << "the other window's change applies after the run";
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "Port and Cable Setting", "TRST Connected"), "TRUE");
     fnSetSlaveSPISupport(0);
+}
+
+// A chain file of three chains: refused as it opens, and Ctrl+G runs
+// nothing, as no command works on the project the window refused.
+TEST_F(ChainWindow, AThreeChainProjectIsRefusedAndNotRun)
+{
+    const std::string path = ExampleCopy("three.xcf");
+    shelltest::WriteText(path, shelltest::RepeatedChainText(shelltest::ReadText(path), 3));
+    chainwindows::ChainListWindow* w = nullptr;
+    {
+        shellqt::BoxesAnswered answers({});
+        w = Open(path);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(WaitFor([&] { return !answers.texts.empty() && !w->findChild<QProgressBar*>(QStringLiteral("readProgress")); }));
+        EXPECT_NE(answers.texts[0].find("Support only two(2) chains  in this version."), std::string::npos)
+            << answers.texts[0];
+    }
+    const std::vector<std::string> rows = U3Rows();
+    EXPECT_FALSE(w->Action(35)->isEnabled());
+    PressCtrlG(w);
+    EXPECT_FALSE(w->RunActive());
+    EXPECT_EQ(U3Rows(), rows) << "the board was programmed";
 }
 
 // A refresh on the worker that refuses the project asks the GUI thread to
@@ -1557,10 +1629,7 @@ TEST_F(ChainWindow, ClosingAModifiedWindowAsksAndYesSavesIt)
 TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
 {
     const std::string folder = shell.folder.File("media");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/u3.jed", folder + "/u3.jed");
-    const std::string path = folder + "/chain.xcf";
-    fs::copy_file(kSource + "/examples/chain.xcf", path);
+    const std::string path = ExampleIn(folder);
     chainwindows::ChainListWindow* w = Open(path);
     ASSERT_TRUE(w);
     const std::string before = shelltest::ReadText(path);
@@ -1603,6 +1672,60 @@ TEST_F(ChainWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_FALSE(frame->isVisible());
+    EXPECT_NE(shelltest::ReadText(path), before);
+}
+
+// A chain in a read-only folder, reversed: Ctrl+E, Yes to the save
+// question, OK to the failure. No generator opens on the file as it stands
+// on disk, and the edit stays; once the folder takes the file, the same keys
+// save it and open the sheet.
+TEST_F(ChainWindow, GenerateAfterAFailedSaveOpensNothingAndKeepsTheEdit)
+{
+    const std::string folder = shell.folder.File("media");
+    const std::string path = ExampleIn(folder);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::string before = shelltest::ReadText(path);
+    w->Grid()->selectRow(0);
+    w->Action(tarkon::cmd::kReverse)->trigger();
+    const std::string reversed = w->Model()->Text(0, "Device List");
+    ASSERT_TRUE(w->View().GetDocument().IsModified());
+    // Every other modal window is closed at once, its caption kept.
+    std::vector<std::string> opened;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || qobject_cast<QMessageBox*>(modal) || !dialog->isVisible())
+            return;
+        opened.push_back(widgets::FromQt(dialog->windowTitle()));
+        dialog->reject();
+    });
+    closer.start();
+    testsupport::ReadOnlyFolder media(folder);
+    if (!media.Ready())
+        GTEST_SKIP() << media.Why();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes, QMessageBox::Ok});
+        PressCtrl(w, Qt::Key_E);
+        ASSERT_EQ(answers.texts.size(), 2u);
+        EXPECT_EQ(answers.texts[0], "Save current configuration setup?");
+        EXPECT_NE(answers.texts[1].find(media.Refusal()), std::string::npos) << answers.texts[1];
+    }
+    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), reversed);
+    EXPECT_EQ(shelltest::ReadText(path), before);
+
+    media.Release();
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::Yes});
+        PressCtrl(w, Qt::Key_E);
+        EXPECT_EQ(answers.texts, std::vector<std::string>{"Save current configuration setup?"});
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"Generate TKE"});
+    EXPECT_FALSE(w->View().GetDocument().IsModified());
     EXPECT_NE(shelltest::ReadText(path), before);
 }
 
@@ -1921,6 +2044,43 @@ TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
     EXPECT_NE(shelltest::ReadText(saved).find("<Operation>Verify Only</Operation>"), std::string::npos);
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+}
+
+// Import File (Ctrl+R) of a legacy chain description: a new window holds it
+// unsaved under the file's name; Save asks for an XCF name, and the chain
+// programs the board.
+TEST_F(ChainWindowStory, ImportFileOpensALegacyChainUnsavedAndSaveAsksForAnXcfName)
+{
+    const std::string folder = ProjectFolder();
+    const std::string dld = folder + "/chain.dld";
+    shelltest::WriteText(dld, "// the example board\r\nJTAG  JNOP    6\r\nJTAG  JNOP    8\r\nsf256  JPV    u3.jed\r\n");
+    tarkon::CChildFrame* empty = frame->OpenChainWindow("");
+    ASSERT_TRUE(empty);
+    chainwindows::ChainListWindow* first = empty->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(first);
+    AnswerFileDialog(dld);
+    PressCtrl(first, Qt::Key_R);
+    tarkon::CChildFrame* child = frame->ActiveChainWindow();
+    ASSERT_TRUE(child && child != empty);
+    chainwindows::ChainListWindow* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Model()->rowCount(), 3) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "JTAG-NOP");
+    EXPECT_EQ(w->Model()->Text(1, "FileName/IR-Length"), "8");
+    EXPECT_EQ(w->Model()->Text(2, "Operation"), "Erase,Program,Verify");
+    EXPECT_EQ(widgets::FromQt(child->windowTitle()), dld + "*");
+
+    const std::string saved = folder + "/imported";
+    AnswerFileDialog(saved);
+    PressCtrl(w, Qt::Key_S);
+    ASSERT_TRUE(fs::exists(saved + ".xcf")) << Pane(w);
+    CheckSavedChain(saved + ".xcf");
+    EXPECT_NE(shelltest::ReadText(saved + ".xcf").find("<File>u3.jed</File>"), std::string::npos);
+    EXPECT_EQ(widgets::FromQt(child->windowTitle()), saved + ".xcf");
+
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
 // Edit in Device Information opens the I/O Vector Editor on the device's
@@ -2271,15 +2431,14 @@ TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
     Press(w, Qt::Key_Insert);
 }
 
-// The Serial Mode of a JTAG/SERIAL part: its wiring hint in a balloon at the
-// access list, with its title, its connections and the question icon.
-TEST_F(ChainWindowStory, SerialModeShowsItsWiringHintWithTheQuestionIcon)
+// A device read through its serial connector: Serial Mode shows the wiring
+// balloon with the desktop's question icon at the access list, and its X
+// takes it away while the Device Information dialog stays modal.
+TEST_F(ChainWindowStory, SerialModesWiringBalloonCarriesItsIconAndClosesByItsButton)
 {
-    tarkon::CChildFrame* child = frame->OpenChainWindow("");
-    ASSERT_TRUE(child);
-    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
-    widgets::CBalloonHelp* hint = nullptr;
+    bool icon = false, closed = false;
     InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
         InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
             TypeIn(s, "family", "KestradSerial");
@@ -2289,18 +2448,32 @@ TEST_F(ChainWindowStory, SerialModeShowsItsWiringHintWithTheQuestionIcon)
         });
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
         auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+        ASSERT_NE(access, nullptr);
+        const int serial = access->findText(QStringLiteral("Serial Mode"));
+        ASSERT_GE(serial, 0) << widgets::FromQt(access->currentText());
         access->setFocus();
-        QTest::keyClick(access, Qt::Key_Down);
-        EXPECT_EQ(access->currentText(), QStringLiteral("Serial Mode"));
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* b = qobject_cast<widgets::CBalloonHelp*>(top); b && b->isVisible())
-                hint = b;
-        ASSERT_TRUE(hint);
-        EXPECT_FALSE(hint->Icon().isNull());
+        for (int i = 0; i < access->count() && access->currentIndex() != serial; ++i)
+            QTest::keyClick(access, access->currentIndex() < serial ? Qt::Key_Down : Qt::Key_Up);
+        QPointer<widgets::CBalloonHelp> balloon;
+        ASSERT_TRUE(shellqt::WaitFor([&] {
+            balloon = d.findChild<widgets::CBalloonHelp*>();
+            return balloon && balloon->isVisible();
+        }, 5));
+        icon = balloon->HasIcon();
+        const auto tip = balloon->Geometry().tail[1];
+        EXPECT_EQ(balloon->geometry().topLeft() + QPoint(tip.x, tip.y), access->mapToGlobal(access->rect().center()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(balloon));
+        const auto& c = balloon->Geometry().client;
+        const QPoint onButton(c.right - 8, c.top + 8);
+        QTest::mouseMove(balloon->windowHandle(), onButton);
+        QTest::mousePress(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+        QTest::mouseRelease(balloon->windowHandle(), Qt::LeftButton, {}, onButton);
+        closed = shellqt::WaitFor([&] { return balloon.isNull(); }, 5);
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     Press(w, Qt::Key_Insert);
-    EXPECT_TRUE(hint);
+    EXPECT_TRUE(icon) << "the wiring hint carries the question icon";
+    EXPECT_TRUE(closed) << "a click on the balloon's X closes it";
 }
 
 TEST_F(ChainWindowStory, ARefusedOkKeepsTheDialogAndTheDevice)
@@ -2542,6 +2715,39 @@ TEST_F(ChainWindow, CableSetupFromTheFrameSetsTheOpenProjectsPins)
     EXPECT_TRUE(w->View().GetDocument().IsModified());
 }
 
+// Cable and I/O Port Setup with the profile and the working folder on a
+// full disk: OK says the settings cannot be saved, with the system's reason,
+// and the dialog stays open; nothing of it is stored.
+TEST_F(ChainWindow, CableSetupWhoseSettingsNoFileTakesSaysWhyAndStays)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    testsupport::FullFolder disk(shell.folder.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    const std::string profile = shell.folder.File("disk/Tarkon.ini");
+    fs::copy_file(shell.context.profilePath, profile);
+    shell.context.profilePath = profile;
+    shell.context.g_strWorkingDir = shell.folder.File("disk");
+    disk.Fill();
+    BoxAnswer ok(QMessageBox::Ok);
+    bool stayed = false;
+    ActOnModal<CCableSetupDlg> act([&](CCableSetupDlg& dialog) {
+        QTest::mouseClick(dialog.findChild<QCheckBox*>("trst"), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        // OK's work runs beside the dialog, whose controls are grey meanwhile.
+        QWidget* cable = dialog.findChild<QComboBox*>("cableType");
+        stayed = WaitFor([&] { return !ok.texts.empty() && cable->isEnabled(); }, 20) && dialog.isVisible();
+        dialog.reject();
+    });
+    frame->OnCommand(tarkon::cmd::kCableSetup);
+    ASSERT_EQ(ok.texts.size(), 1u);
+    EXPECT_NE(ok.texts[0].find("The settings cannot be saved:"), std::string::npos) << ok.texts[0];
+    EXPECT_NE(ok.texts[0].find(testsupport::FullFolder::Refusal()), std::string::npos) << ok.texts[0];
+    EXPECT_TRUE(stayed);
+    EXPECT_NE(dialogs::ReadPortCableSetting(shell.context, "TRST Connected"), "TRUE");
+}
+
 // tarkon -w -infile: the main window opens the chain window, whose own view
 // opens the chain and runs its Download; its grid shows the run until the
 // main window closes at the end. Started in another folder than the chain's.
@@ -2691,6 +2897,28 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
             EXPECT_EQ(s.GetActiveIndex(), row);
         };
         page(1);
+        {
+            // OK with no loader device: the box stands over the sheet, so F1
+            // on it opens the sheet's page.
+            TypeIn(*s.CpldPage(), "deviceName", "");
+            widgetstest::DesktopStandIn viewer;
+            std::string said;
+            QWidget* over = nullptr;
+            QTimer::singleShot(20, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                said = widgets::FromQt(box->text());
+                over = box->parentWidget();
+                QTest::keyClick(box, Qt::Key_F1);
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+            QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            EXPECT_EQ(said, "Please Select CPLD Device.\r\n");
+            EXPECT_EQ(over, &s);
+            EXPECT_EQ(viewer.Paths(), std::vector<std::string>{helpPage});
+            EXPECT_TRUE(s.isVisible());
+        }
         TypeIn(*s.CpldPage(), "deviceName", "sl10");
         EXPECT_EQ(widgets::FromQt(s.CpldPage()->findChild<QLineEdit*>(QStringLiteral("package"))->text()), "SIM10");
         page(2);

@@ -193,7 +193,7 @@ CMDRSelectIOPinDlg::CMDRSelectIOPinDlg(tarkon::ShellContext& context, QWidget* p
             "1. Make sure to select PROGRAMN Pin Connected Option in the Cable and I/O Port Setup Dialog.\r\n"
             "2. Use Turbo Mode when performing the Kelmix operation for multiple devices in chain.\r\n"
             "3. The Custom I/O Editor Option will be disabled.\r\n",
-            m_qoren->mapToGlobal(m_qoren->rect().center()), 8 | 32, this, "", 10000);
+            m_qoren->mapToGlobal(m_qoren->rect().center()), widgets::CBalloonHelp::kNoIcon, 8 | 32, this, "", 10000);
     });
     connect(m_pin, &QComboBox::activated, this, [this](int i) {
         if (!m_showing)

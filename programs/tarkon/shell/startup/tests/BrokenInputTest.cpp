@@ -218,6 +218,21 @@ TEST(BrokenInput, AnOperationTheAlgorithmDoesNotListCannotBeServed)
     }
 }
 
+// The example's chain three times over: refused as the view refuses it,
+// and never run, whatever the board.
+TEST(BrokenInput, AProjectOfThreeChainsIsRefusedAndNotRun)
+{
+    shelltest::TempFolder folder("three");
+    const std::string chain = folder.File("three.xcf");
+    shelltest::WriteText(chain, shelltest::RepeatedChainText(ExampleChain("chain.xcf"), 3));
+    const Outcome r = RunTarkon(folder, {"-if", chain, "-ct", "sim", "-o"});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.code, -9) << r.output;
+    EXPECT_NE(r.output.find("Support only two(2) chains  in this version."), std::string::npos) << r.output;
+    for (const char* ran : {"Operation Done", "Operation: Successful.", "Check configuration setup"})
+        EXPECT_EQ(r.output.find(ran), std::string::npos) << ran << "\n" << r.output;
+}
+
 } // namespace
 
 namespace {

@@ -36,11 +36,13 @@ struct Ran {
     std::string output;
 };
 
-Ran RunLimited(const shelltest::TempFolder& folder, long kib, std::vector<std::string> args, const std::string& tag)
+Ran RunLimited(const shelltest::TempFolder& folder, long kib, std::vector<std::string> args, const std::string& tag,
+               std::vector<std::string> env = {})
 {
     std::vector<std::string> argv = {"/usr/bin/prlimit", "--as=" + std::to_string(kib * 1024), "--"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const programtest::Started s = programtest::Start(folder, argv, tag, {"XDG_STATE_HOME=" + folder.File("state")});
+    env.push_back("XDG_STATE_HOME=" + folder.File("state"));
+    const programtest::Started s = programtest::Start(folder, argv, tag, env);
     Ran r;
     r.ended = programtest::Wait(s);
     r.output = shelltest::ReadText(s.outPath);
@@ -63,6 +65,12 @@ TEST(OutOfMemory, EachProgramEndsWithItsFailureAndSaysMemoryRanOut)
     jedec.insert(jedec.find('*') + 1, "\r\nN " + std::string(60000000, 'x') + "*");
     const std::string jed = folder.File("big.jed");
     shelltest::WriteText(jed, jedec);
+    // The programmer unit's example project on that file.
+    std::string unit = shelltest::ReadText(programtest::kSource + "/examples/kestrad.xcf");
+    unit.replace(unit.find("<File>u3.jed</File>"), 19, "<File>" + jed + "</File>");
+    const std::string unitChain = folder.File("unit.xcf");
+    shelltest::WriteText(unitChain, unit);
+    const std::string unitBoard = "TARKON_SIM_BOARD=" + programtest::kSource + "/sim/boards/kestrad.json";
     shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");
 
     struct Case {
@@ -73,6 +81,7 @@ TEST(OutOfMemory, EachProgramEndsWithItsFailureAndSaysMemoryRanOut)
         std::string says;   // in the output, or in the log when one is named
         std::string log;    // "" for the output
         std::string absent; // an output that must not be there ("" for none)
+        std::vector<std::string> env = {};
     } cases[] = {
         {"svf2tke12", 36 << 10, {kBin + "/svf2tke12", "-if", svf, "-of", folder.File("a.tke")}, -1,
          "Out of Memory!", "", folder.File("a.tke")},
@@ -88,15 +97,22 @@ TEST(OutOfMemory, EachProgramEndsWithItsFailureAndSaysMemoryRanOut)
          "fusehex: Out of memory: the run stops.", "", folder.File("c.bin")},
         {"svfstepper's hidden run", 100 << 10, {kBin + "/svfstepper", svf, "/h"}, -1, "OUT OF MEMORY.",
          folder.File("state/tarkon/SvfStepper.log"), ""},
+        // Room for the programs, not for the JEDEC file: no invalid file.
+        {"kestrad reading the JEDEC file", 160 << 10, {kBin + "/kestrad", "-infile", unitChain, "-cabletype", "SIM", "-o"},
+         -11, "Device1 sf256: Out of memory: JEDEC file " + jed + " cannot be held.", "", "", {unitBoard}},
+        {"promwright reading the JEDEC file", 160 << 10,
+         {kBin + "/promwright", "-infile", jed, "-outfiletype", "-svf", "-outfile", folder.File("d.svf")}, -24,
+         "Out of memory: JEDEC file " + jed + " cannot be held.", "", folder.File("d.svf")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ran r = RunLimited(folder, c.kib, c.args, "run");
+        const Ran r = RunLimited(folder, c.kib, c.args, "run", c.env);
         ASSERT_TRUE(r.ended.ended) << "signal " << r.ended.signal << "\n" << r.output;
         EXPECT_EQ(r.output.find("terminate called"), std::string::npos) << r.output;
         EXPECT_EQ(r.ended.code, c.code) << r.output;
         const std::string told = c.log.empty() ? r.output : shelltest::ReadText(c.log);
         EXPECT_NE(told.find(c.says), std::string::npos) << told;
+        EXPECT_EQ(told.find("invalid"), std::string::npos) << told;
         if (!c.absent.empty()) {
             EXPECT_FALSE(std::filesystem::exists(c.absent));
         }

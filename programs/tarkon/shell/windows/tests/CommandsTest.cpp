@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -230,27 +231,70 @@ TEST(FrameCommands, ClearStatusWindowEmptiesTheActivePane)
 
 namespace {
 
-TEST(FrameCommands, TheTrayMenuHasItsOwnTextsAndRunsTheCommand)
+// The tray menu popped up as a right click on the icon does, and act run on
+// it once it shows.
+void OnTrayMenu(Frame& f, const std::function<void(QMenu&)>& act)
 {
-    Frame f;
-    f.frame.showMinimized();
-    std::string texts;
     QTimer pick;
     QObject::connect(&pick, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
         pick.stop();
-        for (QAction* a : menu->actions())
-            texts += widgets::FromQt(a->text()) + ";";
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+        act(*menu);
     });
     pick.start(10);
     f.frame.PopupTrayMenu(QPoint(10, 10));
+}
+
+TEST(FrameCommands, TheTrayMenuHasItsOwnTextsAndRunsTheCommand)
+{
+    Frame f;
+    f.frame.showMinimized();
+    std::string texts;
+    OnTrayMenu(f, [&](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            texts += widgets::FromQt(a->text()) + ";";
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(menu.actions().front()).center());
+    });
     EXPECT_EQ(texts, "Show &Tarkon\xAE System...;Launch &Promwright...;Launch &Kestrad Vexlo Programmer...;"
                      "Launch Tarkon-Fleet &Connect...;Launch Svf &Stepper...;;Tarkon\xAE System &Help...;"
                      "&About Tarkon\xAE System...;;E&xit;");
     EXPECT_FALSE(f.frame.isMinimized()) << "Show Tarkon System brings the frame back";
+}
+
+// The tray menu comes in the flat look, and so does every menu of the
+// program from then on: the main menu's File popup shows its tinted picture
+// column left of the texts on the window colour.
+TEST(FrameCommands, TheTrayMenuBringsTheFlatLookToEveryMenu)
+{
+    Frame f;
+    f.frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+    ASSERT_EQ(widgets::OvrelMenu::GetLookMode(), 0) << "menus start in the classic look";
+    bool trayFlat = false;
+    OnTrayMenu(f, [&](QMenu& menu) {
+        trayFlat = dynamic_cast<const widgets::FlatMenuStyle*>(menu.style()) != nullptr;
+        QTest::keyClick(&menu, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(trayFlat);
+    EXPECT_EQ(widgets::OvrelMenu::GetLookMode(), 1);
+    EXPECT_FALSE(widgets::OvrelMenu::GetSelectDisabledMode());
+
+    QMenu* file = nullptr;
+    for (QAction* a : f.frame.menuBar()->actions())
+        if (a->menu() && a->text().remove(QLatin1Char('&')) == QStringLiteral("File"))
+            file = a->menu();
+    ASSERT_NE(file, nullptr);
+    file->popup(f.frame.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QRect first = file->actionGeometry(file->actions().front());
+    const QImage picture = file->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(first.left() + 1, first.bottom() - 1)),
+              widgets::FlatMenuStyle::ColumnColour(file->palette()));
+    EXPECT_EQ(QColor(picture.pixel(first.right() - 3, first.bottom() - 1)), file->palette().color(QPalette::Base));
+    file->hide();
+    widgets::OvrelMenu::SetLookMode(0);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/tests/FullFolder.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -91,7 +92,8 @@ TEST(FileLocations, OpeningChangesNothing)
     const tarkon::FileLocationValues v = tarkon::ReadFileLocations(l.context);
     EXPECT_EQ(v.startDir, l.start);
     EXPECT_EQ(v.databaseDir, l.start + "/DataBase") << "always offered from the start directory";
-    EXPECT_EQ(v.workingDir, l.start);
+    // No working directory stored: the one in force, where the log goes.
+    EXPECT_EQ(v.workingDir, l.folder.File("old"));
     EXPECT_FALSE(v.writeLog) << "only exactly TRUE is on";
     EXPECT_FALSE(v.clearLog);
     EXPECT_EQ(Slurp(l.context.profilePath), before);
@@ -271,6 +273,52 @@ TEST(FileLocationsDialog, ALogSwitchedToAnotherFileStartsThereWithTheHeader)
     const std::string text = Slurp(other);
     EXPECT_EQ(text.rfind("an older run\r\n\t\tBrenvok\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("after the switch\r\n"), std::string::npos) << text;
+}
+
+// The settings folder and the working folder on a full disk, the Clear box
+// unticked: Save says the settings cannot be saved, with the system's
+// reason, and the dialog stays with what was chosen; once there is room,
+// the same Save stores it and closes.
+TEST(FileLocationsDialog, ASaveNoFileTakesSaysWhyAndTheDialogStays)
+{
+    Dialog f;
+    f.context.g_pDeviceList.reset();
+    testsupport::FullFolder disk(f.folder.File("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    f.context.profilePath = f.folder.File("disk/config/tarkon/Tarkon.ini");
+    const std::string work = f.folder.File("disk/work");
+    std::filesystem::create_directories(work);
+    ASSERT_TRUE(tarkon::WriteProfileString(f.context, "Directory", "Start Directory", f.start));
+    ASSERT_TRUE(tarkon::WriteProfileString(f.context, "Directory", "Working Directory", f.work));
+    ASSERT_TRUE(tarkon::WriteProfileString(f.context, "Log File Options", "Clear", "TRUE"));
+    f.context.g_bProfileWritable = true;
+    disk.Fill();
+    tarkon::CFileLocationsDlg d(f.context, f.host, {}, &f.frame);
+    d.show();
+    d.findChild<QLineEdit*>("WorkingDir")->setText(widgets::PathToQt(work));
+    auto* clear = d.findChild<QCheckBox*>("ClearLog");
+    QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(6, clear->height() / 2));
+    ASSERT_FALSE(clear->isChecked());
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        f.Press(d, "ok");
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_NE(ok.texts[0].find("The settings cannot be saved:"), std::string::npos) << ok.texts[0];
+        EXPECT_NE(ok.texts[0].find(testsupport::FullFolder::Refusal()), std::string::npos) << ok.texts[0];
+    }
+    EXPECT_TRUE(d.isVisible()) << "the dialog stays";
+    EXPECT_FALSE(clear->isChecked());
+    EXPECT_EQ(f.context.g_strWorkingDir, work) << "what was chosen is in force";
+
+    disk.MakeRoom();
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        f.Press(d, "ok");
+        EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    }
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(tarkon::ReadSetting(f.context, "Log File Options", "Clear"), "FALSE");
 }
 
 } // namespace
