@@ -273,6 +273,38 @@ TEST_F(Check, DataFilePathsKeepTheirLettersAndGetSvfOnlyWithoutAnExtension)
     EXPECT_EQ(db.requests.fileRequests[0].title, "Open  SVF  File");
 }
 
+// Each browse button fills its own file, trimmed; a cancelled file dialog
+// keeps what was there.
+TEST_F(Check, TheMaskAndReadBackBrowseButtonsFillTheirOwnFileAndACancelKeepsIt)
+{
+    struct Case {
+        int button, edit;
+        std::string DeviceInfoModel::*member;
+        const char *title, *filter;
+    };
+    const Case cases[] = {
+        {kDiBrowseMaskFile, kDiMaskFile, &DeviceInfoModel::m_strMaskFile, "Open Mask File",
+         "MASK File (*.msk;*.mska)|*.msk;*.mska||"},
+        {kDiBrowseReadBack, kDiReadBackFile, &DeviceInfoModel::m_strReadBackFile, "Open Read Back File",
+         "Read Back File (*.rbk;*.rbka)|*.rbk;*.rbka||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto m = Ready("JTAG-SVF", "Process SVF");
+        db.requests.fileRequests.clear();
+        db.requests.files = {std::string("  /work/board/u1.bin \t"), std::nullopt};
+        m->OnClicked(c.button);
+        EXPECT_EQ((*m).*c.member, "/work/board/u1.bin");
+        EXPECT_EQ((*m)[c.edit].text, "/work/board/u1.bin");
+        EXPECT_TRUE(m->m_strMaskFile.empty() || m->m_strReadBackFile.empty());
+        m->OnClicked(c.button);
+        EXPECT_EQ((*m).*c.member, "/work/board/u1.bin");
+        ASSERT_EQ(db.requests.fileRequests.size(), 2u);
+        EXPECT_EQ(db.requests.fileRequests[0].title, c.title);
+        EXPECT_EQ(db.requests.fileRequests[0].filter, c.filter);
+    }
+}
+
 TEST_F(Check, StaplActionsKeepEveryLetterAndAFileWithoutActionsOffersBypassAlone)
 {
     const std::string stapl = db.shell.folder.File("design.stp");
