@@ -8,6 +8,8 @@
 #include <functional>
 
 #include "chain/XcfChainDev.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
+#include "dataconv/tests/BitTestSupport.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
@@ -235,6 +237,65 @@ TEST_F(Check, AnOtpFileSwitchesAnEpvOperationToItsEpvsForm)
     ASSERT_EQ(m->CheckDataFile(), 0) << db.LastBox();
     EXPECT_EQ(m->m_strOperation, "Security EPVS with OTP Option");
     EXPECT_NE(db.LastBox().find("G field is 3 the device will be secured."), std::string::npos);
+}
+
+// A bitstream encrypted for SPI configuration, handed to burst programming:
+// Yes converts it in place, No converts it into the file chosen, which the
+// device then uses, and Cancel writes nothing.
+TEST_F(Check, AnSpiEncryptedBitstreamIsConvertedForJtagWhereTheUserSays)
+{
+    const std::unique_ptr<DeviceList> bits = dialogstest::ReadXdf(jedtest::Data("BitstreamDevices.xdf"));
+    ASSERT_TRUE(bits);
+    db.shell.context.g_pDeviceList->AddNewDeviceList(bits.get());
+    FamilyList* family = db.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
+    ASSERT_TRUE(family);
+    family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
+    DeviceInfo* device = db.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
+    ASSERT_TRUE(device);
+    platform::VirtualClock clock{isctest::FixedTime()};
+    platform::ScopedClock useClock{clock};
+    const auto design = bittest::Design(*device, 31);
+    const auto encrypted = [&](const std::string& name) {
+        const std::string path = db.shell.folder.File(name);
+        EXPECT_EQ(bittest::WriteEncrypted(*device, *design, path, eConfigSPI, nullptr, true), path);
+        return path;
+    };
+    const auto check = [&](const std::string& file, std::deque<int> answers, std::optional<std::string> saveAs) {
+        auto m = Ready("R2T8", "Fast Program", file, "BURST");
+        m->m_strPackage = "TQFP144";
+        db.shell.ui.answers = std::move(answers);
+        db.requests.files = {saveAs};
+        const int rc = m->CheckDataFile();
+        return std::make_pair(rc, m->m_strDataFile);
+    };
+
+    // Written first: the check sets the record's burst sizes.
+    const std::string inPlace = encrypted("in_place.bit"), kept = encrypted("kept.bit"), left = encrypted("left.bit");
+    const std::string chosen = db.shell.folder.File("for_jtag.bit");
+    const auto [yes, yesFile] = check(inPlace, {1, tarkon::kAnswerYes}, std::nullopt);
+    EXPECT_EQ(yes, 0) << db.LastBox();
+    EXPECT_EQ(yesFile, inPlace);
+    EXPECT_EQ(IsBitstreamEncrypted(inPlace.c_str(), device), 1);
+
+    const auto [no, noFile] = check(kept, {1, tarkon::kAnswerNo}, chosen);
+    EXPECT_EQ(no, 0) << db.LastBox();
+    EXPECT_EQ(noFile, chosen);
+    EXPECT_EQ(IsBitstreamEncrypted(kept.c_str(), device), 2);
+    EXPECT_EQ(IsBitstreamEncrypted(chosen.c_str(), device), 1);
+
+    const std::string before = jedtest::ReadFile(left);
+    const std::size_t files = std::distance(fs::directory_iterator(db.shell.folder.Path()), {});
+    const auto [cancel, cancelFile] = check(left, {1, tarkon::kAnswerCancel}, std::nullopt);
+    EXPECT_EQ(cancel, -1);
+    EXPECT_EQ(cancelFile, left);
+    EXPECT_TRUE(jedtest::ReadFile(left) == before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(db.shell.folder.Path()), {}), files);
+
+    const Strings asked = db.shell.ui.Texts("yesnocancel");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "Overwrite existing file?");
+    EXPECT_NE(db.shell.ui.Texts("yesno").back().find("SPI/SPIm config mode selected in the file does not matched"),
+              std::string::npos);
 }
 
 TEST_F(Check, ABitstreamLongerThanTwiceTheFusesAsksAndNoRefuses)
