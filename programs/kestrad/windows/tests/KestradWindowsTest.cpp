@@ -323,9 +323,20 @@ TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
     shellqt::AnswerNext<chainwindows::CRepetitiveDownloadDlg> answer([](chainwindows::CRepetitiveDownloadDlg& d) {
         d.findChild<QSpinBox*>(QStringLiteral("repeatCount"))->setValue(7);
         QSpinBox* errors = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
-        errors->setValue(10001);
-        EXPECT_EQ(errors->value(), 10000) << "the programmer's error limit";
         d.findChild<QSpinBox*>(QStringLiteral("delayAfterPowerOn"))->setValue(40);
+        // Above the programmer's error limit: said, and the dialog stays open.
+        errors->setFocus();
+        QTest::keyClick(errors, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(errors, QStringLiteral("10001"));
+        {
+            shellqt::BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            EXPECT_EQ(ok.texts,
+                      std::vector<std::string>{"Repetitive Download|Please enter an integer between 1 and 10000."});
+        }
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(errors, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(errors, QStringLiteral("10000"));
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     });
     std::optional<kestrad::RunOptions> chosen;

@@ -1285,24 +1285,66 @@ TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
-TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait)
+TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7SetsTheCableLockWait)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->Action(186)->isEnabled());
-    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+    // Return in a field; the box that refuses the number, read and closed.
+    const auto refused = [](QWidget* field) {
+        std::string said;
+        QTimer::singleShot(20, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = widgets::FromQt(box->text());
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(field, Qt::Key_Return);
+        return said;
+    };
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([&](chainwindows::CRepetitiveDownloadDlg& d) {
         auto* repeat = d.findChild<QSpinBox*>(QStringLiteral("repeatCount"));
         auto* stop = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
         EXPECT_EQ(repeat->value(), 1);
-        // The last digit of 1000001 is refused as it is typed.
-        TypeOver(repeat, QStringLiteral("1000001"));
+        const std::string range = "Please enter an integer between 1 and 1000000.";
+        // Each number outside the range, or none, keeps the dialog open on
+        // its field, with the number as typed.
+        for (const auto& [field, typed] : {std::pair<QSpinBox*, QString>{repeat, QStringLiteral("0")},
+                                           {repeat, QStringLiteral("1000001")},
+                                           {stop, QStringLiteral("0")},
+                                           {stop, QString()}}) {
+            TypeOver(repeat, QStringLiteral("12"));
+            TypeOver(stop, QStringLiteral("17"));
+            TypeOver(field, typed);
+            if (typed.isEmpty())
+                QTest::keyClick(field, Qt::Key_Delete);
+            EXPECT_EQ(refused(field), range) << widgets::FromQt(typed);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(d.focusWidget() == field || d.focusWidget() == field->findChild<QLineEdit*>());
+            EXPECT_EQ(field->text(), typed);
+        }
+        // The spin buttons step up to the top of the range and no further.
+        TypeOver(repeat, QStringLiteral("999999"));
+        QTest::keyClick(repeat, Qt::Key_Up);
+        QTest::keyClick(repeat, Qt::Key_Up);
+        EXPECT_EQ(repeat->value(), 1000000);
         TypeOver(stop, QStringLiteral("17"));
         QTest::keyClick(stop, Qt::Key_Return);
     });
     w->Action(186)->trigger();
-    EXPECT_EQ(w->View().m_nRepeatCount, 100000);
+    EXPECT_EQ(w->View().m_nRepeatCount, 1000000);
     EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
     EXPECT_FALSE(w->View().GetDocument().IsModified());
+
+    // Cancel after changing both numbers leaves them as they were.
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("repeatCount")), QStringLiteral("3"));
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount")), QStringLiteral("2"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    w->Action(186)->trigger();
+    EXPECT_EQ(w->View().m_nRepeatCount, 1000000);
+    EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
 
     InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
@@ -2111,6 +2153,10 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     bool closed = false;
     InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
         EXPECT_EQ(d.Model().m_strDeviceName, "JTAG-SVF");
+        // The length its file gives, which the chain keeps none of.
+        auto* irLength = d.findChild<QSpinBox*>(QStringLiteral("irLength"));
+        EXPECT_EQ(irLength->value(), 8);
+        EXPECT_FALSE(irLength->isEnabled());
         QTest::keyClick(&d, Qt::Key_Return);
         closed = !d.isVisible();
         if (!closed)
@@ -2121,6 +2167,7 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
     // The name stays as the chain file gives it.
     EXPECT_STREQ(example->View().GetRowDevice(1)->GetFile(), "u2_usercode.svf");
+    EXPECT_EQ(example->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
     ASSERT_TRUE(Download(example)) << Pane(example);
     EXPECT_EQ(example->Model()->Text(1, "Status"), "PASS") << Pane(example);
     EXPECT_EQ(example->Model()->Text(2, "Status"), "PASS") << Pane(example);
@@ -2172,6 +2219,233 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(1, "Status"), "PASS") << Pane(w);
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+
+    // Opened again, the STAPL device shows the length its file gives and
+    // its actions, and OK takes it unchanged.
+    w->Grid()->selectRow(1);
+    bool again = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("irLength"))->value(), 8);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("CHECK \"READ U2'S USERCODE\""));
+        QTest::keyClick(&d, Qt::Key_Return);
+        again = !d.isVisible();
+        if (!again)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    EXPECT_EQ(w->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
+}
+
+// The capture example opened from another folder: U1's BSDL file, named
+// beside the chain file, is the one OK reads for its Capture state, and the
+// device keeps the name as the chain file gives it.
+TEST_F(ChainWindowStory, TheBsdlFileOfACaptureIsFoundBesideTheChainFile)
+{
+    const std::string folder = ProjectFolder();
+    for (const char* file : {"capture.xcf", "sb24.bsm"})
+        fs::copy_file(kSource + "/examples/" + file, folder + "/" + file);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(folder + "/capture.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.Model().m_strIOState, "Capture");
+        QTest::keyClick(&d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    const XcfDevOption* u1 = w->View().GetRowDevice(0)->GetDeviceOption();
+    EXPECT_STREQ(u1->GetBSDLFile(), "sb24.bsm");
+    // The boundary register of 24 cells that the file describes.
+    EXPECT_EQ(u1->GetPreloadLength(), 24);
+}
+
+// The IEEE 1532 example opened from another folder: its JTAG-ISC device's
+// BSDL file, named relative to the chain file, gives the boundary register
+// of the "All 1's" state, and the device keeps the names as they stand.
+TEST_F(ChainWindowStory, TheJtagIscFilesAreFoundBesideTheChainFile)
+{
+    const std::string folder = ProjectFolder();
+    fs::create_directories(folder + "/examples");
+    fs::create_directories(folder + "/sim/boards");
+    fs::copy_file(kSource + "/examples/kestrad1532.xcf", folder + "/examples/kestrad1532.xcf");
+    for (const char* file : {"cpld1532.bsd", "cpld1532_program.isc"})
+        fs::copy_file(kSource + "/sim/boards/" + file, folder + "/sim/boards/" + file);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(folder + "/examples/kestrad1532.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false;
+    InNextDialog<dialogwindows::CJTAGISCDeviceInfoDlg>([&](dialogwindows::CJTAGISCDeviceInfoDlg& j) {
+        TypeIn(j, "ioState", "All 1's");
+        QTest::keyClick(&j, Qt::Key_Return);
+        closed = !j.isVisible();
+        if (!closed)
+            QTest::keyClick(&j, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    const XcfChainDev* u1 = w->View().GetRowDevice(0);
+    EXPECT_STREQ(u1->GetBSDLFile(), "../sim/boards/cpld1532.bsd");
+    EXPECT_STREQ(u1->GetISCDataFile(), "../sim/boards/cpld1532_program.isc");
+    EXPECT_EQ(u1->GetDeviceOption()->GetPreloadLength(), 16);
+    EXPECT_STREQ(u1->GetDeviceOption()->GetIOVector(), "0xFFFF");
+}
+
+// Each option launcher of Device Information by keys from the button its
+// operation shows: the Kelmix options of a Dunor part without access modes
+// (Tab from the operation, Space), the protection and security keys of a
+// Dunor2 part in its keys access mode, the dialogs they open answered, and
+// the user flash options of a part with embedded block RAM.
+TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
+{
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    // Down in a list until it shows text.
+    const auto choose = [](QComboBox* list, const QString& text) {
+        list->setFocus();
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentText(), text);
+    };
+    // The options button by keys: Tab from the operation, then Space.
+    const auto launch = [](dialogwindows::CDeviceInfoDlg& d) {
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_TRUE(button->isVisible());
+        d.findChild<QComboBox*>(QStringLiteral("operation"))->setFocus();
+        QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        if (d.focusWidget() != button) // the access list stands between them
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(d.focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    const auto kelmixSheet = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("BitstreamOptionsDlg") && top->isVisible())
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    // The key dialogs a launch opens, each closed as its script says.
+    std::vector<std::string> keyDialogs;
+    const std::function<void(int)> answerKeys = [&](int more) {
+        QTimer::singleShot(20, [&, more] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName().indexOf(QStringLiteral("KeyDlg")) < 0)
+                return;
+            keyDialogs.push_back(widgets::FromQt(modal->objectName()) + " " + widgets::FromQt(modal->windowTitle()));
+            // An empty key is typed, twice, in its ASCII form.
+            const QString key = modal->objectName() == QStringLiteral("EncryptionKeyDlg") ? QStringLiteral("sixteen chars ok")
+                                                                                          : QStringLiteral("eight ch");
+            for (auto* edit : modal->findChildren<QLineEdit*>())
+                if (edit->echoMode() == QLineEdit::Password && edit->text().isEmpty())
+                    QTest::keyClicks(edit, key);
+            QPushButton* apply = modal->findChild<QPushButton*>(QStringLiteral("apply"));
+            QTest::mouseClick(apply, Qt::LeftButton);
+            if (more > 0)
+                answerKeys(more - 1);
+        });
+    };
+
+    bool kelmix = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor");
+            TypeIn(s, "device", "dn610");
+            TypeIn(s, "package", "208-CABGA");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("accessGroup"))->isVisible());
+        // The operation opens the sheet at once; Done closes it.
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("FLASH Kelmix"));
+        QWidget* sheet = kelmixSheet();
+        ASSERT_TRUE(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        EXPECT_FALSE(kelmixSheet());
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("Kelmix Options..."));
+        launch(d);
+        kelmix = kelmixSheet() != nullptr;
+        if (QWidget* again = kelmixSheet())
+            QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    EXPECT_TRUE(kelmix);
+
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor2");
+            TypeIn(s, "device", "dn256");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        choose(d.findChild<QComboBox*>(QStringLiteral("accessMode")),
+               QStringLiteral("Advanced Security Keys Programming"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("Security Program Encryption Key"));
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_EQ(button->text(), QStringLiteral("Security Key..."));
+        // The encryption key of a Dunor part wants its protection key first.
+        answerKeys(1);
+        launch(d);
+        EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
+                                                        "EncryptionKeyDlg Entering Encryption Key (ASCII Format)"}));
+        keyDialogs.clear();
+        // The operation opens its key at once, the button again.
+        answerKeys(0);
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")),
+               QStringLiteral("Security Program Flash Protect Key"));
+        EXPECT_EQ(button->text(), QStringLiteral("Protection Key..."));
+        answerKeys(0);
+        launch(d);
+        EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
+                                                        "FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)"}));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+
+    // The user flash options of a part with embedded block RAM, each time
+    // closed with Cancel.
+    int userFlash = 0;
+    const std::function<void()> cancelUserFlash = [&] {
+        QTimer::singleShot(20, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                modal && modal->objectName() == QStringLiteral("UserFlashDlg")) {
+                ++userFlash;
+                modal->reject();
+            }
+        });
+    };
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "SimFuse");
+            TypeIn(s, "device", "se1k");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        cancelUserFlash();
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("XFLASH Program USF from PROM file"));
+        EXPECT_EQ(userFlash, 1);
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("User FLASH Options..."));
+        cancelUserFlash();
+        launch(d);
+        EXPECT_EQ(userFlash, 2);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
 }
 
 // A device read through its serial connector: Serial Mode shows the wiring
