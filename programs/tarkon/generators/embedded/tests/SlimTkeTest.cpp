@@ -412,6 +412,14 @@ TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
     for (const auto& e : ui.Events())
         said = e.text.find("generated successfully") != std::string::npos ? e.text : said;
     EXPECT_EQ(said, "The following file(s) generated successfully:\r\n\r\n" + data + "\r\n");
+    // The data file turned off: the algorithm file alone.
+    fs::remove(data);
+    SlimTkeForm algoOnly = dataOnly;
+    algoOnly.disableAlgo = false;
+    algoOnly.disableData = true;
+    EXPECT_EQ(page.Generate(algoOnly), 1) << ui.Pane();
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_EQ(Text(algo).substr(0, 8), "_STKE1.3");
 }
 
 // A chain of one device needs no merge: the processor writes the final pair
