@@ -2940,6 +2940,33 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
         EXPECT_EQ(widgets::FromQt(s.CpldPage()->findChild<QLineEdit*>(QStringLiteral("package"))->text()), "SIM10");
         page(2);
         TypeIn(*s.ConfigPage(), "dataFile", mcs);
+        {
+            // The merge list of configuration data files: an item typed in
+            // place, its "..." opening the file's set-up.
+            auto* merge = s.ConfigPage()->findChild<dialogwindows::CBitstreamListBox*>();
+            ASSERT_NE(merge, nullptr);
+            ASSERT_TRUE(merge->isVisible());
+            merge->AddString("first.bit");
+            merge->setCurrentRow(0);
+            merge->setFocus();
+            QTest::keyClick(merge, Qt::Key_F2);
+            ASSERT_NE(merge->BrowseButton(), nullptr);
+            bool setUp = false;
+            InNextDialog<dialogwindows::CFPGAConfigFileDlg>([&](dialogwindows::CFPGAConfigFileDlg& d) {
+                setUp = true;
+                EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("chainIndex")->text()), "N/A");
+                TypeIn(d, "chainIndex", "1");
+                QTest::keyClick(&d, Qt::Key_Return);
+            });
+            QTest::mouseClick(merge->BrowseButton(), Qt::LeftButton);
+            EXPECT_TRUE(setUp);
+            QTest::keyClick(merge->GetEditHandle(), Qt::Key_Return);
+            const dialogs::BitstreamList items = merge->Items();
+            ASSERT_EQ(items.Items().size(), 1u);
+            ASSERT_TRUE(items.Items()[0].entry.has_value());
+            EXPECT_EQ(items.Items()[0].entry->GetIndex(), 1);
+            merge->clear();
+        }
         page(3);
         InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([&](dialogwindows::CSelectVendorDeviceDlg& d) {
             TypeIn(d, "family", "SimSPI Flash");
