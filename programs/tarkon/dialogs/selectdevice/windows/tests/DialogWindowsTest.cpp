@@ -293,6 +293,30 @@ TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
     EXPECT_EQ(dialog.Key(), "00000000002E4142");
 }
 
+TEST_F(DialogWindows, AProtectionKeyFileThatCannotBeReadIsSaidInABoxAndLeavesTheFields)
+{
+    const std::string file = db.shell.folder.File("lock.key");
+    CFlashProtectKeyDlg save("U1", "op", {});
+    save.EnableKeyFiles(context(), "U1", false);
+    save.chooseFile = [&](bool) { return file; };
+    save.askPassword = [](bool) { return std::optional<std::string>("right"); };
+    save.show();
+    Click(save, "saveToFile");
+    ASSERT_EQ(save.KeyFile(), file);
+
+    CFlashProtectKeyDlg dialog("U1", "op", {});
+    dialog.EnableKeyFiles(context(), "U1", false);
+    dialog.chooseFile = [&](bool) { return file; };
+    dialog.askPassword = [](bool) { return std::optional<std::string>("wrong"); };
+    dialog.show();
+    Type(dialog, "key", QStringLiteral("typed"));
+    Click(dialog, "loadFromFile");
+    ASSERT_FALSE(db.shell.ui.Texts("box").empty());
+    EXPECT_EQ(db.shell.ui.Texts("box").back(), "File " + file + ": The Password does not match.\r\n");
+    EXPECT_EQ(Text(dialog, "key"), "typed");
+    EXPECT_EQ(dialog.KeyFile(), "");
+}
+
 TEST_F(DialogWindows, UserFlashShowsThePresetFileSize)
 {
     const std::string file = db.shell.folder.File("flash.mem");
