@@ -88,6 +88,11 @@ struct RunState {
     bool qorenConnected = false;
     bool progConnected = false;
     bool refused = false;         // a device asked for a step this engine cannot serve
+    // The second executor runs: the operations a turbo stream cannot carry,
+    // with their own device result, no repetition or elapsed-time lines
+    // and no flash hand-off (the flash had a pass of its own); its other
+    // steps differ where the per-device steps say so.
+    bool afterStreams = false;
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     bool cableFailed = false;      // pin writes did not all reach the port: the run fails
     // Operation steps
@@ -303,7 +308,9 @@ std::string StatusRegisterBits(const std::string& hex, int length);
 // The value text of each status bit by its kind from the register bits.
 std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
 // The re-initialise operation of an access mode.
-std::string ReinitializeOperation(const std::string& accessMode);
+// secondExecutor: the second executor's table, without the ATDI, slave SPI
+// and I2C rows.
+std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor = false);
 
 } // namespace engine
 
@@ -370,6 +377,10 @@ struct TurboCache {
 // A flash programmer with an FPGA loader stands for its loader's CPLD device.
 XcfChainDev* StandingDevice(XcfChainDev* device);
 bool HasDynamicIo(XcfChain* chain);
+// The device's bypass as the database gives it for its family (the
+// instruction; a 1-bit "0", 2 bits for platform-manager parts); a device
+// whose family names none keeps its own.
+void UseFamilyBypass(DeviceList* list, XcfChainDev* device);
 
 // One page of the "Boundary Scan Register" sheet: a captured device.
 struct CapturePage {
@@ -469,7 +480,8 @@ public:
     bool RunRepetitions(int chainIndex, int deviceIndex, int& result);
     // The repetitions of a "JTAG-SVF" device: its file played by the SVF
     // player with the other devices in bypass; false when the user aborted.
-    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result);
+    // afterTke: the road a compilation that found no TKE form falls back to.
+    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bool afterTke = false);
     // The head of a repetition: database record, algorithm file, data file.
     engine::Flow PrepareRepetition(engine::OperationStep& step);
     // The device's algorithm file, composed from its family template unless
@@ -508,6 +520,7 @@ public:
     void OperationSteps(engine::OperationStep& step);
     void PrepareOperation(engine::OperationStep& step);
     void RunOperation(engine::OperationStep& step);
+    void UsercodeCheckWarns(engine::OperationStep& step);
     void ReadProgrammingStatus(engine::OperationStep& step);
     void Reinitialize(engine::OperationStep& step);
     int ReadInitializePattern(XcfChainDev* device, DeviceInfo* record, int jtag, std::string& failure);
@@ -790,7 +803,7 @@ private:
                        const std::string& operation);
     int RunFrame(SVPTurboProject& project, bool enable);
     int RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
-                           const std::string& operation, bool fuseData);
+                           const std::string& operation, bool fuseData, bool fresh = false, bool* ran = nullptr);
     void WrapTurboTap();
     bool GroupedEnable(XcfProject* project, int chainIndex);
     // Turbo path
@@ -816,6 +829,10 @@ private:
     int ProgrammedPinsAfterPass();
     void TakeAllAlgorithmFiles(XcfProject* copy);
     void PassResults(XcfProject* copy, bool firstPass);
+    // kFallBack: the sequential path runs instead; kEndedRun: the turbo
+    // failure ended the run.
+    enum class FirstPass { kDone, kFallBack, kEndedRun };
+    FirstPass RunFirstPass(XcfProject& copy, long long start);
     int LeftoverPass(XcfProject* project);
     int TurboIscStep(XcfProject* project);
     bool TurboFailure(XcfProject* copy, int result, long long start);

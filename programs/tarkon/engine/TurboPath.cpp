@@ -76,22 +76,19 @@ int Worst(int a, int b)
 
 } // namespace
 
-// The second executor swaps the pass copy in for the steps that read the
-// view's project, and always puts the project back.
-class ProjectSwap {
-public:
-    ProjectSwap(chainview::CMyListView& view, XcfProject* copy) : m_view(view), m_kept(view.m_pProject)
-    {
-        view.m_pProject = copy;
-    }
-    ~ProjectSwap() { m_view.m_pProject = m_kept; }
-    ProjectSwap(const ProjectSwap&) = delete;
-    ProjectSwap& operator=(const ProjectSwap&) = delete;
+namespace engine {
 
-private:
-    chainview::CMyListView& m_view;
-    XcfProject* m_kept;
-};
+ProjectSwap::ProjectSwap(chainview::CMyListView& view, XcfProject* copy) : m_view(view), m_kept(view.m_pProject)
+{
+    view.m_pProject = copy;
+}
+
+ProjectSwap::~ProjectSwap()
+{
+    m_view.m_pProject = m_kept;
+}
+
+} // namespace engine
 
 // False when the turbo download asked for the sequential path instead.
 bool ChainEngine::ExecuteTurbo()
@@ -104,10 +101,12 @@ bool ChainEngine::ExecuteTurbo()
     const long long start = platform::GetClock().WallSeconds();
     int result = 0;
     int flashCount = 0;
+    int deviceCount = 0;
     {
         XcfProject copy(project);
         for (int c = 0; c < copy.GetChainCount(); ++c) {
             XcfChain* chain = copy.GetChain(c);
+            deviceCount += chain != nullptr ? chain->GetDeviceCount() : 0;
             if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
                 continue;
             for (int d = 0; d < chain->GetDeviceCount(); ++d) {
@@ -118,14 +117,14 @@ bool ChainEngine::ExecuteTurbo()
                 }
             }
         }
-        result = TurboDownload(&copy);
-        TakeAllAlgorithmFiles(&copy);
-        result = Worst(result, ProgrammedPinsAfterPass());
-        if (result == engine::kTurboFallsBack)
-            return false;
-        if (result != 0)
-            return TurboFailure(&copy, result, start);
-        PassResults(&copy, true);
+        // Every device does flash work: pass 1 has nothing to play, and the
+        // flash pass runs alone. (A chain of the other protocol, or a device
+        // of another operation, still needs its pass.)
+        if (flashCount == 0 || flashCount != deviceCount) {
+            const FirstPass pass = RunFirstPass(copy, start);
+            if (pass != FirstPass::kDone)
+                return pass == FirstPass::kEndedRun;
+        }
     }
     StopProgress();
     if (flashCount > 0) {
@@ -170,6 +169,23 @@ bool ChainEngine::ExecuteTurbo()
     WriteLogMessage(m_context, engine::ElapsedTimeText(platform::GetClock().WallSeconds() - start));
     dialogs::SetCablePins(m_view);
     return true;
+}
+
+// Pass 1 on its copy: the stream of every device but the flash ones, and
+// the programmed devices' pins.
+ChainEngine::FirstPass ChainEngine::RunFirstPass(XcfProject& copy, long long start)
+{
+    int result = TurboDownload(&copy);
+    TakeAllAlgorithmFiles(&copy);
+    result = Worst(result, ProgrammedPinsAfterPass());
+    if (result == engine::kTurboFallsBack)
+        return FirstPass::kFallBack;
+    if (result != 0) {
+        TurboFailure(&copy, result, start);
+        return FirstPass::kEndedRun;
+    }
+    PassResults(&copy, true);
+    return FirstPass::kDone;
 }
 
 // The devices that will be programmed: their configuration pins tested
@@ -277,14 +293,8 @@ int ChainEngine::LeftoverPass(XcfProject* project)
         const bool jtag = chain != nullptr && !Is(chain->GetComm(), "ZEV");
         for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
             XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
-            if (!IsBypassDevice(device, 6) && list != nullptr) {
-                if (char* instruction = list->GetBypassInstwfamilyName(device->GetFamily())) {
-                    std::string value = IsZelmoPlusFamily(device->GetFamily()) ? "00" : "0";
-                    device->GetByPass()->SetInstr(instruction);
-                    device->GetByPass()->SetBypassLen(static_cast<int>(value.size()));
-                    device->GetByPass()->SetBypassVal(value.data());
-                }
-            }
+            if (!IsBypassDevice(device, 6))
+                engine::UseFamilyBypass(list, device);
             const std::string op = Text(device->GetOperation());
             if (IsLeftover(device)) {
                 ++leftovers;
@@ -319,8 +329,13 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     m_run.cableErrorCode = 0;
     int errors = 0;
+    struct AfterStreams {
+        bool& flag;
+        explicit AfterStreams(bool& f) : flag(f) { flag = true; }
+        ~AfterStreams() { flag = false; }
+    } afterStreams(m_run.afterStreams);
     if (project != nullptr) {
-        const ProjectSwap swap(m_view, project);
+        const engine::ProjectSwap swap(m_view, project);
         for (int c = 0; c < project->GetChainCount(); ++c) {
             XcfChain* chain = project->GetChain(c);
             if (chain == nullptr)

@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -558,7 +559,22 @@ TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
+    // The status bar shows each device's progress while the run goes on.
+    std::vector<std::string> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string text = widgets::FromQt(frame->statusBar()->currentMessage());
+        if (shown.empty() || shown.back() != text)
+            shown.push_back(text);
+    });
+    watch.start(1);
     ASSERT_TRUE(Download(w)) << Pane(w);
+    watch.stop();
+    QCoreApplication::processEvents();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Processing number 1 of 1 times...Please wait"), shown.end());
+    EXPECT_EQ(widgets::FromQt(frame->statusBar()->currentMessage()), "Ready");
+    EXPECT_EQ(widgets::FromQt(w->Action(tarkon::cmd::kCheckConfiguration)->statusTip()),
+              "Check Configuration Setup(Ctrl+U)");
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
     // The run found u3.jed beside the chain; grid and tree name it as the file does.
