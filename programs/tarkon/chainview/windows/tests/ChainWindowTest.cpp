@@ -2298,6 +2298,64 @@ TEST_F(ChainWindowStory, ADunorKeyFileHoldsTheLastRoundKeyAndGivesItToTheDevice)
     EXPECT_STREQ(option->GetBEKFilePassword(), "pw");
 }
 
+// The SPI flash set-up dialogs open from the examples' FPGAs by keys: Space,
+// then SPI Flash Options... with the flash the chain file names; the FPGA
+// that programs its flash itself opens the dual-image form from its access
+// list. A flash typed into the SPI Serial Flash Device dialog fills its boxes
+// from the database, and OK takes it.
+TEST_F(ChainWindowStory, TheSpiFlashSetupDialogsOpenFromTheExamplesByKeys)
+{
+    struct Case {
+        const char* example;
+        const char* access; // chosen in the access list; none: SPI Flash Options...
+        const char* dialog;
+        const char* flash;
+    };
+    for (const Case& c : {Case{"spi_fpga.xcf", nullptr, "SimpleFPGALoader_Flash", "simspi8"},
+                          Case{"spi_setup.xcf", nullptr, "Rovik2FlashDeviceInfoDlg", "simspi2"},
+                          Case{"spi_setup.xcf", "Dual Boot SPI Flash Programming", "Rovik2DualFlashDeviceInfoDlg",
+                               "simspi2"}}) {
+        SCOPED_TRACE(std::string(c.example) + " " + c.dialog);
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/" + c.example);
+        ASSERT_TRUE(w);
+        w->Grid()->selectRow(0);
+        const bool simple = std::string(c.dialog) == "SimpleFPGALoader_Flash";
+        std::string shown, caption, flash, vendor, size;
+        bool taken = false;
+        BoxAnswer ok(QMessageBox::Ok);
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<QDialog>([&](QDialog& f) {
+                shown = widgets::FromQt(f.objectName());
+                caption = widgets::FromQt(f.windowTitle());
+                flash = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("flashName"))->text());
+                if (!simple) {
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                    return;
+                }
+                TypeIn(f, "flashName", "simspi2");
+                vendor = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("vendor"))->text());
+                size = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("deviceSize"))->text());
+                QTest::keyClick(&f, Qt::Key_Return);
+                taken = !f.isVisible() && f.result() == QDialog::Accepted;
+            });
+            if (c.access)
+                shellqt::ChooseByKeys(d, "accessMode", c.access);
+            else
+                Click(d, "options");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, Qt::Key_Space);
+        EXPECT_EQ(shown, c.dialog);
+        EXPECT_EQ(caption, "SPI Serial Flash Device");
+        EXPECT_EQ(flash, c.flash);
+        if (!simple)
+            continue;
+        EXPECT_EQ(vendor, "Tarkon");
+        EXPECT_EQ(size, "2");
+        EXPECT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
+    }
+}
+
 // A device read through its serial connector: Serial Mode shows the wiring
 // balloon with the desktop's question icon at the access list, and its X
 // takes it away while the Device Information dialog stays modal.

@@ -112,6 +112,26 @@ TEST(FlashExample, ProgramsF1WithTheExampleImage)
     EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
 }
 
+// The examples whose FPGA stands in the chain itself, without a loader
+// device: one reaching its flash through a bridge, one of a family that
+// programs its SPI flash through its own SPI instruction.
+TEST(FlashExample, TheFpgaExamplesProgramTheirFlashWithTheImage)
+{
+    for (const auto& [example, board] : {std::pair{"examples/spi_fpga.xcf", "/sim/boards/spiflash.json"},
+                                         std::pair{"examples/spi_setup.xcf", "/sim/boards/rovip2_spi.json"}}) {
+        SCOPED_TRACE(example);
+        shelltest::TempFolder folder("flashexample");
+        const Finished f = RunTarkon(folder, {"-infile", example, "-cabletype", "SIM", "-o"}, kSource + board, "run");
+        EXPECT_EQ(f.code, 0) << f.output;
+        EXPECT_NE(f.output.find("Operation Done. No Error."), std::string::npos) << f.output;
+        const std::string expected = ExpectedFlash(folder);
+        if (expected.empty())
+            GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+        ASSERT_TRUE(f.board.is_object()) << f.output;
+        EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+    }
+}
+
 TEST(FlashExample, TheBoardsFaultsFailTheRun)
 {
     shelltest::TempFolder folder("flashfaults");
