@@ -116,6 +116,44 @@ TEST_F(Pages, TheCpldPageRefusesWhatTheLoaderCannotUse)
     EXPECT_STREQ(records.cpld->GetName(), "sl10");
 }
 
+// The data file of the loader device is refused by its kind, in a box:
+// each missing file, a folder, an ISC file of a family without an ISC
+// release, and a JEDEC file of another fuse count.
+TEST_F(Pages, TheCpldPagesDataFileIsRefusedByItsKind)
+{
+    const std::string folder = shell.folder.File("d.jed");
+    std::filesystem::create_directories(folder);
+    const std::string isc = File("u1.isc", "not read\n");
+    const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {shell.folder.File("gone.jed"), "\r\nFile " + shell.folder.File("gone.jed") + ": JEDEC file cannot be found.\r\n"},
+        {folder, "\r\nFile " + folder + ": File name given is a directory.\r\n"},
+        {shell.folder.File("gone.bit"), "\r\n\tData file cannot be found.\r\n"},
+        {shell.folder.File("gone.rbt"), "\r\n\tData file cannot be found.\r\n"},
+        {isc, "File " + isc + ": Data File Invalid.\r\n"},
+        {jed, "\r\nFile " + jed + "\r\nJEDEC file is invalid for this device\r\nFuseMap Number: File 256 Device 1000000"},
+    };
+    CpldPageModel page(shell.context, requests, state, records.cpld);
+    page.OnInitDialog();
+    page[kCpName].text = "sl10";
+    page.OnUpdateDeviceName();
+    for (const Case& c : cases) {
+        XcfChainDev record;
+        record.SetName("sl10");
+        record.SetOperation("Erase,Program,Verify");
+        record.SetFile(c.file.c_str());
+        const std::size_t before = shell.ui.Texts("box").size();
+        EXPECT_EQ(page.CheckDataFile(record, false), -1) << c.file;
+        EXPECT_EQ(shell.ui.Texts("box").size(), before) << "a quiet check shows nothing: " << c.file;
+        EXPECT_EQ(page.CheckDataFile(record, true), -1) << c.file;
+        EXPECT_EQ(LastBox(), c.message);
+    }
+}
+
 // An FPGA chosen without its package, when a package names a default data
 // file: the package is asked for once, and the chosen package's own file
 // becomes the data file.
