@@ -18,6 +18,7 @@
 #include "programs/tarkon/dialogs/flash/FpgaLoaderHardware.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/flash/tests/FlashTestSupport.h"
+#include "rules/ConverterRunner.h"
 
 namespace {
 
@@ -345,6 +346,40 @@ TEST_F(Pages, AMergeRefusesBeforeItWritesAndEntriesStayWithTheirItems)
     // A file typed over the entry's drops the entry: no other file is merged.
     list.SetText(0, "c.bit");
     EXPECT_FALSE(list.Items()[0].entry);
+}
+
+// Two bitstreams of no known device combined after the question: an
+// output named .Hex is refused, one named .MCS is written as Intel hex that
+// srecord reads, and the page does not merge again when it is saved.
+TEST_F(Pages, ACombineMergeWritesIntelHexForAnMcsNameOnly)
+{
+    shell.context.g_strLogFileName = shell.folder.File("tarkon.log");
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    records.fpga = std::make_unique<XcfFPGADevice>();
+    page.OnInitDialog();
+    page.list.Add(File("a.bit", std::string(64, '\x5A')));
+    page.list.Add(File("b.bit", std::string(32, '\xA5')));
+    const std::string refused = shell.folder.File("image.Hex");
+    shell.ui.answers = {1, 1};
+    page.OnEditText(kCfDataFile, refused);
+    page.OnMerge();
+    EXPECT_EQ(LastBox(), "Only Hex format Output File is supported on merging.\r\n");
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_FALSE(page.m_bMerged);
+
+    const std::string image = shell.folder.File("image.MCS");
+    shell.ui.answers = {1, 1};
+    page.OnEditText(kCfDataFile, image);
+    page.OnMerge();
+    ASSERT_EQ(LastBox(), "Merging Bitstream File: Successful.\r\n" + image + " Created.\r\n") << shell.Log();
+    EXPECT_TRUE(page.m_bMerged);
+    EXPECT_EQ(requests.longRuns, 1);
+    if (std::filesystem::exists("/usr/bin/srec_info")) {
+        std::string said;
+        EXPECT_TRUE(rules::RunProcess("/usr/bin/srec_info", {image, "-intel"}, "", said).Succeeded()) << said;
+    }
+    EXPECT_EQ(page.SaveSetting(true), 0) << LastBox();
+    EXPECT_EQ(requests.longRuns, 1) << "a merge done is not done again";
 }
 
 TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
