@@ -410,6 +410,39 @@ TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
     EXPECT_FALSE(none);
 }
 
+// Shown with no data size, the flash page measures the configuration data
+// file: an Intel hex file that does not convert is said, a Motorola one
+// that does not is passed over in silence, and one that converts is sized.
+TEST_F(Pages, ShowingTheFlashPageMeasuresTheConfigurationFile)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message; // null: nothing said
+        const char* size;
+    };
+    const Case cases[] = {
+        {"bad.mcs", ":0400000001020304F3\r\n:00000001FF\r\n", "Unable to open file.", "0"},
+        {"bad.exo", "S1070000010203XX\r\n", nullptr, "0"},
+        {"good.mcs", ":0400000001020304F2\r\n:00000001FF\r\n", nullptr, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashSettings page(shell.context, requests.flash, FlashPageRules());
+        page.pageState = &state;
+        page.OnInitPage(nullptr);
+        state.configDataFile = File(c.name, c.text);
+        page[kFsDataSize].text = "0";
+        const std::size_t before = shell.ui.Texts("box").size();
+        page.OnShowPage();
+        if (c.message)
+            EXPECT_EQ(LastBox(), c.message);
+        else
+            EXPECT_EQ(shell.ui.Texts("box").size(), before) << LastBox();
+        EXPECT_EQ(page.Controls().at(kFsDataSize).text, c.size);
+    }
+}
+
 TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)
 {
     dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "PELMOR");
