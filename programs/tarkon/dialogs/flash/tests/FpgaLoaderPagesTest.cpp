@@ -443,6 +443,22 @@ TEST_F(Pages, ShowingTheFlashPageMeasuresTheConfigurationFile)
     }
 }
 
+// The USB cables list the ports of the cables attached; with none, their
+// first port alone.
+TEST_F(Pages, AUsbCableWithNoneAttachedOffersItsFirstPortAlone)
+{
+    for (const auto& [stored, first] : {std::pair{"USB", "EzUSB-0"}, std::pair{"USB2", "FTUSB-0"}}) {
+        SCOPED_TRACE(stored);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, stored);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, "EzUSB-7");
+        HardwarePageModel page(shell.context, state, records);
+        page.OnInitDialog();
+        EXPECT_EQ(page.cable.text, stored);
+        EXPECT_EQ(page.port.items, (Strings{first}));
+        EXPECT_EQ(page.port.text, first);
+    }
+}
+
 TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)
 {
     dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "PELMOR");
