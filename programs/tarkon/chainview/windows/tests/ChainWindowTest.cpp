@@ -98,7 +98,10 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/KeyFileOpenssl.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "widgets/Balloon.h"
 #include "widgets/BiSplitterWnd.h"
@@ -2446,6 +2449,186 @@ TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     Press(w, Qt::Key_Insert);
+}
+
+// A dialog's button clicked by its name.
+void Click(QWidget& dialog, const char* name)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The next file dialog takes path as typed; the password dialog after it
+// takes password (twice when it asks twice) and OK.
+void AnswerKeyFile(const std::string& path, const std::string& password)
+{
+    InNextDialog<QFileDialog>([path, password](QFileDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(widgets::PathToQt(path));
+        InNextDialog<CKeyFilePasswordDlg>([password](CKeyFilePasswordDlg& p) {
+            TypeIn(p, "password", password);
+            if (p.findChild<QLineEdit*>(QStringLiteral("passwordAgain"))->isVisible())
+                TypeIn(p, "passwordAgain", password);
+            QTest::keyClick(&p, Qt::Key_Return);
+        });
+        static_cast<QDialog&>(d).accept();
+    });
+}
+
+// A Dunor part's key saved from Device Information: the file holds the
+// key's last round key (FIPS-197, A.1), as OpenSSL finds under both layers.
+// Loading it refuses a wrong password in a box, and the device is given the
+// round key and the file.
+TEST_F(ChainWindowStory, ADunorKeyFileHoldsTheLastRoundKeyAndGivesItToTheDevice)
+{
+    const std::string key = "2B7E151628AED2A6ABF7158809CF4F3C";
+    const std::string lastRound = "D014F9A8C9EE2589E13F0CC8B6630CA6";
+    const std::string file = shell.folder.File("dn256.bek");
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    chainwindows::ChainListWindow* w = child->findChild<chainwindows::ChainListWindow*>();
+    BoxAnswer ok(QMessageBox::Ok);
+    // A Dunor part's key operation asks for its flash protection key first
+    // (typed once, kept when it is asked again); the encryption key follows.
+    const auto keyDialog = [&](std::function<void(CEncryptionKeyDlg&)> act) {
+        InNextDialog<CFlashProtectKeyDlg>([act](CFlashProtectKeyDlg& p) {
+            InNextDialog<CEncryptionKeyDlg>([act](CEncryptionKeyDlg& k) {
+                act(k);
+                if (k.isVisible())
+                    QTest::keyClick(&k, Qt::Key_Escape);
+            });
+            shellqt::ChooseByKeys(p, "format", "Hexadecimal");
+            TypeIn(p, "key", "0123456789ABCDEF");
+            TypeIn(p, "keyAgain", "0123456789ABCDEF");
+            Click(p, "apply");
+            if (p.isVisible())
+                QTest::keyClick(&p, Qt::Key_Escape);
+        });
+    };
+    bool added = false;
+    std::string saved, refusal, shown;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor2");
+            TypeIn(s, "device", "dn256");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        // Choosing the key's operation opens the key dialog.
+        keyDialog([&](CEncryptionKeyDlg& k) {
+            // A Dunor part always programs its key lock.
+            EXPECT_FALSE(k.findChild<QCheckBox*>(QStringLiteral("keyLock"))->isEnabled());
+            shellqt::ChooseByKeys(k, "format", "Hexadecimal");
+            TypeIn(k, "key", key);
+            TypeIn(k, "keyAgain", key);
+            AnswerKeyFile(file, "pw");
+            Click(k, "saveToFile");
+            saved = ok.texts.empty() ? "" : ok.texts.back();
+            // Typed over, the key is no longer the file's; a wrong password
+            // is refused in a box and leaves the typed key.
+            TypeIn(k, "key", "ABC");
+            AnswerKeyFile(file, "wrong");
+            Click(k, "loadFromFile");
+            refusal = ok.texts.empty() ? "" : ok.texts.back();
+            shown = widgets::FromQt(k.findChild<QLineEdit*>(QStringLiteral("key"))->text());
+            AnswerKeyFile(file, "pw");
+            Click(k, "loadFromFile");
+            k.findChild<QCheckBox*>(QStringLiteral("hideKey"))->setChecked(false);
+            EXPECT_EQ(widgets::FromQt(k.findChild<QLineEdit*>(QStringLiteral("key"))->text()), key);
+            Click(k, "apply");
+        });
+        shellqt::ChooseByKeys(d, "accessMode", "Advanced Security Keys Programming");
+        auto* operation = d.findChild<QComboBox*>(QStringLiteral("operation"));
+        ASSERT_EQ(operation->findText(QStringLiteral("Security Program Encryption Key")), 1);
+        operation->setFocus();
+        QTest::keyClick(operation, Qt::Key_Down);
+        QTest::keyClick(&d, Qt::Key_Return);
+        added = !d.isVisible();
+        if (!added)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    ASSERT_TRUE(added) << (ok.texts.empty() ? "" : ok.texts.back());
+    EXPECT_NE(saved.find("Encryption key saved to file " + file + ": Successful."), std::string::npos) << saved;
+    EXPECT_NE(refusal.find("File " + file + ": The Password does not match."), std::string::npos) << refusal;
+    EXPECT_EQ(shown, "ABC");
+
+    const shelltest::OpenedKeyFile opened = shelltest::OpenKeyFileWithOpenssl(file, "pw", shell.folder.Path());
+    if (opened.skipped)
+        GTEST_SKIP() << opened.error;
+    ASSERT_EQ(opened.plain.size(), 64u) << opened.error;
+    EXPECT_EQ(shelltest::HexOf(opened.plain.data(), 16), opened.checkBlock);
+    EXPECT_EQ(shelltest::HexOf(opened.plain.data() + 16, 16), key);
+    EXPECT_EQ(opened.plain[32], 0x41);
+    EXPECT_EQ(shelltest::HexOf(opened.plain.data() + 48, 16), lastRound);
+    const std::string part = "Part: DN-256";
+    EXPECT_NE(std::search(opened.header.begin(), opened.header.end(), part.begin(), part.end()), opened.header.end());
+
+    const SecurityOption* option = w->View().GetRowDevice(0)->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(option, nullptr);
+    EXPECT_STREQ(option->GetSecurityKey(), tarkon::StoredKeyForm(lastRound, 16, false).c_str());
+    EXPECT_EQ(option->GetSecurityKeyVersion(), 1);
+    EXPECT_STREQ(option->GetBEKFileName(), file.c_str());
+    EXPECT_STREQ(option->GetBEKFilePassword(), "pw");
+}
+
+// The SPI flash set-up dialogs open from the examples' FPGAs by keys: Space,
+// then SPI Flash Options... with the flash the chain file names; the FPGA
+// that programs its flash itself opens the dual-image form from its access
+// list. A flash typed into the SPI Serial Flash Device dialog fills its boxes
+// from the database, and OK takes it.
+TEST_F(ChainWindowStory, TheSpiFlashSetupDialogsOpenFromTheExamplesByKeys)
+{
+    struct Case {
+        const char* example;
+        const char* access; // chosen in the access list; none: SPI Flash Options...
+        const char* dialog;
+        const char* flash;
+    };
+    for (const Case& c : {Case{"spi_fpga.xcf", nullptr, "SimpleFPGALoader_Flash", "simspi8"},
+                          Case{"spi_setup.xcf", nullptr, "Rovik2FlashDeviceInfoDlg", "simspi2"},
+                          Case{"spi_setup.xcf", "Dual Boot SPI Flash Programming", "Rovik2DualFlashDeviceInfoDlg",
+                               "simspi2"}}) {
+        SCOPED_TRACE(std::string(c.example) + " " + c.dialog);
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/" + c.example);
+        ASSERT_TRUE(w);
+        w->Grid()->selectRow(0);
+        const bool simple = std::string(c.dialog) == "SimpleFPGALoader_Flash";
+        std::string shown, caption, flash, vendor, size;
+        bool taken = false;
+        BoxAnswer ok(QMessageBox::Ok);
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<QDialog>([&](QDialog& f) {
+                shown = widgets::FromQt(f.objectName());
+                caption = widgets::FromQt(f.windowTitle());
+                flash = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("flashName"))->text());
+                if (!simple) {
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                    return;
+                }
+                TypeIn(f, "flashName", "simspi2");
+                vendor = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("vendor"))->text());
+                size = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("deviceSize"))->text());
+                QTest::keyClick(&f, Qt::Key_Return);
+                taken = !f.isVisible() && f.result() == QDialog::Accepted;
+            });
+            if (c.access)
+                shellqt::ChooseByKeys(d, "accessMode", c.access);
+            else
+                Click(d, "options");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, Qt::Key_Space);
+        EXPECT_EQ(shown, c.dialog);
+        EXPECT_EQ(caption, "SPI Serial Flash Device");
+        EXPECT_EQ(flash, c.flash);
+        if (!simple)
+            continue;
+        EXPECT_EQ(vendor, "Tarkon");
+        EXPECT_EQ(size, "2");
+        EXPECT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
+    }
 }
 
 // A device read through its serial connector: Serial Mode shows the wiring
