@@ -49,17 +49,24 @@ bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
     return programmer || (family && std::string(family) == "NARV2C/T");
 }
 
-// The instruction of a bypass-type device, `length` bits in the order they
-// are shifted: its bypass instruction text (most significant first) read
-// from its last character back; characters missing from the text are 0.
-void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
+// The bypass instruction of a bypass-type device, `length` characters, most
+// significant first. BYPASS is all ones where the device's text gives fewer
+// bits (or none), as the SVF writer pads it: zeros would select EXTEST,
+// which drives a real device's pins.
+std::string BypassInstructionText(const XcfChainDev* device, int length)
 {
     const char* text = device->GetByPass()->GetInstr();
-    const std::string_view chars = text ? text : "";
-    for (int b = 0; b < length; ++b) {
-        const auto at = static_cast<std::size_t>(length - 1 - b);
-        bits.push_back(at < chars.size() && chars[at] == '1');
-    }
+    std::string bits = text ? text : "";
+    bits.resize(length > 0 ? static_cast<std::size_t>(length) : 0, '1');
+    return bits;
+}
+
+// The same instruction in the order it is shifted: from its last character back.
+void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
+{
+    const std::string text = BypassInstructionText(device, length);
+    for (int b = 0; b < length; ++b)
+        bits.push_back(text[static_cast<std::size_t>(length - 1 - b)] == '1');
 }
 
 std::string Format(const char* format, int number, const std::string& name, uint32_t a, uint32_t b)
@@ -233,8 +240,8 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
             ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
             return kScanChainFailed;
     }
-    if (ReadBits(r, 8) != kZevEndByte)
-        return kScanChainFailed;
+    if (const uint32_t end = ReadBits(r, 8); end != kZevEndByte)
+        return ReportUnreadEnd(chain, false, end);
     m_pInterface->execute(false);
     m_pInterface->move_to_id_state(false, 0);
     Flush();
@@ -391,8 +398,8 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
         if (verdict < 0)
             return verdict;
     }
-    if (ReadBits(r, 32) != kJtagEndWord)
-        return kScanChainFailed;
+    if (const uint32_t end = ReadBits(r, 32); end != kJtagEndWord)
+        return ReportUnreadEnd(chain, true, end);
 
     m_pInterface->sclock();
     m_pInterface->jsclock();
@@ -404,6 +411,46 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
     ResetCounters();
     m_pInterface->move_to_id_state(true, 0);
     return result;
+}
+
+// The pattern shifted in behind the chain did not come back after the last
+// device: the board's registers are not as long as the setup says. Every
+// device verified, so the cause is named here: a bypass device whose
+// instruction is not BYPASS, or else the lengths in general.
+int CChainScanner::ReportUnreadEnd(XcfChain* chain, bool jtag, uint32_t read)
+{
+    char head[128];
+    if (jtag)
+        std::snprintf(head, sizeof head, "\r\nChain Verification: the bits after the last device read 0x%.8X, not "
+                      "0x7FFFFFFF.\r\n", read);
+    else
+        std::snprintf(head, sizeof head, "\r\nChain Verification: the byte after the last device reads 0x%.2X, not "
+                      "0xFE.\r\n", read);
+    std::string text = head;
+    std::string cause;
+    const int n = chain->GetDeviceCount();
+    for (int d = 0; jtag && d < n; ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        if (!IsBypassType(device, m_flavour.flashProgrammerBypassed))
+            continue;
+        const std::string instruction = BypassInstructionText(device, device->GetByPass()->GetInstrLen());
+        if (instruction.find('0') == std::string::npos)
+            continue;
+        const std::string line = "Device#" + std::to_string(d + 1) + " " + Name(device) + ": its bypass instruction " +
+                                 instruction + " is not BYPASS (all ones), so a longer register than its bypass "
+                                 "bit lies between TDI and TDO.";
+        text += "\t" + line + "\r\n";
+        if (cause.empty())
+            cause = line;
+    }
+    if (cause.empty()) {
+        cause = "The chain on the board is longer or shorter than the setup: check each device's instruction and "
+                "bypass lengths.";
+        text += "\t" + cause + "\r\n";
+    }
+    DisplayMessage(m_context, text);
+    tarkon::NoteRunCause(m_context, cause);
+    return kScanChainFailed;
 }
 
 // One JTAG device against the ID read: 1 verified (or ignored in debug

@@ -25,11 +25,6 @@ bool Named(const XcfChainDev* device, const char* name)
     return Text(device->GetName()) == name;
 }
 
-bool IsFileDevice(const XcfChainDev* device)
-{
-    return Named(device, "JTAG-SVF") || Named(device, "JTAG-STAPL");
-}
-
 } // namespace
 
 // The instruction length a device adds to the chain; false (after the
@@ -87,16 +82,15 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                 const XcfDevBypass* bypass = chain->GetDevice(j)->GetByPass();
                 std::string instruction = Text(bypass->GetInstr());
                 std::string data = Text(bypass->GetBypassVal());
-                // A device played from its own file may carry no bypass
-                // record: BYPASS is all ones over the file's length, and it
-                // still puts its one bypass bit into every data scan.
                 const int length = lengths[static_cast<std::size_t>(j)];
-                if (length > 0 && IsFileDevice(chain->GetDevice(j))) {
-                    if (instruction.empty())
-                        instruction.assign(static_cast<std::size_t>(length), '1');
-                    if (data.empty())
-                        data.push_back('0');
-                }
+                // A device in BYPASS puts its one bypass bit into every data
+                // scan, also when its record gives no bypass value.
+                if (length > 0 && data.empty())
+                    data.push_back('0');
+                // BYPASS is all ones where the record gives fewer bits (or
+                // none), as the SVF writer pads it: zeros would select EXTEST.
+                if (length > 0 && instruction.size() < static_cast<std::size_t>(length))
+                    instruction.resize(static_cast<std::size_t>(length), '1');
                 (j < i ? out.tirPattern : out.hirPattern) += instruction;
                 (j < i ? out.tdrPattern : out.hdrPattern) += data;
             }

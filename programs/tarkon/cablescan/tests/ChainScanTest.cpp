@@ -228,6 +228,39 @@ TEST_F(ChainScanTest, WrongIdcodeFailsWithExpectedAndRead)
         << Messages();
 }
 
+TEST_F(ChainScanTest, PlaceholderWithoutItsBypassTextIsShiftedAsOnes)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    // U1 (on the TDI side) stands in the file as a placeholder of six
+    // instruction bits; the board's U1 takes 000000 as EXTEST.
+    XcfChainDev* placeholder = Device(0);
+    placeholder->SetName("JTAG-NOP");
+    placeholder->GetByPass()->SetInstrLen(6);
+    struct Case {
+        const char* name;
+        std::string instruction; // empty: none in the file
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no text", "", 1, ""},
+        {"short text", "11", 1, ""},
+        {"extest", "000000", kScanChainFailed,
+         "Device#1 JTAG-NOP: its bypass instruction 000000 is not BYPASS (all ones)"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.instruction;
+        placeholder->GetByPass()->SetInstr(text.data());
+        int failIndex = -1;
+        EXPECT_EQ(Verify(&failIndex), c.result) << c.name << Messages();
+        if (*c.text) {
+            EXPECT_NE(Messages().find("Chain Verification: the bits after the last device read 0x"), std::string::npos)
+                << c.name << Messages();
+            EXPECT_NE(Messages().find(c.text), std::string::npos) << c.name << Messages();
+        }
+    }
+}
+
 TEST_F(ChainScanTest, DebugModeWarnsAndVerifiesTheOtherDevices)
 {
     ASSERT_EQ(Scan(), kScanOk);
