@@ -399,6 +399,14 @@ TEST_F(ChainScanTest, LegacyChainScansAsZevAndVerifies)
     int failIndex = -1;
     EXPECT_EQ(Verify(&failIndex), 1);
 
+    // A setup of one device fewer: the byte after it is the other device's
+    // ID, not the closing 0xFE, and the check says so.
+    delete project->GetChain(0)->DeleteDevice(1);
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_NE(Messages().find("Chain Verification: the byte after the last device reads 0xA7, not 0xFE."),
+              std::string::npos)
+        << Messages();
+
     // A device the database does not know stops the scan.
     legacy->Add(std::make_unique<sim::SimLegacyDevice>("L3", 0x33, 4, 16, 2));
     EXPECT_EQ(Scan(), kScanChainFailed);
