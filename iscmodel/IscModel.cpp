@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "base/JtagLengths.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -168,7 +169,9 @@ IscChain::IscChain(const XcfProject* project)
         // BYPASS is all ones where the record gives fewer bits than its
         // instruction length (or none), as the SVF writer pads it.
         std::string instruction = d->GetByPass()->GetInstr() ? d->GetByPass()->GetInstr() : "";
-        if (const int length = d->GetByPass()->GetInstrLen(); length > static_cast<int>(instruction.size()))
+        // A length no device has is refused by the run's checks, not grown here.
+        if (const int length = d->GetByPass()->GetInstrLen();
+            bkit::IsInstructionLength(length) && length > static_cast<int>(instruction.size()))
             instruction.resize(static_cast<std::size_t>(length), '1');
         info->SetBypassInstruction(StreamOfBits(instruction.c_str()));
         info->SetBypassData(StreamOfBits(d->GetByPass()->GetBypassVal()));
