@@ -49,24 +49,25 @@ bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
     return programmer || (family && std::string(family) == "NARV2C/T");
 }
 
-// The bypass instruction of a bypass-type device, `length` characters, most
-// significant first. BYPASS is all ones where the device's text gives fewer
-// bits (or none), as the SVF writer pads it: zeros would select EXTEST,
-// which drives a real device's pins.
-std::string BypassInstructionText(const XcfChainDev* device, int length)
+// The instruction text of a bypass-type device fitted to its length, most
+// significant first: BYPASS is all ones, so the characters a record does
+// not give (a placeholder with its length alone) are 1, as the SVF writer
+// fills them. Zeros there would select EXTEST and drive the board's pins.
+std::string BypassInstruction(const XcfChainDev* device, int length)
 {
     const char* text = device->GetByPass()->GetInstr();
-    std::string bits = text ? text : "";
-    bits.resize(length > 0 ? static_cast<std::size_t>(length) : 0, '1');
-    return bits;
+    std::string chars = text ? text : "";
+    chars.resize(static_cast<std::size_t>(std::max(length, 0)), '1');
+    return chars;
 }
 
-// The same instruction in the order it is shifted: from its last character back.
+// The instruction of a bypass-type device, `length` bits in the order they
+// are shifted: its text read from its last character back.
 void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
 {
-    const std::string text = BypassInstructionText(device, length);
+    const std::string chars = BypassInstruction(device, length);
     for (int b = 0; b < length; ++b)
-        bits.push_back(text[static_cast<std::size_t>(length - 1 - b)] == '1');
+        bits.push_back(chars[static_cast<std::size_t>(length - 1 - b)] == '1');
 }
 
 std::string Format(const char* format, int number, const std::string& name, uint32_t a, uint32_t b)
@@ -240,8 +241,17 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
             ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
             return kScanChainFailed;
     }
-    if (const uint32_t end = ReadBits(r, 8); end != kZevEndByte)
-        return ReportUnreadEnd(chain, false, end);
+    if (const uint32_t end = ReadBits(r, 8); end != kZevEndByte) {
+        // Every ID matched, so the chain on the board is longer or shorter
+        // than the setup: the byte read in place of the closing one says which.
+        char read[8];
+        std::snprintf(read, sizeof read, "0x%.2X", end);
+        DisplayMessage(m_context, "\r\nChain Verification: the byte after the last device reads " + std::string(read) +
+                                      ", not 0xFE.\r\n");
+        tarkon::NoteRunCause(m_context, "The chain's devices are not as many as the setup's (closing byte " +
+                                            std::string(read) + ").");
+        return kScanChainFailed;
+    }
     m_pInterface->execute(false);
     m_pInterface->move_to_id_state(false, 0);
     Flush();
@@ -398,8 +408,10 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
         if (verdict < 0)
             return verdict;
     }
-    if (const uint32_t end = ReadBits(r, 32); end != kJtagEndWord)
-        return ReportUnreadEnd(chain, true, end);
+    if (const uint32_t closing = ReadBits(r, 32); closing != kJtagEndWord) {
+        ReportClosingPattern(chain, closing);
+        return kScanChainFailed;
+    }
 
     m_pInterface->sclock();
     m_pInterface->jsclock();
@@ -413,44 +425,36 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
     return result;
 }
 
-// The pattern shifted in behind the chain did not come back after the last
-// device: the board's registers are not as long as the setup says. Every
-// device verified, so the cause is named here: a bypass device whose
-// instruction is not BYPASS, or else the lengths in general.
-int CChainScanner::ReportUnreadEnd(XcfChain* chain, bool jtag, uint32_t read)
+// Every ID read matched, but the closing pattern did not come out where
+// the devices' registers put it: a device at the TDI end whose register
+// nothing checked is longer than one bit. Those are the bypass-type devices
+// read last, each named with the instruction that was meant to put it in
+// bypass; a chain without one is named as a whole.
+void CChainScanner::ReportClosingPattern(XcfChain* chain, uint32_t closing)
 {
-    char head[128];
-    if (jtag)
-        std::snprintf(head, sizeof head, "\r\nChain Verification: the bits after the last device read 0x%.8X, not "
-                      "0x7FFFFFFF.\r\n", read);
-    else
-        std::snprintf(head, sizeof head, "\r\nChain Verification: the byte after the last device reads 0x%.2X, not "
-                      "0xFE.\r\n", read);
-    std::string text = head;
+    char read[16];
+    std::snprintf(read, sizeof read, "0x%.8X", closing);
     std::string cause;
-    const int n = chain->GetDeviceCount();
-    for (int d = 0; jtag && d < n; ++d) {
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
         XcfChainDev* device = chain->GetDevice(d);
         if (!IsBypassType(device, m_flavour.flashProgrammerBypassed))
-            continue;
-        const std::string instruction = BypassInstructionText(device, device->GetByPass()->GetInstrLen());
-        if (instruction.find('0') == std::string::npos)
-            continue;
-        const std::string line = "Device#" + std::to_string(d + 1) + " " + Name(device) + ": its bypass instruction " +
-                                 instruction + " is not BYPASS (all ones), so a longer register than its bypass "
-                                 "bit lies between TDI and TDO.";
-        text += "\t" + line + "\r\n";
+            break;
+        const std::string named = "Device#" + std::to_string(d + 1) + " " + Name(device);
+        const std::string instruction = BypassInstruction(device, device->GetByPass()->GetInstrLen());
+        DisplayMessage(m_context, "\r\n" + named + ": Failed to verify the bypass register \r\n(Instruction " +
+                                      instruction + " selects no 1-bit register: the chain closes with " + read +
+                                      ", not 0x7FFFFFFF).\r\n");
         if (cause.empty())
-            cause = line;
+            cause = named + ": the instruction " + instruction + " does not select a 1-bit bypass register.";
     }
     if (cause.empty()) {
-        cause = "The chain on the board is longer or shorter than the setup: check each device's instruction and "
-                "bypass lengths.";
-        text += "\t" + cause + "\r\n";
+        DisplayMessage(m_context, std::string("\r\nFailed to verify the chain: its data registers are not as long "
+                                              "as its devices' \r\n(Expected: 0x7FFFFFFF Read: ") +
+                                      read + ").\r\n");
+        cause = "The chain's data registers are not as long as its devices' (closing pattern " + std::string(read) +
+                ").";
     }
-    DisplayMessage(m_context, text);
     tarkon::NoteRunCause(m_context, cause);
-    return kScanChainFailed;
 }
 
 // One JTAG device against the ID read: 1 verified (or ignored in debug

@@ -82,15 +82,18 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                 const XcfDevBypass* bypass = chain->GetDevice(j)->GetByPass();
                 std::string instruction = Text(bypass->GetInstr());
                 std::string data = Text(bypass->GetBypassVal());
+                // A record may give a length alone (a placeholder, or a device
+                // played from its own file): BYPASS is all ones where the text
+                // gives fewer bits, as the chain verification and the SVF
+                // writer shift it (zeros would select EXTEST), and the device
+                // still puts its one bypass bit into every data scan.
                 const int length = lengths[static_cast<std::size_t>(j)];
-                // A device in BYPASS puts its one bypass bit into every data
-                // scan, also when its record gives no bypass value.
-                if (length > 0 && data.empty())
-                    data.push_back('0');
-                // BYPASS is all ones where the record gives fewer bits (or
-                // none), as the SVF writer pads it: zeros would select EXTEST.
-                if (length > 0 && instruction.size() < static_cast<std::size_t>(length))
-                    instruction.resize(static_cast<std::size_t>(length), '1');
+                if (length > 0) {
+                    if (instruction.size() < static_cast<std::size_t>(length))
+                        instruction.resize(static_cast<std::size_t>(length), '1');
+                    if (data.empty())
+                        data.push_back('0');
+                }
                 (j < i ? out.tirPattern : out.hirPattern) += instruction;
                 (j < i ? out.tdrPattern : out.hdrPattern) += data;
             }

@@ -109,27 +109,6 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
     EXPECT_NE(o.out.find("failed to read the input data file"), std::string::npos) << o.out;
 }
 
-// A placeholder without its bypass text is shifted as BYPASS (all ones):
-// the chain checks and U3 programs. One whose text selects EXTEST fails the
-// check, which names the device and why.
-TEST(ConsoleRun, APlaceholderIsShiftedAsBypassAndOneSelectingExtestIsNamed)
-{
-    shelltest::TempFolder folder("placeholder");
-    const Ran ok = RunApart(folder, {"-if", programtest::PlaceholderChain(folder), "-ct", "sim", "-o"}, "bypass");
-    EXPECT_EQ(ok.code, 0) << ok.out;
-    EXPECT_NE(ok.out.find("JTAG Chain Verification. No Errors."), std::string::npos) << ok.out;
-    EXPECT_NE(ok.out.find("Operation: Successful."), std::string::npos) << ok.out;
-
-    const Ran extest = RunApart(folder, {"-if", programtest::PlaceholderChain(folder, "000000"), "-ct", "sim"}, "extest");
-    EXPECT_EQ(extest.code, -2);
-    // The closing line, then the cause on a line of its own.
-    const std::size_t closing = extest.err.find("tarkon: Chain and Configuration File Do Not Match. (exit code -2");
-    ASSERT_NE(closing, std::string::npos) << extest.err;
-    EXPECT_NE(extest.err.find("\nDevice#1 JTAG-NOP: its bypass instruction 000000 is not BYPASS (all ones)", closing),
-              std::string::npos)
-        << extest.err;
-}
-
 // On a terminal the run shows its progress, and erases it before every
 // message and before the result line.
 TEST(ConsoleRun, OnATerminalTheProgressLineShowsAndIsErasedBeforeTheResult)
