@@ -100,9 +100,14 @@ QSpinBox* RepetitionBox(QWidget* parent, int value, const char* name, int least 
     return box;
 }
 
-// False unless the text is a whole number the cable library can hold.
+// False unless the text is a whole number the cable library can hold; an
+// emptied field is 0.
 bool ParseMilliseconds(const QString& text, unsigned long& value)
 {
+    if (text.isEmpty()) {
+        value = 0;
+        return true;
+    }
     bool ok = false;
     const qulonglong v = text.toULongLong(&ok);
     if (!ok || v > std::numeric_limits<unsigned int>::max())

@@ -1355,6 +1355,9 @@ TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7Sets
         EXPECT_EQ(widgets::FromQt(edit->text()), "1000000");
         TypeOver(edit, QStringLiteral("4294967296"));
         EXPECT_FALSE(ok->isEnabled());
+        edit->clear();
+        EXPECT_TRUE(ok->isEnabled()) << "an emptied field is 0";
+        EXPECT_EQ(d.Milliseconds(), 0u);
         TypeOver(edit, QStringLiteral("2500"));
         EXPECT_TRUE(ok->isEnabled());
         QTest::keyClick(edit, Qt::Key_Return);

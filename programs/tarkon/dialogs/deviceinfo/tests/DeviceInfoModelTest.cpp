@@ -472,6 +472,24 @@ TEST_F(Fixture, AKelmixOperationOfADunor1FamilyOpensTheSheetOnceAndShowsItAgain)
     EXPECT_EQ(m->OnGpioOptionsClosed(2, &result), -1);
 }
 
+TEST_F(Fixture, AKelmixOperationOfAnotherFamilyAsksForTheDelayOnly)
+{
+    auto m = Opened("cpu1");
+    (*m)[kDiOperation].box.Add("FLASH Kelmix");
+    m->OnSelect(kDiOperation, (*m)[kDiOperation].box.Find("FLASH Kelmix"));
+    EXPECT_EQ((*m)[kDiOptions].text, "Kelmix Options...");
+    // Cancel keeps no option; OK makes one with the delay typed.
+    m->OnClicked(kDiOptions);
+    EXPECT_FALSE(m->m_pMDROption);
+    db.requests.delay = 9;
+    m->OnClicked(kDiOptions);
+    ASSERT_TRUE(m->m_pMDROption);
+    EXPECT_EQ(m->m_pMDROption->GetMDRDelay(), 9);
+    m->OnClicked(kDiOptions);
+    EXPECT_EQ(db.requests.delaysShown, (std::vector<unsigned long>{1, 1, 9})) << "the dialog's own 1 before any option";
+    EXPECT_EQ(db.requests.kelmixShown, 0);
+}
+
 TEST_F(Fixture, AKelmixOperationWithThePackageAllAsksForAPackageFirst)
 {
     auto m = Opened("dn1");
