@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
 
 namespace svpport {
 
@@ -80,6 +82,35 @@ int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode, 
         return 0;
     }
     return m >= 3 ? m : 0;
+}
+
+// The byte that comes most often in the row (the lowest of equals) and its
+// count. Most rows are short, and a short row clears and reads only the
+// counts of its own bytes, not all 256.
+std::pair<int, int> MostCommonByte(const unsigned char* bytes, int n)
+{
+    int counts[256];
+    if (n > 256) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (int i = 0; i < n; ++i)
+            ++counts[bytes[i]];
+        int common = 0;
+        for (int v = 1; v < 256; ++v)
+            if (counts[v] > counts[common])
+                common = v;
+        return {common, counts[common]};
+    }
+    for (int i = 0; i < n; ++i)
+        counts[bytes[i]] = 0;
+    for (int i = 0; i < n; ++i)
+        ++counts[bytes[i]];
+    int common = bytes[0];
+    for (int i = 1; i < n; ++i) {
+        const int b = bytes[i];
+        if (counts[b] > counts[common] || (counts[b] == counts[common] && b < common))
+            common = b;
+    }
+    return {common, counts[common]};
 }
 
 void AppendBitmap(const Bytes& row, int n, unsigned char common, Bytes& out)
@@ -205,25 +236,20 @@ int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode, bool wh
         *mode = 1;
         return 0;
     }
+    const unsigned char* const bytes = row.data();
     int nibbles[16] = {};
-    int counts[256] = {};
     int zeros = 0;
     int ones = 0;
     for (int i = 0; i < n; ++i) {
-        const unsigned char b = row[static_cast<size_t>(i)];
+        const unsigned char b = bytes[i];
         ++nibbles[b >> 4];
         ++nibbles[b & 0x0F];
-        ++counts[b];
         zeros += b == 0x00;
         ones += b == 0xFF;
     }
     const unsigned char r = zeros > ones ? 0x00 : 0xFF;
     const int tokens = RunTokens(row, n, r);
-    int common = 0;
-    for (int v = 1; v < 256; ++v)
-        if (counts[v] > counts[common])
-            common = v;
-    const int c = counts[common];
+    const auto [common, c] = MostCommonByte(bytes, n);
     const int estimate = ((n - c) * 9 + c) / 8 + 1;
 
     int result = 0;
