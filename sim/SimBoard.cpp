@@ -213,7 +213,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
     if (d.contains("fuseArray")) {
         const json& f = d["fuseArray"];
         const std::string fw = at + ": fuseArray";
-        CheckKeys(f, fw, {"rows", "width", "addressLength", "erased", "autoIncrement", "requireEnable"});
+        CheckKeys(f, fw, {"rows", "width", "addressLength", "erased", "autoIncrement", "requireEnable", "contents"});
         Require(f, fw, {"rows", "width", "addressLength"});
         desc.fuse.rows = GetInt(f, "rows", fw, 0, 1, 1 << 20);
         desc.fuse.width = GetInt(f, "width", fw, 0, 1, 1 << 16);
@@ -222,6 +222,13 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
         desc.fuse.erased = static_cast<uint8_t>(GetInt(f, "erased", fw, 1, 0, 1));
         desc.fuse.autoIncrement = GetBool(f, "autoIncrement", fw, true);
         desc.fuse.requireEnable = GetBool(f, "requireEnable", fw, false);
+        if (f.contains("contents")) {
+            const json& rows = f["contents"];
+            if (!rows.is_array() || rows.size() > static_cast<size_t>(desc.fuse.rows))
+                Bad(fw, "\"contents\" must be a list of at most " + std::to_string(desc.fuse.rows) + " rows");
+            for (const json& row : rows)
+                desc.fuse.contents.push_back(GetBits(row, desc.fuse.width, fw, "contents"));
+        }
     }
     if (d.contains("status")) {
         const json& s = d["status"];

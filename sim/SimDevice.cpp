@@ -165,8 +165,11 @@ Bits ShiftRegister::Value() const
 SimDevice::SimDevice(DeviceDescription description) : m_desc(std::move(description))
 {
     m_idcode = m_desc.idcode.value_or(0);
-    if (HasFuseArray())
+    if (HasFuseArray()) {
         m_rows.assign(m_desc.fuse.rows, Bits(m_desc.fuse.width, m_desc.fuse.erased));
+        for (size_t r = 0; r < m_desc.fuse.contents.size() && r < m_rows.size(); ++r)
+            m_rows[r] = m_desc.fuse.contents[r];
+    }
     AsyncReset();
 }
 

@@ -65,6 +65,7 @@ struct FuseArrayDef {
     uint8_t erased = 1;         // the value of an erased fuse
     bool autoIncrement = true;  // the address moves on after each program or read
     bool requireEnable = false; // erase, program and secure act only in programming mode
+    std::vector<Bits> contents; // the first rows as the board starts; the others erased
 };
 
 // A busy flag that erase and program raise, read through STATUS.

@@ -213,6 +213,7 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Read and Save JEDEC",
                                 "Display ID",
                                 "Read USERCODE",
+                                "Verify USERCODE",
                                 "Bypass",
                                 "Read DONE Bit",
                                 "Display USERCODE",

@@ -76,6 +76,13 @@ TEST(Kordel, JedecIntoFuseDataAndBackThroughTheEngine)
         EXPECT_EQ(jedtest::Bits(back.fuses), "101100110101010111110000");
         EXPECT_EQ(back.bitFields.at('U'), "10100101");
         EXPECT_NE(jedtest::ReadFile(out).find("DEVICE NAME: SYN-STRIDE-28"), std::string::npos);
+        // The read-back lists the array's 24 fuses, the usercode in its own
+        // field, and reads in again as the part's data.
+        SvpData again;
+        ASSERT_EQ(JEDEC2SVFPlus(out.c_str(), d.get(), 1, &again, "", k.work.c_str(), "PLCC28", k.base.c_str()), 0);
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_EQ(jedtest::RowHex(again, "FuseArray_TDI", r), jedtest::RowHex(data, "FuseArray_TDI", r)) << r;
+        EXPECT_EQ(jedtest::RowHex(again, "Usercode_TDO", 1), "A5");
         unsigned long checksum = 0;
         ASSERT_EQ(SVFPlus2CheckSum(checksum, d.get(), 1, &readBack, "", k.work.c_str(), "PLCC28", k.base.c_str()), 0);
         EXPECT_EQ(static_cast<long>(checksum), back.c);

@@ -294,7 +294,9 @@ void Engine::CheckJedecSums(ChainPart& part, JedecCursor& in, const std::string&
 {
     const JdfMap& m = *part.map;
     PartWork& w = *part.work;
-    if (w.qfValue >= 0 && w.qfValue != m.fuseCount)
+    // A read-back file of the engine lists the checksummed fuses alone, its
+    // named fields (a usercode after the array) standing in their own fields.
+    if (w.qfValue >= 0 && w.qfValue != m.fuseCount && w.qfValue != m.checksumFuses)
         Report(rt::kError, Format("QF%ld does not match the %ld fuses of the device", w.qfValue, m.fuseCount), nullptr,
                false);
     // A C field of 0000 stands for "not computed".

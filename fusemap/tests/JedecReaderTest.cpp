@@ -121,8 +121,9 @@ TEST(JedecReader, BadFilesGiveClearErrors)
         {"syn_stride.jdf", "stride.jed", "U10100101", "UA1X", "U field has control characters"},
         {"syn_stride.jdf", "stride.jed", "U10100101", "U10120101", "U field must have only binary values"},
         {"syn_extra.jdf", "extra.jed", "E101*", "EA11*", "Invalid data"},
-        // A fuse count in the design field is checked like any other.
-        {"syn_stride.jdf", "stride.jed", "Synthetic stride design*\nQF32*", "QF24*", "QF24 does not match"},
+        // A fuse count in the design field is checked like any other (24,
+        // the checksummed fuses the engine's own read-back lists, is taken).
+        {"syn_stride.jdf", "stride.jed", "Synthetic stride design*\nQF32*", "QF20*", "QF20 does not match"},
         // A field cut off by the end of the file is named as such.
         {"syn_stride.jdf", "stride.jed", "C022B*\n\x03", "C022B", "Field must end with '*'"},
     };

@@ -1,7 +1,10 @@
 // Every project of examples/ run as a user runs it, by the line of the
-// README's examples table: its program from the source folder on the
-// simulated board the line names. Each run ends 0, says it passed, fails
-// nothing on the way, and leaves its board changed.
+// README's examples table: its program on the simulated board the line
+// names. Each run ends 0, says it passed, fails nothing on the way, and
+// leaves its board changed. A project without its line fails the test. The
+// runs start in a folder of their own, where what a project reads back goes
+// (its data files are found beside it), so that no run writes into the
+// source tree.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,9 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSource = TARKON_SOURCE_DIR;
-
-// The projects the README gives no live run, and says why.
-const std::set<std::string> kNoLiveRun = {"kordel4.xcf", "tavrin_ebr.xcf"};
 
 struct Line {
     std::string program;
@@ -66,11 +65,7 @@ TEST(Examples, EachRunsOnItsBoard)
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
         const auto line = lines.find(name);
-        if (line == lines.end()) {
-            EXPECT_TRUE(kNoLiveRun.count(name)) << "an example without its line in the README's table";
-            EXPECT_NE(readme.find("`examples/" + name + "`"), std::string::npos) << "the README does not say why";
-            continue;
-        }
+        ASSERT_NE(line, lines.end()) << "an example without its line in the README's table";
         const Line& l = line->second;
         ASSERT_TRUE(l.program == "tarkon" || l.program == "kestrad") << l.program;
         std::string error;
@@ -79,12 +74,14 @@ TEST(Examples, EachRunsOnItsBoard)
 
         shelltest::TempFolder folder("example");
         const std::string dump = folder.File("board.json");
-        const programtest::Started s = programtest::Start(
-            folder,
-            {std::string(TARKON_BIN_DIR) + "/" + l.program, "-infile", "examples/" + name, "-cabletype", "SIM", "-o"},
-            "run",
-            {"TARKON_SIM_BOARD=" + kSource + "/" + l.board, "TARKON_SIM_DUMP=" + dump,
-             "XDG_STATE_HOME=" + folder.File("state"), "XDG_RUNTIME_DIR=" + folder.Path()});
+        const programtest::Started s =
+            programtest::Start(folder,
+                               {std::string(TARKON_BIN_DIR) + "/" + l.program, "-infile", entry.path().string(),
+                                "-cabletype", "SIM", "-o"},
+                               "run",
+                               {"TARKON_SIM_BOARD=" + kSource + "/" + l.board, "TARKON_SIM_DUMP=" + dump,
+                                "XDG_STATE_HOME=" + folder.File("state"), "XDG_RUNTIME_DIR=" + folder.Path()},
+                               false, -1, folder.Path());
         const programtest::Ended end = programtest::Wait(s);
         const std::string output = shelltest::ReadText(s.outPath);
         ASSERT_TRUE(end.ended) << output;

@@ -161,6 +161,12 @@ const BadBoard kBadBoards[] = {
     {R"({ "devices": [], "faults": { "breakAfter": 0 } })", "needs a chain with devices"},
     {R"({ "devices": [ { "name": "A", "irLength": 4,
         "fuseArray": { "width": 8, "addressLength": 3 } } ] })", "fuseArray: \"rows\" is missing"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4,
+        "fuseArray": { "rows": 1, "width": 8, "addressLength": 1, "contents": ["0x01", "0x02"] } } ] })",
+     "\"contents\" must be a list of at most 1 rows"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4,
+        "fuseArray": { "rows": 2, "width": 8, "addressLength": 1, "contents": ["0x1FF"] } } ] })",
+     "\"contents\" is not a value of 8 bits"},
     {R"({ "devices": [ { "name": "A", "irLength": 4, "status": { "busy": "0x1" } } ] })",
      "status: \"length\" is missing"},
     {R"({ "devices": [ { "name": "A", "irLength": 4, "instructions": [

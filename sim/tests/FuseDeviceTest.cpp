@@ -140,6 +140,19 @@ TEST_F(FuseDevice, RowsSurvivePowerCycleProgrammingModeDoesNot)
     EXPECT_EQ(u3->FuseRows()[2], BitsFromValue(0x00C0FFEE, 32));
 }
 
+// A board may start with rows programmed; the rows it does not list are erased.
+TEST(FuseContents, TheListedRowsStartAsGivenTheOthersErased)
+{
+    auto board = BoardFrom(R"({ "devices": [ { "name": "F", "irLength": 4,
+        "fuseArray": { "rows": 3, "width": 8, "addressLength": 2, "contents": ["0xA5", "0b00001111"] } } ] })");
+    ASSERT_TRUE(board);
+    const std::vector<Bits>& rows = board->Chain().Device(0).FuseRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], BitsFromValue(0xA5, 8));
+    EXPECT_EQ(rows[1], BitsFromValue(0x0F, 8));
+    EXPECT_EQ(rows[2], BitsFromValue(0xFF, 8));
+}
+
 TEST(FuseStatus, BusyClearsAfterStatusUpdates)
 {
     auto board = BoardFrom(R"({ "devices": [ { "name": "F", "irLength": 4,

@@ -51,6 +51,7 @@
 			fnSave ! Save the rows read, fnExit };
 		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
+		"Verify USERCODE" = { fnInit, fnVerifyUsercode ! Compare the USERCODE with the data file's };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code,
 			fnReadDone ! Read and save the status register that holds DONE };
@@ -289,6 +290,11 @@ function fnReadUsercode {
 	UsercodeRead.row = 1;
 	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 	print (0,UsercodeRead);
+}
+
+function fnVerifyUsercode {
+	SIR 8 TDI (0x03);
+	SDR_VERIFY Usercode_Length TDI (#0 ^ Usercode_Length) TDO (Usercode_TDI[1]);
 }
 
 function fnSaveUsercode {

@@ -6,7 +6,9 @@
      enable and disable together. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
      0xE2 PROGRAM, 0xE3 VERIFY, 0xE5 STATUS, 0xE8 ENABLE, 0xED ERASE,
      0xEF DISABLE, 0xC0 to 0xC4 the device registers; erase and program keep the device busy for 100 clocks
-     in Run-Test/Idle. -->
+     in Run-Test/Idle. Every operation keeps the steps of
+     Erase,Program,Verify in their order (fnSync where it skips one), so
+     that a chain may mix them. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -46,8 +48,11 @@
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the fuse array,
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows,
 			fnExit ! Leave programming mode };
-		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
-		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnSync, fnSync, fnExit };
+		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnSync, fnSync,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
 		"Enable Only" = { fnInit, fnCheckID, fnEnable ! Enter programming mode };
 		"Disable Only" = { fnInit, fnExit ! Leave programming mode };
 		"Bypass" = { fnNothing };
@@ -84,6 +89,13 @@ int32 RowCount;
 file SaveFile = "FILE_SAVE";
 
 function fnNothing {
+}
+
+// A step that another operation of the chain takes and this one does not:
+// the device waits in bypass until the others have finished it, so that
+// erase, program and verify stay in step across mixed operations.
+function fnSync {
+	SYNC;
 }
 
 function fnInit {

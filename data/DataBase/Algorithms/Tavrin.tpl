@@ -57,6 +57,8 @@
 		"Display ID" = { fnInit, fnDisplayID ! Read the ID code and save it };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"XSRAM Read EBR" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the rows with the EBR back,
+			fnSave ! Save the rows read, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->

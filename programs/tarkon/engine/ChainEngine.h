@@ -88,6 +88,10 @@ struct RunState {
     bool qorenConnected = false;
     bool progConnected = false;
     bool refused = false;         // a device asked for a step this engine cannot serve
+    // The second executor runs: the operations a turbo stream cannot carry,
+    // with their own device result, no repetition or elapsed-time lines
+    // and no flash hand-off (the flash had a pass of its own).
+    bool afterStreams = false;
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     bool cableFailed = false;      // pin writes did not all reach the port: the run fails
     // Operation steps
@@ -370,6 +374,10 @@ struct TurboCache {
 // A flash programmer with an FPGA loader stands for its loader's CPLD device.
 XcfChainDev* StandingDevice(XcfChainDev* device);
 bool HasDynamicIo(XcfChain* chain);
+// The device's bypass as the database gives it for its family (the
+// instruction; a 1-bit "0", 2 bits for platform-manager parts); a device
+// whose family names none keeps its own.
+void UseFamilyBypass(DeviceList* list, XcfChainDev* device);
 
 // One page of the "Boundary Scan Register" sheet: a captured device.
 struct CapturePage {
@@ -790,7 +798,7 @@ private:
                        const std::string& operation);
     int RunFrame(SVPTurboProject& project, bool enable);
     int RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
-                           const std::string& operation, bool fuseData);
+                           const std::string& operation, bool fuseData, bool fresh = false, bool* ran = nullptr);
     void WrapTurboTap();
     bool GroupedEnable(XcfProject* project, int chainIndex);
     // Turbo path

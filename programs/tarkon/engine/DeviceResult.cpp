@@ -50,6 +50,30 @@ Outcome Decide(const std::string& operation, bool continueOnError, bool grouped,
     return continueOnError ? done : pass;
 }
 
+// The operations after the turbo streams mark and report by their own
+// rule: without continue-on-error a read or display leaves neither a mark
+// nor a closing message; with it every operation reports, and only those
+// that change the device are marked.
+Outcome DecideAfterStreams(const std::string& operation, bool continueOnError, bool doneConnected)
+{
+    const char* op = operation.c_str();
+    if (continueOnError) {
+        const bool unmarked = IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsDisplayIDInst(op) ||
+                              IsVerifyIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) ||
+                              IsReadInst(op) != 0 || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
+                              IsReadandSaveInst(op) || IsEraseOnlyInst(op) || IsRefreshInst(op) ||
+                              IsBypassInst(op) || (IsControlRegisterInst(op) && IsMDRInst(op) != 1);
+        return unmarked ? Outcome{} : Outcome{"DONE", chainview::kImageDone, true};
+    }
+    if (IsCalculateChecksumInst(op) || IsCalculateDataCRCInst(op) || IsReadandSaveInst(op) ||
+        IsDisplayUSERCODEInst(op) || IsReadDONEInst(op) || IsReadInst(op) != 0 || IsDisplayIDInst(op) ||
+        IsBypassInst(op))
+        return Outcome{nullptr, chainview::kImageNone, false};
+    if (operation == "Program" || (operation == "Serial Program" && !doneConnected))
+        return Outcome{"DONE", chainview::kImageDone, true};
+    return Outcome{"PASS", chainview::kImagePass, true};
+}
+
 } // namespace
 
 int ChainEngine::StatusRow(int chainIndex, int deviceIndex) const
@@ -77,7 +101,9 @@ void ChainEngine::DeviceResult(int chainIndex, int deviceIndex, int stepResult, 
     if (IsVerifyOnlyInst(operation.c_str()) && m_view.Rows().GetItemText(row, kStatusColumn) == "FAIL")
         return;
     const bool grouped = !m_run.sequentialEnableDisable && m_run.verifyUsercode;
-    const Outcome outcome = Decide(operation, m_run.continueOnError, grouped, m_run.doneConnected);
+    const Outcome outcome = m_run.afterStreams
+                                ? DecideAfterStreams(operation, m_run.continueOnError, m_run.doneConnected)
+                                : Decide(operation, m_run.continueOnError, grouped, m_run.doneConnected);
     if (outcome.text != nullptr)
         Mark(row, outcome.text, outcome.image);
     if (!outcome.message)

@@ -42,7 +42,8 @@ bool ChainEngine::AbortRequested()
     if (!escape && !m_context.g_bUserAbort.load())
         return false;
     ReportAbort();
-    ElapsedTime();
+    if (!m_run.afterStreams)
+        ElapsedTime();
     return true;
 }
 
@@ -73,7 +74,7 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
                                    std::to_string(total) + " times" +
                                    (total == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
         m_run.repetitionNumber = counter + 1;
-        if (step.stepResult < 0 && m_run.repetitionNumber > 1)
+        if (step.stepResult < 0 && m_run.repetitionNumber > 1 && !m_run.afterStreams)
             DisplayMessage(m_context, "Failed at cycles = " + std::to_string(m_run.repetitionNumber) + "\r\n");
         if (AbortRequested())
             return false;
@@ -93,7 +94,7 @@ bool ChainEngine::RunRepetitions(int chainIndex, int deviceIndex, int& result)
         if (m_context.g_bUserAbort.load() && AbortRequested())
             return false;
         // The flash behind a loader follows its loader's first good repetition.
-        if (step.stepResult >= 0 && m_run.flashProgrammerInChain) {
+        if (step.stepResult >= 0 && m_run.flashProgrammerInChain && !m_run.afterStreams) {
             step.stepResult = FlashProgrammerStep(chainIndex, deviceIndex);
             if (m_run.endRunWithErrors)
                 step.endDevice = true;

@@ -6,6 +6,12 @@
 
 #include "programs/tarkon/chainview/DataFileSupport.h"
 
+class XcfProject;
+
+namespace chainview {
+class CMyListView;
+}
+
 // Small helpers the engine's step files share.
 namespace engine {
 
@@ -53,5 +59,20 @@ inline std::string FlashImagePath(const std::string& workingDir)
 std::string FileTime(const std::string& path);
 
 using chainview::TakeFirstFileTime;
+
+// A step that works on a copy of the project swaps it in for the steps
+// that read the view's project (frames, files), and always puts the
+// project back.
+class ProjectSwap {
+public:
+    ProjectSwap(chainview::CMyListView& view, XcfProject* copy);
+    ~ProjectSwap();
+    ProjectSwap(const ProjectSwap&) = delete;
+    ProjectSwap& operator=(const ProjectSwap&) = delete;
+
+private:
+    chainview::CMyListView& m_view;
+    XcfProject* m_kept;
+};
 
 } // namespace engine

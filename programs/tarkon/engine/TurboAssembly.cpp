@@ -54,6 +54,17 @@ bool HasDynamicIo(XcfChain* chain)
     return false;
 }
 
+void UseFamilyBypass(DeviceList* list, XcfChainDev* device)
+{
+    char* instruction = list != nullptr ? list->GetBypassInstwfamilyName(device->GetFamily()) : nullptr;
+    if (instruction == nullptr)
+        return;
+    std::string value = IsZelmoPlusFamily(device->GetFamily()) ? "00" : "0";
+    device->GetByPass()->SetInstr(instruction);
+    device->GetByPass()->SetBypassLen(static_cast<int>(value.size()));
+    device->GetByPass()->SetBypassVal(value.data());
+}
+
 } // namespace engine
 
 std::string ChainEngine::TurboAlgorithmPath(const XcfChainDev* device, DeviceInfo* record, int chainIndex,

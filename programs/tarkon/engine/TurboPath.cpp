@@ -76,22 +76,19 @@ int Worst(int a, int b)
 
 } // namespace
 
-// The second executor swaps the pass copy in for the steps that read the
-// view's project, and always puts the project back.
-class ProjectSwap {
-public:
-    ProjectSwap(chainview::CMyListView& view, XcfProject* copy) : m_view(view), m_kept(view.m_pProject)
-    {
-        view.m_pProject = copy;
-    }
-    ~ProjectSwap() { m_view.m_pProject = m_kept; }
-    ProjectSwap(const ProjectSwap&) = delete;
-    ProjectSwap& operator=(const ProjectSwap&) = delete;
+namespace engine {
 
-private:
-    chainview::CMyListView& m_view;
-    XcfProject* m_kept;
-};
+ProjectSwap::ProjectSwap(chainview::CMyListView& view, XcfProject* copy) : m_view(view), m_kept(view.m_pProject)
+{
+    view.m_pProject = copy;
+}
+
+ProjectSwap::~ProjectSwap()
+{
+    m_view.m_pProject = m_kept;
+}
+
+} // namespace engine
 
 // False when the turbo download asked for the sequential path instead.
 bool ChainEngine::ExecuteTurbo()
@@ -277,14 +274,8 @@ int ChainEngine::LeftoverPass(XcfProject* project)
         const bool jtag = chain != nullptr && !Is(chain->GetComm(), "ZEV");
         for (int d = 0; chain != nullptr && d < chain->GetDeviceCount(); ++d) {
             XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
-            if (!IsBypassDevice(device, 6) && list != nullptr) {
-                if (char* instruction = list->GetBypassInstwfamilyName(device->GetFamily())) {
-                    std::string value = IsZelmoPlusFamily(device->GetFamily()) ? "00" : "0";
-                    device->GetByPass()->SetInstr(instruction);
-                    device->GetByPass()->SetBypassLen(static_cast<int>(value.size()));
-                    device->GetByPass()->SetBypassVal(value.data());
-                }
-            }
+            if (!IsBypassDevice(device, 6))
+                engine::UseFamilyBypass(list, device);
             const std::string op = Text(device->GetOperation());
             if (IsLeftover(device)) {
                 ++leftovers;
@@ -319,8 +310,13 @@ int ChainEngine::ExecuteNonTurboOperations(XcfProject* project)
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     m_run.cableErrorCode = 0;
     int errors = 0;
+    struct AfterStreams {
+        bool& flag;
+        explicit AfterStreams(bool& f) : flag(f) { flag = true; }
+        ~AfterStreams() { flag = false; }
+    } afterStreams(m_run.afterStreams);
     if (project != nullptr) {
-        const ProjectSwap swap(m_view, project);
+        const engine::ProjectSwap swap(m_view, project);
         for (int c = 0; c < project->GetChainCount(); ++c) {
             XcfChain* chain = project->GetChain(c);
             if (chain == nullptr)

@@ -48,11 +48,14 @@ void AllOnesBypass(XcfChainDev* device)
 } // namespace
 
 // One operation of a device on its own, with its normal algorithm file
-// (written when it has none) and, when asked, its fuse data. The
-// algorithm run's result, or a negative code when it could not run.
+// (written when it has none; with `fresh` always written anew and removed
+// after the run) and, when asked, its fuse data. The algorithm run's
+// result, or a negative code when it could not run; `ran` tells which.
 int ChainEngine::RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev* device, DeviceInfo* record,
-                                    const std::string& operation, bool fuseData)
+                                    const std::string& operation, bool fuseData, bool fresh, bool* ran)
 {
+    if (ran != nullptr)
+        *ran = false;
     engine::OperationStep step;
     step.chainIndex = chainIndex;
     step.deviceIndex = deviceIndex;
@@ -61,15 +64,31 @@ int ChainEngine::RunDeviceOperation(int chainIndex, int deviceIndex, XcfChainDev
     step.operation = Text(device->GetOperation());
     XcfChain* chain = m_view.m_pProject->GetChain(chainIndex);
     step.jtagChain = chain != nullptr && Is(chain->GetComm(), "ZEV") ? 0 : 1;
+    if (fresh)
+        device->SetSVPFile("");
     if (AlgorithmFile(step) != engine::Flow::kGoOn)
         return step.stepResult < 0 ? step.stepResult : engine::kFailed;
+    struct Written {
+        const std::string& path;
+        bool remove;
+        ~Written()
+        {
+            if (remove)
+                engine::RemoveFile(path);
+        }
+    } written{step.algorithmFile, fresh};
     if (fuseData) {
         if (const int rc = DeviceFuseData(chain, chainIndex, deviceIndex, device, record, step.operation); rc < 0)
             return rc;
     }
+    if (ran != nullptr)
+        *ran = true;
     return ExecuteSVP(step.algorithmFile, operation, step.jtagChain, 0);
 }
 
+// The copy's devices around the checked one are shifted with the standard
+// all-ones BYPASS, whatever the chain file says of them; the check's
+// algorithm files are its own and go with it.
 void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
 {
     const std::unique_ptr<XcfProject> project(copy);
@@ -85,6 +104,7 @@ void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
                 AllOnesBypass(device);
         }
     }
+    const engine::ProjectSwap swap(m_view, project.get());
     for (int c = 0; c < project->GetChainCount(); ++c) {
         XcfChain* chain = project->GetChain(c);
         if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
@@ -105,9 +125,11 @@ void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
             DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) +
                                           ": Verify USERCODE\r\n");
             const bool verify = IsVerifyOnlyInst(op) != 0;
+            bool ran = false;
             const int rc = RunDeviceOperation(c, d, device, record, verify ? "Verify USERCODE" : "Read and Save USERCODE",
-                                              verify);
-            if (rc < 0) {
+                                              verify, true, &ran);
+            // A device that could not be prepared was reported by its step.
+            if (rc < 0 && ran) {
                 Mark(StatusRow(c, d), "FAIL", chainview::kImageFail);
                 DisplayMessage(m_context, "\r\n\tVerify Usercode Operation Failed.\r\n");
             }
@@ -115,15 +137,31 @@ void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
     }
 }
 
+// The devices around the checked one are shifted with their family's
+// BYPASS instruction from the database, as the failed disable may have
+// left them.
 void ChainEngine::VerifyUsercodeAfterDisable(XcfProject* project)
 {
     if (project == nullptr)
         return;
+    DeviceList* list = m_context.g_pDeviceList.get();
     for (int c = 0; c < project->GetChainCount(); ++c) {
         XcfChain* chain = project->GetChain(c);
         if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
             continue;
-        m_run.sequentialEnableDisable = project->GetOptions()->IsSequentialEnableDisable() != 0;
+        for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
+            if (!IsBypassDevice(device, 6))
+                engine::UseFamilyBypass(list, device);
+        }
+    }
+    XcfProject copy(project);
+    const engine::ProjectSwap swap(m_view, &copy);
+    for (int c = 0; c < copy.GetChainCount(); ++c) {
+        XcfChain* chain = copy.GetChain(c);
+        if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
+            continue;
+        m_run.sequentialEnableDisable = copy.GetOptions()->IsSequentialEnableDisable() != 0;
         for (int d = 0; d < chain->GetDeviceCount(); ++d) {
             XcfChainDev* device = engine::StandingDevice(chain->GetDevice(d));
             const char* op = device->GetOperation();
@@ -133,11 +171,12 @@ void ChainEngine::VerifyUsercodeAfterDisable(XcfProject* project)
             DeviceInfo* record = TurboRecord(device);
             if (!IsKordel4Pelmor(device, record))
                 continue;
-            if (RunDeviceOperation(c, d, device, record, "Verify USERCODE", true) < 0) {
-                if (!m_context.g_bCommandLineMode)
-                    Mark(StatusRow(c, d), "FAIL", chainview::kImageFail);
+            bool ran = false;
+            const int rc = RunDeviceOperation(c, d, device, record, "Verify USERCODE", true, false, &ran);
+            if (rc < 0 && !m_context.g_bCommandLineMode)
+                Mark(StatusRow(c, d), "FAIL", chainview::kImageFail);
+            if (rc < 0 && ran)
                 DisplayMessage(m_context, "\r\n\tVerify Usercode Operation Failed.\r\n");
-            }
         }
     }
     WrapTurboTap();

@@ -77,7 +77,8 @@ bool DataFreeForLoading(const CGenerateSVFDlg::DevicePrep& p)
     const char* op = p.operation.c_str();
     if (p.sequential) {
         return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsVerifyIDInst(op) || IsBypassInst(op) ||
-               svfgen::EqualNoCase(op, "Process SVF") || IsBypassDevice(p.device, 4) || IsMDRInst(op) == 1;
+               svfgen::EqualNoCase(op, "Process SVF") || IsBypassDevice(p.device, 4) || IsMDRInst(op) == 1 ||
+               svfgen::ReadsIntoUnwrittenFile(op, p.dataFile);
     }
     return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) || IsDisplayIDInst(op) ||
            IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) || IsReadInst(op) ||

@@ -118,7 +118,8 @@ int CGenerateSVFDlg::KordelUsercodeDevice(const char* svfFile, XcfProject& proje
         record->SetAddressLength(1);
     else
         record->RestoreDeviceBackupValue();
-    if (LoadDeviceDataFile(m_context, prep.dataFile, record, device) < 0)
+    if (!svfgen::ReadsIntoUnwrittenFile(op, prep.dataFile) &&
+        LoadDeviceDataFile(m_context, prep.dataFile, record, device) < 0)
         return 0;
     if (WriteAlgorithmFile(prep, true) < 0)
         return 0;

@@ -21,6 +21,7 @@
 #include "programs/tarkon/shell/data/FileFinder.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/OperationRules.h"
 
 namespace svfgen {
 
@@ -59,6 +60,11 @@ DataKind KindOf(const std::string& path)
     if (ext == ".rbt" || ext == ".msk")
         return DataKind::Rbt;
     return DataKind::Jedec;
+}
+
+bool ReadsIntoUnwrittenFile(const char* operation, const std::string& dataFile)
+{
+    return IsReadandSaveInst(operation) && !FileExists(dataFile);
 }
 
 void RemoveFile(const std::string& path)

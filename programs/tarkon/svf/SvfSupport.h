@@ -33,6 +33,9 @@ bool EqualNoCase(const char* a, std::string_view b);
 std::string Trim(std::string_view text);
 bool FileExists(const std::string& path);
 void RemoveFile(const std::string& path);
+// A read and save writes its data file: until that file is written, the
+// device has no data file to load.
+bool ReadsIntoUnwrittenFile(const char* operation, const std::string& dataFile);
 
 // The failure every builder ends with: a box and a log line.
 // "Build <kind> File Operation Failed.", and the system's reason when a

@@ -15,6 +15,7 @@
 #include "devicedb/Package.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/engine/tests/FuseChainSupport.h"
+#include "programs/tarkon/engine/tests/OperationTestSupport.h"
 
 namespace {
 
@@ -153,6 +154,96 @@ TEST_F(TurboDownload, OperationsOutsideTheStreamRunAfterIt)
     EXPECT_GT(Device(1)["counters"]["reads"].get<int>(), 0);
     EXPECT_EQ(r.Status(0), "PASS");
 }
+
+// Devices that skip erase or program wait in bypass while the others take
+// those steps: one stream serves a chain of mixed operations.
+TEST_F(TurboDownload, MixedOperationsShareOneStream)
+{
+    UseChain(3);
+    Turbo();
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    const auto programmed = Programmed();
+
+    r.chain->GetDevice(1)->SetOperation("Verify Only");
+    r.chain->GetDevice(2)->SetOperation("Erase Only");
+    r.view->RefreshView("", r.project);
+    const std::size_t before = r.Pane().size();
+    r.engine->OnDownload();
+    const std::string run = r.Pane().substr(before);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << run;
+    EXPECT_NE(run.find("\r\nTurbo Download Build qorSTREAM: Successful.\r\n"), std::string::npos) << run;
+    EXPECT_EQ(run.find("Failed in Function"), std::string::npos) << run;
+    const auto now = Programmed();
+    EXPECT_EQ(now[0]["fuseRows"], programmed[0]["fuseRows"]);
+    EXPECT_EQ(now[0]["programs"].get<int>(), 2 * programmed[0]["programs"].get<int>());
+    // The verified device is read, never erased or programmed again.
+    EXPECT_EQ(now[1]["fuseRows"], programmed[1]["fuseRows"]);
+    EXPECT_EQ(now[1]["erases"], programmed[1]["erases"]);
+    EXPECT_EQ(now[1]["programs"], programmed[1]["programs"]);
+    EXPECT_GT(Device(1)["counters"]["reads"].get<int>(), 0);
+    // The erased device is blank and was not programmed again.
+    EXPECT_EQ(now[2]["programs"], programmed[2]["programs"]);
+    EXPECT_GT(now[2]["erases"].get<int>(), programmed[2]["erases"].get<int>());
+    for (const auto& row : now[2]["fuseRows"])
+        EXPECT_EQ(row, "FFFFFFFF");
+    for (int d = 0; d < 3; ++d)
+        EXPECT_EQ(r.Status(d), "PASS") << d;
+}
+
+// After the streams a read or display closes with no message of its own
+// (continue-on-error reports it unmarked), while an operation that changes
+// the device is marked and reported.
+struct AfterStreamsCase {
+    const char* name;
+    const char* operation;
+    bool continueOnError;
+    const char* closing; // null: no "Operation Done" line for the device
+    const char* status;
+};
+
+class TurboAfterStreams : public TurboDownload, public ::testing::WithParamInterface<AfterStreamsCase> {};
+
+TEST_P(TurboAfterStreams, MarksAndReportsByItsOwnRule)
+{
+    const AfterStreamsCase& c = GetParam();
+    UseChain(2);
+    r.chain->GetDevice(1)->SetOperation(c.operation);
+    r.project->GetOptions()->SetContinueOnError(c.continueOnError ? 1 : 0);
+    enginetest::ScriptedStepDialogs editors;
+    editors.answers = {"1234ABCD"};
+    r.engine->SetStepDialogs(&editors);
+    Turbo();
+    r.engine->OnDownload();
+    const std::string header = std::string("\r\nDevice2 sf256: ") + c.operation + "\r\n";
+    const std::size_t from = r.Pane().find(header);
+    ASSERT_NE(from, std::string::npos) << r.Pane();
+    const std::size_t to = r.Pane().find("Turbo Download Operation:", from);
+    const std::string device = r.Pane().substr(from, to == std::string::npos ? std::string::npos : to - from);
+    std::size_t closings = 0;
+    for (std::size_t at = device.find("Operation Done"); at != std::string::npos;
+         at = device.find("Operation Done", at + 1)) {
+        ++closings;
+    }
+    EXPECT_EQ(closings, c.closing ? 1u : 0u) << device;
+    if (c.closing != nullptr) {
+        EXPECT_NE(device.find(c.closing), std::string::npos) << device;
+    }
+    EXPECT_EQ(r.Status(1), c.status);
+}
+
+const AfterStreamsCase kAfterStreamsCases[] = {
+    // The display shows the ID in the cell; the result step adds nothing.
+    {"DisplayId", "Display ID", false, nullptr, "0x3C7E2EFB"},
+    {"DisplayUsercode", "Display USERCODE", false, nullptr, "0xFFFFFFFF"},
+    {"DisplayIdContinuing", "Display ID", true, "\r\n\tOperation Done. Ignored errors.\r\n", "0x3C7E2EFB"},
+    {"ControlRegister", "Program Control Register0", false, "\r\n\tOperation Done. No errors.\r\n", "PASS"},
+    {"ControlRegisterContinuing", "Program Control Register0", true, "\r\n\tOperation Done. Ignored errors.\r\n",
+     "N/A"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Turbo, TurboAfterStreams, ::testing::ValuesIn(kAfterStreamsCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TurboDownload, AnAllBypassChainEndsSuccessfulWithoutAStream)
 {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "chain/XcfDevOption.h"
+#include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/engine/tests/FuseChainSupport.h"
 #include "programs/tarkon/svf/ChainShared.h"
 
@@ -100,6 +103,59 @@ TEST_F(TurboFrames, BypassStreamsKeepEveryBitOfLongInstructions)
         EXPECT_EQ(s.ReadByte(i), 0) << i;
     EXPECT_EQ(svfgen::StreamOfText("11111111", 8).ReadByte(0), 0xFF);
     EXPECT_EQ(svfgen::StreamOfText("", 0).GetBufferBitSize(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The USERCODE check before the enable frames its KORDEL4 device with the
+// standard all-ones BYPASS of the devices around it, whatever the chain
+// file gives them, in an algorithm file of its own that goes with it.
+TEST(UsercodeBeforeEnable, FramesTheDeviceWithAllOnesBypassInAFileOfItsOwn)
+{
+    enginetest::ChainRun r;
+    ASSERT_EQ(r.loaded, 0);
+    XcfChainDev* fuse = r.AddFuse("Erase,Program,Verify");
+    std::string odd = "10101010";
+    fuse->GetByPass()->SetInstr(odd.data());
+    XcfChainDev* k4 = r.Add("k4dev", 6, "Read and Save JEDEC");
+    k4->SetFamily("Kordel");
+    k4->SetVendor("Pelmor");
+    k4->SetPackage("PK44");
+    k4->SetPON("K4-32-PK44");
+    const std::string file = engine::TempPath(r.shell.context.g_strWorkingDir, "k4pk44_0_1.svp");
+    std::string composed;
+    r.board.effects["Read and Save USERCODE"] = [&] { composed = shelltest::ReadText(file); };
+    r.engine->VerifyUsercodeBeforeEnable(new XcfProject(r.project));
+    EXPECT_EQ(r.board.ran, std::vector<std::string>{"Read and Save USERCODE"}) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nDevice2 k4dev: Verify USERCODE\r\n"), std::string::npos) << r.Pane();
+    EXPECT_NE(composed.find("TIR\t8\tTDI (#11111111);"), std::string::npos) << composed;
+    EXPECT_EQ(composed.find("#10101010"), std::string::npos) << composed;
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(std::string(fuse->GetByPass()->GetInstr()), odd) << "the project keeps its own bypass";
+    EXPECT_EQ(r.Status(1), "N/A");
+}
+
+} // namespace
+
+namespace {
+
+TEST(UsercodeBeforeEnable, AFailedCheckMarksTheDeviceAndSaysSo)
+{
+    enginetest::ChainRun r;
+    ASSERT_EQ(r.loaded, 0);
+    r.AddFuse("Erase,Program,Verify");
+    XcfChainDev* k4 = r.Add("k4dev", 6, "Read and Save JEDEC");
+    k4->SetFamily("Kordel");
+    k4->SetVendor("Pelmor");
+    k4->SetPackage("PK44");
+    k4->SetPON("K4-32-PK44");
+    r.board.results["Read and Save USERCODE"] = {-7};
+    r.engine->VerifyUsercodeBeforeEnable(new XcfProject(r.project));
+    EXPECT_EQ(r.Count("\r\n\tVerify Usercode Operation Failed.\r\n"), 1u) << r.Pane();
+    EXPECT_EQ(r.Status(1), "FAIL");
+    EXPECT_EQ(r.Status(0), "N/A");
 }
 
 } // namespace

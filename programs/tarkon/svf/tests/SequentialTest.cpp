@@ -148,20 +148,28 @@ TEST_F(Sequential, UnframedDevicesEnterAndLeaveProgrammingTogether)
     EXPECT_EQ(svflint::CheckFile(out, &finding), 0) << finding.message << " line " << finding.line;
 }
 
-TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
+// The fuse-array part, then a KORDEL4 part, the chain enabled as a whole.
+std::unique_ptr<XcfProject> Kordel4Project(const std::string& readBack = "")
 {
     auto project = std::make_unique<XcfProject>();
     project->GetOptions()->SetSequentialEnableDisable(0);
     XcfChain* chain = project->NewChain();
     chain->SetComm("JTAG");
     AddFuseDevice(chain, 1, "Erase,Program,Verify", kData + "u3.jed");
-    XcfChainDev* k4 = AddFuseDevice(chain, 2, "Read and Save JEDEC");
+    XcfChainDev* k4 = AddFuseDevice(chain, 2, "Read and Save JEDEC", readBack);
     k4->SetName("k4dev");
     k4->SetFamily("Kordel");
     k4->SetVendor("Pelmor");
     k4->SetPackage("PK44");
     k4->SetPON("K4-32-PK44");
     SetBypass(k4, 6, "101010");
+    return project;
+}
+
+TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
+{
+    auto project = Kordel4Project();
+    XcfChainDev* k4 = project->GetChain(0)->GetDevice(1);
     ASSERT_GE(Build(*project), 0) << s.shell.Log();
     const std::size_t pass = text.find("! Read the USERCODE\r\n");
     ASSERT_NE(pass, std::string::npos) << text;
@@ -185,6 +193,21 @@ TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
     k4->SetVendor("Tarkon");
     ASSERT_GE(Build(*project), 0) << s.shell.Log();
     EXPECT_EQ(text.find("! Read the USERCODE"), std::string::npos);
+}
+
+// A read and save writes its data file: one not written yet is no input
+// of the chain's file, while one that stands there is read as before.
+TEST_F(Sequential, AReadAndSaveDeviceNeedsNoDataFileYet)
+{
+    const std::string readBack = s.shell.folder.File("k4_read.jed");
+    auto project = Kordel4Project(readBack);
+    ASSERT_GE(Build(*project), 0) << s.shell.Log();
+    EXPECT_NE(text.find("! Read the USERCODE"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(readBack));
+
+    shelltest::WriteText(readBack, "no JEDEC file");
+    auto again = Kordel4Project(readBack);
+    EXPECT_LT(Build(*again), 0) << s.shell.Log();
 }
 
 XcfChainDev* MakeIscDevice(XcfChainDev* isc)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Programs started as users and the production front end start them: in the
-// source folder (where the example's data file paths count from), with a
-// profile of the test's own, no terminal, and their output in a file.
+// source folder (where the example's data file paths count from) or another
+// the test names, with a profile of the test's own, no terminal, and their
+// output in a file.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,9 +53,11 @@ inline void GiveOwnWorkingFolder(const shelltest::TempFolder& folder)
 
 // argv[0] is the program's path; env adds to the test's own environment.
 // With apart, the error stream goes into a file of its own. The program
-// reads input (a pipe's end, say) where given, else nothing.
+// reads input (a pipe's end, say) where given, else nothing. It starts in
+// the source folder unless another one is given.
 inline Started Start(const shelltest::TempFolder& folder, std::vector<std::string> argv, const std::string& tag,
-                     std::vector<std::string> env = {}, bool apart = false, int input = -1)
+                     std::vector<std::string> env = {}, bool apart = false, int input = -1,
+                     const std::string& startFolder = kSource)
 {
     Started s;
     s.outPath = folder.File(tag + ".out");
@@ -85,7 +88,7 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
         posix_spawn_file_actions_addopen(&actions, 2, s.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     else
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, kSource.c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
     if (posix_spawn(&s.pid, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0)
         s.pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -95,11 +98,11 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
 // tarkon with its arguments.
 inline Started StartTarkon(const shelltest::TempFolder& folder, const std::vector<std::string>& args,
                            const std::string& tag, std::vector<std::string> env = {}, bool apart = false,
-                           int input = -1)
+                           int input = -1, const std::string& startFolder = kSource)
 {
     std::vector<std::string> argv = {kTarkon};
     argv.insert(argv.end(), args.begin(), args.end());
-    return Start(folder, std::move(argv), tag, std::move(env), apart, input);
+    return Start(folder, std::move(argv), tag, std::move(env), apart, input, startFolder);
 }
 
 // Long enough for any run of the tests; a run still going then is one that

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "algorithm/SvfLint.h"
+#include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -143,6 +145,20 @@ TEST(TarkonProgram, TheKordel4ExampleReadsItsUsercodeInAStandardFile)
     EXPECT_LT(pass, text.find("TDI  (E8"));
 }
 
+namespace {
+
+// The KORDEL4 example on its board, started in the test's folder, where its
+// read-back goes.
+Started StartKordel4Example(const shelltest::TempFolder& folder, const std::string& dump)
+{
+    return programtest::StartTarkon(
+        folder, {"-if", kSource + "/examples/kordel4.xcf", "-ct", "sim", "-o"}, "run",
+        {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kordel4.json", "TARKON_SIM_DUMP=" + dump}, false, -1,
+        folder.Path());
+}
+
+} // namespace
+
 // On its board the KORDEL4 part's USERCODE is read on the cable before the
 // chain is enabled: its algorithm names no end states and ends its scans in
 // Run-Test/Idle as its SVF does, and the enable's frame spans the whole
@@ -152,9 +168,7 @@ TEST(TarkonProgram, TheKordel4PartsUsercodeIsReadOnTheCableBeforeTheChainIsEnabl
 {
     shelltest::TempFolder folder("tarkon");
     const std::string dump = folder.File("state.json");
-    const Started s = programtest::StartTarkon(
-        folder, {"-if", "examples/kordel4.xcf", "-ct", "sim", "-o"}, "run",
-        {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kordel4.json", "TARKON_SIM_DUMP=" + dump});
+    const Started s = StartKordel4Example(folder, dump);
     programtest::Wait(s);
     const std::string output = shelltest::ReadText(s.outPath);
     const std::size_t read = output.find("Device2 k4dev: Verify USERCODE");
@@ -169,6 +183,49 @@ TEST(TarkonProgram, TheKordel4PartsUsercodeIsReadOnTheCableBeforeTheChainIsEnabl
     ASSERT_TRUE(state.is_object()) << "the run left no board";
     EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
               programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
+// Then the KORDEL4 part's rows and USERCODE, read back, become a JEDEC file
+// through the part's fuse map: fuse row + 8 x column is the row's bit at
+// that column as the board file writes the row (most significant first),
+// and the USERCODE is the U field.
+TEST(TarkonProgram, TheKordel4PartsFusesAreSavedAsJedecThroughItsFuseMap)
+{
+    shelltest::TempFolder folder("tarkon");
+    const Started s = StartKordel4Example(folder, folder.File("state.json"));
+    const programtest::Ended end = programtest::Wait(s);
+    const std::string output = shelltest::ReadText(s.outPath);
+    ASSERT_EQ(end.code, 0) << output;
+    EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
+
+    const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kordel4.json"));
+    const nlohmann::json& u2 = board["devices"][1];
+    std::vector<std::string> rows;
+    for (const nlohmann::json& row : u2["fuseArray"]["contents"])
+        rows.push_back(std::bitset<32>(std::stoul(row.get<std::string>(), nullptr, 16)).to_string());
+    ASSERT_EQ(rows.size(), 8u);
+    std::string fuses;
+    for (std::size_t column = 0; column < 32; ++column)
+        for (const std::string& row : rows)
+            fuses += row[column];
+
+    const std::string usercode =
+        std::bitset<32>(std::stoul(u2["usercode"].get<std::string>(), nullptr, 16)).to_string();
+
+    // The fuse-map engine writes no transmission checksum, and its fuse
+    // checksum also counts the USERCODE, its fuses 256 to 287.
+    const std::string text = shelltest::ReadText(folder.File("k4_read.jed"));
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(text, false);
+    EXPECT_EQ(jedec.qf, 256) << text;
+    EXPECT_EQ(jedtest::Bits(jedec.fuses), fuses) << jedec.error;
+    ASSERT_EQ(jedec.bitFields.count('U'), 1u) << text;
+    EXPECT_EQ(jedec.bitFields.at('U'), usercode);
+    unsigned checksum = 0;
+    const std::string counted = fuses + usercode;
+    for (std::size_t k = 0; k < counted.size(); ++k)
+        checksum += counted[k] == '1' ? 1u << (k % 8) : 0u;
+    EXPECT_EQ(jedec.c, static_cast<long>(checksum & 0xFFFF));
+    EXPECT_NE(text.find("DEVICE NAME: K4-32-PK44"), std::string::npos) << text;
 }
 
 // The file is written under a temporary name and renamed; its header
