@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
+#include <tuple>
 #include <utility>
 
 namespace svpport {
@@ -61,10 +63,14 @@ int RunTokens(const Bytes& row, int n, unsigned char r)
 // The nibble period of the row, or 0 when it has none the form can carry.
 int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode, bool wholePeriod)
 {
-    int s = 0;
+    // The fewest times a nibble that comes comes; without branches, which
+    // mixed rows would mispredict.
+    int s = std::numeric_limits<int>::max();
     for (int count : nibbles)
-        if (count > 0 && (s == 0 || count < s))
-            s = count;
+        s = std::min(s, count > 0 ? count : std::numeric_limits<int>::max());
+    // A nibble that comes once: no period, as in most mixed rows.
+    if (s == 1)
+        return 0;
     const int m = 2 * n / s;
     for (int j = 1; j < s; ++j) {
         for (int k = 0; k < m; ++k) {
@@ -74,8 +80,6 @@ int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode, 
             }
         }
     }
-    if (s == 1)
-        return 0;
     // A period of 255 or more would read as the bitmap type.
     if ((m == n && !wholePeriod) || (2 * n) % s != 0 || m >= 255) {
         *mode = 1;
@@ -104,13 +108,11 @@ std::pair<int, int> MostCommonByte(const unsigned char* bytes, int n)
         counts[bytes[i]] = 0;
     for (int i = 0; i < n; ++i)
         ++counts[bytes[i]];
-    int common = bytes[0];
-    for (int i = 1; i < n; ++i) {
-        const int b = bytes[i];
-        if (counts[b] > counts[common] || (counts[b] == counts[common] && b < common))
-            common = b;
-    }
-    return {common, counts[common]};
+    // The largest of count and inverted byte: the most common, lowest first.
+    int best = 0;
+    for (int i = 0; i < n; ++i)
+        best = std::max(best, counts[bytes[i]] << 8 | (255 - bytes[i]));
+    return {255 - (best & 0xFF), best >> 8};
 }
 
 void AppendBitmap(const Bytes& row, int n, unsigned char common, Bytes& out)
@@ -237,19 +239,32 @@ int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode, bool wh
         return 0;
     }
     const unsigned char* const bytes = row.data();
-    int nibbles[16] = {};
+    int high[16] = {};
+    int low[16] = {};
     int zeros = 0;
     int ones = 0;
     for (int i = 0; i < n; ++i) {
         const unsigned char b = bytes[i];
-        ++nibbles[b >> 4];
-        ++nibbles[b & 0x0F];
+        ++high[b >> 4];
+        ++low[b & 0x0F];
         zeros += b == 0x00;
         ones += b == 0xFF;
     }
+    int nibbles[16];
+    int mostHigh = 0;
+    for (int v = 0; v < 16; ++v) {
+        nibbles[v] = high[v] + low[v];
+        mostHigh = std::max(mostHigh, high[v]);
+    }
     const unsigned char r = zeros > ones ? 0x00 : 0xFF;
     const int tokens = RunTokens(row, n, r);
-    const auto [common, c] = MostCommonByte(bytes, n);
+    // The bitmap costs n + n / 8 + 1 - c bytes for a byte that comes c
+    // times; no byte comes more often than its high nibble, so where even
+    // that saves nothing the bytes need no counting.
+    int common = 0;
+    int c = mostHigh;
+    if (mostHigh > n / 8 + 1)
+        std::tie(common, c) = MostCommonByte(bytes, n);
     const int estimate = ((n - c) * 9 + c) / 8 + 1;
 
     int result = 0;
