@@ -277,6 +277,15 @@ BENCHMARK_CAPTURE(BM_Play, null_16384bit, "null", File16k)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// The random files too, for the converters' figures against the player.
+BENCHMARK_CAPTURE(BM_Play, null_random_64bit, "null", Random64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Play, null_random_16384bit, "null", Random16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
 {
