@@ -65,6 +65,13 @@ TEST(QorStream, FormsTheAnalysisChooses)
     Bytes bitmap = {0xFF, 0x5A, 0x10, 0x10, 0x00, 0x00, 0x02, 0x02, 0x00};
     Bytes midRun(41, 0x00);
     midRun[20] = 0x5A;
+    // Rows counted in short lanes and in full, at either side of where
+    // the counting changes.
+    Bytes period126, period129;
+    for (int i = 0; i < 43; ++i)
+        for (Bytes* row : {&period126, &period129})
+            if (i < 42 || row == &period129)
+                row->insert(row->end(), {0x12, 0x34, 0x56});
     const Case cases[] = {
         {"one byte", {0x12}, {0x00, 0x12}},
         {"two bytes", {0xFF, 0xFF}, {0x00, 0xFF, 0xFF}},
@@ -74,6 +81,8 @@ TEST(QorStream, FormsTheAnalysisChooses)
         {"period of four nibbles", {0x12, 0x34, 0x12, 0x34, 0x12, 0x34}, {0x04, 0x12, 0x34}},
         {"a pattern filling the row twice", {0x12, 0x34, 0x12, 0x34}, {0x00, 0x12, 0x34, 0x12, 0x34}},
         {"bitmap", bitmapRow, bitmap},
+        {"period in 126 bytes", period126, {0x06, 0x12, 0x34, 0x56}},
+        {"period in 129 bytes", period129, {0x06, 0x12, 0x34, 0x56}},
         {"a short row's bitmap", {0x5A, 0x01, 0x5A, 0x02, 0x5A, 0x04, 0x5A, 0x08},
          {0xFF, 0x5A, 0x40, 0x50, 0x24, 0x11, 0x08}},
         {"of two bytes as common the bitmap keeps the lower",
