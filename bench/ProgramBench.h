@@ -38,6 +38,13 @@ struct RunOptions {
     bool quiet = true;                             // its error output dropped too
 };
 
+// The middle of the values (0 for none).
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // The program's path as the shell would find it on PATH, or "" where none is.
 inline std::string OnPath(const std::string& program)
 {

@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 constexpr int kRounds = 41;
 
 void BM_PlayerStartBesideOpenOcd(benchmark::State& state)
@@ -62,15 +56,15 @@ void BM_PlayerStartBesideOpenOcd(benchmark::State& state)
             oursCpu.push_back(a.cpuSeconds * 1000);
             theirsCpu.push_back(b.cpuSeconds * 1000);
         }
-        state.SetIterationTime(Median(ours) / 1000);
+        state.SetIterationTime(programbench::Median(ours) / 1000);
     }
-    state.counters["player_ms"] = Median(ours);
+    state.counters["player_ms"] = programbench::Median(ours);
     state.counters["player_best_ms"] = *std::min_element(ours.begin(), ours.end());
-    state.counters["player_cpu_ms"] = Median(oursCpu);
-    state.counters["openocd_ms"] = Median(theirs);
+    state.counters["player_cpu_ms"] = programbench::Median(oursCpu);
+    state.counters["openocd_ms"] = programbench::Median(theirs);
     state.counters["openocd_best_ms"] = *std::min_element(theirs.begin(), theirs.end());
-    state.counters["openocd_cpu_ms"] = Median(theirsCpu);
-    const double times = Median(ours) / Median(theirs);
+    state.counters["openocd_cpu_ms"] = programbench::Median(theirsCpu);
+    const double times = programbench::Median(ours) / programbench::Median(theirs);
     state.counters["times_openocd"] = times;
     state.counters["within_target"] = times <= 1 ? 1 : 0;
     fs::remove_all(dir);

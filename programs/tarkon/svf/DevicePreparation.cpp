@@ -60,6 +60,17 @@ std::string OperationWithoutVerify(const std::string& operation)
     return "Program Only";
 }
 
+std::string EncryptedBurstOperation(const std::string& operation, const SvpData* data)
+{
+    if (data == nullptr || !data->GetEncrypted() || !IsBurstInst(operation.c_str()))
+        return operation;
+    if (operation == "Fast Program")
+        return "Encryption Fast Program";
+    if (operation == "Serial Program")
+        return "Encryption Serial Program";
+    return operation;
+}
+
 bool AddProtectKeyField(SvpData& data, const std::string& text)
 {
     if (!tarkon::IsProtectKeyText(text) || !tarkon::WriteKeyField(data, "ProtectKey", 64, text))

@@ -92,6 +92,27 @@ TEST_F(HeaderTrailer, PatternsReachTheLongestInstructionRegister)
     }
 }
 
+// A placeholder whose record gives its length alone (or a shorter text) is
+// kept in BYPASS, all ones, never in the zeros of EXTEST; and its one
+// bypass bit stands in the data scans.
+TEST_F(HeaderTrailer, ALengthWithoutItsTextIsBypassAllOnes)
+{
+    XcfDevBypass* nop = chain->GetDevice(0)->GetByPass();
+    chain->GetDevice(0)->SetName("JTAG-NOP");
+    std::string none, shorter = "10";
+    nop->SetInstr(none.data());
+    nop->SetBypassVal(none.data());
+    nop->SetInstrLen(6);
+    const engine::HeaderTrailer t = Build(1);
+    EXPECT_EQ(t.tirLength, 6);
+    EXPECT_EQ(t.tirPattern, "111111");
+    EXPECT_EQ(t.tdrLength, 1);
+    EXPECT_EQ(t.tdrPattern, "0");
+
+    nop->SetInstr(shorter.data());
+    EXPECT_EQ(Build(2).tirPattern, "101111" "1111");
+}
+
 TEST_F(HeaderTrailer, BypassTypeOrMissingDeviceGivesTheEndOfLoopValues)
 {
     chain->GetDevice(1)->SetName("JTAG-NOP");

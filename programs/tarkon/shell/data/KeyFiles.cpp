@@ -63,6 +63,14 @@ std::string Framed(const std::string& path, const char* text)
     return "File " + path + ": " + text + "\r\n";
 }
 
+// A key file that cannot be read is said in a box for the window's user and
+// in the log, where a run without a window reports.
+void Refuse(tarkon::ShellContext& context, const std::string& text)
+{
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+}
+
 // Steps shared by both kinds: CRC, container, the two cipher passes and the
 // password check. The body's plaintext in plain; false after the message.
 bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const char* password, SecretBytes& plain)
@@ -71,13 +79,13 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
     BCString stored;
     BCString calculated;
     if (crc.CalculateEncryptionFileCRC(path.c_str(), stored, calculated) < 0) {
-        DisplayMessage(context, "File " + path + ": The CRC does not match.\r\n The File might be corrupted.\r\n");
+        Refuse(context, "File " + path + ": The CRC does not match.\r\n The File might be corrupted.\r\n");
         return false;
     }
     const std::string computedText(calculated.c_str());
     const std::string storedText(stored.c_str());
     if (computedText != "0000" && computedText != storedText) {
-        DisplayMessage(context, "File " + path + " The CRC does not match. \r\n File CRC \nExpected: 0x" + computedText +
+        Refuse(context, "File " + path + " The CRC does not match. \r\n File CRC \nExpected: 0x" + computedText +
                                     "  In File: 0x" + storedText + ".\r\n");
         return false;
     }
@@ -86,7 +94,7 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            DisplayMessage(context, Framed(path, "Error Open File to read"));
+            Refuse(context, Framed(path, "Error Open File to read"));
             return false;
         }
         file.Bytes().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -95,11 +103,11 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
     const int rc = bitstream::OpenKeyFile(file.Bytes(), pass, plain.Bytes());
     ::explicit_bzero(pass.data(), pass.size());
     if (rc == bitstream::kKeyContainerNotValid) {
-        DisplayMessage(context, Framed(path, "is not valid."));
+        Refuse(context, Framed(path, "is not valid."));
         return false;
     }
     if (rc != bitstream::kKeyContainerOk) {
-        DisplayMessage(context, Framed(path, "The Password does not match."));
+        Refuse(context, Framed(path, "The Password does not match."));
         return false;
     }
     return true;
@@ -181,7 +189,7 @@ int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathTe
     if (form)
         *form = plain[24] >> 6;
     if (plain[24] >= 0xC0) {
-        DisplayMessage(context, "File " + path + ": Flash Protect is not selected (the key format is 11).\r\n");
+        Refuse(context, "File " + path + ": Flash Protect is not selected (the key format is 11).\r\n");
         return -1;
     }
     DisplayMessage(context, "Flash Protection Key loaded from file " + path + ": Successful.\r\n");

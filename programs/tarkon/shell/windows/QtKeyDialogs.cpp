@@ -441,7 +441,7 @@ CFlashProtectKeyDlg::CFlashProtectKeyDlg(const std::string& device, const std::s
                                          const tarkon::KeyDialogLook& look)
     : KeyEntryDialog(8, "Flash Protection Key", parent, look)
 {
-    (void)operation; // the operation only decides on saving a key file, not offered here
+    (void)operation; // it decides on offering a key file, with the files (EnableKeyFiles)
     setObjectName(QStringLiteral("FlashProtectKeyDlg"));
     setAccessibleDescription(widgets::ToQt(device));
     // Without a stored key the dialog's own preset: the default key in ASCII.

@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -104,6 +105,7 @@
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -555,7 +557,22 @@ TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
+    // The status bar shows each device's progress while the run goes on.
+    std::vector<std::string> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string text = widgets::FromQt(frame->statusBar()->currentMessage());
+        if (shown.empty() || shown.back() != text)
+            shown.push_back(text);
+    });
+    watch.start(1);
     ASSERT_TRUE(Download(w)) << Pane(w);
+    watch.stop();
+    QCoreApplication::processEvents();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Processing number 1 of 1 times...Please wait"), shown.end());
+    EXPECT_EQ(widgets::FromQt(frame->statusBar()->currentMessage()), "Ready");
+    EXPECT_EQ(widgets::FromQt(w->Action(tarkon::cmd::kCheckConfiguration)->statusTip()),
+              "Check Configuration Setup(Ctrl+U)");
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
     // The run found u3.jed beside the chain; grid and tree name it as the file does.
@@ -2810,4 +2827,120 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     ASSERT_EQ(loader->GetFlashChainInfo()->GetDeviceCount(), 2);
     EXPECT_STREQ(loader->GetFlashChainInfo()->GetDevice(1)->GetName(), "simspi2");
     EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetName(), "tvl10");
+}
+
+// The Juvo2-type part of its own board, its feature row erased: the run asks
+// how the row was locked before it erases it.
+class FeatureRowErase : public ChainWindow {
+protected:
+    // A board as it comes: its feature row as the part leaves the factory.
+    void FreshBoard()
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(shelltest::ReadText(kSource + "/sim/boards/juvo2.json"), "juvo2.json", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+    }
+    std::string Chain()
+    {
+        const std::string path = shell.folder.File("juvo2.xcf");
+        shelltest::WriteText(path, R"(<?xml version='1.0' encoding='utf-8' ?>
+<!DOCTYPE qorXCF SYSTEM "QorXCF.dtd" >
+<qorXCF version="18.0.2">
+	<Chain>
+		<Comm>JTAG</Comm>
+		<Device>
+			<Pos>1</Pos>
+			<Ref>J1</Ref>
+			<Vendor>Tarkon</Vendor>
+			<Family>BrenvokJuvo2</Family>
+			<Name>j2sim</Name>
+			<IDCode>0x6A2B5EFB</IDCode>
+			<Package>SIM8</Package>
+			<PON>J2SIM-SIM8</PON>
+			<Bypass>
+				<InstrLen>8</InstrLen>
+				<InstrVal>11111111</InstrVal>
+				<BScanLen>1</BScanLen>
+				<BScanVal>0</BScanVal>
+			</Bypass>
+			<Operation>Security Erase Feature Row</Operation>
+		</Device>
+	</Chain>
+	<ProjectOptions>
+		<Program>SEQUENTIAL</Program>
+		<Process>ENTIRED CHAIN</Process>
+	</ProjectOptions>
+</qorXCF>
+)");
+        return path;
+    }
+    std::string FeatureRow() const { return sim::BitsToHex(board->Chain().Device(0).UpdatedValue("FEATROW")); }
+};
+
+TEST_F(FeatureRowErase, TheLockIsAskedByKeysAndTheProtectionKeyTakenBeforeTheRowIsErased)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys; // with Alt for a letter, then Return or Esc
+        bool protectKey;           // the Flash Protection Key Setup follows
+        const char* status;
+    };
+    const Case cases[] = {
+        {"OK at once: not locked", {Qt::Key_Return}, false, "PASS"},
+        {"locked with the flash protection key", {Qt::Key_F, Qt::Key_Return}, true, "PASS"},
+        {"the encryption key cannot be chosen for the family", {Qt::Key_E, Qt::Key_Return}, false, "PASS"},
+        {"not locked after another choice", {Qt::Key_F, Qt::Key_D, Qt::Key_Return}, false, "PASS"},
+        {"cancelled", {Qt::Key_Escape}, false, "FAIL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshBoard();
+        chainwindows::ChainListWindow* w = Open(Chain());
+        ASSERT_TRUE(w);
+        bool encryptionOffered = true, notLockedMarked = false;
+        shellqt::AnswerNext<CEraseFeatureRowDlg> options([&](CEraseFeatureRowDlg& d) {
+            encryptionOffered = d.findChild<QRadioButton*>(QStringLiteral("lockedByEncryptionKey"))->isEnabled();
+            notLockedMarked = d.findChild<QRadioButton*>(QStringLiteral("noFeatureRowLock"))->isChecked();
+            // The letters are the window's shortcuts: the dialog has the keys.
+            // The frame's activation after the check phase can arrive once
+            // the dialog is up, where no window manager orders the two.
+            const auto active = [&d] {
+                if (!d.isActiveWindow())
+                    d.activateWindow();
+                return QTest::qWaitFor([&d] { return d.isActiveWindow(); }, 5000);
+            };
+            for (const Qt::Key key : c.keys) {
+                ASSERT_TRUE(active());
+                const bool letter = key != Qt::Key_Return && key != Qt::Key_Escape;
+                QTest::keyClick(&d, key, letter ? Qt::AltModifier : Qt::NoModifier);
+                if (!letter)
+                    continue;
+                // The choice's click is animated: wait for it, not a fixed time.
+                const char* name = key == Qt::Key_E   ? "lockedByEncryptionKey"
+                                   : key == Qt::Key_F ? "lockedByProtectKey"
+                                                      : "noFeatureRowLock";
+                auto* radio = d.findChild<QRadioButton*>(QString::fromLatin1(name));
+                if (radio->isEnabled())
+                    EXPECT_TRUE(QTest::qWaitFor([radio] { return radio->isChecked(); }, 5000)) << name;
+                else
+                    QTest::qWait(300);
+            }
+        });
+        shellqt::AnswerNext<CFlashProtectKeyDlg> protect([](CFlashProtectKeyDlg& d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&d] { return d.isActiveWindow(); }, 5000));
+            QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier); // "&Apply" with the default key
+        });
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_TRUE(options.seen);
+        EXPECT_EQ(options.title, "Erase Feature Row Options");
+        EXPECT_FALSE(encryptionOffered);
+        EXPECT_TRUE(notLockedMarked);
+        EXPECT_EQ(protect.seen, c.protectKey) << Pane(w);
+        EXPECT_EQ(w->Model()->Text(0, "Status"), c.status) << Pane(w);
+        EXPECT_EQ(FeatureRow() == std::string(20, '0'), std::string(c.status) == "PASS") << FeatureRow();
+        BoxAnswer no(QMessageBox::No);
+        frame->CloseAllChainWindows();
+    }
 }
