@@ -10,6 +10,7 @@
 
 #include "dataconv/hex/HexReaders.h"
 #include "platform/jtag/TapGraph.h"
+#include "platform/system/StopSignals.h"
 #include "svfplayer/StatementReader.h"
 #include "base/Crc.h"
 #include "base/HexDigits.h"
@@ -17,6 +18,11 @@
 #include "base/WholeFile.h"
 
 namespace svfplayer {
+
+bool ProcessStopAsked()
+{
+    return platform::StopAsked();
+}
 
 namespace {
 
