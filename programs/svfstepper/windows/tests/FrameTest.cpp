@@ -839,6 +839,38 @@ TEST(SvfFrame, MiniStepFirstEndsTheShiftInRunTestIdleAsTheDiagramSays)
     EXPECT_EQ(boardAfterPause, sim::TapState::PauseDR);
 }
 
+// SVF leaves out a value's leading zeros: Ctrl+F11 on "SDR 34 TDI (0)" fills
+// the shift's buffer with 34 zero bits, and Execute shifts them.
+TEST(SvfFrame, MiniStepOnAShortValueShiftsTheScansWidth)
+{
+    Program p;
+    WriteText(p.File("x.svf"), "SDR 34 TDI (0);\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 0});
+    std::string pattern, readBack;
+    stepper::TapState afterShift = stepper::TapState::TestLogicReset;
+    shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
+        shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
+            pattern = widgets::FromQt(Child<QLineEdit>(s, "pattern")->text());
+            QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
+            readBack = s.ReadBack();
+        });
+        QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
+        ASSERT_TRUE(srl.seen);
+        afterShift = d.State();
+        QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
+    });
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F11, Qt::ControlModifier);
+    ASSERT_TRUE(manual.seen);
+    EXPECT_EQ(pattern, "000000000");
+    EXPECT_TRUE(p.shown.empty()) << p.shown.front();
+    // The low 34 bits of the three IDCODEs after reset.
+    EXPECT_EQ(readBack, "33C7E2EFB");
+    EXPECT_EQ(afterShift, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(p.board->Chain().State(), sim::TapState::RunTestIdle);
+}
+
 // Before any Step the player holds no cable: the window brings one up from
 // the settings without a word, and the next Step takes the cable afresh.
 TEST(SvfFrame, MiniStepWithoutACableBringsOneUpAndTheNextStepTakesItsOwn)
