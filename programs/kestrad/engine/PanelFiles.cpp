@@ -244,6 +244,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     m_view[kestrad::kDataFile].text = m_strDataFile;
     if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
         TakeIeee1532Files(*device);
+    else
+        OnDataFileChanged(); // an SVF file's instruction length into its field; the mark is cleared below
     if (!Text(device->GetKestradSetting()).empty()) {
         m_strKestradSetting = Text(device->GetKestradSetting());
         if (m_hardware)

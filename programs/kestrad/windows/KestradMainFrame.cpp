@@ -270,8 +270,10 @@ void CMainFrame::AddRecentFiles()
 
 bool CMainFrame::SvfStepperAvailable() const
 {
-    const std::string& mode = m_deviceSetup->m_strAccessMode;
-    return IsFile(m_context.g_strStartDir + "/svfstepper") && (mode == "JTAG-SVF" || mode == "JTAG-STAPL");
+    // The SVF and STAPL devices are told by their name: no access mode
+    // carries those words.
+    const std::string& device = m_deviceSetup->m_strDeviceName;
+    return IsFile(m_context.g_strStartDir + "/svfstepper") && (device == "JTAG-SVF" || device == "JTAG-STAPL");
 }
 
 void CMainFrame::UpdateCommands()

@@ -278,6 +278,34 @@ TEST(KestradWindow, ACableAnotherProgramHoldsIsWaitedForInTheWaitBox)
 
 // The status field tells the last run: a Download whose configuration
 // check fails after one that passed does not leave "PASSED" standing.
+// An opened SVF project shows the file's instruction length at once, and
+// Options > Svf Stepper is offered for it alone.
+TEST(KestradWindow, AnOpenedSvfProjectShowsItsInstructionLengthAndOffersTheSvfStepper)
+{
+    Frame f;
+    shelltest::WriteText(f.shell.context.g_strStartDir + "/svfstepper", "");
+    const std::string svf = f.shell.folder.File("project/ir8.svf");
+    shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (F6D4F093);\n");
+    const std::string xcf = f.shell.folder.File("project/svf.xcf");
+    shelltest::WriteText(xcf,
+                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n"
+                         "<qorXCF version=\"7.4\">\n<Chain>\n<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n"
+                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>ir8.svf</File>\n"
+                         "<Operation>Process SVF</Operation>\n<Bypass>\n<InstrLen>0</InstrLen>\n</Bypass>\n"
+                         "</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
+                         "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_FALSE(f.Enabled(kSvfStepper)) << "an algorithm device";
+    f.frame.OpenDocumentFile(xcf);
+    const std::string title = f.frame.GetDeviceSetupPanel().View().title;
+    ASSERT_NE(title.find("svf.xcf"), std::string::npos) << f.Pane();
+    EXPECT_EQ(widgets::FromQt(f.frame.findChild<QLineEdit*>(QStringLiteral("irLength"))->text()), "8");
+    EXPECT_FALSE(f.frame.GetDeviceSetupPanel().Modified()) << "opening changes nothing";
+    EXPECT_TRUE(f.Enabled(kSvfStepper));
+    std::filesystem::remove(f.shell.context.g_strStartDir + "/svfstepper");
+    EXPECT_FALSE(f.Enabled(kSvfStepper)) << "no stepper beside the program";
+}
+
 TEST(KestradWindow, AFailedCheckAfterAPassShowsFailed)
 {
     Frame f;
