@@ -393,8 +393,8 @@ TEST(KestradProgram, AStopDuringAFlashEndsItInItsLoopAsTheAbortAlone)
 } // namespace
 
 // Read and Save JEDEC of the unit's socket: the saved file names itself,
-// not a staging file, as its design.
-TEST(KestradProgram, AReadBackSavedAsJedecNamesTheOutputAsItsDesign)
+// not a staging file, as its design, and the programmer as its creator.
+TEST(KestradProgram, AReadBackSavedAsJedecNamesItsDesignAndItsCreator)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string saved = folder.File("socket.jed");
@@ -409,4 +409,6 @@ TEST(KestradProgram, AReadBackSavedAsJedecNamesTheOutputAsItsDesign)
     const std::string jedec = shelltest::ReadText(saved);
     EXPECT_EQ(jedtest::CheckJesd3(jedec).error, "");
     EXPECT_NE(jedec.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << jedec.substr(0, 300);
+    EXPECT_NE(jedec.find("\r\nCREATED BY: Brenvok Brenvok Tarkon(R) System Version 7.4\r\n"), std::string::npos)
+        << jedec.substr(0, 300);
 }
