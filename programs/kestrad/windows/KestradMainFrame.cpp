@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -132,8 +133,12 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     m_container->AddPanel(m_deviceForm, QStringLiteral("Device Setup"), true, false);
     m_container->AddPanel(m_optionPane, QStringLiteral("Additional Device Setup Option"), false, true);
     m_container->AddPanel(m_hardwareForm, QStringLiteral("Hardware Setting"), true, false);
-    m_container->AddPanel(m_statusPanel, QStringLiteral("Status"), true, false);
+    const int status = m_container->AddPanel(m_statusPanel, QStringLiteral("Status"), true, false);
     setCentralWidget(m_container);
+    // A tall device layout in a low window (a large scale) pushes the
+    // Status pane below the edge: each message brings it back into view.
+    connect(m_statusPanel->Edit(), &QPlainTextEdit::textChanged, m_container,
+            [this, status] { m_container->BringIntoView(status); });
 
     m_pane = tarkon::StatusPaneText::Make(m_statusPanel->Edit());
     m_pane->Replace(0, 0, "Please select a device to start.\r\n");

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -304,6 +305,35 @@ TEST(KestradWindow, AnOpenedSvfProjectShowsItsInstructionLengthAndOffersTheSvfSt
     EXPECT_TRUE(f.Enabled(kSvfStepper));
     std::filesystem::remove(f.shell.context.g_strStartDir + "/svfstepper");
     EXPECT_FALSE(f.Enabled(kSvfStepper)) << "no stepper beside the program";
+}
+
+// The IEEE 1532 layout in a window lower than the panels (as at a large
+// scale on a small screen): the run's messages bring the Status pane into
+// view, its caption and its text.
+TEST(KestradWindow, TheRunsMessagesKeepTheStatusPaneInViewOfALowWindow)
+{
+    Frame f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad1532.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.frame.resize(650, 420);
+    f.frame.OpenDocumentFile(std::string(TARKON_SOURCE_DIR) + "/examples/kestrad1532.xcf");
+    auto* container = f.frame.findChild<kestrad::CKestradWnd*>(QStringLiteral("panelContainer"));
+    auto* status = f.frame.findChild<QWidget*>(QStringLiteral("statusPanelForm"));
+    ASSERT_TRUE(container && status);
+    QApplication::processEvents();
+    const int statusIndex = container->Layout().Count() - 1;
+    ASSERT_GT(container->Layout().At(statusIndex).layout.top, container->height())
+        << "the Status pane lies below the window until something scrolls it";
+    shellqt::BoxAnswer ok(QMessageBox::Ok);
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    QApplication::processEvents();
+    EXPECT_NE(f.Pane().find("IEEE 1532 Download Operation: Start"), std::string::npos) << f.Pane();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_GE(status->y() - kestrad::RollUpLayout::kCaptionHeight, 0) << "its caption in the window";
+    EXPECT_LE(status->y() + std::min(status->height(), 60), container->height()) << "its first lines in the window";
 }
 
 TEST(KestradWindow, AFailedCheckAfterAPassShowsFailed)
