@@ -41,6 +41,23 @@ std::string WithUnit(const shelltest::TempFolder& folder, const std::string& boa
     return path;
 }
 
+// A chain file "svf.xcf" in the folder: one "JTAG-SVF" device playing the
+// SVF file; its path.
+std::string WriteSvfChain(const shelltest::TempFolder& folder, const std::string& svf)
+{
+    const std::string path = folder.File("svf.xcf");
+    shelltest::WriteText(path,
+                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n<qorXCF version=\"18.0.2\">\n<Chain>\n"
+                         "<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n<Ref>U1</Ref>\n"
+                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" +
+                             svf +
+                             "</File>\n<Operation>Process SVF</Operation>\n<Option>\n"
+                             "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
+                             "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
+                             "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    return path;
+}
+
 TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
 {
     shelltest::TempFolder folder("kestrad");
@@ -263,16 +280,7 @@ TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
     // An SVF file whose TDO the chip does not give.
     const std::string svf = folder.File("mismatch.svf");
     shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (12345678);\n");
-    const std::string svfChain = folder.File("svf.xcf");
-    shelltest::WriteText(svfChain,
-                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n<qorXCF version=\"18.0.2\">\n<Chain>\n"
-                         "<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n<Ref>U1</Ref>\n"
-                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" +
-                             svf +
-                             "</File>\n<Operation>Process SVF</Operation>\n<Option>\n"
-                             "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
-                             "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
-                             "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    const std::string svfChain = WriteSvfChain(folder, svf);
     // A read-back saved into a folder that does not exist.
     std::string text = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
     text.replace(text.find("<File>u3.jed</File>"), 19, "<File>" + folder.File("none/socket.jed") + "</File>");
@@ -308,15 +316,7 @@ TEST(KestradProgram, AStatementThePlayerCannotReadFailsTheRunWithItsLine)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string svf = folder.File("broken.svf");
-    shelltest::WriteText(folder.File("svf.xcf"),
-                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n<qorXCF version=\"18.0.2\">\n<Chain>\n"
-                         "<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n<Ref>U1</Ref>\n"
-                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" +
-                             svf +
-                             "</File>\n<Operation>Process SVF</Operation>\n<Option>\n"
-                             "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
-                             "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
-                             "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    WriteSvfChain(folder, svf);
     const std::vector<std::string> env = {"TARKON_SIM_BOARD=" + WithUnit(folder, "svf_ir8.json")};
     // The same chain with a file it can read passes.
     shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (F6D4F093);\n");
