@@ -82,7 +82,9 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     // Kestrad's verification line says "No Error." where Tarkon's says "No Errors.".
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;
-    m_chain->m_strJedecCreator = "Brenvok Tarkon(R) System Version 7.4";
+    // The JEDEC writer puts the maker's name before the creator, which makes
+    // Kestrad's header line "Brenvok Tarkon(R) System Version 7.4".
+    m_chain->m_strJedecCreator = "Tarkon(R) System Version 7.4";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
 }

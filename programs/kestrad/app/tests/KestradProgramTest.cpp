@@ -459,6 +459,6 @@ TEST(KestradProgram, AReadBackSavedAsJedecNamesItsDesignAndItsCreator)
     const std::string jedec = shelltest::ReadText(saved);
     EXPECT_EQ(jedtest::CheckJesd3(jedec).error, "");
     EXPECT_NE(jedec.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << jedec.substr(0, 300);
-    EXPECT_NE(jedec.find("\r\nCREATED BY: Brenvok Brenvok Tarkon(R) System Version 7.4\r\n"), std::string::npos)
+    EXPECT_NE(jedec.find("\r\nCREATED BY: Brenvok Tarkon(R) System Version 7.4\r\n"), std::string::npos)
         << jedec.substr(0, 300);
 }
