@@ -2542,10 +2542,9 @@ TEST_F(ChainWindowStory, ADunorKeyFileHoldsTheLastRoundKeyAndGivesItToTheDevice)
             Click(k, "apply");
         });
         shellqt::ChooseByKeys(d, "accessMode", "Advanced Security Keys Programming");
-        auto* operation = d.findChild<QComboBox*>(QStringLiteral("operation"));
-        ASSERT_EQ(operation->findText(QStringLiteral("Security Program Encryption Key")), 1);
-        operation->setFocus();
-        QTest::keyClick(operation, Qt::Key_Down);
+        // The mode shows its first operation, the key's; choosing it in the
+        // list opens the key dialog.
+        shellqt::ChooseByKeys(d, "operation", "Security Program Encryption Key");
         QTest::keyClick(&d, Qt::Key_Return);
         added = !d.isVisible();
         if (!added)
