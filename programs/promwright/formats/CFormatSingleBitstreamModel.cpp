@@ -851,7 +851,7 @@ int CFormatSingleBitstreamModel::Generate()
     if (m_family == kFerrik && GetEncrytedFromFile(input.c_str()) > 0) {
         const std::string text = "The file " + input + " is encrypted! Promwright cannot convert this file.";
         ShowStatusMessage(text.c_str());
-        WarnAndLog(text.c_str());
+        ErrorAndLog(text.c_str());
         return kExitInvalidFile;
     }
     XFPHeader header;
