@@ -196,9 +196,8 @@ TEST(JedecEncryption, AnEncryptedJedecIsWrittenWithoutItsKeyAndRefusedAsInput)
 
     const auto again = prwtest::RunProgram({"-oft", "-jed", "-if", dir.File("e.jed"), "-of", dir.File("again.jed")}, dir);
     EXPECT_EQ(again.code, -28);
-    EXPECT_NE(again.err.find("Error: The file " + dir.File("e.jed") + " is encrypted! Promwright cannot convert this file."),
-              std::string::npos)
-        << again.err;
+    const std::string refused = "Error: The file " + dir.File("e.jed") + " is encrypted! Promwright cannot convert this file.";
+    EXPECT_NE(again.err.find(refused), std::string::npos) << again.err;
     EXPECT_EQ(again.err.find("could not be found in the database"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("again.jed")));
 }
