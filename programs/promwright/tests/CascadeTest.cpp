@@ -7,7 +7,6 @@
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPObjectFactory.h"
-#include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "platform/system/Clock.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -148,10 +147,7 @@ TEST(CascadeNames, TakeTheKindsExtensionAndStayInTheOutputsFolder)
 {
     promwright::RecordingUi ui;
     PromwrightMainWindow window{ui};
-    std::unique_ptr<DeviceList> db;
-    std::vector<std::string> errors;
-    ASSERT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
-    window.SetDeviceList(std::move(db));
+    prwtest::GiveProgramDatabase(window);
     CGenerateBitstream generator(&window);
     auto h = generator.CreateDeviceHandler("BrenvokRovip", "Intel Hex");
     CFormatCascade motorola(h.get(), "Motorola Hex Cascade", 8);

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -26,10 +25,7 @@ struct Bench {
 
     Bench()
     {
-        std::unique_ptr<DeviceList> db;
-        std::vector<std::string> errors;
-        EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
-        window.SetDeviceList(std::move(db));
+        prwtest::GiveProgramDatabase(window);
         window.SetCommandLineMode(true);
         generator = std::make_unique<CGenerateBitstream>(&window);
     }
@@ -66,8 +62,9 @@ TEST_P(OftWords, ChooseTheFamilysFormatOrRefuseTheWord)
         EXPECT_TRUE(b.ui.Has(Kind::Information, c.report)) << b.ui.Texts(Kind::Information);
     else
         EXPECT_FALSE(b.ui.Has(Kind::Information, "Format: Single")) << b.ui.Texts(Kind::Information);
-    if (c.refused)
+    if (c.refused) {
         EXPECT_EQ(b.window.GetExitCode(), -24);
+    }
     EXPECT_EQ(b.ui.Has(Kind::Error, std::string("The output file type ") + c.oft + " is not supported for "),
               c.refused)
         << b.ui.Texts(Kind::Error);

@@ -251,10 +251,7 @@ struct DocBench {
 
     DocBench()
     {
-        std::unique_ptr<DeviceList> db;
-        std::vector<std::string> errors;
-        EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
-        window.SetDeviceList(std::move(db));
+        prwtest::GiveProgramDatabase(window);
         window.SetCommandLineMode(true);
         generator = std::make_unique<CGenerateSVF>(&window);
     }
