@@ -90,12 +90,6 @@ double Milliseconds(const std::chrono::steady_clock::time_point& start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 void BM_CommandLineStartBesideThePlayer(benchmark::State& state)
 {
     constexpr int kRounds = 20;
@@ -107,8 +101,7 @@ void BM_CommandLineStartBesideThePlayer(benchmark::State& state)
     std::ofstream(dir / "reset.svf") << "STATE RESET;\n";
     const std::vector<std::string> tarkon = {kBin + "/tarkon", "-if", "examples/chain.xcf", "-oft", "-svf", "-of",
                                              (dir / "chain.svf").string()};
-    const std::vector<std::string> player = {kBin + "/bench_svfplayer_child", "--play", "null",
-                                             (dir / "reset.svf").string()};
+    const std::vector<std::string> player = {kBin + "/bench_svfplayer_child", (dir / "reset.svf").string()};
     const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + (dir / "config").string(),
                                           "XDG_STATE_HOME=" + (dir / "state").string(), "PATH=/usr/bin:/bin"};
     // The first run writes the profile a user's later runs find.
@@ -132,9 +125,9 @@ void BM_CommandLineStartBesideThePlayer(benchmark::State& state)
         const double tarkonFastest = *std::min_element(tarkonMs.begin(), tarkonMs.end());
         const double playerFastest = *std::min_element(playerMs.begin(), playerMs.end());
         state.counters["tarkon_ms"] = tarkonFastest;
-        state.counters["tarkon_median_ms"] = Median(tarkonMs);
+        state.counters["tarkon_median_ms"] = programbench::Median(tarkonMs);
         state.counters["player_ms"] = playerFastest;
-        state.counters["player_median_ms"] = Median(playerMs);
+        state.counters["player_median_ms"] = programbench::Median(playerMs);
         state.counters["tarkon/player"] = tarkonFastest / playerFastest;
     }
     fs::remove_all(dir);

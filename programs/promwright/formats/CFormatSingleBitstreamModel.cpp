@@ -851,6 +851,7 @@ int CFormatSingleBitstreamModel::Generate()
     if (m_family == kFerrik && GetEncrytedFromFile(input.c_str()) > 0) {
         const std::string text = "The file " + input + " is encrypted! Promwright cannot convert this file.";
         ShowStatusMessage(text.c_str());
+        // The run fails on it: an error, not a warning.
         ErrorAndLog(text.c_str());
         return kExitInvalidFile;
     }

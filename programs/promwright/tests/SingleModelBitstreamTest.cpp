@@ -8,6 +8,7 @@
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPObjectFactory.h"
+#include "devicedb/DeviceInfo.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
@@ -135,6 +136,24 @@ TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
             << run.ui.Texts(Kind::Warning);
         EXPECT_EQ(prwtest::ReadText(out), "old");
     }
+}
+
+TEST(ModelFormats, AnEncryptedJedecForAFerrikDeviceFailsAsAnErrorAndKeepsTheOutput)
+{
+    Scratch dir;
+    const std::string in = dir.File("enc.jed");
+    const std::string fuses = std::to_string(prwtest::Device("PRF-S1").GetFuseNumber());
+    const std::string text = "\x02NOTE AN ENCRYPTED JEDEC FILE*\nQF" + fuses + "*\nF0*\n\x03";
+    prwtest::WriteBytes(in, Bytes(text.begin(), text.end()));
+    const std::string out = dir.File("o.bit");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-pcm", "-if", in, "-dev", "PRF-S1", "-of", out}, dir);
+    EXPECT_EQ(run.code, -28);
+    const std::string said = "The file " + in + " is encrypted! Promwright cannot convert this file.";
+    EXPECT_TRUE(run.ui.Has(Kind::Error, said)) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(run.ui.Has(Kind::Warning, said)) << "a refusal that fails the run is no warning";
+    EXPECT_EQ(prwtest::ReadText(out), "old");
 }
 
 // The usercode as an encrypted header shows it: last byte first, each

@@ -241,8 +241,17 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
             ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
             return kScanChainFailed;
     }
-    if (ReadBits(r, 8) != kZevEndByte)
+    if (const uint32_t end = ReadBits(r, 8); end != kZevEndByte) {
+        // Every ID matched, so the chain on the board is longer or shorter
+        // than the setup: the byte read in place of the closing one says which.
+        char read[8];
+        std::snprintf(read, sizeof read, "0x%.2X", end);
+        DisplayMessage(m_context, "\r\nChain Verification: the byte after the last device reads " + std::string(read) +
+                                      ", not 0xFE.\r\n");
+        tarkon::NoteRunCause(m_context, "The chain's devices are not as many as the setup's (closing byte " +
+                                            std::string(read) + ").");
         return kScanChainFailed;
+    }
     m_pInterface->execute(false);
     m_pInterface->move_to_id_state(false, 0);
     Flush();

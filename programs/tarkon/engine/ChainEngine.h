@@ -500,6 +500,9 @@ public:
     // The ending of the chain verification line ("No Errors."; Kestrad's
     // "No Error.").
     std::string m_chainVerifiedEnding = "No Errors.";
+    // The text of the last step that failed after its operation ran (a
+    // read-back not saved, a read-out not shown); empty when none has.
+    std::string m_lastStepFailure;
     // Kestrad's texts of the configuration and data-file checks; none
     // gives Tarkon's. Not owned.
     const engine::CheckTexts* m_checkTexts = nullptr;

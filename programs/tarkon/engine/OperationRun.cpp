@@ -62,6 +62,7 @@ bool ChainEngine::CountFailure()
 void ChainEngine::FailStep(engine::OperationStep& step, const char* text)
 {
     DisplayMessage(m_context, text);
+    m_lastStepFailure = text;
     MarkFail(step);
     step.deviceFailed = true;
     if (CountFailure())

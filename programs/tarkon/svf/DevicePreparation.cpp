@@ -86,6 +86,8 @@ namespace {
 bool DataFreeForLoading(const CGenerateSVFDlg::DevicePrep& p)
 {
     const char* op = p.operation.c_str();
+    if (p.fullFile)
+        return false;
     if (p.sequential) {
         return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsVerifyIDInst(op) || IsBypassInst(op) ||
                svfgen::EqualNoCase(op, "Process SVF") || IsBypassDevice(p.device, 4) || IsMDRInst(op) == 1 ||
@@ -100,6 +102,8 @@ bool DataFreeForLoading(const CGenerateSVFDlg::DevicePrep& p)
 bool DataFreeForFuseData(const CGenerateSVFDlg::DevicePrep& p)
 {
     const char* op = p.operation.c_str();
+    if (p.fullFile)
+        return false;
     const bool base = IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) ||
                       IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) ||
                       IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
@@ -234,7 +238,7 @@ int CGenerateSVFDlg::PrepareFuseData(DevicePrep& p)
 
 int CGenerateSVFDlg::PrepareIniPattern(DevicePrep& p)
 {
-    if (!IsEraseOnlyInst(p.operation.c_str()) || !Equal(p.device->GetVendor(), "Pelmor"))
+    if (p.fullFile || !IsEraseOnlyInst(p.operation.c_str()) || !Equal(p.device->GetVendor(), "Pelmor"))
         return 0;
     Package* package = p.record->GetDevicePackage()->GetPackage(Str(p.device->GetPackage()));
     if (package == nullptr || Empty(package->GetINI()))

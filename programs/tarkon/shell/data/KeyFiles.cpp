@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "base/Blanks.h"
 #include "bitstream/KeyFileContainer.h"
 #include "bitstream/XFPCRCFactory.h"
+#include "chain/Aes128.h"
 #include "devicedb/DeviceInfo.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -152,7 +154,16 @@ std::string DefaultFlashProtectKey(ShellContext& context)
 int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password,
                           DeviceInfo* device, std::string& key, std::string& keyCopy, int* mode, int* form)
 {
-    if (!pathText || !device)
+    if (!device)
+        return -1;
+    return LoadEncryptionKeyFile(context, pathText, password, IsDunorFamily(device->GetFamily()) != 0, key, keyCopy,
+                                 mode, form);
+}
+
+int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password, bool dunor,
+                          std::string& key, std::string& keyCopy, int* mode, int* form)
+{
+    if (!pathText)
         return -1;
     const std::string path = TrimmedPath(pathText);
     SecretBytes plain;
@@ -165,11 +176,21 @@ int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, c
     if (form)
         *form = plain[32] >> 6;
     if (plain[32] >= 0xC0) {
-        DisplayMessage(context, "File " + path + ": Encryption is not selected (the key format is 11).\r\n");
+        Refuse(context, "File " + path + ": Encryption is not selected (the key format is 11).\r\n");
         return -1;
     }
-    if (IsDunorFamily(device->GetFamily()))
-        key = Hex(plain.Data() + 48, 16);
+    if (dunor) {
+        // Sixteen 0xFF bytes are no round key: the file was written for a
+        // device of another family, and they would be programmed as the key.
+        const unsigned char* last = plain.Data() + 48;
+        if (std::all_of(last, last + 16, [](unsigned char b) { return b == 0xFF; })) {
+            SecretBytes derived(16);
+            chain::Aes128::LastRoundKey(plain.Data() + 16, derived.Data());
+            key = Hex(derived.Data(), 16);
+        } else {
+            key = Hex(last, 16);
+        }
+    }
     DisplayMessage(context, "Encryption key loaded from file " + path + ": Successful.\r\n");
     return 0;
 }

@@ -164,6 +164,18 @@ TEST_F(KeyFiles, ADunorDeviceTakesTheSecondKey)
     EXPECT_EQ(keyCopy, kKey);
 }
 
+// A file written for a device of another family holds no round key: a Dunor
+// device takes the one its key expands to (the key of FIPS-197, A.1).
+TEST_F(KeyFiles, ADunorDeviceComputesTheLastRoundKeyAFileOfAnotherFamilyLacks)
+{
+    KeyFileSpec spec;
+    spec.key = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
+    device->SetFamily("BrenvokDunor2");
+    EXPECT_EQ(Load(Write(spec), "secret"), 0);
+    EXPECT_EQ(key, "D014F9A8C9EE2589E13F0CC8B6630CA6");
+    EXPECT_EQ(keyCopy, "2B7E151628AED2A6ABF7158809CF4F3C");
+}
+
 TEST_F(KeyFiles, FailuresAreReportedWithTheirTexts)
 {
     struct Case {

@@ -270,7 +270,6 @@ CStatusRegisterDlg::CStatusRegisterDlg(const std::string& value, int picture, QW
     auto* layout = new QVBoxLayout(this);
     m_panel = new RegisterPanel(this, "grid", "Status Register");
     layout->addWidget(m_panel);
-    layout->addWidget(CloseOnly(this));
     dialogs::ShowStatusRegister(m_panel->Grid()->Model(), value);
     RegisterLook(m_panel->Grid(), 32);
     m_panel->SetFields(dialogs::StatusRegisterFields(picture));
@@ -304,7 +303,6 @@ CDeviceStatusDlg::CDeviceStatusDlg(tarkon::ShellContext& context, const std::str
     m_model.m_strStatusBits = bits;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_panel);
-    layout->addWidget(CloseOnly(this));
     widgets::CBitGridCtrl* grid = m_panel->Grid();
     grid->Model().m_nWideStyle = 1;
     grid->Model().m_nWideExtra = 30;

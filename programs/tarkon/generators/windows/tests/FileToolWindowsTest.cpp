@@ -5,8 +5,11 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -19,6 +22,7 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
+#include "widgets/BitGridCtrl.h"
 #include "widgets/CellEditList.h"
 #include "widgets/Combos.h"
 
@@ -157,6 +161,55 @@ TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
     std::string written;
     ASSERT_EQ(ReadUESInfo(jed.c_str(), &copy, 1, written), 0);
     EXPECT_EQ(written, after);
+}
+
+// The next file dialog takes path as typed.
+void AnswerFile(const std::string& path)
+{
+    QTimer::singleShot(20, [path] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no file dialog";
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(widgets::PathToQt(path));
+        static_cast<QDialog*>(d)->accept();
+    });
+}
+
+// The example's JEDEC file in the security and persistent fields editor:
+// browsed (its device found), read, its persistent fuse clicked and saved
+// as a copy, while the file browsed stays as it was.
+TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClickedCopy)
+{
+    const std::string jed = File("u3.jed");
+    fs::copy_file(kSource + "/examples/u3.jed", jed);
+    const std::string copy = File("u3_persist.jed");
+    const auto persistent = [](QDialog& d) {
+        std::string text;
+        d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"))->GetCellText(1, 0, text);
+        return text;
+    };
+    Boxes boxes;
+    std::string device, read, clicked;
+    InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
+        AnswerFile(jed);
+        Click(d, "browse");
+        device = widgets::FromQt(Child<widgets::CMultiColumnCombo>(d, "device")->currentText());
+        if (Child<QPushButton>(d, "read")->isEnabled())
+            Click(d, "read");
+        read = persistent(d);
+        emit d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"))->cellClicked(1, 0);
+        clicked = persistent(d);
+        AnswerFile(copy);
+        d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger();
+        d.reject();
+    });
+    frame->Actions().Find(tarkon::cmd::kSecurityEditor)->trigger();
+    ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(device, "SF-256") << boxes.All();
+    // Fuse 0 of the file is 0, which is ON for this family.
+    EXPECT_EQ(read, "ON") << boxes.All();
+    EXPECT_EQ(clicked, "OFF");
+    EXPECT_TRUE(boxes.Said("Write to file successful.")) << boxes.All();
+    EXPECT_EQ(shelltest::ReadText(jed), shelltest::ReadText(kSource + "/examples/u3.jed"));
 }
 
 TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)

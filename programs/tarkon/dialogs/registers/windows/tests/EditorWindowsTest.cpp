@@ -307,7 +307,7 @@ TEST_F(EditorWindows, TheViewsShowWhatTheEngineHandsIn)
     steps->StatusRegister("0x80A5000F", 3);
     EXPECT_EQ(row, "10000000101001010000000000001111");
 
-    AnswerNext<CDeviceStatusDlg> pins([&](CDeviceStatusDlg& d) { Child<QPushButton>(d, "cancel")->click(); });
+    AnswerNext<CDeviceStatusDlg> pins([&](CDeviceStatusDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     // SF-256's pins: DONE (out) at 0, INITN (inout) 1, PROGRAMN (in) 2, CFG0 (in) 3.
     EXPECT_EQ(steps->DeviceStatus("sf256", "10110000"), std::optional<std::string>("11LH"));
 
