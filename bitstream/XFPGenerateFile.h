@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitstream/CSectorCommand.h"
@@ -38,6 +39,9 @@ public:
 
     // The header is borrowed; it must outlive the writer's use.
     void SetHeader(const XFPHeader* header) { m_header = header; }
+    // The name the log gives the file written, when that is a staging file
+    // for it; empty: the file's own name.
+    void SetShownName(std::string name) { m_shownName = std::move(name); }
 
     static void FlipBytesInVector(std::vector<char>& bytes);
     static void FlipBytesInVector(std::vector<unsigned char>& bytes);
@@ -46,6 +50,7 @@ public:
 
 protected:
     const XFPHeader* m_header = nullptr;
+    std::string m_shownName;
 };
 
 // The bitstream file writer: binary, hex text or ASCII '0'/'1' form.

@@ -10,6 +10,7 @@ int XFPGenerateHexFile::WriteImage(const char* fileName, const std::vector<char>
 {
     XfpCodec codec;
     codec.SetUnknownDeviceVector(m_keptHeaders);
+    codec.SetShownName(m_shownName);
     switch (m_records) {
     case Records::Intel:
         return codec.GenerateIntelHex(BCString(fileName), 16, HexFileParameters::eIntelExtendedLinear, bytes, &log,
@@ -25,6 +26,7 @@ int XFPGenerateHexFile::WriteSplit(const char* fileName, const std::vector<char>
 {
     XfpCodec codec;
     codec.SetUnknownDeviceVector(m_keptHeaders);
+    codec.SetShownName(m_shownName);
     switch (m_records) {
     case Records::Intel:
         return codec.GenerateSplitIntelHex(BCString(fileName), 16, HexFileParameters::eIntelExtendedLinear, bytes,
@@ -41,6 +43,7 @@ int XFPGenerateHexFile::WriteSectors(const char* fileName, const std::vector<CSe
 {
     XfpCodec codec;
     codec.SetUnknownDeviceVector(m_keptHeaders);
+    codec.SetShownName(m_shownName);
     switch (m_records) {
     case Records::Intel:
         return codec.GenerateIntelHex(fileName, 16, HexFileParameters::eIntelExtendedLinear, commands, &log, flag,

@@ -295,6 +295,7 @@ int XFPObjectFactory::CascadeBitstreamHelper(std::vector<XFPBitstreamModel>& mod
     for (std::size_t i = 0; i < images.size(); ++i) {
         const std::string temp = files.Add(outputFiles[i]);
         std::unique_ptr<XFPGenerateFile> writer(CreateGenerateFileObject(outputType));
+        writer->SetShownName(outputFiles[i]);
         result = temp.empty() ? -1 : writer->Generate(temp.c_str(), images[i], flag, log, 0, nullptr, nullptr);
         if (result < 0)
             return kErrCascadeWrite;

@@ -129,12 +129,13 @@ int XfpCodec::WriteHexImage(xfp::HexRecordWriter& writer, const HexImageJob& job
         const std::size_t count = std::min(chunk, total - offset);
         const bool last = offset + count == total;
         const std::string name = SplitFileName(job.fileName, files);
+        const std::string shown = m_shownName.empty() ? name : SplitFileName(m_shownName, files);
         const uint64_t start = files == 0 ? job.startAddress : 0;
 
         std::string text;
         writer.StartFile();
         if (writer.AppendData(text, start, m_dataImage.data() + offset, count) != xfp::HexRecordWriter::kOk) {
-            LogMessage("The image does not fit the addresses of the hex format of " + name + ".\n");
+            LogMessage("The image does not fit the addresses of the hex format of " + shown + ".\n");
             return kErrFile;
         }
         if (!last || job.endRecord)
@@ -148,7 +149,7 @@ int XfpCodec::WriteHexImage(xfp::HexRecordWriter& writer, const HexImageJob& job
         if (!WriteHexText(target, text))
             return kErrFile;
         written.push_back(name);
-        LogMessage("File " + name + " is " + std::to_string(static_cast<uint64_t>(count) * 8) + " bits.\n");
+        LogMessage("File " + shown + " is " + std::to_string(static_cast<uint64_t>(count) * 8) + " bits.\n");
     }
     if (split && !set.Commit()) {
         LogMessage("Cannot write file " + set.GetError() + ".\n");

@@ -267,6 +267,9 @@ public:
     // unchanged (devices the database does not describe).
     void SetUnknownDeviceVector(std::vector<std::string> names) { m_unknownDevices = std::move(names); }
     const std::vector<std::string>& GetUnknownDeviceVector() const { return m_unknownDevices; }
+    // The name messages give a hex image written to a staging file in place
+    // of the file it will become; empty: the file's own name.
+    void SetShownName(std::string name) { m_shownName = std::move(name); }
 
     // Replaces the image by the header text followed by its date line
     // ("\nDate: %a %x %X \n", local time, "C" locale), padded with 0xFF to
@@ -481,4 +484,5 @@ private:
     BLog* m_pLog = nullptr;               // borrowed, attached by a Generate call
     std::FILE* m_pMessageFile = nullptr;  // opened by InitXFPFile
     std::vector<std::string> m_unknownDevices;
+    std::string m_shownName;
 };

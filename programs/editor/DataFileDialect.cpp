@@ -233,7 +233,9 @@ std::uint32_t DataFileDialect::ScanLineColors(std::uint32_t state, std::string_v
             } else if (i > 0 && before == '/' && c == '*') {
                 blocks.Add(i - 1, kCommentColor);
                 state |= kStateBlockComment;
-            } else if ((c == '+' || c == '-') && (i > 0 || (c == '+' && outside))) {
+            } else if ((c == '+' || c == '-') && (i > 0 || (c == '+' && outside)) && !(state & kStateBrackets)) {
+                // Inside brackets a sign belongs to the text there: the
+                // reports put file paths in brackets.
                 blocks.Add(i, kDifference);
                 blocks.Add(i + 1, kNormal);
             } else if ((c == '[' || c == ']' || c == '{' || c == '}') && (i > 0 || outside)) {

@@ -7,6 +7,7 @@
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
 #include "programs/editor/DataCompare.h"
+#include "programs/editor/DataFileDialect.h"
 #include "programs/editor/EditorStart.h"
 #include "programs/editor/tests/RecordingCompareUi.h"
 
@@ -125,6 +126,33 @@ TEST_F(Compare, TwoJedecFilesOfOneFuseApartReportTheDifference)
     ui.answer = true;
     ASSERT_TRUE(editor::RunCompare(context, {a, a, "", report}, ui));
     EXPECT_EQ(ui.messages.back(), "Operation Successful.\r\nFile " + a + " and File " + a + "\r\nare identical.\r\n");
+}
+
+TEST_F(Compare, TheReportColoursEachBracketedPathWholeThoughItHoldsAHyphen)
+{
+    std::string other = u3;
+    other.replace(other.find("C1276*"), 6, "C1277*");
+    const std::string a = Write("my-a.jed", u3);
+    const std::string b = Write("my-b.jed", other);
+    const std::string report = File("r.out");
+    ASSERT_TRUE(editor::RunCompare(context, {a, b, "", report}, ui));
+    const std::string text = ReadText(report);
+    const std::string line = "read C1276 from [" + a + "], but [" + b + "] specified C1277*";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    std::vector<widgets::ColorBlock> blocks;
+    editor::DataFileDialect::Instance().ScanLineColors(0, line, &blocks);
+    const auto colourAt = [&](std::size_t at) {
+        int colour = -1;
+        for (const widgets::ColorBlock& block : blocks)
+            if (block.start <= static_cast<int>(at))
+                colour = block.color;
+        return colour;
+    };
+    for (const std::string& path : {a, b}) {
+        const std::size_t start = line.find("[" + path + "]") + 1;
+        for (std::size_t i = start; i < start + path.size(); ++i)
+            EXPECT_EQ(colourAt(i), 11) << "character " << i - start << " of " << path;
+    }
 }
 
 TEST_F(Compare, AJedecFileAgainstABitstreamIsOfAnotherType)

@@ -66,6 +66,7 @@ const ColourCase kColourCases[] = {
     {"BraceCarriesOverABackslash", {"{a\\", "cd"}, {"0rr", "rr"}},
     {"PlusFirstIsADifferenceMinusFirstIsNot", {"+1", "-1 -2", "--x"}, {"dn", "nnndn", "ccc"}},
     {"BracketedTextAndItsBrackets", {"a[12]b"}, {"n0bb0n"}},
+    {"SignsInBracketsAreTheBracketsText", {"[my-a+b] -x {c-d}"}, {"0bbbbbb0ndnn0rrr0"}},
     {"SlashCommentInTheLine", {"DATA // c"}, {"kkkkncccc"}},
     // Bytes from 128 up are no letters, whatever the locale.
     {"BytesAbove127EndAWord", {"\303\251DATA\351\377ON"}, {"nnkkkknnkk"}},

@@ -400,6 +400,26 @@ DeviceInfo* ByNameOrPart(const DeviceList& db, const char* name)
     return db.GetDeviceWithPON(name, false);
 }
 
+// The device an encrypted JEDEC file names: by code name, by part number,
+// then by the code name before the last "-", to which name is then cut.
+DeviceInfo* EncryptedFileDevice(const DeviceList& db, std::string& name)
+{
+    if (DeviceInfo* d = ByNameOrPart(db, name.c_str()))
+        return d;
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string::npos)
+        return nullptr;
+    const std::string head = name.substr(0, dash);
+    const std::size_t first = head.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return nullptr;
+    const std::string trimmed = head.substr(first, head.find_last_not_of(" \t") - first + 1);
+    DeviceInfo* d = db.GetDeviceWithCodeName(trimmed.c_str());
+    if (d)
+        name = trimmed;
+    return d;
+}
+
 bool ReadFuseData(CTextDoc& doc, SvpData& data, bool isc)
 {
     PromwrightMainWindow* w = doc.GetOwner();
@@ -432,6 +452,17 @@ CJEDDoc::CJEDDoc(CGenerateFile* generator, const char* path, bool input, bool at
     }
 }
 
+CJEDDoc::~CJEDDoc()
+{
+    // The fuse count the match gave the device of an encrypted file goes.
+    PromwrightMainWindow* w = GetOwner();
+    if (!w || m_encryptedDevice.empty())
+        return;
+    std::string name = m_encryptedDevice;
+    if (DeviceInfo* d = EncryptedFileDevice(w->GetDeviceList(), name))
+        d->RestoreDeviceBackupValue();
+}
+
 const std::string& CJEDDoc::GetDocumentType() const
 {
     static const std::string type = "JED Document";
@@ -450,6 +481,17 @@ int CJEDDoc::MatchDevice()
     BCString fileName;
     GetDeviceNameFromFile(fileName, m_path.c_str());
     std::string name = fileName.c_str() ? fileName.c_str() : "";
+    // An encrypted file's fuse count is its cipher's: the device it names
+    // takes that count, in memory only, so that the match below finds it.
+    if (GetEncrytedFromFile(m_path.c_str()) > 0) {
+        const std::string named = name;
+        if (DeviceInfo* d = EncryptedFileDevice(db, name)) {
+            m_encryptedDevice = named;
+            d->SetFuseNumber(static_cast<uint32_t>(fuses));
+            if (d->GetAddressLength() != 0)
+                d->SetDataLength(static_cast<uint32_t>(fuses / d->GetAddressLength()));
+        }
+    }
     DeviceInfo* found = db.GetDeviceWithFuseMapAndFullName(static_cast<uint32_t>(fuses), name.c_str());
     if (!found) {
         std::vector<std::string> names;

@@ -132,12 +132,15 @@ private:
 class CJEDDoc : public CTextDoc {
 public:
     CJEDDoc(CGenerateFile* generator, const char* path, bool input, bool attach = true);
+    ~CJEDDoc() override;
     const std::string& GetDocumentType() const override;
     bool CheckDevice(const char* deviceName) override;
     bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
 
 private:
     int MatchDevice();
+
+    std::string m_encryptedDevice; // the name an encrypted file's device was found by
 };
 
 // An IEEE 1532 ISC data file: its device found by entity names.

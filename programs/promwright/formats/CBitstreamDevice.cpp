@@ -157,14 +157,22 @@ void CBitstreamDevice::ApplyCommandLine()
 {
     std::string value;
     m_owner->GetCommandLineValue(value, "-oft", "-outfiletype");
-    for (int i = 0; !value.empty() && i < m_offer.oftCount; ++i) {
+    bool chosen = value.empty();
+    for (int i = 0; !chosen && i < m_offer.oftCount; ++i) {
         const OftChoice& c = m_offer.oft[i];
         if (::strcasecmp(value.c_str(), c.keyword) != 0)
             continue;
+        chosen = true;
         m_formatItem->SetValue(c.format);
         if (c.report)
             InformAndLog((std::string("Format: Single ") + c.format).c_str());
-        break;
+    }
+    // Writing the family's default format instead would end 0 with another
+    // output than the one asked for.
+    if (!chosen) {
+        ErrorAndLog(RefusedOftText(value).c_str());
+        m_owner->SetExitCode(kExitWrongArgument);
+        return;
     }
     if (m_format)
         m_format->ApplyCommandLine();
@@ -297,4 +305,15 @@ TARKON_FAMILY_HANDLER(CBitstreamUnknown, kNarv)
 bool CBitstreamUnknown::OnDeviceChanged(CSettingDevice*)
 {
     return true;
+}
+
+std::string CBitstreamDevice::RefusedOftText(const std::string& value) const
+{
+    return "The output file type " + value + " is not supported for the device family of the input file.";
+}
+
+std::string CBitstreamUnknown::RefusedOftText(const std::string& value) const
+{
+    return "The output file type " + value
+           + " is not supported for a device that is not in the device database.";
 }

@@ -48,6 +48,8 @@ public:
     virtual bool OnDeviceChanged(CSettingDevice* setting);
     virtual int Generate();
     virtual bool CheckFiles();
+    // Why an "-oft" value this family does not accept is refused.
+    virtual std::string RefusedOftText(const std::string& value) const;
 
     CGenerateBitstream* GetGenerator() const { return m_generator; }
     CSettings* GetFormatItem() const { return m_formatItem; }
@@ -93,4 +95,5 @@ public:
     CBitstreamUnknown(CGenerateBitstream* generator, const char* formatName);
     const char* GetName() const override { return "Bitstream Unknown"; }
     bool OnDeviceChanged(CSettingDevice* setting) override;
+    std::string RefusedOftText(const std::string& value) const override;
 };

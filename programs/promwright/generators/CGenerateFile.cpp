@@ -158,12 +158,16 @@ void CGenerateFile::CloseFile(CTextDoc*& doc)
     if (!doc)
         return;
     const std::string path = doc->GetName();
+    // An output the run never wrote is no file that closed successfully.
+    std::error_code ec;
+    const bool written = doc->IsInputFile() || std::filesystem::exists(path, ec);
     promwright::StatusAndLog(("Closing file " + path + "......").c_str());
     {
         promwright::BusyCursor busy;
         delete doc;
         doc = nullptr;
-        promwright::StatusAndLog(("File " + path + " closed successfully.\n").c_str());
+        promwright::StatusAndLog(
+            ("File " + path + (written ? " closed successfully.\n" : " closed; it was not generated.\n")).c_str());
         ValidateFiles();
     }
 }

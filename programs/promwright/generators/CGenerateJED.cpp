@@ -25,11 +25,11 @@ using namespace promwright;
 
 namespace {
 
-// Status line, log and warning.
+// Status line, log and error: every caller ends the run with a failure.
 void Report(const std::string& text)
 {
     ShowStatusMessage(text.c_str());
-    WarnAndLog(text.c_str());
+    ErrorAndLog(text.c_str());
 }
 
 // A JEDEC file this program encrypted holds no fuse map to convert (its

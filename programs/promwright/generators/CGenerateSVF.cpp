@@ -229,13 +229,13 @@ int CGenerateSVF::BuildSVF(DeviceInfo& device, CSettings* operationItem)
         ~Remove() { RemoveFile(path); }
     } cleanup{algorithm};
     if (platform::PrivateTempFolder().empty() || !ComposeAlgorithm(*m_owner, device, algorithm)) {
-        WarnAndLog(kFailedSvf);
+        ErrorAndLog(kFailedSvf);
         return -1;
     }
     const char* packageType = m_packageType.empty() ? nullptr : m_packageType.c_str();
     if (OperationWithoutData(m_operation) ? PrepareIniErase(*m_owner, device, packageType, m_operation, m_data) < 0
                                           : ReadDataFile(*m_owner, m_input, device, packageType, m_data) < 0) {
-        WarnAndLog(kFailedSvf);
+        ErrorAndLog(kFailedSvf);
         return -1;
     }
     if ((IsProgramInst(m_operation.c_str()) || IsProgramSecureInst(m_operation.c_str())) && m_skip && m_skip->IsOn())
@@ -266,7 +266,7 @@ int CGenerateSVF::BuildSVF(DeviceInfo& device, CSettings* operationItem)
         // An output the system refused says why.
         const std::string text = "Failed to build SVF file.\n" + (out.GetError().empty() ? "" : out.GetError() + "\n");
         ShowStatusMessage(text.c_str());
-        WarnAndLog(text.c_str());
+        ErrorAndLog(text.c_str());
         return -1;
     }
     const std::string done = "The following file was generated successfully: \n" + m_output + "\n";

@@ -99,7 +99,7 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
             : tpl.empty() ? "The algorithm file " + named + " of the device " + name + " is not in the database folder "
                                 + window.GetDatabaseDirectory() + "."
                           : "Failed to compose the algorithm file of " + name + ".";
-        WarnAndLog(why.c_str());
+        ErrorAndLog(why.c_str());
         return false;
     }
     return true;
@@ -138,11 +138,11 @@ int ReadDataFile(PromwrightMainWindow& window, const std::string& path, DeviceIn
     } else {
         rc = JEDEC2SVFPlus(path.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), packageType, db.c_str());
         if (rc < 0)
-            WarnAndLog(("Failed to read JEDEC file " + path).c_str());
+            ErrorAndLog(("Failed to read JEDEC file " + path).c_str());
         return rc;
     }
     if (rc < 0)
-        WarnAndLog(("File " + path + "\r\n" + failure + "\r\n").c_str());
+        ErrorAndLog(("File " + path + "\r\n" + failure + "\r\n").c_str());
     return rc;
 }
 
@@ -161,7 +161,7 @@ int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char
     if (ini.empty()) {
         // Erasing without the pattern would leave the part unusable: say
         // which file is missing rather than fail unexplained.
-        WarnAndLog(("Failed to find INI file " + std::string(package->GetINI()) + ".").c_str());
+        ErrorAndLog(("Failed to find INI file " + std::string(package->GetINI()) + ".").c_str());
         return -1;
     }
     data = std::make_unique<SvpData>();
@@ -170,7 +170,7 @@ int PrepareIniErase(PromwrightMainWindow& window, DeviceInfo& device, const char
     const std::string db = window.GetDatabaseDirectory();
     const int rc = Ini2SVFPlus(ini.c_str(), &device, 1, data.get(), start.c_str(), work.c_str(), packageType, db.c_str());
     if (rc < 0) {
-        WarnAndLog("Error Reading INI File!\r\n");
+        ErrorAndLog("Error Reading INI File!\r\n");
         return rc;
     }
     operation = "Program Only";
@@ -209,7 +209,7 @@ void ReportProcessorErrors(SvpRunner& runner)
         else
             last = t;
     }
-    WarnAndLog(last.c_str());
+    ErrorAndLog(last.c_str());
 }
 
 } // namespace promwright

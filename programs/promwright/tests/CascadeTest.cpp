@@ -7,7 +7,6 @@
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPObjectFactory.h"
-#include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "platform/system/Clock.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -59,8 +58,12 @@ TEST_P(Cascades, WriteTheImagesXfpCodecWritesForTheCount)
     ASSERT_GE(XFPObjectFactory::CascadeBitstream(prwtest::Device(c.device), bit.c_str(), dir.File("d.log").c_str(),
                                                  direct, "Intel Hex", false),
               0);
+    // The images are staged privately; the log names the files they become.
+    const std::string log = prwtest::ReadText(dir.File("d.log"));
+    EXPECT_EQ(log.find("tarkon-prom."), std::string::npos) << log;
     std::string listed = "Bitstream cascade successful.  The following files were generated:\n\n";
     for (int i = 0; i < n; ++i) {
+        EXPECT_NE(log.find("File " + direct[i] + " is "), std::string::npos) << log;
         EXPECT_EQ(prwtest::ReadBytes(names[i]), prwtest::ReadBytes(direct[i])) << names[i];
         EXPECT_FALSE(prwtest::SrecImage(names[i], "-Intel", dir).empty());
         listed += names[i] + "\n";
@@ -99,7 +102,7 @@ TEST(MergeCascade, IsTheMergeCascadeXfpCodecWrites)
 
 struct Failure {
     const char* name;
-    std::vector<std::string> args; // "@a" a Rovip bitstream, "@n" a NARV one
+    std::vector<std::string> args; // "@a" a Rovip bitstream, "@u" one of a device the database lacks
     int code;
     Kind kind;
     const char* message;
@@ -114,13 +117,14 @@ TEST_P(CascadeFailures, EndWithTheirCodeAndWriteNothing)
     const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 103);
     std::vector<std::string> args;
     for (const std::string& x : c.args)
-        args.push_back(x == "@a" ? a : x);
+        args.push_back(x == "@a" ? a : x == "@u" ? TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit" : x);
     args.insert(args.end(), {"-of", dir.File("o.mcs")});
     InProcessRun run;
     prwtest::RunInProcess(run, args, dir);
     EXPECT_EQ(run.code, c.code);
     EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.mcs")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o_2.mcs")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,6 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cascade size must be between 2 and 8."},
         Failure{"MergeOneInput", {"-oft", "-merge-cascade", "-if", "@a", "-count", "2"}, -24, Kind::Error,
                 "At least two bitstreams are required to merge-cascade."},
+        Failure{"UnknownDevice", {"-oft", "-cascade", "-if", "@u", "-count", "2"}, -24, Kind::Error,
+                "The output file type -cascade is not supported for a device that is not in the device database."},
         Failure{"MergeFrequencyWithUnit", {"-oft", "-merge-cascade", "-if", "@a", "@a", "-frequency", "2.5MHz"}, -24,
                 Kind::Error, "2.5MHz MHz is an invalid frequency."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -141,10 +147,7 @@ TEST(CascadeNames, TakeTheKindsExtensionAndStayInTheOutputsFolder)
 {
     promwright::RecordingUi ui;
     PromwrightMainWindow window{ui};
-    std::unique_ptr<DeviceList> db;
-    std::vector<std::string> errors;
-    ASSERT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
-    window.SetDeviceList(std::move(db));
+    prwtest::GiveProgramDatabase(window);
     CGenerateBitstream generator(&window);
     auto h = generator.CreateDeviceHandler("BrenvokRovip", "Intel Hex");
     CFormatCascade motorola(h.get(), "Motorola Hex Cascade", 8);

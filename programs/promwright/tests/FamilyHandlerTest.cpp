@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -26,10 +25,7 @@ struct Bench {
 
     Bench()
     {
-        std::unique_ptr<DeviceList> db;
-        std::vector<std::string> errors;
-        EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
-        window.SetDeviceList(std::move(db));
+        prwtest::GiveProgramDatabase(window);
         window.SetCommandLineMode(true);
         generator = std::make_unique<CGenerateBitstream>(&window);
     }
@@ -47,11 +43,12 @@ struct OftCase {
     const char* handler;
     const char* format;
     const char* report; // null: none of "Format: Single ..."
+    bool refused = false; // a word the family does not take fails the run
 };
 
 class OftWords : public ::testing::TestWithParam<OftCase> {};
 
-TEST_P(OftWords, ChooseTheFamilysFormatOrLeaveItAsItWas)
+TEST_P(OftWords, ChooseTheFamilysFormatOrRefuseTheWord)
 {
     const OftCase& c = GetParam();
     Bench b;
@@ -65,6 +62,12 @@ TEST_P(OftWords, ChooseTheFamilysFormatOrLeaveItAsItWas)
         EXPECT_TRUE(b.ui.Has(Kind::Information, c.report)) << b.ui.Texts(Kind::Information);
     else
         EXPECT_FALSE(b.ui.Has(Kind::Information, "Format: Single")) << b.ui.Texts(Kind::Information);
+    if (c.refused) {
+        EXPECT_EQ(b.window.GetExitCode(), -24);
+    }
+    EXPECT_EQ(b.ui.Has(Kind::Error, std::string("The output file type ") + c.oft + " is not supported for "),
+              c.refused)
+        << b.ui.Texts(Kind::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,25 +81,27 @@ INSTANTIATE_TEST_SUITE_P(
                 "Intel Hex Merge Cascade", nullptr},
         OftCase{"VondraCascade", "BrenvokVondra", nullptr, "-cascade", "Bitstream Vondra", "Intel Hex Cascade",
                 nullptr},
-        OftCase{"VondraNoMerge", "BrenvokVondra", "Intel Hex", "-merge", "Bitstream Vondra", "Intel Hex", nullptr},
+        OftCase{"VondraNoMerge", "BrenvokVondra", "Intel Hex", "-merge", "Bitstream Vondra", "Intel Hex", nullptr,
+                true},
         OftCase{"FerrikRamNoMerge", "BrenvokFerrikRam", nullptr, "-merge", "Bitstream Ferrik", "Bitstream Binary",
-                nullptr},
+                nullptr, true},
         OftCase{"FerrikNoCascade", "BrenvokFerrik", nullptr, "-cascade", "Bitstream Ferrik", "Bitstream Binary",
-                nullptr},
+                nullptr, true},
         OftCase{"Juvo2Split", "BrenvokJuvo2", nullptr, "-split", "Bitstream Juvo2", "Intel Hex Split", nullptr},
         OftCase{"Juvo2Xtek", "BrenvokJuvo2", nullptr, "-xtek", "Bitstream Juvo2", "Extended Tektronix Hex",
                 "Format: Single Extended Tektronix Hex"},
-        OftCase{"NarvNoPcm", "BrenvokNarv", "Motorola Hex", "-pcm", "Bitstream NARV", "Motorola Hex", nullptr},
-        OftCase{"NarvNoMerge", "BrenvokNarv", nullptr, "-merge", "Bitstream NARV", "Intel Hex", nullptr},
+        OftCase{"NarvNoPcm", "BrenvokNarv", "Motorola Hex", "-pcm", "Bitstream NARV", "Motorola Hex", nullptr, true},
+        OftCase{"NarvNoMerge", "BrenvokNarv", nullptr, "-merge", "Bitstream NARV", "Intel Hex", nullptr, true},
         OftCase{"UnknownMergeSplit", nullptr, nullptr, "-merge-split", "Bitstream Unknown", "Intel Hex Merge Split",
                 nullptr},
+        OftCase{"UnknownNoCascade", nullptr, nullptr, "-cascade", "Bitstream Unknown", "Intel Hex", nullptr, true},
         OftCase{"OtherFamilyIsUnknown", "NoSuchFamily", nullptr, "-int", "Bitstream Unknown", "Intel Hex",
                 "Format: Single Intel Hex"},
         OftCase{"Rubo1Pcm", "BrenvokRubo1", "Intel Hex", "-pcm", "Bitstream Rubo1", "PCM Binary", nullptr},
         OftCase{"GlimboIntWithoutReport", "BrenvokGlimbo", nullptr, "-int", "Bitstream Glimbo", "Intel Hex",
                 nullptr},
         OftCase{"GlimboNoCascade", "BrenvokGlimbo", nullptr, "-cascade", "Bitstream Glimbo", "PCM Binary",
-                nullptr}),
+                nullptr, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MenuCase {

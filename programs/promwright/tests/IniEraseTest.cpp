@@ -66,7 +66,7 @@ TEST(IniErase, AMissingOrUnreadableIniFileFailsTheRun)
         std::string operation = "Erase Only";
         EXPECT_LT(t.Run(operation), 0);
         EXPECT_EQ(operation, "Erase Only");
-        EXPECT_TRUE(t.ui.Has(Kind::Warning, "k4pk44.ini"));
+        EXPECT_TRUE(t.ui.Has(Kind::Error, "k4pk44.ini"));
     }
     {
         IniErase t;
@@ -74,7 +74,7 @@ TEST(IniErase, AMissingOrUnreadableIniFileFailsTheRun)
         std::string operation = "Erase Only";
         EXPECT_LT(t.Run(operation), 0);
         EXPECT_EQ(operation, "Erase Only");
-        EXPECT_TRUE(t.ui.Has(Kind::Warning, "Error Reading INI File!"));
+        EXPECT_TRUE(t.ui.Has(Kind::Error, "Error Reading INI File!"));
     }
 }
 

@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/tests/TestSupport.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/RecordWatch.h"
 #include "devicedb/tests/XdfDump.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/generators/CGenerateSVF.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -187,9 +196,8 @@ TEST(JedecEncryption, AnEncryptedJedecIsWrittenWithoutItsKeyAndRefusedAsInput)
 
     const auto again = prwtest::RunProgram({"-oft", "-jed", "-if", dir.File("e.jed"), "-of", dir.File("again.jed")}, dir);
     EXPECT_EQ(again.code, -28);
-    EXPECT_NE(again.err.find("The file " + dir.File("e.jed") + " is encrypted! Promwright cannot convert this file."),
-              std::string::npos)
-        << again.err;
+    const std::string refused = "Error: The file " + dir.File("e.jed") + " is encrypted! Promwright cannot convert this file.";
+    EXPECT_NE(again.err.find(refused), std::string::npos) << again.err;
     EXPECT_EQ(again.err.find("could not be found in the database"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(dir.File("again.jed")));
 }
@@ -232,6 +240,127 @@ TEST(JedecEncryption, ARunThatChangesTheDatabaseLeavesItAsReadToTheRunsAfterIt)
     EXPECT_EQ(database(), read);
     EXPECT_EQ(convert(plain, "o.jed"), before);
     EXPECT_EQ(convert(dunor, "o.jed"), dunorBefore);
+}
+
+// A command-line main window over the program's database, with an SVF
+// generator for the JEDEC documents to belong to.
+struct DocBench {
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    std::unique_ptr<CGenerateSVF> generator;
+
+    DocBench()
+    {
+        prwtest::GiveProgramDatabase(window);
+        window.SetCommandLineMode(true);
+        generator = std::make_unique<CGenerateSVF>(&window);
+    }
+    DeviceInfo& Device(const char* codeName)
+    {
+        DeviceInfo* d = window.GetDeviceList().GetDeviceWithCodeName(codeName);
+        if (!d)
+            throw std::runtime_error(std::string("no device ") + codeName);
+        return *d;
+    }
+};
+
+// u3.jed with its device line and fuse count replaced.
+std::string Jedec(const Scratch& dir, const std::string& name, const std::string& device, const char* fuses)
+{
+    std::string text = prwtest::ReadText(kExample);
+    text.replace(text.find("SF-256"), 6, device);
+    if (fuses)
+        text.replace(text.find("QF256*"), 6, std::string("QF") + fuses + "*");
+    prwtest::WriteBytes(dir.File(name), prwtest::Bytes(text.begin(), text.end()));
+    return dir.File(name);
+}
+
+// An encrypted JEDEC file names its device, whose fuse count is not the
+// file's: it is found by code name, part number or the name before its
+// last "-", and keeps its database values once the match is made and
+// after the document closes.
+TEST(JedecDocument, AnEncryptedFileFindsTheDeviceItNames)
+{
+    Scratch dir;
+    const std::string key = "0123456789ABCDEF0123456789ABCDEF";
+    InProcessRun made;
+    prwtest::RunInProcess(made,
+                          {"-oft", "-jed", "-if", Jedec(dir, "dn.jed", "DN-256", nullptr), "-of", dir.File("e.jed"),
+                           "-encryption", "-key", "-hex", key},
+                          dir);
+    ASSERT_EQ(made.code, 0) << made.ui.Texts(Kind::Error);
+    const std::string encrypted = prwtest::ReadText(dir.File("e.jed"));
+    ASSERT_NE(encrypted.find("DN-256"), std::string::npos) << encrypted;
+    for (const char* named : {"dn256", "DN256-SIM8", "dn256 - 5"}) {
+        std::string text = encrypted;
+        text.replace(text.find("DN-256"), 6, named);
+        const std::string path = dir.File("named.jed");
+        prwtest::WriteBytes(path, prwtest::Bytes(text.begin(), text.end()));
+        DocBench b;
+        DeviceInfo& dn = b.Device("dn256");
+        const unsigned fuses = dn.GetFuseNumber();
+        {
+            auto doc = std::make_unique<CJEDDoc>(b.generator.get(), path.c_str(), true, false);
+            ASSERT_TRUE(doc->GetDeviceSetting()) << named << b.ui.Texts(Kind::Warning) << b.ui.Texts(Kind::Error);
+            EXPECT_EQ(doc->GetDeviceSetting()->GetDevice(), &dn) << named;
+            EXPECT_EQ(dn.GetFuseNumber(), fuses) << named;
+            EXPECT_FALSE(b.ui.Has(Kind::Warning, "could not be found in the database")) << named;
+        }
+        EXPECT_EQ(dn.GetFuseNumber(), fuses) << named;
+    }
+}
+
+TEST(JedecDocument, AFuseCountOfSeveralDevicesOffersThemAllAndOneOfZevIsRefused)
+{
+    Scratch dir;
+    {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), Jedec(dir, "any.jed", "XX-1", nullptr).c_str(), true, false);
+        ASSERT_TRUE(doc.GetDeviceSetting());
+        EXPECT_FALSE(doc.GetDeviceSetting()->HasDevice());
+        std::vector<std::string> choices;
+        for (int i = 0; i < doc.GetDeviceSetting()->GetChoiceCount(); ++i)
+            choices.emplace_back(doc.GetDeviceSetting()->GetChoice(i));
+        for (const char* expected : {"sf256", "dn256", "jv512"})
+            EXPECT_NE(std::find(choices.begin(), choices.end(), expected), choices.end()) << expected;
+        for (const std::string& c : choices)
+            EXPECT_EQ(c.find('<'), std::string::npos) << c;
+    }
+    {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), Jedec(dir, "zev.jed", "XX-1", "15360").c_str(), true, false);
+        EXPECT_FALSE(doc.GetDeviceSetting());
+        EXPECT_TRUE(b.ui.Has(Kind::Warning, "ZEV devices are not supported by PRW.")) << b.ui.Texts(Kind::Warning);
+    }
+    {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), Jedec(dir, "none.jed", "XX-1", "77").c_str(), true, false);
+        EXPECT_FALSE(doc.GetDeviceSetting());
+        EXPECT_TRUE(b.ui.Has(Kind::Warning, "could not be found in the database")) << b.ui.Texts(Kind::Warning);
+    }
+}
+
+TEST(JedecDocument, ANamedDeviceFitsByItsFuseCountOrByTheTwoKnownExceptions)
+{
+    struct Case {
+        const char* file;   // fuse count of the file
+        const char* code;   // code name the device is given
+        unsigned deviceFuses;
+        bool fits;
+    };
+    Scratch dir;
+    for (const Case& c : {Case{"256", nullptr, 256, true}, Case{"257", nullptr, 256, false},
+                          Case{"5892", "22LV10", 5828, true}, Case{"5892", nullptr, 5828, false},
+                          Case{"4988064", nullptr, 4982712, true}, Case{"4982712", nullptr, 4988064, false}}) {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), Jedec(dir, "f.jed", "SF-256", c.file).c_str(), true, false);
+        DeviceInfo& d = b.Device("qs22");
+        if (c.code)
+            d.SetCodeName(c.code);
+        d.SetFuseNumber(c.deviceFuses);
+        EXPECT_EQ(doc.CheckDevice("qs22"), c.fits) << c.file << " " << c.deviceFuses;
+        EXPECT_EQ(b.ui.Has(Kind::Error, "Fuse count of the device qs22 does not match"), !c.fits) << c.file;
+    }
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "bitstream/tests/TestStreams.h"
 #include "devicedb/DeviceInfo.h"
 #include "bitstream/templates/XFPTemplateCipherConfig.h"
-#include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -286,10 +285,7 @@ struct Window {
     std::unique_ptr<CGenerateBitstream> generator;
     Window()
     {
-        std::unique_ptr<DeviceList> db;
-        std::vector<std::string> errors;
-        EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
-        window.SetDeviceList(std::move(db));
+        prwtest::GiveProgramDatabase(window);
         generator = std::make_unique<CGenerateBitstream>(&window);
     }
     MergeClassState& Merge() { return window.GetFormatContext().merge; }

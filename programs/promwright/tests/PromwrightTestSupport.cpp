@@ -28,6 +28,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 
 extern char** environ;
@@ -60,6 +61,14 @@ DeviceList& Database()
         return loaded;
     }();
     return *db;
+}
+
+void GiveProgramDatabase(PromwrightMainWindow& window)
+{
+    std::unique_ptr<DeviceList> db;
+    std::vector<std::string> errors;
+    EXPECT_GE(devicedb::LoadDeviceDatabase(TARKON_BIN_DIR, "", db, errors), 0);
+    window.SetDeviceList(std::move(db));
 }
 
 DeviceInfo& Device(const char* codeName)

@@ -55,6 +55,9 @@ std::string AsciiHeader(const std::string& file);
 // The database beside the program, read once.
 DeviceList& Database();
 DeviceInfo& Device(const char* codeName);
+// The database beside the program read afresh for the window alone, so
+// that a test may change its devices.
+void GiveProgramDatabase(PromwrightMainWindow& window);
 
 // A bitstream of the device from pseudo-random fuse data for the operation
 // (a configuration for "Program", a readback mask for "Read_Mask"),

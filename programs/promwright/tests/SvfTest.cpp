@@ -68,14 +68,19 @@ TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
     EXPECT_EQ(run.code, -17);
     const std::string cause = "The device PR1-S1 has no programming algorithm in the database; no vectors can be built "
                               "for it.";
-    EXPECT_NE(run.err.find(cause), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Failed to build SVF file."), std::string::npos) << run.err;
+    // A failure is an error, not a warning.
+    EXPECT_NE(run.err.find("Error: " + cause), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Error: Failed to build SVF file."), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Warning: "), std::string::npos) << run.err;
     std::string log;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("config")))
         if (entry.path().extension() == ".log")
             log += prwtest::ReadText(entry.path().string());
     EXPECT_NE(log.find(cause), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(dir.File("dz.svf")));
+    EXPECT_EQ(log.find("dz.svf closed successfully"), std::string::npos) << log;
+    EXPECT_NE(log.find("File " + dir.File("dz.svf") + " closed; it was not generated."), std::string::npos) << log;
+    EXPECT_NE(log.find("dz.isc closed successfully"), std::string::npos) << log;
 }
 
 struct HeaderCase {
@@ -166,7 +171,7 @@ TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFi
     InProcessRun run;
     prwtest::RunInProcess(run, {"-oft", "-svf", "-if", in, "-of", out, "-op", "XFLASH JPV"}, dir);
     EXPECT_EQ(run.code, -17);
-    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Failed to build SVF file.")) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to build SVF file.")) << run.ui.Texts(Kind::Error);
     EXPECT_EQ(prwtest::ReadText(out), "old");
     EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "out.svf", "u3.jed"}));
 }

@@ -35,7 +35,6 @@
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/promwright/windows/SplashScreen.h"
 #include "rules/CharFileUtil.h"
-#include "rules/ConverterRunner.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/HelpKeys.h"
@@ -685,7 +684,8 @@ void CPromwrightFrame::OnCommand(std::uint32_t id)
         }
         break;
     case kViewLog:
-        rules::StartProcess("xdg-open", {m_core.GetLogFile().GetLogFilename()}, "");
+        // Said in a box when no program of the desktop takes the log.
+        widgets::OpenWithDesktop(m_host, m_core.GetLogFile().GetLogFilename());
         break;
     case kClearLog:
     {

@@ -32,6 +32,7 @@
 
 #include "algorithm/tests/SvfCheck.h"
 #include "base/tests/ReadOnlyFolder.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
@@ -44,6 +45,7 @@
 #include "programs/promwright/windows/QtPromwrightUi.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "rules/ConverterRunner.h"
+#include "widgets/DesktopFiles.h"
 #include "widgets/FilePasswordDialog.h"
 #include "widgets/Menus.h"
 #include "widgets/Pictures.h"
@@ -533,6 +535,31 @@ TEST_F(Frame, HelpOpensPromwrightsPageWithTheDesktopAndTheWindowHasTheProgramsIc
         frame.Actions().Find(CPromwrightFrame::kAbout)->trigger();
         EXPECT_TRUE(about.seen);
         EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page, page, page}));
+    });
+}
+
+TEST_F(Frame, ViewLogOpensTheLogWithTheDesktopAndSaysWhenNoProgramTakesIt)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        const std::string log = core.GetLogFile().GetLogFilename();
+        ASSERT_FALSE(log.empty());
+        const auto viewLog = [&] {
+            Key(&frame, &frame, Qt::Key_V, Qt::AltModifier);
+            ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
+        };
+        {
+            widgetstest::DesktopStandIn viewer;
+            Boxes boxes;
+            viewLog();
+            EXPECT_EQ(viewer.Paths(), std::vector<std::string>{log});
+            EXPECT_EQ(boxes.texts, "");
+        }
+        const platform::test::ScopedEnv path("PATH", "/nonexistent");
+        Boxes boxes;
+        viewLog();
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !boxes.texts.empty(); }));
+        EXPECT_NE(boxes.texts.find(widgets::NoViewerText(log)), std::string::npos) << boxes.texts;
     });
 }
 
