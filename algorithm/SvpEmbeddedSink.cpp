@@ -72,7 +72,9 @@ bool EmbeddedSink::AlgoGateOpen() const
 
 int EmbeddedSink::EmitAlgo(const Bytes& bytes)
 {
-    if (bytes.empty() || !AlgoGateOpen())
+    // A file the caller did not ask for (no name) takes nothing; only one
+    // asked for and not writable fails the run.
+    if (bytes.empty() || !AlgoGateOpen() || m_files.algoName.empty())
         return kSvpOk;
     if (!m_files.algo.IsOpen() || !m_files.algo.Good())
         return kSvpFailed;
@@ -82,7 +84,7 @@ int EmbeddedSink::EmitAlgo(const Bytes& bytes)
 
 int EmbeddedSink::EmitData(const Bytes& bytes)
 {
-    if (bytes.empty() || !m_port.writeData)
+    if (bytes.empty() || !m_port.writeData || m_files.dataName.empty())
         return kSvpOk;
     if (!m_files.data.IsOpen() || !m_files.data.Good())
         return kSvpFailed;
@@ -93,7 +95,8 @@ int EmbeddedSink::EmitData(const Bytes& bytes)
 int EmbeddedSink::Emit(const Bytes& algo, const Bytes& data)
 {
     // An instruction whose rows cannot be kept writes none of its bytes.
-    if (!data.empty() && m_port.writeData && (!m_files.data.IsOpen() || !m_files.data.Good()))
+    if (!data.empty() && m_port.writeData && !m_files.dataName.empty() &&
+        (!m_files.data.IsOpen() || !m_files.data.Good()))
         return kSvpFailed;
     const int r = EmitAlgo(algo);
     return r != kSvpOk ? r : EmitData(data);

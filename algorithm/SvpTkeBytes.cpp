@@ -2,6 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <limits>
+#include <tuple>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace svpport {
 
@@ -56,13 +64,13 @@ int RunTokens(const Bytes& row, int n, unsigned char r)
     return tokens;
 }
 
-// The nibble period of the row, or 0 when it has none the form can carry.
-int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode, bool wholePeriod)
+// The nibble period of the row, where s is the fewest times that a nibble
+// of it comes, or 0 when it has none the form can carry.
+int NibblePeriod(const Bytes& row, int n, int s, char* mode, bool wholePeriod)
 {
-    int s = 0;
-    for (int count : nibbles)
-        if (count > 0 && (s == 0 || count < s))
-            s = count;
+    // A nibble that comes once: no period, as in most mixed rows.
+    if (s == 1)
+        return 0;
     const int m = 2 * n / s;
     for (int j = 1; j < s; ++j) {
         for (int k = 0; k < m; ++k) {
@@ -72,14 +80,118 @@ int NibblePeriod(const Bytes& row, int n, const int (&nibbles)[16], char* mode, 
             }
         }
     }
-    if (s == 1)
-        return 0;
     // A period of 255 or more would read as the bitmap type.
     if ((m == n && !wholePeriod) || (2 * n) % s != 0 || m >= 255) {
         *mode = 1;
         return 0;
     }
     return m >= 3 ? m : 0;
+}
+
+// Of the row's nibbles: the fewest times that one of them comes, and the
+// most times that one comes as a high nibble.
+struct NibbleCounts {
+    int fewest;
+    int mostHigh;
+};
+
+NibbleCounts CountAll(const unsigned char* bytes, int n)
+{
+    int high[16] = {};
+    int low[16] = {};
+    for (int i = 0; i < n; ++i) {
+        ++high[bytes[i] >> 4];
+        ++low[bytes[i] & 0x0F];
+    }
+    NibbleCounts counts{std::numeric_limits<int>::max(), 0};
+    for (int v = 0; v < 16; ++v) {
+        const int both = high[v] + low[v];
+        if (both > 0)
+            counts.fewest = std::min(counts.fewest, both);
+        counts.mostHigh = std::max(counts.mostHigh, high[v]);
+    }
+    return counts;
+}
+
+#if defined(__SSE2__)
+// A count of one in the lanes of a byte's two nibbles, and in the lane of
+// its high nibble alone.
+struct LaneTables {
+    alignas(16) unsigned char both[256][16];
+    alignas(16) unsigned char high[16][16];
+};
+
+constexpr LaneTables MakeLaneTables()
+{
+    LaneTables t{};
+    for (int b = 0; b < 256; ++b) {
+        ++t.both[b][b >> 4];
+        ++t.both[b][b & 0x0F];
+    }
+    for (int v = 0; v < 16; ++v)
+        t.high[v][v] = 1;
+    return t;
+}
+
+constexpr LaneTables kLanes = MakeLaneTables();
+
+// A short row's counts in sixteen byte lanes, held in registers: counts
+// stored a nibble at a time and read back together stall on every row.
+// Up to 127 bytes no lane passes 254.
+NibbleCounts CountNibbles(const unsigned char* bytes, int n)
+{
+    if (n > 127)
+        return CountAll(bytes, n);
+    __m128i both = _mm_setzero_si128();
+    __m128i high = _mm_setzero_si128();
+    for (int i = 0; i < n; ++i) {
+        both = _mm_add_epi8(both, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.both[bytes[i]])));
+        high = _mm_add_epi8(high, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.high[bytes[i] >> 4])));
+    }
+    // Nibbles that never come count as 255 for the fewest.
+    __m128i fewest = _mm_or_si128(both, _mm_cmpeq_epi8(both, _mm_setzero_si128()));
+    fewest = _mm_min_epu8(fewest, _mm_srli_si128(fewest, 8));
+    fewest = _mm_min_epu8(fewest, _mm_srli_si128(fewest, 4));
+    fewest = _mm_min_epu8(fewest, _mm_srli_si128(fewest, 2));
+    fewest = _mm_min_epu8(fewest, _mm_srli_si128(fewest, 1));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+    return {_mm_cvtsi128_si32(fewest) & 0xFF, _mm_cvtsi128_si32(high) & 0xFF};
+}
+#else
+NibbleCounts CountNibbles(const unsigned char* bytes, int n)
+{
+    return CountAll(bytes, n);
+}
+#endif
+
+// The byte that comes most often in the row (the lowest of equals) and its
+// count. Most rows are short, and a short row clears and reads only the
+// counts of its own bytes, not all 256.
+std::pair<int, int> MostCommonByte(const unsigned char* bytes, int n)
+{
+    int counts[256];
+    if (n > 256) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (int i = 0; i < n; ++i)
+            ++counts[bytes[i]];
+        int common = 0;
+        for (int v = 1; v < 256; ++v)
+            if (counts[v] > counts[common])
+                common = v;
+        return {common, counts[common]};
+    }
+    for (int i = 0; i < n; ++i)
+        counts[bytes[i]] = 0;
+    for (int i = 0; i < n; ++i)
+        ++counts[bytes[i]];
+    // The largest of count and inverted byte: the most common, lowest first.
+    int best = 0;
+    for (int i = 0; i < n; ++i)
+        best = std::max(best, counts[bytes[i]] << 8 | (255 - bytes[i]));
+    return {255 - (best & 0xFF), best >> 8};
 }
 
 void AppendBitmap(const Bytes& row, int n, unsigned char common, Bytes& out)
@@ -205,32 +317,31 @@ int compressToqorSTREAM(int n, const Bytes& row, Bytes& out, char* mode, bool wh
         *mode = 1;
         return 0;
     }
-    int nibbles[16] = {};
-    int counts[256] = {};
+    const unsigned char* const bytes = row.data();
+    const NibbleCounts counts = CountNibbles(bytes, n);
+    const int mostHigh = counts.mostHigh;
     int zeros = 0;
     int ones = 0;
     for (int i = 0; i < n; ++i) {
-        const unsigned char b = row[static_cast<size_t>(i)];
-        ++nibbles[b >> 4];
-        ++nibbles[b & 0x0F];
-        ++counts[b];
-        zeros += b == 0x00;
-        ones += b == 0xFF;
+        zeros += bytes[i] == 0x00;
+        ones += bytes[i] == 0xFF;
     }
     const unsigned char r = zeros > ones ? 0x00 : 0xFF;
     const int tokens = RunTokens(row, n, r);
+    // The bitmap costs n + n / 8 + 1 - c bytes for a byte that comes c
+    // times; no byte comes more often than its high nibble, so where even
+    // that saves nothing the bytes need no counting.
     int common = 0;
-    for (int v = 1; v < 256; ++v)
-        if (counts[v] > counts[common])
-            common = v;
-    const int c = counts[common];
+    int c = mostHigh;
+    if (mostHigh > n / 8 + 1)
+        std::tie(common, c) = MostCommonByte(bytes, n);
     const int estimate = ((n - c) * 9 + c) / 8 + 1;
 
     int result = 0;
     if (tokens < n)
         result = r == 0x00 ? 1 : 2;
     else
-        result = NibblePeriod(row, n, nibbles, mode, wholePeriod);
+        result = NibblePeriod(row, n, counts.fewest, mode, wholePeriod);
     if (result >= 3)
         return result;
     if (estimate < tokens - 1 && estimate < n) {

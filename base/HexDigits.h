@@ -121,4 +121,25 @@ inline bool SixteenHexDigits(const unsigned char* text, uint8_t* to)
 }
 #endif
 
+// The value of a character as the extended Tektronix hex checksum counts
+// it, for the writers and the readers of those records alike: digits 0-9,
+// upper-case letters 10-35, '$' 36, '%' 37, '.' 38, '_' 39, lower-case
+// letters 40-65, any other character 0.
+inline unsigned TektronixCharValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<unsigned>(c - '0');
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'z')
+        return static_cast<unsigned>(c - 'a' + 40);
+    switch (c) {
+    case '$': return 36;
+    case '%': return 37;
+    case '.': return 38;
+    case '_': return 39;
+    default: return 0;
+    }
+}
+
 } // namespace bkit

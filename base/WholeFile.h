@@ -88,6 +88,17 @@ public:
 
     bool TooLarge() const { return m_grown; }
 
+    // Back to the first byte, for a reader that reads the file twice; false
+    // when nothing is open or the file cannot be read from its start.
+    bool Rewind()
+    {
+        if (m_fd < 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+            return false;
+        m_read = 0;
+        m_grown = false;
+        return true;
+    }
+
     void Close()
     {
         if (m_fd >= 0)

@@ -3,27 +3,26 @@
 // bits, 61.6 MB) played from disk into the null port and on the "SIM" cable
 // (SvfStepper's entry, the board's TDO held high; an entry that finds no
 // cable or whose board receives no clock fails), each in a process of its
-// own for its time and peak memory (bench_svfplayer_child, which links only
-// what the play needs), and by OpenOCD's dummy adapter on the
-// same file where `openocd` is on PATH, side by side with the null port's
-// play (the runs in turn, the ratio OpenOCD's time over the player's, each
-// the fastest of its runs); svf2tke8, svf2tke9 and svf2tke12 run as a user
-// runs them, beside the player in the same way (the ratio of CPU times,
-// one run of each a round); tarkon's entry on the "SIM" cable with a file
-// of scans without TDO, then with TDO reads after them, against the
-// in-process player on the same file; svf2tke12 in process on both large
-// files, against the player's MB/s; and the player on the cable bit by bit;
-// and tarkon's peak memory where a chain's "JTAG-SVF" device names the 62 MB
-// file or 200 MB of zeros, which its configuration check reads (the syntax
-// check and the instruction length) before anything plays. The run fails
-// (exit 1) where an entry failed.
+// own that links only what the play needs (bench_svfplayer_child for the
+// null port, bench_svfplayer_sim for the cable), and by OpenOCD's dummy
+// adapter on the same file where `openocd` is on PATH, side by side with
+// the null port's play (the runs in turn, the ratio OpenOCD's time over the
+// player's, each the fastest of its runs; the player's peak memory against
+// OpenOCD's); svf2tke8 to svf2tke12 run as a user runs them on files of
+// random TDI, TDO and MASK (400,000 scans of 64 bits, alone and each after
+// an instruction scan; 2,000 of 16,384 bits), beside the player in the same
+// way (the ratio of CPU times, one run of each a round); tarkon's entry on
+// the "SIM" cable with a file of scans without TDO, then with TDO reads
+// after them, against the in-process player on the same file; svf2tke12 in
+// process on the random files, against the player's MB/s; and the player on
+// the cable bit by bit; and tarkon's peak memory where a chain's "JTAG-SVF"
+// device names the 62 MB file or 200 MB of zeros, which its configuration
+// check reads (the syntax check and the instruction length) before
+// anything plays. Every program runs through bench_launch, which reads its
+// time and peak memory alone. The run fails (exit 1) where an entry failed.
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProgramBench.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
@@ -51,8 +51,6 @@
 #include "tools/tke/SvfToTke.h"
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace {
 
@@ -95,70 +93,94 @@ const std::string& File64()
     return path;
 }
 
+// Few scans: the whole process, its start with it.
+const std::string& ShortScans()
+{
+    static const std::string path = LargeFile("scans64_20000.svf", 20000, 64);
+    return path;
+}
+
 const std::string& File16k()
 {
     static const std::string path = LargeFile("scans16384.svf", 5000, 16384);
     return path;
 }
 
-// The program that plays one file for the entries that time a play: it
-// stands beside the bench.
-std::string PlayerChild()
+// DR scans of `bits` with random TDI, TDO and MASK, as real files have
+// them, where the compressed rows and the rows met before save nothing;
+// TDO agrees with TDI under MASK, so that the null port's play passes.
+// With `instructions`, an instruction scan before each.
+std::string RandomFile(const char* name, int scans, int bits, bool instructions)
 {
-    return (fs::read_symlink("/proc/self/exe").parent_path() / "bench_svfplayer_child").string();
-}
-
-std::string OnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (std::size_t at = 0; at <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
-        const fs::path candidate = fs::path(dirs.substr(at, end - at)) / program;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        at = end + 1;
+    const std::string path = (Scratch() / name).string();
+    if (fs::exists(path))
+        return path;
+    std::ofstream out(path, std::ios::binary);
+    out << "STATE RESET;\nSTATE IDLE;\n";
+    if (!instructions)
+        out << "SIR 8 TDI (FF);\n";
+    std::mt19937 random(110);
+    const std::size_t digits = static_cast<std::size_t>(bits / 4);
+    std::string tdi(digits, '0'), tdo(digits, '0'), mask(digits, '0');
+    const char* const hex = "0123456789ABCDEF";
+    const char* const blank = bits > 64 ? "\n " : " ";
+    for (int i = 0; i < scans; ++i) {
+        for (std::size_t d = 0; d < digits; ++d) {
+            const unsigned r = static_cast<unsigned>(random());
+            const unsigned in = r & 15, care = (r >> 4) & 15, other = (r >> 8) & 15;
+            tdi[d] = hex[in];
+            mask[d] = hex[care];
+            tdo[d] = hex[(in & care) | (other & ~care & 15)];
+        }
+        if (instructions)
+            out << "SIR 8 TDI (FF);\n";
+        out << "SDR " << bits << " TDI (" << tdi << ")" << blank << "TDO (" << tdo << ")" << blank << "MASK (" << mask
+            << ");\n";
     }
-    return "";
+    return path;
 }
 
-struct Run {
-    bool ok = false;
-    int code = -1; // the exit code as the suite gives it (-N for 256 - N)
-    double seconds = 0;
-    double cpuSeconds = 0; // user and system time: what the machine's other work weighs on least
-    double peakMiB = 0;
+const std::string& Random64()
+{
+    static const std::string path = RandomFile("random64.svf", 400000, 64, false);
+    return path;
+}
+
+const std::string& Random64WithSir()
+{
+    static const std::string path = RandomFile("random64_sir.svf", 400000, 64, true);
+    return path;
+}
+
+const std::string& Random16k()
+{
+    static const std::string path = RandomFile("random16384.svf", 2000, 16384, false);
+    return path;
+}
+
+// The programs that play one file for the entries that time a play, into
+// the null port or on the "SIM" cable: they stand beside the bench.
+std::string Beside(const char* program)
+{
+    return (fs::read_symlink("/proc/self/exe").parent_path() / program).string();
+}
+
+std::vector<std::string> NullPlay(const std::string& file)
+{
+    return {Beside("bench_svfplayer_child"), file};
+}
+
+struct Run : programbench::Figures {
+    bool ok = false; // it ended with 0
 };
 
-// A program by its argument vector, its output dropped: wall time, peak
-// resident memory and whether it ended with 0.
+// A program by its argument vector, its output dropped, through the
+// launcher: its wall time, processor time and own peak resident memory.
 Run Spawn(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        struct rusage usage {};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (WIFEXITED(status))
-                run.code = static_cast<signed char>(WEXITSTATUS(status));
-            run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-            const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-            run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        }
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
+    static_cast<programbench::Figures&>(run) = programbench::Measure(args);
+    run.ok = run.ran && run.code == 0;
     return run;
 }
 
@@ -206,7 +228,7 @@ SideBySide BestSideBySide(const std::vector<std::string>& peer, const std::strin
     SideBySide best;
     for (int i = 0; i < rounds; ++i) {
         const Run a = Best(peer, 1);
-        const Run b = Best({PlayerChild(), "--play", "null", file}, playerRuns);
+        const Run b = Best(NullPlay(file), playerRuns);
         if (!a.ok || !b.ok)
             return {a, b};
         for (auto [run, into] : {std::pair{&a, &best.peer}, std::pair{&b, &best.player}}) {
@@ -243,7 +265,8 @@ void BM_Play(benchmark::State& state, const char* port, const std::string& (*fil
     Run run;
     for (auto _ : state) {
         // A play on the simulated cable takes long enough once.
-        run = Best({PlayerChild(), "--play", port, path}, std::string(port) == "sim" ? 1 : kRuns);
+        const bool sim = std::string(port) == "sim";
+        run = Best(sim ? std::vector<std::string>{Beside("bench_svfplayer_sim"), path} : NullPlay(path), sim ? 1 : kRuns);
         Report(state, run, path);
     }
     if (std::string(port) == "null")
@@ -254,10 +277,19 @@ BENCHMARK_CAPTURE(BM_Play, null_16384bit, "null", File16k)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// The random files too, for the converters' figures against the player.
+BENCHMARK_CAPTURE(BM_Play, null_random_64bit, "null", Random64)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Play, null_random_16384bit, "null", Random16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
 {
-    const std::string openocd = OnPath("openocd");
+    const std::string openocd = programbench::OnPath("openocd");
     if (openocd.empty()) {
         state.SkipWithError("openocd is not on PATH");
         return;
@@ -273,12 +305,18 @@ void BM_OpenOcd(benchmark::State& state, const std::string& (*file)())
             Failed(state, "the player's play failed");
         state.counters["player_ms"] = both.player.seconds * 1000;
         state.counters["player_peak_MiB"] = both.player.peakMiB;
+        // The target: the player takes no more memory than OpenOCD.
+        state.counters["peak_within_target"] = both.player.peakMiB <= both.peer.peakMiB ? 1 : 0;
         state.counters["times_the_player"] = both.peer.seconds / both.player.seconds;
         state.counters["cpu_times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
     }
 }
 BENCHMARK_CAPTURE(BM_OpenOcd, dummy_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenOcd, dummy_16384bit, File16k)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenOcd, dummy_20000_scans, ShortScans)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -329,11 +367,15 @@ void BM_Svf2Tke12(benchmark::State& state, const std::string& (*file)())
     if (player != NullSeconds().end())
         state.counters["of_the_player"] = player->second / seconds;
 }
-BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_64bit, File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Svf2Tke12, scans_16384bit, File16k)
+BENCHMARK_CAPTURE(BM_Svf2Tke12, random_64bit, Random64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Svf2Tke12, random_16384bit, Random16k)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A converter takes at most this many times the player's processor time on
+// the same file.
+constexpr double kConverterTarget = 1.6;
 
 // The converters as a user runs them, each beside the player on the same
 // file: their CPU time as a multiple of the player's, one run of each a
@@ -358,21 +400,31 @@ void BM_SvfToTke(benchmark::State& state, const char* program, const std::string
         state.counters["MB/s"] = static_cast<double>(fs::file_size(path)) / 1e6 / both.peer.seconds;
         state.counters["player_ms"] = both.player.seconds * 1000;
         state.counters["player_cpu_ms"] = both.player.cpuSeconds * 1000;
-        state.counters["times_the_player"] = both.peer.cpuSeconds / both.player.cpuSeconds;
+        const double times = both.peer.cpuSeconds / both.player.cpuSeconds;
+        state.counters["times_the_player"] = times;
+        state.counters["target_times"] = kConverterTarget;
+        state.counters["within_target"] = times <= kConverterTarget ? 1 : 0;
         state.counters["wall_times_the_player"] = both.peer.seconds / both.player.seconds;
     }
 }
-BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_64bit, "svf2tke8", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke8_16384bit, "svf2tke8", File16k)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke9_64bit, "svf2tke9", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke9_16384bit, "svf2tke9", File16k)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SvfToTke, svf2tke12_64bit, "svf2tke12", File64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+#define CONVERTER_ON(program, file)                                                                                  \
+    BENCHMARK_CAPTURE(BM_SvfToTke, program##_##file, #program, file)                                                  \
+        ->UseManualTime()                                                                                            \
+        ->Iterations(1)                                                                                              \
+        ->Unit(benchmark::kMillisecond)
+CONVERTER_ON(svf2tke8, Random64);
+CONVERTER_ON(svf2tke9, Random64);
+CONVERTER_ON(svf2tke10, Random64);
+CONVERTER_ON(svf2tke11, Random64);
+CONVERTER_ON(svf2tke12, Random64);
+CONVERTER_ON(svf2tke8, Random64WithSir);
+CONVERTER_ON(svf2tke9, Random64WithSir);
+CONVERTER_ON(svf2tke10, Random64WithSir);
+CONVERTER_ON(svf2tke11, Random64WithSir);
+CONVERTER_ON(svf2tke12, Random64WithSir);
+CONVERTER_ON(svf2tke8, Random16k);
+CONVERTER_ON(svf2tke9, Random16k);
+CONVERTER_ON(svf2tke12, Random16k);
 
 // ---- tarkon's entry on the cable ----
 

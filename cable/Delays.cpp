@@ -89,25 +89,7 @@ bool InSlicesUnlessStopped(T amount, T slice, Run run)
     return !StopAsked();
 }
 
-// Set on the GUI thread, read by the run's worker.
-std::atomic<const std::atomic<bool>*> g_watchedStop{nullptr};
-
 } // namespace
-
-bool StopAsked()
-{
-    if (platform::StopSignalReceived() != 0)
-        return true;
-    const std::atomic<bool>* flag = g_watchedStop.load();
-    return flag != nullptr && flag->load();
-}
-
-WatchedStop::WatchedStop(const std::atomic<bool>& flag) : m_previous(g_watchedStop.exchange(&flag)) {}
-
-WatchedStop::~WatchedStop()
-{
-    g_watchedStop.store(m_previous);
-}
 
 bool DelayUnlessStopped(float ms)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <atomic>
+#include "platform/system/StopSignals.h"
 
 // The engine's waits and clock runs for the players, cut short once the
 // process has been asked to stop (Ctrl-C, SIGTERM) or the program's windows
@@ -13,21 +13,9 @@ namespace cablelink {
 bool DelayUnlessStopped(float ms);
 // RunTCK(count) in the same way.
 bool RunTckUnlessStopped(int count);
-// The process has been asked to stop, or the watched run flag is set.
-bool StopAsked();
 
-// While it stands, StopAsked also answers true while flag is set: the run's
-// abort flag that a program's windows set (Abort, Esc, closing mid-run).
-// The one made last counts; the flag must outlive it.
-class WatchedStop {
-public:
-    explicit WatchedStop(const std::atomic<bool>& flag);
-    ~WatchedStop();
-    WatchedStop(const WatchedStop&) = delete;
-    WatchedStop& operator=(const WatchedStop&) = delete;
-
-private:
-    const std::atomic<bool>* m_previous;
-};
+// The process's stop and the watched run flag, as the waits see them.
+using platform::StopAsked;
+using platform::WatchedStop;
 
 } // namespace cablelink

@@ -204,6 +204,11 @@ XcfCodec::XcfCodec()
 
 XcfCodec::~XcfCodec() = default;
 
+std::unique_ptr<XcfProject> XcfCodec::ReleaseXCF()
+{
+    return std::move(m_project);
+}
+
 int XcfCodec::InitXCFFile(const char* path, const char* directory, const char* mode)
 {
     m_output.reset();

@@ -58,6 +58,8 @@ public:
     int Read();
     // The project read or set (borrowed); null when none.
     XcfProject* GetXCF() const { return m_project.get(); }
+    // The project handed over to the caller; the codec then holds none.
+    std::unique_ptr<XcfProject> ReleaseXCF();
     void UseDOM(int on) { m_domMode = on; }
 
     // Holds a deep copy of the project to write (null: none).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "base/JtagLengths.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -165,7 +166,14 @@ IscChain::IscChain(const XcfProject* project)
         CopyActions(d->GetActionList(), *info);
         if (const char* usercode = d->GetDeviceOption()->GetUSERCODE(); usercode && *usercode)
             info->SetUsercodeData(static_cast<uint32_t>(std::strtoul(usercode, nullptr, 16)));
-        info->SetBypassInstruction(StreamOfBits(d->GetByPass()->GetInstr()));
+        // BYPASS is all ones where the record gives fewer bits than its
+        // instruction length (or none), as the SVF writer pads it.
+        std::string instruction = d->GetByPass()->GetInstr() ? d->GetByPass()->GetInstr() : "";
+        // A length no device has is refused by the run's checks, not grown here.
+        if (const int length = d->GetByPass()->GetInstrLen();
+            bkit::IsInstructionLength(length) && length > static_cast<int>(instruction.size()))
+            instruction.resize(static_cast<std::size_t>(length), '1');
+        info->SetBypassInstruction(StreamOfBits(instruction.c_str()));
         info->SetBypassData(StreamOfBits(d->GetByPass()->GetBypassVal()));
         if (selected && d->GetPos() == options->GetDeviceSelectPos())
             m_selectedPos = i;

@@ -205,14 +205,29 @@ int IsVorpelFamily(const char* family) { return rules::Classify(kVorpelFamilies,
 
 int IsSPImMode(const char* mode) { return rules::ContainsUpper(mode, "SPIM") ? 1 : 0; }
 
-std::string KelmixQorenOperation(const XcfChainDev* device)
+namespace {
+
+std::string QorenForm(const XcfChainDev* device, const std::string& op, bool programAndKelmix)
 {
     const auto is = [](const char* text, const char* value) { return text != nullptr && std::string(text) == value; };
-    const std::string op = device && device->GetOperation() ? device->GetOperation() : "";
-    if (!IsMDRInst(op.c_str()) || (op != "FLASH Kelmix" && op != "XFLASH Kelmix"))
+    const bool named = op == "FLASH Kelmix" || op == "XFLASH Kelmix" ||
+                       (programAndKelmix && op == "XFLASH Program and Kelmix");
+    if (device == nullptr || !IsMDRInst(op.c_str()) || !named)
         return op;
     const MDROption* mdr = device->GetDeviceOption()->GetMDROption();
     if (mdr == nullptr || !is(mdr->GetPROGRAMN(), "QorEN"))
         return op;
     return op + (is(mdr->GetMDRTRST(), "TRUE") ? " QOREN And TRST" : " QOREN");
+}
+
+} // namespace
+
+std::string KelmixQorenOperation(const XcfChainDev* device)
+{
+    return QorenForm(device, device && device->GetOperation() ? device->GetOperation() : "", false);
+}
+
+std::string KelmixQorenFileOperation(const XcfChainDev* device, const std::string& operation)
+{
+    return QorenForm(device, operation, true);
 }

@@ -43,3 +43,7 @@ int IsSPImMode(const char* mode);
 // QOREN form (" QOREN", or " QOREN And TRST" with MDR TRST "TRUE"); every
 // other operation stays as it is.
 std::string KelmixQorenOperation(const XcfChainDev* device);
+// The same for a generated turbo file (SVF, STAPL, slim TKE), whose
+// templates also hold the QOREN forms of "XFLASH Program and Kelmix";
+// operation is what the device runs there.
+std::string KelmixQorenFileOperation(const XcfChainDev* device, const std::string& operation);

@@ -8,8 +8,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace sim {
 
@@ -97,91 +103,204 @@ bool RemoteBitbangServer::Process(const char* data, size_t size, std::string& re
     return true;
 }
 
-// A host writes on without waiting for the board (OpenOCD gives up when its
-// socket will not take more), so the connection is read as soon as bytes
-// arrive, whatever waits to be clocked or answered: the commands queue here,
-// are clocked a slice at a time between reads, and the answers go out as the
-// host takes them.
+namespace {
+
+// A host that stays connected but quiet this long after a stop is left.
+constexpr int kDrainMs = 2000;
+// Commands clocked between two looks at the answers owed.
+constexpr size_t kSlice = 8192;
+constexpr size_t kReadBytes = 65536;
+// Beyond this much unclocked the reader waits for the clocking, and beyond
+// this much unanswered the clocking waits for the host to take its answers.
+constexpr size_t kMaxQueued = size_t(256) << 20;
+
+void Signal(int event)
+{
+    const uint64_t one = 1;
+    (void)!write(event, &one, sizeof one);
+}
+
+void Drain(int event)
+{
+    uint64_t count = 0;
+    (void)!read(event, &count, sizeof count);
+}
+
+} // namespace
+
+// What the reader took from the host and the clocking has not clocked yet,
+// in its order.
+struct RemoteBitbangServer::Inbox {
+    std::mutex lock;
+    std::condition_variable room;
+    std::deque<std::string> pieces;
+    size_t bytes = 0;   // queued or being clocked
+    bool ended = false; // the reader reads no more
+    bool leave = false; // the clocking is done with the connection
+    int arrived = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); // pieces or the end
+    int left = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);    // the clocking is done
+
+    ~Inbox()
+    {
+        for (int fd : {arrived, left})
+            if (fd >= 0)
+                close(fd);
+    }
+    void Leave()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            leave = true;
+        }
+        room.notify_all();
+        Signal(left);
+    }
+};
+
+void RemoteBitbangServer::Read(int client, Inbox& inbox, std::atomic<bool>& stopped) const
+{
+    for (;;) {
+        const bool stop = stopped.load();
+        pollfd io[3] = {{client, POLLIN, 0}, {inbox.left, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        const int ready = poll(io, stop ? 2 : 3, stop ? kDrainMs : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        // A failure, a host quiet after a stop, or the clocking is done.
+        if (ready <= 0 || io[1].revents || (io[0].revents & POLLNVAL))
+            break;
+        if (!stop && io[2].revents) {
+            stopped = true;
+            continue;
+        }
+        if (!(io[0].revents & (POLLIN | POLLERR | POLLHUP)))
+            continue;
+        std::string piece(kReadBytes, '\0');
+        const ssize_t n = recv(client, piece.data(), piece.size(), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (n <= 0)
+            break;
+        piece.resize(static_cast<size_t>(n));
+        {
+            std::unique_lock<std::mutex> hold(inbox.lock);
+            inbox.room.wait(hold, [&] { return inbox.bytes < kMaxQueued || inbox.leave; });
+            if (inbox.leave)
+                break;
+            inbox.bytes += piece.size();
+            inbox.pieces.push_back(std::move(piece));
+        }
+        Signal(inbox.arrived);
+    }
+    {
+        std::lock_guard<std::mutex> hold(inbox.lock);
+        inbox.ended = true;
+    }
+    Signal(inbox.arrived);
+}
+
+bool RemoteBitbangServer::Answer(int client, std::string& replies, size_t& sent, bool wait,
+                                 std::atomic<bool>& stopped) const
+{
+    while (sent < replies.size()) {
+        const ssize_t n = send(client, replies.data() + sent, replies.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (!wait)
+            break;
+        const bool stop = stopped.load();
+        pollfd io[2] = {{client, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
+        const int ready = poll(io, stop ? 1 : 2, stop ? kDrainMs : -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (io[0].revents & POLLNVAL))
+            return false;
+        if (!stop && io[1].revents)
+            stopped = true;
+    }
+    if (sent == replies.size()) {
+        replies.clear();
+        sent = 0;
+    } else if (sent >= kMaxQueued / 4) {
+        replies.erase(0, sent);
+        sent = 0;
+    }
+    return true;
+}
+
+void RemoteBitbangServer::Clock(int client, Inbox& inbox, std::atomic<bool>& stopped)
+{
+    std::deque<std::string> work;
+    size_t at = 0; // in work.front()
+    std::string replies;
+    size_t sent = 0;
+    bool ended = false;
+    for (;;) {
+        if (work.empty()) {
+            std::lock_guard<std::mutex> hold(inbox.lock);
+            work.swap(inbox.pieces);
+            ended = inbox.ended;
+        }
+        if (!work.empty()) {
+            const std::string& piece = work.front();
+            const size_t n = std::min(kSlice, piece.size() - at);
+            const bool more = Process(piece.data() + at, n, replies);
+            at += n;
+            if (!more) {
+                // Nothing after 'Q' counts: the answers before it go out.
+                inbox.Leave();
+                Answer(client, replies, sent, true, stopped);
+                return;
+            }
+            if (at == piece.size()) {
+                {
+                    std::lock_guard<std::mutex> hold(inbox.lock);
+                    inbox.bytes -= piece.size();
+                }
+                inbox.room.notify_one();
+                work.pop_front();
+                at = 0;
+            }
+            if (m_pause.count() > 0)
+                std::this_thread::sleep_for(m_pause);
+            if (!Answer(client, replies, sent, replies.size() - sent > kMaxQueued, stopped))
+                return;
+            continue;
+        }
+        const bool owe = sent < replies.size();
+        if (ended) {
+            // The host wrote its last; what it still takes of its answers goes.
+            if (owe)
+                Answer(client, replies, sent, true, stopped);
+            return;
+        }
+        pollfd io[2] = {{inbox.arrived, POLLIN, 0}, {client, static_cast<short>(owe ? POLLOUT : 0), 0}};
+        if (poll(io, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (io[0].revents)
+            Drain(inbox.arrived);
+        if (io[1].revents & POLLNVAL)
+            return;
+        if (owe && (io[1].revents & (POLLOUT | POLLERR | POLLHUP)) && !Answer(client, replies, sent, false, stopped))
+            return;
+    }
+}
+
 void RemoteBitbangServer::Serve(int client, bool& stopped)
 {
-    constexpr int kDrainMs = 2000;
-    constexpr size_t kSlice = 8192;
-    constexpr size_t kReadBytes = 65536;
-    // Beyond this much unclocked or unanswered the host is read no further
-    // until it takes its answers.
-    constexpr size_t kMaxQueued = size_t(64) << 20;
     fcntl(client, F_SETFL, fcntl(client, F_GETFL) | O_NONBLOCK);
-    std::string commands, replies;
-    size_t done = 0, sent = 0;
-    bool open = true; // the host may send more
-    bool quit = false;
-    for (;;) {
-        const bool waiting = done < commands.size();
-        const bool owe = sent < replies.size();
-        if (!waiting && (!open || (quit && !owe)))
-            return;
-        const bool take = open && !quit && commands.size() - done + replies.size() - sent < kMaxQueued;
-        pollfd io[2] = {{client, static_cast<short>((take ? POLLIN : 0) | (owe ? POLLOUT : 0)), 0},
-                        {m_wake[0], POLLIN, 0}};
-        const int ready = poll(io, stopped ? 1 : 2, waiting ? 0 : stopped ? kDrainMs : -1);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (ready == 0 && !waiting)
-            return;
-        if (!stopped && io[1].revents)
-            stopped = true;
-        const short got = io[0].revents;
-        if (got & POLLNVAL)
-            return;
-        if (owe && (got & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t n = send(client, replies.data() + sent, replies.size() - sent, MSG_NOSIGNAL);
-            if (n > 0)
-                sent += static_cast<size_t>(n);
-            else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return;
-        }
-        if (take && (got & (POLLIN | POLLERR | POLLHUP))) {
-            while (commands.size() - done < kMaxQueued) {
-                const size_t held = commands.size();
-                commands.resize(held + kReadBytes);
-                const ssize_t n = recv(client, commands.data() + held, kReadBytes, 0);
-                commands.resize(held + (n > 0 ? static_cast<size_t>(n) : 0));
-                if (n > 0)
-                    continue;
-                if (n == 0)
-                    open = false;
-                else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                    return;
-                break;
-            }
-        }
-        if (done < commands.size()) {
-            const size_t n = std::min(kSlice, commands.size() - done);
-            if (!Process(commands.data() + done, n, replies)) {
-                quit = true;
-                commands.resize(done); // nothing after 'Q' counts
-            } else {
-                done += n;
-            }
-        }
-        if (done == commands.size()) {
-            commands.clear();
-            done = 0;
-        } else if (done >= kMaxQueued / 4) {
-            commands.erase(0, done);
-            done = 0;
-        }
-        if (sent == replies.size()) {
-            replies.clear();
-            sent = 0;
-        } else if (sent >= kMaxQueued / 4) {
-            replies.erase(0, sent);
-            sent = 0;
-        }
-    }
+    Inbox inbox;
+    if (inbox.arrived < 0 || inbox.left < 0)
+        return;
+    std::atomic<bool> stop{stopped};
+    std::thread reader([&] { Read(client, inbox, stop); });
+    Clock(client, inbox, stop);
+    inbox.Leave();
+    reader.join();
+    stopped = stop;
 }
 
 int RemoteBitbangServer::Run(bool once)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +18,11 @@ namespace sim {
 // 'R' answers '0' or '1' with TDO; 'r'-'u' set TRST and SRST (value - 'r' =
 // TRST<<1 | SRST, 1 = asserted); 'B' and 'b' (the LED) and anything else are
 // ignored; 'Q' ends the connection.
+//
+// A host writes on without waiting for the board (OpenOCD gives up at once
+// when its socket will not take more), so each connection is read by a
+// thread of its own that queues what arrives; the clocking takes it from
+// there at its own pace and never holds the reading up.
 class RemoteBitbangServer {
 public:
     explicit RemoteBitbangServer(SimBoard& board);
@@ -39,9 +46,24 @@ public:
 
     uint64_t BytesHandled() const { return m_bytes; }
 
+    // After every slice of commands it clocks, the server waits this long,
+    // as a busy machine holds it up (tests of hosts that write on).
+    void SetClockPause(std::chrono::microseconds pause) { m_pause = pause; }
+
 private:
+    struct Inbox;
+
     // Serves one connection to its end; a stop seen meanwhile sets `stopped`.
     void Serve(int client, bool& stopped);
+    // The connection's reader: what the host writes, into the inbox.
+    void Read(int client, Inbox& inbox, std::atomic<bool>& stopped) const;
+    // Clocks what the inbox holds and answers the host, until the host
+    // quits or goes and every answer it can take has gone out.
+    void Clock(int client, Inbox& inbox, std::atomic<bool>& stopped);
+    // Sends what the host takes of the answers owed; with `wait`, until it
+    // has taken them all. False when the connection failed, or after a
+    // stop the host took nothing for the drain time.
+    bool Answer(int client, std::string& replies, size_t& sent, bool wait, std::atomic<bool>& stopped) const;
 
     SimBoard& m_board;
     int m_listen = -1;
@@ -49,6 +71,7 @@ private:
     uint16_t m_port = 0;
     bool m_tck = false; // the TCK level, kept from one connection to the next
     uint64_t m_bytes = 0;
+    std::chrono::microseconds m_pause{0};
 };
 
 } // namespace sim

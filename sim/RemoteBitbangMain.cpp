@@ -25,19 +25,22 @@ void Usage()
 {
     std::fprintf(stderr,
                  "Usage: sim_remote_bitbang --port N [--board FILE] [--once] [--dump-state FILE]\n"
-                 "  --port N           TCP port on 127.0.0.1 (0 picks a free one)\n"
-                 "  --board FILE       board description (default: the built-in board)\n"
-                 "  --once             end after the first connection\n"
-                 "  --dump-state FILE  write the board's state as JSON when the server ends\n");
+                 "                          [--clock-pause-us N]\n"
+                 "  --port N             TCP port on 127.0.0.1 (0 picks a free one)\n"
+                 "  --board FILE         board description (default: the built-in board)\n"
+                 "  --once               end after the first connection\n"
+                 "  --dump-state FILE    write the board's state as JSON when the server ends\n"
+                 "  --clock-pause-us N   wait N microseconds after every 8,192 commands clocked\n");
 }
 
-bool ParsePort(const char* text, uint16_t& port)
+// A whole number from 0 to `most`.
+bool ParseNumber(const char* text, long most, long& value)
 {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (!end || *end || end == text || v < 0 || v > 65535)
+    if (!end || *end || end == text || v < 0 || v > most)
         return false;
-    port = static_cast<uint16_t>(v);
+    value = v;
     return true;
 }
 
@@ -51,15 +54,23 @@ int ProgramMain(int argc, char** argv)
     std::string dumpPath;
     bool once = false;
     bool havePort = false;
-    uint16_t port = 0;
+    long port = 0;
+    long pause = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
-            if (!ParsePort(argv[++i], port)) {
+            if (!ParseNumber(argv[++i], 65535, port)) {
                 std::fprintf(stderr, "sim_remote_bitbang: \"%s\" is not a port number.\n", argv[i]);
                 return 2;
             }
             havePort = true;
+        } else if (a == "--clock-pause-us" && i + 1 < argc) {
+            // At most a second: a pause beyond it would leave a host waiting.
+            if (!ParseNumber(argv[++i], 1000000, pause)) {
+                std::fprintf(stderr, "sim_remote_bitbang: \"%s\" is not a pause of 0 to 1000000 microseconds.\n",
+                             argv[i]);
+                return 2;
+            }
         } else if (a == "--board" && i + 1 < argc) {
             boardPath = argv[++i];
         } else if (a == "--dump-state" && i + 1 < argc) {
@@ -90,7 +101,8 @@ int ProgramMain(int argc, char** argv)
     }
 
     sim::RemoteBitbangServer server(*board);
-    if (server.Listen(port, error) != 0) {
+    server.SetClockPause(std::chrono::microseconds(pause));
+    if (server.Listen(static_cast<uint16_t>(port), error) != 0) {
         std::fprintf(stderr, "sim_remote_bitbang: %s\n", error.c_str());
         return 1;
     }

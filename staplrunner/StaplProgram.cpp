@@ -24,7 +24,6 @@ constexpr int kUnexpectedEnd = 4;
 constexpr int kRedefined = 6;
 constexpr int kIllegalName = 17;
 constexpr int kPhase = 19;
-constexpr size_t kMaxLabel = 32;
 // A checkpoint every this many statements, and wherever the text has moved
 // on by this many bytes since the last one.
 constexpr uint32_t kCheckpointStatements = 64;
@@ -650,7 +649,7 @@ bool StaplProgram::SkimStatement(size_t& pos, int& line, Fold& out) const
                 size_t name = 0;
                 while (name < length && kIdentAscii[static_cast<unsigned char>(span[name])])
                     ++name;
-                if (name == 0 || name > kMaxLabel || std::strspn(span + name, " \t\n\r\v\f") < length - name)
+                if (name == 0 || name > kMaxNameLength || std::strspn(span + name, " \t\n\r\v\f") < length - name)
                     return false;
                 out.label.assign(span, name);
                 UpperAscii(out.label.data(), name);
@@ -788,7 +787,7 @@ int StaplProgram::FoldStatement(size_t& pos, int& line, Fold& out, bool keepData
             std::string label = s;
             while (!label.empty() && label.back() == ' ')
                 label.pop_back();
-            if (label.size() > kMaxLabel) {
+            if (label.size() > kMaxNameLength) {
                 out.start = pos;
                 out.line = line;
                 return kIllegalName;
@@ -916,6 +915,8 @@ int StaplProgram::IndexStatement(size_t n, const Fold& read, int& block, bool& s
             b.name = ReadName(t, i);
             if (b.name.empty())
                 return fail(kSyntax);
+            if (b.name.size() > kMaxNameLength)
+                return fail(kIllegalName);
             SkipBlanks(t, i);
             if (!b.data && t.compare(i, 4, "USES") == 0 && i + 4 < t.size() && !IsIdent(t[i + 4])) {
                 i += 4;

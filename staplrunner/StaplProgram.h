@@ -18,6 +18,9 @@ enum class WholeFile;
 
 namespace stapl {
 
+// The longest name of a label, variable, procedure or data block.
+inline constexpr size_t kMaxNameLength = 32;
+
 // A statement as a run reads it from the program text.
 struct StatementRead {
     // Blanks folded, ';' included, upper-cased outside strings and data; the

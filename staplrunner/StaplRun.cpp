@@ -13,9 +13,6 @@ namespace stapl {
 
 namespace {
 
-// CALL records, FOR loops and PUSHed values together.
-constexpr size_t kMaxStack = 10000;
-
 std::string Upper(std::string s)
 {
     for (char& c : s)
@@ -358,7 +355,7 @@ void StaplRun::Impl::Show(const std::string& name, const std::string& value)
 
 int StaplRun::Impl::EnterProcedure(int b, int returnTo)
 {
-    if (stack.size() >= kMaxStack)
+    if (StackFull())
         return kOutOfMemory;
     if (live)
         out.ClearVariables();
@@ -378,7 +375,7 @@ int StaplRun::Impl::EnterProcedure(int b, int returnTo)
         const Block& data = program.Blocks()[d];
         if (!data.data || std::find(initialised.begin(), initialised.end(), d) != initialised.end())
             continue;
-        if (stack.size() >= kMaxStack)
+        if (StackFull())
             return kOutOfMemory;
         initialised.push_back(d);
         Show(data.name, "0");
@@ -446,7 +443,7 @@ int StaplRun::Impl::Call(const std::string& text)
         if (target < 0)
             return kUndefined;
         Show(name, "0");
-        if (stack.size() >= kMaxStack)
+        if (StackFull())
             return kOutOfMemory;
         StackRecord call;
         call.returnTo = pc;

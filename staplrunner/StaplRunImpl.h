@@ -128,6 +128,10 @@ struct StaplRun::Impl {
 
     std::unordered_map<std::string, Symbol> symbols;
     std::vector<StackRecord> stack;
+    // CALL records, FOR loops and PUSHed values together: a push beyond
+    // this is "out of memory".
+    static constexpr size_t kMaxStack = 16;
+    bool StackFull() const { return stack.size() >= kMaxStack; }
     std::vector<int> initialised; // data blocks already run
     std::vector<std::string> actionList;
     size_t actionPos = 0;
@@ -175,7 +179,9 @@ struct StaplRun::Impl {
     int Vector(const std::string& text);
 
     int EnterProcedure(int block, int returnTo);
-    int BitOperandOf(const std::string& text, BitOperand& op);
+    // `element`: a lone index `A[5]` is taken as a one-element vector (the
+    // suite's own pin vectors are written so); elsewhere it is refused.
+    int BitOperandOf(const std::string& text, BitOperand& op, bool element = false);
     int RangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high);
     // A lookup; a stepped run shows the scalar it found.
     Symbol* Find(const std::string& name);

@@ -286,13 +286,16 @@ int StaplRun::Impl::RangeOf(const Symbol& sym, const std::string& inside, int64_
     return kOk;
 }
 
-int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op)
+int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op, bool element)
 {
     const std::string text = Trim(raw);
     if (text.empty())
         return kSyntax;
     const char c = text[0];
     if (c == '#' || c == '$' || c == '@') {
+        // Hexadecimal and ACA data may be broken by blanks; binary may not.
+        if (c == '#' && text.find(' ') != std::string::npos)
+            return kSyntax;
         int64_t count = 0;
         int rc = LiteralBits(c, text.substr(1), op.literal, count, static_cast<size_t>(kMaxArrayBytes));
         if (rc != kOk)
@@ -330,8 +333,7 @@ int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op)
         return kSyntax;
     const std::string inside = text.substr(i + 1, text.size() - i - 2);
     int rc;
-    if (!Trim(inside).empty() && inside.find("..") == std::string::npos) {
-        // One element, as the suite's writers give pin vectors.
+    if (element && !Trim(inside).empty() && inside.find("..") == std::string::npos) {
         int32_t index = 0;
         rc = EvalInteger(inside, index);
         if (rc != kOk)
@@ -441,6 +443,8 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
     std::string name;
     if (!ReadName(body, i, name))
         return kSyntax;
+    if (name.size() > kMaxNameLength)
+        return kIllegalName;
     while (i < body.size() && body[i] == ' ')
         ++i;
     Symbol* existing = Find(name);
@@ -676,7 +680,7 @@ int StaplRun::Impl::For(const std::string& text)
         return rc;
     if (step == std::string::npos)
         LoopPollFlag();
-    if (stack.size() >= 10000)
+    if (StackFull())
         return kOutOfMemory;
     var->value = start;
     Show(name, *var);
@@ -747,7 +751,7 @@ int StaplRun::Impl::Push(const std::string& text)
     int rc = Eval(Body(text), v);
     if (rc != kOk)
         return rc;
-    if (stack.size() >= 10000)
+    if (StackFull())
         return kOutOfMemory;
     StackRecord rec;
     rec.kind = StackRecord::Push;
@@ -1201,9 +1205,9 @@ int StaplRun::Impl::Vector(const std::string& text)
     if (n == 0)
         return kVectorSignal;
     BitOperand dir, data;
-    int rc = BitOperandOf(args[0], dir);
+    int rc = BitOperandOf(args[0], dir, true);
     if (rc == kOk)
-        rc = BitOperandOf(args[1], data);
+        rc = BitOperandOf(args[1], data, true);
     if (rc != kOk)
         return rc;
     if (dir.Length() < n || data.Length() < n)

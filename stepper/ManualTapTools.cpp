@@ -132,6 +132,12 @@ std::optional<ShiftPreset> ParseShiftPreset(const std::string& line, bool instru
     const size_t close = open == std::string::npos ? std::string::npos : rest.find(')', open);
     if (close != std::string::npos)
         preset.data = WithoutBlanks(rest.substr(open + 1, close - open - 1));
+    // SVF leaves out leading zero digits ("SDR 34 TDI (0)"): the buffer takes
+    // one digit for every four bits of the scan.
+    const size_t digits = *preset.bits > 0 ? (static_cast<size_t>(*preset.bits) + 3) / 4 : 0;
+    if (!preset.data.empty() && preset.data.size() < digits &&
+        std::all_of(preset.data.begin(), preset.data.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
+        preset.data.insert(0, digits - preset.data.size(), '0');
     preset.expectedTdo = Bracketed(rest, "TDO");
     preset.expectedMask = Bracketed(rest, "MASK");
     return preset;

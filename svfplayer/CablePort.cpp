@@ -8,11 +8,6 @@
 
 namespace svfplayer {
 
-bool ProcessStopAsked()
-{
-    return cablelink::StopAsked();
-}
-
 namespace {
 
 uint8_t Reversed(uint8_t b)

@@ -10,6 +10,7 @@
 
 #include "dataconv/hex/HexReaders.h"
 #include "platform/jtag/TapGraph.h"
+#include "platform/system/StopSignals.h"
 #include "svfplayer/StatementReader.h"
 #include "base/Crc.h"
 #include "base/HexDigits.h"
@@ -17,6 +18,11 @@
 #include "base/WholeFile.h"
 
 namespace svfplayer {
+
+bool ProcessStopAsked()
+{
+    return platform::StopAsked();
+}
 
 namespace {
 
@@ -1834,17 +1840,21 @@ int SvfPlayer::DoLvds(const Statement& s)
     for (std::size_t i = 2; i < s.Size(); ++i) {
         if (!s.IsValue(i))
             continue;
-        std::string_view list = s.Word(i);
-        while (!list.empty()) {
-            const std::size_t comma = list.find(',');
-            const std::string_view pair = list.substr(0, comma);
+        // Pairs are separated by commas or blanks, so "3 : 4" is the three
+        // words "3", ":" and "4", and "3" is no pair.
+        const std::string_view list = s.Word(i);
+        constexpr std::string_view kSeparators = " \t\r\n,";
+        std::size_t at = list.find_first_not_of(kSeparators);
+        while (at != std::string_view::npos) {
+            const std::size_t end = std::min(list.find_first_of(kSeparators, at), list.size());
+            const std::string_view pair = list.substr(at, end - at);
             const std::size_t colon = pair.find(':');
             if (colon == std::string_view::npos)
                 return Fail("LVDS: a pair is not first:second.");
             m_lvds.push_back({static_cast<int>(IntegerOf(pair.substr(0, colon))),
                               static_cast<int>(IntegerOf(pair.substr(colon + 1))), 0});
             ++pairs;
-            list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+            at = list.find_first_not_of(kSeparators, end);
         }
     }
     return pairs == n ? kPlayOk : Fail("LVDS: the count does not match the pairs.");

@@ -1,5 +1,7 @@
 #include "widgets/CellEditList.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -57,15 +59,18 @@ CCellEditListCtrl::CCellEditListCtrl(QWidget* parent) : QTableWidget(parent)
 
 void CCellEditListCtrl::CommitCell()
 {
+    // Only an open editor holds an edit; a hidden one keeps what it last
+    // showed, which is no longer the cell's.
     QString text;
-    if ((m_column == 0 || m_column == 1) && m_number) {
+    if ((m_column == 0 || m_column == 1) && m_number && m_number->isVisibleTo(viewport())) {
         text = m_number->text();
         m_number->clear();
-    } else if (m_column == 2 && m_value) {
+    } else if (m_column == 2 && m_value && m_value->isVisibleTo(viewport())) {
         text = m_value->currentIndex() >= 0 ? m_value->currentText() : m_value->lineEdit()->text();
     } else {
         return;
     }
+    HideEditors();
     text = text.trimmed();
     if (text.isEmpty() || m_row < 0 || m_row >= rowCount())
         return;
@@ -86,6 +91,7 @@ void CCellEditListCtrl::OpenCell(int row, int column)
 
 void CCellEditListCtrl::OpenEditor()
 {
+    setCurrentCell(m_row, m_column);
     const QRect cell = visualRect(model()->index(m_row, m_column));
     if (m_column == 0 || m_column == 1) {
         if (!m_number) {
@@ -94,6 +100,7 @@ void CCellEditListCtrl::OpenEditor()
             m_number->installEventFilter(this);
         }
         m_number->setGeometry(cell);
+        m_number->setText(CellText());
         m_number->show();
         m_number->selectAll();
         m_number->setFocus();
@@ -110,11 +117,19 @@ void CCellEditListCtrl::OpenEditor()
         }
         m_value->setGeometry(cell);
         m_value->show();
-        m_value->setCurrentIndex(0);
+        // The cell's value, "?" for one not read yet.
+        const int shown = m_value->findText(CellText());
+        m_value->setCurrentIndex(shown >= 0 ? shown : 0);
         m_value->setFocus();
         if (m_number)
             m_number->hide();
     }
+}
+
+QString CCellEditListCtrl::CellText() const
+{
+    const QTableWidgetItem* cell = item(m_row, m_column);
+    return cell ? cell->text().trimmed() : QString();
 }
 
 void CCellEditListCtrl::HideEditors()
@@ -158,12 +173,27 @@ void CCellEditListCtrl::Tab(bool back)
     OpenEditor();
 }
 
+bool CCellEditListCtrl::EditorOpen() const
+{
+    return (m_number && m_number->isVisibleTo(viewport())) || (m_value && m_value->isVisibleTo(viewport()));
+}
+
 bool CCellEditListCtrl::event(QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            Tab(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+            // From the list the keys start at the cell the arrows chose.
+            if (!EditorOpen() && currentRow() >= 0 && currentColumn() >= 0) {
+                m_row = currentRow();
+                m_column = currentColumn() + (back ? 1 : -1);
+            }
+            Tab(back);
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && currentRow() >= 0 && currentColumn() >= 0) {
+            OpenCell(currentRow(), currentColumn());
             return true;
         }
     }
@@ -172,11 +202,26 @@ bool CCellEditListCtrl::event(QEvent* e)
 
 bool CCellEditListCtrl::eventFilter(QObject* watched, QEvent* e)
 {
-    // Tab reaches the list while an editor has the focus too.
+    // Tab reaches the list while an editor has the focus too; Enter ends
+    // the cell's edit and Esc drops it, neither reaching the dialog's
+    // buttons.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             Tab(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape) {
+            if (key->key() == Qt::Key_Escape) {
+                if (m_number)
+                    m_number->clear();
+                HideEditors();
+            } else {
+                CommitCell();
+            }
+            if (m_row >= 0 && m_row < rowCount())
+                setCurrentCell(m_row, std::max(0, m_column));
+            setFocus();
             return true;
         }
     }

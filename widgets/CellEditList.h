@@ -24,7 +24,9 @@ protected:
 
 // The three-column list of the data frame editor: a number editor over
 // the cells of the first two columns, a "?"/"0"/"1" drop-down over the
-// third; Tab and Shift+Tab commit the cell and move on, row by row.
+// third, each opened on the cell's text by a click, F2 or Tab; Tab and
+// Shift+Tab commit the cell and move on, row by row; Enter commits it and
+// Esc drops the edit, leaving the keys with the list.
 class CCellEditListCtrl : public QTableWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ public:
     CNumberEdit* NumberEditor() const { return m_number; }
     QComboBox* ValueEditor() const { return m_value; }
     void HideEditors();
+    bool EditorOpen() const;
     int m_nRowsPerPage = 0;
 
 protected:
@@ -47,6 +50,8 @@ protected:
 private:
     void Tab(bool back);
     void OpenEditor();
+    // The text of the cell being edited.
+    QString CellText() const;
 
     CNumberEdit* m_number = nullptr;
     QComboBox* m_value = nullptr;

@@ -211,6 +211,8 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Erase Only",
                                 "Verify Only",
                                 "Read and Save JEDEC",
+                                "Calculate Checksum",
+                                "Calculate Data CRC",
                                 "Display ID",
                                 "Read USERCODE",
                                 "Verify USERCODE",

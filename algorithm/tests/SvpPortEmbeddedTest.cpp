@@ -261,9 +261,10 @@ TEST_F(SvpPortEmbedded, UnopenedFilesFailAndTheDestructorClosesThePair)
         ASSERT_EQ(p.WriteSlimTKE(1, "HEAD", false), 0);
         p.SIR(8, Row("80").get(), nullptr, nullptr);
         p.EnableWriteData(1, true);
-        EXPECT_EQ(p.SDR(8, Row("01").get(), nullptr, nullptr), kSvpFailed); // no data file named
+        // No data file named: the rows go nowhere, the instruction is kept.
+        EXPECT_EQ(p.SDR(8, Row("01").get(), nullptr, nullptr), kSvpOk);
     }
-    EXPECT_EQ(svptest::ReadBytes(Path("slim.bin")), HexBytes("48 45 41 44 11 08 13 01 70"));
+    EXPECT_EQ(svptest::ReadBytes(Path("slim.bin")), HexBytes("48 45 41 44 11 08 13 01 70 12 08 A6 A3 70"));
 }
 
 TEST_F(SvpPortEmbedded, CompressedPairsComeBack)

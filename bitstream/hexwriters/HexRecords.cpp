@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/HexDigits.h"
+
 namespace xfp {
 namespace {
 
@@ -24,23 +26,6 @@ unsigned SumBytes(const unsigned char* data, std::size_t n)
 }
 
 } // namespace
-
-unsigned TektronixCharValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<unsigned>(c - '0');
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned>(c - 'A' + 10);
-    if (c >= 'a' && c <= 'z')
-        return static_cast<unsigned>(c - 'a' + 40);
-    switch (c) {
-    case '$': return 36;
-    case '%': return 37;
-    case '.': return 38;
-    case '_': return 39;
-    default: return 0;
-    }
-}
 
 void AppendHex(std::string& out, uint64_t value, int digits)
 {
@@ -205,7 +190,7 @@ void TektronixRecords::AppendBlock(std::string& out, char type, uint64_t address
     AppendHexBytes(block, data, n);
     unsigned sum = 0;
     for (const char c : block)
-        sum += TektronixCharValue(c);
+        sum += bkit::TektronixCharValue(c);
     std::string checksum;
     AppendHex(checksum, sum & 0xFF, 2);
     block.replace(3, 2, checksum);

@@ -6,11 +6,6 @@
 
 namespace xfp {
 
-// The value of a character as the extended Tektronix checksum counts it:
-// digits 0-9, upper-case letters 10-35, '$' 36, '%' 37, '.' 38, '_' 39,
-// lower-case letters 40-65, any other character 0.
-unsigned TektronixCharValue(char c);
-
 // The record writers of the three PROM hex formats. Each appends whole
 // records, upper-case, every line ended by "\r\n" (the Intel end record
 // excepted, which is the last text of its file), to a text that the caller

@@ -15,6 +15,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <system_error>
+
 #include "cable/CableSetupHost.h"
 #include "cable/windows/CableWindowParts.h"
 #include "cable/windows/SignalTestDialog.h"
@@ -36,6 +39,32 @@ QLabel* Note(QWidget* parent, const QStringList& lines)
     label->setWordWrap(false);
     return label;
 }
+
+// The USB help link: a guide that is not installed is said, where a click
+// would otherwise open nothing without a word.
+class GuideLink : public widgets::CHyperLink {
+public:
+    GuideLink(cablelink::CableSetupHost& host, std::string guide, QWidget* parent)
+        : widgets::CHyperLink(parent), m_host(host), m_guide(std::move(guide))
+    {
+        SetURL(m_guide);
+    }
+
+protected:
+    void OpenURL() override
+    {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(m_guide, error)) {
+            m_host.Box("The guide " + m_guide + " cannot be found.\r\n");
+            return;
+        }
+        widgets::CHyperLink::OpenURL();
+    }
+
+private:
+    cablelink::CableSetupHost& m_host;
+    std::string m_guide;
+};
 
 } // namespace
 
@@ -178,11 +207,11 @@ void CCableSetupDlg::BuildForm()
     layout->addWidget(
         Note(this, {QStringLiteral("NOTE: If Tarkon does not recognize the USB cable even after installing the"),
                     QStringLiteral("BVK USB Port Drivers and rebooting, click here")}));
-    m_usbHelp = new widgets::CHyperLink(this);
+    m_usbHelp = new GuideLink(
+        m_host, m_host.ProgramDirectory() + "/documents/application notes/Troubleshooting USB Driver Installation.pdf",
+        this);
     m_usbHelp->setObjectName(QStringLiteral("usbHelp"));
     m_usbHelp->SetText("Troubleshooting the USB Driver Installation Guide.");
-    m_usbHelp->SetURL(m_host.ProgramDirectory() +
-                      "/documents/application notes/Troubleshooting USB Driver Installation.pdf");
     m_usbHelp->SetTextColor(QColor(0, 0, 255));
     m_usbHelp->SetHoverColor(QColor(255, 0, 0));
     layout->addWidget(m_usbHelp);

@@ -12,11 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bitstream/hexwriters/HexRecords.h"
-#include "dataconv/jedec/ConvUtil.h"
+#include "base/HexDigits.h"
 #include "fusemap/jesd3/Jesd3.h"
 #include "platform/xmlwalker/AtomicFile.h"
-#include "platform/xmlwalker/XmlWalker.h"
 
 namespace {
 
@@ -42,7 +40,7 @@ public:
             return false;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint64_t a = address + i;
-            Page(a / kPageSize)[a % kPageSize] = ReversedByte(bytes[i]);
+            Page(a / kPageSize)[a % kPageSize] = bkit::ReversedBits()[bytes[i]];
         }
         if (m_empty || address < m_lowest)
             m_lowest = address;
@@ -230,7 +228,7 @@ public:
         for (std::size_t i = 1; i < line.size(); ++i) {
             if (i == 4 || i == 5)
                 continue;
-            sum += xfp::TektronixCharValue(line[i]);
+            sum += bkit::TektronixCharValue(line[i]);
         }
         const bool sumOk = (sum & 0xFF) == checksum;
         if (type == 3)
@@ -360,7 +358,7 @@ std::uint32_t GetBinaryFileChecksum16(const char* path, bool reverse)
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
         for (std::size_t i = 0; i < n; ++i)
-            sum += reverse ? ReversedByte(buffer[i]) : buffer[i];
+            sum += reverse ? bkit::ReversedBits()[buffer[i]] : buffer[i];
     std::fclose(f);
     return sum;
 }
@@ -403,9 +401,9 @@ int HexText2BIN(const char* textPath, const char* binPath)
         image.clear();
         for (std::size_t i = 0; i < n; ++i) {
             const char c = static_cast<char>(text[i]);
-            if (XmlWalker::IsWhiteSpace(c))
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v')
                 continue;
-            const int v = HexDigitValue(static_cast<unsigned char>(c));
+            const int v = jesd3::HexValue(static_cast<unsigned char>(c));
             if (v < 0) {
                 rc = kHexNotText;
                 break;

@@ -64,6 +64,28 @@ TEST(IscModel, AChainFromAProjectTakesEachDevicesFilesActionsAndBypassBits)
     EXPECT_TRUE(p->IsExecute(1));
 }
 
+TEST(IscModel, APlaceholderWithoutItsBypassTextShiftsOnesOverItsLength)
+{
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    XcfChainDev* nop = chain->NewDevice();
+    nop->SetPos(1);
+    nop->SetName("JTAG-NOP");
+    nop->GetByPass()->SetInstrLen(6);
+    XcfChainDev* short_ = chain->NewDevice();
+    short_->SetPos(2);
+    short_->SetName("JTAG-NOP");
+    short_->GetByPass()->SetInstrLen(4);
+    char two[] = "10";
+    short_->GetByPass()->SetInstr(two);
+    const IscChain isc(&project);
+    ASSERT_EQ(isc.GetDeviceCount(), 2);
+    EXPECT_EQ(isc.GetDevice(0)->GetBypassInstruction()->GetBufferBitSize(), 6);
+    EXPECT_EQ(isc.GetDevice(0)->GetBypassInstruction()->ReadByte(0), 0x3F);
+    EXPECT_EQ(isc.GetDevice(1)->GetBypassInstruction()->GetBufferBitSize(), 4);
+    EXPECT_EQ(isc.GetDevice(1)->GetBypassInstruction()->ReadByte(0), 0x0B) << "\"10\" then ones: 1011";
+}
+
 TEST(IscModel, AnOptionalProcedureRunsOnlyWhenChosen)
 {
     IscAction a;

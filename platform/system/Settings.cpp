@@ -275,19 +275,28 @@ bool ReplaceLocked(const std::string& path, const std::string& text, std::string
     return true;
 }
 
-// One value written into the file whose lock the caller holds.
-bool WriteLocked(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
-                 std::string* error)
+// The text with one value set, its line breaks made blanks.
+std::string WithFlatValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     std::string flat(value);
     for (char& c : flat) {
         if (c == '\r' || c == '\n')
             c = ' ';
     }
-    std::string old;
-    if (!ReadLocked(path, old, error))
-        return false;
-    return ReplaceLocked(path, WithValue(old, section, key, flat), error);
+    return WithValue(text, section, key, flat);
+}
+
+// The new text put into the file whose lock the caller holds. A file that
+// already holds it is left as it is, but only where it could be replaced:
+// callers learn from the answer whether their next values reach the file.
+bool ReplaceChanged(const std::string& path, const std::string& old, const std::string& text, std::string* error)
+{
+    if (text != old)
+        return ReplaceLocked(path, text, error);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+        return Fail(error, path + ": cannot be written: " + std::strerror(errno));
+    return true;
 }
 
 } // namespace
@@ -301,9 +310,10 @@ bool Settings::RewriteFile(const std::string& path, const std::function<bool(std
     std::string text;
     if (!LockFile(path, lock, e) || !ReadLocked(path, text, e))
         return Refused(*e);
+    const std::string old = text;
     if (!change(text))
         return Fail(e, path + ": nothing to write");
-    return ReplaceLocked(path, text, e) || Refused(*e);
+    return ReplaceChanged(path, old, text, e) || Refused(*e);
 }
 
 bool Settings::WriteValue(const std::string& path, std::string_view section, std::string_view key,
@@ -318,7 +328,10 @@ bool Settings::WriteValue(const std::string& path, std::string_view section, std
     if (!CheckNames(section, key, e))
         return Refused(*e);
     std::optional<FileLock> lock;
-    return (LockFile(path, lock, e) && WriteLocked(path, section, key, value, e)) || Refused(*e);
+    std::string old;
+    if (!LockFile(path, lock, e) || !ReadLocked(path, old, e))
+        return Refused(*e);
+    return ReplaceChanged(path, old, WithFlatValue(old, section, key, value), e) || Refused(*e);
 }
 
 bool Settings::UpdateValues(const std::string& path,
@@ -332,11 +345,14 @@ bool Settings::UpdateValues(const std::string& path,
         return Refused(*e);
     Settings current;
     current.Parse(text);
+    // All the values go into one new text, written once.
+    std::string updated = text;
     for (const Value& v : change(current)) {
-        if (!CheckNames(v.section, v.key, e) || !WriteLocked(path, v.section, v.key, v.value, e))
+        if (!CheckNames(v.section, v.key, e))
             return Refused(*e);
+        updated = WithFlatValue(updated, v.section, v.key, v.value);
     }
-    return true;
+    return ReplaceChanged(path, text, updated, e) || Refused(*e);
 }
 
 std::string Settings::ConfigDirectory()

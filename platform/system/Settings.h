@@ -47,18 +47,21 @@ public:
     // every other line stays as it was. Line breaks in value become blanks.
     // The folder is created when missing; the file is replaced atomically
     // under an advisory lock on "<path>.lock", so writers in several
-    // processes never lose each other's values. False, with a reason in
-    // error and the file unchanged, when it cannot be written (or read
-    // first), or when a name is empty or holds '=', '[', ']' or a line break.
+    // processes never lose each other's values, and left alone when it
+    // already holds the text. False, with a reason in error and the file
+    // unchanged, when it cannot be written (or read first), or when a name
+    // is empty or holds '=', '[', ']' or a line break.
     static bool WriteValue(const std::string& path, std::string_view section, std::string_view key,
                            std::string_view value, std::string* error = nullptr);
 
     // A read-modify-write of one file that parallel processes never break:
-    // the file's lock is held from the read of its values until the last of
-    // the values that change returns has been written. change gets the
-    // values as they stand (none when the file is missing) and returns the
-    // values to write, in order. False, with a reason in error, when a
-    // value cannot be written (those before it stand written).
+    // the file's lock is held from the read of its values until the values
+    // that change returns have been written. change gets the values as they
+    // stand (none when the file is missing) and returns the values to
+    // write, in order, each as WriteValue writes it; the file is replaced
+    // once, and not at all when it holds them already. False, with a reason
+    // in error and the file unchanged, when it cannot be written or a name
+    // cannot stand in it.
     struct Value {
         std::string section;
         std::string key;
@@ -69,9 +72,10 @@ public:
 
     // A read-modify-write of the whole text of one file, under the same lock
     // and atomic replacement as WriteValue: change gets the text as it
-    // stands (empty when the file is missing) and edits it; false from change
-    // writes nothing. False, with a reason in error, when the file cannot be
-    // locked, read or written, or when change refuses.
+    // stands (empty when the file is missing) and edits it; false from
+    // change, or a text left as it was, writes nothing. False, with a reason
+    // in error, when the file cannot be locked, read or written, or when
+    // change refuses.
     static bool RewriteFile(const std::string& path, const std::function<bool(std::string& text)>& change,
                             std::string* error = nullptr);
 

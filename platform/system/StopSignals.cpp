@@ -205,6 +205,28 @@ int StopSignalReceived()
     return g_received;
 }
 
+namespace {
+
+// Set on the GUI thread, read by the run's worker.
+std::atomic<const std::atomic<bool>*> g_watchedStop{nullptr};
+
+} // namespace
+
+bool StopAsked()
+{
+    if (StopSignalReceived() != 0)
+        return true;
+    const std::atomic<bool>* flag = g_watchedStop.load();
+    return flag != nullptr && flag->load();
+}
+
+WatchedStop::WatchedStop(const std::atomic<bool>& flag) : m_previous(g_watchedStop.exchange(&flag)) {}
+
+WatchedStop::~WatchedStop()
+{
+    g_watchedStop.store(m_previous);
+}
+
 RemovedOnStop::RemovedOnStop(const std::string& path)
 {
     if (path.empty())

@@ -41,6 +41,24 @@ private:
 // The stop signal that arrived since the last StopSignals was made, or 0.
 int StopSignalReceived();
 
+// The process has been asked to stop: a stop signal arrived, or the watched
+// run flag is set.
+bool StopAsked();
+
+// While it stands, StopAsked also answers true while flag is set: the run's
+// abort flag that a program's windows set (Abort, Esc, closing mid-run).
+// The one made last counts; the flag must outlive it.
+class WatchedStop {
+public:
+    explicit WatchedStop(const std::atomic<bool>& flag);
+    ~WatchedStop();
+    WatchedStop(const WatchedStop&) = delete;
+    WatchedStop& operator=(const WatchedStop&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
+};
+
 // A path that a signal ending the process removes before it ends (a file, or
 // a folder with all it holds, links never followed), for as long as the
 // object holds it: the process's private folders and the temporary files of

@@ -3,6 +3,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/hash.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
@@ -27,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Crc.h"
 #include "base/FileStamp.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/XmlEscape.h"
@@ -297,16 +299,15 @@ bool ValidAgainst(xmlDoc* doc, xmlDtd* dtd, ErrorSink& sink)
 }
 
 // The document as the codecs scan it: its tags and CDATA sections in order,
-// each with its name, attributes and text, in a few flat arrays. Recorded
-// while the parser builds the tree, so that scanning reads memory in order
-// and the tree can go as soon as it is no longer needed.
+// each with its name, attributes and text, in a few flat arrays. The reading
+// pass fills them as the parser goes and the scan takes them out, so that
+// they hold a stretch of the document, never the whole of a large one.
 struct Item {
     enum Kind : std::uint8_t { kStart, kEmpty, kEnd, kCData };
     Kind kind;
-    std::uint32_t name = 0, nameLength = 0;   // in the arena
+    std::uint32_t name = 0, nameLength = 0;   // in the document's names
     std::uint32_t attrs = 0, attrCount = 0;   // in the attribute table
     std::uint32_t text = 0, textLength = 0;   // the direct text (start, empty), the section (CDATA)
-    std::uint32_t after = 0;                  // a start: the item after its end
     std::uint32_t line = 0;                   // where the parser stood when it met the item
 };
 
@@ -333,8 +334,61 @@ struct Items {
             throw std::bad_alloc();   // beyond what the offsets can hold
         return {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(arena.size() - at)};
     }
+    // Keeps the items from `from` on, with their texts, and drops the rest.
+    void DropBefore(std::size_t from)
+    {
+        if (from >= items.size()) {
+            items.clear();
+            attrs.clear();
+            arena.clear();
+            // A stretch grown for a very large text is not kept for the next.
+            if (arena.capacity() > (std::size_t{1} << 20))
+                std::string().swap(arena);
+            return;
+        }
+        Items kept;
+        for (std::size_t i = from; i < items.size(); ++i) {
+            Item item = items[i];
+            const std::uint32_t firstAttr = item.attrs;
+            item.attrs = static_cast<std::uint32_t>(kept.attrs.size());
+            for (std::uint32_t a = 0; a < item.attrCount; ++a) {
+                ItemAttr attr = attrs[firstAttr + a];
+                std::tie(attr.name, attr.nameLength) =
+                    kept.Add([&](std::string& out) { out.append(Text(attr.name, attr.nameLength)); });
+                std::tie(attr.value, attr.valueLength) =
+                    kept.Add([&](std::string& out) { out.append(Text(attr.value, attr.valueLength)); });
+                kept.attrs.push_back(attr);
+            }
+            std::tie(item.text, item.textLength) =
+                kept.Add([&](std::string& out) { out.append(Text(item.text, item.textLength)); });
+            kept.items.push_back(item);
+        }
+        *this = std::move(kept);
+    }
 };
 
+// The direct text of each element that holds elements, found by the
+// checking pass: the scan hands out such an element's start before its
+// children are read, its text included. Equal texts (the indentation of
+// sibling records) are kept once.
+struct ContainerTexts {
+    struct Entry {
+        std::uint32_t item, text, length;
+    };
+    std::vector<Entry> entries;   // by item, once sorted
+    std::string texts;
+    std::unordered_map<std::string, std::uint32_t> known;
+
+    void Add(std::uint32_t item, const std::string& text)
+    {
+        const auto [it, added] = known.try_emplace(text, static_cast<std::uint32_t>(texts.size()));
+        if (added)
+            texts += text;
+        if (texts.size() > UINT32_MAX)
+            throw std::bad_alloc();
+        entries.push_back({item, it->second, static_cast<std::uint32_t>(text.size())});
+    }
+};
 // A code point as the tree holds it (UTF-8), as bytes (see AppendBytes).
 void AppendCodePoint(std::string& out, unsigned long code)
 {
@@ -424,20 +478,40 @@ Keep KeepFor(int elementType)
 
 // One open element of the parse.
 struct Frame {
-    std::uint32_t item;        // its item
+    std::uint32_t item;        // the number of its item in the document
     xmlNode* node = nullptr;   // its node in the parser's tree; null when it has none
     Keep keep = Keep::kNothing;
+    bool empty = false;        // written "<x/>"
+    bool holdsElements = false;
+    bool container = false;    // reading: its text came from the checking pass
 };
 
-// What the parse of one document keeps beside the tree it builds. The tree
-// holds only what a check needs: without a DTD nothing, with one the
-// elements it declares (undeclared ones with all they hold and undeclared
-// attributes are no part of the check). When the DTD is checked element by
-// element (check set), an element's children leave the tree once it is
-// checked at its end; otherwise the tree is checked whole after the parse.
+// What a pass over one document keeps beside the tree it builds. The
+// document is read twice: the checking pass parses it whole before the
+// first item is handed out, and notes no more than the texts of the
+// elements that hold elements; the reading pass then parses it again as the
+// scan asks, filling the items (items set). The tree holds only what a
+// check needs: without a DTD nothing, with one the elements it declares
+// (undeclared ones with all they hold and undeclared attributes are no part
+// of the check). When the DTD is checked element by element (check set), an
+// element's children leave the tree once it is checked at its end;
+// otherwise the tree is checked whole after the parse.
 struct ParseState {
     ErrorSink sink;
-    Items* items = nullptr;
+    Items* items = nullptr;             // the reading pass: the stretch being filled
+    std::uint32_t itemBase = 0;         // the number of items[0] in the document
+    std::uint32_t itemCount = 0;        // items met so far
+    std::uint32_t elementCount = 0;
+    std::string rootName;
+    std::string* names = nullptr;       // the element names met, once each
+    ContainerTexts* containers = nullptr;
+    std::size_t nextContainer = 0;      // reading: the next entry to meet
+    // Reading: the first item the scan may not take yet (an element's start
+    // until its text is known, a CDATA section that may go on), and the item
+    // that closes the root.
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    std::uint32_t pendingStart = kNone;
+    std::uint32_t closer = kNone;
     xmlDtd* dtd = nullptr;      // the DTD to check against, if any
     xmlValidCtxt* check = nullptr;
     ErrorSink invalid;
@@ -447,8 +521,12 @@ struct ParseState {
     bool rootDeclared = false;
     int hiddenDepth = 0;        // inside an undeclared element (and how deep)
     bool afterCData = false;    // the last thing parsed was a CDATA section
+    bool cdataAfterCR = false;  // and its last character a carriage return
+    bool cdataFirstSection = false;
     std::vector<Frame> frames;
     std::vector<std::string> texts;   // the direct text of each open element so far
+    // Reading: the attributes of each open element that holds elements.
+    std::vector<std::vector<std::pair<std::string, std::string>>> startAttrs;
 
     // Answers asked once per name: the parser's names are interned, so
     // equal names are equal pointers.
@@ -466,7 +544,7 @@ struct ParseState {
         }
     };
     std::unordered_map<Names, const void*, NamesHash> declared;
-    std::unordered_map<Names, std::pair<std::uint32_t, std::uint32_t>, NamesHash> names;
+    std::unordered_map<Names, std::pair<std::uint32_t, std::uint32_t>, NamesHash> nameAt;
 
     // The element's declaration in the DTD; null when it has none.
     const xmlElement* Element(const xmlChar* name, const xmlChar* prefix)
@@ -498,19 +576,39 @@ struct ParseState {
                 return true;
         return false;
     }
-    // The element's name in the arena, written there once per name.
+    // The element's name in the document's names, written there once per
+    // name.
     std::pair<std::uint32_t, std::uint32_t> ElementName(const xmlChar* localname, const xmlChar* prefix)
     {
-        const auto [it, added] = names.try_emplace(Names{localname, prefix, nullptr});
-        if (added)
-            it->second = items->Add([&](std::string& out) {
-                if (prefix != nullptr) {
-                    AppendBytes(out, prefix);
-                    out.push_back(':');
-                }
-                AppendBytes(out, localname);
-            });
+        const auto [it, added] = nameAt.try_emplace(Names{localname, prefix, nullptr});
+        if (added) {
+            const std::size_t at = names->size();
+            if (prefix != nullptr) {
+                AppendBytes(*names, prefix);
+                names->push_back(':');
+            }
+            AppendBytes(*names, localname);
+            if (names->size() > UINT32_MAX)
+                throw std::bad_alloc();
+            it->second = {static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(names->size() - at)};
+        }
         return it->second;
+    }
+    // The item numbered n in the stretch; null when it is not there.
+    Item* ItemAt(std::uint32_t n)
+    {
+        if (items == nullptr || n < itemBase || n - itemBase >= items->items.size())
+            return nullptr;
+        return &items->items[n - itemBase];
+    }
+    // Counts one more item; the reading pass also keeps it.
+    std::uint32_t AddItem(const Item& item)
+    {
+        if (itemCount == kNone - 1)
+            throw std::bad_alloc();   // beyond what the numbers can hold
+        if (items != nullptr)
+            items->items.push_back(item);
+        return itemCount++;
     }
     // Whether the open element's node takes what comes now.
     bool Takes(Keep needed) const
@@ -542,11 +640,24 @@ void Stop(xmlParserCtxt* ctxt, ParseState& state)
     xmlStopParser(ctxt);
 }
 
+// The start of an element as an item: counted by the checking pass, kept
+// with its attributes by the reading pass.
 std::uint32_t RecordStart(ParseState& state, const xmlChar* localname, const xmlChar* prefix, int nbAttributes,
-                          const xmlChar** attributes, bool empty)
+                          const xmlChar** attributes, bool empty, std::uint32_t line)
 {
-    Items& items = *state.items;
     Item item{empty ? Item::kEmpty : Item::kStart};
+    item.line = line;
+    if (state.items == nullptr) {
+        if (state.elementCount == 0) {
+            if (prefix != nullptr)
+                state.rootName = ToBytes(prefix) + ":";
+            state.rootName += ToBytes(localname);
+        }
+        ++state.elementCount;
+        return state.AddItem(item);
+    }
+    ++state.elementCount;
+    Items& items = *state.items;
     std::tie(item.name, item.nameLength) = state.ElementName(localname, prefix);
     item.attrs = static_cast<std::uint32_t>(items.attrs.size());
     item.attrCount = static_cast<std::uint32_t>(nbAttributes);
@@ -563,8 +674,22 @@ std::uint32_t RecordStart(ParseState& state, const xmlChar* localname, const xml
         std::tie(attr.value, attr.valueLength) = items.Add([&](std::string& out) { AppendAttributeValue(out, a[3], a[4]); });
         items.attrs.push_back(attr);
     }
-    items.items.push_back(item);
-    return static_cast<std::uint32_t>(items.items.size() - 1);
+    const std::uint32_t n = state.AddItem(item);
+    // An element that holds elements has its text from the checking pass
+    // and is ready at once; any other is ready at its end, which follows
+    // with no element between.
+    ContainerTexts& containers = *state.containers;
+    while (state.nextContainer < containers.entries.size() && containers.entries[state.nextContainer].item < n)
+        ++state.nextContainer;   // the file changed: the end of the read tells
+    if (state.nextContainer < containers.entries.size() && containers.entries[state.nextContainer].item == n) {
+        const ContainerTexts::Entry& e = containers.entries[state.nextContainer++];
+        Item& kept = *state.ItemAt(n);
+        std::tie(kept.text, kept.textLength) = items.Add(
+            [&](std::string& out) { out.append(std::string_view(containers.texts).substr(e.text, e.length)); });
+    } else if (state.pendingStart == ParseState::kNone) {
+        state.pendingStart = n;
+    }
+    return n;
 }
 
 std::uint32_t LineOf(const xmlParserCtxt* ctxt)
@@ -617,8 +742,11 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
                 }
             }
         }
-        Frame frame{RecordStart(state, localname, prefix, nbAttributes, attributes, empty)};
-        state.items->items[frame.item].line = LineOf(ctxt);
+        if (!state.frames.empty())
+            state.frames.back().holdsElements = true;
+        Frame frame{RecordStart(state, localname, prefix, nbAttributes, attributes, empty, LineOf(ctxt))};
+        frame.empty = empty;
+        frame.container = state.items != nullptr && frame.item != state.pendingStart;
         if (build) {
             xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
                                   attributes);
@@ -640,6 +768,17 @@ void OnStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, 
         if (state.texts.size() < state.frames.size())
             state.texts.resize(state.frames.size());
         state.texts[state.frames.size() - 1].clear();
+        if (frame.container) {
+            if (state.startAttrs.size() < state.frames.size())
+                state.startAttrs.resize(state.frames.size());
+            auto& attrs = state.startAttrs[state.frames.size() - 1];
+            attrs.clear();
+            const Item& item = *state.ItemAt(frame.item);
+            for (std::uint32_t i = 0; i < item.attrCount; ++i) {
+                const ItemAttr& a = state.items->attrs[item.attrs + i];
+                attrs.emplace_back(state.items->Text(a.name, a.nameLength), state.items->Text(a.value, a.valueLength));
+            }
+        }
     } catch (const std::bad_alloc&) {
         Stop(ctxt, state);
     }
@@ -671,10 +810,12 @@ void CheckElement(ParseState& state, xmlDoc* doc, xmlNode* node, std::uint32_t p
     doc->extSubset = ownExternal;
 }
 
-// The end of an element: its direct text goes into its start item and its
-// end gets an item of its own; checked element by element, its node is
-// checked and its children leave the tree, and the node itself goes at once
-// when its parent's check does not look at its children.
+// The end of an element: the checking pass notes the direct text of an
+// element that holds elements; the reading pass puts the text into the
+// start item of any other and gives the end an item of its own. Checked
+// element by element, its node is checked and its children leave the tree,
+// and the node itself goes at once when its parent's check does not look at
+// its children.
 void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri)
 {
     auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
@@ -685,19 +826,47 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
     state.afterCData = false;
     if (!state.tooDeep && !state.outOfMemory) {
         try {
-            Items& items = *state.items;
-            if (items.items[frame.item].kind == Item::kStart) {
-                const std::string& text = state.texts[state.frames.size() - 1];
-                const auto [at, length] = items.Add([&](std::string& out) { out.append(text); });
-                Item end = items.items[frame.item];
-                end.kind = Item::kEnd;
-                end.line = LineOf(ctxt);
-                items.items.push_back(end);
-                Item& begin = items.items[frame.item];
-                begin.text = at;
-                begin.textLength = length;
-                begin.after = static_cast<std::uint32_t>(items.items.size());
+            const std::string& text = state.texts[state.frames.size() - 1];
+            if (state.items == nullptr) {
+                if (frame.holdsElements)
+                    state.containers->Add(frame.item, text);
+                if (!frame.empty)
+                    state.AddItem(Item{Item::kEnd});
+            } else {
+                Item* begin = state.ItemAt(frame.item);
+                if (!frame.empty && begin != nullptr) {
+                    if (!frame.container)
+                        std::tie(begin->text, begin->textLength) =
+                            state.items->Add([&](std::string& out) { out.append(text); });
+                    Item end = *begin;
+                    end.kind = Item::kEnd;
+                    end.line = LineOf(ctxt);
+                    end.text = end.textLength = 0;
+                    state.AddItem(end);
+                } else if (!frame.empty) {
+                    // The start went out before its end (only an element
+                    // that holds elements does): the end is named alike and
+                    // carries the same attributes.
+                    Item end{Item::kEnd};
+                    std::tie(end.name, end.nameLength) = state.ElementName(localname, prefix);
+                    end.line = LineOf(ctxt);
+                    Items& items = *state.items;
+                    const auto& attrs = state.startAttrs[state.frames.size() - 1];
+                    end.attrs = static_cast<std::uint32_t>(items.attrs.size());
+                    end.attrCount = static_cast<std::uint32_t>(attrs.size());
+                    for (const auto& [name, value] : attrs) {
+                        ItemAttr a{};
+                        std::tie(a.name, a.nameLength) = items.Add([&](std::string& out) { out.append(name); });
+                        std::tie(a.value, a.valueLength) = items.Add([&](std::string& out) { out.append(value); });
+                        items.attrs.push_back(a);
+                    }
+                    state.AddItem(end);
+                }
+                if (frame.item == state.pendingStart)
+                    state.pendingStart = ParseState::kNone;
             }
+            if (state.frames.size() == 1)
+                state.closer = state.itemCount - 1;
         } catch (const std::bad_alloc&) {
             Stop(ctxt, state);
         }
@@ -745,18 +914,51 @@ void OnCDataBlock(void* ctx, const xmlChar* value, int len)
 {
     ParseState& state = *StateOf(ctx);
     try {
-        Items& items = *state.items;
-        const auto [at, length] = items.Add([&](std::string& out) {
-            if (state.afterCData)
-                out.append(items.Text(items.items.back().text, items.items.back().textLength));
-            AppendBytes(out, value, static_cast<std::size_t>(len));
-        });
+        const bool more = state.afterCData && state.ItemAt(state.itemCount - 1) != nullptr;
         if (!state.afterCData) {
-            items.items.push_back(Item{Item::kCData});
-            items.items.back().line = LineOf(static_cast<xmlParserCtxt*>(ctx));
+            state.AddItem(Item{Item::kCData});
+            state.cdataAfterCR = false;
         }
-        items.items.back().text = at;
-        items.items.back().textLength = length;
+        if (Items* items = state.items) {
+            Item& item = items->items.back();
+            const bool inPlace = more && item.text + item.textLength == items->arena.size();
+            std::string joined(more && !inPlace ? items->Text(item.text, item.textLength) : std::string_view());
+            std::string& out = inPlace ? items->arena : joined;
+            // Line ends as the parser gives them in a section read whole:
+            // CR LF and a lone CR each become LF, also where the parser's
+            // pieces part them.
+            const std::size_t from = out.size();
+            AppendBytes(out, value, static_cast<std::size_t>(len));
+            std::size_t to = from;
+            for (std::size_t i = from; i < out.size(); ++i) {
+                const char c = out[i];
+                if (c == '\n' && state.cdataAfterCR) {
+                    state.cdataAfterCR = false;
+                    continue;
+                }
+                state.cdataAfterCR = c == '\r';
+                out[to++] = c == '\r' ? '\n' : c;
+            }
+            out.resize(to);
+            if (inPlace)
+                item.textLength = static_cast<std::uint32_t>(items->arena.size() - item.text);
+            else
+                std::tie(item.text, item.textLength) = items->Add([&](std::string& o) { o.append(joined); });
+            // The parser hands a long section over in pieces, each before
+            // it passes over its lines: the item's line is the one after the
+            // first section of the run, as where a section comes whole.
+            const auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
+            const auto* v = reinterpret_cast<const char*>(value);
+            const xmlChar* base = ctxt->input != nullptr ? ctxt->input->base : nullptr;
+            const bool sectionBegins =
+                base != nullptr && value >= base && value - base >= 9 && std::memcmp(v - 9, "<![CDATA[", 9) == 0;
+            if (!more)
+                state.cdataFirstSection = true;
+            else if (sectionBegins)
+                state.cdataFirstSection = false;
+            if (state.cdataFirstSection)
+                item.line = LineOf(ctxt) + static_cast<std::uint32_t>(std::count(v, v + len, '\n'));
+        }
         state.afterCData = true;
     } catch (const std::bad_alloc&) {
         Stop(static_cast<xmlParserCtxt*>(ctx), state);
@@ -798,10 +1000,10 @@ void OnReference(void* ctx, const xmlChar* name)
 // that scanning element after element allocates nothing once the texts have
 // room.
 struct XmlNodeFill {
-    static void Fill(XMLNode& out, const Items& items, const Item& item)
+    static void Fill(XMLNode& out, const std::string& names, const Items& items, const Item& item)
     {
         out.m_code = 0;
-        out.m_name.assign(items.Text(item.name, item.nameLength));
+        out.m_name.assign(std::string_view(names).substr(item.name, item.nameLength));
         out.m_attributes.resize(item.attrCount);
         for (std::uint32_t i = 0; i < item.attrCount; ++i) {
             const ItemAttr& a = items.attrs[item.attrs + i];
@@ -989,9 +1191,185 @@ void ReleaseDtd(xmlDtd* dtd, bool lent)
             k.lent = false;
 }
 
+// The file's bytes as the parser takes them, block by block, for each of
+// the two passes: the byte order mark left out, the bytes made UTF-8 where
+// they need it, and, in the strict mode, a byte XML allows nowhere refused
+// with its line. The file stays open from the first pass to the second,
+// which must meet the same bytes.
+class DocumentSource {
+public:
+    static constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+    bkit::WholeFile Open(const std::string& path) { return m_file.Open(path, bkit::kMaxDocumentFile); }
+    bool Rewind(bool strict)
+    {
+        m_strict = strict;
+        m_crc = 0xFFFFFFFFu;
+        m_total = 0;
+        m_lines = 1;
+        m_atEnd = false;
+        m_failure = bkit::WholeFile::kRead;
+        m_forbidden.clear();
+        m_out = {};
+        return m_file.Rewind();
+    }
+    // The next block; empty at the end of the file or on a failure.
+    std::string_view Next()
+    {
+        if (m_atEnd || Failed())
+            return {};
+        m_raw.resize(kBlock);
+        const long long n = m_file.Read(m_raw.data(), m_raw.size());
+        if (n <= 0) {
+            m_raw.clear();
+            if (n < 0)
+                m_failure = m_file.TooLarge() ? bkit::WholeFile::kTooLarge : bkit::WholeFile::kReadError;
+            m_atEnd = n == 0;
+            return {};
+        }
+        m_raw.resize(static_cast<std::size_t>(n));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(m_raw.data());
+        m_crc = bkit::Crc32Bytes(m_crc, bytes, m_raw.size());
+        const bool first = m_total == 0;
+        m_total += m_raw.size();
+        if (m_strict && !CheckCharacters())
+            return {};
+        const std::size_t offset = first && m_raw.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+        if (!NeedsUtf8(m_raw, offset))
+            return std::string_view(m_raw).substr(offset);
+        m_converted = BytesToUtf8(m_raw, offset);
+        return m_converted;
+    }
+    // The parser's read: what is left of the block, then the next ones.
+    int ReadInto(char* to, int size)
+    {
+        if (m_out.empty())
+            m_out = Next();
+        if (m_out.empty())
+            return Failed() ? -1 : 0;
+        const std::size_t n = std::min(m_out.size(), static_cast<std::size_t>(size));
+        std::memcpy(to, m_out.data(), n);
+        m_out.remove_prefix(n);
+        return static_cast<int>(n);
+    }
+    // Reads on to the end, as a check of the whole file must.
+    void Drain()
+    {
+        m_out = {};
+        while (!Next().empty()) {
+        }
+    }
+
+    bool Failed() const { return m_failure != bkit::WholeFile::kRead || !m_forbidden.empty(); }
+    bkit::WholeFile Failure() const { return m_failure; }
+    // The strict mode's refusal, after the file's name; empty when none.
+    const std::string& Forbidden() const { return m_forbidden; }
+    bool AtEnd() const { return m_atEnd; }
+    // What identifies the bytes read so far.
+    std::pair<std::uint32_t, std::size_t> Mark() const { return {m_crc, m_total}; }
+
+private:
+    bool CheckCharacters()
+    {
+        const auto forbidden = std::find_if(m_raw.begin(), m_raw.end(), [](char c) {
+            return platform::IsXmlForbiddenByte(static_cast<unsigned char>(c));
+        });
+        m_lines += std::count(m_raw.begin(), forbidden, '\n');
+        if (forbidden == m_raw.end())
+            return true;
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(*forbidden)));
+        m_forbidden = "is not well-formed XML: line " + std::to_string(m_lines) + ": the control character " + code +
+                      " is not allowed in XML.";
+        return false;
+    }
+
+    bkit::RegularFileBlocks m_file;
+    std::string m_raw, m_converted;
+    std::string_view m_out;
+    std::uint32_t m_crc = 0xFFFFFFFFu;
+    std::size_t m_total = 0;
+    long long m_lines = 1;
+    bool m_strict = false;
+    bool m_atEnd = false;
+    bkit::WholeFile m_failure = bkit::WholeFile::kRead;
+    std::string m_forbidden;
+};
+
+int ReadSource(void* context, char* to, int size)
+{
+    return static_cast<DocumentSource*>(context)->ReadInto(to, size);
+}
+
+// Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDVALID. Compact:
+// short texts are kept inside their nodes, sparing the allocations (the
+// walker never changes a text of the tree).
+constexpr int kParseOptions =
+    XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
+
+// The walker's own handlers on a parser, with the pass's state.
+void UseOwnHandlers(xmlParserCtxt* ctxt, ParseState* state)
+{
+    // Entity declarations are dropped unseen: a document cannot make the
+    // parser read other files or blow up its own text, and a reference to
+    // an entity it declared is then an error (or, with an external DTD
+    // named, a node that yields no text).
+    ctxt->sax->entityDecl = nullptr;
+    ctxt->sax->unparsedEntityDecl = nullptr;
+    ctxt->sax->startElementNs = &OnStartElement;
+    ctxt->sax->endElementNs = &OnEndElement;
+    ctxt->sax->characters = &OnCharacters;
+    ctxt->sax->ignorableWhitespace = &OnCharacters;
+    ctxt->sax->cdataBlock = &OnCDataBlock;
+    ctxt->sax->comment = &OnComment;
+    ctxt->sax->processingInstruction = &OnProcessingInstruction;
+    ctxt->sax->reference = &OnReference;
+    // The parser's own reports reach serror with the context as their
+    // data, so the parse state travels in _private.
+    ctxt->_private = state;
+    ctxt->sax->initialized = XML_SAX2_MAGIC;
+    ctxt->sax->serror = [](void* data, xmlErrorPtr error) {
+        auto* c = static_cast<xmlParserCtxt*>(data);
+        ErrorSink::OnError(c != nullptr ? &StateOf(c)->sink : nullptr, error);
+    };
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- XmlWalker
+
+// The reading pass: the parser fed block by block as the scan asks for
+// items, and the stretch of items it fills.
+struct XmlWalker::Reading {
+    Reading() = default;
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+    ~Reading()
+    {
+        if (ctxt != nullptr) {
+            xmlFreeDoc(ctxt->myDoc);
+            ctxt->myDoc = nullptr;
+            xmlFreeParserCtxt(ctxt);
+        }
+    }
+
+    xmlParserCtxt* ctxt = nullptr;
+    ParseState state;
+    Items items;
+    bool finished = false;
+
+    // The first item the scan may not take yet.
+    std::uint32_t Ready() const
+    {
+        std::uint32_t ready = std::min(state.itemCount, state.pendingStart);
+        if (state.afterCData && state.itemCount > 0)
+            ready = std::min(ready, state.itemCount - 1);
+        // The document ends only once it has been read whole again.
+        if (!finished && state.closer != ParseState::kNone)
+            ready = std::min(ready, state.closer);
+        return ready;
+    }
+};
 
 struct XmlWalker::Document {
     struct DocFree {
@@ -1014,12 +1392,20 @@ struct XmlWalker::Document {
     bool parsed = false;
     int status = 0;
 
-    // The document's items and the scan over them: next is the item Scan
-    // hands out next; lastStart the item of the last start tag, for Skip.
-    Items items;
-    std::size_t next = 0;
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t lastStart = kNone;
+    // What the checking pass found: the bytes it read, its count of items
+    // and elements, and the texts of the elements that hold elements.
+    DocumentSource source;
+    std::pair<std::uint32_t, std::size_t> checked;
+    std::uint32_t itemCount = 0;
+    std::uint32_t elementCount = 0;
+    ContainerTexts containers;
+    std::string names;   // the element names, once each
+
+    // The scan: next is the item Scan hands out next; lastStart whether the
+    // item handed out last is a start tag, for Skip.
+    std::unique_ptr<Reading> reading;
+    std::uint32_t next = 0;
+    bool lastStart = false;
     std::uint32_t line = 0;   // of the item Scan handed out last
 };
 
@@ -1150,49 +1536,12 @@ int XmlWalker::ParseDocument()
 {
     Document& d = *m_doc;
 
-    std::string bytes;
-    if (const bkit::WholeFile r = ReadWholeFile(m_strXMLFilename, bytes); r != bkit::WholeFile::kRead) {
-        RecordOwnError("The file \"" + m_strXMLFilename + "\" " + bkit::WholeFileProblem(r, bkit::kMaxDocumentFile) +
-                       ".");
-        return d.status = r == bkit::WholeFile::kTooLarge || r == bkit::WholeFile::kNoMemory ? kErrNotWellFormed
-                                                                                             : kErrFileNotFound;
-    }
-    if (bytes.size() > INT_MAX) {
-        RecordOwnError("The file \"" + m_strXMLFilename + "\" is too large.");
-        return d.status = kErrNotWellFormed;
-    }
-
-    if (m_bStrictCharacters) {
-        const auto forbidden = std::find_if(bytes.begin(), bytes.end(), [](char c) {
-            return platform::IsXmlForbiddenByte(static_cast<unsigned char>(c));
-        });
-        if (forbidden != bytes.end()) {
-            const auto line = 1 + std::count(bytes.begin(), forbidden, '\n');
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(*forbidden)));
-            RecordOwnError("The file \"" + m_strXMLFilename + "\" is not well-formed XML: line " +
-                           std::to_string(line) + ": the control character " + code + " is not allowed in XML.");
-            return d.status = kErrNotWellFormed;
-        }
-    }
-
-    // An editor's UTF-8 byte order mark is no text of the document.
-    std::size_t offset = 0;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        offset = 3;
-    std::string converted;
-    std::string_view text = std::string_view(bytes).substr(offset);
-    if (NeedsUtf8(bytes, offset)) {
-        converted = BytesToUtf8(bytes, offset);
-        text = converted;
-    }
-    if (text.size() > INT_MAX) {
-        RecordOwnError("The file \"" + m_strXMLFilename + "\" is too large.");
-        return d.status = kErrNotWellFormed;
-    }
+    if (const bkit::WholeFile r = d.source.Open(m_strXMLFilename); r != bkit::WholeFile::kRead)
+        return SourceFailure(r);
+    d.source.Rewind(m_bStrictCharacters);
 
     ParseState state;
-    state.items = &d.items;
+    state.containers = &d.containers;
     state.dtd = d.dtd.get();
     std::unique_ptr<xmlValidCtxt, decltype(&xmlFreeValidCtxt)> check(nullptr, &xmlFreeValidCtxt);
     if (d.dtd && !d.dtdLinksElements) {
@@ -1201,55 +1550,31 @@ int XmlWalker::ParseDocument()
             throw std::bad_alloc();
         state.check = check.get();
     }
-    d.items = Items();
-    // Room enough from the start: every item begins with a '<' of the file
-    // (an element written with start and end tag has two), and what the
-    // arena holds is never more than the file holds.
-    d.items.items.reserve(text.size() / 16);
-    d.items.arena.reserve(text.size() / 2);
     ErrorSink& sink = state.sink;
     xmlParserCtxt* ctxt = xmlNewParserCtxt();
     if (ctxt == nullptr) {
         RecordOwnError("No memory to parse \"" + m_strXMLFilename + "\".");
         return d.status = kErrNotWellFormed;
     }
-    // Entity declarations are dropped unseen: a document cannot make the
-    // parser read other files or blow up its own text, and a reference to
-    // an entity it declared is then an error (or, with an external DTD
-    // named, a node that yields no text).
-    ctxt->sax->entityDecl = nullptr;
-    ctxt->sax->unparsedEntityDecl = nullptr;
-    ctxt->sax->startElementNs = &OnStartElement;
-    ctxt->sax->endElementNs = &OnEndElement;
-    ctxt->sax->characters = &OnCharacters;
-    ctxt->sax->ignorableWhitespace = &OnCharacters;
-    ctxt->sax->cdataBlock = &OnCDataBlock;
-    ctxt->sax->comment = &OnComment;
-    ctxt->sax->processingInstruction = &OnProcessingInstruction;
-    ctxt->sax->reference = &OnReference;
+    UseOwnHandlers(ctxt, &state);
     xmlDoc* doc = nullptr;
     {
         ScopedErrorRoute route(&sink);
-        // The parser's own reports reach serror with the context as their
-        // data, so the parse state travels in _private.
-        ctxt->_private = &state;
-        ctxt->sax->initialized = XML_SAX2_MAGIC;
-        ctxt->sax->serror = [](void* data, xmlErrorPtr error) {
-            auto* c = static_cast<xmlParserCtxt*>(data);
-            ErrorSink::OnError(c != nullptr ? &StateOf(c)->sink : nullptr, error);
-        };
-        // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_DTDVALID.
-        // Compact: short texts are kept inside their nodes, sparing the
-        // allocations (the walker never changes a text of the tree).
-        const int options =
-            XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_HUGE | XML_PARSE_BIG_LINES | XML_PARSE_COMPACT;
-        doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", options);
+        doc = xmlCtxtReadIO(ctxt, &ReadSource, nullptr, &d.source, nullptr, "UTF-8", kParseOptions);
         if (doc != nullptr && !ctxt->wellFormed) {
             xmlFreeDoc(doc);
             doc = nullptr;
         }
     }
     xmlFreeParserCtxt(ctxt);
+    // Every byte is read and looked at before the parse's word counts, as
+    // the reading pass meets them all again.
+    d.source.Drain();
+    if (d.source.Failed()) {
+        if (doc != nullptr)
+            xmlFreeDoc(doc);
+        return SourceFailure(d.source.Failure());
+    }
     if (state.tooDeep || state.outOfMemory) {
         if (doc != nullptr)
             xmlFreeDoc(doc);
@@ -1266,12 +1591,11 @@ int XmlWalker::ParseDocument()
     }
     d.doc.reset(doc);
 
-    if (d.items.items.empty()) {
+    if (state.elementCount == 0) {
         RecordOwnError("The file \"" + m_strXMLFilename + "\" holds no element.");
         return d.status = kErrNotWellFormed;
     }
-    const Item& rootItem = d.items.items.front();
-    const std::string rootName(d.items.Text(rootItem.name, rootItem.nameLength));
+    const std::string& rootName = state.rootName;
     if (doc->intSubset != nullptr && doc->intSubset->name != nullptr && ToBytes(doc->intSubset->name) != rootName) {
         RecordOwnError("The root element \"" + rootName + "\" of \"" + m_strXMLFilename +
                        "\" is not the document type \"" + ToBytes(doc->intSubset->name) + "\".");
@@ -1290,12 +1614,115 @@ int XmlWalker::ParseDocument()
             return d.status = kErrInvalid;
         }
     }
-    // The items hold all the codecs read: the tree goes.
+    // The tree has served the check; the reading pass builds none.
     d.doc.reset();
+    d.checked = d.source.Mark();
+    d.itemCount = state.itemCount;
+    d.elementCount = state.elementCount;
+    std::sort(d.containers.entries.begin(), d.containers.entries.end(),
+              [](const ContainerTexts::Entry& a, const ContainerTexts::Entry& b) { return a.item < b.item; });
+    d.containers.known.clear();
     d.next = 0;
     d.line = 0;
-    d.lastStart = Document::kNone;
+    d.lastStart = false;
     return d.status = 0;
+}
+
+// Why the file could not be read, as the codecs report it.
+int XmlWalker::SourceFailure(bkit::WholeFile r)
+{
+    Document& d = *m_doc;
+    if (r == bkit::WholeFile::kRead && !d.source.Forbidden().empty()) {
+        RecordOwnError("The file \"" + m_strXMLFilename + "\" " + d.source.Forbidden());
+        return d.status = kErrNotWellFormed;
+    }
+    RecordOwnError("The file \"" + m_strXMLFilename + "\" " + bkit::WholeFileProblem(r, bkit::kMaxDocumentFile) + ".");
+    return d.status = r == bkit::WholeFile::kTooLarge || r == bkit::WholeFile::kNoMemory ? kErrNotWellFormed
+                                                                                        : kErrFileNotFound;
+}
+
+// The reading pass begun: the file from its start, a parser fed by blocks.
+int XmlWalker::StartReading()
+{
+    Document& d = *m_doc;
+    d.reading.reset();
+    d.names.clear();
+    d.next = 0;
+    if (!d.source.Rewind(false)) {
+        RecordOwnError("The file \"" + m_strXMLFilename + "\" could not be read again.");
+        return d.status = kErrFileNotFound;
+    }
+    auto reading = std::make_unique<Reading>();
+    ParseState& state = reading->state;
+    state.items = &reading->items;
+    state.names = &d.names;
+    state.containers = &d.containers;
+    reading->ctxt = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
+    if (reading->ctxt == nullptr)
+        throw std::bad_alloc();
+    UseOwnHandlers(reading->ctxt, &state);
+    xmlCtxtUseOptions(reading->ctxt, kParseOptions);
+    // The bytes are UTF-8 now, whatever their first ones look like.
+    xmlSwitchEncoding(reading->ctxt, XML_CHAR_ENCODING_UTF8);
+    d.reading = std::move(reading);
+    return 0;
+}
+
+// One more block through the reading pass, or its end: the file must read
+// as the checking pass read it, or the scan stops.
+int XmlWalker::ReadOn()
+{
+    Document& d = *m_doc;
+    Reading& r = *d.reading;
+    const std::string_view block = d.source.Next();
+    {
+        ScopedErrorRoute route(&r.state.sink);
+        if (!block.empty())
+            xmlParseChunk(r.ctxt, block.data(), static_cast<int>(block.size()), 0);
+        else
+            xmlParseChunk(r.ctxt, nullptr, 0, 1);
+    }
+    if (r.state.outOfMemory)
+        throw std::bad_alloc();
+    if (block.empty()) {
+        r.finished = true;
+        if (d.source.Failed())
+            return SourceFailure(d.source.Failure());
+    }
+    const bool same = r.ctxt->wellFormed && !r.state.tooDeep &&
+                      (!r.finished || (d.source.Mark() == d.checked && r.state.itemCount == d.itemCount &&
+                                       r.state.elementCount == d.elementCount));
+    if (!same) {
+        d.reading.reset();
+        RecordOwnError("The file \"" + m_strXMLFilename + "\" changed while it was read.");
+        return d.status = kErrNotWellFormed;
+    }
+    return 0;
+}
+
+// Makes the item numbered next ready: 1, 0 at the end of the document, or
+// the failure.
+int XmlWalker::Fetch()
+{
+    Document& d = *m_doc;
+    if (d.status < 0)
+        return d.status;
+    if (!d.reading) {
+        if (const int rc = StartReading(); rc < 0)
+            return rc;
+    }
+    for (;;) {
+        Reading& r = *d.reading;
+        if (d.next < r.Ready())
+            return 1;
+        if (r.finished)
+            return 0;
+        // What the scan has taken goes before the parser reads on.
+        r.items.DropBefore(d.next - r.state.itemBase);
+        r.state.itemBase = d.next;
+        if (const int rc = ReadOn(); rc < 0)
+            return rc;
+    }
 }
 
 void XmlWalker::ClearItem()
@@ -1311,7 +1738,7 @@ void XmlWalker::ClearItem()
         m_content->ClearBuffer();
     m_pContent = m_content.get();
     if (m_doc)
-        m_doc->lastStart = Document::kNone;
+        m_doc->lastStart = false;
 }
 
 void XmlWalker::SetContent(std::string_view bytes)
@@ -1346,19 +1773,20 @@ int XmlWalker::NextItem()
             return rc;
     }
     Document& d = *m_doc;
-    if (d.status < 0)
-        return d.status;
-    if (d.next >= d.items.items.size()) {
+    const int ready = Fetch();
+    if (ready < 0)
+        return ready;
+    if (ready == 0) {
         RecordOwnError("Read past the end of \"" + m_strXMLFilename + "\".");
         return kErrEndOfDocument;
     }
-    const Items& items = d.items;
-    const Item& item = items.items[d.next];
+    const Items& items = d.reading->items;
+    const Item& item = *d.reading->state.ItemAt(d.next);
+    ++d.next;
     d.line = item.line;
     switch (item.kind) {
     case Item::kEnd: {
-        ++d.next;
-        XmlNodeFill::Fill(m_endNode, items, item);
+        XmlNodeFill::Fill(m_endNode, d.names, items, item);
         m_pEndTag = &m_endNode;
         const int rc = OnSetEndTag();
         if (rc < 0) {
@@ -1370,9 +1798,8 @@ int XmlWalker::NextItem()
         return 0;
     }
     case Item::kEmpty: {
-        ++d.next;
         SetContent(items.Text(item.text, item.textLength));
-        XmlNodeFill::Fill(m_emptyNode, items, item);
+        XmlNodeFill::Fill(m_emptyNode, d.names, items, item);
         // The callbacks number the node they find as start tag.
         m_pStartTag = &m_emptyNode;
         const int rc = OnSetStartTag();
@@ -1384,9 +1811,9 @@ int XmlWalker::NextItem()
     }
     case Item::kStart: {
         // "<x></x>": the end tag comes next.
-        d.lastStart = d.next++;
+        d.lastStart = true;
         SetContent(items.Text(item.text, item.textLength));
-        XmlNodeFill::Fill(m_startNode, items, item);
+        XmlNodeFill::Fill(m_startNode, d.names, items, item);
         m_pStartTag = &m_startNode;
         const int rc = OnSetStartTag();
         if (rc < 0)
@@ -1394,7 +1821,6 @@ int XmlWalker::NextItem()
         return 0;
     }
     case Item::kCData:
-        ++d.next;
         m_cdata = MakeBuffer(items.Text(item.text, item.textLength));
         m_pCDSect = m_cdata.get();
         return 0;
@@ -1409,12 +1835,23 @@ int XmlWalker::Skip(XMLNode* node)
     if (node == &m_emptyNode && (m_pEmptyTag == node || m_pStartTag == node))
         return 0;   // an empty element has no content to pass over
     Document& d = *m_doc;
-    if (node == &m_startNode && m_pStartTag == node && d.lastStart != Document::kNone) {
-        d.next = d.items.items[d.lastStart].after;
-        d.lastStart = Document::kNone;
-        return 0;
+    if (node != &m_startNode || m_pStartTag != node || !d.lastStart)
+        return kErrSkip;
+    d.lastStart = false;
+    try {
+        // On to the item after the element's end.
+        for (int depth = 1; depth > 0; ++d.next) {
+            const int ready = Fetch();
+            if (ready <= 0)
+                return ready < 0 ? ready : kErrSkip;
+            const Item::Kind kind = d.reading->state.ItemAt(d.next)->kind;
+            depth += kind == Item::kStart ? 1 : kind == Item::kEnd ? -1 : 0;
+        }
+    } catch (const std::bad_alloc&) {
+        RecordOwnError("No memory to read \"" + m_strXMLFilename + "\".");
+        return kErrNotWellFormed;
     }
-    return kErrSkip;
+    return 0;
 }
 
 int XmlWalker::ScanDOM()
@@ -1437,12 +1874,23 @@ int XmlWalker::ScanDOM()
 
 int XmlWalker::BuildDOM()
 {
-    const Items& items = m_doc->items;
+    Document& d = *m_doc;
+    // The tree is of the whole document, whatever was scanned before.
+    if (d.next != 0)
+        d.reading.reset();
+    d.next = 0;
     std::unique_ptr<DOMTree> tree;
     // The open elements' trees; the items nest as the elements do.
     std::vector<DOMTree*> open;
     DOMNode payload;
-    for (const Item& item : items.items) {
+    for (;; ++d.next) {
+        const int ready = Fetch();
+        if (ready < 0)
+            return ready;
+        if (ready == 0)
+            break;
+        const Items& items = d.reading->items;
+        const Item& item = *d.reading->state.ItemAt(d.next);
         if (item.kind == Item::kEnd) {
             if (!open.empty())
                 open.pop_back();
@@ -1450,7 +1898,7 @@ int XmlWalker::BuildDOM()
         }
         if (item.kind == Item::kCData)
             continue;
-        XmlNodeFill::Fill(payload.GetNode(), items, item);
+        XmlNodeFill::Fill(payload.GetNode(), d.names, items, item);
         payload.SetContent(std::string(items.Text(item.text, item.textLength)));
         DOMTree* added;
         if (!tree) {
@@ -1470,6 +1918,7 @@ int XmlWalker::BuildDOM()
     m_pDOMRoot = std::move(tree);
     return 0;
 }
+
 
 int XmlWalker::ProcessException(int code, unsigned int group, const char* text)
 {

@@ -12,6 +12,10 @@
 #include "base/BTree.h"
 #include "base/ErrorHandler.h"
 
+namespace bkit {
+enum class WholeFile;
+}
+
 // One element as the walker hands it to a codec: its name, its attributes
 // (entities decoded, 8-bit text as it stands in the file) and the element
 // code the codec gives it.
@@ -105,10 +109,15 @@ private:
 // With a DTD named by SetDTD the document is validated against that DTD
 // alone before the first item is handed out.
 //
-// The parse records the items in a few flat arrays as it goes, and the
-// parser's tree holds only what the check looks at: element by element, as
-// elements end, unless the DTD declares IDs (whose uniqueness spans the
-// document), when the tree of the declared elements is checked whole.
+// The file is read twice, so that memory follows what the codec keeps, not
+// the size of the file: ScanProlog parses and checks it whole, keeping no
+// more than the texts of the elements that hold elements, and the scan
+// parses it again block by block as it hands the items out. The parser's
+// tree holds only what the check looks at: element by element, as elements
+// end, unless the DTD declares IDs (whose uniqueness spans the document),
+// when the tree of the declared elements is checked whole. A file that
+// changes between the two reads fails the scan (-40) before the end of the
+// document is handed out.
 class XmlWalker {
 public:
     // Results of the walker's own failures (the codecs pass them on).
@@ -263,7 +272,12 @@ protected:
 
 private:
     struct Document;
+    struct Reading;
     int ParseDocument();
+    int SourceFailure(bkit::WholeFile result);
+    int StartReading();
+    int ReadOn();
+    int Fetch();
     void SetContent(std::string_view bytes);
     int NextItem();
     int BuildDOM();

@@ -195,4 +195,22 @@ TEST(KelmixOperations, AQorenWiredProgramnRunsTheQorenForm)
     EXPECT_EQ(KelmixQorenOperation(nullptr), "");
 }
 
+TEST(KelmixOperations, AGeneratedFileAlsoTakesTheQorenFormOfProgramAndKelmix)
+{
+    XcfChainDev device;
+    device.SetOperation("XFLASH Program and Kelmix");
+    MDROption* mdr = device.GetDeviceOption()->NewMDROption();
+    mdr->SetPROGRAMN("QorEN");
+    // The cable's turbo run keeps it; a generated file selects its QOREN form.
+    EXPECT_EQ(KelmixQorenOperation(&device), "XFLASH Program and Kelmix");
+    EXPECT_EQ(KelmixQorenFileOperation(&device, "XFLASH Program and Kelmix"), "XFLASH Program and Kelmix QOREN");
+    EXPECT_EQ(KelmixQorenFileOperation(&device, "FLASH Kelmix"), "FLASH Kelmix QOREN");
+    mdr->SetMDRTRST("TRUE");
+    EXPECT_EQ(KelmixQorenFileOperation(&device, "XFLASH Program and Kelmix"),
+              "XFLASH Program and Kelmix QOREN And TRST");
+    EXPECT_EQ(KelmixQorenFileOperation(&device, "FLASH Program and Kelmix"), "FLASH Program and Kelmix");
+    mdr->SetPROGRAMN("INITN");
+    EXPECT_EQ(KelmixQorenFileOperation(&device, "XFLASH Program and Kelmix"), "XFLASH Program and Kelmix");
+}
+
 } // namespace

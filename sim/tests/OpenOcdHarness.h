@@ -134,11 +134,15 @@ class RemoteBitbangRun {
 public:
     // Starts the server on a free port and returns the port (0 on failure);
     // the server writes the board's state to `dumpPath` when it ends.
-    int StartServer(const std::string& board, const std::string& dumpPath)
+    // `options` go to the server after its own.
+    int StartServer(const std::string& board, const std::string& dumpPath,
+                    const std::vector<std::string>& options = {})
     {
         m_dump = dumpPath;
-        const std::string server = std::string(TARKON_BIN_DIR) + "/sim_remote_bitbang";
-        if (!m_server.Start({server, "--port", "0", "--board", board, "--dump-state", m_dump}))
+        std::vector<std::string> args = {std::string(TARKON_BIN_DIR) + "/sim_remote_bitbang",
+                                         "--port", "0", "--board", board, "--dump-state", m_dump};
+        args.insert(args.end(), options.begin(), options.end());
+        if (!m_server.Start(args))
             return 0;
         static const std::string ready = "listening on 127.0.0.1:";
         const bool ok = m_server.ReadUntil(

@@ -144,36 +144,42 @@ TEST_F(OpenOcd, SvfVerifyFailsOnADeviceThatReadsBackWrong)
 }
 
 // OpenOCD writes a long play without waiting for the board, and gives up
-// ("Error on socket 'remote_bitbang_putc'") when the server falls behind
-// and its socket will not take more: rounds of short scans and waits, then
-// one long wait, all clocked.
+// ("Error on socket 'remote_bitbang_putc'") as soon as its socket will not
+// take more: rounds of short scans and waits, then many long waits, each
+// tens of megabytes of moves, with the board's clocking held up after every
+// slice as a busy machine holds it up. All of it is clocked.
 TEST_F(OpenOcd, ALongPlayKeepsUpWithTheHost)
 {
     const std::string svf = (m_dir / "rounds.svf").string();
+    constexpr int kRounds = 3, kScans = 300, kWaits = 40, kWaitClocks = 500000;
     {
         std::ofstream out(svf);
         std::mt19937 random(98);
         const char* const hex = "0123456789ABCDEF";
-        for (int round = 0; round < 10; ++round)
-            for (int i = 0; i < 300; ++i) {
+        for (int round = 0; round < kRounds; ++round)
+            for (int i = 0; i < kScans; ++i) {
                 out << "SIR 10 TDI (012);\nRUNTEST 53 TCK;\nSDR 320 TDI (";
                 for (int d = 0; d < 80; ++d)
                     out << hex[random() % 16];
                 out << ");\n";
             }
-        out << "RUNTEST 300003 TCK;\n";
+        for (int i = 0; i < kWaits; ++i)
+            out << "RUNTEST " << kWaitClocks << " TCK;\n";
     }
-    const int port = StartServer(DefaultBoard());
+    const int port = m_run.StartServer(DefaultBoard(), DumpPath(), {"--clock-pause-us", "100"});
     ASSERT_NE(port, 0) << m_run.ServerOutput();
     std::string out;
     EXPECT_EQ(RunOpenOcd(port, {"svf -quiet " + svf}, out), 0) << out;
-    EXPECT_NE(out.find("svf file programmed successfully for 9001 commands with 0 errors"), std::string::npos)
+    const std::string commands = std::to_string(3 * kRounds * kScans + kWaits);
+    EXPECT_NE(out.find("svf file programmed successfully for " + commands + " commands with 0 errors"),
+              std::string::npos)
         << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     const nlohmann::json state = StopServer();
     ASSERT_TRUE(state.is_object());
     // Every clock of the scans and waits reached the board.
-    EXPECT_GE(state["risingEdges"].get<uint64_t>(), 3000u * (10 + 53 + 320) + 300003u);
+    EXPECT_GE(state["risingEdges"].get<uint64_t>(),
+              uint64_t(kRounds) * kScans * (10 + 53 + 320) + uint64_t(kWaits) * kWaitClocks);
 }
 
 } // namespace
@@ -191,6 +197,7 @@ TEST(RemoteBitbangProgram, BadOptionsAndBoardsAreRefused)
     const Case cases[] = {
         {{"--port", "abc"}, 2, "\"abc\" is not a port number."},
         {{"--port", "70000"}, 2, "\"70000\" is not a port number."},
+        {{"--port", "0", "--clock-pause-us", "-5"}, 2, "\"-5\" is not a pause of 0 to 1000000 microseconds."},
         {{"--board", "x.json"}, 2, "Usage: sim_remote_bitbang"},
         {{"--port", "0", "--verbose"}, 2, "unknown option \"--verbose\"."},
         {{"--port", "0", "--board", "/nonexistent/board.json"}, 1,

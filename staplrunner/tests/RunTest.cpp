@@ -104,6 +104,20 @@ const FlowCase flowCases[] = {
     {"GotoForward", "", "GOTO L;\nPRINT \"skipped\";\nL: PRINT \"here\";\n", 0, "here\r\n"},
     {"GotoUnknownLabel", "", "GOTO NOWHERE;\n", 5, ""},
     {"ReturnInStapl", "", "RETURN;\n", 3, ""},
+    // Names of up to 32 characters.
+    {"NameOf32Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA = 5;\n", "PRINT NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", 0, "5\r\n"},
+    {"NameOf33Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", "", 17, ""},
+    {"ArrayNameOf40Characters", "BOOLEAN NBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB[8];\n", "", 17, ""},
+    // Hexadecimal scan data may hold blanks, binary may not; an array
+    // operand is a range, not one element.
+    {"BinaryScanDataWithABlank", "", "DRSCAN 4, #10 11;\n", 3, ""},
+    {"BinaryScanData", "", "DRSCAN 4, #1011;\n", 0, ""},
+    {"HexScanDataWithABlank", "", "DRSCAN 8, $A 5;\n", 0, ""},
+    {"ScanOfOneIndexedElement", "BOOLEAN B8[8];\n", "DRSCAN 1, B8[5];\n", 3, ""},
+    {"ScanOfAOneElementRange", "BOOLEAN B8[8];\n", "DRSCAN 1, B8[5..5];\n", 0, ""},
+    // 16 records: the action's call and 15 more.
+    {"StackOfSixteenRecords", "INTEGER I;\n", "PUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\nPOP I;\n", 0, ""},
+    {"StackOfSeventeenRecords", "", "PUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\nPUSH 1;\n", 1, ""},
 };
 
 class Flow : public ::testing::TestWithParam<FlowCase> {};
@@ -131,6 +145,30 @@ TEST(Calls, ProcedureCallsAndDataBlocks)
     EXPECT_EQ(o.code, 0) << stapl::ErrorText(o.code);
     // The data block runs once, although both procedures use it.
     EXPECT_EQ(o.messages, "42\r\n");
+}
+
+// A procedure or data block name is held to the same 32 characters.
+TEST(Calls, BlockNamesOfMoreThan32CharactersAreIllegal)
+{
+    EXPECT_EQ(RunProgram("ACTION A = NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\nPROCEDURE NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\nENDPROC;\n").code, 0);
+    EXPECT_EQ(RunProgram("ACTION A = NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\nPROCEDURE NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\nENDPROC;\n").code, stapl::kIllegalName);
+    EXPECT_EQ(RunProgram("ACTION A = P;\nDATA NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\nENDDATA;\nPROCEDURE P;\nENDPROC;\n").code,
+              stapl::kIllegalName);
+}
+
+// Nested loops and calls share the 16 records.
+TEST(Calls, NestedLoopsFillTheStack)
+{
+    std::string declarations, loops, nexts;
+    for (int k = 0; k < 15; ++k) {
+        const std::string v = "I" + std::to_string(k);
+        declarations += "INTEGER " + v + ";\n";
+        loops += "FOR " + v + " = 1 TO 1;\n";
+        nexts = "NEXT " + v + ";\n" + nexts;
+    }
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure(loops + nexts, declarations)).code, 0);
+    EXPECT_EQ(RunProgram(stapltest::OneProcedure(loops + "PUSH 1;\n" + nexts, declarations)).code,
+              stapl::kOutOfMemory);
 }
 
 TEST(Calls, CallOutsideUsesIsAScopeError)

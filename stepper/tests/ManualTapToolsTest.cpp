@@ -192,6 +192,27 @@ TEST(ShiftPreset, TheStatementOfItsRegisterOnly)
     EXPECT_EQ(q->expectedTdo, ""); // no closing bracket
 }
 
+// A value with fewer digits than the scan has bits is its low end.
+TEST(ShiftPreset, AShortValueIsPaddedToTheScansWidth)
+{
+    const struct {
+        const char* line;
+        const char* data;
+    } cases[] = {
+        {"SDR 34 TDI (0);", "000000000"},
+        {"SDR 34 TDI (1F);", "00000001F"},
+        {"SDR 8 TDI (FF);", "FF"},
+        {"SDR 6 TDI (3F);", "3F"},
+        {"SDR 5 TDI (ABC);", "ABC"}, // longer than the scan: left as written
+        {"SDR 12 TDI (x);", "x"},    // not hex: the buffer's own check tells
+    };
+    for (const auto& c : cases) {
+        const auto p = ParseShiftPreset(c.line, false);
+        ASSERT_TRUE(p) << c.line;
+        EXPECT_EQ(p->data, c.data) << c.line;
+    }
+}
+
 TEST(ShiftLogRecord, PiecesInOrderAndLongTextsBroken)
 {
     EXPECT_EQ(ShiftLogRecord(true, 8, "16", "TDO(1D)", "MASK(FF)", "1D"),

@@ -46,7 +46,8 @@ void PutRemembered(RecentBlocks& recent, Bytes& out, const unsigned char* row, l
         return;
     }
     for (const Remembered& r : recent.rows)
-        if (r.bits == bits && std::equal(row, row + m, r.row.begin(), r.row.end())) {
+        // The first byte first: rows of mixed data seldom share it.
+        if (r.bits == bits && (m == 0 || r.row[0] == row[0]) && std::equal(row, row + m, r.row.begin(), r.row.end())) {
             out.insert(out.end(), r.block.begin(), r.block.end());
             return;
         }

@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "widgets/BitGridCtrl.h"
+#include "widgets/DiagnosticGrid.h"
 
 namespace {
 
@@ -409,6 +413,75 @@ TEST(HexEditView, WrapperPropertiesReachTheEditor)
     EXPECT_FALSE(wrapper.Editor().Model().ShowChars());
     EXPECT_EQ(wrapper.GetShortProperty(7), 16);
     EXPECT_TRUE(wrapper.Editor().IsRowAddress("00000010"));
+}
+
+// The diagnostic grid: marks only where the last layout put cells, a
+// second toggle clears, and the wheel moves one cell.
+TEST(DiagnosticGrid, CellsExistOnlyWithinTheLastLayout)
+{
+    widgets::CDiagnostic grid;
+    grid.resize(200, 120);
+    for (const char* title : {"TMS", "TCK"})
+        grid.AddColumn(title, false);
+    grid.AddRow("U1", false);
+    grid.AddRow("U2", false);
+    for (const char* t : {"sb24", "sb16", "extra"})
+        grid.AddRowText3(t);
+    grid.ToggleCell(0, 0);
+    EXPECT_FALSE(grid.IsCellMarked(0, 0)) << "no layout yet: no cells";
+    grid.RecalcLayout();
+    EXPECT_EQ(grid.Table().RowCount(), 3);
+
+    grid.ToggleCell(1, 1);
+    EXPECT_TRUE(grid.IsCellMarked(1, 1));
+    grid.ToggleCell(1, 1);
+    EXPECT_FALSE(grid.IsCellMarked(1, 1)) << "toggled twice: clear";
+    const struct {
+        int column, row;
+    } outside[] = {{-1, 0}, {0, -1}, {2, 0}, {0, 3}, {0, 2} /* a row of text column 3 only */};
+    for (const auto& c : outside) {
+        grid.ToggleCell(c.column, c.row);
+        EXPECT_FALSE(grid.IsCellMarked(c.column, c.row)) << c.column << "," << c.row;
+    }
+    const QPoint tck = grid.CellCentre(1, 0);
+    EXPECT_EQ(grid.GetCellLabel(tck.x(), tck.y()), "U1 --- TCK");
+    EXPECT_EQ(grid.GetCellLabel(1, tck.y()), "") << "over the texts, not a cell";
+}
+
+TEST(DiagnosticGrid, TheWheelScrollsOneCellAndCtrlTurnsItSideways)
+{
+    widgets::CDiagnostic empty;
+    empty.resize(200, 120);
+    empty.RecalcLayout();
+    EXPECT_FALSE(empty.horizontalScrollBar()->isEnabled());
+    EXPECT_FALSE(empty.verticalScrollBar()->isEnabled());
+
+    widgets::CDiagnostic grid;
+    grid.resize(120, 90);
+    for (int c = 0; c < 12; ++c)
+        grid.AddColumn("SIGNAL" + std::to_string(c), false);
+    for (int r = 0; r < 20; ++r)
+        grid.AddRow("device " + std::to_string(r), false);
+    grid.RecalcLayout();
+    grid.show();
+    ASSERT_TRUE(grid.verticalScrollBar()->isEnabled());
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    const int cell = grid.Table().CellSize();
+    const QPointF at = grid.viewport()->rect().center();
+    const auto turn = [&](int delta, Qt::KeyboardModifiers keys) {
+        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, keys, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+    };
+    turn(-360, Qt::NoModifier);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), cell) << "one line, whatever the delta";
+    turn(-120, Qt::ControlModifier);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), cell);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), cell);
+    grid.RecalcLayout();
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0) << "a layout starts at the top";
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
 }
 
 } // namespace

@@ -35,6 +35,7 @@
 #include "platform/system/CableLock.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "widgets/BitGridCtrl.h"
+#include "widgets/Controls.h"
 #include "widgets/DialogParts.h"
 
 namespace {
@@ -88,6 +89,21 @@ TEST_F(CableWindows, TypingSimAndTrstLowStoresTheKeysAtOk)
     EXPECT_EQ(host.settings["TRST Connected"], "TRUE");
     EXPECT_EQ(host.settings["Active State"], "LOW");
     EXPECT_EQ(dialog.Model().m_strCable, "SIM");
+}
+
+TEST_F(CableWindows, TheUsbHelpLinkSaysWhenItsGuideIsNotInstalled)
+{
+    host.programDirectory = LogPath("program");
+    CCableSetupDlg dialog(host);
+    dialog.show();
+    auto* link = dialog.findChild<widgets::CHyperLink*>(QStringLiteral("usbHelp"));
+    ASSERT_TRUE(link);
+    QTest::mouseMove(link, link->TextRect().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->IsHovered(); }, 2000));
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->TextRect().center());
+    EXPECT_EQ(host.boxes, std::vector<std::string>{"The guide " + host.programDirectory +
+                                                   "/documents/application notes/Troubleshooting USB Driver "
+                                                   "Installation.pdf cannot be found.\r\n"});
 }
 
 // The steppers' form: no custom port or Debug Mode, PROG shuts qorEN, a

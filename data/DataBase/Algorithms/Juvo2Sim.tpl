@@ -1,8 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The algorithm of the simulated board's Juvo2-type part: its ID code,
-     the feature row, the feature bits, the 128-bit manufacturing register
-     and the two rows of its user flash. Instructions: 0x01 IDCODE, 0xE8
+     the feature row (read and erased), the feature bits, the 128-bit
+     manufacturing register and the two rows of its user flash. Instructions: 0x01 IDCODE, 0xE8
      ENABLE, 0xEF DISABLE, 0xC2 feature bits, 0xC3 manufacturing register,
      0xC8 feature row, 0xCA and 0xCB the user flash rows. -->
 <SVF_Plus version="1.0">
@@ -37,6 +37,9 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Read Feature Row" = { fnInit, fnCheckID, fnReadFeatureRow ! Read the feature row };
 		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
+		"Security Check Feature Row" = { fnInit, fnCheckID ! The feature row carries no lock };
+		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
+			fnEraseFeatureRow ! Erase the feature row, fnExit };
 		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
 			fnProgramFeature ! Program the feature bits, fnExit };
 		"Read Manufacturing Register" = { fnInit, fnCheckID, fnReadMfg ! Read the manufacturing register };
@@ -95,6 +98,13 @@ function fnReadFeatureRow {
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (STATUS_BIT,RowRead);
 	fclose SaveFile;
+}
+
+// The part's erased feature row reads all zeros.
+function fnEraseFeatureRow {
+	SIR 8 TDI (0xC8);
+	SDR 80 TDI (#0 ^ 80);
+	RUN_TEST IDLE TCK 3;
 }
 
 function fnReadFeature {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/BFile.h"
+#include "base/tests/FileReplacements.h"
 #include "base/tests/NonRegularFiles.h"
 #include "base/tests/Unprivileged.h"
 
@@ -247,12 +249,18 @@ TEST(SettingsWrite, AReadOnlyFolderFailsAndLeavesTheFileAsItWas)
     std::filesystem::create_directories(dir.Path());
     const std::string path = dir.File("p.ini");
     Put(path, "[S]\nk=old\n");
-    ASSERT_TRUE(testsupport::GiveToCheckUser(dir.Path().string()));
-    ASSERT_TRUE(testsupport::GiveToCheckUser(path));
+    Put(path + ".lock", ""); // left by an earlier writer: the lock can be taken
+    for (const std::string& p : {dir.Path().string(), path, path + ".lock"})
+        ASSERT_TRUE(testsupport::GiveToCheckUser(p));
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const int rc = testsupport::RunUnprivileged([&] {
         std::string error;
-        return platform::Settings::WriteValue(path, "S", "k", "new", &error) ? 1 : (error.empty() ? 2 : 0);
+        if (platform::Settings::WriteValue(path, "S", "k", "new", &error) || error.empty())
+            return 1;
+        // The value the file holds already is refused as well: the caller
+        // learns that its settings reach no file.
+        error.clear();
+        return platform::Settings::WriteValue(path, "S", "k", "old", &error) ? 2 : (error.empty() ? 3 : 0);
     });
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(rc, 0);
@@ -337,4 +345,30 @@ TEST(SettingsWrite, WritersInSeveralProcessesLoseNoValue)
     for (int w = 0; w < kWriters; ++w)
         for (int i = 0; i < kValues; ++i)
             EXPECT_TRUE(s.Has("W" + std::to_string(w), "k" + std::to_string(i))) << w << " " << i;
+}
+
+TEST(SettingsWrite, AFileIsReplacedOnceForManyValuesAndNotForTheTextItHolds)
+{
+    SettingsFolder dir;
+    std::filesystem::create_directories(dir.Path());
+    const std::string path = dir.File("p.ini");
+    Put(path, "[A]\r\na=1\r\n");
+    testsupport::FileReplacements replaced(path);
+    ASSERT_TRUE(replaced.Watching());
+    const std::vector<platform::Settings::Value> values = {{"A", "a", "2"}, {"A", "b", "3"}, {"B", "c", "4"}};
+    const auto give = [&values](const platform::Settings&) { return values; };
+
+    ASSERT_TRUE(platform::Settings::UpdateValues(path, give));
+    EXPECT_EQ(replaced.Take(), 1);
+    EXPECT_EQ(Text(path), "[A]\r\na=2\r\nb=3\r\n\r\n[B]\r\nc=4\r\n");
+    // The same values again, one by one or together: the file stays.
+    ASSERT_TRUE(platform::Settings::UpdateValues(path, give));
+    ASSERT_TRUE(platform::Settings::WriteValue(path, "A", "a", "2"));
+    ASSERT_TRUE(platform::Settings::RewriteFile(path, [](std::string&) { return true; }));
+    EXPECT_EQ(replaced.Take(), 0);
+    // A name no file can hold refuses the whole step.
+    EXPECT_FALSE(platform::Settings::UpdateValues(
+        path, [](const platform::Settings&) { return std::vector<platform::Settings::Value>{{"A", "a", "5"}, {"A", "x=y", "6"}}; }));
+    EXPECT_EQ(replaced.Take(), 0);
+    EXPECT_EQ(Text(path), "[A]\r\na=2\r\nb=3\r\n\r\n[B]\r\nc=4\r\n");
 }

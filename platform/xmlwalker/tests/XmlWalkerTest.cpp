@@ -730,3 +730,108 @@ TEST(XmlEscapeTest, EscapesMarkupQuotesAndCarriageReturns)
 }
 
 } // namespace
+
+namespace {
+
+// Everything a scan hands out, one line an item, with its line number; the
+// elements named skip are rejected and passed over.
+std::vector<std::string> ScanEverything(RecordingCodec& codec, int& rc)
+{
+    std::vector<std::string> items;
+    for (rc = codec.Scan(); rc >= 0; rc = codec.Scan()) {
+        const std::string line = " @" + std::to_string(codec.GetLineNumber());
+        if (rc == 2 && codec.GetStartTag() != nullptr) {
+            items.push_back("skip:" + std::string(codec.GetStartTag()->GetNodeName()) + line);
+            if ((rc = codec.Skip(codec.GetStartTag())) < 0)
+                break;
+        } else if (const XMLNode* n = codec.GetStartTag() ? codec.GetStartTag() : codec.GetEmptyTag()) {
+            std::string text = (codec.GetStartTag() ? "start:" : "empty:") + std::string(n->GetNodeName());
+            for (const auto& [name, value] : n->GetAttributes())
+                text += " " + name + "=" + value;
+            items.push_back(text + " [" + codec.Content() + "]" + line);
+        } else if (const XMLNode* e = codec.GetEndTag()) {
+            std::string text = "end:" + std::string(e->GetNodeName());
+            for (const auto& [name, value] : e->GetAttributes())
+                text += " " + name + "=" + value;
+            items.push_back(text + line);
+        } else if (codec.GetCDSect() != nullptr) {
+            items.push_back("cdata:" + RecordingCodec::Text(codec.GetCDSect()) + line);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+// The scan reads the file block by block after the check has read it whole:
+// elements, texts and sections that run across blocks come out as from a
+// small file, the texts of elements that hold elements ready at their start.
+TEST_F(Fixture, ADocumentOfManyBlocksIsScannedAsAWhole)
+{
+    std::string xml = "<?xml version='1.0'?>\r\n<root k='r&gt;'>\r\n";
+    std::vector<std::string> expected = {"start:root k=r> [" + std::string(3005, '\n') + "] @2"};
+    int line = 3;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "<a n='" + n + "' v=\"x>y\">&#65;<b>" + n + "&amp;</b>\r\n</a>\r\n";
+        expected.push_back("start:a n=" + n + " v=x>y [A\n] @" + std::to_string(line));
+        expected.push_back("start:b [" + n + "&] @" + std::to_string(line));
+        expected.push_back("end:b @" + std::to_string(line));
+        expected.push_back("end:a n=" + n + " v=x>y @" + std::to_string(line + 1));
+        line += 2;
+    }
+    // A section of 200,000 bytes with its CR LF line ends, then a text of
+    // 300,000 bytes, then an element of some blocks passed over.
+    std::string section, sectionRead;
+    for (int i = 0; i < 20000; ++i) {
+        section += "row " + std::to_string(i % 10) + "\r\n";
+        sectionRead += "row " + std::to_string(i % 10) + "\n";
+    }
+    xml += "<![CDATA[" + section + "]]>\r\n";
+    line += 20000;
+    expected.push_back("cdata:" + sectionRead + " @" + std::to_string(line));
+    ++line;
+    const std::string longText(300000, 't');
+    xml += "<b>" + longText + "</b>\r\n<skipped>" + std::string(200000, ' ') + "<a>x</a></skipped>\r\n<b/>\r\n</root>\r\n";
+    expected.push_back("start:b [" + longText + "] @" + std::to_string(line));
+    expected.push_back("end:b @" + std::to_string(line));
+    expected.push_back("skip:skipped @" + std::to_string(line + 1));
+    expected.push_back("empty:b [] @" + std::to_string(line + 2));
+    expected.push_back("end:root k=r> @" + std::to_string(line + 3));
+    ASSERT_GT(xml.size(), std::size_t{8} * 65536);   // many blocks of the reader
+
+    ASSERT_EQ(Open(xml), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    int rc = 0;
+    const std::vector<std::string> items = ScanEverything(codec, rc);
+    EXPECT_EQ(rc, XmlWalker::kErrEndOfDocument);
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        ASSERT_EQ(items[i], expected[i]) << "item " << i;
+}
+
+// A file changed between the check and the scan is not handed out as if
+// it were the one checked: the scan fails before the document's end.
+TEST_F(Fixture, AFileChangedBetweenTheReadsFailsTheScanBeforeItsEnd)
+{
+    std::string xml = "<root>";
+    for (int i = 0; i < 20000; ++i)
+        xml += "<a>text</a>";
+    xml += "</root>";
+    ASSERT_EQ(Open(xml), 0);
+    ASSERT_EQ(codec.ScanProlog(), 0);
+    {
+        std::fstream f(dir.Path() + "/doc.xml", std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(xml.size() - 20));
+        f.put('T');   // "text" becomes "Text", the size stays
+    }
+    int rc = 0;
+    const std::vector<std::string> items = ScanEverything(codec, rc);
+    EXPECT_EQ(rc, XmlWalker::kErrNotWellFormed);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().rfind("end:root", 0), std::string::npos) << items.back();
+    ErrorHandler* errors = codec.GetErrorHandler();
+    ASSERT_GT(errors->GetNumberOfErrorOccured(), 0);
+    EXPECT_NE(std::string(errors->GetErrorOccured(errors->GetNumberOfErrorOccured() - 1)).find("changed while it was read"),
+              std::string::npos);
+}

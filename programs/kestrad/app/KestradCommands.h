@@ -59,7 +59,7 @@ struct KestradCommandState {
     bool unitInUse = false;
     bool logFile = false;
     bool busy = false;
-    bool svfStepper = false; // the program is there and the device's access mode is an SVF or STAPL one
+    bool svfStepper = false; // the program is there and the device is an SVF or STAPL one
 };
 bool KestradCommandEnabled(const KestradCommand& command, const KestradCommandState& state);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/ProcessSVFFile.h"
 
@@ -39,6 +40,11 @@ void Report(tarkon::ShellContext& context, const std::string& file, int result, 
     if (shown)
         DisplayMessageBox(context, text);
     DisplayMessage(context, text);
+    // What ended the play ends a command-line run's last line, with the
+    // player's own words under it.
+    tarkon::NoteRunEnding(context, text, tarkon::EndingLines::kAll);
+    if (!player.ErrorText().empty())
+        tarkon::NoteRunCause(context, player.ErrorText());
 }
 
 } // namespace

@@ -261,6 +261,7 @@ private:
     void ShowIeee1532Layout(bool ieee1532);
     // Operation run
     void RunDevice(XcfChain* chain, int chainIndex, int deviceIndex, int& failedDevices, int& errorCount);
+    void NoteDeviceFailure(bool ieee1532);
     int AlgorithmRepetition(int chainIndex, int deviceIndex);
     int SvfRepetition(int chainIndex, int deviceIndex);
     int StaplRepetition(int chainIndex, int deviceIndex, const std::string& action);

@@ -167,6 +167,8 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
 {
     XcfChainDev* device = chain->GetDevice(deviceIndex);
     m_bErrorsOccurred = false;
+    const std::string endingBefore = m_context.runEnding;
+    m_engine->m_lastStepFailure.clear();
     DisplayMessage(m_context, DeviceLine(*device));
     const long long start = Now();
     const std::string name = Text(device->GetName());
@@ -213,12 +215,14 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
             WriteLogMessage(m_context, ElapsedLine(Now() - start));
             return;
         }
-        if (result < 0)
+        if (result < 0) {
             failed = true;
-        else if (!m_bContinueOnError)
-            DisplayMessage(m_context, "\r\n\tOperation Done. No error.\r\n");
-        else
-            DisplayMessage(m_context, "\r\n\tOperation Done. Ignored error.\r\n");
+            DisplayMessage(m_context, m_bContinueOnError ? kDoneThereAreErrors
+                                                         : "\r\n\tOperation fail (see log file for more details).\r\n");
+        } else {
+            DisplayMessage(m_context, m_bContinueOnError ? "\r\n\tOperation Done. Ignored errors.\r\n"
+                                                         : "\r\n\tOperation Done. No errors.\r\n");
+        }
     } else if (route != Route::kNothing) {
         const int total = m_run.repetitions < 1 ? 1 : m_run.repetitions;
         const int limit = m_run.stopOnErrors < 1 ? 1 : m_run.stopOnErrors;
@@ -283,10 +287,22 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
     WriteLogMessage(m_context, ElapsedLine(Now() - start));
     if (failed)
         ++failedDevices;
+    if (failed && m_context.runEnding == endingBefore)
+        NoteDeviceFailure(route == Route::kIeee1532);
     // Errors that continue-on-error passed over let the run go on; it does
     // not pass.
     else if (errorsPassedOver)
         ++m_passedOverDevices;
+}
+
+// The command line's last line names what failed, where the device's step
+// has not said it already; a failed verification keeps its exit code's words.
+void CDeviceSetupPanel::NoteDeviceFailure(bool ieee1532)
+{
+    if (!m_engine->m_lastStepFailure.empty())
+        tarkon::NoteRunEnding(m_context, m_engine->m_lastStepFailure);
+    else if (ieee1532)
+        tarkon::NoteRunEnding(m_context, "IEEE 1532 Download Operation: Failed.");
 }
 
 int CDeviceSetupPanel::AlgorithmRepetition(int chainIndex, int deviceIndex)

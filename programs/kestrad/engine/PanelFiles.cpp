@@ -82,6 +82,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     // Kestrad's verification line says "No Error." where Tarkon's says "No Errors.".
     m_engine->m_chainVerifiedEnding = "No Error.";
     m_engine->m_oldVersionWarning = false;
+    m_chain->m_strJedecCreator = "Brenvok Tarkon(R) System Version 7.4";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
 }
@@ -244,6 +245,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     m_view[kestrad::kDataFile].text = m_strDataFile;
     if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
         TakeIeee1532Files(*device);
+    else
+        OnDataFileChanged(); // an SVF file's instruction length into its field; the mark is cleared below
     if (!Text(device->GetKestradSetting()).empty()) {
         m_strKestradSetting = Text(device->GetKestradSetting());
         if (m_hardware)

@@ -76,27 +76,32 @@ bool RollUpLayout::SetPanelState(int index, bool show, bool collapse, bool scrol
     if (!changed)
         return false;
     Layout();
-    int dx = 0;
-    int dy = 0;
-    if (scrollIntoView) {
-        if (p.layout.right + m_scrollX > clientWidth) {
-            dx = clientWidth - p.layout.right - m_scrollX;
-            if (p.layout.left + m_scrollX + dx < 0)
-                dx = -m_scrollX - p.layout.left;
-        }
-        if (p.layout.bottom + m_scrollY > clientHeight) {
-            dy = clientHeight - p.layout.bottom - m_scrollY;
-            if (p.layout.top + m_scrollY + dy < 0)
-                dy = -m_scrollY - p.layout.top;
-        }
-    }
-    if (const int pull = PullBack(m_contentWidth, m_scrollX, clientWidth))
-        dx = pull;
-    if (const int pull = PullBack(m_contentHeight, m_scrollY, clientHeight))
-        dy = pull;
+    if (scrollIntoView)
+        ScrollIntoView(index, clientWidth, clientHeight);
+    m_scrollX += PullBack(m_contentWidth, m_scrollX, clientWidth);
+    m_scrollY += PullBack(m_contentHeight, m_scrollY, clientHeight);
+    return true;
+}
+
+bool RollUpLayout::ScrollIntoView(int index, int clientWidth, int clientHeight)
+{
+    if (index < 0 || index >= Count() || !At(index).shown)
+        return false;
+    const Rect& r = At(index).layout;
+    // The far edge in first; the near edge wins where the panel is larger.
+    const auto shift = [](int nearEdge, int farEdge, int scroll, int client) {
+        int d = 0;
+        if (farEdge + scroll > client)
+            d = client - farEdge - scroll;
+        if (nearEdge + scroll + d < 0)
+            d = -scroll - nearEdge;
+        return d;
+    };
+    const int dx = shift(r.left, r.right, m_scrollX, clientWidth);
+    const int dy = shift(r.top, r.bottom, m_scrollY, clientHeight);
     m_scrollX += dx;
     m_scrollY += dy;
-    return true;
+    return dx != 0 || dy != 0;
 }
 
 void RollUpLayout::Toggle(int index, int clientWidth, int clientHeight)

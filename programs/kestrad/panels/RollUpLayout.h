@@ -34,6 +34,9 @@ public:
     // should hand the focus on (the caller knows where the focus is).
     bool SetPanelState(int index, bool show, bool collapse, bool scrollIntoView, int clientWidth,
                        int clientHeight);
+    // Brings a shown panel into the client area as far as it fits, its top
+    // before its bottom; false when the offset did not move.
+    bool ScrollIntoView(int index, int clientWidth, int clientHeight);
     // A panel's new height (its controls changed); false when it is the same.
     bool SetPanelHeight(int index, int height);
     // A caption click: the opposite of its collapsed state, into view.

@@ -47,6 +47,14 @@ void CKestradWnd::ShowPanel(int index, bool show, bool collapse)
         window()->setFocus();
 }
 
+void CKestradWnd::BringIntoView(int index)
+{
+    if (!m_layout.ScrollIntoView(index, width(), height()))
+        return;
+    Place();
+    update();
+}
+
 QSize CKestradWnd::sizeHint() const
 {
     return {m_layout.ContentWidth(), m_layout.ContentHeight()};

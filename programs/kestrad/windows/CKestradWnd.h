@@ -22,6 +22,8 @@ public:
     // The panel at its size hint, at position (-1: appended); its index.
     int AddPanel(QWidget* panel, const QString& caption, bool shown, bool collapsed, int position = -1);
     void ShowPanel(int index, bool show, bool collapse);
+    // Scrolls the content so that a shown panel is in the window.
+    void BringIntoView(int index);
     const RollUpLayout& Layout() const { return m_layout; }
     QWidget* Panel(int index) const { return m_panels[static_cast<std::size_t>(index)].widget; }
     QSize sizeHint() const override;

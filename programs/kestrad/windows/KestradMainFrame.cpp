@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -132,8 +133,12 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     m_container->AddPanel(m_deviceForm, QStringLiteral("Device Setup"), true, false);
     m_container->AddPanel(m_optionPane, QStringLiteral("Additional Device Setup Option"), false, true);
     m_container->AddPanel(m_hardwareForm, QStringLiteral("Hardware Setting"), true, false);
-    m_container->AddPanel(m_statusPanel, QStringLiteral("Status"), true, false);
+    const int status = m_container->AddPanel(m_statusPanel, QStringLiteral("Status"), true, false);
     setCentralWidget(m_container);
+    // A tall device layout in a low window (a large scale) pushes the
+    // Status pane below the edge: each message brings it back into view.
+    connect(m_statusPanel->Edit(), &QPlainTextEdit::textChanged, m_container,
+            [this, status] { m_container->BringIntoView(status); });
 
     m_pane = tarkon::StatusPaneText::Make(m_statusPanel->Edit());
     m_pane->Replace(0, 0, "Please select a device to start.\r\n");
@@ -270,8 +275,10 @@ void CMainFrame::AddRecentFiles()
 
 bool CMainFrame::SvfStepperAvailable() const
 {
-    const std::string& mode = m_deviceSetup->m_strAccessMode;
-    return IsFile(m_context.g_strStartDir + "/svfstepper") && (mode == "JTAG-SVF" || mode == "JTAG-STAPL");
+    // The SVF and STAPL devices are told by their name: no access mode
+    // carries those words.
+    const std::string& device = m_deviceSetup->m_strDeviceName;
+    return IsFile(m_context.g_strStartDir + "/svfstepper") && (device == "JTAG-SVF" || device == "JTAG-STAPL");
 }
 
 void CMainFrame::UpdateCommands()

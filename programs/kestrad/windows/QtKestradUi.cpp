@@ -149,7 +149,7 @@ const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
 
 const dialogs::BoardDiagnosticsVariant& QtKestradUi::DiagnosticsVariant()
 {
-    static const dialogs::BoardDiagnosticsVariant variant{false, false};
+    static const dialogs::BoardDiagnosticsVariant variant{false, false, true};
     return variant;
 }
 

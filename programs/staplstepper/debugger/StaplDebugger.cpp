@@ -72,25 +72,35 @@ StaplDebugger::StaplDebugger(StaplDocument& document, stapl::TapBackend& backend
 
 StaplDebugger::~StaplDebugger() = default;
 
-bool StaplDebugger::Open()
+int StaplDebugger::Open()
 {
     if (m_document.LineCount() == 0 || m_document.Line(0).empty())
-        return false;
+        return kRunNotOpened;
     if (m_document.Modified()) {
         if (m_ui.AskYesNo("The current file has been modified.\r\nDo you want to save the changes?")) {
             if (!m_ui.Save())
-                return false;
+                return kRunNotOpened;
         } else {
             m_ui.UndoEdits(m_document);
         }
     }
     // A cable that is not ready ends the command, unless the run is to go
-    // on past errors; the user's Cancel in the wait for it always does.
-    const auto box = [this](const std::string& text) { m_ui.ShowMessageBox(text); };
+    // on past errors; the user's Cancel in the wait for it always does, and
+    // is told as the end of the command, in the status pane as well.
     if (m_cable) {
+        std::vector<std::string> told;
+        const auto box = [&told](const std::string& text) { told.push_back(text); };
         const int ready = m_cable->Open(box, m_options.continueOnError);
-        if (ready == kCableWaitCancelled || (ready != 1 && !m_options.continueOnError))
-            return false;
+        for (const std::string& text : told) {
+            if (ready == kCableWaitCancelled)
+                Tell(text);
+            else
+                m_ui.ShowMessageBox(text);
+        }
+        if (ready == kCableWaitCancelled)
+            return kRunNotOpened;
+        if (ready != 1 && !m_options.continueOnError)
+            return kRunNotOpened;
     }
     // The run reads the file as it was loaded or saved (with the CRC
     // statement a save appended); where a No could not take every edit
@@ -101,7 +111,7 @@ bool StaplDebugger::Open()
     if (loaded != 0) {
         m_failedLine = m_program.ErrorLine() - 1;
         Tell(Format("Process Error at line%d: ", m_program.ErrorLine()) + stapl::ErrorText(loaded) + ".\r\n");
-        return false;
+        return loaded;
     }
     uint16_t expected = 0, actual = 0;
     const int crc = m_program.CheckCrc(expected, actual);
@@ -118,7 +128,7 @@ bool StaplDebugger::Open()
     const std::string action = stapl::ActionOfOperation(m_actionText);
     if (!m_program.Jam1() && (action.empty() || action == "Action Selection...")) {
         Tell("Please select an Action.\r\n");
-        return false;
+        return kRunNotOpened;
     }
     stapl::RunRequest request;
     request.action = action;
@@ -133,11 +143,9 @@ bool StaplDebugger::Open()
     m_run->UseStopRequest(&m_stop);
     m_run->MirrorTapState(&m_tapState);
     const int rc = m_run->Init(request);
-    if (rc != 0) {
-        Finish(rc);
-        return false;
-    }
-    return true;
+    if (rc != 0)
+        return Finish(rc);
+    return stapl::kOk;
 }
 
 int StaplDebugger::Finish(int rc)
@@ -180,8 +188,9 @@ int StaplDebugger::Finish(int rc)
 int StaplDebugger::Step()
 {
     m_failedLine = -1;
-    if (!m_run && !Open())
-        return stapl::kOk;
+    if (!m_run)
+        if (const int opened = Open(); opened != stapl::kOk)
+            return opened;
     int rc = m_run->Step();
     if (rc == stapl::kStepDone && m_run->StatementPending())
         rc = m_run->Step();
@@ -191,8 +200,9 @@ int StaplDebugger::Step()
 int StaplDebugger::MiniStep(stapl::ManualTap& manual)
 {
     m_failedLine = -1;
-    if (!m_run && !Open())
-        return stapl::kOk;
+    if (!m_run)
+        if (const int opened = Open(); opened != stapl::kOk)
+            return opened;
     int rc = m_run->MiniStep(manual);
     if (rc == stapl::kStepDone && m_run->StatementPending())
         rc = m_run->MiniStep(manual);
@@ -235,8 +245,9 @@ int StaplDebugger::Go()
 {
     m_failedLine = -1;
     MoveBreakpointsToStatements();
-    if (!m_run && !Open())
-        return stapl::kOk;
+    if (!m_run)
+        if (const int opened = Open(); opened != stapl::kOk)
+            return opened;
     std::vector<int> lines;
     for (int line = 0; line < m_document.LineCount(); ++line)
         if (m_document.HasBreakpoint(line))

@@ -49,6 +49,11 @@ public:
     virtual void ShowBox(const std::string& text) { (void)text; }
 };
 
+// A command's result when its run did not open (an empty document, an
+// unsaved edit kept, a cable that is not ready, no action chosen): the
+// reason has been told, and nothing ran.
+inline constexpr int kRunNotOpened = -4;
+
 class StaplDebugger {
 public:
     StaplDebugger(StaplDocument& document, stapl::TapBackend& backend, stapl::Output& output, DebuggerUi& ui);
@@ -64,7 +69,8 @@ public:
     // One statement (opening the run first when none is open). Results are
     // the interpreter's: kStepDone while the run goes on, 0 when it ended,
     // an error code when it failed, kBreakpoint when it stopped at one,
-    // kPaused when Stop ended a Go (the run stays open).
+    // kPaused when Stop ended a Go (the run stays open), kRunNotOpened or
+    // the file's error code when the run did not open.
     int Step();
     // Step with the statement's scan, STATE or WAIT carried out by hand
     // through `manual` (the Manual TAP Operations window).
@@ -92,7 +98,8 @@ public:
     int MirroredTapState() const { return m_tapState.load(std::memory_order_relaxed); }
 
 private:
-    bool Open();
+    // 0 when the run is open, else what the command returns.
+    int Open();
     int Finish(int rc);
     // A report for the status pane and the log, and in a box.
     void Tell(const std::string& text);

@@ -96,8 +96,9 @@ public:
     }
     void ShowMessageBox(const std::string& text) override
     {
+        // The host's own ShowMessageBox logs as well: one line is enough.
         widgets::CallOnGui(m_run, [&] {
-            m_run.m_host.ShowMessageBox(text);
+            m_run.m_host.ShowLoggedMessageBox(text);
             if (m_run.m_context.log) {
                 std::string line = text;
                 while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))

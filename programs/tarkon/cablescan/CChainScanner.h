@@ -156,6 +156,7 @@ private:
     int VerifyJtagDevice(XcfChainDev* device, int d, uint32_t v, int* failIndex);
     int ReportFailure(XcfChainDev* device, int d, uint32_t expected, uint32_t read, int* failIndex, bool& stop);
     void NoteIdMismatch(const XcfChainDev* device, int d, uint32_t expected, uint32_t read);
+    void ReportClosingPattern(XcfChain* chain, uint32_t closing);
     bool RenameByAlias(XcfChainDev* device, const DeviceInfo* record, bool keepPackage);
 
     // Diagnosis halves.

@@ -49,17 +49,25 @@ bool IsBypassType(XcfChainDev* device, bool flashProgrammers)
     return programmer || (family && std::string(family) == "NARV2C/T");
 }
 
-// The instruction of a bypass-type device, `length` bits in the order they
-// are shifted: its bypass instruction text (most significant first) read
-// from its last character back; characters missing from the text are 0.
-void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
+// The instruction text of a bypass-type device fitted to its length, most
+// significant first: BYPASS is all ones, so the characters a record does
+// not give (a placeholder with its length alone) are 1, as the SVF writer
+// fills them. Zeros there would select EXTEST and drive the board's pins.
+std::string BypassInstruction(const XcfChainDev* device, int length)
 {
     const char* text = device->GetByPass()->GetInstr();
-    const std::string_view chars = text ? text : "";
-    for (int b = 0; b < length; ++b) {
-        const auto at = static_cast<std::size_t>(length - 1 - b);
-        bits.push_back(at < chars.size() && chars[at] == '1');
-    }
+    std::string chars = text ? text : "";
+    chars.resize(static_cast<std::size_t>(std::max(length, 0)), '1');
+    return chars;
+}
+
+// The instruction of a bypass-type device, `length` bits in the order they
+// are shifted: its text read from its last character back.
+void AppendBypassInstruction(const XcfChainDev* device, int length, std::vector<bool>& bits)
+{
+    const std::string chars = BypassInstruction(device, length);
+    for (int b = 0; b < length; ++b)
+        bits.push_back(chars[static_cast<std::size_t>(length - 1 - b)] == '1');
 }
 
 std::string Format(const char* format, int number, const std::string& name, uint32_t a, uint32_t b)
@@ -233,8 +241,17 @@ int CChainScanner::VerifyZevChain(XcfProject* project, XcfChain* chain, int* fai
             ReportFailure(device, d, device->GetDeviceID(), v, failIndex, stop) < 0)
             return kScanChainFailed;
     }
-    if (ReadBits(r, 8) != kZevEndByte)
+    if (const uint32_t end = ReadBits(r, 8); end != kZevEndByte) {
+        // Every ID matched, so the chain on the board is longer or shorter
+        // than the setup: the byte read in place of the closing one says which.
+        char read[8];
+        std::snprintf(read, sizeof read, "0x%.2X", end);
+        DisplayMessage(m_context, "\r\nChain Verification: the byte after the last device reads " + std::string(read) +
+                                      ", not 0xFE.\r\n");
+        tarkon::NoteRunCause(m_context, "The chain's devices are not as many as the setup's (closing byte " +
+                                            std::string(read) + ").");
         return kScanChainFailed;
+    }
     m_pInterface->execute(false);
     m_pInterface->move_to_id_state(false, 0);
     Flush();
@@ -391,8 +408,10 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
         if (verdict < 0)
             return verdict;
     }
-    if (ReadBits(r, 32) != kJtagEndWord)
+    if (const uint32_t closing = ReadBits(r, 32); closing != kJtagEndWord) {
+        ReportClosingPattern(chain, closing);
         return kScanChainFailed;
+    }
 
     m_pInterface->sclock();
     m_pInterface->jsclock();
@@ -404,6 +423,38 @@ int CChainScanner::VerifyJtagChain(XcfProject* project, XcfChain* chain, int* fa
     ResetCounters();
     m_pInterface->move_to_id_state(true, 0);
     return result;
+}
+
+// Every ID read matched, but the closing pattern did not come out where
+// the devices' registers put it: a device at the TDI end whose register
+// nothing checked is longer than one bit. Those are the bypass-type devices
+// read last, each named with the instruction that was meant to put it in
+// bypass; a chain without one is named as a whole.
+void CChainScanner::ReportClosingPattern(XcfChain* chain, uint32_t closing)
+{
+    char read[16];
+    std::snprintf(read, sizeof read, "0x%.8X", closing);
+    std::string cause;
+    for (int d = 0; d < chain->GetDeviceCount(); ++d) {
+        XcfChainDev* device = chain->GetDevice(d);
+        if (!IsBypassType(device, m_flavour.flashProgrammerBypassed))
+            break;
+        const std::string named = "Device#" + std::to_string(d + 1) + " " + Name(device);
+        const std::string instruction = BypassInstruction(device, device->GetByPass()->GetInstrLen());
+        DisplayMessage(m_context, "\r\n" + named + ": Failed to verify the bypass register \r\n(Instruction " +
+                                      instruction + " selects no 1-bit register: the chain closes with " + read +
+                                      ", not 0x7FFFFFFF).\r\n");
+        if (cause.empty())
+            cause = named + ": the instruction " + instruction + " does not select a 1-bit bypass register.";
+    }
+    if (cause.empty()) {
+        DisplayMessage(m_context, std::string("\r\nFailed to verify the chain: its data registers are not as long "
+                                              "as its devices' \r\n(Expected: 0x7FFFFFFF Read: ") +
+                                      read + ").\r\n");
+        cause = "The chain's data registers are not as long as its devices' (closing pattern " + std::string(read) +
+                ").";
+    }
+    tarkon::NoteRunCause(m_context, cause);
 }
 
 // One JTAG device against the ID read: 1 verified (or ignored in debug

@@ -397,6 +397,9 @@ public:
 
     // Operation engine state
     SvpData* m_pReadBackData = nullptr;
+    // What a saved read-back JEDEC file's "CREATED BY" line names after the
+    // maker: each program its own.
+    std::string m_strJedecCreator = "18.0.2";
     // The texts of the data-file check under way.
     const DataCheckTexts* m_dataTexts = nullptr;
     std::string m_szTurboStreamFile;

@@ -1,9 +1,11 @@
 // Edit Device in the Device Information dialog: the fill from the row's
 // own device, the chain rules, then the store.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -32,7 +34,9 @@ DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
     f.fromDevice = true;
     const bool nop = Text(d.GetName()) == "JTAG-NOP";
     f.name = Text(d.GetName());
-    f.irLength = d.GetByPass()->GetInstrLen();
+    // A device the chain file gives no bypass record (a "JTAG-SVF" device
+    // takes its length from its file) has no length: not -1.
+    f.irLength = std::max(0, d.GetByPass()->GetInstrLen());
     f.bypassInstruction = Text(d.GetByPass()->GetInstr());
     if (!nop) {
         f.dataFile = Text(d.GetFile());
@@ -84,6 +88,37 @@ DeviceInformation FillFromDevice(const XcfChainDev& d, const XcfChain& chain)
     if (o->GetSecurityOption())
         f.security = std::make_unique<SecurityOption>(o->GetSecurityOption());
     return f;
+}
+
+// The files of a device that the Device Information dialog reads: its data
+// file, the BSDL and I/O vector files of its I/O state and the BSDL file of
+// its Kelmix options.
+std::vector<NamedFile> ResolveNamedFiles(DeviceInformation& f, const std::string& chainFile)
+{
+    std::vector<NamedFile> files;
+    ResolveNamedFile(
+        f.dataFile, chainFile, files, [](const XcfChainDev& d) { return d.GetFile(); },
+        [](XcfChainDev& d, const char* p) { d.SetFile(p); });
+    ResolveNamedFile(
+        f.bsdlFile, chainFile, files, [](const XcfChainDev& d) { return d.GetDeviceOption()->GetBSDLFile(); },
+        [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->SetBSDLFile(p); });
+    ResolveNamedFile(
+        f.ioVectorFile, chainFile, files,
+        [](const XcfChainDev& d) { return d.GetDeviceOption()->GetIOVectorFile(0); },
+        [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->SetIOVectorFile(0, p); });
+    if (f.mdr) {
+        std::string bsdl = Text(f.mdr->GetBSDLFile());
+        ResolveNamedFile(
+            bsdl, chainFile, files,
+            [](const XcfChainDev& d) -> const char* {
+                const MDROption* mdr = d.GetDeviceOption()->GetMDROption();
+                return mdr ? mdr->GetBSDLFile() : nullptr;
+            },
+            [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->GetMDROption()->SetBSDLFile(p); });
+        if (bsdl != Text(f.mdr->GetBSDLFile()))
+            f.mdr->SetBSDLFile(bsdl.c_str());
+    }
+    return files;
 }
 
 } // namespace
@@ -249,29 +284,21 @@ bool CMyListView::EditInDeviceInformation(int row, DeviceEditors& editors, std::
         if (!r || !device)
             return true;
         DeviceInformation fields;
-        // A data file named relative to the chain file: the dialog reads it
-        // where it lies, and the device keeps the name as the file gives it
-        // while the user leaves it so.
-        std::string givenFile;
-        std::string foundFile;
+        std::vector<NamedFile> files;
         if (restart) {
             fields = std::move(*restart);
             restart.reset();
         } else {
             fields = FillFromDevice(*device, *m_pProject->GetChain(r->chain));
             DropDeviceCaches(device);
-            givenFile = fields.dataFile;
-            foundFile = fields.dataFile = tarkon::ResolveDataFile(m_strXcfFile, givenFile);
+            files = ResolveNamedFiles(fields, m_strXcfFile);
         }
         fields.operationOverride = OperationOverrideName(Text(m_pProject->GetOptions()->GetOperationOverride()));
         const int result = editors.DeviceInformationDialog(fields);
         if (result == kEditorOk) {
             const bool stored = StoreDeviceInformation(row, device, fields);
-            if (XcfChainDev* edited = GetRowDevice(row);
-                edited && foundFile != givenFile && Text(edited->GetFile()) == foundFile) {
-                edited->SetFile(givenFile.c_str());
+            if (XcfChainDev* edited = GetRowDevice(row); edited && KeepNamedFiles(*edited, files))
                 RefreshKeepingStatus();
-            }
             return stored;
         }
         if (result != kEditorCancel)

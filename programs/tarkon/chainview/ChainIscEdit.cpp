@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
@@ -93,8 +94,12 @@ JtagIscFields FillIsc(const XcfChainDev& d)
     if (o->GetUSERCODE() && std::sscanf(o->GetUSERCODE(), "%lX", &usercode) == 1)
         f.usercode = static_cast<std::uint32_t>(usercode);
     const XcfDevBypass* bypass = d.GetByPass();
-    f.irLength = bypass->GetInstrLen();
-    f.bypassLength = bypass->GetBypassLen();
+    // A device the chain file gives no bypass record keeps the dialog's own
+    // values, not -1.
+    if (bypass->GetInstrLen() >= 0)
+        f.irLength = bypass->GetInstrLen();
+    if (bypass->GetBypassLen() >= 0)
+        f.bypassLength = bypass->GetBypassLen();
     f.bypassInstruction = Text(bypass->GetInstr());
     f.bypassValue = Text(bypass->GetBypassVal());
     const IscActionList* actions = d.GetActionList();
@@ -219,9 +224,25 @@ bool CMyListView::EditJtagIscDevice(int row, XcfChainDev* device, DeviceEditors&
 {
     JtagIscFields fields = FillIsc(*device);
     DropDeviceCaches(device);
+    // The files the dialog parses, where the chain file's folder holds them.
+    std::vector<NamedFile> files;
+    ResolveNamedFile(
+        fields.bsdlFile, m_strXcfFile, files, [](const XcfChainDev& d) { return d.GetBSDLFile(); },
+        [](XcfChainDev& d, const char* p) {
+            d.SetBSDLFilename(p);
+            d.GetDeviceOption()->SetBSDLFile(p);
+        });
+    ResolveNamedFile(
+        fields.iscDataFile, m_strXcfFile, files, [](const XcfChainDev& d) { return d.GetISCDataFile(); },
+        [](XcfChainDev& d, const char* p) { d.SetISCDataFilename(p); });
+    ResolveNamedFile(
+        fields.ioVectorFile, m_strXcfFile, files,
+        [](const XcfChainDev& d) { return d.GetDeviceOption()->GetIOVectorFile(0); },
+        [](XcfChainDev& d, const char* p) { d.GetDeviceOption()->SetIOVectorFile(0, p); });
     const int result = editors.JtagIscDialog(fields);
     if (result == kEditorOk) {
         StoreJtagIscFields(fields, *device);
+        KeepNamedFiles(*device, files);
         FinishChange(row);
         return true;
     }

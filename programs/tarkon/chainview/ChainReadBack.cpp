@@ -31,7 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kVersion = "18.0.2";
 constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 constexpr const char* kBanner = "Tarkon(R) System Version 18.0.2";
 
@@ -226,7 +225,7 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
         // name, so they write the output itself; they too replace it only
         // once the file is complete.
         rc = SVFPlus2JEDEC(output.c_str(), device, protocol, data, start.c_str(), work.c_str(), package, dbDir.c_str(),
-                           kVersion, nullptr, false);
+                           m_strJedecCreator.c_str(), nullptr, false);
         if (rc < 0)
             return DataFileRefusal(Format("File %s\r\n%s\r\n", output, "Error Writing JEDEC File."), rc);
         return rc;

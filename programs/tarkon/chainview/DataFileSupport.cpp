@@ -14,6 +14,7 @@
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 
 namespace chainview {
 
@@ -135,6 +136,29 @@ bool CopyMaskField(SvpData& data, const SvpData& source)
                 return false;
     }
     return true;
+}
+
+void ResolveNamedFile(std::string& field, const std::string& chainFile, std::vector<NamedFile>& files,
+                      std::function<const char*(const XcfChainDev&)> stored,
+                      std::function<void(XcfChainDev&, const char*)> put)
+{
+    NamedFile named{field, tarkon::ResolveDataFile(chainFile, field), std::move(stored), std::move(put)};
+    field = named.found;
+    if (named.found != named.given)
+        files.push_back(std::move(named));
+}
+
+bool KeepNamedFiles(XcfChainDev& device, const std::vector<NamedFile>& files)
+{
+    bool kept = false;
+    for (const NamedFile& f : files) {
+        const char* stored = f.stored(device);
+        if (stored && f.found == stored) {
+            f.put(device, f.given.c_str());
+            kept = true;
+        }
+    }
+    return kept;
 }
 
 } // namespace chainview

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,24 @@ void DropDeviceCaches(XcfChainDev* device);
 // quietly: seeing the file for the first time is no change to the project,
 // which stays unmodified. False when the device holds a time already.
 bool TakeFirstFileTime(XcfChainDev& device, const std::string& time);
+
+// A file a device names that a dialog reads (a data, BSDL, I/O vector or
+// ISC data file): one named relative to the chain file is read where it
+// lies, and the device keeps the name as the chain file gives it while the
+// user leaves it so.
+struct NamedFile {
+    std::string given, found;
+    std::function<const char*(const XcfChainDev&)> stored;
+    std::function<void(XcfChainDev&, const char*)> put;
+};
+// Resolves field against the chain file's folder in place, noting in files
+// a name it changed.
+void ResolveNamedFile(std::string& field, const std::string& chainFile, std::vector<NamedFile>& files,
+                      std::function<const char*(const XcfChainDev&)> stored,
+                      std::function<void(XcfChainDev&, const char*)> put);
+// Puts back each given name whose found path the device still holds; true
+// when one was put back.
+bool KeepNamedFiles(XcfChainDev& device, const std::vector<NamedFile>& files);
 
 // The kinds of data file the engine hands over, told by the file name's
 // extension in either case.

@@ -90,7 +90,8 @@ struct RunState {
     bool refused = false;         // a device asked for a step this engine cannot serve
     // The second executor runs: the operations a turbo stream cannot carry,
     // with their own device result, no repetition or elapsed-time lines
-    // and no flash hand-off (the flash had a pass of its own).
+    // and no flash hand-off (the flash had a pass of its own); its other
+    // steps differ where the per-device steps say so.
     bool afterStreams = false;
     bool endRunWithErrors = false; // a flash step failed: the run ends after this device
     bool cableFailed = false;      // pin writes did not all reach the port: the run fails
@@ -307,7 +308,9 @@ std::string StatusRegisterBits(const std::string& hex, int length);
 // The value text of each status bit by its kind from the register bits.
 std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
 // The re-initialise operation of an access mode.
-std::string ReinitializeOperation(const std::string& accessMode);
+// secondExecutor: the second executor's table, without the ATDI, slave SPI
+// and I2C rows.
+std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor = false);
 
 } // namespace engine
 
@@ -477,7 +480,8 @@ public:
     bool RunRepetitions(int chainIndex, int deviceIndex, int& result);
     // The repetitions of a "JTAG-SVF" device: its file played by the SVF
     // player with the other devices in bypass; false when the user aborted.
-    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result);
+    // afterTke: the road a compilation that found no TKE form falls back to.
+    bool PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bool afterTke = false);
     // The head of a repetition: database record, algorithm file, data file.
     engine::Flow PrepareRepetition(engine::OperationStep& step);
     // The device's algorithm file, composed from its family template unless
@@ -496,6 +500,9 @@ public:
     // The ending of the chain verification line ("No Errors."; Kestrad's
     // "No Error.").
     std::string m_chainVerifiedEnding = "No Errors.";
+    // The text of the last step that failed after its operation ran (a
+    // read-back not saved, a read-out not shown); empty when none has.
+    std::string m_lastStepFailure;
     // Kestrad's texts of the configuration and data-file checks; none
     // gives Tarkon's. Not owned.
     const engine::CheckTexts* m_checkTexts = nullptr;
@@ -516,6 +523,7 @@ public:
     void OperationSteps(engine::OperationStep& step);
     void PrepareOperation(engine::OperationStep& step);
     void RunOperation(engine::OperationStep& step);
+    void UsercodeCheckWarns(engine::OperationStep& step);
     void ReadProgrammingStatus(engine::OperationStep& step);
     void Reinitialize(engine::OperationStep& step);
     int ReadInitializePattern(XcfChainDev* device, DeviceInfo* record, int jtag, std::string& failure);
@@ -562,6 +570,7 @@ private:
     // progress line with its label.
     void ShowProgress(const std::string& text, const std::string& label);
     void StopProgress();
+    void StatusBarText(const std::string& text);
     void ElapsedTime();
     void RunRepetition(engine::OperationStep& step);
     engine::Flow DeviceRecord(engine::OperationStep& step);
@@ -824,6 +833,10 @@ private:
     int ProgrammedPinsAfterPass();
     void TakeAllAlgorithmFiles(XcfProject* copy);
     void PassResults(XcfProject* copy, bool firstPass);
+    // kFallBack: the sequential path runs instead; kEndedRun: the turbo
+    // failure ended the run.
+    enum class FirstPass { kDone, kFallBack, kEndedRun };
+    FirstPass RunFirstPass(XcfProject& copy, long long start);
     int LeftoverPass(XcfProject* project);
     int TurboIscStep(XcfProject* project);
     bool TurboFailure(XcfProject* copy, int result, long long start);

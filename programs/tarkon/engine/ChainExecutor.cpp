@@ -189,16 +189,26 @@ void ChainEngine::ShowProgress(const std::string& text, const std::string& label
             m_context.progress->Begin(label);
         return;
     }
+    m_context.ui->SetStatusText(text);
     m_context.ui->StopWaitWindow();
     m_context.ui->StartWaitWindow(text, m_context.g_bUserAbort);
 }
 
+void ChainEngine::StatusBarText(const std::string& text)
+{
+    if (m_context.ui != nullptr)
+        m_context.ui->SetStatusText(text);
+}
+
+// The end of a device, a pass or the run.
 void ChainEngine::StopProgress()
 {
-    if (InWindowMode())
+    if (InWindowMode()) {
         m_context.ui->StopWaitWindow();
-    else if (m_context.progress)
+        m_context.ui->SetStatusText("Ready");
+    } else if (m_context.progress) {
         m_context.progress->End();
+    }
 }
 
 void ChainEngine::ElapsedTime()

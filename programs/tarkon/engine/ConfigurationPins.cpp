@@ -51,7 +51,9 @@ bool AwaitInit(unsigned char want, unsigned char& last)
 engine::Flow ChainEngine::ConfigurationPinChecks(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    if (IsProgramInst(op) == 0 && IsRefreshInst(op) == 0)
+    // The turbo path tested the pins of the devices it programs before its
+    // passes; the second executor tests none.
+    if ((IsProgramInst(op) == 0 && IsRefreshInst(op) == 0) || m_run.afterStreams)
         return engine::Flow::kGoOn;
     const std::string access = engine::Text(step.device->GetDeviceOption()->GetAccessMode());
     if (access == "SERIAL") {

@@ -87,7 +87,7 @@ engine::Flow ChainEngine::DataFileStep(engine::OperationStep& step)
         SetFuseData(std::make_unique<SvpData>(device->GetSvpDataStream()), device);
         return engine::Flow::kGoOn;
     }
-    return ReadFuseData(step);
+    return m_run.afterStreams ? ReadFuseData(step, "\r\n\tFailed to read data file.\r\n") : ReadFuseData(step);
 }
 
 // The grid is rebuilt from the project; the Status cells of this run stay.

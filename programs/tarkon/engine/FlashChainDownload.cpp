@@ -52,9 +52,12 @@ int ChainEngine::FlashChainDownload(XcfFPGALoader* loader, const engine::HeaderT
         return 0;
     const bool start = m_view.m_strStartTAP == "TLR" && m_view.m_bSequentialEnable;
     const bool end = m_view.m_strEndTAP == "TLR" && m_view.m_bSequentialEnable;
-    if (loader->IsTurboMode())
-        return TurboFlashChain(*loader, frame, start, end);
-    return SequentialFlashChain(*loader, frame, start, end);
+    const int result = loader->IsTurboMode() ? TurboFlashChain(*loader, frame, start, end)
+                                             : SequentialFlashChain(*loader, frame, start, end);
+    StatusBarText("Ready");
+    if (InWindowMode())
+        m_context.ui->StopWaitWindow();
+    return result;
 }
 
 int ChainEngine::TurboFlashChain(XcfFPGALoader& loader, const engine::HeaderTrailer& frame, bool start, bool end)
@@ -232,6 +235,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RepeatChainFlash(ChainFlash& job, fl
                                    " times" + (total == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
         if (FlashStopRequested())
             return ChainFlashOutcome::kStopped;
+        StatusBarText(status);
         if (InWindowMode()) {
             m_context.ui->StopWaitWindow();
             m_context.ui->StartWaitWindow(status, m_context.g_bStopRequested);

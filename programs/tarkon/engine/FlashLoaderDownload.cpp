@@ -172,6 +172,7 @@ ChainEngine::LoaderOutcome ChainEngine::EndLoaderDevice(LoaderOutcome outcome)
 {
     if (outcome == LoaderOutcome::kReturn || outcome == LoaderOutcome::kStopped)
         return outcome;
+    StatusBarText("Ready");
     if (InWindowMode())
         m_context.ui->StopWaitWindow();
     return outcome;
@@ -329,6 +330,7 @@ bool ChainEngine::FlashStopRequested()
     const bool runStop = tarkon::RunStopAsked(m_context);
     if (!runStop && !m_view.IsEscapePressed() && !m_context.g_bStopRequested.load())
         return false;
+    StatusBarText("Ready");
     if (InWindowMode())
         m_context.ui->StopWaitWindow();
     m_context.g_bStopRequested = false;
@@ -367,6 +369,7 @@ ChainEngine::LoaderOutcome ChainEngine::RunFlashOf(LoaderFlash& job, int index, 
                                        (total == 1 ? "...Please wait" : "...Please wait (Abort to Stop)");
             if (FlashStopRequested())
                 return LoaderOutcome::kStopped;
+            StatusBarText(status);
             if (InWindowMode()) {
                 m_context.ui->StopWaitWindow();
                 Mark(job.row, "N/A", chainview::kImageNone);

@@ -25,11 +25,6 @@ bool Named(const XcfChainDev* device, const char* name)
     return Text(device->GetName()) == name;
 }
 
-bool IsFileDevice(const XcfChainDev* device)
-{
-    return Named(device, "JTAG-SVF") || Named(device, "JTAG-STAPL");
-}
-
 } // namespace
 
 // The instruction length a device adds to the chain; false (after the
@@ -87,13 +82,15 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                 const XcfDevBypass* bypass = chain->GetDevice(j)->GetByPass();
                 std::string instruction = Text(bypass->GetInstr());
                 std::string data = Text(bypass->GetBypassVal());
-                // A device played from its own file may carry no bypass
-                // record: BYPASS is all ones over the file's length, and it
+                // A record may give a length alone (a placeholder, or a device
+                // played from its own file): BYPASS is all ones where the text
+                // gives fewer bits, as the chain verification and the SVF
+                // writer shift it (zeros would select EXTEST), and the device
                 // still puts its one bypass bit into every data scan.
                 const int length = lengths[static_cast<std::size_t>(j)];
-                if (length > 0 && IsFileDevice(chain->GetDevice(j))) {
-                    if (instruction.empty())
-                        instruction.assign(static_cast<std::size_t>(length), '1');
+                if (length > 0) {
+                    if (instruction.size() < static_cast<std::size_t>(length))
+                        instruction.resize(static_cast<std::size_t>(length), '1');
                     if (data.empty())
                         data.push_back('0');
                 }

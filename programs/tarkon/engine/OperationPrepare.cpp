@@ -44,6 +44,10 @@ void ChainEngine::PrepareOperation(engine::OperationStep& step)
                 data.SetProtected(false);
             else
                 WriteProtectKey(step);
+        } else if (m_run.afterStreams && m_pFuseData && !needsProtectKey) {
+            // A slave SPI encryption without keys of its own: no protection
+            // stays from an earlier operation's data.
+            m_pFuseData->SetProtected(false);
         }
     } else if (m_pFuseData && !needsProtectKey) {
         m_pFuseData->SetProtected(false);

@@ -66,7 +66,7 @@ std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits
     return values;
 }
 
-std::string ReinitializeOperation(const std::string& accessMode)
+std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor)
 {
     struct Row {
         const char* access;
@@ -86,9 +86,13 @@ std::string ReinitializeOperation(const std::string& accessMode)
         {"Slave SPI Interface Programming", "Slave SPI Re-Initialize"},
         {"I2C Interface Programming", "I2C Re-Initialize"},
     };
-    for (const Row& row : rows)
-        if (accessMode == row.access)
+    for (const Row& row : rows) {
+        const std::string operation = row.operation;
+        const bool ownRow = operation == "ATDI Re-Initialize" || operation == "Slave SPI Re-Initialize" ||
+                            operation == "I2C Re-Initialize";
+        if (accessMode == row.access && !(secondExecutor && ownRow))
             return row.operation;
+    }
     return "Re-Initialize";
 }
 
@@ -169,5 +173,7 @@ void ChainEngine::Reinitialize(engine::OperationStep& step)
         return;
     }
     // Its result does not change the operation's failure.
-    ExecuteSVP(step.algorithmFile, engine::ReinitializeOperation(engine::Text(option->GetAccessMode())), step.jtagChain, 0);
+    ExecuteSVP(step.algorithmFile,
+               engine::ReinitializeOperation(engine::Text(option->GetAccessMode()), m_run.afterStreams),
+               step.jtagChain, 0);
 }

@@ -62,6 +62,7 @@ bool ChainEngine::CountFailure()
 void ChainEngine::FailStep(engine::OperationStep& step, const char* text)
 {
     DisplayMessage(m_context, text);
+    m_lastStepFailure = text;
     MarkFail(step);
     step.deviceFailed = true;
     if (CountFailure())
@@ -121,10 +122,19 @@ void ChainEngine::OperationSteps(engine::OperationStep& step)
 
 void ChainEngine::RunOperation(engine::OperationStep& step)
 {
+    // A device in bypass takes no part in a chain enabled together: the
+    // enable frame left it in BYPASS and every other device's scans keep it
+    // there, and the group's own operations (of the devices the frame
+    // enabled) are not its to run.
+    if (!m_run.sequentialEnableDisable && IsBypassInst(step.operation.c_str())) {
+        step.stepResult = 0;
+        return;
+    }
     XcfDevOption* option = step.device->GetDeviceOption();
     fnSetI2CSupport(0);
     if (engine::Text(option->GetAccessMode()) == kI2CAccess) {
-        if (step.operation.find("Background") != std::string::npos &&
+        // The second executor erases the SRAM before every I2C operation.
+        if ((m_run.afterStreams || step.operation.find("Background") != std::string::npos) &&
             ExecuteSVP(step.algorithmFile, "SRAM Erase Only", step.jtagChain, 1) < 0) {
             step.stepResult = kSramEraseFailed;
             EndDeviceFailed(step, "Failed the Erase the SRAM.\n");
@@ -142,7 +152,9 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
         EndDevice(step, m_run.continueOnError ? kNotInOperationList : "", engine::kCannotServe);
         return;
     }
-    if (IsProgramInst(step.operation.c_str())) {
+    if (m_run.afterStreams) {
+        UsercodeCheckWarns(step);
+    } else if (IsProgramInst(step.operation.c_str())) {
         // Both pins are read, so that both faults show.
         if (m_run.doneConnected && GetDONEBit() == 0) {
             DisplayMessage(m_context, "\r\n\tDONE pin (0x00) failed to Program.\r\n");
@@ -155,6 +167,19 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     }
     if (step.stepResult == kProtectKeyMissing)
         RetryWithProtectKey(step);
+}
+
+// A leftover USERCODE check of a turbo run (what a Verify Only of the stream
+// becomes) only warns, as the verification after a sequential Verify Only
+// does.
+void ChainEngine::UsercodeCheckWarns(engine::OperationStep& step)
+{
+    const std::string vendor = engine::Text(step.device->GetVendor());
+    if (step.stepResult >= 0 || step.jtagChain != 1 || vendor.empty() || vendor == "Pelmor" ||
+        engine::Text(step.device->GetFamily()) == "Anvo" || IsVerifyUSERCODEInst(step.operation.c_str()) == 0)
+        return;
+    DisplayMessage(m_context, "\r\nWarning: USERCODE failed verification. (see log file for more details)\r\n");
+    step.stepResult = 0;
 }
 
 // The algorithm found no flash protect key or a wrong one: one more run with

@@ -46,7 +46,10 @@ void ChainEngine::ReportFailure(engine::OperationStep& step)
 void ChainEngine::PostProcess(engine::OperationStep& step)
 {
     const char* op = step.operation.c_str();
-    VerifyUsercode(step);
+    // The turbo path checks the USERCODE of a verified device as its own
+    // leftover operation.
+    if (!m_run.afterStreams)
+        VerifyUsercode(step);
     UpdateDeviceId(step);
     if (IsProgramInst(op) == 10)
         SaveReadBackIsc(step);

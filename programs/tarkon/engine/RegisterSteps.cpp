@@ -68,7 +68,9 @@ bool EqualNoCase(const std::string& a, const char* b)
     return svfgen::EqualNoCase(a.c_str(), b);
 }
 
-std::string ControlRegisterRead(const std::string& access, int number)
+// The second executor reads the registers of the security access modes
+// through the flash interface too.
+std::string ControlRegisterRead(const std::string& access, int number, bool secondExecutor)
 {
     const char* prefix = "Read";
     if (access == "Slave SPI Interface Programming")
@@ -77,7 +79,8 @@ std::string ControlRegisterRead(const std::string& access, int number)
         prefix = "I2C Display";
     else if (access == "SRAM")
         prefix = "SRAM Display";
-    else if (access == "FLASH" || access == "SECURITY")
+    else if (access == "FLASH" || access == "SECURITY" ||
+             (secondExecutor && (access == "SECKEYS" || access == "SECPRODUCT")))
         prefix = "FLASH Display";
     else if (access == "XFLASH")
         prefix = "XFLASH Display";
@@ -85,14 +88,15 @@ std::string ControlRegisterRead(const std::string& access, int number)
 }
 
 // The register step that an operation asks for; none for other operations.
-std::optional<engine::RegisterMember> MemberFor(const engine::OperationStep& step)
+std::optional<engine::RegisterMember> MemberFor(const engine::OperationStep& step, bool secondExecutor)
 {
     engine::RegisterMember m;
     const char* op = step.operation.c_str();
     const bool juvo2 = step.record != nullptr && IsJuvo2Family(step.record->GetFamily()) != 0;
     const int control = IsControlRegisterInst(op);
     if (control == 1 || control == 2) {
-        m.readOperation = ControlRegisterRead(Text(step.device->GetDeviceOption()->GetAccessMode()), control - 1);
+        m.readOperation =
+            ControlRegisterRead(Text(step.device->GetDeviceOption()->GetAccessMode()), control - 1, secondExecutor);
         // Which register the read gives decides the routine and editor; a
         // read that gives neither is only run.
         const int read = IsReadInst(m.readOperation.c_str());
@@ -199,7 +203,7 @@ engine::Flow ChainEngine::TagFieldCheck(engine::OperationStep& step)
 // bits, manufacturing register, CONFIG register; at most one applies.
 engine::Flow ChainEngine::RegisterSteps(engine::OperationStep& step)
 {
-    const std::optional<engine::RegisterMember> member = MemberFor(step);
+    const std::optional<engine::RegisterMember> member = MemberFor(step, m_run.afterStreams);
     if (!member)
         return TagMemoryStep(step);
     if (member->editor == engine::RegisterEditor::kMfgRegister ||

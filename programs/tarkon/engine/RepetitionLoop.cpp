@@ -232,6 +232,9 @@ void ChainEngine::CdrFlagAndDebugTrace(const engine::OperationStep& step)
     const FamilyList* family = list ? list->GetFamily(step.device->GetFamily()) : nullptr;
     if (family != nullptr && family->IsCDRFixed())
         m_run.cdrFixed = true;
+    // The second executor leaves the cable engine's trace as it was.
+    if (m_run.afterStreams)
+        return;
     const bool debug = step.device->GetDeviceOption()->IsDebugMode() != 0;
     fnSetDebugMode(debug);
     fnSetDebugFileName("");

@@ -47,7 +47,7 @@ bool engine::HasSvfExtension(const std::string& path)
     return lower.find(".svf") != std::string::npos;
 }
 
-bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result)
+bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bool afterTke)
 {
     XcfProject* project = m_view.m_pProject;
     XcfChainDev* device = project->GetChain(chainIndex)->GetDevice(deviceIndex);
@@ -55,7 +55,10 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result)
     engine::HeaderTrailer frame;
     if (BuildHeaderTrailer(project, chainIndex, deviceIndex, frame) == 0) {
         Mark(row, "FAIL", chainview::kImageFail);
-        DisplayMessage(m_context, engine::kTextHeaderTrailerFailed);
+        // The player's own road says it as it always has; the road a
+        // failed compilation falls back to, as the algorithm path does.
+        DisplayMessage(m_context, afterTke ? engine::kTextHeaderTrailerFailed
+                                           : "\r\n\tFailed to get header and trailer inforamtion.\r\n");
         result = engine::kFailed;
         return true;
     }
@@ -108,7 +111,10 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result)
             return true;
         if (result != 0) {
             failed = true;
-            Mark(row, "FAIL", chainview::kImageFail);
+            if (afterTke)
+                MarkSvfTkeFailure(row, "\r\n\tOperation Failed. (see log file for more details.)\r\n");
+            else
+                Mark(row, "FAIL", chainview::kImageFail);
             if (++m_run.failedRepetitions >= m_run.stopOnErrorNumber)
                 break;
             continue;

@@ -82,7 +82,7 @@ bool ChainEngine::PlaySvfAsTke(int chainIndex, int deviceIndex, int& result)
                       ".tke");
     result = CompileSvfDevice(chainIndex, deviceIndex, tke.Path());
     if (result == kSvf2TkeNoForm)
-        return PlaySvfDevice(chainIndex, deviceIndex, result);
+        return PlaySvfDevice(chainIndex, deviceIndex, result, true);
     if (result < 0) {
         MarkSvfTkeFailure(row, kFailed);
         return true;

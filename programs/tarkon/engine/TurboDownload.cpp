@@ -239,12 +239,8 @@ int ChainEngine::TurboDataStep(engine::TurboDevice& entry)
             return engine::kFailed;
         }
     }
-    if (IsBurstInst(op) && m_pFuseData && m_pFuseData->GetEncrypted()) {
-        if (entry.operation == "Fast Program")
-            entry.operation = "Encryption Fast Program";
-        else if (entry.operation == "Serial Program")
-            entry.operation = "Encryption Serial Program";
-    }
+    if (IsBurstInst(op))
+        entry.operation = svfgen::EncryptedBurstOperation(entry.operation, m_pFuseData.get());
     if (m_pFuseData)
         entry.fuseData = std::make_unique<SvpData>(m_pFuseData.get());
     return 0;

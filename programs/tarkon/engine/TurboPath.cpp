@@ -101,10 +101,12 @@ bool ChainEngine::ExecuteTurbo()
     const long long start = platform::GetClock().WallSeconds();
     int result = 0;
     int flashCount = 0;
+    int deviceCount = 0;
     {
         XcfProject copy(project);
         for (int c = 0; c < copy.GetChainCount(); ++c) {
             XcfChain* chain = copy.GetChain(c);
+            deviceCount += chain != nullptr ? chain->GetDeviceCount() : 0;
             if (chain == nullptr || Is(chain->GetComm(), "ZEV"))
                 continue;
             for (int d = 0; d < chain->GetDeviceCount(); ++d) {
@@ -115,14 +117,14 @@ bool ChainEngine::ExecuteTurbo()
                 }
             }
         }
-        result = TurboDownload(&copy);
-        TakeAllAlgorithmFiles(&copy);
-        result = Worst(result, ProgrammedPinsAfterPass());
-        if (result == engine::kTurboFallsBack)
-            return false;
-        if (result != 0)
-            return TurboFailure(&copy, result, start);
-        PassResults(&copy, true);
+        // Every device does flash work: pass 1 has nothing to play, and the
+        // flash pass runs alone. (A chain of the other protocol, or a device
+        // of another operation, still needs its pass.)
+        if (flashCount == 0 || flashCount != deviceCount) {
+            const FirstPass pass = RunFirstPass(copy, start);
+            if (pass != FirstPass::kDone)
+                return pass == FirstPass::kEndedRun;
+        }
     }
     StopProgress();
     if (flashCount > 0) {
@@ -167,6 +169,23 @@ bool ChainEngine::ExecuteTurbo()
     WriteLogMessage(m_context, engine::ElapsedTimeText(platform::GetClock().WallSeconds() - start));
     dialogs::SetCablePins(m_view);
     return true;
+}
+
+// Pass 1 on its copy: the stream of every device but the flash ones, and
+// the programmed devices' pins.
+ChainEngine::FirstPass ChainEngine::RunFirstPass(XcfProject& copy, long long start)
+{
+    int result = TurboDownload(&copy);
+    TakeAllAlgorithmFiles(&copy);
+    result = Worst(result, ProgrammedPinsAfterPass());
+    if (result == engine::kTurboFallsBack)
+        return FirstPass::kFallBack;
+    if (result != 0) {
+        TurboFailure(&copy, result, start);
+        return FirstPass::kEndedRun;
+    }
+    PassResults(&copy, true);
+    return FirstPass::kDone;
 }
 
 // The devices that will be programmed: their configuration pins tested

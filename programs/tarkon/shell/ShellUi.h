@@ -83,6 +83,10 @@ public:
     virtual bool RequestKey(const std::string& prompt, std::string& key) = 0;
     virtual bool RequestRegisterValue(const std::string& prompt, std::string& value) = 0;
 
+    // The main frame's status bar: a run's progress text, "Ready" when a
+    // device or the run ends; without windows nothing shows.
+    virtual void SetStatusText(const std::string& text) { (void)text; }
+
     // The cable setup dialog and the serial ports dialog, modal; without
     // windows neither shows and both end as Cancel.
     virtual int RunCableSetupDialog(CableSetupChoice& choice)
@@ -143,7 +147,7 @@ class RecordingShellUi : public ShellUi {
 public:
     struct Event {
         std::string kind; // "box", "yesno", "yesnocancel", "close", "wait", "stopwait", "cablewait",
-                          // "stopcablewait", "key", "register"
+                          // "stopcablewait", "key", "register", "status"
         std::string text;
     };
 
@@ -161,6 +165,7 @@ public:
     void StopCableWait() override;
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
+    void SetStatusText(const std::string& text) override { m_events.push_back({"status", text}); }
     // Recorded as "stapl" with the chain file.
     void RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile) override
     {

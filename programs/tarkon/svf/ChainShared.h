@@ -93,7 +93,11 @@ struct TurboEntry {
 // template, or the bypass-only one. 0, or the failure after its messages.
 int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const TurboEntry& entry);
 
-// The operation select of a chain's turbo algorithm mask.
+// The operation select of a chain's turbo algorithm mask, as the cable's
+// turbo runs and the tester vectors take it.
 int OperationSelect(int mask);
+// The same for a generated turbo file (SVF, STAPL, slim TKE): their table
+// gives masks 4 to 30 the group 2 and never selects group 3.
+int GeneratedOperationSelect(int mask);
 
 } // namespace svfgen

@@ -21,5 +21,8 @@ struct CGenerateSVFDlg::DevicePrep {
     HeaderTrailerInfo frame;
     int lockChoice = 0; // feature-row lock: 0 key, 1 protection key, 2 none
     bool sequential = false;
+    // A file of every action of the family: the data file is read whatever
+    // the chosen operation needs.
+    bool fullFile = false;
     bool kordel4 = false;
 };

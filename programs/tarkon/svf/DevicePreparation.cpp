@@ -60,6 +60,17 @@ std::string OperationWithoutVerify(const std::string& operation)
     return "Program Only";
 }
 
+std::string EncryptedBurstOperation(const std::string& operation, const SvpData* data)
+{
+    if (data == nullptr || !data->GetEncrypted() || !IsBurstInst(operation.c_str()))
+        return operation;
+    if (operation == "Fast Program")
+        return "Encryption Fast Program";
+    if (operation == "Serial Program")
+        return "Encryption Serial Program";
+    return operation;
+}
+
 bool AddProtectKeyField(SvpData& data, const std::string& text)
 {
     if (!tarkon::IsProtectKeyText(text) || !tarkon::WriteKeyField(data, "ProtectKey", 64, text))
@@ -75,6 +86,8 @@ namespace {
 bool DataFreeForLoading(const CGenerateSVFDlg::DevicePrep& p)
 {
     const char* op = p.operation.c_str();
+    if (p.fullFile)
+        return false;
     if (p.sequential) {
         return IsEraseOnlyInst(op) || IsRefreshInst(op) || IsVerifyIDInst(op) || IsBypassInst(op) ||
                svfgen::EqualNoCase(op, "Process SVF") || IsBypassDevice(p.device, 4) || IsMDRInst(op) == 1 ||
@@ -89,6 +102,8 @@ bool DataFreeForLoading(const CGenerateSVFDlg::DevicePrep& p)
 bool DataFreeForFuseData(const CGenerateSVFDlg::DevicePrep& p)
 {
     const char* op = p.operation.c_str();
+    if (p.fullFile)
+        return false;
     const bool base = IsEraseOnlyInst(op) || IsRefreshInst(op) || IsBypassInst(op) || IsVerifyIDInst(op) ||
                       IsDisplayIDInst(op) || IsDisplayUSERCODEInst(op) || IsReadandSaveInst(op) || IsReadDONEInst(op) ||
                       IsReadInst(op) || IsScanInst(op) || IsProgramDONEInst(op) || IsEraseDONEInst(op) ||
@@ -223,7 +238,7 @@ int CGenerateSVFDlg::PrepareFuseData(DevicePrep& p)
 
 int CGenerateSVFDlg::PrepareIniPattern(DevicePrep& p)
 {
-    if (!IsEraseOnlyInst(p.operation.c_str()) || !Equal(p.device->GetVendor(), "Pelmor"))
+    if (p.fullFile || !IsEraseOnlyInst(p.operation.c_str()) || !Equal(p.device->GetVendor(), "Pelmor"))
         return 0;
     Package* package = p.record->GetDevicePackage()->GetPackage(Str(p.device->GetPackage()));
     if (package == nullptr || Empty(package->GetINI()))

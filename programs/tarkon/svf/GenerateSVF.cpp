@@ -37,8 +37,15 @@ XcfProject* CGenerateSVFDlg::SetProject(XcfProject* project)
 {
     if (project == nullptr)
         return nullptr;
-    m_pProject = std::make_unique<XcfProject>(project);
-    // The copy is the engine's own: its data files may stand as found.
+    return AdoptProject(std::make_unique<XcfProject>(project));
+}
+
+XcfProject* CGenerateSVFDlg::AdoptProject(std::unique_ptr<XcfProject> project)
+{
+    if (project == nullptr)
+        return nullptr;
+    m_pProject = std::move(project);
+    // The project is the engine's own: its data files may stand as found.
     if (!m_strXcfFile.empty())
         tarkon::ResolveChainDataFiles(*m_pProject, m_strXcfFile);
     return m_pProject.get();

@@ -115,6 +115,9 @@ public:
     // (with m_strXcfFile set, its data files resolved as the chain file's
     // are); null changes nothing and returns null.
     XcfProject* SetProject(XcfProject* project);
+    // The same with a project the caller gives up, taken as it is rather
+    // than copied: a long chain is then held once.
+    XcfProject* AdoptProject(std::unique_ptr<XcfProject> project);
     // Builds m_pIscChain from the project (null without IEEE 1532 work).
     void BuildIscChain();
     // Removes the cached algorithm files of the project's devices and frees

@@ -14,11 +14,6 @@ using svfgen::Str;
 
 namespace {
 
-bool IsFileDevice(const XcfChainDev& device)
-{
-    return Equal(device.GetName(), "JTAG-SVF") || Equal(device.GetName(), "JTAG-STAPL");
-}
-
 // The instruction length of one device; false (after the message) for a
 // length that cannot be read or that no device has.
 bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
@@ -47,16 +42,15 @@ bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, con
     return false;
 }
 
-// The data bits a bypassed device adds. An SVF or STAPL file device has its
-// BYPASS register even without a bypass record: one bit.
+// The data bits a bypassed device adds. Every device has its BYPASS
+// register, also without a bypass record (a file device, a placeholder):
+// one bit.
 int DataBits(const XcfChainDev& device)
 {
     const XcfDevBypass* bypass = device.GetByPass();
     const int bits = bypass->GetBypassLen() > 0 ? bypass->GetBypassLen()
                                                 : static_cast<int>(std::string(Str(bypass->GetBypassVal())).size());
-    if (bits == 0 && IsFileDevice(device))
-        return 1;
-    return bits;
+    return bits > 0 ? bits : 1;
 }
 
 // A text cut or filled to its count.

@@ -50,6 +50,16 @@ std::unique_ptr<IscChain> BuildIscChainModel(tarkon::ShellContext& context, cons
 {
     if (project == nullptr)
         return nullptr;
+    // A chain without IEEE 1532 work builds no model: known from the names
+    // and families alone, before the project is copied to build one.
+    const XcfChain* chain = project->GetChainCount() > 0 ? project->GetChain(0) : nullptr;
+    bool work = false;
+    for (int i = 0; chain != nullptr && !work && i < chain->GetDeviceCount(); ++i) {
+        const XcfChainDev* device = chain->GetDevice(i);
+        work = IsIscChainDevice(device) && !Equal(device->GetName(), "JTAG-NOP");
+    }
+    if (!work)
+        return nullptr;
     XcfProject copy(project);
     for (int c = 0; c < copy.GetChainCount(); ++c) {
         XcfChain* chain = copy.GetChain(c);

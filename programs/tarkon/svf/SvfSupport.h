@@ -103,4 +103,7 @@ extern const char* const kProtectKeyForm;
 // The programming operation that skips the verify of a programming one
 // (the first of "XFLASH", "FLASH", "SRAM" it holds decides).
 std::string OperationWithoutVerify(const std::string& operation);
+// The operation a turbo run selects for a burst operation: over encrypted
+// fuse data the fast and serial programs take their encryption forms.
+std::string EncryptedBurstOperation(const std::string& operation, const SvpData* data);
 } // namespace svfgen

@@ -112,4 +112,11 @@ int OperationSelect(int mask)
     return 0;
 }
 
+int GeneratedOperationSelect(int mask)
+{
+    if (mask >= 4 && mask <= 30)
+        return 2;
+    return OperationSelect(mask);
+}
+
 } // namespace svfgen

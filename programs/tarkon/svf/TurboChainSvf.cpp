@@ -329,7 +329,7 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
         pelmor = pelmor || (record != nullptr && Equal(record->GetVendor(), "Pelmor"));
         dynamic = dynamic || Equal(device->GetDeviceOption()->GetIOState(0), "Dynamic IO");
     }
-    const int select = m_pelmorSelectsNone && pelmor ? 0 : svfgen::OperationSelect(mask);
+    const int select = m_pelmorSelectsNone && pelmor ? 0 : svfgen::GeneratedOperationSelect(mask);
     DisplayMessage(m_context, "\r\nOperation Select:" + std::to_string(select) + "\r\n");
 
     m_pTurboProject = std::make_unique<SVPTurboProject>();
@@ -369,11 +369,14 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
                 RestoreRecord(record);
                 return rc;
             }
-            entry.operation = prep.operation;
+            entry.operation = svfgen::EncryptedBurstOperation(prep.operation, m_pSvpData.get());
             entry.operationGroup = select;
             // Rev C and Rev D files take a flash operation's own list.
             if ((m_bRevD || m_bRevCRuntest) && IsFlashInst(entry.operation.c_str()))
                 entry.operationGroup = 3;
+            // Only the turbo template sees the QOREN form; the device keeps
+            // its own operation.
+            entry.operation = KelmixQorenFileOperation(device, entry.operation);
         }
         std::string why;
         entry.writeError = &why;

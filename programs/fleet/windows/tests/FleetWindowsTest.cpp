@@ -471,15 +471,22 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
 
 TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)
 {
-    InNext<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+    std::string refused;
+    InNext<chainwindows::CRepetitiveDownloadDlg>([&refused](chainwindows::CRepetitiveDownloadDlg& d) {
         auto* maximum = d.findChild<QSpinBox*>(QStringLiteral("maxProcessCounter"));
         ASSERT_NE(maximum, nullptr);
         EXPECT_EQ(maximum->value(), 0);
         TypeOver(d.findChild<QSpinBox*>(QStringLiteral("repeatCount")), QStringLiteral("7"));
-        TypeOver(maximum, QStringLiteral("1001")); // the last digit is refused
+        // Outside the range: said, and the dialog stays open on the field.
+        TypeOver(maximum, QStringLiteral("1001"));
+        Answer(QMessageBox::Ok, &refused);
+        QTest::keyClick(maximum, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+        TypeOver(maximum, QStringLiteral("100"));
         QTest::keyClick(maximum, Qt::Key_Return);
     });
     Command(kRepetitiveDownload);
+    EXPECT_EQ(refused, "Please enter an integer between 0 and 1000.");
     EXPECT_EQ(m_view.Repetitions(), 7);
     EXPECT_EQ(m_view.StopOnError(), 1);
     EXPECT_EQ(m_view.MaxProcessCounter(), 100);

@@ -41,6 +41,23 @@ std::string WithUnit(const shelltest::TempFolder& folder, const std::string& boa
     return path;
 }
 
+// A chain file "svf.xcf" in the folder: one "JTAG-SVF" device playing the
+// SVF file; its path.
+std::string WriteSvfChain(const shelltest::TempFolder& folder, const std::string& svf)
+{
+    const std::string path = folder.File("svf.xcf");
+    shelltest::WriteText(path,
+                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n<qorXCF version=\"18.0.2\">\n<Chain>\n"
+                         "<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n<Ref>U1</Ref>\n"
+                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" +
+                             svf +
+                             "</File>\n<Operation>Process SVF</Operation>\n<Option>\n"
+                             "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
+                             "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
+                             "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    return path;
+}
+
 TEST(KestradProgram, CommandLinesEndWithTheirCodesAndTexts)
 {
     shelltest::TempFolder folder("kestrad");
@@ -252,21 +269,54 @@ TEST(KestradProgram, BoardFaultsFailTheRun)
     }
 }
 
+// A run that failed anywhere but in a verification says so in its status
+// and on its last line, never "Verification Failed.".
+TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
+{
+    shelltest::TempFolder folder("kestrad");
+    // The IEEE 1532 example away from the folder its BSDL file is named from.
+    const std::string isc = folder.File("isc.xcf");
+    shelltest::WriteText(isc, shelltest::ReadText(kSource + "/examples/kestrad1532.xcf"));
+    // An SVF file whose TDO the chip does not give.
+    const std::string svf = folder.File("mismatch.svf");
+    shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (12345678);\n");
+    const std::string svfChain = WriteSvfChain(folder, svf);
+    // A read-back saved into a folder that does not exist.
+    std::string text = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
+    text.replace(text.find("<File>u3.jed</File>"), 19, "<File>" + folder.File("none/socket.jed") + "</File>");
+    text.replace(text.find("Erase,Program,Verify"), 20, "Read and Save JEDEC");
+    const std::string readChain = folder.File("read.xcf");
+    shelltest::WriteText(readChain, text);
+    struct Case {
+        const char* name;
+        std::string chain, board;
+        std::string shown, last;
+    } cases[] = {
+        {"BSDL file not found", isc, kSource + "/sim/boards/kestrad1532.json",
+         "\r\n\tOperation fail (see log file for more details).\r\n", "IEEE 1532 Download Operation: Failed."},
+        {"SVF TDO mismatch", svfChain, WithUnit(folder, "svf_ir8.json"), "File " + svf + ": fail at line#:3",
+         "File " + svf + ": fail at line#:3"},
+        {"read-back not written", readChain, kSource + "/sim/boards/kestrad.json",
+         "\r\n\tRead and Save Data File: Operation Failed.\r\n", "Read and Save Data File: Operation Failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran run = RunKestrad(folder, {"-if", c.chain, "-ct", "sim"}, {"TARKON_SIM_BOARD=" + c.board});
+        EXPECT_EQ(run.code, -11) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("kestrad: " + c.last), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Verification Failed."), std::string::npos) << run.output;
+    }
+}
+
 // A "JTAG-SVF" device in the socket whose file holds a statement the
 // player cannot read: the run fails with the file's line.
 TEST(KestradProgram, AStatementThePlayerCannotReadFailsTheRunWithItsLine)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string svf = folder.File("broken.svf");
-    shelltest::WriteText(folder.File("svf.xcf"),
-                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n<qorXCF version=\"18.0.2\">\n<Chain>\n"
-                         "<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n<Ref>U1</Ref>\n"
-                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" +
-                             svf +
-                             "</File>\n<Operation>Process SVF</Operation>\n<Option>\n"
-                             "<SVFVendor>JTAG STANDARD</SVFVendor>\n<TCKFrequency>1.000000 MHz</TCKFrequency>\n"
-                             "</Option>\n</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
-                             "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    WriteSvfChain(folder, svf);
     const std::vector<std::string> env = {"TARKON_SIM_BOARD=" + WithUnit(folder, "svf_ir8.json")};
     // The same chain with a file it can read passes.
     shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (F6D4F093);\n");
@@ -393,8 +443,8 @@ TEST(KestradProgram, AStopDuringAFlashEndsItInItsLoopAsTheAbortAlone)
 } // namespace
 
 // Read and Save JEDEC of the unit's socket: the saved file names itself,
-// not a staging file, as its design.
-TEST(KestradProgram, AReadBackSavedAsJedecNamesTheOutputAsItsDesign)
+// not a staging file, as its design, and the programmer as its creator.
+TEST(KestradProgram, AReadBackSavedAsJedecNamesItsDesignAndItsCreator)
 {
     shelltest::TempFolder folder("kestrad");
     const std::string saved = folder.File("socket.jed");
@@ -409,4 +459,6 @@ TEST(KestradProgram, AReadBackSavedAsJedecNamesTheOutputAsItsDesign)
     const std::string jedec = shelltest::ReadText(saved);
     EXPECT_EQ(jedtest::CheckJesd3(jedec).error, "");
     EXPECT_NE(jedec.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << jedec.substr(0, 300);
+    EXPECT_NE(jedec.find("\r\nCREATED BY: Brenvok Brenvok Tarkon(R) System Version 7.4\r\n"), std::string::npos)
+        << jedec.substr(0, 300);
 }

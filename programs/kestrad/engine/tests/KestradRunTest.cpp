@@ -370,8 +370,31 @@ TEST_F(KestradIscRun, TheProgramActionProgramsTheCpldAndPasses)
     EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
     EXPECT_EQ(FuseRows(), kProgrammed);
     EXPECT_EQ(p.Count("\r\nIEEE 1532 Download Operation: Start\r\n"), 1u) << p.Pane();
-    EXPECT_NE(p.Pane().find("\r\n\tOperation Done. No error.\r\n"), std::string::npos) << p.Pane();
     EXPECT_EQ(p.hardware.status, "PASSED");
+}
+
+// What the route says of its end, with and without continue on error.
+TEST_F(KestradIscRun, TheRouteSaysHowTheChainEnded)
+{
+    struct Case {
+        const char* name;
+        bool fault, continueOnError;
+        const char* said;
+    } cases[] = {
+        {"passed", false, false, "\r\n\tOperation Done. No errors.\r\n"},
+        {"passed, errors ignored", false, true, "\r\n\tOperation Done. Ignored errors.\r\n"},
+        {"failed", true, false, "\r\n\tOperation fail (see log file for more details).\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->Chain().Device(0).SetReadbackFault(c.fault);
+        p.panel->m_bContinueOnError = c.continueOnError;
+        const std::size_t before = p.Pane().size();
+        EXPECT_EQ(p.panel->Download(), c.fault ? 0 : 1) << p.Pane();
+        const std::string pane = p.Pane().substr(before);
+        EXPECT_NE(pane.find(c.said), std::string::npos) << pane;
+        EXPECT_EQ(pane.find("No error.\r\n"), std::string::npos) << pane;
+    }
 }
 
 TEST_F(KestradIscRun, RepetitionsRunTheChainAgainWithTheAbortHint)

@@ -45,6 +45,34 @@ TEST(RollUpLayout, AnExpandedPanelScrollsIntoViewButNeverItsTopOutOfIt)
     EXPECT_LT(layout.ScrollY(), 0);
 }
 
+// The last panel brought into a window too low for the content: its whole
+// caption and body in view, or its top at the window's top when it is taller
+// than the window; a hidden panel or one in view already moves nothing.
+TEST(RollUpLayout, APanelOutOfViewIsScrolledIn)
+{
+    struct Case {
+        const char* name;
+        int index, clientHeight;
+        bool moves;
+        int top; // of its caption in the window, when it moves
+    } cases[] = {
+        {"below the window", 3, 300, true, 300 - kBar - 90},
+        {"taller than the window", 3, 60, true, 0},
+        {"in view already", 0, 300, false, 0},
+        {"hidden", 1, 300, false, 0},
+    };
+    for (const Case& c : cases) {
+        RollUpLayout layout = FourPanels();
+        EXPECT_EQ(layout.ScrollIntoView(c.index, 450, c.clientHeight), c.moves) << c.name;
+        if (!c.moves) {
+            EXPECT_EQ(layout.ScrollY(), 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(layout.CaptionRect(c.index).top, c.top) << c.name;
+        EXPECT_FALSE(layout.ScrollIntoView(c.index, 450, c.clientHeight)) << c.name << ": once is enough";
+    }
+}
+
 TEST(RollUpLayout, DragStopsAtTheContentEdgesAndResizePullsBack)
 {
     RollUpLayout layout = FourPanels();

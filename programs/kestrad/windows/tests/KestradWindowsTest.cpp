@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -278,6 +279,63 @@ TEST(KestradWindow, ACableAnotherProgramHoldsIsWaitedForInTheWaitBox)
 
 // The status field tells the last run: a Download whose configuration
 // check fails after one that passed does not leave "PASSED" standing.
+// An opened SVF project shows the file's instruction length at once, and
+// Options > Svf Stepper is offered for it alone.
+TEST(KestradWindow, AnOpenedSvfProjectShowsItsInstructionLengthAndOffersTheSvfStepper)
+{
+    Frame f;
+    shelltest::WriteText(f.shell.context.g_strStartDir + "/svfstepper", "");
+    const std::string svf = f.shell.folder.File("project/ir8.svf");
+    shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (F6D4F093);\n");
+    const std::string xcf = f.shell.folder.File("project/svf.xcf");
+    shelltest::WriteText(xcf,
+                         "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\">\n"
+                         "<qorXCF version=\"7.4\">\n<Chain>\n<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos>\n"
+                         "<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>ir8.svf</File>\n"
+                         "<Operation>Process SVF</Operation>\n<Bypass>\n<InstrLen>0</InstrLen>\n</Bypass>\n"
+                         "</Device>\n</Chain>\n<ProjectOptions>\n<Program>SEQUENTIAL</Program>\n"
+                         "<Process>ENTIRED CHAIN</Process>\n</ProjectOptions>\n</qorXCF>\n");
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_FALSE(f.Enabled(kSvfStepper)) << "an algorithm device";
+    f.frame.OpenDocumentFile(xcf);
+    const std::string title = f.frame.GetDeviceSetupPanel().View().title;
+    ASSERT_NE(title.find("svf.xcf"), std::string::npos) << f.Pane();
+    EXPECT_EQ(widgets::FromQt(f.frame.findChild<QLineEdit*>(QStringLiteral("irLength"))->text()), "8");
+    EXPECT_FALSE(f.frame.GetDeviceSetupPanel().Modified()) << "opening changes nothing";
+    EXPECT_TRUE(f.Enabled(kSvfStepper));
+    std::filesystem::remove(f.shell.context.g_strStartDir + "/svfstepper");
+    EXPECT_FALSE(f.Enabled(kSvfStepper)) << "no stepper beside the program";
+}
+
+// The IEEE 1532 layout in a window lower than the panels (as at a large
+// scale on a small screen): the run's messages bring the Status pane into
+// view, its caption and its text.
+TEST(KestradWindow, TheRunsMessagesKeepTheStatusPaneInViewOfALowWindow)
+{
+    Frame f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad1532.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.frame.resize(650, 420);
+    f.frame.OpenDocumentFile(std::string(TARKON_SOURCE_DIR) + "/examples/kestrad1532.xcf");
+    auto* container = f.frame.findChild<kestrad::CKestradWnd*>(QStringLiteral("panelContainer"));
+    auto* status = f.frame.findChild<QWidget*>(QStringLiteral("statusPanelForm"));
+    ASSERT_TRUE(container && status);
+    QApplication::processEvents();
+    const int statusIndex = container->Layout().Count() - 1;
+    ASSERT_GT(container->Layout().At(statusIndex).layout.top, container->height())
+        << "the Status pane lies below the window until something scrolls it";
+    shellqt::BoxAnswer ok(QMessageBox::Ok);
+    f.frame.OnCommand(kDownload);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    QApplication::processEvents();
+    EXPECT_NE(f.Pane().find("IEEE 1532 Download Operation: Start"), std::string::npos) << f.Pane();
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_GE(status->y() - kestrad::RollUpLayout::kCaptionHeight, 0) << "its caption in the window";
+    EXPECT_LE(status->y() + std::min(status->height(), 60), container->height()) << "its first lines in the window";
+}
+
 TEST(KestradWindow, AFailedCheckAfterAPassShowsFailed)
 {
     Frame f;
@@ -323,9 +381,20 @@ TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
     shellqt::AnswerNext<chainwindows::CRepetitiveDownloadDlg> answer([](chainwindows::CRepetitiveDownloadDlg& d) {
         d.findChild<QSpinBox*>(QStringLiteral("repeatCount"))->setValue(7);
         QSpinBox* errors = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
-        errors->setValue(10001);
-        EXPECT_EQ(errors->value(), 10000) << "the programmer's error limit";
         d.findChild<QSpinBox*>(QStringLiteral("delayAfterPowerOn"))->setValue(40);
+        // Above the programmer's error limit: said, and the dialog stays open.
+        errors->setFocus();
+        QTest::keyClick(errors, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(errors, QStringLiteral("10001"));
+        {
+            shellqt::BoxAnswer ok(QMessageBox::Ok);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            EXPECT_EQ(ok.texts,
+                      std::vector<std::string>{"Repetitive Download|Please enter an integer between 1 and 10000."});
+        }
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(errors, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(errors, QStringLiteral("10000"));
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     });
     std::optional<kestrad::RunOptions> chosen;

@@ -53,7 +53,8 @@ public:
     bool AskYesNo(const std::string&) override { return false; }
     bool Save() override { return true; }
     void ShowMessageBox(const std::string& text) override { boxes += text; }
-    std::string boxes;
+    void ShowBox(const std::string& text) override { told += text; }
+    std::string boxes, told;
 };
 
 TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
@@ -67,7 +68,7 @@ TEST_F(RunCableTest, ARunOpensOnlyOnAReadyCableUnlessItGoesOnPastErrors)
     dbg.UseCable(&cable);
     dbg.SetAction("A");
     board->SetPlugged(false);
-    EXPECT_EQ(dbg.Step(), stapl::kOk);
+    EXPECT_EQ(dbg.Step(), staplstepper::kRunNotOpened);
     EXPECT_FALSE(dbg.Running());
     EXPECT_EQ(cable.Cable(), nullptr) << "the cable object of a refused run is deleted";
     EXPECT_EQ(ui.boxes, "qorDOWNLOAD cable not detected on parallel port address 0x0378.\r\n");
@@ -110,11 +111,13 @@ TEST_F(RunCableTest, ACancelledWaitForTheCableEndsTheCommandEvenPastErrors)
     staplstepper::StaplStepperOptions goOn;
     goOn.continueOnError = true;
     dbg.SetOptions(goOn);
-    EXPECT_EQ(dbg.Step(), stapl::kOk);
+    EXPECT_EQ(dbg.Step(), staplstepper::kRunNotOpened);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(dbg.Running()) << "the run does not go on without the cable";
-    EXPECT_EQ(ui.boxes, "\r\n\tProcess aborted by user.\r\n");
-    EXPECT_EQ(out.messages, "");
+    // The end of the command: the status pane and a box.
+    EXPECT_EQ(out.messages, "\r\n\tProcess aborted by user.\r\n");
+    EXPECT_EQ(ui.told, "\r\n\tProcess aborted by user.\r\n");
+    EXPECT_EQ(ui.boxes, "");
 }
 
 } // namespace

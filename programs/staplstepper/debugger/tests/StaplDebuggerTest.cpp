@@ -192,12 +192,26 @@ TEST_F(Debugger, ContinueOnErrorWithFailedComparesSaysSo)
         << out.messages;
 }
 
+// A command whose run does not open says why and returns that, never the
+// 0 of a program that ran to its end.
 TEST_F(Debugger, NoActionChosenOpensNoRun)
 {
     Load(kLoop);
     dbg.SetAction("Action Selection...");
-    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_EQ(dbg.Go(), staplstepper::kRunNotOpened);
     EXPECT_NE(out.messages.find("Please select an Action.\r\n"), std::string::npos);
+    EXPECT_FALSE(dbg.Running());
+    EXPECT_EQ(dbg.Step(), staplstepper::kRunNotOpened);
+    EXPECT_FALSE(dbg.Running());
+
+    Load("ACTION A = P;\nPROCEDURE P;\nEXIT 0;\nENDPROC;\nACTION A = P;\n");
+    dbg.SetAction("A");
+    out.messages.clear();
+    const int rc = dbg.Go();
+    EXPECT_GT(rc, 0) << "the file's error";
+    EXPECT_NE(out.messages.find(std::string("Process Error at line5: ") + stapl::ErrorText(rc)), std::string::npos)
+        << out.messages;
+    EXPECT_EQ(dbg.FailedLine(), 4);
     EXPECT_FALSE(dbg.Running());
 }
 

@@ -27,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -36,6 +37,8 @@
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
 #include "cable/CableSetting.h"
+#include "cable/Engine.h"
+#include "cable/tests/LockHolder.h"
 #include "cable/windows/CableSetupDialog.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
@@ -80,8 +83,9 @@ using stapltest::Places;
 using stapltest::QuietUi;
 
 // A started program: its context, a recording host and the main frame.
-struct Program {
-    Program()
+template <class Host>
+struct ProgramWith {
+    ProgramWith()
     {
         fs::create_directories(dir.Path() + "/bin");
         staplstepper::PrepareStart(context, ui, staplstepper::CommandLine{});
@@ -101,7 +105,7 @@ struct Program {
         frame->Start();
         (void)QTest::qWaitForWindowExposed(frame.get());
     }
-    ~Program()
+    ~ProgramWith()
     {
         for (QMdiSubWindow* w : frame->Client()->subWindowList())
             if (auto* f = qobject_cast<CChildFrame*>(w))
@@ -118,12 +122,26 @@ struct Program {
     bkit::PrivateTempDir dir{"staplframe"};
     QuietUi ui;
     staplstepper::StaplStepperContext context{Places(dir.Path())};
-    widgets::RecordingHost host;
+    Host host;
     std::unique_ptr<CMainFrame> frame;
     std::vector<std::string> viewed, questions;
     std::vector<QUrl> urls;
     int saveAnswer = 0;
     std::string chosen;
+};
+using Program = ProgramWith<widgets::RecordingHost>;
+
+// A host that writes its boxes to the program's log as the program's own
+// host does, and leaves out those the program has logged already.
+struct LoggingHost : widgets::RecordingHost {
+    void ShowMessageBox(const std::string& text) override
+    {
+        RecordingHost::ShowMessageBox(text);
+        if (log && *log)
+            (*log)->Write(text);
+    }
+    void ShowLoggedMessageBox(const std::string& text) override { RecordingHost::ShowMessageBox(text); }
+    const std::unique_ptr<CLogFile>* log = nullptr;
 };
 
 // The first start is in the middle of the screen, with the program's
@@ -676,7 +694,7 @@ TEST(StaplFrame, TheStateShownMovesDuringAGo)
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
 }
 
-// A cable that is not ready is told in a box and as a time-stamped line of
+// A cable that is not ready is told in a box and as one time-stamped line of
 // the log; the run does not open, unless it goes on past errors.
 TEST(StaplFrame, ACableThatIsNotReadyIsToldInABoxAndTheLog)
 {
@@ -699,7 +717,8 @@ TEST(StaplFrame, ACableThatIsNotReadyIsToldInABoxAndTheLog)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SimCable sim;
-        Program p;
+        ProgramWith<LoggingHost> p;
+        p.host.log = &p.context.log;
         const std::string profile = p.context.settings.ProfilePath();
         fs::create_directories(fs::path(profile).parent_path());
         WriteText(profile, std::string("[Port and Cable Setting]\n") + c.settings +
@@ -725,10 +744,53 @@ TEST(StaplFrame, ACableThatIsNotReadyIsToldInABoxAndTheLog)
         ASSERT_GE(at, 20u);
         EXPECT_EQ(log.substr(at - 2, 2), "  ");
         EXPECT_EQ(log[at - 20], '\n') << log.substr(at - 20, 30);
+        EXPECT_EQ(log.find(line, at + line.size()), std::string::npos) << "logged once: " << log;
         EXPECT_EQ(p.frame->RunOf(frame)->Open(), c.continueOnError);
+        EXPECT_EQ(p.frame->RunOf(frame)->LastResult(),
+                  c.continueOnError ? stapl::kStepDone : staplstepper::kRunNotOpened);
         EXPECT_EQ(frame->Document().IsReadOnly(), c.continueOnError);
         p.Action(cmd::kReset)->trigger();
     }
+}
+
+// Cancel in the wait for a cable another program holds ends the Go: said in
+// the status pane, a box and the log once each, and no run opens.
+TEST(StaplFrame, ACancelledWaitForTheCableIsToldOnceAndOpensNoRun)
+{
+    cablelink::ScopedEngine engine;
+    SimCable sim;
+    ProgramWith<LoggingHost> p;
+    p.host.log = &p.context.log;
+    sim.Use(p.context.settings.ProfilePath());
+    fs::create_directories(p.File("run"));
+    fs::permissions(p.File("run"), fs::perms::owner_all);
+    platform::test::ScopedEnv runtime("XDG_RUNTIME_DIR", p.File("run").c_str());
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    std::atomic<int> asked{0};
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [&asked](const char*, const char*, const std::string&) {
+        ++asked;
+        return false; // Cancel
+    };
+    cablelink::Current().SetWaitPrompt(std::move(prompt));
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    EXPECT_EQ(asked.load(), 1);
+    const std::string text = "Process aborted by user.";
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find(text), std::string::npos) << pane;
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"\r\n\tProcess aborted by user.\r\n"});
+    const std::string log = p.Log();
+    const size_t at = log.find(text);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(text, at + text.size()), std::string::npos) << "logged once: " << log;
+    EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_EQ(p.frame->RunOf(frame)->LastResult(), staplstepper::kRunNotOpened);
+    EXPECT_FALSE(frame->Document().IsReadOnly());
 }
 
 // A real STAPL file's CHECK_IDCODE on the one-device board its notes

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -802,6 +803,37 @@ TEST(SvfFrame, MiniStepShiftsTheIdcodesByHandAndLeavesThePlayersState)
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n"));
 }
 
+// A shift by hand in the Mini Step's window: Shift-DR, "Ends state" and
+// Execute; what the shift tool showed and read back and where the TAP
+// stood after it; `then` goes on in the window before Done.
+struct DrShiftByHand {
+    void Run(Program& p, const std::function<void()>& command)
+    {
+        shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
+            shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
+                pattern = widgets::FromQt(Child<QLineEdit>(s, "pattern")->text());
+                QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
+                QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
+                readBack = s.ReadBack();
+            });
+            QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
+            ASSERT_TRUE(srl.seen);
+            afterShift = d.State();
+            boardAfterShift = p.board->Chain().State();
+            if (then)
+                then(d);
+            QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
+        });
+        command();
+        seen = manual.seen;
+    }
+    std::function<void(stepper::CManualTAPDlg&)> then;
+    bool seen = false;
+    std::string pattern, readBack;
+    stepper::TapState afterShift = stepper::TapState::TestLogicReset;
+    sim::TapState boardAfterShift = sim::TapState::TestLogicReset;
+};
+
 // A Mini Step as the first command: no run is open, so the shift's
 // "Ends state" walks on to the end state a run starts with, Run-Test/Idle,
 // and the diagram says so; the next move from there ends where the diagram
@@ -812,31 +844,40 @@ TEST(SvfFrame, MiniStepFirstEndsTheShiftInRunTestIdleAsTheDiagramSays)
     WriteText(p.File("x.svf"), kByHand);
     ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
     p.Editor().PlaceCursor({0, 2});
-    stepper::TapState afterShift = stepper::TapState::TestLogicReset, afterPause = afterShift;
-    sim::TapState boardAfterShift = sim::TapState::TestLogicReset, boardAfterPause = boardAfterShift;
-    std::string readBack;
-    shellqt::AnswerNext<stepper::CManualTAPDlg> manual([&](stepper::CManualTAPDlg& d) {
-        shellqt::AnswerNext<stepper::CSrlFunctionsDlg> srl([&](stepper::CSrlFunctionsDlg& s) {
-            QTest::mouseClick(Child<QRadioButton>(s, "endsState"), Qt::LeftButton);
-            QTest::mouseClick(Child<QPushButton>(s, "execute"), Qt::LeftButton);
-            readBack = s.ReadBack();
-        });
-        QTest::mouseClick(Child<QRadioButton>(d, "state209"), Qt::LeftButton);
-        ASSERT_TRUE(srl.seen);
-        afterShift = d.State();
-        boardAfterShift = p.board->Chain().State();
+    stepper::TapState afterPause = stepper::TapState::TestLogicReset;
+    sim::TapState boardAfterPause = sim::TapState::TestLogicReset;
+    DrShiftByHand shift;
+    shift.then = [&](stepper::CManualTAPDlg& d) {
         QTest::mouseClick(Child<QRadioButton>(d, "state213"), Qt::LeftButton);
         afterPause = d.State();
         boardAfterPause = p.board->Chain().State();
-        QTest::mouseClick(Child<QPushButton>(d, "done"), Qt::LeftButton);
-    });
-    p.Trigger(cmd::kMiniStep);
-    ASSERT_TRUE(manual.seen);
-    EXPECT_EQ(readBack, "1A5C0EFB2B6D1EFB3C7E2EFB") << "the shift read the IDCODEs";
-    EXPECT_EQ(afterShift, stepper::TapState::RunTestIdle);
-    EXPECT_EQ(boardAfterShift, sim::TapState::RunTestIdle);
+    };
+    shift.Run(p, [&] { p.Trigger(cmd::kMiniStep); });
+    ASSERT_TRUE(shift.seen);
+    EXPECT_EQ(shift.readBack, "1A5C0EFB2B6D1EFB3C7E2EFB") << "the shift read the IDCODEs";
+    EXPECT_EQ(shift.afterShift, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(shift.boardAfterShift, sim::TapState::RunTestIdle);
     EXPECT_EQ(afterPause, stepper::TapState::PauseDR);
     EXPECT_EQ(boardAfterPause, sim::TapState::PauseDR);
+}
+
+// SVF leaves out a value's leading zeros: Ctrl+F11 on "SDR 34 TDI (0)" fills
+// the shift's buffer with 34 zero bits, and Execute shifts them.
+TEST(SvfFrame, MiniStepOnAShortValueShiftsTheScansWidth)
+{
+    Program p;
+    WriteText(p.File("x.svf"), "SDR 34 TDI (0);\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 0});
+    DrShiftByHand shift;
+    shift.Run(p, [&] { QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F11, Qt::ControlModifier); });
+    ASSERT_TRUE(shift.seen);
+    EXPECT_EQ(shift.pattern, "000000000");
+    EXPECT_TRUE(p.shown.empty()) << p.shown.front();
+    // The low 34 bits of the three IDCODEs after reset.
+    EXPECT_EQ(shift.readBack, "33C7E2EFB");
+    EXPECT_EQ(shift.afterShift, stepper::TapState::RunTestIdle);
+    EXPECT_EQ(shift.boardAfterShift, sim::TapState::RunTestIdle);
 }
 
 // Before any Step the player holds no cable: the window brings one up from

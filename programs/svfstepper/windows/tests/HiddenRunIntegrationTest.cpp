@@ -98,6 +98,26 @@ TEST_F(HiddenSvfStepper, AStatementThePlayerCannotReadEndsTheRunWithItsLine)
     }
 }
 
+// LVDS pairs are separated by commas or blanks, so blanks inside a pair
+// split it: "3 : 4" is no pair and the run ends at its line; pairs apart
+// by blanks alone play.
+TEST_F(HiddenSvfStepper, AnLvdsPairSplitByBlanksEndsTheRunWithItsLine)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    const bkittest::BrokenSvfLine split{"a pair split by blanks", "LVDS 2 (1:2, 3 : 4);"};
+    shelltest::WriteText(svf, bkittest::BrokenSvf(split));
+    EXPECT_EQ(Run(kSource + "/sim/boards/svf_ir8.json", folder.File("dump.json")), -1);
+    std::string log = Log();
+    EXPECT_NE(log.find("File " + svf + ": fail at line#:" + std::to_string(bkittest::kBrokenSvfLineNumber)),
+              std::string::npos)
+        << log;
+
+    const bkittest::BrokenSvfLine blanks{"pairs apart by blanks", "LVDS 2 (1:2 3:4);"};
+    shelltest::WriteText(svf, bkittest::BrokenSvf(blanks));
+    std::filesystem::remove(folder.File("state/tarkon/SvfStepper.log"));
+    EXPECT_EQ(Run(kSource + "/sim/boards/svf_ir8.json", folder.File("dump.json")), 0) << Log();
+}
+
 // A TKE file converted without a window: the user's SVF file beside it
 // stays as it is and the text goes to a name that no file has; a whole
 // svf2tke8 file passes, and every cut of it fails with its place in the log

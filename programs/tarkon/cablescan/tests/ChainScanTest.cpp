@@ -228,6 +228,37 @@ TEST_F(ChainScanTest, WrongIdcodeFailsWithExpectedAndRead)
         << Messages();
 }
 
+TEST_F(ChainScanTest, PlaceholderWithoutItsBypassTextIsShiftedAsOnes)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    // U1 (on the TDI side) stands in the file as a placeholder of six
+    // instruction bits; the board's U1 takes 000000 as EXTEST.
+    XcfChainDev* placeholder = Device(0);
+    placeholder->SetName("JTAG-NOP");
+    placeholder->GetByPass()->SetInstrLen(6);
+    struct Case {
+        const char* name;
+        std::string instruction; // empty: none in the file
+        int result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no text", "", 1, ""},
+        {"short text", "11", 1, ""},
+        {"extest", "000000", kScanChainFailed,
+         "Device#1 JTAG-NOP: Failed to verify the bypass register \r\n(Instruction 000000 selects no 1-bit register"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.instruction;
+        placeholder->GetByPass()->SetInstr(text.data());
+        int failIndex = -1;
+        EXPECT_EQ(Verify(&failIndex), c.result) << c.name << Messages();
+        if (*c.text) {
+            EXPECT_NE(Messages().find(c.text), std::string::npos) << c.name << Messages();
+        }
+    }
+}
+
 TEST_F(ChainScanTest, DebugModeWarnsAndVerifiesTheOtherDevices)
 {
     ASSERT_EQ(Scan(), kScanOk);
@@ -365,6 +396,14 @@ TEST_F(ChainScanTest, LegacyChainScansAsZevAndVerifies)
     EXPECT_STREQ(Device(1)->GetPackage(), "PLCC44");
     int failIndex = -1;
     EXPECT_EQ(Verify(&failIndex), 1);
+
+    // A setup of one device fewer: the byte after it is the other device's
+    // ID, not the closing 0xFE, and the check says so.
+    delete project->GetChain(0)->DeleteDevice(1);
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_NE(Messages().find("Chain Verification: the byte after the last device reads 0xA7, not 0xFE."),
+              std::string::npos)
+        << Messages();
 
     // A device the database does not know stops the scan.
     legacy->Add(std::make_unique<sim::SimLegacyDevice>("L3", 0x33, 4, 16, 2));

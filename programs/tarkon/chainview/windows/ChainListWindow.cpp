@@ -60,6 +60,7 @@
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "widgets/ListPrinter.h"
 #include "widgets/Menus.h"
+#include "widgets/models/ToolBarPrompts.h"
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 
@@ -323,6 +324,11 @@ void ChainListWindow::BuildActions()
         if (!action)
             continue;
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (c.prompt != nullptr) {
+            const widgets::PromptParts parts = widgets::SplitPrompt(c.prompt);
+            action->setStatusTip(QString::fromLatin1(parts.prompt.c_str()));
+            action->setToolTip(QString::fromLatin1(parts.tip.c_str()));
+        }
         addAction(action);
     }
     connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);

@@ -4,11 +4,13 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
@@ -27,19 +29,85 @@ QPushButton* AddOkCancel(QDialog* dialog, QVBoxLayout* layout)
     return row.ok;
 }
 
+// A number edit with its spin buttons: the edit keeps whatever number the
+// user types, so that OK can refuse one outside the range rather than quietly
+// put back the old value; the buttons step within the range. An empty edit
+// holds -1.
+class RangeSpinBox : public QSpinBox {
+public:
+    RangeSpinBox(QWidget* parent, int least, int most) : QSpinBox(parent), m_least(least), m_most(most)
+    {
+        setRange(-1, kMostTyped);
+    }
+    int Least() const { return m_least; }
+    int Most() const { return m_most; }
+    bool InRange() const { return value() >= m_least && value() <= m_most; }
+
+    void stepBy(int steps) override
+    {
+        const long long stepped = static_cast<long long>(InRange() ? value() : m_least) + steps;
+        setValue(static_cast<int>(std::clamp<long long>(stepped, m_least, m_most)));
+        selectAll();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (value() < m_most)
+            enabled |= StepUpEnabled;
+        if (value() > m_least)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+    QValidator::State validate(QString& text, int& /*pos*/) const override
+    {
+        const QString digits = Digits(text);
+        if (digits.size() > kTypedDigits)
+            return QValidator::Invalid;
+        for (QChar c : digits)
+            if (!c.isDigit())
+                return QValidator::Invalid;
+        return QValidator::Acceptable;
+    }
+    int valueFromText(const QString& text) const override
+    {
+        const QString digits = Digits(text);
+        return digits.isEmpty() ? -1 : digits.toInt();
+    }
+    QString textFromValue(int value) const override { return value < 0 ? QString() : QString::number(value); }
+    void fixup(QString& /*input*/) const override {}
+
+private:
+    static constexpr int kTypedDigits = 8;
+    static constexpr int kMostTyped = 99999999;
+    QString Digits(const QString& text) const
+    {
+        QString digits = text;
+        if (!suffix().isEmpty() && digits.endsWith(suffix()))
+            digits.chop(suffix().size());
+        return digits.trimmed();
+    }
+    int m_least, m_most;
+};
+
 QSpinBox* RepetitionBox(QWidget* parent, int value, const char* name, int least = 1,
                         int most = chainview::RepetitionFields::kMostRepetitions)
 {
-    auto* box = new QSpinBox(parent);
+    auto* box = new RangeSpinBox(parent, least, most);
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(least, most);
     box->setValue(value);
     return box;
 }
 
-// False unless the text is a whole number the cable library can hold.
+// False unless the text is a whole number the cable library can hold; an
+// emptied field is 0.
 bool ParseMilliseconds(const QString& text, unsigned long& value)
 {
+    if (text.isEmpty()) {
+        value = 0;
+        return true;
+    }
     bool ok = false;
     const qulonglong v = text.toULongLong(&ok);
     if (!ok || v > std::numeric_limits<unsigned int>::max())
@@ -99,10 +167,11 @@ CRepetitiveDownloadDlg::CRepetitiveDownloadDlg(const chainview::RepetitionFields
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_repeat = RepetitionBox(this, fields.repeatCount, "repeatCount");
-    m_stopOnError = RepetitionBox(this, fields.stopOnErrorCount, "stopOnErrorCount");
+    m_stopOnError = RepetitionBox(this, fields.stopOnErrorCount, "stopOnErrorCount", 1,
+                                  fields.delays ? chainview::RepetitionFields::kMostStopOnErrorsWithDelays
+                                                : chainview::RepetitionFields::kMostRepetitions);
     form->addRow(QStringLiteral("Number of Repetitions:"), m_repeat);
     if (fields.delays) {
-        m_stopOnError->setMaximum(chainview::RepetitionFields::kMostStopOnErrorsWithDelays);
         form->addRow(QStringLiteral("Stop on Number of Errors:"), m_stopOnError);
         m_delayBetween = RepetitionBox(this, fields.delays->between, "delayBetween", 0,
                                        chainview::RepetitionFields::kMostDelay);
@@ -126,6 +195,25 @@ CRepetitiveDownloadDlg::CRepetitiveDownloadDlg(const chainview::RepetitionFields
     }
     layout->addLayout(form);
     AddOkCancel(this, layout);
+}
+
+void CRepetitiveDownloadDlg::accept()
+{
+    // As the form's data exchange does: the first number outside its range
+    // is said, and the dialog stays open on it.
+    for (QSpinBox* box : {m_repeat, m_stopOnError, m_delayBetween, m_delayAfterPowerOn, m_maxProcessCounter}) {
+        const auto* ranged = static_cast<RangeSpinBox*>(box);
+        if (!ranged || ranged->InRange())
+            continue;
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Please enter an integer between %1 and %2.")
+                                 .arg(ranged->Least())
+                                 .arg(ranged->Most()));
+        box->setFocus();
+        box->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 chainview::RepetitionFields CRepetitiveDownloadDlg::Fields() const

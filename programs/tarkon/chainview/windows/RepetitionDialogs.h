@@ -26,6 +26,8 @@ class CRepetitiveDownloadDlg : public QDialog {
 public:
     CRepetitiveDownloadDlg(const chainview::RepetitionFields& fields, QWidget* parent = nullptr);
     chainview::RepetitionFields Fields() const;
+    // A number outside its range is said and keeps the dialog open.
+    void accept() override;
 
 private:
     QSpinBox* m_repeat = nullptr;

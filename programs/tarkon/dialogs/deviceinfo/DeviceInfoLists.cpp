@@ -290,6 +290,20 @@ bool Accepts(const Branch& branch, const std::string& kind)
     return false;
 }
 
+// The entry by which a family's programming modes show the filler's mode;
+// empty when the family names none of them.
+std::string NamedModeEntry(const FamilyList* family, const std::string& mode, bool fpga, bool juvo2)
+{
+    if (!family)
+        return {};
+    for (const std::string& code : family->GetListProgrammingModeControl()) {
+        const std::string name = AccessModeName(code, fpga, juvo2, false);
+        if (!name.empty() && ModeOfAccessEntry(name) == mode)
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 bool DeviceInfoModel::FillOperationsOf(const std::string& mode)
@@ -324,12 +338,26 @@ void DeviceInfoModel::RunFiller(const FillRow* filler, const std::string& mode)
             branch = &b;
             break;
         }
+    const bool juvo2 = IsJuvo2Family(m_strFamily.c_str()) != 0;
+    // A device without an access text whose family names this mode among its
+    // programming modes gets the mode's list by its first rule: the access
+    // list offers the mode, so picking it, and opening a device saved in it,
+    // must show that mode's operations.
+    std::string namedEntry;
+    if (!branch && kind.empty()) {
+        namedEntry =
+            NamedModeEntry(Family(m_strFamily), mode, IsFPGADevice(m_context, m_strFamily.c_str()) != 0, juvo2);
+        if (!namedEntry.empty())
+            branch = filler->branches.begin();
+    }
     if (!branch)
         return;
 
-    const bool juvo2 = IsJuvo2Family(m_strFamily.c_str()) != 0;
     const bool security = mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
-    const std::string entry = security ? SecurityEntryName(mode, juvo2) : branch->entry ? branch->entry : mode;
+    const std::string entry = !namedEntry.empty() ? namedEntry
+                              : security          ? SecurityEntryName(mode, juvo2)
+                              : branch->entry     ? branch->entry
+                                                  : mode;
     const bool i2c = mode == "I2C Interface Programming";
     if (i2c && FindExact(kDiAccessMode, entry) < 0)
         return;

@@ -17,6 +17,7 @@
 #include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "rules/FamilyRules.h"
@@ -498,8 +499,17 @@ bool DeviceInfoModel::OnInitDialog()
         SetText(kDiReadBackFile, "");
         SetText(kDiMaskFile, "");
         Enable(ioControls, false);
-        if (!m_strDataFile.empty())
+        if (!m_strDataFile.empty()) {
+            // The database has no length for a STAPL device: its file's.
+            int n = GetStaplIRLength(m_strDataFile);
+            if (n < 1) {
+                n = m_nIRLength;
+                Enable({kDiIRLength, kDiImportIRLength}, true);
+            }
+            if (n > 0)
+                SetIRLengthText(static_cast<unsigned>(n));
             FillStaplActions(m_strDataFile, false);
+        }
     } else if (IsPseudoPair(m_strDeviceName, m_strFamily)) {
         ResetList(kDiOperation);
         AddItem(kDiOperation, "Bypass");

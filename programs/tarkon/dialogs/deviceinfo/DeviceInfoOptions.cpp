@@ -114,7 +114,8 @@ void DeviceInfoModel::EditMDROptions()
         return;
     }
     if (!IsDunor1Family(device->GetFamily())) {
-        unsigned long delay = m_pMDROption ? static_cast<unsigned long>(m_pMDROption->GetMDRDelay()) : 2;
+        // Without an MDR option the delay dialog opens on its own 1 ms.
+        unsigned long delay = m_pMDROption ? static_cast<unsigned long>(m_pMDROption->GetMDRDelay()) : 1;
         if (!m_requests.DelayOption(delay))
             return;
         m_pMDROption = std::make_unique<MDROption>();

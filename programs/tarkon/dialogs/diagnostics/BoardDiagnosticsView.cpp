@@ -120,7 +120,8 @@ struct Filler {
                 row.text[3] = base::FormatText("0x%.8X", b->GetDeviceID());
             } else if (rb) {
                 TakeListName(*rb, c, b);
-                row.text[2] = Text(b->GetName());
+                const DeviceInfo* named = variant.detectedDatabaseName ? Record(db, b) : nullptr;
+                row.text[2] = named ? Text(named->GetName()) : Text(b->GetName());
                 row.text[3] = DetectedId(*b, jtag);
             } else {
                 row.text[2] = "????";

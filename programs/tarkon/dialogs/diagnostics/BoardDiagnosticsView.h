@@ -31,10 +31,12 @@ struct BoardDiagnosticsView {
 };
 
 // Where a program's diagnosis view differs from Tarkon's: the programmer
-// has no TRST column and marks only the signals the diagnosis suspects.
+// has no TRST column, marks only the signals the diagnosis suspects and
+// names a detected device as the database does, as on the expected side.
 struct BoardDiagnosticsVariant {
     bool trstColumn = true;
     bool levelMarks = true; // QOREN and TRST at a wrong level on devices of the 5 or 6 pin kind
+    bool detectedDatabaseName = false; // else the chain device's code name
 };
 
 // The configured project beside the board project the diagnosis left (its

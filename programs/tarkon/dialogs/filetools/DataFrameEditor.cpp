@@ -191,9 +191,10 @@ int CDataFrameEditorDlg::OnRead()
     if (model.IsEncrypted())
         return Refuse("Data file is encrypted."), -1;
     const int frames = model.GetFuseDataFrameCount();
-    if (XFPFrameComponentModel* first = DataOf(model, 0)) {
+    if (model.GetFuseDataFrame(0) != nullptr) {
         m_strRowTitle = "Row (start from 0 to " + std::to_string(frames - 1) + ")";
-        m_strColumnTitle = "Column (start from 0 to " + std::to_string(first->GetBitSize() - 1) + ")";
+        if (XFPFrameComponentModel* first = DataOf(model, 0))
+            m_strColumnTitle = "Column (start from 0 to " + std::to_string(first->GetBitSize() - 1) + ")";
     }
     // Every row names a frame of the file, or nothing is read.
     for (const CFrameEditEntry& e : m_entries)

@@ -45,12 +45,14 @@ tarkon::EncryptionKeyPreset EncryptionKeyPresetFor(const KeyLaunch& launch, cons
     if (option) {
         preset.display = option->GetSecurityKeyDisplay();
         preset.lock = option->GetSecurityLock();
+        // The file's key as it was typed; a Dunor device's last round key
+        // is no key to show.
         std::string fromFile;
         if (!Text(option->GetBEKFileName()).empty()) {
-            std::string copy;
+            std::string programmed;
             int version = 0;
             if (LoadEncryptionKeyFile(launch.context, option->GetBEKFileName(), option->GetBEKFilePassword(),
-                                      launch.device, fromFile, copy, &version) < 0)
+                                      launch.device, programmed, fromFile, &version) < 0)
                 fromFile.clear();
         }
         if (!fromFile.empty())

@@ -519,7 +519,10 @@ bool SelectDeviceModel::OnOK()
         return Fail(Msg(kDeviceInvalid));
     const PackageList* packages = dev->GetDevicePackage();
     if (m_kind == SelectDeviceKind::Compact) {
-        m_strDescription = description;
+        // The part number of the package typed, as a pick of it would show;
+        // a device typed from another family than the list's keeps no stale one.
+        const Package* typed = packages->GetPackageCount() > 0 ? packages->GetPackage(m_strPackage.c_str()) : nullptr;
+        m_strDescription = typed ? Text(typed->GetPON()) : description;
         m_strPONList.clear();
         const int n = packages->GetPackageCount();
         for (int i = 0; i < n; ++i) {

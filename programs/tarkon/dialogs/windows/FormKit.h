@@ -123,12 +123,16 @@ inline GeneratorButtons AddGeneratorButtons(QDialog* dialog, const GeneratorForm
     GeneratorButtons b{widgets::MakeOkCancel(dialog, QStringLiteral("&Generate"), QStringLiteral("&Close"), false),
                        {}, nullptr};
     b.row.box->setOrientation(Qt::Vertical);
-    for (const auto& [text, name] : own)
-        b.own.push_back(widgets::AddDialogButton(b.row.box, QString::fromLatin1(text), QString::fromLatin1(name),
-                                                 QDialogButtonBox::ActionRole));
-    b.toggle = NamedButton(form.compact, toggleText, toggleName);
     auto* column = new QVBoxLayout;
     column->addWidget(b.row.box);
+    // The own buttons stand under Generate and Close, not in their box: the
+    // box orders its buttons by role, so one shown later (Debug after a
+    // build) would push Generate into the place where Close was.
+    for (const auto& [text, name] : own) {
+        b.own.push_back(NamedButton(form.compact, text, name));
+        column->addWidget(b.own.back());
+    }
+    b.toggle = NamedButton(form.compact, toggleText, toggleName);
     column->addStretch(1);
     column->addWidget(b.toggle);
     form.grid->addLayout(column, 0, 3, rows, 1);

@@ -112,6 +112,13 @@ TEST_F(ChainExecutor, ProgressTextCountsTheRepetitions)
     ASSERT_EQ(waits.size(), 3u);
     EXPECT_EQ(waits[0], "Processing number 1 of 3 times...Please wait (Abort to Stop)");
     EXPECT_EQ(waits[2], "Processing number 3 of 3 times...Please wait (Abort to Stop)");
+    // The status bar shows each repetition's text, and "Ready" once the
+    // device is over.
+    const std::vector<std::string> status = r.shell.ui.Texts("status");
+    ASSERT_GE(status.size(), 4u);
+    EXPECT_EQ(status[0], waits[0]);
+    EXPECT_EQ(status[2], waits[2]);
+    EXPECT_EQ(status.back(), "Ready");
 }
 
 TEST_F(ChainExecutor, AnAbortEndsTheRunUnsuccessfulWithoutLaterDevices)

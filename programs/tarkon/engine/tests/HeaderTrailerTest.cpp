@@ -51,6 +51,25 @@ TEST_F(HeaderTrailer, MiddleDeviceOfEightFourFive)
     EXPECT_EQ(t.hdrPattern, "0");
 }
 
+TEST_F(HeaderTrailer, AnInstructionShorterThanItsLengthIsFilledWithOnes)
+{
+    // A placeholder with its length but no bypass texts, and one with a
+    // short instruction: BYPASS, never EXTEST's zeros, and one bypass bit.
+    chain->GetDevice(0)->SetName("JTAG-NOP");
+    std::string none;
+    chain->GetDevice(0)->GetByPass()->SetInstr(none.data());
+    chain->GetDevice(0)->GetByPass()->SetBypassVal(none.data());
+    std::string two = "10";
+    chain->GetDevice(2)->GetByPass()->SetInstr(two.data());
+    const engine::HeaderTrailer t = Build(1);
+    EXPECT_EQ(t.tirLength, 8);
+    EXPECT_EQ(t.tirPattern, "11111111");
+    EXPECT_EQ(t.tdrLength, 1);
+    EXPECT_EQ(t.tdrPattern, "0");
+    EXPECT_EQ(t.hirLength, 5);
+    EXPECT_EQ(t.hirPattern, "10111");
+}
+
 TEST_F(HeaderTrailer, EndsOfTheChainAndLongBypassValues)
 {
     Bypass(chain->GetDevice(2), "11111", "00");
@@ -90,6 +109,27 @@ TEST_F(HeaderTrailer, PatternsReachTheLongestInstructionRegister)
                   std::string::npos)
             << s.Pane();
     }
+}
+
+// A placeholder whose record gives its length alone (or a shorter text) is
+// kept in BYPASS, all ones, never in the zeros of EXTEST; and its one
+// bypass bit stands in the data scans.
+TEST_F(HeaderTrailer, ALengthWithoutItsTextIsBypassAllOnes)
+{
+    XcfDevBypass* nop = chain->GetDevice(0)->GetByPass();
+    chain->GetDevice(0)->SetName("JTAG-NOP");
+    std::string none, shorter = "10";
+    nop->SetInstr(none.data());
+    nop->SetBypassVal(none.data());
+    nop->SetInstrLen(6);
+    const engine::HeaderTrailer t = Build(1);
+    EXPECT_EQ(t.tirLength, 6);
+    EXPECT_EQ(t.tirPattern, "111111");
+    EXPECT_EQ(t.tdrLength, 1);
+    EXPECT_EQ(t.tdrPattern, "0");
+
+    nop->SetInstr(shorter.data());
+    EXPECT_EQ(Build(2).tirPattern, "101111" "1111");
 }
 
 TEST_F(HeaderTrailer, BypassTypeOrMissingDeviceGivesTheEndOfLoopValues)

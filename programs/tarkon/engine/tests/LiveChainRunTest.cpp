@@ -76,6 +76,26 @@ TEST_F(LiveChainRun, AFailingVerifyFailsTheDeviceAndTheRun)
     EXPECT_EQ(r.Status(2), "FAIL");
 }
 
+// Enabled together (and the USERCODE verified): U1 and U2 in bypass take no
+// part in the group, run nothing of its operations and fail nothing; U3 is
+// programmed inside the frames and the grouped disable gives its mark.
+TEST_F(LiveChainRun, DevicesInBypassTakeNoPartInAChainEnabledTogether)
+{
+    r.project->GetOptions()->SetSequentialEnableDisable(0);
+    r.project->GetOptions()->SetVerifyUsercode(1);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Pane().find("not in the algorithm's operation list"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 3u) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n\t\tOperation: Successful.\r\n"), std::string::npos) << r.Pane();
+    EXPECT_EQ(U3FuseRows(), RowsOfTheJedecFile());
+    EXPECT_EQ(r.Status(2), "PASS");
+    for (int d : {0, 1})
+        EXPECT_NE(r.Status(d), "FAIL") << d;
+    const nlohmann::json state = nlohmann::json::parse(board->DumpState());
+    EXPECT_EQ(state["devices"][2]["programmingMode"], false) << "the disable frame took U3 out again";
+}
+
 // A STAPL program for U3 alone: the engine keeps U1 and U2 in bypass around it.
 std::string U3IdcodeProgram(const char* idcode)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -203,6 +204,12 @@ TEST_F(LiveFlashLoader, ProgramsTheFlashWithARawImageAndPasses)
     EXPECT_NE(r.Pane().find(" Operation Done. No Error.\r\n"), std::string::npos) << r.Pane();
     EXPECT_EQ(loader->GetFlashDeviceInfo()->GetDataSize(), image.size()) << "the measured size is stored";
     EXPECT_EQ(loader->GetFlashDeviceInfo()->GetEndAddress(), 0x10000u) << "one sector of data ends at its size";
+    // The main window's status bar follows the run and says "Ready" after the device.
+    const std::vector<std::string> bar = r.shell.ui.Texts("status");
+    const auto run = std::find(bar.begin(), bar.end(), "Processing number 1 of 1 times...Please wait");
+    ASSERT_NE(run, bar.end());
+    ASSERT_NE(run + 1, bar.end());
+    EXPECT_EQ(run[1], "Ready");
 }
 
 TEST_F(LiveFlashLoader, AStuckBitFailsTheVerifyWithTheProcessorsText)

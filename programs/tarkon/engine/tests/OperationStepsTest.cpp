@@ -152,14 +152,22 @@ TEST(OperationRecovery, ReinitializeOperationFollowsTheAccessMode)
     struct Case {
         const char* access;
         const char* operation;
+        const char* secondExecutor; // the turbo path's leftovers
     };
     const Case cases[] = {
-        {"", "Re-Initialize"},           {"CPU", "PCM Re-Initialize"},
-        {"SECKEYS", "FLASH Re-Initialize"}, {"X-SRAM", "XSRAM Re-Initialize"},
-        {"I2C Interface Programming", "I2C Re-Initialize"}, {"Flash", "Re-Initialize"},
+        {"", "Re-Initialize", "Re-Initialize"},
+        {"CPU", "PCM Re-Initialize", "PCM Re-Initialize"},
+        {"SECKEYS", "FLASH Re-Initialize", "FLASH Re-Initialize"},
+        {"X-SRAM", "XSRAM Re-Initialize", "XSRAM Re-Initialize"},
+        {"I2C Interface Programming", "I2C Re-Initialize", "Re-Initialize"},
+        {"Slave SPI Interface Programming", "Slave SPI Re-Initialize", "Re-Initialize"},
+        {"ATDI", "ATDI Re-Initialize", "Re-Initialize"},
+        {"Flash", "Re-Initialize", "Re-Initialize"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(engine::ReinitializeOperation(c.access), c.operation) << c.access;
+        EXPECT_EQ(engine::ReinitializeOperation(c.access, true), c.secondExecutor) << c.access;
+    }
 }
 
 FamilyList& TestFamily()

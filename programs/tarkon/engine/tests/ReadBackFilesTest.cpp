@@ -211,6 +211,8 @@ TEST_F(SmallDevice, CommandLineReplacesWithoutAsking)
     EXPECT_GE(t.Steps().stepResult, 0);
     EXPECT_TRUE(t.s.shell.ui.Texts("yesno").empty());
     EXPECT_EQ(SavedFuses(), fuses);
+    EXPECT_NE(jedtest::ReadFile(dataFile).find("\r\nCREATED BY: Brenvok 18.0.2\r\n"), std::string::npos)
+        << "the main program's own header line";
 }
 
 TEST_F(SmallDevice, AFailedSaveKeepsTheDataFile)

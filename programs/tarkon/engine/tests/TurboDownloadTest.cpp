@@ -254,6 +254,46 @@ TEST_F(TurboDownload, AnAllBypassChainEndsSuccessfulWithoutAStream)
     EXPECT_EQ(r.engine->Turbo().project, nullptr);
 }
 
+// A chain whose every device does flash work has nothing for the first
+// pass: the flash pass alone plays, with its one closing message.
+TEST_F(TurboDownload, AChainOfFlashWorkAloneRunsTheFlashPassOnly)
+{
+    UseChain(3, "FLASH Erase,Program,Verify");
+    Turbo();
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Count("\r\nTurbo Download Operation: Start\r\n"), 1u) << r.Pane();
+    EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 1u) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos);
+    for (int d = 0; d < 3; ++d) {
+        EXPECT_NE(Device(d)["fuseRows"][0], "FFFFFFFF") << d;
+        EXPECT_EQ(r.Status(d), "PASS") << d;
+    }
+}
+
+// A Verify Only of the stream is followed by its USERCODE check among the
+// operations the stream left over; a USERCODE the board does not hold only
+// warns, and the run succeeds, as after a sequential Verify Only.
+TEST_F(TurboDownload, ALeftoverUsercodeCheckOnlyWarns)
+{
+    UseChain(2);
+    Turbo();
+    r.engine->OnDownload();
+    ASSERT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    for (int d = 0; d < 2; ++d)
+        r.chain->GetDevice(d)->SetOperation("Verify Only");
+    r.chain->GetDevice(1)->GetDeviceOption()->SetUSERCODE("0x12345678");
+    r.view->RefreshView("", r.project);
+    const std::size_t before = r.Pane().size();
+    r.engine->OnDownload();
+    const std::string pane = r.Pane().substr(before);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << pane;
+    EXPECT_NE(pane.find("Device2 sf256: Verify USERCODE\r\n"), std::string::npos) << pane;
+    EXPECT_EQ(r.Count("\r\nWarning: USERCODE failed verification. (see log file for more details)\r\n"), 1u) << pane;
+    EXPECT_NE(pane.find("\r\nTurbo Download Operation: Successful.\r\n"), std::string::npos) << pane;
+    EXPECT_EQ(r.Status(1), "PASS") << pane;
+}
+
 TEST(OperationSelect, OfTheAlgorithmMask)
 {
     const int cases[][2] = {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {7, 2}, {11, 2}, {8, 3}, {30, 3}, {31, 4},

@@ -464,12 +464,7 @@ int CGenerateATEDlg::TurboFuseData(XcfChainDev* device, DeviceInfo* record, std:
             return kRefused;
         }
     }
-    if (IsBurstInst(operation.c_str()) && m_pSvpData && m_pSvpData->GetEncrypted()) {
-        if (operation == "Fast Program")
-            operation = "Encryption Fast Program";
-        else if (operation == "Serial Program")
-            operation = "Encryption Serial Program";
-    }
+    operation = svfgen::EncryptedBurstOperation(operation, m_pSvpData.get());
     return 0;
 }
 

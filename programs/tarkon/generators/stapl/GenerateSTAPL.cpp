@@ -1,5 +1,6 @@
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 
+#include <initializer_list>
 #include <memory>
 
 #include "algorithm/SvpPort.h"
@@ -67,9 +68,11 @@ std::string Position(const XcfChainDev* device)
 }
 
 // A device the build cannot serve: its refusal is what ended the build.
-int RefuseDevice(tarkon::ShellContext& context, const XcfChainDev* device, const std::string& why)
+int RefuseDevice(tarkon::ShellContext& context, const XcfChainDev* device, const std::string& why,
+                 const char* shownName = nullptr)
 {
-    const std::string text = "\r\nDevice" + Position(device) + ": " + Str(device->GetName()) + why;
+    const std::string text =
+        "\r\nDevice" + Position(device) + ": " + (shownName ? shownName : Str(device->GetName())) + why;
     ShowAndLog(context, text);
     tarkon::NoteRunEnding(context, text);
     DisplayMessage(context, "\r\nBuild STAPL File Operation Failed.\r\n");
@@ -93,6 +96,62 @@ int RefuseNothingToWrite(tarkon::ShellContext& context)
 bool IsUnservedIscDevice(const XcfChainDev* device)
 {
     return Equal(device->GetName(), "JTAG-ISC") && !IsBypassInst(device->GetOperation());
+}
+
+bool Has(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool HasAny(const std::string& text, std::initializer_list<const char*> parts)
+{
+    for (const char* part : parts)
+        if (Has(text, part))
+            return true;
+    return false;
+}
+
+// An operation a full file offers as an action: it programs, verifies,
+// erases or bypasses the device.
+bool IsActionOperation(const char* op)
+{
+    return IsProgramInst(op) || IsProgramSecureInst(op) || IsVerifyOnlyInst(op) || IsEraseOnlyInst(op) ||
+           IsBypassInst(op);
+}
+
+// Whether a family operation belongs to the device's access mode in a full
+// file; the tests are case-sensitive, as the database's names are.
+bool OfAccessMode(const std::string& op, const std::string& mode, bool protectKey)
+{
+    const bool action = IsActionOperation(op.c_str()) != 0;
+    if (mode == "X-EE")
+        return Has(op, "XEE") && action;
+    if (mode == "SRAM")
+        return Has(op, "SRAM") && !Has(op, "XSRAM") && action;
+    if (mode == "X-SRAM")
+        return Has(op, "XSRAM") && action;
+    if (mode == "FLASH")
+        return Has(op, "FLASH") && !Has(op, "XFLASH") && action;
+    if (mode == "XFLASH")
+        return Has(op, "XFLASH") && action;
+    if (mode == "ATDI")
+        return Has(op, "ATDI") && action;
+    if (mode == "Slave SPI Interface Programming") {
+        if (protectKey)
+            return Has(op, "SPI") && Has(op, "Slave") && Has(op, "Encryption");
+        return Has(op, "SPI") && Has(op, "Slave") && action;
+    }
+    if (mode == "SECURITY")
+        return Has(op, "Security") && !HasAny(op, {"Key", "Feature", "Option", "Manufacturing", "Hashing"}) && action;
+    if (mode == "SECKEYS")
+        return HasAny(op, {"Manufacturing", "Security", "Hashing"}) &&
+               HasAny(op, {"Key", "Feature", "Manufacturing", "Hashing"}) && action;
+    if (mode == "SECPRODUCT")
+        return HasAny(op, {"Manufacturing", "Security", "Hashing"}) && Has(op, "Option") && action;
+    if (mode == "SERIAL")
+        return Has(op, "Serial") && action;
+    return !HasAny(op, {"Hashing", "Security", "Manufacturing", "Serial", "Intelligent", "Byte-wide", "SPI"}) &&
+           (action || op == "Fast Program") && !IsMDRInst(op.c_str());
 }
 
 } // namespace
@@ -200,7 +259,10 @@ std::string CGenerateSTAPLDlg::HeaderText(const char* path, XcfProject& copy, in
         if (onlyDevice >= 0 && d != onlyDevice)
             continue;
         const XcfChainDev* device = own->GetDevice(d);
-        text += "' Device" + Position(device) + " " + Str(device->GetName()) + ":" + Str(device->GetOperation()) + "\n";
+        // A full file holds every action, so its device line names none.
+        const bool full = onlyDevice >= 0 && m_nBuildMode == kModeFullDevice;
+        text += "' Device" + Position(device) + " " + Str(device->GetName()) +
+                (full ? std::string() : std::string(":") + Str(device->GetOperation())) + "\n";
     }
     if (!firstComment.empty())
         text += "\n" + firstComment;
@@ -222,8 +284,30 @@ std::string CGenerateSTAPLDlg::HeaderText(const char* path, XcfProject& copy, in
     return text;
 }
 
+int CGenerateSTAPLDlg::FullActionList(const XcfChainDev* device, std::vector<std::string>& actions)
+{
+    actions.clear();
+    DeviceInfo* record = svfgen::FindRecord(m_context, device);
+    FamilyList* family =
+        record != nullptr && m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(record->GetFamily()) : nullptr;
+    if (family == nullptr) {
+        DisplayMessageBox(m_context, std::string("\r\nDevice ") + Str(device->GetName()) + " is not supported in this version.\r\n\r\n");
+        return kStaplFailed;
+    }
+    const XcfDevOption* options = device->GetDeviceOption();
+    const std::string mode = options != nullptr ? Str(options->GetAccessMode()) : "";
+    const bool protectKey = IsProtectInst(device->GetOperation()) != 0;
+    for (int i = 0; i < family->GetOperationCount(); ++i) {
+        const std::string op = Str(family->GetOperation(i));
+        if (!op.empty() && OfAccessMode(op, mode, protectKey))
+            actions.push_back(op);
+    }
+    return 0;
+}
+
 int CGenerateSTAPLDlg::WriteSection(const char* path, XcfProject& copy, int chainIndex, int deviceIndex, int section,
-                                    int sections, const std::string& headerText, bool chainDevice)
+                                    int sections, const std::string& headerText, bool chainDevice,
+                                    const std::vector<std::string>* fullActions)
 {
     XcfChainDev* device = copy.GetChain(chainIndex)->GetDevice(deviceIndex);
     const std::string operation = Str(device->GetOperation());
@@ -253,10 +337,11 @@ int CGenerateSTAPLDlg::WriteSection(const char* path, XcfProject& copy, int chai
         runner.setSTAPLMaskValue("F");
         runner.setSTAPLPrintDebug(m_bPrint != 0);
         runner.setSTAPLWriteACAFormat(m_bACA != 0);
-        runner.setIsFullSTAPLFile(false);
-        runner.WriteSTAPLVariableDeclarations(chainDevice ? std::vector<std::string>{""}
-                                                          : std::vector<std::string>{operation});
-        rc = runner.ExecuteSTAPL(std::vector<std::string>{operation});
+        runner.setIsFullSTAPLFile(fullActions != nullptr);
+        const std::vector<std::string> actions =
+            fullActions != nullptr ? *fullActions : std::vector<std::string>{operation};
+        runner.WriteSTAPLVariableDeclarations(chainDevice ? std::vector<std::string>{""} : actions);
+        rc = runner.ExecuteSTAPL(actions);
         if (rc >= 0 && section + 1 == sections)
             rc = runner.WriteSTAPLCRC();
         const int closed = runner.WriteSTAPL(0, false, nullptr, "");
@@ -339,9 +424,13 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
     XcfChain* chain = copy.GetChain(chainIndex);
     if (deviceIndex < 0 || deviceIndex >= chain->GetDeviceCount())
         return kStaplFailed;
+    const bool full = m_nBuildMode == kModeFullDevice;
+    DisplayMessage(m_context, "\r\nBuild Single STAPL file: Start\r\n");
     XcfChainDev* device = chain->GetDevice(deviceIndex);
     const std::string operation = Str(device->GetOperation());
-    const std::string where = "\r\nDevice" + Position(device) + " " + Str(device->GetName()) + ": ";
+    const std::string name = Str(device->GetName());
+    const bool bypass = IsBypassInst(operation.c_str()) != 0;
+    const std::string where = "\r\nDevice" + Position(device) + " " + name + ": ";
     auto refuse = [&](const std::string& why) {
         DisplayMessageBox(m_context, where + why);
         DisplayMessage(m_context, where + why);
@@ -349,32 +438,50 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
         Failed(m_context);
         return kStaplFailed;
     };
-    if (IsUnservedIscDevice(device))
+    DeviceInfo* record = svfgen::FindRecord(m_context, device);
+    if (IsFlashProgrammerDevice(device))
+        return RefuseDevice(m_context, device, " is not supported in this version.\r\n\r\n", "FPGA Loader");
+    if (Equal(device->GetName(), "JTAG-NOP") || Equal(device->GetName(), "JTAG-SVF") ||
+        (Equal(device->GetName(), "JTAG-STAPL") && !bypass))
         return RefuseDevice(m_context, device, " is not supported in this version.\r\n\r\n");
-    if (svfgen::FindRecord(m_context, device) == nullptr)
+    if (bypass) {
+        const std::string text = "\r\nDevice " + name + ": " + operation + " \r\nOperation is not supported.\r\n";
+        ShowAndLog(m_context, text);
+        tarkon::NoteRunEnding(m_context, text);
+        DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
+        return kStaplFailed;
+    }
+    if (IsUnservedIscDevice(device) || (record != nullptr && record->GetDisableDeviceSTAPLSupport()))
+        return RefuseDevice(m_context, device, " is not supported in this version.\r\n\r\n");
+    // Nothing could be written for it, and "Successful" would say otherwise.
+    if (record == nullptr)
         return refuse("the device is not in the device database.\r\n");
-    if (IsBypassInst(operation.c_str()))
-        return refuse("a device in bypass has no STAPL program.\r\n");
     int sections = 0;
     if (const int rc = PassOne(copy, chainIndex, sections); rc < 0)
         return rc;
     if (IsBypassInst(device->GetOperation()))
         return refuse(operation + ": the operation cannot be written as STAPL.\r\n");
 
-    DisplayMessage(m_context, "\r\nBuild STAPL File: Start\r\n");
+    DisplayMessage(m_context, "\r\nDevice" + Position(device) + " " + name + ":" + operation + "\r\n");
+    std::vector<std::string> actions;
+    if (full && FullActionList(device, actions) < 0) {
+        DisplayMessage(m_context, "\r\nBuild STAPL File Operation Failed.\r\n");
+        return kStaplFailed;
+    }
     DevicePrep prep;
+    prep.fullFile = full;
     int rc = PrepareDevice(copy, chainIndex, deviceIndex, prep);
     if (rc < 0)
         return rc;
     device->SetOperation(prep.operation.c_str());
     const std::string comment = m_pSvpData ? staplheader::CommentLines(Str(m_pSvpData->GetComment())) : "";
     rc = WriteSection(path, copy, chainIndex, deviceIndex, 0, 1, HeaderText(path, copy, chainIndex, comment, deviceIndex),
-                      false);
+                      false, full ? &actions : nullptr);
     if (rc < 0)
         return rc;
     if (showResult)
-        ShowResultBox("Build STAPL File: Successful.");
-    DisplaySuccess(m_context, "\r\nBuild STAPL File: Successful.\r\n");
+        ShowResultBox("Build Single STAPL File: Successful.");
+    DisplaySuccess(m_context, "\r\nBuild Single STAPL File: Successful.\r\n");
     return rc;
 }
 

@@ -100,7 +100,9 @@ private:
     std::string TurboDeviceLines(XcfProject& copy, int chainIndex) const;
     int PassOne(XcfProject& copy, int chainIndex, int& sections);
     int WriteSection(const char* path, XcfProject& copy, int chainIndex, int deviceIndex, int section, int sections,
-                     const std::string& headerText, bool chainDevice);
+                     const std::string& headerText, bool chainDevice,
+                     const std::vector<std::string>* fullActions = nullptr);
+    int FullActionList(const XcfChainDev* device, std::vector<std::string>& actions);
     int PrepareDevice(XcfProject& copy, int chainIndex, int deviceIndex, DevicePrep& prep);
     std::string HeaderText(const char* path, XcfProject& copy, int chainIndex, const std::string& firstComment,
                            int onlyDevice) const;

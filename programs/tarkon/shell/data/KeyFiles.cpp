@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "base/Blanks.h"
 #include "bitstream/KeyFileContainer.h"
 #include "bitstream/XFPCRCFactory.h"
+#include "chain/Aes128.h"
 #include "devicedb/DeviceInfo.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -63,6 +65,14 @@ std::string Framed(const std::string& path, const char* text)
     return "File " + path + ": " + text + "\r\n";
 }
 
+// A key file that cannot be read is said in a box for the window's user and
+// in the log, where a run without a window reports.
+void Refuse(tarkon::ShellContext& context, const std::string& text)
+{
+    DisplayMessageBox(context, text);
+    DisplayMessage(context, text);
+}
+
 // Steps shared by both kinds: CRC, container, the two cipher passes and the
 // password check. The body's plaintext in plain; false after the message.
 bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const char* password, SecretBytes& plain)
@@ -71,13 +81,13 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
     BCString stored;
     BCString calculated;
     if (crc.CalculateEncryptionFileCRC(path.c_str(), stored, calculated) < 0) {
-        DisplayMessage(context, "File " + path + ": The CRC does not match.\r\n The File might be corrupted.\r\n");
+        Refuse(context, "File " + path + ": The CRC does not match.\r\n The File might be corrupted.\r\n");
         return false;
     }
     const std::string computedText(calculated.c_str());
     const std::string storedText(stored.c_str());
     if (computedText != "0000" && computedText != storedText) {
-        DisplayMessage(context, "File " + path + " The CRC does not match. \r\n File CRC \nExpected: 0x" + computedText +
+        Refuse(context, "File " + path + " The CRC does not match. \r\n File CRC \nExpected: 0x" + computedText +
                                     "  In File: 0x" + storedText + ".\r\n");
         return false;
     }
@@ -86,7 +96,7 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            DisplayMessage(context, Framed(path, "Error Open File to read"));
+            Refuse(context, Framed(path, "Error Open File to read"));
             return false;
         }
         file.Bytes().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -95,11 +105,11 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
     const int rc = bitstream::OpenKeyFile(file.Bytes(), pass, plain.Bytes());
     ::explicit_bzero(pass.data(), pass.size());
     if (rc == bitstream::kKeyContainerNotValid) {
-        DisplayMessage(context, Framed(path, "is not valid."));
+        Refuse(context, Framed(path, "is not valid."));
         return false;
     }
     if (rc != bitstream::kKeyContainerOk) {
-        DisplayMessage(context, Framed(path, "The Password does not match."));
+        Refuse(context, Framed(path, "The Password does not match."));
         return false;
     }
     return true;
@@ -144,7 +154,16 @@ std::string DefaultFlashProtectKey(ShellContext& context)
 int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password,
                           DeviceInfo* device, std::string& key, std::string& keyCopy, int* mode, int* form)
 {
-    if (!pathText || !device)
+    if (!device)
+        return -1;
+    return LoadEncryptionKeyFile(context, pathText, password, IsDunorFamily(device->GetFamily()) != 0, key, keyCopy,
+                                 mode, form);
+}
+
+int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password, bool dunor,
+                          std::string& key, std::string& keyCopy, int* mode, int* form)
+{
+    if (!pathText)
         return -1;
     const std::string path = TrimmedPath(pathText);
     SecretBytes plain;
@@ -157,11 +176,21 @@ int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, c
     if (form)
         *form = plain[32] >> 6;
     if (plain[32] >= 0xC0) {
-        DisplayMessage(context, "File " + path + ": Encryption is not selected (the key format is 11).\r\n");
+        Refuse(context, "File " + path + ": Encryption is not selected (the key format is 11).\r\n");
         return -1;
     }
-    if (IsDunorFamily(device->GetFamily()))
-        key = Hex(plain.Data() + 48, 16);
+    if (dunor) {
+        // Sixteen 0xFF bytes are no round key: the file was written for a
+        // device of another family, and they would be programmed as the key.
+        const unsigned char* last = plain.Data() + 48;
+        if (std::all_of(last, last + 16, [](unsigned char b) { return b == 0xFF; })) {
+            SecretBytes derived(16);
+            chain::Aes128::LastRoundKey(plain.Data() + 16, derived.Data());
+            key = Hex(derived.Data(), 16);
+        } else {
+            key = Hex(last, 16);
+        }
+    }
     DisplayMessage(context, "Encryption key loaded from file " + path + ": Successful.\r\n");
     return 0;
 }
@@ -181,7 +210,7 @@ int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathTe
     if (form)
         *form = plain[24] >> 6;
     if (plain[24] >= 0xC0) {
-        DisplayMessage(context, "File " + path + ": Flash Protect is not selected (the key format is 11).\r\n");
+        Refuse(context, "File " + path + ": Flash Protect is not selected (the key format is 11).\r\n");
         return -1;
     }
     DisplayMessage(context, "Flash Protection Key loaded from file " + path + ": Successful.\r\n");

@@ -36,11 +36,16 @@ inline constexpr int kKeyFormAscii = 0; // 00
 // Reads the 128-bit encryption key of a key file (".bek") enciphered under
 // password (null or empty: the default password). On success key and
 // keyCopy hold the key of bytes 16-31 as 32 upper-case hexadecimal digits
-// (for a device of a Dunor family, key holds the second key of bytes
-// 48-63) and mode the low four bits of the format byte; 0. Every failure
-// gives -1 after its message (through DisplayMessage; no key ever reaches
-// a message). A null path or device gives -1 at once.
+// (for a device of a Dunor family, key holds the key's last round key of
+// bytes 48-63; a file written for another family holds none there, and the
+// last round key is then computed from the key) and mode the low four bits
+// of the format byte; 0. Every failure gives -1 after its message (in a box
+// and the log; no key ever reaches a message). A null path or device gives
+// -1 at once.
 int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* path, const char* password, DeviceInfo* device,
+                          std::string& key, std::string& keyCopy, int* mode, int* form = nullptr);
+// The same for a device known only by whether its family is a Dunor family.
+int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* path, const char* password, bool dunor,
                           std::string& key, std::string& keyCopy, int* mode, int* form = nullptr);
 
 // The same container holding a 64-bit flash protection key: key gets 16

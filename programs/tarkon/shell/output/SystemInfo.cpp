@@ -65,10 +65,11 @@ SystemAboutForm BuildSystemAboutForm(const SystemSources& s)
     return form;
 }
 
-void WriteSystemInfo(ShellContext& context, const SystemSources& s)
+std::vector<platform::Settings::Value> SystemInfoValues(const SystemSources& s)
 {
-    const auto put = [&context](const char* entry, const std::string& value) {
-        WriteSetting(context, "History", entry, value);
+    std::vector<platform::Settings::Value> values;
+    const auto put = [&values](const char* entry, const std::string& value) {
+        values.push_back({"History", entry, value});
     };
     if (s.versionKnown) {
         std::string version = NameForm(s, " ", " ");
@@ -119,11 +120,22 @@ void WriteSystemInfo(ShellContext& context, const SystemSources& s)
         put("Total Virtual Memory", megabytes(s.totalVirtual));
     }
     put(" Free Disk Space", FreeDiskText(s));
+    return values;
+}
+
+void WriteSystemInfo(ShellContext& context, const SystemSources& s)
+{
+    WriteSettings(context, SystemInfoValues(s));
+}
+
+SystemSources ContextSystemSources(ShellContext& context)
+{
+    return context.readSystemSources ? context.readSystemSources() : ReadSystemSources();
 }
 
 void WriteSystemInfo(ShellContext& context)
 {
-    WriteSystemInfo(context, context.readSystemSources ? context.readSystemSources() : ReadSystemSources());
+    WriteSystemInfo(context, ContextSystemSources(context));
 }
 
 } // namespace tarkon

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/system/Settings.h"
 #include "platform/system/SystemSources.h"
 
 namespace tarkon {
@@ -35,8 +37,12 @@ std::uint64_t MemoryMegabytes(std::uint64_t bytes);
 // "<n> KB Free on <root>", or "Unavailable".
 std::string FreeDiskText(const SystemSources& sources);
 
-// The settings form: the "History" values that describe the computer.
+// The settings form: the "History" values that describe the computer, in
+// the order they are written, and written in one step.
+std::vector<platform::Settings::Value> SystemInfoValues(const SystemSources& sources);
 void WriteSystemInfo(ShellContext& context, const SystemSources& sources);
 void WriteSystemInfo(ShellContext& context);
+// What the computer is, as the context reads it (a test's own sources).
+SystemSources ContextSystemSources(ShellContext& context);
 
 } // namespace tarkon

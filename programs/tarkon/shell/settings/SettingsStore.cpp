@@ -110,44 +110,86 @@ void WriteCounterSetting(ShellContext& context, const std::string& section, cons
     context.g_IniFile.WriteFile();
 }
 
-void UpdateCounterSettings(ShellContext& context, const std::string& section, const std::vector<std::string>& entries,
-                           const std::function<void(Counters&)>& change)
+bool UpdateSettings(ShellContext& context, const std::function<SettingsUpdate(const SettingsRead& read)>& change)
 {
+    platform::SettingsCheck attempt;
     if (context.g_bProfileWritable && !context.profilePath.empty()) {
         const auto update = [&](const platform::Settings& profile) {
-            Counters counters;
-            for (const std::string& entry : entries)
-                counters[entry] = std::atoi(profile.GetText(section, entry).value_or("0").c_str());
-            const Counters before = counters;
-            change(counters);
-            std::vector<platform::Settings::Value> changed;
-            for (const auto& [entry, value] : counters)
-                if (before.count(entry) == 0 || before.at(entry) != value)
-                    changed.push_back({section, entry, std::to_string(value)});
-            return changed;
+            SettingsUpdate u = change([&profile](const std::string& section, const std::string& entry) {
+                return profile.GetText(section, entry).value_or("");
+            });
+            u.settings.insert(u.settings.end(), u.counters.begin(), u.counters.end());
+            return u.settings;
         };
         if (platform::Settings::UpdateValues(context.profilePath, update))
-            return;
+            return true;
     }
     if (context.g_bProfileWritable) {
         context.g_bProfileWritable = false;
         UseWorkingDirectoryIniFile(context);
     }
-    Counters counters;
+    // The file of the working directory, read as ReadSetting reads it.
     const bool read = context.g_IniFile.ReadFile();
+    const SettingsUpdate u = change([&](const std::string& section, const std::string& entry) {
+        return read ? context.g_IniFile.GetValue(section, entry) : std::string();
+    });
+    // The settings are offered to the profile too, as WriteSetting does.
+    const bool profile = !u.settings.empty() && !context.profilePath.empty() &&
+                         platform::Settings::UpdateValues(context.profilePath,
+                                                          [&u](const platform::Settings&) { return u.settings; });
+    bool changed = !read;
+    for (const auto* values : {&u.settings, &u.counters}) {
+        for (const platform::Settings::Value& v : *values) {
+            changed = changed || context.g_IniFile.GetValue(v.section, v.key) != v.value;
+            context.g_IniFile.SetValue(v.section, v.key, v.value, true);
+        }
+    }
+    if ((!changed || context.g_IniFile.WriteFile()) || profile) {
+        attempt.Forget();
+        return true;
+    }
+    return false;
+}
+
+bool WriteSettings(ShellContext& context, const std::vector<platform::Settings::Value>& values)
+{
+    return UpdateSettings(context, [&values](const SettingsRead&) { return SettingsUpdate{values, {}}; });
+}
+
+std::vector<platform::Settings::Value> CountedSettings(const SettingsRead& read, const std::string& section,
+                                                       const std::vector<std::string>& entries,
+                                                       const std::function<void(Counters&)>& change)
+{
+    Counters counters;
     for (const std::string& entry : entries)
-        counters[entry] = read ? context.g_IniFile.GetIntValue(section, entry) : 0;
+        counters[entry] = std::atoi(read(section, entry).c_str());
+    const Counters before = counters;
     change(counters);
+    std::vector<platform::Settings::Value> changed;
     for (const auto& [entry, value] : counters)
-        context.g_IniFile.SetIntValue(section, entry, value, true);
-    context.g_IniFile.WriteFile();
+        if (before.count(entry) == 0 || before.at(entry) != value)
+            changed.push_back({section, entry, std::to_string(value)});
+    return changed;
+}
+
+void UpdateCounterSettings(ShellContext& context, const std::string& section, const std::vector<std::string>& entries,
+                           const std::function<void(Counters&)>& change)
+{
+    UpdateSettings(context, [&](const SettingsRead& read) {
+        return SettingsUpdate{{}, CountedSettings(read, section, entries, change)};
+    });
 }
 
 void OpenSettingsStore(ShellContext& context)
 {
     context.g_strDatabaseDir = context.g_strStartDir + "/DataBase";
-    WriteProfileString(context, "Directory", "Start Directory", context.g_strStartDir);
-    context.g_bProfileWritable = WriteProfileString(context, "Directory", "Database File", context.g_strDatabaseDir);
+    // Both in one write, which decides whether the profile takes settings.
+    const std::vector<platform::Settings::Value> directories = {
+        {"Directory", "Start Directory", context.g_strStartDir},
+        {"Directory", "Database File", context.g_strDatabaseDir}};
+    context.g_bProfileWritable = platform::Settings::UpdateValues(context.profilePath, [&](const platform::Settings&) {
+                                     return directories;
+                                 });
     context.g_strWorkingDir =
         platform::Settings::WorkingDirectory(context.profilePath, context.g_strStartDir);
     if (context.g_bProfileWritable)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Settings.h"
+
 namespace tarkon {
 
 struct ShellContext;
@@ -27,13 +29,32 @@ bool WriteSetting(ShellContext& context, const std::string& section, const std::
 int ReadCounterSetting(ShellContext& context, const std::string& section, const std::string& entry);
 void WriteCounterSetting(ShellContext& context, const std::string& section, const std::string& entry, int value);
 
+// Several settings and counters written in one step, so that the file is
+// replaced once (and not at all when it holds them already), in one
+// read-modify-write that parallel runs never break: change gets a reader
+// of the values as they stand (as ReadSetting reads them) and gives the
+// values to write, the settings by WriteSetting's rule and the counters by
+// WriteCounterSetting's. False when no file took the values.
+struct SettingsUpdate {
+    std::vector<platform::Settings::Value> settings;
+    std::vector<platform::Settings::Value> counters;
+};
+using SettingsRead = std::function<std::string(const std::string& section, const std::string& entry)>;
+bool UpdateSettings(ShellContext& context, const std::function<SettingsUpdate(const SettingsRead& read)>& change);
+// Settings of one section written in one step, in order.
+bool WriteSettings(ShellContext& context, const std::vector<platform::Settings::Value>& values);
+
 // Counters of one section counted on in one step that parallel runs never
 // break: change gets each entry's value (0 when missing) and sets the new
-// ones; the profile's lock is held from the read to the last write. Where
-// the profile cannot be written, "Tarkon.ini" takes them as above.
+// ones; the profile's lock is held from the read to the write. Where the
+// profile cannot be written, "Tarkon.ini" takes them as above.
 using Counters = std::map<std::string, int>;
 void UpdateCounterSettings(ShellContext& context, const std::string& section, const std::vector<std::string>& entries,
                            const std::function<void(Counters&)>& change);
+// The counters' step as part of a larger one: what they become, by read.
+std::vector<platform::Settings::Value> CountedSettings(const SettingsRead& read, const std::string& section,
+                                                       const std::vector<std::string>& entries,
+                                                       const std::function<void(Counters&)>& change);
 
 // The profile alone (window placements, fonts).
 std::string ReadProfileString(ShellContext& context, const std::string& section, const std::string& entry,

@@ -1,5 +1,6 @@
 #include "programs/tarkon/shell/startup/ChainSvfJob.h"
 
+#include "chain/XcfProject.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
@@ -7,6 +8,11 @@
 namespace tarkon {
 
 int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequest& request)
+{
+    return BuildChainSvf(context, std::make_unique<XcfProject>(&project), request);
+}
+
+int BuildChainSvf(ShellContext& context, std::unique_ptr<XcfProject> project, const ChainSvfRequest& request)
 {
     // The SVF style of each -outfiletype kind: Rev C RUNTEST form, RESET
     // written, Rev D standard.
@@ -23,7 +29,7 @@ int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequ
     // processor refuses any live access, so a real port is never driven.
     CGenerateSVFDlg engine(context);
     engine.m_strXcfFile = request.chainFile;
-    engine.SetProject(&project);
+    engine.AdoptProject(std::move(project));
     engine.m_strSvfFile = request.svfFile;
     engine.m_strOutputName = request.svfName;
     engine.BuildIscChain();

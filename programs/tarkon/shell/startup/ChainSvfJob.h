@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class XcfProject;
@@ -20,7 +21,9 @@ struct ChainSvfRequest {
 };
 
 // Builds the chain SVF file of the project with the SVF generation engine
-// and cleans up after it: the builder's result, its failures reported.
+// and cleans up after it: the builder's result, its failures reported. The
+// engine works on a copy of project, or on the project given up to it.
 int BuildChainSvf(ShellContext& context, XcfProject& project, const ChainSvfRequest& request);
+int BuildChainSvf(ShellContext& context, std::unique_ptr<XcfProject> project, const ChainSvfRequest& request);
 
 } // namespace tarkon

@@ -179,7 +179,8 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     request.turbo = s.g_nCmdProcessType == 1;
     request.showResult = request.turbo ? 0 : 1;
     HeldSuccess held(c);
-    rc = BuildChainSvf(c, *chain.project, request);
+    // The build holds the long chain once: the engine takes the one read.
+    rc = BuildChainSvf(c, chain.Release(), request);
     if (rc < 0)
         return rc;
     return PlaceOutput(c, out, held, s.g_strCmdOutputFile, rc, kExitSvfBuild);
@@ -458,6 +459,13 @@ int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
 } // namespace
 
 ChainRead::ChainRead() = default;
+
+std::unique_ptr<XcfProject> ChainRead::Release()
+{
+    project = nullptr;
+    return legacy ? std::move(legacy) : codec ? codec->ReleaseXCF() : nullptr;
+}
+
 ChainRead::ChainRead(ChainRead&&) noexcept = default;
 ChainRead::~ChainRead() = default;
 

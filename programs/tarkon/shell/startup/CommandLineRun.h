@@ -27,6 +27,8 @@ struct ChainRead {
     std::unique_ptr<XcfProject> legacy; // or one imported from a .dld file
     XcfProject* project = nullptr;
     int code = 0;
+    // The project given up by the read; project is then null.
+    std::unique_ptr<XcfProject> Release();
     ChainRead();
     ChainRead(ChainRead&&) noexcept;
     ~ChainRead();

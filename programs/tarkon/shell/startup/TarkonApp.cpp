@@ -104,25 +104,30 @@ int CTarkonApp::TestWorkingDirectory()
     return Fatal("Cannot Write to the selected Working directory. Select another one.\r\n", kExitFileInvalid);
 }
 
+// The history of launches, written in one step: the settings file is
+// replaced once a run, and parallel runs each count.
 void CTarkonApp::KeepLaunchHistory()
 {
     const std::string stamp = LaunchStamp();
-    bool recorded = false;
-    if (ReadSetting(m_context, "History", "First Time Launch").empty()) {
-        WriteSetting(m_context, "History", "First Time Launch", stamp);
-        WriteSystemInfo(m_context);
-        recorded = true;
-    }
-    if (!recorded && ReadSetting(m_context, "History", "PC Brand").empty())
-        WriteSystemInfo(m_context);
-    WriteSetting(m_context, "History", "Last Time Launch", stamp);
-    // One step under the profile's lock: parallel runs each count.
-    UpdateCounterSettings(m_context, "History", {"Launch Counter", "Reset Launch Counter"}, [](Counters& c) {
-        if (c["Launch Counter"] >= kLaunchCounterLimit) {
-            ++c["Reset Launch Counter"];
-            c["Launch Counter"] = 0;
+    UpdateSettings(m_context, [&](const SettingsRead& read) {
+        SettingsUpdate u;
+        const bool first = read("History", "First Time Launch").empty();
+        if (first)
+            u.settings.push_back({"History", "First Time Launch", stamp});
+        // A computer that names no maker has no "PC Brand": recorded again.
+        if (first || read("History", "PC Brand").empty()) {
+            const std::vector<platform::Settings::Value> info = SystemInfoValues(ContextSystemSources(m_context));
+            u.settings.insert(u.settings.end(), info.begin(), info.end());
         }
-        ++c["Launch Counter"];
+        u.settings.push_back({"History", "Last Time Launch", stamp});
+        u.counters = CountedSettings(read, "History", {"Launch Counter", "Reset Launch Counter"}, [](Counters& c) {
+            if (c["Launch Counter"] >= kLaunchCounterLimit) {
+                ++c["Reset Launch Counter"];
+                c["Launch Counter"] = 0;
+            }
+            ++c["Launch Counter"];
+        });
+        return u;
     });
 }
 

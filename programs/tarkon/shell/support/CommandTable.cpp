@@ -93,7 +93,8 @@ const std::vector<ShellCommand>& ShellCommands()
         // The chain window's commands (menu 9, tool bars 8 and 9, its keys).
         {cmd::kDownload, "&Download\tCtrl+G", "Ctrl+G", {'u', 0xc03030}, C, kEdits | kUsesCable},
         {cmd::kCheckConfiguration, "&Check Configuration Setup\tCtrl+U", "Ctrl+U", {'k', 0x20a040}, C,
-         kEdits | kUsesCable},
+         kEdits | kUsesCable, nullptr, nullptr,
+         "Check Configuration Setup(Ctrl+U)\nCheck Configuration Setup(Ctrl+U)"},
         {cmd::kSave, "&Save\tCtrl+S", "Ctrl+S", {'s', 0x3060c0}, C, kEdits | kUnsaved},
         {cmd::kSaveAs, "Save &As...", "", {}, C, kEdits},
         {cmd::kPrint, "&Print...\tCtrl+P", "Ctrl+P", {'p', 0x606060}, C, kRows},

@@ -49,6 +49,9 @@ struct ShellCommand {
     // active, when they differ (Import); null: the same.
     const char* chainText = nullptr;
     const char* chainKeys = nullptr;
+    // The prompt of the item: the status bar's text, a line feed, the tip;
+    // null: none.
+    const char* prompt = nullptr;
 };
 
 namespace cmd {

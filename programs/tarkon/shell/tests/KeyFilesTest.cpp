@@ -164,6 +164,18 @@ TEST_F(KeyFiles, ADunorDeviceTakesTheSecondKey)
     EXPECT_EQ(keyCopy, kKey);
 }
 
+// A file written for a device of another family holds no round key: a Dunor
+// device takes the one its key expands to (the key of FIPS-197, A.1).
+TEST_F(KeyFiles, ADunorDeviceComputesTheLastRoundKeyAFileOfAnotherFamilyLacks)
+{
+    KeyFileSpec spec;
+    spec.key = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
+    device->SetFamily("BrenvokDunor2");
+    EXPECT_EQ(Load(Write(spec), "secret"), 0);
+    EXPECT_EQ(key, "D014F9A8C9EE2589E13F0CC8B6630CA6");
+    EXPECT_EQ(keyCopy, "2B7E151628AED2A6ABF7158809CF4F3C");
+}
+
 TEST_F(KeyFiles, FailuresAreReportedWithTheirTexts)
 {
     struct Case {
@@ -371,6 +383,61 @@ TEST_F(KeyFiles, AWriteThatCannotBeMadeLeavesNoFile)
     EXPECT_EQ(SaveFlashProtectionKeyFile(shell.context, shell.folder.File("bad.key").c_str(), "12G4", 0x44, "", "pw"),
               -1);
     EXPECT_FALSE(std::filesystem::exists(shell.folder.File("bad.key")));
+}
+
+// A protection key file: its header field by field, and the record under
+// both layers as OpenSSL deciphers it, the CRC and the zero filler after.
+TEST_F(KeyFiles, AProtectionKeyFileHoldsItsHeaderRecordAndCrcAsOpensslReadsThem)
+{
+    if (::access("/usr/bin/openssl", X_OK) != 0)
+        GTEST_SKIP() << "openssl is not installed (scripts/install-deps installs it)";
+    const std::string path = shell.folder.File("lock.key");
+    ASSERT_EQ(SaveFlashProtectionKeyFile(shell.context, path.c_str(), "2E4142", 0x04, "J2SIM", "pass.1"), 0);
+    const Bytes file = ReadBytes(path);
+    std::size_t headerEnd = 1;
+    while (headerEnd < file.size() && file[headerEnd] != 0xFF)
+        ++headerEnd;
+    ASSERT_LT(++headerEnd, file.size());
+    ASSERT_EQ(file.size(), headerEnd + 64 + 16);
+    const std::string header(file.begin() + 1, file.begin() + static_cast<std::ptrdiff_t>(headerEnd) - 1);
+    using std::string_literals::operator""s;
+    const std::string fields = "\0Brenvok\0Bitstream.Version: Tarkon(R) System Version 18.0.2\0"s +
+                               "Design name: \0Architecture: \0Part: J2SIM\0Date: "s;
+    EXPECT_EQ(header.substr(0, fields.size()), fields);
+    EXPECT_EQ(header.back(), '\0');
+    const unsigned short crc = Crc(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerEnd)));
+    std::string check;
+    for (int i = 0; i < 8; ++i)
+        check += Hex16({static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc & 0xFF)}, 0, 2);
+    // "pass.1": its "." weighs as 0x00, the six bytes at the end.
+    const std::string password = std::string(20, '0') + "706173730031";
+    const std::string outer = shell.folder.File("outer.bin");
+    const std::string inner = shell.folder.File("inner.bin");
+    const std::string plainFile = shell.folder.File("plain.bin");
+    shelltest::WriteText(outer, std::string(file.begin() + static_cast<std::ptrdiff_t>(headerEnd),
+                                            file.begin() + static_cast<std::ptrdiff_t>(headerEnd + 64)));
+    std::string out;
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/openssl",
+                                  {"enc", "-aes-128-ecb", "-d", "-nopad", "-K", password, "-in", outer, "-out", inner},
+                                  "", out)
+                    .Succeeded())
+        << out;
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/openssl",
+                                  {"enc", "-aes-128-ecb", "-d", "-nopad", "-K", check, "-in", inner, "-out", plainFile},
+                                  "", out)
+                    .Succeeded())
+        << out;
+    const Bytes plain = ReadBytes(plainFile);
+    ASSERT_EQ(plain.size(), 64u);
+    EXPECT_EQ(Hex16(plain, 0, 16), check);
+    EXPECT_EQ(Hex16(plain, 16, 8), "00000000002E4142") << "a short key is a right-aligned number";
+    EXPECT_EQ(plain[24], 0x04);
+    EXPECT_EQ(Hex16(plain, 25, 7), std::string(14, '0'));
+    EXPECT_EQ(Hex16(plain, 32, 32), std::string(64, 'F'));
+    const unsigned short fileCrc = Crc(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(headerEnd + 64)));
+    EXPECT_EQ(file[headerEnd + 64], fileCrc >> 8);
+    EXPECT_EQ(file[headerEnd + 65], fileCrc & 0xFF);
+    EXPECT_EQ(Bytes(file.end() - 14, file.end()), Bytes(14, 0x00));
 }
 
 // OpenSSL takes off both layers of a written file and finds the key.

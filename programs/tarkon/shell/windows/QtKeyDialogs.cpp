@@ -20,7 +20,6 @@
 #include "base/Blanks.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "devicedb/FamilyList.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
@@ -146,6 +145,9 @@ KeyEntryDialog::KeyEntryDialog(std::size_t bytes, std::string noun, QWidget* par
         connect(f.edit, &QLineEdit::textEdited, this, [this, &f] {
             f.rememberedHex.clear();
             f.rememberedAscii.clear();
+            // A key typed over a loaded or saved one is no longer the file's.
+            if (&f == &m_fields[0])
+                ForgetKeyFile();
             Filter(f);
         });
         addRow(labels[i + 1], f.edit);
@@ -299,9 +301,23 @@ void KeyEntryDialog::Apply()
                                            " file will be required to un-lock the feature row latter.\r\n");
         }
     }
+    m_keyVersion = m_keyFile.empty() ? 0 : m_fileKeyVersion;
+    // A Dunor device programs its key file's last round key.
+    if (m_dunor && !m_lastRoundKey.empty()) {
+        result = m_lastRoundKey;
+        m_keyVersion = 1;
+    }
     m_key = result;
     m_format = m_shown;
     accept();
+}
+
+void KeyEntryDialog::ForgetKeyFile()
+{
+    m_keyFile.clear();
+    m_keyFilePassword.clear();
+    m_lastRoundKey.clear();
+    m_fileKeyVersion = 0;
 }
 
 void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& device, bool dunor,
@@ -356,7 +372,7 @@ void KeyEntryDialog::EnableKeyFiles(ShellContext& context, const std::string& de
 
 void KeyEntryDialog::LoadFromFile()
 {
-    m_keyFile.clear();
+    ForgetKeyFile();
     const std::string path(bkit::TrimSpace(chooseFile(false)));
     if (path.empty())
         return;
@@ -368,20 +384,21 @@ void KeyEntryDialog::LoadFromFile()
                nullptr);
         return;
     }
-    std::string key, keyCopy;
+    std::string key, programmed;
     int mode = 0, form = kKeyFormHex;
     int rc = -1;
     if (protect) {
         rc = LoadFlashProtectionKeyFile(*m_context, path.c_str(), password->c_str(), key, &mode, &form);
     } else {
-        // The key the user typed is the file's first key; a Dunor device's
-        // round key stays in the file for the engine.
-        DeviceList none;
-        DeviceInfo* device = none.NewFamily()->NewDevice();
-        rc = LoadEncryptionKeyFile(*m_context, path.c_str(), password->c_str(), device, key, keyCopy, &mode, &form);
+        // The fields show the key the user typed; a Dunor device programs
+        // its last round key.
+        rc = LoadEncryptionKeyFile(*m_context, path.c_str(), password->c_str(), m_dunor, programmed, key, &mode,
+                                   &form);
     }
     if (rc < 0)
         return;
+    if (m_dunor)
+        m_lastRoundKey = programmed;
     ShowForm(kHexForm);
     m_shown = kHexForm;
     for (Field& f : m_fields) {
@@ -396,11 +413,13 @@ void KeyEntryDialog::LoadFromFile()
             f.edit->setText(widgets::ToQt(HexKeyToAscii(key, m_bytes)));
     }
     m_keyFile = path;
+    m_keyFilePassword = *password;
+    m_fileKeyVersion = mode;
 }
 
 void KeyEntryDialog::SaveToFile()
 {
-    m_keyFile.clear();
+    ForgetKeyFile();
     const std::string path(bkit::TrimSpace(chooseFile(true)));
     if (path.empty())
         return;
@@ -430,8 +449,10 @@ void KeyEntryDialog::SaveToFile()
                                                         password->c_str())
                            : SaveEncryptionKeyFile(*m_context, path.c_str(), digits, format, m_device, m_dunor,
                                                    password->c_str());
-    if (rc == 0)
+    if (rc == 0) {
         m_keyFile = path;
+        m_keyFilePassword = *password;
+    }
 }
 
 } // namespace tarkon
@@ -441,7 +462,7 @@ CFlashProtectKeyDlg::CFlashProtectKeyDlg(const std::string& device, const std::s
                                          const tarkon::KeyDialogLook& look)
     : KeyEntryDialog(8, "Flash Protection Key", parent, look)
 {
-    (void)operation; // the operation only decides on saving a key file, not offered here
+    (void)operation; // it decides on offering a key file, with the files (EnableKeyFiles)
     setObjectName(QStringLiteral("FlashProtectKeyDlg"));
     setAccessibleDescription(widgets::ToQt(device));
     // Without a stored key the dialog's own preset: the default key in ASCII.
@@ -591,8 +612,11 @@ std::optional<engine::EncryptionKeyEntry> QtKeyDialogs::EncryptionKey(const std:
             return;
         engine::EncryptionKeyEntry e;
         e.key = dialog.Key();
+        e.version = dialog.KeyVersion();
         e.display = dialog.KeyFormat();
         e.lock = dialog.KeyLock() ? 1 : 0;
+        e.keyFile = dialog.KeyFile();
+        e.keyFilePassword = dialog.KeyFilePassword();
         entry = e;
     });
     return entry;
@@ -604,9 +628,12 @@ std::unique_ptr<engine::KeyDialogs> MakeWindowKeyDialogs(QWidget* parent, ShellC
     if (!context)
         return std::make_unique<QtKeyDialogs>(parent, nullptr, nullptr, look);
     // Looked up while the run's worker waits, so the database stays as it is.
+    // The openers hand the device's name; a code name is taken too.
     return std::make_unique<QtKeyDialogs>(parent, [context](const std::string& device) {
-        const DeviceInfo* info =
-            context->g_pDeviceList ? context->g_pDeviceList->GetDeviceWithCodeName(device.c_str()) : nullptr;
+        const DeviceList* db = context->g_pDeviceList.get();
+        const DeviceInfo* info = db ? db->GetDeviceWithName(device.c_str()) : nullptr;
+        if (!info && db)
+            info = db->GetDeviceWithCodeName(device.c_str());
         return info != nullptr && IsDunorFamily(info->GetFamily()) != 0;
     }, context, look);
 }

@@ -85,8 +85,13 @@ public:
     std::function<std::string(bool save)> chooseFile;
     // The password of a key file; none for Cancel.
     std::function<std::optional<std::string>(bool singleEntry)> askPassword;
-    // The key file loaded or saved last; empty after any other attempt.
+    // The key file loaded or saved last, and its password as typed; empty
+    // after any other attempt and once the user types in the key field.
     const std::string& KeyFile() const { return m_keyFile; }
+    const std::string& KeyFilePassword() const { return m_keyFilePassword; }
+    // 0 for a typed key; the loaded file's key version; 1 when Key() is a
+    // Dunor-family device's last round key from its key file.
+    int KeyVersion() const { return m_keyVersion; }
 
 protected:
     // bytes: the key's length; noun: "Flash Protection Key" ...
@@ -112,6 +117,8 @@ private:
     void Apply();
     void LoadFromFile();
     void SaveToFile();
+    // The link between the shown key and a key file.
+    void ForgetKeyFile();
 
     std::size_t m_bytes;
     KeyDialogLook m_look;
@@ -120,6 +127,11 @@ private:
     std::string m_operation;
     bool m_dunor = false;
     std::string m_keyFile;
+    std::string m_keyFilePassword;
+    // A Dunor-family device's last round key, as its loaded key file holds it.
+    std::string m_lastRoundKey;
+    int m_fileKeyVersion = 0;
+    int m_keyVersion = 0;
     QDialogButtonBox* m_buttons = nullptr;
     std::string m_noun;
     QWidget* m_area = nullptr;

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 
 #include "cable/windows/CableSetupDialog.h"
@@ -178,6 +180,14 @@ void QtShellUi::StopRun()
         flash->StopRun();
     else if (m_context)
         m_context->g_bUserAbort = true;
+}
+
+void QtShellUi::SetStatusText(const std::string& text)
+{
+    PostGui([parent = m_parent, shown = widgets::ToQt(text.substr(0, 255))] {
+        if (auto* frame = qobject_cast<QMainWindow*>(parent.data()))
+            frame->statusBar()->showMessage(shown);
+    });
 }
 
 void QtShellUi::StartLoadWindow(std::atomic<bool>& abort)

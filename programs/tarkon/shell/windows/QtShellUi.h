@@ -56,6 +56,8 @@ public:
     // thread: the open progress window stops as its Abort answered Yes
     // would; without one, the run's abort flag is set.
     void StopRun();
+    // The parent's status bar, when it is a main window.
+    void SetStatusText(const std::string& text) override;
     void StartLoadWindow(std::atomic<bool>& abort) override;
     void StopLoadWindow() override;
     // The run's progress globals for the flash progress window; GUI thread.

@@ -84,6 +84,8 @@ TEST_P(ChainSvfPlay, OursAndOpenOcdLeaveTheBoardAlikeWithU3Programmed)
             a = svf;
         else if (a == "$CHAIN")
             a = JtagSvfWithFrames(folder);
+        else if (a == "$PLACEHOLDER")
+            a = programtest::PlaceholderChain(folder);
     }
     // Its own working folder: tarkon's log goes there, not beside the program.
     shelltest::WriteText(folder.File("config/tarkon/Tarkon.ini"), "[Directory]\r\nWorking Directory=" + folder.Path() + "\r\n");
@@ -140,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"chain", {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", "$SVF"}, "Build Sequential Chain SVF File: Successful."},
         // U2 is a "JTAG-SVF" device without a bypass record: its file gives its 8 bits.
         Case{"jtagSvfTurbo", {"examples/jtag_svf.xcf", "/o", "/t", "/f", "$SVF"}, "Build Turbo Chain SVF File: Successful."},
-        Case{"jtagSvfFrames", {"-if", "$CHAIN", "-oft", "-svf", "-of", "$SVF"}, "Build Sequential Chain SVF File: Successful."}),
+        Case{"jtagSvfFrames", {"-if", "$CHAIN", "-oft", "-svf", "-of", "$SVF"}, "Build Sequential Chain SVF File: Successful."},
+        // U1 a placeholder with its instruction length alone: BYPASS and its one bit.
+        Case{"placeholder", {"-if", "$PLACEHOLDER", "-oft", "-svf", "-of", "$SVF"},
+             "Build Sequential Chain SVF File: Successful."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string LongChainFile(const shelltest::TempFolder& folder, int devices)

@@ -17,6 +17,8 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
@@ -142,6 +144,32 @@ TEST_F(TurboIsc, WithOnlyIeee1532WorkTheFileIsTheHeaderAndTheUnitsPart)
         return;
     EXPECT_EQ(Rows(state, 0), kIscRows);
     EXPECT_EQ(Rows(state, 1).front(), "FFFFFFFF"); // left erased
+}
+
+// A generated file's table gives masks 4 to 30 the list 2 (the cable's own
+// turbo runs take the flash list 3 for most of them): a family whose turbo
+// index is 15 programs from its list 2.
+TEST_F(TurboIsc, AFileOfTurboIndexFifteenRunsTheFamilysSecondList)
+{
+    ASSERT_EQ(loaded, 0);
+    DeviceInfo* record = shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(record, nullptr);
+    record->SetTurboAlgIndex(15);
+    const std::string tpl = shell.context.g_strDatabaseDir + "/Algorithms/SimFuse_Turbo.tpl";
+    std::string text = shelltest::ReadText(tpl);
+    const std::string list2 = "<Operation_List label=\"Select 2\">\n";
+    const std::size_t at = text.find(list2);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + list2.size(), "\t\t\"Erase,Program,Verify\" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] "
+                                   "! Erase from list 2, fnProgram [PROGRAM], fnVerify [VERIFY], fnExit };\n");
+    shelltest::WriteText(tpl, text);
+    ASSERT_GE(Build(), 0) << shell.Log();
+    EXPECT_NE(shell.Log().find("\r\nOperation Select:2\r\n"), std::string::npos) << shell.Log();
+    EXPECT_NE(shelltest::ReadText(out).find("! Erase from list 2"), std::string::npos);
+    const nlohmann::json state = Play();
+    if (state.is_null())
+        return;
+    EXPECT_EQ(Rows(state, 1), kU3Rows);
 }
 
 TEST_F(TurboIsc, AFailingUnitFailsTheFileAndLeavesNone)

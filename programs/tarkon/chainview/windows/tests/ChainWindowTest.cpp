@@ -35,6 +35,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -97,13 +98,17 @@
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/startup/TarkonApp.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/KeyFileOpenssl.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
 #include "widgets/Balloon.h"
 #include "widgets/BiSplitterWnd.h"
 #include "programs/tarkon/shell/windows/ColumnTreeView.h"
 #include "programs/tarkon/shell/windows/ConnectionMonitor.h"
 #include "programs/tarkon/shell/windows/MainFrame.h"
+#include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
@@ -555,7 +560,22 @@ TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "TRUE");
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
+    // The status bar shows each device's progress while the run goes on.
+    std::vector<std::string> shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string text = widgets::FromQt(frame->statusBar()->currentMessage());
+        if (shown.empty() || shown.back() != text)
+            shown.push_back(text);
+    });
+    watch.start(1);
     ASSERT_TRUE(Download(w)) << Pane(w);
+    watch.stop();
+    QCoreApplication::processEvents();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Processing number 1 of 1 times...Please wait"), shown.end());
+    EXPECT_EQ(widgets::FromQt(frame->statusBar()->currentMessage()), "Ready");
+    EXPECT_EQ(widgets::FromQt(w->Action(tarkon::cmd::kCheckConfiguration)->statusTip()),
+              "Check Configuration Setup(Ctrl+U)");
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
     EXPECT_EQ(w->Model()->CellImage(2, "Status"), chainview::kImagePass);
     // The run found u3.jed beside the chain; grid and tree name it as the file does.
@@ -1268,24 +1288,66 @@ TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
-TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait)
+TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7SetsTheCableLockWait)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->Action(186)->isEnabled());
-    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+    // Return in a field; the box that refuses the number, read and closed.
+    const auto refused = [](QWidget* field) {
+        std::string said;
+        QTimer::singleShot(20, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = widgets::FromQt(box->text());
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        QTest::keyClick(field, Qt::Key_Return);
+        return said;
+    };
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([&](chainwindows::CRepetitiveDownloadDlg& d) {
         auto* repeat = d.findChild<QSpinBox*>(QStringLiteral("repeatCount"));
         auto* stop = d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount"));
         EXPECT_EQ(repeat->value(), 1);
-        // The last digit of 1000001 is refused as it is typed.
-        TypeOver(repeat, QStringLiteral("1000001"));
+        const std::string range = "Please enter an integer between 1 and 1000000.";
+        // Each number outside the range, or none, keeps the dialog open on
+        // its field, with the number as typed.
+        for (const auto& [field, typed] : {std::pair<QSpinBox*, QString>{repeat, QStringLiteral("0")},
+                                           {repeat, QStringLiteral("1000001")},
+                                           {stop, QStringLiteral("0")},
+                                           {stop, QString()}}) {
+            TypeOver(repeat, QStringLiteral("12"));
+            TypeOver(stop, QStringLiteral("17"));
+            TypeOver(field, typed);
+            if (typed.isEmpty())
+                QTest::keyClick(field, Qt::Key_Delete);
+            EXPECT_EQ(refused(field), range) << widgets::FromQt(typed);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(d.focusWidget() == field || d.focusWidget() == field->findChild<QLineEdit*>());
+            EXPECT_EQ(field->text(), typed);
+        }
+        // The spin buttons step up to the top of the range and no further.
+        TypeOver(repeat, QStringLiteral("999999"));
+        QTest::keyClick(repeat, Qt::Key_Up);
+        QTest::keyClick(repeat, Qt::Key_Up);
+        EXPECT_EQ(repeat->value(), 1000000);
         TypeOver(stop, QStringLiteral("17"));
         QTest::keyClick(stop, Qt::Key_Return);
     });
     w->Action(186)->trigger();
-    EXPECT_EQ(w->View().m_nRepeatCount, 100000);
+    EXPECT_EQ(w->View().m_nRepeatCount, 1000000);
     EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
     EXPECT_FALSE(w->View().GetDocument().IsModified());
+
+    // Cancel after changing both numbers leaves them as they were.
+    InNextDialog<chainwindows::CRepetitiveDownloadDlg>([](chainwindows::CRepetitiveDownloadDlg& d) {
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("repeatCount")), QStringLiteral("3"));
+        TypeOver(d.findChild<QSpinBox*>(QStringLiteral("stopOnErrorCount")), QStringLiteral("2"));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    w->Action(186)->trigger();
+    EXPECT_EQ(w->View().m_nRepeatCount, 1000000);
+    EXPECT_EQ(w->View().m_nStopOnErrorCount, 17);
 
     InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
@@ -1293,6 +1355,9 @@ TEST_F(ChainWindow, RepetitiveDownloadKeepsItsRangeAndCtrlF7SetsTheCableLockWait
         EXPECT_EQ(widgets::FromQt(edit->text()), "1000000");
         TypeOver(edit, QStringLiteral("4294967296"));
         EXPECT_FALSE(ok->isEnabled());
+        edit->clear();
+        EXPECT_TRUE(ok->isEnabled()) << "an emptied field is 0";
+        EXPECT_EQ(d.Milliseconds(), 0u);
         TypeOver(edit, QStringLiteral("2500"));
         EXPECT_TRUE(ok->isEnabled());
         QTest::keyClick(edit, Qt::Key_Return);
@@ -2094,6 +2159,10 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     bool closed = false;
     InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
         EXPECT_EQ(d.Model().m_strDeviceName, "JTAG-SVF");
+        // The length its file gives, which the chain keeps none of.
+        auto* irLength = d.findChild<QSpinBox*>(QStringLiteral("irLength"));
+        EXPECT_EQ(irLength->value(), 8);
+        EXPECT_FALSE(irLength->isEnabled());
         QTest::keyClick(&d, Qt::Key_Return);
         closed = !d.isVisible();
         if (!closed)
@@ -2104,6 +2173,7 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
     // The name stays as the chain file gives it.
     EXPECT_STREQ(example->View().GetRowDevice(1)->GetFile(), "u2_usercode.svf");
+    EXPECT_EQ(example->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
     ASSERT_TRUE(Download(example)) << Pane(example);
     EXPECT_EQ(example->Model()->Text(1, "Status"), "PASS") << Pane(example);
     EXPECT_EQ(example->Model()->Text(2, "Status"), "PASS") << Pane(example);
@@ -2155,6 +2225,413 @@ TEST_F(ChainWindowStory, SvfAndStaplDevicesAreEditedAndAddedByKeysAndPlayed)
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(1, "Status"), "PASS") << Pane(w);
     EXPECT_NE(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+
+    // Opened again, the STAPL device shows the length its file gives and
+    // its actions, and OK takes it unchanged.
+    w->Grid()->selectRow(1);
+    bool again = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.findChild<QSpinBox*>(QStringLiteral("irLength"))->value(), 8);
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("CHECK \"READ U2'S USERCODE\""));
+        QTest::keyClick(&d, Qt::Key_Return);
+        again = !d.isVisible();
+        if (!again)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(again);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    EXPECT_EQ(w->View().GetRowDevice(1)->GetByPass()->GetInstrLen(), 8);
+}
+
+// The capture example opened from another folder: U1's BSDL file, named
+// beside the chain file, is the one OK reads for its Capture state, and the
+// device keeps the name as the chain file gives it.
+TEST_F(ChainWindowStory, TheBsdlFileOfACaptureIsFoundBesideTheChainFile)
+{
+    const std::string folder = ProjectFolder();
+    for (const char* file : {"capture.xcf", "sb24.bsm"})
+        fs::copy_file(kSource + "/examples/" + file, folder + "/" + file);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(folder + "/capture.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        EXPECT_EQ(d.Model().m_strIOState, "Capture");
+        QTest::keyClick(&d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    const XcfDevOption* u1 = w->View().GetRowDevice(0)->GetDeviceOption();
+    EXPECT_STREQ(u1->GetBSDLFile(), "sb24.bsm");
+    // The boundary register of 24 cells that the file describes.
+    EXPECT_EQ(u1->GetPreloadLength(), 24);
+}
+
+// The IEEE 1532 example opened from another folder: its JTAG-ISC device's
+// BSDL file, named relative to the chain file, gives the boundary register
+// of the "All 1's" state, and the device keeps the names as they stand.
+TEST_F(ChainWindowStory, TheJtagIscFilesAreFoundBesideTheChainFile)
+{
+    const std::string folder = ProjectFolder();
+    fs::create_directories(folder + "/examples");
+    fs::create_directories(folder + "/sim/boards");
+    fs::copy_file(kSource + "/examples/kestrad1532.xcf", folder + "/examples/kestrad1532.xcf");
+    for (const char* file : {"cpld1532.bsd", "cpld1532_program.isc"})
+        fs::copy_file(kSource + "/sim/boards/" + file, folder + "/sim/boards/" + file);
+    BoxAnswer ok(QMessageBox::Ok);
+    chainwindows::ChainListWindow* w = Open(folder + "/examples/kestrad1532.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false;
+    InNextDialog<dialogwindows::CJTAGISCDeviceInfoDlg>([&](dialogwindows::CJTAGISCDeviceInfoDlg& j) {
+        TypeIn(j, "ioState", "All 1's");
+        QTest::keyClick(&j, Qt::Key_Return);
+        closed = !j.isVisible();
+        if (!closed)
+            QTest::keyClick(&j, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    const XcfChainDev* u1 = w->View().GetRowDevice(0);
+    EXPECT_STREQ(u1->GetBSDLFile(), "../sim/boards/cpld1532.bsd");
+    EXPECT_STREQ(u1->GetISCDataFile(), "../sim/boards/cpld1532_program.isc");
+    EXPECT_EQ(u1->GetDeviceOption()->GetPreloadLength(), 16);
+    EXPECT_STREQ(u1->GetDeviceOption()->GetIOVector(), "0xFFFF");
+}
+
+// Each option launcher of Device Information by keys from the button its
+// operation shows: the Kelmix options of a Dunor part without access modes
+// (Tab from the operation, Space), the protection and security keys of a
+// Dunor2 part in its keys access mode, the dialogs they open answered, and
+// the user flash options of a part with embedded block RAM.
+TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
+{
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    auto* w = child->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    // Down in a list until it shows text.
+    const auto choose = [](QComboBox* list, const QString& text) {
+        list->setFocus();
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentText(), text);
+    };
+    // The options button by keys: Tab from the operation, then Space.
+    const auto launch = [](dialogwindows::CDeviceInfoDlg& d) {
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_TRUE(button->isVisible());
+        d.findChild<QComboBox*>(QStringLiteral("operation"))->setFocus();
+        QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        if (d.focusWidget() != button) // the access list stands between them
+            QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(d.focusWidget(), button);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    const auto kelmixSheet = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("BitstreamOptionsDlg") && top->isVisible())
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    // The key dialogs a launch opens, each closed as its script says.
+    std::vector<std::string> keyDialogs;
+    const std::function<void(int)> answerKeys = [&](int more) {
+        QTimer::singleShot(20, [&, more] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName().indexOf(QStringLiteral("KeyDlg")) < 0)
+                return;
+            keyDialogs.push_back(widgets::FromQt(modal->objectName()) + " " + widgets::FromQt(modal->windowTitle()));
+            // An empty key is typed, twice, in its ASCII form.
+            const QString key = modal->objectName() == QStringLiteral("EncryptionKeyDlg") ? QStringLiteral("sixteen chars ok")
+                                                                                          : QStringLiteral("eight ch");
+            for (auto* edit : modal->findChildren<QLineEdit*>())
+                if (edit->echoMode() == QLineEdit::Password && edit->text().isEmpty())
+                    QTest::keyClicks(edit, key);
+            QPushButton* apply = modal->findChild<QPushButton*>(QStringLiteral("apply"));
+            QTest::mouseClick(apply, Qt::LeftButton);
+            if (more > 0)
+                answerKeys(more - 1);
+        });
+    };
+
+    bool kelmix = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor");
+            TypeIn(s, "device", "dn610");
+            TypeIn(s, "package", "208-CABGA");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        EXPECT_FALSE(d.findChild<QWidget*>(QStringLiteral("accessGroup"))->isVisible());
+        // The operation opens the sheet at once; Done closes it.
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("FLASH Kelmix"));
+        QWidget* sheet = kelmixSheet();
+        ASSERT_TRUE(sheet);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        EXPECT_FALSE(kelmixSheet());
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("Kelmix Options..."));
+        launch(d);
+        kelmix = kelmixSheet() != nullptr;
+        if (QWidget* again = kelmixSheet())
+            QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    EXPECT_TRUE(kelmix);
+
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor2");
+            TypeIn(s, "device", "dn256");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        choose(d.findChild<QComboBox*>(QStringLiteral("accessMode")),
+               QStringLiteral("Advanced Security Keys Programming"));
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("Security Program Encryption Key"));
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_EQ(button->text(), QStringLiteral("Security Key..."));
+        // The encryption key of a Dunor part wants its protection key first.
+        answerKeys(1);
+        launch(d);
+        EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
+                                                        "EncryptionKeyDlg Entering Encryption Key (ASCII Format)"}));
+        keyDialogs.clear();
+        // The operation opens its key at once, the button again.
+        answerKeys(0);
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")),
+               QStringLiteral("Security Program Flash Protect Key"));
+        EXPECT_EQ(button->text(), QStringLiteral("Protection Key..."));
+        answerKeys(0);
+        launch(d);
+        EXPECT_EQ(keyDialogs, (std::vector<std::string>{"FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)",
+                                                        "FlashProtectKeyDlg Entering Flash Protection Key (ASCII Format)"}));
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+
+    // The user flash options of a part with embedded block RAM, each time
+    // closed with Cancel.
+    int userFlash = 0;
+    const std::function<void()> cancelUserFlash = [&] {
+        QTimer::singleShot(20, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                modal && modal->objectName() == QStringLiteral("UserFlashDlg")) {
+                ++userFlash;
+                modal->reject();
+            }
+        });
+    };
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "SimFuse");
+            TypeIn(s, "device", "se1k");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        cancelUserFlash();
+        choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("XFLASH Program USF from PROM file"));
+        EXPECT_EQ(userFlash, 1);
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("User FLASH Options..."));
+        cancelUserFlash();
+        launch(d);
+        EXPECT_EQ(userFlash, 2);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+}
+
+// A dialog's button clicked by its name.
+void Click(QWidget& dialog, const char* name)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The next file dialog takes path as typed; the password dialog after it
+// takes password (twice when it asks twice) and OK.
+void AnswerKeyFile(const std::string& path, const std::string& password)
+{
+    InNextDialog<QFileDialog>([path, password](QFileDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(widgets::PathToQt(path));
+        InNextDialog<CKeyFilePasswordDlg>([password](CKeyFilePasswordDlg& p) {
+            TypeIn(p, "password", password);
+            if (p.findChild<QLineEdit*>(QStringLiteral("passwordAgain"))->isVisible())
+                TypeIn(p, "passwordAgain", password);
+            QTest::keyClick(&p, Qt::Key_Return);
+        });
+        static_cast<QDialog&>(d).accept();
+    });
+}
+
+// A Dunor part's key saved from Device Information: the file holds the
+// key's last round key (FIPS-197, A.1), as OpenSSL finds under both layers.
+// Loading it refuses a wrong password in a box, and the device is given the
+// round key and the file.
+TEST_F(ChainWindowStory, ADunorKeyFileHoldsTheLastRoundKeyAndGivesItToTheDevice)
+{
+    const std::string key = "2B7E151628AED2A6ABF7158809CF4F3C";
+    const std::string lastRound = "D014F9A8C9EE2589E13F0CC8B6630CA6";
+    const std::string file = shell.folder.File("dn256.bek");
+    tarkon::CChildFrame* child = frame->OpenChainWindow("");
+    ASSERT_TRUE(child);
+    chainwindows::ChainListWindow* w = child->findChild<chainwindows::ChainListWindow*>();
+    BoxAnswer ok(QMessageBox::Ok);
+    // A Dunor part's key operation asks for its flash protection key first
+    // (typed once, kept when it is asked again); the encryption key follows.
+    const auto keyDialog = [&](std::function<void(CEncryptionKeyDlg&)> act) {
+        InNextDialog<CFlashProtectKeyDlg>([act](CFlashProtectKeyDlg& p) {
+            InNextDialog<CEncryptionKeyDlg>([act](CEncryptionKeyDlg& k) {
+                act(k);
+                if (k.isVisible())
+                    QTest::keyClick(&k, Qt::Key_Escape);
+            });
+            shellqt::ChooseByKeys(p, "format", "Hexadecimal");
+            TypeIn(p, "key", "0123456789ABCDEF");
+            TypeIn(p, "keyAgain", "0123456789ABCDEF");
+            Click(p, "apply");
+            if (p.isVisible())
+                QTest::keyClick(&p, Qt::Key_Escape);
+        });
+    };
+    bool added = false;
+    std::string saved, refusal, shown;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+            TypeIn(s, "family", "BrenvokDunor2");
+            TypeIn(s, "device", "dn256");
+            TypeIn(s, "package", "SIM8");
+            QTest::keyClick(&s, Qt::Key_Return);
+        });
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+        // Choosing the key's operation opens the key dialog.
+        keyDialog([&](CEncryptionKeyDlg& k) {
+            // A Dunor part always programs its key lock.
+            EXPECT_FALSE(k.findChild<QCheckBox*>(QStringLiteral("keyLock"))->isEnabled());
+            shellqt::ChooseByKeys(k, "format", "Hexadecimal");
+            TypeIn(k, "key", key);
+            TypeIn(k, "keyAgain", key);
+            AnswerKeyFile(file, "pw");
+            Click(k, "saveToFile");
+            saved = ok.texts.empty() ? "" : ok.texts.back();
+            // Typed over, the key is no longer the file's; a wrong password
+            // is refused in a box and leaves the typed key.
+            TypeIn(k, "key", "ABC");
+            AnswerKeyFile(file, "wrong");
+            Click(k, "loadFromFile");
+            refusal = ok.texts.empty() ? "" : ok.texts.back();
+            shown = widgets::FromQt(k.findChild<QLineEdit*>(QStringLiteral("key"))->text());
+            AnswerKeyFile(file, "pw");
+            Click(k, "loadFromFile");
+            k.findChild<QCheckBox*>(QStringLiteral("hideKey"))->setChecked(false);
+            EXPECT_EQ(widgets::FromQt(k.findChild<QLineEdit*>(QStringLiteral("key"))->text()), key);
+            Click(k, "apply");
+        });
+        shellqt::ChooseByKeys(d, "accessMode", "Advanced Security Keys Programming");
+        auto* operation = d.findChild<QComboBox*>(QStringLiteral("operation"));
+        ASSERT_EQ(operation->findText(QStringLiteral("Security Program Encryption Key")), 1);
+        operation->setFocus();
+        QTest::keyClick(operation, Qt::Key_Down);
+        QTest::keyClick(&d, Qt::Key_Return);
+        added = !d.isVisible();
+        if (!added)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Insert);
+    ASSERT_TRUE(added) << (ok.texts.empty() ? "" : ok.texts.back());
+    EXPECT_NE(saved.find("Encryption key saved to file " + file + ": Successful."), std::string::npos) << saved;
+    EXPECT_NE(refusal.find("File " + file + ": The Password does not match."), std::string::npos) << refusal;
+    EXPECT_EQ(shown, "ABC");
+
+    const shelltest::OpenedKeyFile opened = shelltest::OpenKeyFileWithOpenssl(file, "pw", shell.folder.Path());
+    if (opened.skipped)
+        GTEST_SKIP() << opened.error;
+    ASSERT_EQ(opened.plain.size(), 64u) << opened.error;
+    EXPECT_EQ(shelltest::HexOf(opened.plain.data(), 16), opened.checkBlock);
+    EXPECT_EQ(shelltest::HexOf(opened.plain.data() + 16, 16), key);
+    EXPECT_EQ(opened.plain[32], 0x41);
+    EXPECT_EQ(shelltest::HexOf(opened.plain.data() + 48, 16), lastRound);
+    const std::string part = "Part: DN-256";
+    EXPECT_NE(std::search(opened.header.begin(), opened.header.end(), part.begin(), part.end()), opened.header.end());
+
+    const SecurityOption* option = w->View().GetRowDevice(0)->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(option, nullptr);
+    EXPECT_STREQ(option->GetSecurityKey(), tarkon::StoredKeyForm(lastRound, 16, false).c_str());
+    EXPECT_EQ(option->GetSecurityKeyVersion(), 1);
+    EXPECT_STREQ(option->GetBEKFileName(), file.c_str());
+    EXPECT_STREQ(option->GetBEKFilePassword(), "pw");
+}
+
+// The SPI flash set-up dialogs open from the examples' FPGAs by keys: Space,
+// then SPI Flash Options... with the flash the chain file names; the FPGA
+// that programs its flash itself opens the dual-image form from its access
+// list. A flash typed into the SPI Serial Flash Device dialog fills its boxes
+// from the database, and OK takes it.
+TEST_F(ChainWindowStory, TheSpiFlashSetupDialogsOpenFromTheExamplesByKeys)
+{
+    struct Case {
+        const char* example;
+        const char* access; // chosen in the access list; none: SPI Flash Options...
+        const char* dialog;
+        const char* flash;
+    };
+    for (const Case& c : {Case{"spi_fpga.xcf", nullptr, "SimpleFPGALoader_Flash", "simspi8"},
+                          Case{"spi_setup.xcf", nullptr, "Rovik2FlashDeviceInfoDlg", "simspi2"},
+                          Case{"spi_setup.xcf", "Dual Boot SPI Flash Programming", "Rovik2DualFlashDeviceInfoDlg",
+                               "simspi2"}}) {
+        SCOPED_TRACE(std::string(c.example) + " " + c.dialog);
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/" + c.example);
+        ASSERT_TRUE(w);
+        w->Grid()->selectRow(0);
+        const bool simple = std::string(c.dialog) == "SimpleFPGALoader_Flash";
+        std::string shown, caption, flash, vendor, size;
+        bool taken = false;
+        BoxAnswer ok(QMessageBox::Ok);
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<QDialog>([&](QDialog& f) {
+                shown = widgets::FromQt(f.objectName());
+                caption = widgets::FromQt(f.windowTitle());
+                flash = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("flashName"))->text());
+                if (!simple) {
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                    return;
+                }
+                TypeIn(f, "flashName", "simspi2");
+                vendor = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("vendor"))->text());
+                size = widgets::FromQt(f.findChild<QLineEdit*>(QStringLiteral("deviceSize"))->text());
+                QTest::keyClick(&f, Qt::Key_Return);
+                taken = !f.isVisible() && f.result() == QDialog::Accepted;
+            });
+            if (c.access)
+                shellqt::ChooseByKeys(d, "accessMode", c.access);
+            else
+                Click(d, "options");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, Qt::Key_Space);
+        EXPECT_EQ(shown, c.dialog);
+        EXPECT_EQ(caption, "SPI Serial Flash Device");
+        EXPECT_EQ(flash, c.flash);
+        if (!simple)
+            continue;
+        EXPECT_EQ(vendor, "Tarkon");
+        EXPECT_EQ(size, "2");
+        EXPECT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
+    }
 }
 
 // A device read through its serial connector: Serial Mode shows the wiring
@@ -2649,6 +3126,33 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
         EXPECT_EQ(widgets::FromQt(s.CpldPage()->findChild<QLineEdit*>(QStringLiteral("package"))->text()), "SIM10");
         page(2);
         TypeIn(*s.ConfigPage(), "dataFile", mcs);
+        {
+            // The merge list of configuration data files: an item typed in
+            // place, its "..." opening the file's set-up.
+            auto* merge = s.ConfigPage()->findChild<dialogwindows::CBitstreamListBox*>();
+            ASSERT_NE(merge, nullptr);
+            ASSERT_TRUE(merge->isVisible());
+            merge->AddString("first.bit");
+            merge->setCurrentRow(0);
+            merge->setFocus();
+            QTest::keyClick(merge, Qt::Key_F2);
+            ASSERT_NE(merge->BrowseButton(), nullptr);
+            bool setUp = false;
+            InNextDialog<dialogwindows::CFPGAConfigFileDlg>([&](dialogwindows::CFPGAConfigFileDlg& d) {
+                setUp = true;
+                EXPECT_EQ(widgets::FromQt(d.findChild<QLineEdit*>("chainIndex")->text()), "N/A");
+                TypeIn(d, "chainIndex", "1");
+                QTest::keyClick(&d, Qt::Key_Return);
+            });
+            QTest::mouseClick(merge->BrowseButton(), Qt::LeftButton);
+            EXPECT_TRUE(setUp);
+            QTest::keyClick(merge->GetEditHandle(), Qt::Key_Return);
+            const dialogs::BitstreamList items = merge->Items();
+            ASSERT_EQ(items.Items().size(), 1u);
+            ASSERT_TRUE(items.Items()[0].entry.has_value());
+            EXPECT_EQ(items.Items()[0].entry->GetIndex(), 1);
+            merge->clear();
+        }
         page(3);
         InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([&](dialogwindows::CSelectVendorDeviceDlg& d) {
             TypeIn(d, "family", "SimSPI Flash");
@@ -2810,4 +3314,120 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     ASSERT_EQ(loader->GetFlashChainInfo()->GetDeviceCount(), 2);
     EXPECT_STREQ(loader->GetFlashChainInfo()->GetDevice(1)->GetName(), "simspi2");
     EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetName(), "tvl10");
+}
+
+// The Juvo2-type part of its own board, its feature row erased: the run asks
+// how the row was locked before it erases it.
+class FeatureRowErase : public ChainWindow {
+protected:
+    // A board as it comes: its feature row as the part leaves the factory.
+    void FreshBoard()
+    {
+        std::string error;
+        board = sim::SimBoard::Parse(shelltest::ReadText(kSource + "/sim/boards/juvo2.json"), "juvo2.json", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+    }
+    std::string Chain()
+    {
+        const std::string path = shell.folder.File("juvo2.xcf");
+        shelltest::WriteText(path, R"(<?xml version='1.0' encoding='utf-8' ?>
+<!DOCTYPE qorXCF SYSTEM "QorXCF.dtd" >
+<qorXCF version="18.0.2">
+	<Chain>
+		<Comm>JTAG</Comm>
+		<Device>
+			<Pos>1</Pos>
+			<Ref>J1</Ref>
+			<Vendor>Tarkon</Vendor>
+			<Family>BrenvokJuvo2</Family>
+			<Name>j2sim</Name>
+			<IDCode>0x6A2B5EFB</IDCode>
+			<Package>SIM8</Package>
+			<PON>J2SIM-SIM8</PON>
+			<Bypass>
+				<InstrLen>8</InstrLen>
+				<InstrVal>11111111</InstrVal>
+				<BScanLen>1</BScanLen>
+				<BScanVal>0</BScanVal>
+			</Bypass>
+			<Operation>Security Erase Feature Row</Operation>
+		</Device>
+	</Chain>
+	<ProjectOptions>
+		<Program>SEQUENTIAL</Program>
+		<Process>ENTIRED CHAIN</Process>
+	</ProjectOptions>
+</qorXCF>
+)");
+        return path;
+    }
+    std::string FeatureRow() const { return sim::BitsToHex(board->Chain().Device(0).UpdatedValue("FEATROW")); }
+};
+
+TEST_F(FeatureRowErase, TheLockIsAskedByKeysAndTheProtectionKeyTakenBeforeTheRowIsErased)
+{
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys; // with Alt for a letter, then Return or Esc
+        bool protectKey;           // the Flash Protection Key Setup follows
+        const char* status;
+    };
+    const Case cases[] = {
+        {"OK at once: not locked", {Qt::Key_Return}, false, "PASS"},
+        {"locked with the flash protection key", {Qt::Key_F, Qt::Key_Return}, true, "PASS"},
+        {"the encryption key cannot be chosen for the family", {Qt::Key_E, Qt::Key_Return}, false, "PASS"},
+        {"not locked after another choice", {Qt::Key_F, Qt::Key_D, Qt::Key_Return}, false, "PASS"},
+        {"cancelled", {Qt::Key_Escape}, false, "FAIL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshBoard();
+        chainwindows::ChainListWindow* w = Open(Chain());
+        ASSERT_TRUE(w);
+        bool encryptionOffered = true, notLockedMarked = false;
+        shellqt::AnswerNext<CEraseFeatureRowDlg> options([&](CEraseFeatureRowDlg& d) {
+            encryptionOffered = d.findChild<QRadioButton*>(QStringLiteral("lockedByEncryptionKey"))->isEnabled();
+            notLockedMarked = d.findChild<QRadioButton*>(QStringLiteral("noFeatureRowLock"))->isChecked();
+            // The letters are the window's shortcuts: the dialog has the keys.
+            // The frame's activation after the check phase can arrive once
+            // the dialog is up, where no window manager orders the two.
+            const auto active = [&d] {
+                if (!d.isActiveWindow())
+                    d.activateWindow();
+                return QTest::qWaitFor([&d] { return d.isActiveWindow(); }, 5000);
+            };
+            for (const Qt::Key key : c.keys) {
+                ASSERT_TRUE(active());
+                const bool letter = key != Qt::Key_Return && key != Qt::Key_Escape;
+                QTest::keyClick(&d, key, letter ? Qt::AltModifier : Qt::NoModifier);
+                if (!letter)
+                    continue;
+                // The choice's click is animated: wait for it, not a fixed time.
+                const char* name = key == Qt::Key_E   ? "lockedByEncryptionKey"
+                                   : key == Qt::Key_F ? "lockedByProtectKey"
+                                                      : "noFeatureRowLock";
+                auto* radio = d.findChild<QRadioButton*>(QString::fromLatin1(name));
+                if (radio->isEnabled())
+                    EXPECT_TRUE(QTest::qWaitFor([radio] { return radio->isChecked(); }, 5000)) << name;
+                else
+                    QTest::qWait(300);
+            }
+        });
+        shellqt::AnswerNext<CFlashProtectKeyDlg> protect([](CFlashProtectKeyDlg& d) {
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&d] { return d.isActiveWindow(); }, 5000));
+            QTest::keyClick(&d, Qt::Key_A, Qt::AltModifier); // "&Apply" with the default key
+        });
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_TRUE(options.seen);
+        EXPECT_EQ(options.title, "Erase Feature Row Options");
+        EXPECT_FALSE(encryptionOffered);
+        EXPECT_TRUE(notLockedMarked);
+        EXPECT_EQ(protect.seen, c.protectKey) << Pane(w);
+        EXPECT_EQ(w->Model()->Text(0, "Status"), c.status) << Pane(w);
+        EXPECT_EQ(FeatureRow() == std::string(20, '0'), std::string(c.status) == "PASS") << FeatureRow();
+        BoxAnswer no(QMessageBox::No);
+        frame->CloseAllChainWindows();
+    }
 }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "chain/XcfChainDev.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
+#include "dataconv/tests/BitTestSupport.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
@@ -15,6 +18,7 @@
 #include "programs/tarkon/dialogs/deviceinfo/AdvancedDeviceModel.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
+#include "programs/tarkon/dialogs/deviceinfo/JtagIscModel.h"
 #include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
 #include "programs/tarkon/dialogs/NumberFormat.h"
 #include "programs/tarkon/dialogs/deviceinfo/ProjectSettingsModel.h"
@@ -235,6 +239,65 @@ TEST_F(Check, AnOtpFileSwitchesAnEpvOperationToItsEpvsForm)
     EXPECT_NE(db.LastBox().find("G field is 3 the device will be secured."), std::string::npos);
 }
 
+// A bitstream encrypted for SPI configuration, handed to burst programming:
+// Yes converts it in place, No converts it into the file chosen, which the
+// device then uses, and Cancel writes nothing.
+TEST_F(Check, AnSpiEncryptedBitstreamIsConvertedForJtagWhereTheUserSays)
+{
+    const std::unique_ptr<DeviceList> bits = dialogstest::ReadXdf(jedtest::Data("BitstreamDevices.xdf"));
+    ASSERT_TRUE(bits);
+    db.shell.context.g_pDeviceList->AddNewDeviceList(bits.get());
+    FamilyList* family = db.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
+    ASSERT_TRUE(family);
+    family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
+    DeviceInfo* device = db.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
+    ASSERT_TRUE(device);
+    platform::VirtualClock clock{isctest::FixedTime()};
+    platform::ScopedClock useClock{clock};
+    const auto design = bittest::Design(*device, 31);
+    const auto encrypted = [&](const std::string& name) {
+        const std::string path = db.shell.folder.File(name);
+        EXPECT_EQ(bittest::WriteEncrypted(*device, *design, path, eConfigSPI, nullptr, true), path);
+        return path;
+    };
+    const auto check = [&](const std::string& file, std::deque<int> answers, std::optional<std::string> saveAs) {
+        auto m = Ready("R2T8", "Fast Program", file, "BURST");
+        m->m_strPackage = "TQFP144";
+        db.shell.ui.answers = std::move(answers);
+        db.requests.files = {saveAs};
+        const int rc = m->CheckDataFile();
+        return std::make_pair(rc, m->m_strDataFile);
+    };
+
+    // Written first: the check sets the record's burst sizes.
+    const std::string inPlace = encrypted("in_place.bit"), kept = encrypted("kept.bit"), left = encrypted("left.bit");
+    const std::string chosen = db.shell.folder.File("for_jtag.bit");
+    const auto [yes, yesFile] = check(inPlace, {1, tarkon::kAnswerYes}, std::nullopt);
+    EXPECT_EQ(yes, 0) << db.LastBox();
+    EXPECT_EQ(yesFile, inPlace);
+    EXPECT_EQ(IsBitstreamEncrypted(inPlace.c_str(), device), 1);
+
+    const auto [no, noFile] = check(kept, {1, tarkon::kAnswerNo}, chosen);
+    EXPECT_EQ(no, 0) << db.LastBox();
+    EXPECT_EQ(noFile, chosen);
+    EXPECT_EQ(IsBitstreamEncrypted(kept.c_str(), device), 2);
+    EXPECT_EQ(IsBitstreamEncrypted(chosen.c_str(), device), 1);
+
+    const std::string before = jedtest::ReadFile(left);
+    const std::size_t files = std::distance(fs::directory_iterator(db.shell.folder.Path()), {});
+    const auto [cancel, cancelFile] = check(left, {1, tarkon::kAnswerCancel}, std::nullopt);
+    EXPECT_EQ(cancel, -1);
+    EXPECT_EQ(cancelFile, left);
+    EXPECT_TRUE(jedtest::ReadFile(left) == before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(db.shell.folder.Path()), {}), files);
+
+    const Strings asked = db.shell.ui.Texts("yesnocancel");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], "Overwrite existing file?");
+    EXPECT_NE(db.shell.ui.Texts("yesno").back().find("SPI/SPIm config mode selected in the file does not matched"),
+              std::string::npos);
+}
+
 TEST_F(Check, ABitstreamLongerThanTwiceTheFusesAsksAndNoRefuses)
 {
     auto fits = Ready("sf1", "Erase,Program,Verify", Data("sf_64.bit"));
@@ -269,6 +332,38 @@ TEST_F(Check, DataFilePathsKeepTheirLettersAndGetSvfOnlyWithoutAnExtension)
     m->OnClicked(kDiBrowseDataFile);
     EXPECT_EQ(m->m_strDataFile, "/Work/a.Svf");
     EXPECT_EQ(db.requests.fileRequests[0].title, "Open  SVF  File");
+}
+
+// Each browse button fills its own file, trimmed; a cancelled file dialog
+// keeps what was there.
+TEST_F(Check, TheMaskAndReadBackBrowseButtonsFillTheirOwnFileAndACancelKeepsIt)
+{
+    struct Case {
+        int button, edit;
+        std::string DeviceInfoModel::*member;
+        const char *title, *filter;
+    };
+    const Case cases[] = {
+        {kDiBrowseMaskFile, kDiMaskFile, &DeviceInfoModel::m_strMaskFile, "Open Mask File",
+         "MASK File (*.msk;*.mska)|*.msk;*.mska||"},
+        {kDiBrowseReadBack, kDiReadBackFile, &DeviceInfoModel::m_strReadBackFile, "Open Read Back File",
+         "Read Back File (*.rbk;*.rbka)|*.rbk;*.rbka||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto m = Ready("JTAG-SVF", "Process SVF");
+        db.requests.fileRequests.clear();
+        db.requests.files = {std::string("  /work/board/u1.bin \t"), std::nullopt};
+        m->OnClicked(c.button);
+        EXPECT_EQ((*m).*c.member, "/work/board/u1.bin");
+        EXPECT_EQ((*m)[c.edit].text, "/work/board/u1.bin");
+        EXPECT_TRUE(m->m_strMaskFile.empty() || m->m_strReadBackFile.empty());
+        m->OnClicked(c.button);
+        EXPECT_EQ((*m).*c.member, "/work/board/u1.bin");
+        ASSERT_EQ(db.requests.fileRequests.size(), 2u);
+        EXPECT_EQ(db.requests.fileRequests[0].title, c.title);
+        EXPECT_EQ(db.requests.fileRequests[0].filter, c.filter);
+    }
 }
 
 TEST_F(Check, StaplActionsKeepEveryLetterAndAFileWithoutActionsOffersBypassAlone)
@@ -679,6 +774,58 @@ TEST(ProjectSettings, OkStoresTheControlsKeepsTheParityCheckAndADelayOfZeroIsOne
     m[kPsTckDelay].text = "11";
     EXPECT_FALSE(m.OnOK());
     EXPECT_EQ(db.LastBox(), "Please enter an integer between 1 and 10.");
+}
+
+} // namespace
+
+namespace {
+
+// JTAG-ISC Device Information's OK: each field it checks, in its order, keeps
+// the dialog open with its message until the last one is mended.
+TEST(JtagIsc, OkRefusesEachFieldInItsOrderAndAFailedParseResetsTheDevice)
+{
+    dialogstest::DeviceInfoShell db;
+    chainview::JtagIscFields f;
+    JtagIscModel m(db.shell.context, db.requests, f);
+    m.OnInitDialog();
+    struct Step {
+        std::function<void()> change;
+        const char* message;
+    };
+    const Step steps[] = {
+        {[&] { m.OnEditText(kJiIRLength, "8"); m.OnEditText(kJiBypassLength, "0"); },
+         "Device Bypass data length is not valid.\r\n"},
+        {[&] { m.OnEditText(kJiBypassLength, "1"); m.OnEditText(kJiBypassInstruction, ""); },
+         "Device BYPASS Instruction is not valid.\r\n"},
+        {[&] { m.OnEditText(kJiBypassInstruction, "0xFF"); m.OnEditText(kJiBypassValue, ""); },
+         "Device BYPASS Data Value is not valid.\r\n"},
+        {[&] { m.OnEditText(kJiBypassValue, "0x0"); m.OnEditText(kJiIOState, "Sideways"); },
+         "Device State is not Valid.\r\n"},
+        {[&] { m.OnEditText(kJiIOState, "Custom"); m.OnEditText(kJiPackage, "All"); },
+         "Please select specific package for current device.\r\n"},
+        {[&] { m.OnEditText(kJiPackage, "QFN16"); }, "Please enter the BSDL file.\r\n"},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        m.OnOK();
+        EXPECT_EQ(m.endResult, 0);
+        EXPECT_EQ(db.LastBox(), s.message);
+    }
+    m.OnEditText(kJiIOState, "HighZ");
+    m.OnOK();
+    EXPECT_EQ(m.endResult, 1) << db.LastBox();
+
+    // A BSDL file that does not parse: the generic device again, and why.
+    const std::string broken = db.shell.folder.File("broken.bsd");
+    shelltest::WriteText(broken, "entity BROKEN is\n attribute INSTRUCTION_LENGTH of BROKEN : entity is ;\n");
+    chainview::JtagIscFields g;
+    JtagIscModel parsed(db.shell.context, db.requests, g);
+    parsed.OnInitDialog();
+    parsed.OnEditText(kJiBsdlFile, broken);
+    EXPECT_NE(db.LastBox().find("Error parsing BSDL file. Defaulting to Bypass"), std::string::npos) << db.LastBox();
+    EXPECT_EQ(parsed[kJiBsdlFile].text, "");
+    EXPECT_EQ(parsed[kJiDeviceName].text, "JTAG-ISC");
+    EXPECT_FALSE(parsed[kJiInputIsc].enabled);
 }
 
 } // namespace

@@ -6,8 +6,16 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
+#include "programs/tarkon/chainview/ChainMixing.h"
+#include "programs/tarkon/dialogs/deviceinfo/AccessModes.h"
+#include "programs/tarkon/dialogs/deviceinfo/DeviceInfoExchange.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/deviceinfo/tests/DeviceInfoTestSupport.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "rules/FamilyRules.h"
 
 namespace {
 
@@ -464,6 +472,24 @@ TEST_F(Fixture, AKelmixOperationOfADunor1FamilyOpensTheSheetOnceAndShowsItAgain)
     EXPECT_EQ(m->OnGpioOptionsClosed(2, &result), -1);
 }
 
+TEST_F(Fixture, AKelmixOperationOfAnotherFamilyAsksForTheDelayOnly)
+{
+    auto m = Opened("cpu1");
+    (*m)[kDiOperation].box.Add("FLASH Kelmix");
+    m->OnSelect(kDiOperation, (*m)[kDiOperation].box.Find("FLASH Kelmix"));
+    EXPECT_EQ((*m)[kDiOptions].text, "Kelmix Options...");
+    // Cancel keeps no option; OK makes one with the delay typed.
+    m->OnClicked(kDiOptions);
+    EXPECT_FALSE(m->m_pMDROption);
+    db.requests.delay = 9;
+    m->OnClicked(kDiOptions);
+    ASSERT_TRUE(m->m_pMDROption);
+    EXPECT_EQ(m->m_pMDROption->GetMDRDelay(), 9);
+    m->OnClicked(kDiOptions);
+    EXPECT_EQ(db.requests.delaysShown, (std::vector<unsigned long>{1, 1, 9})) << "the dialog's own 1 before any option";
+    EXPECT_EQ(db.requests.kelmixShown, 0);
+}
+
 TEST_F(Fixture, AKelmixOperationWithThePackageAllAsksForAPackageFirst)
 {
     auto m = Opened("dn1");
@@ -487,3 +513,210 @@ TEST_F(Fixture, AUserFlashOperationOfADeviceWithoutEbrSaysSoAndResetsTheOperatio
 }
 
 } // namespace
+
+namespace {
+
+// The program's whole database, loaded as the program loads it.
+bool UseProgramDatabase(tarkon::ShellContext& context)
+{
+    context.g_pDeviceList.reset();
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strDatabaseDir = TARKON_SOURCE_DIR "/data/DataBase";
+    return tarkon::LoadStartupDeviceDatabase(context) >= 0 && context.g_pDeviceList;
+}
+
+// A device saved as the user left it: the members OK hands the chain view.
+chainview::DeviceInformation Saved(const DeviceInfoModel& m)
+{
+    chainview::DeviceInformation f;
+    f.fromDevice = true;
+    f.name = m.m_strDeviceName;
+    f.family = m.m_strFamily;
+    f.package = m.m_strPackage;
+    f.pon = m.m_strPON;
+    f.vendor = m.m_strVendor;
+    f.irLength = m.m_nIRLength;
+    f.operation = m.Controls().at(kDiOperation).box.text;
+    f.accessMode = m.m_strAccessMode;
+    f.ioState = "HighZ";
+    f.tckFrequency = "1";
+    f.svfProcessor = "SVF Processor";
+    f.svfVendor = "JTAG STANDARD";
+    return f;
+}
+
+} // namespace
+
+// Every device family of the program's database: each access mode a user
+// can pick and each operation its list offers, saved, opens again as it was
+// saved, with the same mode and the same operation.
+TEST_F(Fixture, EveryAccessModeAndOperationOfTheProgramsDatabaseOpensAsSaved)
+{
+    ASSERT_TRUE(UseProgramDatabase(db.shell.context));
+    const DeviceList& list = *db.shell.context.g_pDeviceList;
+    const auto selected = [&](const FamilyList& family, const DeviceInfo& device) {
+        const Package* package = device.GetDevicePackage()->GetPackage(0);
+        db.requests.picks.push_back(DevicePick{family.GetName(), device.GetCodeName(),
+                                               package ? package->GetType() : "", package ? package->GetPON() : ""});
+        auto m = db.Model();
+        m->OnInitDialog();
+        m->OnClicked(kDiSelect);
+        return m;
+    };
+    int reopened = 0;
+    for (int f = 0; f < list.GetFamilyCount(); ++f) {
+        const FamilyList* family = list.GetFamily(f);
+        const DeviceInfo* device = family ? family->GetDevice(0) : nullptr;
+        if (!device || IsHidenFamily(family) || !device->GetDevicePackage()->GetPackage(0))
+            continue;
+        auto first = selected(*family, *device);
+        if (first->endResult != 0)
+            continue; // a device another editor takes
+        std::vector<std::string> entries = (*first)[kDiAccessMode].shown ? dialogstest::Items(*first, kDiAccessMode) : Strings{""};
+        for (const std::string& entry : entries) {
+            if (entry == "Advanced Flash Programming" || entry == "Parallel Flash Programming" ||
+                entry == "FPGA Loader Programming")
+                continue; // handed to the loader set-up
+            auto probe = selected(*family, *device);
+            if (!entry.empty())
+                PickEntry(*probe, entry);
+            const Strings operations = dialogstest::Items(*probe, kDiOperation);
+            // A list the user cannot open offers its shown entry alone.
+            const std::size_t reachable = (*probe)[kDiOperation].enabled ? operations.size() : 1;
+            for (std::size_t o = 0; o < reachable; ++o) {
+                auto user = selected(*family, *device);
+                if (!entry.empty())
+                    PickEntry(*user, entry);
+                user->OnSelect(kDiOperation, static_cast<int>(o));
+                chainview::DeviceInformation saved = Saved(*user);
+                SCOPED_TRACE(saved.name + " | " + entry + " | " + operations[o]);
+                auto again = db.Model();
+                PresetDeviceInfo(saved, *again);
+                again->OnInitDialog();
+                ++reopened;
+                EXPECT_EQ(again->m_strAccessMode, saved.accessMode);
+                EXPECT_EQ((*again)[kDiOperation].box.text, saved.operation);
+                if (!entry.empty())
+                    EXPECT_EQ(ModeOfAccessEntry((*again)[kDiAccessMode].box.text),
+                              ModeOfAccessEntry((*user)[kDiAccessMode].box.text));
+            }
+        }
+    }
+    EXPECT_GT(reopened, 100);
+}
+
+// Edit of the custom I/O vector: its refusals, the BSDL file's IDCODE
+// against the device's, and the editor opened on the package's pin count.
+TEST_F(Fixture, TheCustomVectorEditorOpensOnlyForAPackageAndABsdlFileOfTheDevice)
+{
+    ASSERT_TRUE(UseProgramDatabase(db.shell.context));
+    const std::string bsdl = std::string(TARKON_SOURCE_DIR) + "/examples/sb24.bsm";
+    struct Case {
+        const char* device;
+        const char* state;
+        const char* package;
+        std::string bsdl;
+        int result;
+        const char* message; // "" for none
+        bool editor;
+    };
+    const Case cases[] = {
+        {"sb24", "HighZ", "24-SIM24", bsdl, 0, "", false},
+        {"sb24", "Custom", "All", bsdl, -1, "Please select specific package for current device.\r\n", false},
+        {"sb24", "Dynamic IO", "", bsdl, -1, "Please select specific package for current device.\r\n", false},
+        {"sb24", "Custom", "24-SIM24", "", -1, "Please enter the BSDL file.\r\n", false},
+        {"sf256", "Custom", "24-SIM24", bsdl, -1,
+         "The BSDL file is not valid for selected device.\r\nDevice ID Expected:0x3C7E2EFB in File:0x1A5C0EFB\r\n", false},
+        {"sb24", "Custom", "24-SIM24", bsdl, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.state + " " + c.package);
+        db.requests.opened.clear();
+        const std::size_t boxes = db.Boxes().size();
+        int pins = -1;
+        db.requests.ioVector = [&](IoVectorEdit& e) {
+            pins = e.pinCount;
+            return false;
+        };
+        auto m = Opened(c.device);
+        m->OnEditText(kDiIOState, c.state);
+        (*m)[kDiPackage].text = c.package;
+        m->m_strBsdlFile = c.bsdl;
+        EXPECT_EQ(m->EditCustomIOVector(), c.result);
+        EXPECT_EQ(db.Boxes().size(), boxes + (c.message[0] ? 1 : 0));
+        if (c.message[0])
+            EXPECT_EQ(db.LastBox(), c.message);
+        EXPECT_EQ(!db.requests.opened.empty(), c.editor);
+        if (c.editor)
+            EXPECT_EQ(pins, 24);
+    }
+}
+
+// "Advanced...": the bypass pattern completed first, the data file checked,
+// the settings handed in and, after OK only, taken back.
+TEST_F(Fixture, AdvancedCompletesThePatternChecksTheFileAndTakesBackOnlyAfterOk)
+{
+    struct Case {
+        const char* pattern;
+        const char* operation;
+        const char* irLength;
+        const char* shown; // the pattern handed in
+    };
+    const Case cases[] = {
+        {"", "Erase,Program,Verify", "8", "11111111"}, // the family's bypass instruction
+        {"010001", "Bypass", "6", "111111"},
+        {"010001", "Erase,Program,Verify", "6", "010001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.operation);
+        auto m = Opened("sf1");
+        (*m)[kDiOperation].box.text = c.operation;
+        (*m)[kDiIRLength].text = c.irLength;
+        m->m_strBypassInstr = c.pattern;
+        db.requests.advancedOk = false;
+        m->OnClicked(kDiAdvanced);
+        EXPECT_EQ(db.requests.advancedShown.bypassPattern, c.shown);
+        EXPECT_EQ(db.requests.advancedShown.operation, c.operation);
+        // Cancel takes nothing back; the completed pattern stays.
+        EXPECT_EQ(m->m_strBypassInstr, c.shown);
+    }
+
+    auto m = Opened("sf1");
+    m->m_strUsercode = "00000001";
+    db.requests.advancedOk = true;
+    db.requests.advanced = [](AdvancedDeviceFields& f) {
+        f.svfProcessor = "Tarkon";
+        f.ues = "CAFE0001";
+        f.overrideUes = false;
+        f.autoIncrement = 3;
+        f.bypassPattern = "11110000";
+    };
+    m->OnClicked(kDiAdvanced);
+    EXPECT_EQ(db.requests.advancedShown.ues, "00000001");
+    EXPECT_EQ(m->m_strSvfProcessor, "Tarkon");
+    EXPECT_EQ(m->m_strUsercode, "CAFE0001");
+    EXPECT_FALSE(m->m_bOverrideUES);
+    EXPECT_EQ(m->m_nAutoIncrement, 3);
+    EXPECT_EQ(m->m_strBypassInstr, "11110000");
+    db.requests.advanced = nullptr;
+
+    // A data file the check refuses, or a device the database lacks, opens nothing.
+    db.requests.opened.clear();
+    m->OnEditText(kDiDataFile, dialogstest::DataFile("nosuch.jed"));
+    m->OnClicked(kDiAdvanced);
+    EXPECT_NE(db.LastBox().find("JEDEC file cannot be found."), std::string::npos) << db.LastBox();
+    m->OnEditText(kDiDeviceName, "nosuch");
+    m->OnClicked(kDiAdvanced);
+    EXPECT_EQ(db.LastBox(), "Please Select Device.\r\n");
+    EXPECT_TRUE(db.requests.opened.empty());
+}
+
+TEST_F(Fixture, AnotherSvfVendorSetsTheFrequencyBackToOne)
+{
+    auto m = Opened("JTAG-SVF", "", "Process SVF");
+    m->OnSelect(kDiTckFrequency, 2);
+    EXPECT_EQ((*m)[kDiTckFrequency].box.text, "10");
+    m->OnSelect(kDiSvfVendor, 1);
+    EXPECT_EQ(m->m_strSvfVendor, "BRENVOK");
+    EXPECT_EQ((*m)[kDiTckFrequency].box.text, "1");
+}

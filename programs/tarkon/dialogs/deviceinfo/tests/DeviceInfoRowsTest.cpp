@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "devicedb/DeviceInfo.h"
@@ -142,6 +144,77 @@ TEST_F(DeviceInfoRowsTest, UnknownAndPseudoDevicesAreNotAvailable)
         EXPECT_EQ(Lines(Fill(family, device)), std::vector<std::string>{"Device Information=Not Available"}) << device;
     }
     EXPECT_TRUE(Fill("Generic JTAG Device", "JTAG-NOP").choiceHidden);
+}
+
+// The rows that follow a database value: its limits and its spellings.
+TEST_F(DeviceInfoRowsTest, ValuesGiveTheirRowsByTheirLimits)
+{
+    DeviceList& db = *shell.context.g_pDeviceList;
+    FamilyList* dunor2 = Family(db, "BrenvokDunor2");
+    dunor2->SetFPGADevice(true);
+    DeviceInfo* d2 = Device(*dunor2, "d2");
+    d2->SetEraseTime(2000);
+    FamilyList* modes = Family(db, "SimModes");
+    modes->SetListProgrammingModeControl({"JTAG", "FLASH", "XSRAM"});
+    DeviceInfo* m1 = Device(*modes, "m1");
+    m1->SetComm("JTAG");
+    CControlVoltage core, aux;
+    core.SetVCCCore("3.3V");
+    core.SetVCCJ("Yes");
+    aux.SetVCCCore("1.8V");
+    aux.SetVCCJ("No");
+    m1->SetControlVoltage({core, aux});
+    FamilyList* sram = Family(db, "SimSram");
+    sram->SetListProgrammingModeControl(std::vector<std::string>{"SRAM"});
+    Device(*sram, "r1")->SetComm("JTAG");
+    FamilyList* cpu = Family(db, "SimCpu");
+    cpu->SetOperationList("\"XEE Program\" \"XEE Verify\" \"PCM Program\"");
+    DeviceInfo* p1 = Device(*cpu, "p1");
+    p1->SetAccess("JTAG/CPU");
+    p1->SetComm("JTAG");
+    FamilyList* flash = db.GetFamily("SimSPI Flash");
+    FamilyList* lower = Family(db, "Simflash");
+    using Part = std::tuple<FamilyList*, const char*, unsigned>;
+    for (const auto& [family, code, fuses] : {Part{flash, "s513", 513u}, Part{flash, "s64", 64u}, Part{lower, "l64", 64u}}) {
+        DeviceInfo* d = Device(*family, code);
+        d->SetComm("JTAG");
+        d->SetFuseNumber(fuses);
+    }
+
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    const std::vector<std::string> second = Lines(Fill("BrenvokDunor2", "d2"));
+    EXPECT_TRUE(has(second, "Maximum Erase Pulse Width (s)=200")) << second.size();
+    EXPECT_TRUE(has(second, "Maximum Program Pulse Width (ms)=10"));
+    EXPECT_EQ(Lines(Fill("SimModes", "M1")), // code names ignore case
+              (std::vector<std::string>{"VCC Voltage Supply=3.3V", "VCCJ Voltage Supply=Yes", "VCC Voltage Supply=1.8V",
+                                        "Program Access Modes=Flash Programming Mode #0 [JTAG 1532 Mode|Flash "
+                                        "Programming Mode|JTAG Background Mode|]",
+                                        "JTAG IDCODE=0x00000000", "JTAG IDCODE Mask=0x00000000"}));
+    const std::vector<std::string> sramRows = Lines(Fill("SimSram", "r1"));
+    EXPECT_TRUE(has(sramRows, "Program Access Modes= #0 [Static RAM Cell Mode|]")) << ::testing::PrintToString(sramRows);
+    EXPECT_TRUE(has(Lines(Fill("SimCpu", "p1")),
+                    "Program Access Modes=EE Cell 1532 Mode #0 [EE Cell 1532 Mode|EE Cell Background Mode|CPU Mode|]"));
+    EXPECT_TRUE(has(Lines(Fill("SimSPI Flash", "s513")), "Flash Size=512 MBits"));
+    EXPECT_TRUE(has(Lines(Fill("SimSPI Flash", "s64")), "Flash Size=64 MBits"));
+    for (const std::string& line : Lines(Fill("Simflash", "l64")))
+        EXPECT_EQ(line.find("Flash Size"), std::string::npos) << "a family named in lower case has no flash rows";
+
+    struct BitMap {
+        unsigned code;
+        const char* row; // empty: none
+    };
+    for (const BitMap& b : {BitMap{4, "Odd"}, {5, "Odd"}, {6, "Odd"}, {1, "Even"}, {3, "Even"}, {0, ""}}) {
+        p1->SetBitMapTransformation(b.code);
+        const std::vector<std::string> lines = Lines(Fill("SimCpu", "p1"));
+        const bool shown = has(lines, std::string("Bit Map Transformation=") + b.row);
+        EXPECT_EQ(shown, *b.row != 0) << b.code;
+        if (*b.row)
+            continue;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("Bit Map"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -77,6 +77,7 @@ struct ScriptedRequests : dialogs::DeviceInfoRequests {
     std::function<bool(dialogs::FlashSetupKind, dialogs::FlashSetupFields&)> flash;
     std::function<bool(dialogs::UserFlashFields&)> userFlash;
     std::optional<unsigned long> delay;
+    std::vector<unsigned long> delaysShown;
     bool kelmixOpen = false;
     int kelmixShown = 0;
     ScriptedKeys keys;
@@ -121,6 +122,7 @@ struct ScriptedRequests : dialogs::DeviceInfoRequests {
     bool DelayOption(unsigned long& ms) override
     {
         opened.push_back("delay");
+        delaysShown.push_back(ms);
         if (!delay)
             return false;
         ms = *delay;

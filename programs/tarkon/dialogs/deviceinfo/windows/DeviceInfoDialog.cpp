@@ -162,10 +162,15 @@ void CDeviceInfoDlg::Build()
     auto* accessRow = new QHBoxLayout(access);
     auto* accessMode = NewList(access, "accessMode", false);
     accessMode->setAccessibleName(QStringLiteral("Device Access Options"));
-    auto* options = NewButton(access, "&SPI Flash Options...", "options");
     accessRow->addWidget(accessMode, 1);
-    accessRow->addWidget(options);
-    left->addWidget(access);
+    // The option launchers' button stands beside the group, not in it: a
+    // family without access modes hides the group, and its Kelmix, key and
+    // user flash options are still reached here.
+    auto* options = NewButton(m_left, "&SPI Flash Options...", "options");
+    auto* accessLine = new QHBoxLayout;
+    accessLine->addWidget(access, 1);
+    accessLine->addWidget(options, 0, Qt::AlignRight | Qt::AlignBottom);
+    left->addLayout(accessLine);
 
     m_panel = new DataFilesPanel(
         QStringLiteral("  Click on the Arrow to the Left for Additional Data Files Setup"), m_left);

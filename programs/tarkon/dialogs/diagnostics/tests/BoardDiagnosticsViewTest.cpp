@@ -145,6 +145,37 @@ TEST_F(BoardView, TheProgrammersViewHasNoTrstColumnAndMarksOnlySuspectsAPinSuspe
     EXPECT_EQ(v.marks, (Marks{{3, 1}}));
 }
 
+// The main program names the detected device by its code name as the chain
+// holds it; the programmer by its database name, as the expected side.
+TEST_F(BoardView, EachProgramNamesTheDetectedDeviceItsOwnWay)
+{
+    DeviceInfo* sf = db->GetFamily(0)->NewDevice();
+    sf->SetName("SF-256");
+    sf->SetCodeName("sf256");
+    sf->SetComm("JTAG");
+    sf->SetIDLength(32);
+    sf->SetjtagDeviceID(0x0AB0C093);
+    struct Case {
+        const char* program;
+        dialogs::BoardDiagnosticsVariant variant;
+        const char* detected;
+    } cases[] = {
+        {"main program", {}, "sf256"},
+        {"programmer", {false, false, true}, "SF-256"},
+    };
+    for (const Case& c : cases) {
+        XcfProject cfg, brd;
+        Chain(cfg, "JTAG", {"sf256"});
+        Chain(brd, "JTAG", {"sf256"})->GetDevice(0)->SetDeviceID(0x0AB0C093);
+        const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&cfg, &brd, db.get(), c.variant);
+        ASSERT_EQ(v.rows.size(), 2u) << c.program;
+        EXPECT_EQ(v.rows[1].text[0], "SF-256") << c.program;
+        EXPECT_EQ(v.rows[1].text[2], c.detected) << c.program;
+        EXPECT_EQ(v.rows[1].text[3], "0x0AB0C093") << c.program;
+        EXPECT_TRUE(v.reports.empty()) << c.program;
+    }
+}
+
 TEST_F(BoardView, ADifferentDeviceOnTheBoardIsReported)
 {
     Chain(config, "JTAG", {"sb24"});

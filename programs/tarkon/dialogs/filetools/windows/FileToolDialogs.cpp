@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -302,6 +303,12 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
     row->addWidget(read);
     row->addWidget(m_write);
     widgets::OkCancel close = widgets::MakeOkCancel(this, QString(), QStringLiteral("&Close"));
+    // Write is the default, a menu button Enter reaches through keyPressEvent;
+    // Close keeps the default mark as the register editors' Close does, and
+    // no button takes Enter for itself unless it has the focus.
+    for (QPushButton* b : {browse, read, close.cancel})
+        b->setAutoDefault(false);
+    close.cancel->setDefault(true);
     row->addWidget(close.box);
     layout->addLayout(row);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -328,7 +335,10 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
         QAction* chosen = menu.exec(m_list->viewport()->mapToGlobal(at));
         Take();
         if (chosen == insert) {
-            m_core.OnInsert(selected.isEmpty() ? -1 : selected.front().row());
+            // In front of the selected row that has the focus; without one at the end.
+            const int focused = m_list->currentRow();
+            const bool focusSelected = focused >= 0 && m_list->selectionModel()->isRowSelected(focused, QModelIndex());
+            m_core.OnInsert(focusSelected ? focused : -1);
         } else if (chosen == remove) {
             std::vector<int> rows;
             for (const QModelIndex& i : selected)
@@ -339,6 +349,25 @@ CDataFrameEditorDlg::CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget*
     });
     m_core.OnInitDialog();
     Show();
+    m_list->setCurrentCell(0, 0);
+    m_list->setFocus();
+}
+
+void CDataFrameEditorDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter writes, as the default button does; a button that has the keys
+    // takes them instead.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    OnWrite(false);
 }
 
 void CDataFrameEditorDlg::Take()
@@ -361,7 +390,8 @@ void CDataFrameEditorDlg::Show()
     m_list->setHorizontalHeaderLabels(
         {widgets::ToQt(m_core.m_strRowTitle), widgets::ToQt(m_core.m_strColumnTitle), QStringLiteral("Value")});
     m_list->setColumnWidth(0, 170);
-    m_list->setColumnWidth(1, 170);
+    // The column is widened once a Read names its range.
+    m_list->setColumnWidth(1, m_core.m_strColumnTitle == "Column" ? 160 : 170);
     m_list->setColumnWidth(2, 60);
     m_list->setRowCount(static_cast<int>(m_core.m_rows.size()));
     for (int r = 0; r < m_list->rowCount(); ++r) {

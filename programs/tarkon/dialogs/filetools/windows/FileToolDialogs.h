@@ -12,6 +12,7 @@
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,6 +86,9 @@ public:
     CDataFrameEditorDlg(tarkon::ShellContext& context, QWidget* parent = nullptr);
     ::CDataFrameEditorDlg& Core() { return m_core; }
     widgets::CCellEditListCtrl* List() const { return m_list; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Show();

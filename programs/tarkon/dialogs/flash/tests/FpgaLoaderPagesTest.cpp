@@ -18,6 +18,7 @@
 #include "programs/tarkon/dialogs/flash/FpgaLoaderHardware.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/flash/tests/FlashTestSupport.h"
+#include "rules/ConverterRunner.h"
 
 namespace {
 
@@ -114,6 +115,44 @@ TEST_F(Pages, TheCpldPageRefusesWhatTheLoaderCannotUse)
     }
     ASSERT_TRUE(records.cpld);
     EXPECT_STREQ(records.cpld->GetName(), "sl10");
+}
+
+// The data file of the loader device is refused by its kind, in a box:
+// each missing file, a folder, an ISC file of a family without an ISC
+// release, and a JEDEC file of another fuse count.
+TEST_F(Pages, TheCpldPagesDataFileIsRefusedByItsKind)
+{
+    const std::string folder = shell.folder.File("d.jed");
+    std::filesystem::create_directories(folder);
+    const std::string isc = File("u1.isc", "not read\n");
+    const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {shell.folder.File("gone.jed"), "\r\nFile " + shell.folder.File("gone.jed") + ": JEDEC file cannot be found.\r\n"},
+        {folder, "\r\nFile " + folder + ": File name given is a directory.\r\n"},
+        {shell.folder.File("gone.bit"), "\r\n\tData file cannot be found.\r\n"},
+        {shell.folder.File("gone.rbt"), "\r\n\tData file cannot be found.\r\n"},
+        {isc, "File " + isc + ": Data File Invalid.\r\n"},
+        {jed, "\r\nFile " + jed + "\r\nJEDEC file is invalid for this device\r\nFuseMap Number: File 256 Device 1000000"},
+    };
+    CpldPageModel page(shell.context, requests, state, records.cpld);
+    page.OnInitDialog();
+    page[kCpName].text = "sl10";
+    page.OnUpdateDeviceName();
+    for (const Case& c : cases) {
+        XcfChainDev record;
+        record.SetName("sl10");
+        record.SetOperation("Erase,Program,Verify");
+        record.SetFile(c.file.c_str());
+        const std::size_t before = shell.ui.Texts("box").size();
+        EXPECT_EQ(page.CheckDataFile(record, false), -1) << c.file;
+        EXPECT_EQ(shell.ui.Texts("box").size(), before) << "a quiet check shows nothing: " << c.file;
+        EXPECT_EQ(page.CheckDataFile(record, true), -1) << c.file;
+        EXPECT_EQ(LastBox(), c.message);
+    }
 }
 
 // An FPGA chosen without its package, when a package names a default data
@@ -309,6 +348,40 @@ TEST_F(Pages, AMergeRefusesBeforeItWritesAndEntriesStayWithTheirItems)
     EXPECT_FALSE(list.Items()[0].entry);
 }
 
+// Two bitstreams of no known device combined after the question: an
+// output named .Hex is refused, one named .MCS is written as Intel hex that
+// srecord reads, and the page does not merge again when it is saved.
+TEST_F(Pages, ACombineMergeWritesIntelHexForAnMcsNameOnly)
+{
+    shell.context.g_strLogFileName = shell.folder.File("tarkon.log");
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    records.fpga = std::make_unique<XcfFPGADevice>();
+    page.OnInitDialog();
+    page.list.Add(File("a.bit", std::string(64, '\x5A')));
+    page.list.Add(File("b.bit", std::string(32, '\xA5')));
+    const std::string refused = shell.folder.File("image.Hex");
+    shell.ui.answers = {1, 1};
+    page.OnEditText(kCfDataFile, refused);
+    page.OnMerge();
+    EXPECT_EQ(LastBox(), "Only Hex format Output File is supported on merging.\r\n");
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    EXPECT_FALSE(page.m_bMerged);
+
+    const std::string image = shell.folder.File("image.MCS");
+    shell.ui.answers = {1, 1};
+    page.OnEditText(kCfDataFile, image);
+    page.OnMerge();
+    ASSERT_EQ(LastBox(), "Merging Bitstream File: Successful.\r\n" + image + " Created.\r\n") << shell.Log();
+    EXPECT_TRUE(page.m_bMerged);
+    EXPECT_EQ(requests.longRuns, 1);
+    if (std::filesystem::exists("/usr/bin/srec_info")) {
+        std::string said;
+        EXPECT_TRUE(rules::RunProcess("/usr/bin/srec_info", {image, "-intel"}, "", said).Succeeded()) << said;
+    }
+    EXPECT_EQ(page.SaveSetting(true), 0) << LastBox();
+    EXPECT_EQ(requests.longRuns, 1) << "a merge done is not done again";
+}
+
 TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
 {
     FlashSettings page(shell.context, requests.flash, FlashPageRules());
@@ -335,6 +408,55 @@ TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
     std::unique_ptr<XcfFlashDevice> none;
     EXPECT_EQ(scan.SavePage(none, true), 0);
     EXPECT_FALSE(none);
+}
+
+// Shown with no data size, the flash page measures the configuration data
+// file: an Intel hex file that does not convert is said, a Motorola one
+// that does not is passed over in silence, and one that converts is sized.
+TEST_F(Pages, ShowingTheFlashPageMeasuresTheConfigurationFile)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message; // null: nothing said
+        const char* size;
+    };
+    const Case cases[] = {
+        {"bad.mcs", ":0400000001020304F3\r\n:00000001FF\r\n", "Unable to open file.", "0"},
+        {"bad.exo", "S1070000010203XX\r\n", nullptr, "0"},
+        {"good.mcs", ":0400000001020304F2\r\n:00000001FF\r\n", nullptr, "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlashSettings page(shell.context, requests.flash, FlashPageRules());
+        page.pageState = &state;
+        page.OnInitPage(nullptr);
+        state.configDataFile = File(c.name, c.text);
+        page[kFsDataSize].text = "0";
+        const std::size_t before = shell.ui.Texts("box").size();
+        page.OnShowPage();
+        if (c.message)
+            EXPECT_EQ(LastBox(), c.message);
+        else
+            EXPECT_EQ(shell.ui.Texts("box").size(), before) << LastBox();
+        EXPECT_EQ(page.Controls().at(kFsDataSize).text, c.size);
+    }
+}
+
+// The USB cables list the ports of the cables attached; with none, their
+// first port alone.
+TEST_F(Pages, AUsbCableWithNoneAttachedOffersItsFirstPortAlone)
+{
+    for (const auto& [stored, first] : {std::pair{"USB", "EzUSB-0"}, std::pair{"USB2", "FTUSB-0"}}) {
+        SCOPED_TRACE(stored);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, stored);
+        dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, "EzUSB-7");
+        HardwarePageModel page(shell.context, state, records);
+        page.OnInitDialog();
+        EXPECT_EQ(page.cable.text, stored);
+        EXPECT_EQ(page.port.items, (Strings{first}));
+        EXPECT_EQ(page.port.text, first);
+    }
 }
 
 TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)

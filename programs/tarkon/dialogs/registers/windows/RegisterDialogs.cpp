@@ -19,6 +19,7 @@
 #include "widgets/DialogButtons.h"
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 
 namespace dialogwindows {
 
@@ -215,6 +216,12 @@ void HandBackRegisterDlg::Initialise()
 void HandBackRegisterDlg::Show()
 {
     ApplyButtons(m_row, Form().buttons);
+    // A register the engine only shows ends by Close or Esc, not by Enter:
+    // it has no answer for Enter to default to.
+    if (m_row.close && !Form().buttons.writeShown) {
+        m_row.close->setDefault(false);
+        widgets::MarkStays(this);
+    }
     ShowDevice(m_device, Form().device);
     m_panel->SetFields(Fields());
     m_panel->Refresh();
@@ -222,8 +229,13 @@ void HandBackRegisterDlg::Show()
 
 void HandBackRegisterDlg::keyPressEvent(QKeyEvent* event)
 {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !Form().buttons.writeShown) {
+        event->accept();
+        return;
+    }
     EnterWrites(m_row, event);
-    if (!event->isAccepted() || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+    if (!event->isAccepted() || !enter)
         QDialog::keyPressEvent(event);
 }
 
@@ -258,7 +270,6 @@ CStatusRegisterDlg::CStatusRegisterDlg(const std::string& value, int picture, QW
     auto* layout = new QVBoxLayout(this);
     m_panel = new RegisterPanel(this, "grid", "Status Register");
     layout->addWidget(m_panel);
-    layout->addWidget(CloseOnly(this));
     dialogs::ShowStatusRegister(m_panel->Grid()->Model(), value);
     RegisterLook(m_panel->Grid(), 32);
     m_panel->SetFields(dialogs::StatusRegisterFields(picture));
@@ -292,7 +303,6 @@ CDeviceStatusDlg::CDeviceStatusDlg(tarkon::ShellContext& context, const std::str
     m_model.m_strStatusBits = bits;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_panel);
-    layout->addWidget(CloseOnly(this));
     widgets::CBitGridCtrl* grid = m_panel->Grid();
     grid->Model().m_nWideStyle = 1;
     grid->Model().m_nWideExtra = 30;

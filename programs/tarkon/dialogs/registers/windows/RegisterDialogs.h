@@ -142,7 +142,8 @@ private:
 };
 
 // "Status Register": a value read from a device, its family's picture
-// (kind 0 to 3) above it. View only.
+// (kind 0 to 3) above it. View only, without buttons: Esc or the close box
+// end it.
 class CStatusRegisterDlg : public QDialog {
     Q_OBJECT
 public:
@@ -165,7 +166,7 @@ private:
 };
 
 // "Device Programming Status": the status pins of a device in one row, a
-// picture of them in the corner.
+// picture of them in the corner. Without buttons, as the status register.
 class CDeviceStatusDlg : public QDialog {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -284,9 +285,20 @@ void ShowDevice(widgets::CMultiColumnCombo* combo, const dialogs::ChoiceBox& box
 FileChooser SystemFileChooser(QWidget* parent)
 {
     return [parent](const std::string& title, const std::string& filter, bool save) {
-        const QString t = widgets::ToQt(title), f = widgets::ToQt(filter);
-        return widgets::PathFromQt(save ? QFileDialog::getSaveFileName(parent, t, QString(), f)
-                                        : QFileDialog::getOpenFileName(parent, t, QString(), f));
+        QFileDialog dialog(parent, widgets::ToQt(title), QString(), widgets::ToQt(filter));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // A name typed without an extension takes the filter's first one, so
+        // that Save As does not refuse it.
+        const QRegularExpressionMatch first =
+            QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(widgets::ToQt(filter));
+        if (save && first.hasMatch())
+            dialog.setDefaultSuffix(first.captured(1));
+        // The editors ask before they write over a file, the file dialog not.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, save);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return widgets::PathFromQt(dialog.selectedFiles().front());
     };
 }
 

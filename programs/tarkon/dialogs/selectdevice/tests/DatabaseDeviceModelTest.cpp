@@ -128,6 +128,25 @@ TEST_F(DatabaseDialog, CustomDeviceFromBsdlIsAddedToANewList)
     EXPECT_EQ(m.info[kInstructionLength], "8");
 }
 
+TEST_F(DatabaseDialog, AnAddLeftByCancelIsListedAtTheNextOpeningButNeitherWrittenNorMerged)
+{
+    editors.custom = ScannedCustom();
+    {
+        DatabaseDeviceModel m(context(), editors);
+        m.OnInitDialog();
+        Add(m, "Custom");
+    } // Cancel: the dialog closes without OK
+    DatabaseDeviceModel again(context(), editors);
+    again.OnInitDialog();
+    EXPECT_EQ(again.family.items, (std::vector<std::string>{"Custom", "IEEE 1532"}));
+    EXPECT_EQ(again.device.items, std::vector<std::string>{"sim_cpld32"});
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_FALSE(context().g_pDeviceList->GetFamily("Custom"));
+    ASSERT_TRUE(again.OnOK());
+    EXPECT_TRUE(std::filesystem::exists(File()));
+    EXPECT_TRUE(context().g_pDeviceList->GetFamily("Custom"));
+}
+
 TEST_F(DatabaseDialog, SpiFlashGetsItsTemplateCodeAndSectorStarts)
 {
     editors.spi = Spi();

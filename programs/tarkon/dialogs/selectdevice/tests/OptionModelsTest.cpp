@@ -49,6 +49,7 @@ protected:
 TEST_F(UserFlashDialog, FilesAreMeasuredInMemoryByTheirKind)
 {
     EXPECT_EQ(MeasurePromFile(Put("a.mem", "01 02\n03")), 3u);
+    EXPECT_EQ(MeasurePromFile(Put("odd.txt", "ABC")), 1u) << "a last single digit gives no byte";
     EXPECT_EQ(MeasurePromFile(Put("b.hex", ":0400000001020304F2\r\n:00000001FF\r\n")), 4u);
     EXPECT_EQ(MeasurePromFile(Put("c.hex", ":0400000001020304F3\r\n:00000001FF\r\n")), 0u) << "checksum error";
     EXPECT_EQ(MeasurePromFile(Put("d.bin", "12345")), 5u);

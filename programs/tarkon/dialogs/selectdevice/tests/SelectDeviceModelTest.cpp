@@ -266,6 +266,12 @@ TEST_F(SelectDevice, CompactOffersOnlyIscFamiliesAndCollectsPartNumbers)
     EXPECT_TRUE(m.OnOK());
     EXPECT_EQ(m.m_strPONList, "SI32-QFN16, \n\t\t\t\t\t\tSI32-QFN32");
     EXPECT_EQ(m.m_strDescription, "SI32-QFN16");
+    // A device typed from a family the list does not show: its own part number.
+    m.family.text = "SimLogic";
+    m.device.text = "sl64";
+    m.package.text = "SIM6";
+    EXPECT_TRUE(m.OnOK());
+    EXPECT_EQ(m.m_strDescription, "SL64-SIM6");
 
     SelectDeviceModel other(db.shell.context, SelectDeviceKind::Compact);
     other.m_strFamily = "SimLogic";

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "chain/XcfChain.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "programs/tarkon/generators/ate/AteAdvanced.h"
 #include "programs/tarkon/generators/ate/AteSimulation.h"
 #include "programs/tarkon/generators/ate/tests/AteTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -244,6 +249,47 @@ TEST(AteAdvanced, NewOptionsDropTheOldProjectsFilesAndStream)
     CGenerateATEDlg empty(s.shell.context);
     empty.ApplyAdvanced(7, 1, 1, changed);
     EXPECT_EQ(empty.m_nMaxVectors, 0) << "without a project Advanced does nothing";
+}
+
+// The signal order: QOREN and TRST may go, the four JTAG signals stay, and
+// OK leaves the project exactly the listed pins; the HP fields and the
+// split level are offered for the HP testers only.
+TEST(AteAdvanced, TheSignalListDropsQorenAndTrstAndOkKeepsTheListedPins)
+{
+    AteShell s;
+    XcfProject project;
+    XcfProjectOption* o = project.GetOptions();
+    o->DeleteAllPin();
+    for (const auto& [name, state] : std::vector<std::pair<const char*, eSignal>>{
+             {"TRST", HIGH}, {"QOREN", LOW}, {"TMS", LOW}, {"TCK", LOW}, {"TDI", LOW}, {"TDO", LOW}, {"EXTRA", LOW}})
+        o->AddPin(name, state);
+    CATEAdvancedOptionsDlg dlg(s.shell.context);
+    dlg.m_pProject = &project;
+    dlg.m_nTesterType = CGenerateATEDlg::kHp3070;
+    dlg.m_bSplitFile = 1;
+    dlg.m_nSplitLevel = 0;
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.m_signals, (std::vector<std::string>{"TRST", "QOREN", "TMS", "TCK", "TDI", "TDO"}));
+    EXPECT_EQ(dlg.m_nSplitLevel, 1) << "the dialog opens on active high";
+    EXPECT_TRUE(dlg.SplitLevelEnabled());
+    dlg.OnDelete(2); // TMS cannot go
+    dlg.OnDelete(1);
+    dlg.OnDelete(0);
+    EXPECT_EQ(dlg.m_signals, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO"}));
+    ASSERT_EQ(dlg.OnOK(), "");
+    ASSERT_EQ(o->GetPinCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(std::string(o->GetPinName(i)), dlg.m_signals[static_cast<std::size_t>(i)]);
+
+    for (const int tester : {static_cast<int>(CGenerateATEDlg::kGenRad), 4, 5, 6}) {
+        dlg.m_nTesterType = tester;
+        EXPECT_FALSE(dlg.HpFieldsEnabled()) << tester;
+        EXPECT_FALSE(dlg.SplitLevelEnabled()) << tester;
+    }
+    // An absent TRST is not listed.
+    o->SetPin(0, "TRST", ABSENT);
+    dlg.OnInitDialog();
+    EXPECT_EQ(std::count(dlg.m_signals.begin(), dlg.m_signals.end(), "TRST"), 0);
 }
 
 } // namespace

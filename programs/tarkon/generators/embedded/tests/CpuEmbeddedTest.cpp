@@ -185,6 +185,34 @@ TEST(CpuEmbedded, RefusalsKeepTheOldFile)
     }
 }
 
+// The dialog's own refusals and its success line: blanks are no name, an
+// existing file is kept on No and replaced on Yes.
+TEST(CpuEmbedded, TheDialogAsksBeforeItReplacesAFileAndSaysWhatItWrote)
+{
+    CpuShell s;
+    ASSERT_NE(s.device, nullptr);
+    s.shell.context.g_bCommandLineMode = false;
+    CGenerateCPUEmbeddedDlg dialog(s.shell.context, s.device, kData + "/tkcrv8.isc", "", "Erase,Program,Verify");
+    dialog.OnInitDialog();
+    dialog.m_strOutputEdit = "   ";
+    EXPECT_LT(dialog.OnGenerate(), 0);
+    EXPECT_NE(Boxes(s.shell).find("Please select an output file name."), std::string::npos) << Boxes(s.shell);
+
+    const std::string out = s.shell.folder.File("board.cpu");
+    shelltest::WriteText(out, "the old file");
+    dialog.m_strOutputEdit = out;
+    s.shell.ui.answers.push_back(tarkon::kAnswerNo);
+    EXPECT_LT(dialog.OnGenerate(), 0);
+    EXPECT_NE(Boxes(s.shell).find("The file " + out + " already exists.  Overwrite existing file?"), std::string::npos)
+        << Boxes(s.shell);
+    EXPECT_EQ(shelltest::ReadText(out), "the old file");
+    s.shell.ui.answers.push_back(tarkon::kAnswerYes);
+    ASSERT_GE(dialog.OnGenerate(), 0) << Boxes(s.shell) << s.shell.Log();
+    EXPECT_NE(shelltest::ReadText(out), "the old file");
+    EXPECT_NE(Boxes(s.shell).find("Embedded Bitstream file " + out + " generated successfully.\n"), std::string::npos)
+        << Boxes(s.shell);
+}
+
 // The emulator gets the binary's path as its one argument; its standard
 // output alone becomes the emulation file.
 TEST(CpuEmbedded, TheEmulatorsOutputBecomesTheEmulationFile)

@@ -153,6 +153,7 @@ TEST_F(EmbeddedConverters, CompositeFailures)
 {
     LoadDatabase();
     fs::copy_file(kData / "sf128_wrongid.cmp", Path("wrong.cmp"));
+    fs::copy_file(kData / "unknown.cmp", Path("stranger.cmp"));
     WriteFile(Path("a.cmp.bak"), "x");
     const struct {
         CompositeForm form;
@@ -163,6 +164,9 @@ TEST_F(EmbeddedConverters, CompositeFailures)
         {{Path("wrong.cmp").string(), "", false}, "File: Not Found or Invalid.\r\n"},
         {{Path("wrong.cmp").string(), "", true},
          "SVF Device ID: \t0x3C7E1EFB\t(sf128) \r\nActual Device ID:\t0x3C7E2EFB\t(Unknown) \r\ndoesn't match."},
+        // An ID the database does not hold is named in the message.
+        {{Path("stranger.cmp").string(), "", true},
+         "File " + Path("stranger.cmp").string() + ": \r\nDevice (ID: 0x12345678) is unknown. Cannot continue.\r\n"},
     };
     for (const auto& c : cases) {
         tarkon::RecordingShellUi fresh;

@@ -392,6 +392,85 @@ TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
     EXPECT_EQ(page.Generate(same), 0);
     ASSERT_FALSE(ui.Events().empty());
     EXPECT_EQ(ui.Events().back().text, "Cannot write both files to the same location.\r\n");
+
+    // Both files turned off is nothing to write; the algorithm file alone
+    // turned off writes and lists the data file only.
+    SlimTkeForm none = same;
+    none.disableAlgo = none.disableData = true;
+    EXPECT_EQ(page.Generate(none), 0);
+    EXPECT_EQ(ui.Events().back().text, "Please select a TKE file to generate.\r\n");
+    fs::remove(algo);
+    SlimTkeForm dataOnly;
+    dataOnly.disableAlgo = true;
+    dataOnly.algoFile = algo;
+    dataOnly.dataFile = data;
+    EXPECT_EQ(page.Generate(dataOnly), 1) << ui.Pane();
+    EXPECT_FALSE(fs::exists(algo));
+    EXPECT_EQ(Text(data)[0], '\1'); // the compress byte starts it
+    EXPECT_EQ(page.m_nFileCount, 1);
+    std::string said;
+    for (const auto& e : ui.Events())
+        said = e.text.find("generated successfully") != std::string::npos ? e.text : said;
+    EXPECT_EQ(said, "The following file(s) generated successfully:\r\n\r\n" + data + "\r\n");
+    // The data file turned off: the algorithm file alone.
+    fs::remove(data);
+    SlimTkeForm algoOnly = dataOnly;
+    algoOnly.disableAlgo = false;
+    algoOnly.disableData = true;
+    EXPECT_EQ(page.Generate(algoOnly), 1) << ui.Pane();
+    EXPECT_FALSE(fs::exists(data));
+    EXPECT_EQ(Text(algo).substr(0, 8), "_STKE1.3");
+}
+
+// A chain of one device needs no merge: the processor writes the final pair
+// with the version header, and a device the database does not know fails.
+TEST_F(SlimTke, AOneDeviceChainIsWrittenWhole)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
+    const std::string algo = folder.File("one_algo.tke");
+    const std::string data = folder.File("one_data.tke");
+    SlimTkeForm form;
+    form.version = "Slim TKE V1.2";
+    form.algoFile = algo;
+    form.dataFile = data;
+    {
+        CGenerateSlimTKE1Page page(context);
+        page.SetSourceFile(FuseChain({"Erase,Program,Verify"}).c_str(), true);
+        ASSERT_TRUE(page.m_pProject);
+        ASSERT_EQ(page.Generate(form), 1);
+    }
+    EXPECT_NE(ui.Pane().find("\r\nBuild Single Slim TKE file: Start\r\n"), std::string::npos) << ui.Pane();
+    const std::string bytes = Text(algo);
+    ASSERT_GT(bytes.size(), 9u);
+    EXPECT_EQ(bytes.substr(0, 8), "_STKE1.2");
+    EXPECT_EQ(static_cast<unsigned char>(bytes.back()), 0x7F);
+    EXPECT_EQ(Text(data)[0], '\1');
+    // Played on a board of that one part, it programs the example's rows.
+    nlohmann::json board = nlohmann::json::parse(Text(kSource + "/sim/boards/fuse_chain8.json"));
+    board["devices"].erase(board["devices"].begin() + 1, board["devices"].end());
+    const std::string one = folder.File("one.json");
+    std::ofstream(one) << board.dump();
+    const slimtest::Played played = slimtest::PlaySlim(algo, data, one);
+    ASSERT_EQ(played.code, 0) << played.error;
+    EXPECT_EQ(played.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+
+    std::string text = Text(FuseChain({"Erase,Program,Verify"}));
+    text.replace(text.find("<Name>sf256</Name>"), 18, "<Name>sf999</Name>");
+    const std::string unknown = folder.File("unknown.xcf");
+    std::ofstream(unknown) << text;
+    CGenerateSlimTKE1Page page(context);
+    page.SetSourceFile(unknown.c_str(), true);
+    ASSERT_TRUE(page.m_pProject);
+    const size_t from = ui.Events().size();
+    EXPECT_EQ(page.Generate(form), 0);
+    std::string said;
+    for (size_t i = from; i < ui.Events().size(); ++i)
+        said += ui.Events()[i].text;
+    EXPECT_NE(said.find("Device1 sf999: the device is not in the device database."), std::string::npos) << said;
+    EXPECT_NE(said.find("Build Slim TKE File Operation Failed."), std::string::npos) << said;
 }
 
 // The page's turbo form, as its window runs it for a turbo chain: a JTAG

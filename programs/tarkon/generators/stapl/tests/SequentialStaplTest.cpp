@@ -269,7 +269,7 @@ TEST_F(ChainStapl, AOneDeviceChainGetsTheSingleDeviceForm)
     const std::string stp = folder.File("one.stp");
     std::string output;
     ASSERT_EQ(Generate(chain, stp, output), 0) << output;
-    EXPECT_NE(output.find("Build STAPL File: Successful."), std::string::npos) << output;
+    EXPECT_NE(output.find("Build Single STAPL File: Successful."), std::string::npos) << output;
     ExpectConforming(stp);
     const std::string file = shelltest::ReadText(stp);
     EXPECT_NE(file.find("ACTION PROGRAM \"Erase,Program,Verify\" ="), std::string::npos);

@@ -62,4 +62,48 @@ TEST(StaplRunner, ThePlayerGetsTheCablesWordsOrIsNotStarted)
     EXPECT_NE(shell.Log().find("Not Supporting Cable."), std::string::npos);
 }
 
+// A chain of files is the players' own command: byte code goes to stpTKE,
+// text to qorSTAPL, and the two kinds cannot share one run.
+TEST(StaplRunner, AChainCommandChoosesItsPlayerByItsFiles)
+{
+    shelltest::TestShell shell;
+    shell.UseLog();
+    for (const char* name : {"qorSTAPL", "stpTKE"}) {
+        const std::string player = shell.folder.File(name);
+        std::ofstream(player) << "#!/bin/sh\n";
+        ::chmod(player.c_str(), 0755);
+    }
+    tarkon::WriteSetting(shell.context, "Port and Cable Setting", "Cable", "USB2");
+    struct Case {
+        const char* command;
+        const char* player; // null: refused
+        const char* box;
+    } cases[] = {
+        {"  ", nullptr, "Please enter input STAPL files for Chain of Devices.\r\n"},
+        {"-infile a.jbc -a program -infile b.stp -a verify", nullptr,
+         "Cannot Mix regular STAPL files with the STAPL Byte Code files..\r\n"},
+        {"-infile a.jbc -a program -bypass 8 -infile b.JBC -a verify", "stpTKE", nullptr},
+        {"-infile a.stp -a program -infile b.jam -a verify", "qorSTAPL", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CStaplRunnerDlg dialog(shell.context);
+        dialog.OnInitDialog();
+        dialog.OnChainDevices();
+        dialog.m_strChainCommand = c.command;
+        const CStaplRunnerDlg::Command command = dialog.BuildCommand();
+        if (c.player == nullptr) {
+            EXPECT_TRUE(command.program.empty());
+            ASSERT_FALSE(shell.ui.Texts("box").empty());
+            EXPECT_EQ(shell.ui.Texts("box").back(), c.box);
+            continue;
+        }
+        EXPECT_EQ(command.program, shell.folder.File(c.player));
+        std::vector<std::string> words = CStaplRunnerDlg::SplitWords(c.command);
+        words.insert(words.end(), {"-ct", "usb2"});
+        EXPECT_EQ(command.args, words);
+    }
+    EXPECT_NE(shell.Log().find("Cannot Mix regular STAPL files with the STAPL Byte Code files.\r\n"), std::string::npos);
+}
+
 } // namespace

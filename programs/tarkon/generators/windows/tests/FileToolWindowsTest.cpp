@@ -4,19 +4,26 @@
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
 
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/tests/BitTestSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
 #include "programs/tarkon/shell/support/CommandTable.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/UesInputEdit.h"
+#include "widgets/BitGridCtrl.h"
+#include "widgets/CellEditList.h"
 #include "widgets/Combos.h"
 
 namespace {
@@ -156,6 +163,55 @@ TEST_F(ToolWindows, TheUesEditorWritesAUsercodeTypedOverTheOneRead)
     EXPECT_EQ(written, after);
 }
 
+// The next file dialog takes path as typed.
+void AnswerFile(const std::string& path)
+{
+    QTimer::singleShot(20, [path] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr) << "no file dialog";
+        d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(widgets::PathToQt(path));
+        static_cast<QDialog*>(d)->accept();
+    });
+}
+
+// The example's JEDEC file in the security and persistent fields editor:
+// browsed (its device found), read, its persistent fuse clicked and saved
+// as a copy, while the file browsed stays as it was.
+TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClickedCopy)
+{
+    const std::string jed = File("u3.jed");
+    fs::copy_file(kSource + "/examples/u3.jed", jed);
+    const std::string copy = File("u3_persist.jed");
+    const auto persistent = [](QDialog& d) {
+        std::string text;
+        d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"))->GetCellText(1, 0, text);
+        return text;
+    };
+    Boxes boxes;
+    std::string device, read, clicked;
+    InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
+        AnswerFile(jed);
+        Click(d, "browse");
+        device = widgets::FromQt(Child<widgets::CMultiColumnCombo>(d, "device")->currentText());
+        if (Child<QPushButton>(d, "read")->isEnabled())
+            Click(d, "read");
+        read = persistent(d);
+        emit d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"))->cellClicked(1, 0);
+        clicked = persistent(d);
+        AnswerFile(copy);
+        d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger();
+        d.reject();
+    });
+    frame->Actions().Find(tarkon::cmd::kSecurityEditor)->trigger();
+    ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(device, "SF-256") << boxes.All();
+    // Fuse 0 of the file is 0, which is ON for this family.
+    EXPECT_EQ(read, "ON") << boxes.All();
+    EXPECT_EQ(clicked, "OFF");
+    EXPECT_TRUE(boxes.Said("Write to file successful.")) << boxes.All();
+    EXPECT_EQ(shelltest::ReadText(jed), shelltest::ReadText(kSource + "/examples/u3.jed"));
+}
+
 TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)
 {
     fs::copy_file(kSource + "/examples/u3.jed", File("a.jed"));
@@ -175,6 +231,84 @@ TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)
         EXPECT_TRUE(boxes.Said(second == std::string("b.jed") ? "are identical" : "could not be compared"))
             << boxes.All();
     }
+}
+
+TEST_F(ToolWindows, TheDataFrameEditorNamesAShippedDeviceAndItsKeysEditCellsAndWrite)
+{
+    // A bitstream of the database's TKC-RV8, as the suite's writer makes it.
+    DeviceInfo* tkc = shell.context.g_pDeviceList->GetDeviceWithName("TKC-RV8");
+    ASSERT_NE(tkc, nullptr);
+    const std::string rbt = bittest::Write(*tkc, *bittest::Design(*tkc, 23), shell.folder.Path(), "Bitstream ASCII",
+                                           "Program", "tkc");
+    ASSERT_FALSE(rbt.empty());
+    Boxes boxes;
+    std::string device, read, titles;
+    bool openAfterEnter = false, openAfterEscape = false;
+    QStringList cells;
+    InNext<dialogwindows::CDataFrameEditorDlg> editor([&](dialogwindows::CDataFrameEditorDlg& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        InNext<QFileDialog> choose([&](QFileDialog& f) {
+            f.selectFile(widgets::PathToQt(rbt));
+            static_cast<QDialog&>(f).accept();
+        });
+        QTest::keyClick(&d, Qt::Key_B, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return d.windowTitle() == widgets::PathToQt(rbt); }, 10));
+        device = Text(d, "device");
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        widgets::CCellEditListCtrl* list = d.List();
+        list->setFocus();
+        list->setCurrentCell(0, 0);
+        // Tab opens the cell, Tab again takes it and opens the next; Enter
+        // takes the last one and leaves the dialog open.
+        QTest::keyClick(list, Qt::Key_Tab);
+        ASSERT_TRUE(list->NumberEditor() && list->NumberEditor()->isVisible());
+        QTest::keyClicks(list->NumberEditor(), QStringLiteral("2"));
+        QTest::keyClick(list->NumberEditor(), Qt::Key_Tab);
+        QTest::keyClicks(list->NumberEditor(), QStringLiteral("5"));
+        QTest::keyClick(list->NumberEditor(), Qt::Key_Return);
+        openAfterEnter = d.isVisible() && !list->NumberEditor()->isVisible();
+        // Esc drops an edit, and the dialog stays too.
+        QTest::keyClick(list, Qt::Key_F2);
+        QTest::keyClicks(list->NumberEditor(), QStringLiteral("7"));
+        QTest::keyClick(list->NumberEditor(), Qt::Key_Escape);
+        openAfterEscape = d.isVisible() && !list->NumberEditor()->isVisible();
+        QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+        ASSERT_TRUE(WaitFor([&] { return list->item(0, 2) && list->item(0, 2)->text() != QStringLiteral("?"); }, 10));
+        read = widgets::FromQt(list->item(0, 2)->text());
+        titles = widgets::FromQt(list->horizontalHeaderItem(0)->text() + QLatin1Char('|') +
+                                 list->horizontalHeaderItem(1)->text());
+        // The value cell opens on the value read; Down picks the next one.
+        list->setFocus();
+        list->setCurrentCell(0, 2);
+        QTest::keyClick(list, Qt::Key_F2);
+        ASSERT_TRUE(list->ValueEditor() && list->ValueEditor()->isVisible());
+        QTest::keyClick(list->ValueEditor(), read == "0" ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list->ValueEditor(), Qt::Key_Return);
+        for (int c = 0; c < 3; ++c)
+            cells << (list->item(0, c) ? list->item(0, c)->text() : QString());
+        // Enter on the list is Write's.
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return boxes.Said("Write to file successful."); }, 10)) << boxes.All();
+        d.reject();
+    });
+    frame->Actions().Find(tarkon::cmd::kDataFrameEditor)->trigger();
+    ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(device, "TKC-RV8");
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_TRUE(openAfterEscape);
+    ASSERT_TRUE(read == "0" || read == "1") << read;
+    EXPECT_EQ(titles.rfind("Row (start from 0 to ", 0), 0u) << titles;
+    const QString flipped = read == "0" ? QStringLiteral("1") : QStringLiteral("0");
+    EXPECT_EQ(cells, (QStringList{QStringLiteral("2"), QStringLiteral("5"), flipped}));
+    // The file holds the new value.
+    ::CDataFrameEditorDlg again(shell.context);
+    again.OnInitDialog();
+    ASSERT_TRUE(again.OnBrowse(rbt));
+    again.m_rows = {{"2", "5", "?"}};
+    ASSERT_EQ(again.OnRead(), 0) << boxes.All();
+    EXPECT_EQ(again.m_rows.at(0).value, widgets::FromQt(flipped));
 }
 
 } // namespace

@@ -167,7 +167,8 @@ TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsT
 {
     if (simtest::FindProgram("srec_cat").empty())
         GTEST_SKIP() << "srec_cat is not installed";
-    const std::string data = kSource + "/programs/tarkon/generators/embedded/tests/data";
+    // The shipped example, as a user opens it.
+    const std::string data = kSource + "/examples/embedded";
     fs::copy_file(data + "/cpu.xcf", File("cpu.xcf"));
     fs::copy_file(data + "/tkcrv8.isc", File("tkcrv8.isc"));
     Boxes ok;
@@ -207,6 +208,47 @@ TEST_F(GeneratorWindows, CtrlBWritesACpuBitstreamWhoseMirroredIntelHexFormHoldsT
         b = m;
     }
     EXPECT_EQ(ReadBytes(File("board.bin")), mirrored);
+}
+
+// The shipped examples of the serial-interface parts open their generators
+// from the chain window's Generate menu, and each writes its pair.
+TEST_F(GeneratorWindows, TheSerialInterfaceExamplesOpenTheirGeneratorsFromTheChainWindow)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    struct Case {
+        const char* project;
+        std::uint32_t command;
+        const char* algo;
+        const char* data;
+    };
+    for (const Case& c : {Case{"i2c.xcf", tarkon::cmd::kGenerateI2c, "i2c_ALGO.IEA", "i2c_DATA.IED"},
+                          Case{"sspi.xcf", tarkon::cmd::kGenerateSspi, "sspi_ALGO.SEA", "sspi_DATA.SED"}}) {
+        SCOPED_TRACE(c.project);
+        Boxes ok;
+        chainwindows::ChainListWindow* w = Open(File(c.project));
+        ASSERT_TRUE(w);
+        // The chain example enables neither.
+        ASSERT_TRUE(w->Action(c.command)->isEnabled()) << ok.All();
+        std::string algo, data;
+        InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+            algo = Text(d, "algoFile");
+            data = Text(d, "dataFile");
+            Click(d, "ok");
+            Click(d, "cancel");
+        });
+        w->Action(c.command)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120))
+            << ok.All();
+        EXPECT_EQ(algo, File(c.algo));
+        EXPECT_EQ(data, File(c.data));
+        EXPECT_TRUE(ok.Said("generated successfully")) << ok.All();
+        EXPECT_GT(fs::file_size(File(c.algo)), 0u);
+        EXPECT_GT(fs::file_size(File(c.data)), 0u);
+    }
+    chainwindows::ChainListWindow* chain = Open(ExampleCopy());
+    ASSERT_TRUE(chain);
+    for (const std::uint32_t id : {tarkon::cmd::kGenerateI2c, tarkon::cmd::kGenerateSspi, tarkon::cmd::kGenerateCpu})
+        EXPECT_FALSE(chain->Action(id)->isEnabled()) << id;
 }
 
 // The slave-SPI pair the window writes is the engine's, against the golden

@@ -30,7 +30,7 @@ struct Played {
     int exitCode = -100;
     std::vector<std::string> u3;
 };
-Played PlayOnFreshBoard(const std::string& stp)
+Played PlayOnFreshBoard(const std::string& stp, const std::string& action = "PROGRAM")
 {
     Played p;
     std::string error;
@@ -44,7 +44,7 @@ Played PlayOnFreshBoard(const std::string& stp)
     stapl::RecordingOutput out;
     stapl::StaplRun run(program, cable, out);
     stapl::RunRequest request;
-    request.action = "PROGRAM";
+    request.action = action;
     if (run.Init(request) == 0 && run.Go() == 0)
         p.exitCode = run.ExitCode();
     for (const sim::Bits& r : fresh->Chain().Device(2).FuseRows())
@@ -97,6 +97,58 @@ TEST_F(StaplWindows, CtrlTGeneratesAFileThePlayerProgramsU3WithAndRunHandsItToTh
               "-if\n" + stp + "\n-a\nPROGRAM\n-ct\nbrenvok\n-pa\n0x0378\n");
     EXPECT_NE(pane.find("Exit code = 0... Success"), std::string::npos) << pane;
     EXPECT_NE(pane.find("The STAPL player ended with exit code 0."), std::string::npos) << pane;
+}
+
+TEST_F(StaplWindows, AFullSingleDeviceFileHoldsEveryActionOfTheFamilyAndDebugMovesNoButton)
+{
+    const std::string chain = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    Boxes ok;
+    std::string name, proposed;
+    bool debugShown = false;
+    QRect generateBefore, closeBefore, generateAfter, closeAfter;
+    InNext<CGenerateSTAPLDlg> generate([&](CGenerateSTAPLDlg& d) {
+        const auto place = [&d](const char* n) {
+            QWidget* b = Child<QWidget>(d, n);
+            return QRect(b->mapTo(&d, QPoint(0, 0)), b->size());
+        };
+        generateBefore = place("ok");
+        closeBefore = place("cancel");
+        Click(d, "singleDevice");
+        Type(d, "deviceNumber", "3");
+        name = Text(d, "deviceName");
+        proposed = Text(d, "outputFile");
+        Click(d, "ok");
+        debugShown = Child<QPushButton>(d, "debug")->isVisible();
+        generateAfter = place("ok");
+        closeAfter = place("cancel");
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_T);
+    ASSERT_TRUE(WaitFor([&] { return generate.seen && QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_EQ(name, "sf256");
+    const std::string stp = File("u3.stp");
+    EXPECT_EQ(proposed, stp);
+    EXPECT_TRUE(ok.Said("Build Single STAPL File: Successful.")) << ok.All();
+    EXPECT_TRUE(debugShown);
+    EXPECT_EQ(generateAfter, generateBefore);
+    EXPECT_EQ(closeAfter, closeBefore);
+
+    ASSERT_TRUE(fs::exists(stp)) << shell.Log();
+    const std::string file = shelltest::ReadText(stp);
+    for (const std::string& e : svptest::CheckStapl(file))
+        ADD_FAILURE() << e;
+    // Every programming, erasing and verifying action of the family, and
+    // none that only reads; the device line names no single operation.
+    for (const char* action : {"\"Erase,Program,Verify\" =", "\"Erase Only\" =", "\"Verify Only\" ="})
+        EXPECT_NE(file.find(action), std::string::npos) << action << "\n" << file;
+    EXPECT_EQ(file.find("\"Read and Save JEDEC\""), std::string::npos);
+    EXPECT_EQ(file.find("\"Display ID\""), std::string::npos);
+    EXPECT_NE(file.find("' Device3 sf256\r\n"), std::string::npos) << file;
+    const Played played = PlayOnFreshBoard(stp, "EPV");
+    EXPECT_EQ(played.exitCode, 0);
+    EXPECT_EQ(played.u3, programtest::RowsOfJedec(File("u3.jed")));
 }
 
 TEST_F(StaplWindows, TheProcessorRunsThePlayerForTheCableOrSaysWhyNot)

@@ -142,6 +142,8 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         // Its board holds a flash, not fuse rows: FlashExampleTest plays it.
         {"flash.xcf", {nullptr, 0, true}},
         {"kestrad_flash.xcf", {nullptr, 0, true}},
+        {"spi_fpga.xcf", {nullptr, 0, true}},
+        {"spi_setup.xcf", {nullptr, 0, true}},
         // Its IEEE 1532 part takes an ISC file, not JEDEC rows: Kestrad's
         // 1532 tests program its board.
         {"kestrad1532.xcf", {nullptr, 0, true}},

@@ -99,17 +99,25 @@ std::string ChainWithOperation(const shelltest::TempFolder& folder, const std::s
     return path;
 }
 
+// The loader example, and the two whose FPGA stands in the chain itself:
+// one reaching its flash through a bridge, one of a family that programs
+// its SPI flash through its own SPI instruction.
 TEST(FlashExample, ProgramsF1WithTheExampleImage)
 {
-    shelltest::TempFolder folder("flashexample");
-    const Finished f = RunTarkon(folder, {"-infile", "examples/flash.xcf", "-cabletype", "SIM", "-o"}, kBoard, "run");
-    EXPECT_EQ(f.code, 0) << f.output;
-    EXPECT_NE(f.output.find("Operation Done. No Error."), std::string::npos) << f.output;
-    const std::string expected = ExpectedFlash(folder);
-    if (expected.empty())
-        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
-    ASSERT_TRUE(f.board.is_object()) << f.output;
-    EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+    for (const auto& [example, board] : {std::pair{"examples/flash.xcf", kBoard},
+                                         std::pair{"examples/spi_fpga.xcf", kBoard},
+                                         std::pair{"examples/spi_setup.xcf", kSource + "/sim/boards/rovip2_spi.json"}}) {
+        SCOPED_TRACE(example);
+        shelltest::TempFolder folder("flashexample");
+        const Finished f = RunTarkon(folder, {"-infile", example, "-cabletype", "SIM", "-o"}, board, "run");
+        EXPECT_EQ(f.code, 0) << f.output;
+        EXPECT_NE(f.output.find("Operation Done. No Error."), std::string::npos) << f.output;
+        const std::string expected = ExpectedFlash(folder);
+        if (expected.empty())
+            GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+        ASSERT_TRUE(f.board.is_object()) << f.output;
+        EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+    }
 }
 
 TEST(FlashExample, TheBoardsFaultsFailTheRun)

@@ -10,8 +10,9 @@
 namespace longchain {
 
 // The chain file's text from the example chain's text; empty when the text
-// has no third device.
-inline std::string CopiesOfU3(const std::string& example, int count)
+// has no third device. The devices after the first `programmed` are in
+// bypass.
+inline std::string CopiesOfU3(const std::string& example, int count, int programmed = -1)
 {
     const std::string open = "\t\t<Device>";
     const std::string close = "</Device>\n";
@@ -31,7 +32,11 @@ inline std::string CopiesOfU3(const std::string& example, int count)
     std::string out = example.substr(0, first);
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
-        out += replaced(replaced(u3, "<Pos>3</Pos>", "<Pos>" + n + "</Pos>"), "<Ref>U3</Ref>", "<Ref>U" + n + "</Ref>");
+        std::string device =
+            replaced(replaced(u3, "<Pos>3</Pos>", "<Pos>" + n + "</Pos>"), "<Ref>U3</Ref>", "<Ref>U" + n + "</Ref>");
+        if (programmed >= 0 && i > programmed)
+            device = replaced(device, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Bypass</Operation>");
+        out += device;
     }
     return out + example.substr(last + close.size());
 }

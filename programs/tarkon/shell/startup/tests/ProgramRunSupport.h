@@ -271,6 +271,25 @@ inline void SignalWhenStarted(const std::atomic<pid_t>& pid, int signal)
 
 // U3's rows as the device takes the JEDEC file: the last fuse is shifted
 // first, so the rows, most significant bit first, read the fuses from the end.
+// examples/chain.xcf in the folder with U1 a "JTAG-NOP" placeholder of six
+// instruction bits and no bypass record beyond them (or with the given
+// instruction text), beside a copy of its data file; returns its path.
+inline std::string PlaceholderChain(const shelltest::TempFolder& folder, const std::string& instruction = "")
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    const std::size_t from = text.find("<Device>");
+    const std::size_t to = text.find("</Device>") + std::string("</Device>").size();
+    const std::string value = instruction.empty() ? "" : "<InstrVal>" + instruction + "</InstrVal>";
+    text.replace(from, to - from,
+                 "<Device><Pos>1</Pos><Vendor>Tarkon</Vendor><Family>Generic JTAG Device</Family><Name>JTAG-NOP</Name>"
+                 "<Bypass><InstrLen>6</InstrLen>" + value + "</Bypass><Operation>Bypass</Operation></Device>");
+    const std::string path = folder.File(instruction.empty() ? "placeholder.xcf" : "placeholder_" + instruction + ".xcf");
+    shelltest::WriteText(path, text);
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"),
+                               std::filesystem::copy_options::skip_existing);
+    return path;
+}
+
 inline std::vector<std::string> RowsOfJedec(const std::string& path)
 {
     std::istringstream in(shelltest::ReadText(path));

@@ -166,6 +166,56 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
     }
 }
 
+// The example chain with U1 a placeholder: its record gives the
+// instruction length and no text, and the device is shifted BYPASS (all
+// ones) in the check and in U3's scans, so U3 programs. A placeholder whose
+// text selects another register (000000, EXTEST) fails the check with its
+// name and the cause, not with the closing lines alone.
+TEST(ProgrammingRun, APlaceholderGivenItsLengthAloneStaysInBypass)
+{
+    shelltest::TempFolder folder("placeholder");
+    fs::copy_file(kExampleJedec, folder.File("u3.jed"));
+    const std::string example = shelltest::ReadText(kSource + "/" + kExampleChain);
+    const std::size_t from = example.find("<Device>");
+    const std::size_t to = example.find("</Device>") + std::string("</Device>").size();
+    const auto chainWith = [&](const std::string& name, const std::string& bypass) {
+        const std::string path = folder.File(name);
+        shelltest::WriteText(path, example.substr(0, from) +
+                                       "<Device><Pos>1</Pos><Ref>U1</Ref><Family>Generic JTAG Device</Family>"
+                                       "<Name>JTAG-NOP</Name><Bypass>" +
+                                       bypass + "</Bypass><Operation>Bypass</Operation></Device>" +
+                                       example.substr(to));
+        return path;
+    };
+
+    const Finished run = RunTarkon(folder, {"-infile", chainWith("nop.xcf", "<InstrLen>6</InstrLen>"), "-cabletype",
+                                            "sim", "-o"});
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("JTAG Chain Verification. No Errors."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kExampleJedec));
+    ASSERT_EQ(jedec.error, "");
+    EXPECT_EQ(U3Rows(run.board), RowsOfFuses(jedec.fuses));
+
+    const Finished extest = RunTarkon(
+        folder,
+        {"-infile", chainWith("extest.xcf", "<InstrLen>6</InstrLen><InstrVal>000000</InstrVal>"), "-cabletype", "sim"});
+    ASSERT_TRUE(extest.ended) << extest.output;
+    EXPECT_EQ(extest.code, -2) << extest.output;
+    EXPECT_NE(extest.output.find("Chain and Configuration File Do Not Match. (exit code -2;"), std::string::npos)
+        << extest.output;
+    EXPECT_NE(extest.output.find("\nDevice#1 JTAG-NOP: the instruction 000000 does not select a 1-bit bypass "
+                                 "register."),
+              std::string::npos)
+        << extest.output;
+    const std::string log = shelltest::ReadText(folder.File("Tarkon.log"));
+    EXPECT_NE(log.find("Device#1 JTAG-NOP: Failed to verify the bypass register \r\n(Instruction 000000 selects no "
+                       "1-bit register: the chain closes with 0x"),
+              std::string::npos)
+        << log;
+}
+
 // A legacy chain file (.dld) of the example's three devices, read as the
 // window's Import reads it: programmed on the board, and built into an SVF
 // file; a file that names no device is refused before the cable is touched.

@@ -6,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataconv/tests/TestSupport.h"
@@ -28,7 +31,7 @@ struct Ran {
 // The example chain with U3's operation and data file replaced, run on the
 // board file given (empty: the default board).
 Ran RunU3(const shelltest::TempFolder& folder, const std::string& operation, const std::string& dataFile,
-          const std::string& boardFile = "")
+          const std::string& boardFile = "", const std::string& u3Option = "")
 {
     static int runs = 0;
     const std::string tag = "run" + std::to_string(++runs);
@@ -38,6 +41,7 @@ Ran RunU3(const shelltest::TempFolder& folder, const std::string& operation, con
     };
     replace("<File>u3.jed</File>", "<File>" + dataFile + "</File>");
     replace("<Operation>Erase,Program,Verify</Operation>", "<Operation>" + operation + "</Operation>");
+    text.insert(text.rfind("</Option>"), u3Option);
     const std::string chain = folder.File(tag + ".xcf");
     shelltest::WriteText(chain, text);
     std::vector<std::string> env;
@@ -73,6 +77,70 @@ TEST(ReadOperationsRun, DisplayIdAndTheDoneBitShowWhatU3Read)
         EXPECT_NE(run.output.find(c.shown), std::string::npos) << c.operation << "\n" << run.output;
         EXPECT_EQ(run.output.find("File not Found"), std::string::npos) << c.operation << "\n" << run.output;
         EXPECT_NE(run.output.find("Operation: Successful."), std::string::npos) << c.operation << "\n" << run.output;
+    }
+}
+
+// An erased SF-256: the JEDEC file of 256 fuses all 1, as the board holds them.
+std::string ErasedJedec(const shelltest::TempFolder& folder)
+{
+    std::string text = "\x02" "Erased\r\nDEVICE NAME: SF-256\r\n*\r\nQF256*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    for (int row = 0; row < 8; ++row)
+        text += std::string(32, '1') + (row == 7 ? "*\r\n" : "\r\n");
+    text += "C1FE0*\r\n\x03"; // 32 bytes of 0xFF
+    unsigned transmission = 0;
+    for (const char c : text)
+        transmission += static_cast<unsigned char>(c);
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X\r\n", transmission & 0xFFFF);
+    const std::string path = folder.File("erased.jed");
+    shelltest::WriteText(path, text + sum);
+    return path;
+}
+
+// A Verify Only that passes verifies U3's USERCODE afterwards: the one the
+// data gives (the option's, put in) against the board's; a different one is
+// a warning, and the device still passes.
+TEST(ReadOperationsRun, AVerifyOnlyChecksTheUsercodeAndOnlyWarns)
+{
+    shelltest::TempFolder folder("usercode");
+    const std::string erased = ErasedJedec(folder);
+    ASSERT_EQ(jedtest::CheckJesd3(shelltest::ReadText(erased)).error, "");
+    const std::string warning = "\r\nWarning: USERCODE failed verification. (see log file for more details)\r\n";
+    const Ran same = RunU3(folder, "Verify Only", erased);
+    ASSERT_TRUE(same.ended);
+    EXPECT_EQ(same.code, 0) << same.output;
+    EXPECT_EQ(same.output.find("not in the algorithm's operation list"), std::string::npos) << same.output;
+    EXPECT_EQ(same.output.find(warning), std::string::npos) << same.output;
+
+    const Ran other = RunU3(folder, "Verify Only", erased, "", "<Usercode>0x12345678</Usercode>");
+    ASSERT_TRUE(other.ended);
+    EXPECT_EQ(other.code, 0) << other.output;
+    EXPECT_NE(other.output.find("Device3 sf256: Verify Only\r\n"), std::string::npos) << other.output;
+    EXPECT_NE(other.output.find(warning), std::string::npos) << other.output;
+    EXPECT_NE(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+}
+
+// The sums of U3 as the erased board holds it (256 fuses of 1), read back
+// and shown: the JEDEC checksum, the byte sum of the fuse list, and the data
+// CRC, the fuses through the CRC-32 register one by one.
+TEST(ReadOperationsRun, TheSumsOfWhatU3HoldsAreShown)
+{
+    shelltest::TempFolder folder("sums");
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "\r\n\t0x%04X\r\n", (256 / 8 * 0xFF) & 0xFFFF);
+    std::uint32_t crc = 0;
+    for (int fuse = 0; fuse < 256; ++fuse)
+        crc = (crc << 1 | 1u) ^ ((crc >> 31) != 0 ? 0x04C11DB7u : 0u);
+    char dataCrc[24];
+    std::snprintf(dataCrc, sizeof dataCrc, "\r\n\t0x%08X\r\n", static_cast<unsigned>(crc));
+    const std::pair<const char*, std::string> cases[] = {{"Calculate Checksum", checksum},
+                                                         {"Calculate Data CRC", dataCrc}};
+    for (const auto& [operation, shown] : cases) {
+        const Ran run = RunU3(folder, operation, kExampleJedec);
+        ASSERT_TRUE(run.ended) << operation;
+        EXPECT_EQ(run.code, 0) << operation << "\n" << run.output;
+        EXPECT_NE(run.output.find("Device3 sf256: " + std::string(operation) + "\r\n" + shown), std::string::npos)
+            << operation << "\n" << run.output;
     }
 }
 

@@ -70,6 +70,28 @@ TEST(SvfDeviceRun, AWrongTdoFailsTheDeviceWithItsLine)
     EXPECT_NE(r.output.find("Operation: Unsuccessful"), std::string::npos) << r.output;
 }
 
+// Errors passed over: the check's refusal of a file that is not there lets
+// the run go on, and the SVF device fails when its frame cannot be built,
+// with the player road's own words.
+TEST(SvfDeviceRun, AMissingFileUnderContinueOnErrorFailsTheDeviceAtItsFrame)
+{
+    shelltest::TempFolder folder("svfdevice");
+    const std::string missing = folder.File("missing.svf");
+    const std::string chain = ExampleChain(folder, missing);
+    std::string text = shelltest::ReadText(chain);
+    text.insert(text.find("</ProjectOptions>"), "<ContinueOnError value=\"TRUE\"/>");
+    shelltest::WriteText(chain, text);
+    const Outcome r = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-o"});
+    ASSERT_TRUE(r.ended.ended);
+    EXPECT_EQ(r.ended.code, -11) << r.output;
+    EXPECT_NE(r.output.find("Device2 JTAG-SVF: Process SVF\r\nFile " + missing +
+                            ": Failed to read the Instruction Length!\r\n\r\n\tFailed to get header and trailer "
+                            "inforamtion.\r\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("There are errors (see log file for more details)."), std::string::npos) << r.output;
+}
+
 // A chain without file times, as one written by hand: nothing checks the
 // file before the play, and the player refuses what it cannot read.
 TEST(SvfDeviceRun, AStatementThePlayerCannotReadFailsTheDeviceWithItsLine)

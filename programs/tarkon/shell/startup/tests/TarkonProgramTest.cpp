@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "algorithm/SvfLint.h"
+#include "base/tests/FileReplacements.h"
 #include "dataconv/tests/TestSupport.h"
+#include "platform/system/Settings.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
@@ -266,4 +268,30 @@ TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
     EXPECT_EQ(svflint::CheckFile(svf, &finding), 0) << finding.message;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4) // svf, config, out, log
         << output;
+}
+
+// The settings file of the user, replaced as a whole at each write: a run
+// replaces it once (the first one also records where the program stands).
+TEST(TarkonProgram, ARunWritesItsSettingsOnce)
+{
+    shelltest::TempFolder folder("tarkon");
+    programtest::GiveOwnWorkingFolder(folder);
+    const std::string profile = folder.File("config/tarkon/Tarkon.ini");
+    testsupport::FileReplacements replaced(profile);
+    ASSERT_TRUE(replaced.Watching());
+    const std::vector<std::string> build = {"-if", "examples/chain.xcf", "-oft", "-svf", "-of", folder.File("c.svf")};
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, build, &output), 0) << output;
+    EXPECT_EQ(replaced.Take(), 2);
+    const std::string first = shelltest::ReadText(profile);
+    ASSERT_EQ(RunTarkon(folder, build, &output), 0) << output;
+    EXPECT_EQ(replaced.Take(), 1);
+
+    platform::Settings written;
+    written.Parse(shelltest::ReadText(profile));
+    EXPECT_EQ(written.Get("History", "Launch Counter", ""), "2");
+    EXPECT_EQ(written.Get("Directory", "Start Directory", ""), TARKON_BIN_DIR);
+    EXPECT_FALSE(written.Get("History", "Last Time Launch", "").empty());
+    EXPECT_FALSE(written.Get("History", "Physical Memory", "").empty());
+    EXPECT_NE(first.find("First Time Launch="), std::string::npos);
 }

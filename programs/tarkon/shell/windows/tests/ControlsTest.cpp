@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -238,6 +240,22 @@ TEST(ProgressWindows, TheShellPicksTheWindowByTheRunsFlag)
     EXPECT_FALSE(ui.LoadWindow()->isVisible()) << "Esc ends the strip early";
     ui.StopLoadWindow();
     EXPECT_EQ(ui.LoadWindow(), nullptr);
+}
+
+// A run's progress text from its worker reaches the main frame's status bar,
+// and so does its "Ready".
+TEST(ProgressWindows, TheRunsTextsGoToTheStatusBar)
+{
+    QMainWindow frame;
+    tarkon::QtShellUi ui(&frame);
+    std::thread worker([&] { ui.SetStatusText("Processing number 2 of 3 times...Please wait (Abort to Stop)"); });
+    worker.join();
+    EXPECT_TRUE(WaitFor([&] {
+        return frame.statusBar()->currentMessage() ==
+               QStringLiteral("Processing number 2 of 3 times...Please wait (Abort to Stop)");
+    }));
+    ui.SetStatusText("Ready");
+    EXPECT_TRUE(WaitFor([&] { return frame.statusBar()->currentMessage() == QStringLiteral("Ready"); }));
 }
 
 // A list whose browse hook fills the editor, as the bitstream lists do.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,6 +49,27 @@ inline void TypeIn(QWidget& dialog, const char* name, const std::string& text)
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(w, Qt::Key_Delete);
     QTest::keyClicks(w, widgets::ToQt(text));
+}
+
+// An entry of a list chosen in its opened list by the arrow keys and Enter,
+// as a user picks it: the entries passed over are not chosen on the way.
+inline void ChooseByKeys(QWidget& dialog, const char* name, const std::string& text)
+{
+    auto* combo = dialog.findChild<QComboBox*>(QString::fromLatin1(name));
+    ASSERT_NE(combo, nullptr) << name;
+    const int at = combo->findText(widgets::ToQt(text));
+    ASSERT_GE(at, 0) << name << ": no entry " << text;
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible()) << name;
+    int row = list->currentIndex().row();
+    for (int i = 0; i < combo->count() && row != at; ++i) {
+        QTest::keyClick(list, row < at ? Qt::Key_Down : Qt::Key_Up);
+        row = list->currentIndex().row();
+    }
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(combo->currentIndex(), at) << name;
 }
 
 // The next message box to show, answered with the button as a user would;

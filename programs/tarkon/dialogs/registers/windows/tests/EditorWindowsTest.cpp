@@ -8,10 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 
@@ -21,6 +24,7 @@
 
 #include "fusedata/SvpData.h"
 #include "programs/tarkon/dialogs/registers/EbrImage.h"
+#include "programs/tarkon/dialogs/registers/RegisterEditors.h"
 #include "programs/tarkon/dialogs/registers/tests/EditorTestSupport.h"
 #include "programs/tarkon/dialogs/registers/windows/EbrEditorDialog.h"
 #include "programs/tarkon/dialogs/registers/windows/FeatureRowDialogs.h"
@@ -89,6 +93,91 @@ TEST_F(EditorWindows, ControlRegister0ClicksAndProgramsByTheKeys)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Model().m_strValue, "20C00114");
     EXPECT_EQ(s.Questions().back(), "Overwrite the Control Register?\r\n");
+}
+
+TEST_F(EditorWindows, ControlRegister0OfTheToolsMenuReadsEditsAndSavesADataFileByTheKeys)
+{
+    const std::string isc = s.File("sf256.isc");
+    fs::copy_file(TARKON_SOURCE_DIR "/programs/tarkon/dialogs/tests/data/sf256.isc", isc);
+    tarkon::ShellDialogOpeners openers = MakeShellDialogOpeners(context());
+    QWidget owner;
+    std::string device, browseTitle, saveTitle;
+    AnswerNext<CControlRegister0Dlg> editor([&](CControlRegister0Dlg& d) {
+        // A failed step below still ends the dialog.
+        const auto closeAtEnd = qScopeGuard([&d] { d.reject(); });
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        AnswerNext<QFileDialog> open([&](QFileDialog& f) {
+            browseTitle = widgets::FromQt(f.windowTitle());
+            f.selectFile(widgets::PathToQt(isc));
+            static_cast<QDialog&>(f).accept();
+        });
+        QTest::keyClick(&d, Qt::Key_B, Qt::AltModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return open.seen && d.windowTitle() == widgets::PathToQt(isc); }, 10));
+        device = widgets::FromQt(Child<QComboBox>(d, "device")->currentText());
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, Qt::Key_R, Qt::AltModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return d.Model().m_strValue == "80000002"; }, 10)) << s.LastBox();
+        // Bit 8 of the "Values" row: one row down, 23 columns right of bit 31.
+        widgets::CBitGridCtrl* grid = d.Panel()->Grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        for (int i = 0; i < 23; ++i)
+            QTest::keyClick(grid, Qt::Key_Right);
+        QTest::keyClick(grid, Qt::Key_Space);
+        // Save As from the Write button's menu, a name without its extension.
+        AnswerNext<QFileDialog> save([&](QFileDialog& f) {
+            saveTitle = widgets::FromQt(f.windowTitle());
+            f.selectFile(widgets::PathToQt(s.File("copy")));
+            static_cast<QDialog&>(f).accept();
+        });
+        // The menu runs its own loop: its letter is pressed from a timer.
+        QTimer menuKey;
+        menuKey.setInterval(5);
+        QObject::connect(&menuKey, &QTimer::timeout, [&] {
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                menuKey.stop();
+                QTest::keyClick(menu, Qt::Key_S);
+            }
+        });
+        menuKey.start();
+        QTest::keyClick(&d, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return save.seen && s.LastBox() == "Write to file successful.\r\n"; }, 10))
+            << s.LastBox();
+    });
+    openers.open(&owner, tarkon::cmd::kControlRegister0);
+    ASSERT_TRUE(editor.seen);
+    EXPECT_EQ(editor.title, "Control Register 0");
+    EXPECT_EQ(browseTitle, "Open  Data  File");
+    EXPECT_EQ(saveTitle, "Save As  Data  File");
+    EXPECT_EQ(device, "SF-256");
+    // The copy took the filter's extension and holds the clicked bit.
+    widgets::BitGridModel grid;
+    dialogs::CControlRegister0Model copy(context(), grid);
+    copy.m_strDataFile = s.File("copy.isc");
+    copy.OnInitDialog();
+    copy.OnRead();
+    EXPECT_EQ(copy.m_strValue, "80000102") << s.LastBox();
+}
+
+TEST_F(EditorWindows, TheManufacturingRegisterOnlyShownEndsByEscNotByEnter)
+{
+    CMfgRegisterEditDlg dialog(context());
+    dialog.Model().m_nMode = 1;
+    dialog.Model().m_strDeviceName = "sf256";
+    dialog.Model().m_strValue = "B2000000";
+    dialog.Initialise();
+    dialog.show();
+    EXPECT_FALSE(dialog.Row().write->isVisible());
+    EXPECT_FALSE(dialog.Row().defaults->isVisible());
+    EXPECT_EQ(dialogstest::RowBits(dialog.Panel()->Grid()->Model(), 7, 0), "01001101"); // bits 7 down to 0
+    QTest::keyClick(dialog.Panel()->Grid(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.Panel()->Grid(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.Model().m_strValue, "B2000000");
 }
 
 TEST_F(EditorWindows, CancelKeepsTheValueAndAClickWithoutADeviceIsRefused)
@@ -218,7 +307,7 @@ TEST_F(EditorWindows, TheViewsShowWhatTheEngineHandsIn)
     steps->StatusRegister("0x80A5000F", 3);
     EXPECT_EQ(row, "10000000101001010000000000001111");
 
-    AnswerNext<CDeviceStatusDlg> pins([&](CDeviceStatusDlg& d) { Child<QPushButton>(d, "cancel")->click(); });
+    AnswerNext<CDeviceStatusDlg> pins([&](CDeviceStatusDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); });
     // SF-256's pins: DONE (out) at 0, INITN (inout) 1, PROGRAMN (in) 2, CFG0 (in) 3.
     EXPECT_EQ(steps->DeviceStatus("sf256", "10110000"), std::optional<std::string>("11LH"));
 

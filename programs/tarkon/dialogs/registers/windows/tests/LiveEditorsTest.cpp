@@ -167,6 +167,7 @@ TEST_F(LiveEditors, EachReadShowsTheBoardsValue)
         AnswerNext<CStatusRegisterDlg> answer([&](CStatusRegisterDlg& d) {
             for (int b = 31; b >= 24; --b)
                 bits += Cell(d.Panel()->Grid(), b, 1);
+            EXPECT_TRUE(d.findChildren<QAbstractButton*>().isEmpty());
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         Run(u3, "Read Status Register");
@@ -176,6 +177,7 @@ TEST_F(LiveEditors, EachReadShowsTheBoardsValue)
         std::string pins;
         AnswerNext<CDeviceStatusDlg> answer([&](CDeviceStatusDlg& d) {
             pins = d.Model().m_strStatusBits;
+            EXPECT_TRUE(d.findChildren<QAbstractButton*>().isEmpty());
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         Run(u3, "Read Programming Status");

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -261,6 +262,38 @@ TEST_F(DialogWindows, PasswordDialogTakesTheDefaultAndChecksTheRepeat)
     EXPECT_EQ(once.m_strPassword, "Pass.1");
 }
 
+TEST_F(DialogWindows, PasswordDialogShowsTheTypingByKeysAndRefusesAnotherCase)
+{
+    CKeyFilePasswordDlg dialog("QUOLDRAXPYN", false);
+    dialog.show();
+    auto* password = Child<QLineEdit>(dialog, "password");
+    auto* again = Child<QLineEdit>(dialog, "passwordAgain");
+    EXPECT_EQ(password->maxLength(), 16);
+    EXPECT_EQ(again->echoMode(), QLineEdit::Password);
+    Type(dialog, "password", QStringLiteral("Secret"));
+    Type(dialog, "passwordAgain", QStringLiteral("secret"));
+    auto* hide = Child<QCheckBox>(dialog, "hidePassword");
+    hide->setFocus();
+    QTest::keyClick(hide, Qt::Key_Space);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(again->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(password->text(), QStringLiteral("Secret"));
+    EXPECT_EQ(again->text(), QStringLiteral("secret"));
+    {
+        shellqt::BoxAnswer ok(QMessageBox::Ok);
+        Click(dialog, "ok");
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !ok.texts.empty(); }));
+        EXPECT_NE(ok.texts[0].find("The two entered password did not match."), std::string::npos) << ok.texts[0];
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(hide, Qt::Key_Space);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    Type(dialog, "passwordAgain", QStringLiteral("Secret"));
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_strPassword, "Secret");
+}
+
 TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
 {
     const std::string file = db.shell.folder.File("lock.key");
@@ -291,6 +324,75 @@ TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
     Click(dialog, "apply");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Key(), "00000000002E4142");
+}
+
+TEST_F(DialogWindows, AProtectionKeyThatLocksTheFeatureRowOffersItsKeyFileBeforeApply)
+{
+    const char* lock = "Security Program Flash Protect Key with Lock";
+    const std::string file = db.shell.folder.File("lock.key");
+    {
+        // No file yet: the question, and No still applies the key.
+        db.shell.ui.answers.push_back(0);
+        CFlashProtectKeyDlg dialog("U1", lock, {});
+        dialog.EnableKeyFiles(context(), "U1", false, lock);
+        dialog.show();
+        Click(dialog, "apply");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        ASSERT_FALSE(db.shell.ui.Texts("yesno").empty());
+        EXPECT_EQ(db.shell.ui.Texts("yesno").back(),
+                  "Do you want to save the protection key in a Protection Key (.key) file?\r\nThe file will be "
+                  "required to un-lock the feature row latter.\r\n");
+    }
+    {
+        // Yes saves it; a later Apply only names the file.
+        db.shell.ui.answers.push_back(1);
+        CFlashProtectKeyDlg dialog("U1", lock, {});
+        dialog.EnableKeyFiles(context(), "U1", false, lock);
+        dialog.chooseFile = [&](bool) { return file; };
+        dialog.askPassword = [](bool) { return std::optional<std::string>("pw"); };
+        dialog.show();
+        Click(dialog, "apply");
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.KeyFile(), file);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    const std::size_t asked = db.shell.ui.Texts("yesno").size();
+    CFlashProtectKeyDlg dialog("U1", lock, {});
+    dialog.EnableKeyFiles(context(), "U1", false, lock);
+    dialog.chooseFile = [&](bool) { return file; };
+    dialog.askPassword = [](bool) { return std::optional<std::string>("pw"); };
+    dialog.show();
+    Click(dialog, "loadFromFile");
+    Click(dialog, "apply");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(db.shell.ui.Texts("yesno").size(), asked);
+    EXPECT_NE(db.shell.ui.Pane().find("Note: This " + file + " file will be required to un-lock the feature row latter."),
+              std::string::npos)
+        << db.shell.ui.Pane();
+}
+
+TEST_F(DialogWindows, AProtectionKeyFileThatCannotBeReadIsSaidInABoxAndLeavesTheFields)
+{
+    const std::string file = db.shell.folder.File("lock.key");
+    CFlashProtectKeyDlg save("U1", "op", {});
+    save.EnableKeyFiles(context(), "U1", false);
+    save.chooseFile = [&](bool) { return file; };
+    save.askPassword = [](bool) { return std::optional<std::string>("right"); };
+    save.show();
+    Click(save, "saveToFile");
+    ASSERT_EQ(save.KeyFile(), file);
+
+    CFlashProtectKeyDlg dialog("U1", "op", {});
+    dialog.EnableKeyFiles(context(), "U1", false);
+    dialog.chooseFile = [&](bool) { return file; };
+    dialog.askPassword = [](bool) { return std::optional<std::string>("wrong"); };
+    dialog.show();
+    Type(dialog, "key", QStringLiteral("typed"));
+    Click(dialog, "loadFromFile");
+    ASSERT_FALSE(db.shell.ui.Texts("box").empty());
+    EXPECT_EQ(db.shell.ui.Texts("box").back(), "File " + file + ": The Password does not match.\r\n");
+    EXPECT_EQ(Text(dialog, "key"), "typed");
+    EXPECT_EQ(dialog.KeyFile(), "");
 }
 
 TEST_F(DialogWindows, UserFlashShowsThePresetFileSize)
