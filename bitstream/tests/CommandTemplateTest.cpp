@@ -266,18 +266,24 @@ TEST(CommandTemplate, Rovip3BlockRamStoreCompressAndNoopOrder)
     EXPECT_EQ(early.model.GetComponent("Store Compress Frame", "Compression Codes", true)->GetData(), Bytes(13, 0x21));
 }
 
+// Two frequencies of a Juvo2 device: the default one and 8.4 MHz.
+std::vector<CControlRegZero> Juvo2Frequencies()
+{
+    std::vector<CControlRegZero> list(2);
+    list[0].SetFrequency("2.1 MHz");
+    list[0].SetMasterClockFrequency("000000");
+    list[1].SetFrequency("8.4 MHz");
+    list[1].SetMasterClockFrequency("100101");
+    return list;
+}
+
 TEST(CommandTemplate, Juvo2FrequencyInTheLastSixBits)
 {
     const Bytes stream = Cat({{0xFF, 0xBD, 0xB3, 0xFF, 0xFF, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
     TestLog log;
     BLog blog(log.Name(), "a");
     DeviceInfo device(&Device("JV-128"));
-    std::vector<CControlRegZero> list(2);
-    list[0].SetFrequency("2.1 MHz");
-    list[0].SetMasterClockFrequency("000000");
-    list[1].SetFrequency("8.4 MHz");
-    list[1].SetMasterClockFrequency("100101");
-    device.SetlistControlRegZero(list);
+    device.SetlistControlRegZero(Juvo2Frequencies());
     XFPBitstreamModel model;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, stream), 0) << log.Text();
     std::string text;
@@ -298,12 +304,7 @@ TEST(CommandTemplate, Juvo2FrequencyRefusalsAndDefaults)
     TestLog log;
     BLog blog(log.Name(), "a");
     DeviceInfo listed(&Device("JV-128"));
-    std::vector<CControlRegZero> list(2);
-    list[0].SetFrequency("2.1 MHz");
-    list[0].SetMasterClockFrequency("000000");
-    list[1].SetFrequency("8.4 MHz");
-    list[1].SetMasterClockFrequency("100101");
-    listed.SetlistControlRegZero(list);
+    listed.SetlistControlRegZero(Juvo2Frequencies());
 
     // No control register: nothing to set, the default frequency.
     XFPBitstreamModel bare;

@@ -82,7 +82,8 @@ TEST(FuseMap, AColumnNoSegmentCoversFailsThePart)
     text.replace(text.find("0 3 0 3 0 0"), 11, "1 3 0 3 0 0");
     fmaptest::TempDir d;
     fmaptest::WriteFile(d / "syn_gap.jdf", text);
-    fmaptest::WriteFile(d / "chain", "syn_gap p 6 " + Data("segment.jed") + " /;\n");
+    // The part's results file goes next to its JEDEC file: a copy in the work folder.
+    fmaptest::WriteFile(d / "chain", "syn_gap p 6 " + fmaptest::CopyData(d, "segment.jed") + " /;\n");
     const std::vector<std::string> args = {"Tarkon", "-i", d / "chain", "-d", "-z", "512", "-p", d.Path(),
                                            "-s",     "p",  d / "o",     "-a", "128"};
     std::vector<const char*> argv;
