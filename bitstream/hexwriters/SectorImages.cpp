@@ -105,6 +105,7 @@ int XfpCodec::GenerateFromSectors(xfp::HexRecordWriter& writer, const char* file
         return kErrFile;
     }
     // The header text goes on the leading bitstream: a JUMP block has none.
+    // This holds in every hex format, so no format drops the header.
     const std::size_t headerAt = commands.front().isJUMPCommand() ? 1 : 0;
     std::string text;
     uint64_t bits = 0;

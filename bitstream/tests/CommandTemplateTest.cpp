@@ -266,18 +266,24 @@ TEST(CommandTemplate, Rovip3BlockRamStoreCompressAndNoopOrder)
     EXPECT_EQ(early.model.GetComponent("Store Compress Frame", "Compression Codes", true)->GetData(), Bytes(13, 0x21));
 }
 
+// Two frequencies of a Juvo2 device: the default one and 8.4 MHz.
+std::vector<CControlRegZero> Juvo2Frequencies()
+{
+    std::vector<CControlRegZero> list(2);
+    list[0].SetFrequency("2.1 MHz");
+    list[0].SetMasterClockFrequency("000000");
+    list[1].SetFrequency("8.4 MHz");
+    list[1].SetMasterClockFrequency("100101");
+    return list;
+}
+
 TEST(CommandTemplate, Juvo2FrequencyInTheLastSixBits)
 {
     const Bytes stream = Cat({{0xFF, 0xBD, 0xB3, 0xFF, 0xFF, 0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}});
     TestLog log;
     BLog blog(log.Name(), "a");
     DeviceInfo device(&Device("JV-128"));
-    std::vector<CControlRegZero> list(2);
-    list[0].SetFrequency("2.1 MHz");
-    list[0].SetMasterClockFrequency("000000");
-    list[1].SetFrequency("8.4 MHz");
-    list[1].SetMasterClockFrequency("100101");
-    device.SetlistControlRegZero(list);
+    device.SetlistControlRegZero(Juvo2Frequencies());
     XFPBitstreamModel model;
     ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, device, blog, stream), 0) << log.Text();
     std::string text;
@@ -289,6 +295,46 @@ TEST(CommandTemplate, Juvo2FrequencyInTheLastSixBits)
     model.GetFrequency(text);
     EXPECT_EQ(text, "8.4 MHz");
     EXPECT_EQ(model.SetBitstreamFrequency("1 MHz", false), -1);
+}
+
+TEST(CommandTemplate, Juvo2FrequencyRefusalsAndDefaults)
+{
+    const Bytes head = {0xFF, 0xBD, 0xB3, 0xFF, 0xFF};
+    const Bytes withRegister = Cat({head, {0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F}});
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    DeviceInfo listed(&Device("JV-128"));
+    listed.SetlistControlRegZero(Juvo2Frequencies());
+
+    // No control register: nothing to set, the default frequency.
+    XFPBitstreamModel bare;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(bare, listed, blog, head), 0) << log.Text();
+    EXPECT_EQ(bare.SetBitstreamFrequency("8.4 MHz", false), 0);
+    std::string text = "unset";
+    bare.GetFrequency(text);
+    EXPECT_EQ(text, "2.1 MHz");
+
+    // A register value that no entry has reads as the default too.
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, listed, blog, withRegister), 0) << log.Text();
+    model.GetFrequency(text);
+    EXPECT_EQ(text, "2.1 MHz");
+    EXPECT_EQ(model.SetBitstreamFrequency("1 MHz", false), -1);
+    EXPECT_TRUE(log.Contains("1 MHz is an unsupported frequency.  Supported frequencies are:\n\t\t\t2.1 MHz, 8.4 MHz\n"))
+        << log.Text();
+    EXPECT_EQ(model.GetComponent("Control Register 0 Frame", "Control Register 0", false)->GetData(),
+              (Bytes{0x00, 0x00, 0x00, 0x3F}));
+
+    // A device without the list, and a register frame without its register.
+    XFPBitstreamModel unlisted;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(unlisted, Device("JV-128"), blog, withRegister), 0);
+    EXPECT_EQ(unlisted.SetBitstreamFrequency("8.4 MHz", false), -1);
+    EXPECT_TRUE(log.Contains("The device family Juvo2 does not support frequencies.\n")) << log.Text();
+    XFPBitstreamModel broken;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(broken, listed, blog, head), 0);
+    broken.CreateComponent("Control Register 0 Frame", "Command")->AddData(0x22);
+    EXPECT_EQ(broken.SetBitstreamFrequency("8.4 MHz", false), -1);
+    EXPECT_TRUE(log.Contains("Failed to locate Control Register 0 frame.\n")) << log.Text();
 }
 
 TEST(CommandTemplate, FerrikFlashCommandsAndRamVariant)

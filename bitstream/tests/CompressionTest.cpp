@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,7 +118,7 @@ TEST(Compression, Rovip3ExpansionWithoutCodesIsRefused)
 
 // A Juvo2 stream: preamble, control register, reset address, a write
 // increment of rows each with its CRC, program done.
-Bytes Juvo2Stream(const Rows& rows, bool singleCrc)
+Bytes Juvo2Stream(const Rows& rows, bool singleCrc, bool withRegister = true)
 {
     Bytes s = {0xFF, 0xFF, 0xBD, 0xB3, 0xFF, 0xFF};
     Bytes crcBytes;
@@ -125,7 +126,8 @@ Bytes Juvo2Stream(const Rows& rows, bool singleCrc)
         s.insert(s.end(), b.begin(), b.end());
         crcBytes.insert(crcBytes.end(), b.begin(), b.end());
     };
-    feed({0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05});
+    if (withRegister)
+        feed({0x22, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05});
     feed({0x46, 0x00, 0x00, 0x00});
     feed({0x82, static_cast<unsigned char>(singleCrc ? 0xC0 : 0x80), 0x00, static_cast<unsigned char>(rows.size())});
     for (const Bytes& row : rows) {
@@ -180,6 +182,68 @@ TEST(Compression, Juvo2CompressAndExpandRestoreTheRows)
             EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(failed, Device("JV-128"), blog, bad), -1);
         }
     }
+}
+
+// The three size lines, each logged as a message of its own.
+std::vector<std::string> SizeLines(const char* what, int before, int after, double ratio)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return {std::string("Bitstream pre-") + what + " size: " + std::to_string(before) + " bits.\n",
+            std::string("Bitstream post-") + what + " size: " + std::to_string(after) + " bits.\n",
+            std::string("Bitstream ") + what + " ratio: " + text + " percent.\n"};
+}
+
+TEST(Compression, Juvo2SizesPlaceAndRefusals)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("JV-128"), blog,
+                                                           Juvo2Stream(StructuredRows(6, 128, 4), false, false)),
+              0)
+        << log.Text();
+    const int plain = model.GetSize() * 8;
+    ASSERT_EQ(model.Compress(eCompressOn, true), 0) << log.Text();
+    const int packed = model.GetSize() * 8;
+    for (const std::string& line : SizeLines("compression", plain, packed, (1.0 - double(packed) / plain) * 100))
+        EXPECT_TRUE(log.Contains(line)) << line << log.Text();
+    // Neither a control register nor a security frame: the codes stand in
+    // front of the reset-address frame.
+    for (int i = 0; i + 1 < model.GetFrameCount(); ++i) {
+        if (std::string(model.GetFrame(i)->GetFrameName()) == "Store Compress Frame") {
+            EXPECT_STREQ(model.GetFrame(i + 1)->GetFrameName(), "Reset Address Frame");
+        }
+    }
+    EXPECT_EQ(model.GetComponent("Store Compress Frame", "Command", true)->GetData(), Bytes{0x02});
+    const Bytes compressed = modeltest::ModelBytes(model);
+    EXPECT_EQ(model.Compress(eCompressOn, true), 0);
+    EXPECT_TRUE(log.Contains("Bitstream is already compressed.\n"));
+    EXPECT_EQ(modeltest::ModelBytes(model), compressed);
+
+    // A stream cut inside its compressed rows cannot be sized.
+    XFPBitstreamModel cut;
+    EXPECT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(
+                  cut, Device("JV-128"), blog, Bytes(compressed.begin(), compressed.begin() + 40)),
+              -1);
+    EXPECT_TRUE(log.Contains("Invalid compressed data.\n")) << log.Text();
+
+    ASSERT_EQ(model.Compress(eCompressOff, true), 0) << log.Text();
+    EXPECT_EQ(model.GetSize() * 8, plain);
+    for (const std::string& line : SizeLines("decompression", packed, plain, double(plain - packed) / packed * 100))
+        EXPECT_TRUE(log.Contains(line)) << line << log.Text();
+    EXPECT_EQ(model.Compress(eCompressOff, true), 0);
+    EXPECT_TRUE(log.Contains("Bitstream is already uncompressed.\n"));
+
+    // Rows of random bytes grow: refused, and the model is as it was.
+    XFPBitstreamModel random;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(random, Device("JV-128"), blog,
+                                                           Juvo2Stream(modeltest::RandomRows(6, 128, 2), false)),
+              0);
+    const Bytes before = modeltest::ModelBytes(random);
+    EXPECT_EQ(random.Compress(eCompressOn, true), -11);
+    EXPECT_TRUE(log.Contains("Compression Ratio is negative.  File will not be generated.\n"));
+    EXPECT_EQ(modeltest::ModelBytes(random), before);
 }
 
 TEST(Compression, Juvo2CodeTable)

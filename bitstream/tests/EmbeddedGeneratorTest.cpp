@@ -475,6 +475,7 @@ TEST_F(EmbeddedStatementTest, FrameCommentsWhenCommentsAreOn)
     const std::string out = Run("embedded_bitstream_frame()", 0);
     const std::string comment = "01 0C " + Hex(std::string("Data Frame 0"));
     EXPECT_EQ(out.substr(0, comment.size()), comment);
+    EXPECT_EQ(Run("add_embedded_bitstream_frame(P, 0, Header)", 0), "01 06 " + Hex(std::string("Header")) + " 02 02 01 02");
 }
 
 TEST(EmbeddedSerialTest, SerialDataInPieces)

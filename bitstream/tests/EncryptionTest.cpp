@@ -14,6 +14,7 @@
 #include "bitstream/XFPObjectFactory.h"
 #include "bitstream/tests/BitstreamTestSupport.h"
 #include "bitstream/templates/XFPTemplateCipherConfig.h"
+#include "bitstream/templates/XFPTemplateDunor2Config.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
 
@@ -23,6 +24,7 @@ using Bytes = std::vector<unsigned char>;
 using modeltest::Device;
 using modeltest::FieldRows;
 using modeltest::TestLog;
+using modeltest::Cat;
 
 const Bytes kKey = {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C};
 
@@ -332,6 +334,118 @@ TEST(Encryption, Dunor2RowsRoundTripWithTheirNotes)
         }
         EXPECT_EQ(static_cast<int>(device.GetDataLength()), c.width);
     }
+}
+
+// The CRC-16 of the bytes as the calculator's register holds it: bit-reversed.
+unsigned short RegisterCrc(const Bytes& bytes)
+{
+    const unsigned short v = modeltest::BitSerialCrc16(bytes);
+    unsigned short r = 0;
+    for (int i = 0; i < 16; ++i)
+        r = static_cast<unsigned short>((r << 1) | ((v >> i) & 1));
+    return r;
+}
+
+// A row's fuses packed eight a byte, fuse 0 in the first byte's top bit.
+Bytes FusesFirst(const Bytes& row)
+{
+    Bytes out;
+    for (auto it = row.rbegin(); it != row.rend(); ++it)
+        out.push_back(BObject::Flip(*it));
+    return out;
+}
+
+Bytes Ecb(const Bytes& plain, bool encrypt)
+{
+    CAES aes;
+    Bytes in = plain;
+    Bytes out(plain.size());
+    Bytes key = kKey;
+    for (std::size_t i = 0; i + 16 <= plain.size(); i += 16) {
+        if (encrypt)
+            aes.encrypt(key.data(), in.data() + i, out.data() + i);
+        else
+            aes.decrypt(key.data(), in.data() + i, out.data() + i);
+    }
+    return out;
+}
+
+// Each 16-byte block enciphered by itself behind the fill, stored last
+// byte first with eight zero bytes in front; the frame CRC over the first
+// plain row, the data CRC over all; decryption's CRCs over the cipher
+// bytes, the first row twice in the data CRC.
+TEST(Encryption, Dunor2CipherBlocksAndTheirCrcs)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    XFPTemplateDunor2Config cipher(blog, Device("DN2-4"));
+    SvpData data;
+    const auto rows = modeltest::RandomRows(2, 120, 5);
+    modeltest::AddField(data, "FuseArray_TDI", 120, rows);
+    Bytes plain[2];
+    for (int r = 0; r < 2; ++r) {
+        // 120 fuses: one byte of fill in front of the fuses, fuse 0 first.
+        const Bytes fuses = FusesFirst(rows[static_cast<std::size_t>(r)]);
+        plain[r] = Cat({{0x00}, fuses});
+    }
+    ASSERT_EQ(cipher.Encrypt(&data, kKey), 0) << log.Text();
+    EXPECT_EQ(cipher.GetRowSize(), 24u);
+    const auto stored = FieldRows(data, "FuseArray_TDI");
+    ASSERT_EQ(stored.size(), 2u);
+    Bytes cipherRows[2];
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(modeltest::FieldWidth(data, "FuseArray_TDI", r + 1), 192);
+        const Bytes& row = stored[static_cast<std::size_t>(r)];
+        EXPECT_EQ(Bytes(row.begin(), row.begin() + 8), Bytes(8, 0x00));
+        cipherRows[r] = FusesFirst(Bytes(row.begin() + 8, row.end()));
+        EXPECT_EQ(cipherRows[r], Ecb(plain[r], true)) << r;
+    }
+    EXPECT_EQ(cipher.GetFrameCrc(), RegisterCrc(plain[0]));
+    EXPECT_EQ(cipher.GetDataCrc(), RegisterCrc(Cat({plain[0], plain[1]})));
+
+    ASSERT_EQ(cipher.Decrypt(&data, kKey, 120), 0) << log.Text();
+    EXPECT_EQ(cipher.GetRowSize(), 15u);
+    // Whole bytes of fuses come back behind one more byte of zeros.
+    EXPECT_EQ(FieldRows(data, "FuseArray_TDI"), (std::vector<Bytes>{Cat({{0x00}, rows[0]}), Cat({{0x00}, rows[1]})}));
+    EXPECT_EQ(cipher.GetFrameCrc(), RegisterCrc(cipherRows[0]));
+    EXPECT_EQ(cipher.GetDataCrc(), RegisterCrc(Cat({cipherRows[0], cipherRows[0], cipherRows[1]})));
+
+    // Plain data: each row behind the decryption of a zero block; the data
+    // are left as they are.
+    const Bytes z = Ecb(Bytes(16, 0x00), false);
+    SvpData fresh;
+    modeltest::AddField(fresh, "FuseArray_TDI", 120, rows);
+    ASSERT_EQ(cipher.ChainCRCUpadte(&fresh, kKey), 0);
+    EXPECT_EQ(FieldRows(fresh, "FuseArray_TDI"), rows);
+    EXPECT_EQ(cipher.GetFrameCrc(), RegisterCrc(Cat({z, plain[0]})));
+    EXPECT_EQ(cipher.GetDataCrc(), RegisterCrc(Cat({z, plain[0], z, plain[1]})));
+    SvpData one;
+    modeltest::AddField(one, "FuseArray_TDI", 120, {rows[0]});
+    ASSERT_EQ(cipher.ChainCRCUpadte(&one, kKey), 0);
+    EXPECT_EQ(cipher.GetFrameCrc(), cipher.GetDataCrc());
+}
+
+// The configuration model of the family: the standard frames with the
+// 32-bit CRC's placeholder of switched-off bytes between the usercode and
+// the security frame.
+TEST(Encryption, Dunor2ModelCarriesTheCrc32Placeholder)
+{
+    TestLog log;
+    BLog blog(log.Name(), "a");
+    auto data = modeltest::FuseDataFor(Device("DN2-4"), 2);
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, Device("DN2-4"), blog, *data), 0) << log.Text();
+    std::vector<std::string> names;
+    for (const auto& f : model.GetFrameModel())
+        names.push_back(f->FrameName());
+    const auto at = std::find(names.begin(), names.end(), "Store CRC32 Unmasked Frame");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(*(at - 1), "Usercode Frame");
+    EXPECT_EQ(*(at + 1), "Program Security Frame");
+    XFPFrameModel* crc32 = model.GetFrame("Store CRC32 Unmasked Frame");
+    EXPECT_EQ(crc32->GetComponent("Command", false)->GetData(), Bytes{0xFF});
+    EXPECT_EQ(crc32->GetComponent("CommandInfo", false)->GetData(), Bytes(3, 0xFF));
+    EXPECT_EQ(crc32->GetComponent("32-bit CRC", false)->GetData(), Bytes(4, 0xFF));
 }
 
 TEST(Encryption, Dunor2RefusesBeforeChangingAnything)

@@ -279,6 +279,26 @@ TEST(Chain, RowsOutsideTheArrayProgramAsZeros)
     }
 }
 
+// Rows wider than sixty bits go on to a new line after every sixty.
+TEST(Chain, WideRowsBreakTheirLineEverySixtyBits)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "w.jdf", StrideJdf(4, 61));
+    fmaptest::WriteFile(d / "w.jed", "\x02*\nF0*\n\x03");
+    fmaptest::WriteFile(d / "chain", "w p 6 " + (d / "w.jed") + " /;\n");
+    EngineRun run;
+    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", d.Path(), "-s", "p", d / "o", "-a", "128"}), 0)
+        << run.engine.LastError();
+    std::string sixty;
+    for (int g = 0; g < 15; ++g)
+        sixty += g == 0 ? "0000" : " 0000";
+    const std::string text = fmaptest::ReadFile(d / "o.tdi");
+    EXPECT_NE(text.find("\r\nRow 0\tWidth 61\r\n" + sixty + "\r\n0\r\nRow 1\tWidth 61\r\n"), std::string::npos)
+        << text;
+    ASSERT_EQ(ParseRecords(text).size(), 4u);
+    EXPECT_EQ(ParseRecords(text)[0].size(), 61u);
+}
+
 TEST(RowFiles, ConvertedRowsProgramLikeTheJedecFile)
 {
     fmaptest::TempDir d;

@@ -92,6 +92,11 @@ TEST(Entries, JedecToRowsToJedecKeepsTheFuses)
         auto tdi = ParseRecords(fmaptest::ReadFile(w / "fmapData.tdi"));
         auto tdo = ParseRecords(fmaptest::ReadFile(w / "fmapData.tdo"));
         ASSERT_FALSE(tdi.empty());
+        if (c.field == 'E') {
+            // The extra row goes out as row -2, never under its own number.
+            EXPECT_EQ(tdi.count(-2), 1u);
+            EXPECT_EQ(tdi.count(-10), 0u);
+        }
         fmaptest::WriteFile(w / "fmap.tdo", ResponseFrom(tdi, tdo));
 
         uint32_t checksum = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fusemap/engine/FmapEngine.h"
 #include "fusemap/tests/TestUtil.h"
@@ -71,6 +72,26 @@ TEST(FuseMap, FuseNumbersCountFromTheLowBit)
     EXPECT_EQ(part.work->fuseImage[0], 0x01);
     EXPECT_EQ(part.work->fuseImage[1], 0x02);
     EXPECT_EQ(engine.FuseBit(11, 0, 9, 0, part), 1);
+}
+
+// A column that no segment covers has no fuse: programming the part fails
+// and says so.
+TEST(FuseMap, AColumnNoSegmentCoversFailsThePart)
+{
+    std::string text = fmaptest::ReadFile(Data("syn_segment.jdf"));
+    text.replace(text.find("0 3 0 3 0 0"), 11, "1 3 0 3 0 0");
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "syn_gap.jdf", text);
+    // The part's results file goes next to its JEDEC file: a copy in the work folder.
+    fmaptest::WriteFile(d / "chain", "syn_gap p 6 " + fmaptest::CopyData(d, "segment.jed") + " /;\n");
+    const std::vector<std::string> args = {"Tarkon", "-i", d / "chain", "-d", "-z", "512", "-p", d.Path(),
+                                           "-s",     "p",  d / "o",     "-a", "128"};
+    std::vector<const char*> argv;
+    for (const auto& a : args)
+        argv.push_back(a.c_str());
+    fmap::Engine engine;
+    EXPECT_EQ(engine.Run(static_cast<int>(argv.size()), argv.data()), fmap::kRunPartFailed);
+    EXPECT_NE(engine.LastError().find("MXix"), std::string::npos) << engine.LastError();
 }
 
 } // namespace
