@@ -616,7 +616,8 @@ int CGenerateSlimTKE1Page::BuildSequentialChainSlimTKE()
         // database holds for no JTAG part would leave the block unplayable.
         if (m_context.g_pDeviceList->GetDeviceWithCommAndID("JTAG", device->GetDeviceID()) == nullptr) {
             removeTemporaries();
-            Report("Failed to find the instruction register length of device " + Str(device->GetName()) + "\r\n");
+            Report(std::string("Failed to find the instruction register length of device ") + Str(device->GetName()) +
+                   "\r\n");
             return -1;
         }
         r.hdr = prep.frame.hdrLength;
