@@ -113,7 +113,7 @@ TEST_F(BsdlGeneratorWindows, TypedPathsEnableGenerateAndEnterWritesTheFile)
         QTest::keyClick(&d, Qt::Key_Escape);
     });
     d.exec();
-    EXPECT_NE(shelltest::ReadText(shell.folder.File("sb24_design.bsm")).find("B_DATA_0    :  out bit;"),
+    EXPECT_NE(shelltest::ReadText(shell.folder.File("sb24_design.bsm")).find("B_DATA_0    :  inout bit;"),
               std::string::npos);
     EXPECT_EQ(Boxes().size(), 2u);
 }
