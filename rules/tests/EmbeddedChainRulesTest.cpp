@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "base/BCString.h"
@@ -80,6 +81,54 @@ TEST_F(EmbeddedRules, SlimPageAllowsTurboAndRefusesOtherAccessModes)
     EXPECT_EQ(Check(SlimTkePageRules()), "false:Slim TKE does not support read done instruction.\r\n");
     chain->GetDevice(0)->GetDeviceOption()->SetAccessMode("SECKEYS");
     EXPECT_EQ(Check(SlimTkePageRules()), "false:Slim TKE does not support Security Programming.\r\n");
+}
+
+// Each row of the Slim TKE page's table with the text it refuses by: a
+// second chain before any device, then the device rows in their order, and
+// a chain of nothing but bypassed devices (or none at all).
+TEST_F(EmbeddedRules, TheSlimPageRefusesEachChainItsPlayerCannotRun)
+{
+    struct Case {
+        const char* name;
+        std::function<void(XcfProject&, XcfChainDev&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"second chain", [](XcfProject& p, XcfChainDev& d) { p.NewChain()->SetComm("JTAG"); d.SetFamily("Unknown"); },
+         "Slim TKE does not support multiple chains.\r\n"},
+        {"unknown family", [](XcfProject&, XcfChainDev& d) { d.SetFamily("Unknown"); },
+         "Non-1532 compliant devices must be set to bypass.\r\n"},
+        {"dynamic I/O", [](XcfProject&, XcfChainDev& d) { d.GetDeviceOption()->SetIOState(0, "dynamic io"); },
+         "Slim TKE does not support dynamic I/O.\r\n"},
+        {"read and save", [](XcfProject&, XcfChainDev& d) { d.SetOperation("Read and Save JEDEC"); },
+         "Slim TKE does not support read and save.\r\n"},
+        {"checksum", [](XcfProject&, XcfChainDev& d) { d.SetOperation("Calculate Checksum"); },
+         "Slim TKE does not support calculate checksum.\r\n"},
+        {"data CRC", [](XcfProject&, XcfChainDev& d) { d.SetOperation("Calculate Data CRC"); },
+         "Slim TKE does not support calculate checksum.\r\n"},
+        {"read", [](XcfProject&, XcfChainDev& d) { d.SetOperation("Read Status bit"); },
+         "Slim TKE does not support display instructions.\r\n"},
+        {"all bypass", [](XcfProject&, XcfChainDev& d) { d.SetOperation("Bypass"); },
+         "Slim TKE does not support all bypass chain.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XcfProject fresh;
+        chain = fresh.NewChain();
+        chain->SetComm("JTAG");
+        Add("Bypass");
+        XcfChainDev* target = Add("Erase,Program,Verify");
+        c.change(fresh, *target);
+        BCString message("unchanged");
+        EXPECT_FALSE(CheckEmbeddedChain(fresh, db, SlimTkePageRules(), message));
+        EXPECT_EQ(std::string(message.c_str()), c.message);
+    }
+    // A chain without devices is an all-bypass chain too.
+    XcfProject empty;
+    empty.NewChain()->SetComm("JTAG");
+    BCString message;
+    EXPECT_FALSE(CheckEmbeddedChain(empty, db, SlimTkePageRules(), message));
+    EXPECT_EQ(std::string(message.c_str()), "Slim TKE does not support all bypass chain.\r\n");
 }
 
 TEST_F(EmbeddedRules, AOneDeviceFormatWithItsOwnWordsAndRows)

@@ -223,6 +223,6 @@ int CGenerateSVFDlg::ReadIniFile(const std::string& iniFile, DeviceInfo* device,
     const int rc = Ini2SVFPlus(iniFile.c_str(), device, flag, m_pSvpData.get(), m_context.g_strStartDir.c_str(),
                                m_context.g_strWorkingDir.c_str(), Str(package), m_context.g_strDatabaseDir.c_str());
     if (rc < 0)
-        DisplayMessageBox(m_context, "Error Reading INI File.\r\n");
+        DisplayMessageBox(m_context, m_dataPolicy.iniFailure);
     return rc;
 }

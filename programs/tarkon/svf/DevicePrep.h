@@ -25,4 +25,7 @@ struct CGenerateSVFDlg::DevicePrep {
     // the chosen operation needs.
     bool fullFile = false;
     bool kordel4 = false;
+    // The device's stored fuse data was read for this composition, before
+    // its USERCODE was applied: no earlier preparation's data to reuse.
+    bool freshStream = false;
 };

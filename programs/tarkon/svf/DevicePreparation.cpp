@@ -219,7 +219,7 @@ int CGenerateSVFDlg::PrepareFuseData(DevicePrep& p)
 {
     if (DataFreeForFuseData(p))
         return 0;
-    if (p.device->GetSvpDataStream() != nullptr) {
+    if (p.device->GetSvpDataStream() != nullptr && !p.freshStream) {
         m_pSvpData = std::make_unique<SvpData>(p.device->GetSvpDataStream());
         return 0;
     }
@@ -455,6 +455,7 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
                 ReportFailed();
                 return rc;
             }
+            p.freshStream = true;
             p.operation = Str(p.device->GetOperation());
         }
         if ((rc = PrepareReadBack(p)) < 0)

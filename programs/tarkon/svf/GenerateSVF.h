@@ -299,6 +299,8 @@ public:
         bool chainCrcUsercode = true;
         // Encrypted JEDEC files get the fuse mask as plain ones do.
         bool maskEncryptedJedec = false;
+        // The box of an initialisation pattern that cannot be read.
+        const char* iniFailure = "Error Reading INI File.\r\n";
     };
     DataFilePolicy m_dataPolicy;
 

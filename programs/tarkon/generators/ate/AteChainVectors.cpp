@@ -451,6 +451,9 @@ int CGenerateATEDlg::TurboFuseData(XcfChainDev* device, DeviceInfo* record, std:
     prep.operation = operation;
     prep.dataFile = file;
     prep.sequential = true;
+    // The caller has just loaded the data for the composition: it holds no
+    // USERCODE yet.
+    prep.freshStream = true;
     if (const int rc = PrepareFuseData(prep); rc < 0) {
         DisplayMessage(m_context, kProcessFailed);
         return rc;

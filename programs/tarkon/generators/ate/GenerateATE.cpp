@@ -108,6 +108,7 @@ CGenerateATEDlg::CGenerateATEDlg(tarkon::ShellContext& context) : CGenerateSVFDl
     m_dataPolicy.chainCrcUsercode = false;
     m_dataPolicy.refuseEmptyName = false;
     m_dataPolicy.maskEncryptedJedec = true;
+    m_dataPolicy.iniFailure = "Error Reading INI File!\r\n";
 }
 
 CGenerateATEDlg::~CGenerateATEDlg()

@@ -196,6 +196,27 @@ void AppBsdlGenerator::DataFileEdited(const std::string& text)
     }
 }
 
+void AppBsdlGenerator::DataFileTyped(const std::string& text)
+{
+    DataFileEdited(text);
+    UpdateGenerateButton();
+    BuildOutputFileName();
+}
+
+void AppBsdlGenerator::BsdlFileTyped(const std::string& text)
+{
+    const std::string path = Trim(text);
+    if (path.empty()) {
+        bsdlEdit.clear();
+        UpdateGenerateButton();
+        return;
+    }
+    // A path that names no BSDL file with an entity leaves the edit on the
+    // file the part name was read from, as a failed Browse does.
+    bsdlEdit = m_strBsdlFile;
+    BrowsedBsdlFile(path);
+}
+
 void AppBsdlGenerator::BrowsedBsdlFile(const std::string& path)
 {
     m_strBsdlExt = Extension(path);

@@ -70,6 +70,11 @@ public:
     void BrowsedDataFile(const std::string& path);
     // The data-file edit's text once the user has finished with it.
     void DataFileEdited(const std::string& text);
+    // A path typed into the data-file or BSDL edit, once the user has
+    // finished with it: taken as a browsed file is, Generate and the output
+    // name included.
+    void DataFileTyped(const std::string& text);
+    void BsdlFileTyped(const std::string& text);
     void BrowsedBsdlFile(const std::string& path);
     void BrowsedOutputFile(const std::string& path);
     void UpdateGenerateButton();

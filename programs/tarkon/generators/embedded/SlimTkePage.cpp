@@ -612,6 +612,14 @@ int CGenerateSlimTKE1Page::BuildSequentialChainSlimTKE()
             removeTemporaries();
             return BuildFailed();
         }
+        // The player finds the part's block by its ID code: a code the
+        // database holds for no JTAG part would leave the block unplayable.
+        if (m_context.g_pDeviceList->GetDeviceWithCommAndID("JTAG", device->GetDeviceID()) == nullptr) {
+            removeTemporaries();
+            Report(std::string("Failed to find the instruction register length of device ") + Str(device->GetName()) +
+                   "\r\n");
+            return -1;
+        }
         r.hdr = prep.frame.hdrLength;
         r.hir = prep.frame.hirLength;
         r.tdr = prep.frame.tdrLength;

@@ -74,12 +74,20 @@ CBSDLGeneratorDlg::CBSDLGeneratorDlg(tarkon::ShellContext& context, QWidget* par
     connect(dataBrowse, &QPushButton::clicked, this, [this] { Browse(0); });
     connect(m_bsdlBrowse, &QPushButton::clicked, this, [this] { Browse(1); });
     connect(m_outputBrowse, &QPushButton::clicked, this, [this] { Browse(2); });
-    // A typed data file is checked once the user leaves the field.
+    // A typed path is taken once the user leaves the field (or presses
+    // Enter, before the default button sees the key).
     connect(m_data, &QLineEdit::editingFinished, this, [this] {
         const std::string text = widgets::PathFromQt(m_data->text());
         if (text == m_model.dataEdit)
             return;
-        m_model.DataFileEdited(text);
+        m_model.DataFileTyped(text);
+        Refresh();
+    });
+    connect(m_bsdl, &QLineEdit::editingFinished, this, [this] {
+        const std::string text = widgets::PathFromQt(m_bsdl->text());
+        if (text == m_model.m_strBsdlFile && text == m_model.bsdlEdit)
+            return;
+        m_model.BsdlFileTyped(text);
         Refresh();
     });
     connect(m_bsdl, &QLineEdit::textEdited, this, [this](const QString& t) { m_model.bsdlEdit = widgets::PathFromQt(t); });

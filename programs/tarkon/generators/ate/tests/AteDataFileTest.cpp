@@ -94,4 +94,20 @@ TEST_F(AteDataFile, AnEmptyNameFailsInTheReaderNotBeforeIt)
     EXPECT_NE(boxes.back().find("Error Reading"), std::string::npos) << boxes.back();
 }
 
+// An initialisation pattern that cannot be read fails in each builder's words.
+TEST_F(AteDataFile, AnUnreadableInitialisationPatternIsBoxedInTheBuildersWords)
+{
+    Record()->SetVendor("Pelmor");
+    const std::string ini = shell.folder.File("absent.ini");
+    CGenerateSVFDlg svf(shell.context);
+    CGenerateATEDlg ate(shell.context);
+    const std::pair<CGenerateSVFDlg*, const char*> cases[] = {{&svf, "Error Reading INI File.\r\n"},
+                                                               {&ate, "Error Reading INI File!\r\n"}};
+    for (const auto& [dlg, box] : cases) {
+        EXPECT_LT(dlg->ReadIniFile(ini, Record(), 1, "TQFP44"), 0) << box;
+        ASSERT_FALSE(shell.ui.Texts("box").empty());
+        EXPECT_EQ(shell.ui.Texts("box").back(), box);
+    }
+}
+
 } // namespace

@@ -143,8 +143,14 @@ TEST_F(I2cEmbedded, TheChainRulesRefuseWhatTheFilesCannotCarry)
              p.NewChain()->SetComm("JTAG");
          },
          "I2C Embedded does not support turbo mode.\r\n"},
+        {"Synchronized", [](XcfProject& p) { p.GetOptions()->SetSequentialEnableDisable(0); },
+         "I2C Embedded does not support synchronized enable and disable.\r\n"},
         {"ZevChain", [](XcfProject& p) { p.GetChain(0)->SetComm("zev"); },
          "I2C Embedded does not support ISC chain.\r\n"},
+        {"TwoDevices", [](XcfProject& p) { p.GetChain(0)->NewDevice()->SetOperation("Bypass"); },
+         "I2C Embedded does not support multiple devices.\r\n"},
+        {"UnknownFamily", [](XcfProject& p) { p.GetChain(0)->GetDevice(0)->SetFamily("No Such Family"); },
+         "Non-1532 compliant devices must be set to bypass.\r\n"},
         {"SlaveSpiMode",
          [](XcfProject& p) {
              p.GetChain(0)->GetDevice(0)->GetDeviceOption()->SetAccessMode("Slave SPI Interface Programming");

@@ -330,6 +330,22 @@ TEST_F(SlimTke, AFailedBuildEndsWithItsCode)
     ExpectOnly({});
 }
 
+// A programmed part whose ID code the database holds for no JTAG part is
+// refused after its run, and no pair is left.
+TEST_F(SlimTke, APartWhoseIdCodeTheDatabaseLacksFailsTheChain)
+{
+    const std::string algo = folder.File("i_algo.tke");
+    std::string output;
+    Generate({Chain({{"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x3C7E0EFB</IDCode>"}}), "-oft", "-slim", "-af", algo,
+              "-df", folder.File("i_data.tke")},
+             output);
+    EXPECT_NE(output.find("Failed to find the instruction register length of device sf256"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Failed to generate the following file(s):"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(algo));
+    ExpectOnly({});
+}
+
 // The page as its window drives it: Yes to overwriting, and the old files
 // stay whatever fails.
 TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
@@ -576,6 +592,31 @@ TEST_F(SlimTke, ATurboChainOf144InstructionBitsProgramsItsEnds)
             << d;
     }
     EXPECT_NE(slimtest::PlaySlim(algo, data, board, {{"readbackFault", "F18"}}, false).code, 0);
+}
+
+// An operation turbo mode cannot run puts its part in bypass with a box and
+// the pair is still written: the other part is programmed, it is not.
+TEST_F(SlimTke, ATurboPartWhoseOperationTurboCannotRunIsBypassed)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
+    const std::string algo = folder.File("b_algo.tke");
+    const std::string data = folder.File("b_data.tke");
+    ASSERT_EQ(GenerateTurbo(context, FuseChain({"Erase,Program,Verify", "Process SVF"}, "TURBO"), algo, data), 1)
+        << ui.Pane();
+    const std::vector<std::string> boxes = ui.Texts("box");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "\r\nDevice sf256: Process SVF \r\nOperation is not supported in Slim TKE Turbo mode.\r\n"
+                        "Device will be put in bypass mode.\r\n"),
+              boxes.end());
+    const std::string board = simtest::WriteBoardOfCopies("fuse_chain8.json", 0, 2, "F", folder.File("board2b.json"));
+    const slimtest::Played p = slimtest::PlaySlim(algo, data, board, nullptr, false);
+    ASSERT_EQ(p.code, 0) << p.error;
+    EXPECT_EQ(p.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    EXPECT_EQ(p.state["devices"][1]["counters"]["erases"], 0);
+    EXPECT_EQ(p.state["devices"][1]["fuseRows"], p.before["devices"][1]["fuseRows"]);
 }
 
 TEST_F(SlimTke, APelmorPartMakesTheTurboOperationSelectTheDefaultList)

@@ -160,6 +160,31 @@ TEST_F(ChainStapl, TheExampleChainProgramsU3AndAReadbackFaultFails)
     EXPECT_NE(bad.code == 0 ? bad.exitCode : bad.code, 0) << bad.messages;
 }
 
+// The device's USERCODE setting goes into the data the file verifies only in
+// its "0x" form, through a copy of the JEDEC file that is not left behind.
+TEST_F(ChainStapl, AUsercodeSettingIsVerifiedOnlyInItsHexForm)
+{
+    const struct {
+        const char* usercode;
+        bool passes;
+    } cases[] = {{"0xFFFFFFFF", true}, {"0x12345678", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usercode);
+        const std::string chain =
+            Chain("chain.xcf", {{"<Operation>Erase,Program,Verify</Operation>", "<Operation>Verify USERCODE</Operation>"},
+                                {"<SVFProcessor>SVF Processor</SVFProcessor>\n\t\t\t</Option>\n\t\t</Device>\n\t</Chain>",
+                                 std::string("<SVFProcessor>SVF Processor</SVFProcessor><Usercode>") + c.usercode +
+                                     "</Usercode>\n\t\t\t</Option>\n\t\t</Device>\n\t</Chain>"}});
+        const std::string stp = folder.File(std::string(c.passes ? "pass" : "fail") + ".stp");
+        std::string output;
+        ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("tmp0.jed")));
+        const Played p = Play(stp, "default.json");
+        ASSERT_EQ(p.code == 0, true) << p.messages;
+        EXPECT_EQ(p.exitCode == 0, c.passes) << p.messages;
+    }
+}
+
 TEST_F(ChainStapl, BypassedDevicesGetNoSectionAndTheCrcStillEndsTheFile)
 {
     // Eight SF-256 parts: the second in bypass, the fifth and the last with

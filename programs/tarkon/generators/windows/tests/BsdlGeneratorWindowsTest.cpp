@@ -76,6 +76,48 @@ TEST_F(BsdlGeneratorWindows, BrowseGenerateAndCloseGiveTheOutputFile)
     EXPECT_EQ(Boxes().back(), "Application Specific BSDL File Generation Successful.");
 }
 
+// Paths typed by hand count as browsed ones: Enter in the BSDL edit reads the
+// entity, names the output, enables Generate and so generates at once; a
+// typed path that is no BSDL file is refused and leaves Generate off.
+TEST_F(BsdlGeneratorWindows, TypedPathsEnableGenerateAndEnterWritesTheFile)
+{
+    CBSDLGeneratorDlg d(shell.context);
+    const std::string data = Copy(genbsdltest::kData + "/design.jed", "design.jed");
+    const std::string bsdl = Copy(genbsdltest::kSb24, "sb24.bsm");
+    d.chooseFile = [](int) { return std::string(); };
+    QTimer::singleShot(0, [&] {
+        auto* generate = d.findChild<QPushButton*>("generate");
+        auto* dataEdit = d.findChild<QLineEdit*>("dataFile");
+        auto* bsdlEdit = d.findChild<QLineEdit*>("bsdlFile");
+        auto* output = d.findChild<QLineEdit*>("outputFile");
+        QTest::keyClicks(dataEdit, widgets::ToQt(data));
+        QTest::keyClick(dataEdit, Qt::Key_Return);
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_FALSE(generate->isEnabled()) << "no BSDL file yet";
+        QTest::keyClicks(bsdlEdit, widgets::ToQt(shell.folder.File("none.bsm")));
+        QTest::keyClick(bsdlEdit, Qt::Key_Return);
+        EXPECT_EQ(Boxes(), std::vector<std::string>{"Invalid BSDL File"});
+        EXPECT_EQ(bsdlEdit->text(), QString());
+        EXPECT_FALSE(generate->isEnabled());
+        QTest::keyClicks(bsdlEdit, widgets::ToQt(bsdl));
+        QTest::keyClick(bsdlEdit, Qt::Key_Return);
+        EXPECT_TRUE(generate->isEnabled());
+        EXPECT_TRUE(output->isEnabled());
+        EXPECT_EQ(widgets::FromQt(output->text()), shell.folder.File("sb24_design.bsm"));
+        EXPECT_EQ(d.Model().m_strBsdlPartName, "SB24_SIM24");
+        EXPECT_EQ(Boxes().back(), "Application Specific BSDL File Generation Successful.");
+        // Emptying a field by hand turns Generate off again.
+        bsdlEdit->clear();
+        QTest::keyClick(bsdlEdit, Qt::Key_Return);
+        EXPECT_FALSE(generate->isEnabled());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    d.exec();
+    EXPECT_NE(shelltest::ReadText(shell.folder.File("sb24_design.bsm")).find("B_DATA_0    :  inout bit;"),
+              std::string::npos);
+    EXPECT_EQ(Boxes().size(), 2u);
+}
+
 namespace {
 
 // The grid as its window first shows it: every column in view, no column
