@@ -65,45 +65,58 @@ inline std::string LauncherPath()
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_launch").string();
 }
 
-// Runs the program through the launcher and reads its figures.
-inline Figures Measure(const std::vector<std::string>& args, const RunOptions& options = {})
+// Starts args[0] (found on PATH where it names no folder) with input and output on /dev/null, the error
+// output too where quiet, and `report` (when not -1) as descriptor 3.
+// Returns the child's pid, or -1 where it did not start.
+inline pid_t Spawn(std::vector<std::string> args, const RunOptions& options, int report = -1)
 {
-    std::vector<std::string> all = {LauncherPath()};
-    all.insert(all.end(), args.begin(), args.end());
+    if (!args.empty() && args[0].find('/') == std::string::npos)
+        args[0] = OnPath(args[0]);
     std::vector<char*> argv, envp;
-    for (std::string& a : all)
+    for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = options.env ? *options.env : std::vector<std::string>();
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    Figures figures;
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return figures;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     if (options.quiet)
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, report[1], 3);
+    if (report >= 0)
+        posix_spawn_file_actions_adddup2(&actions, report, 3);
     if (!options.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), options.env ? envp.data() : environ);
+    const int spawned = args.empty() ? -1
+                                     : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                                                   options.env ? envp.data() : environ);
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
+// Runs the program through the launcher and reads its figures.
+inline Figures Measure(const std::vector<std::string>& args, const RunOptions& options = {})
+{
+    std::vector<std::string> all = {LauncherPath()};
+    all.insert(all.end(), args.begin(), args.end());
+    Figures figures;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return figures;
+    const pid_t pid = Spawn(std::move(all), options, report[1]);
     ::close(report[1]);
     std::string line;
     char buffer[256];
-    for (ssize_t n; spawned == 0 && (n = ::read(report[0], buffer, sizeof buffer)) != 0;)
+    for (ssize_t n; pid > 0 && (n = ::read(report[0], buffer, sizeof buffer)) != 0;)
         if (n > 0)
             line.append(buffer, static_cast<std::size_t>(n));
     ::close(report[0]);
     int launcher = 0;
-    if (spawned != 0 || ::waitpid(pid, &launcher, 0) != pid)
+    if (pid < 0 || ::waitpid(pid, &launcher, 0) != pid)
         return figures;
     int status = 0;
     long peakKiB = 0;
@@ -120,34 +133,27 @@ inline Figures Measure(const std::vector<std::string>& args, const RunOptions& o
 }
 
 // The exit code as the suite defines it; -1000 when the program did not run
-// to an exit. `peakMiB`, when given, gets the program's peak resident memory.
+// to an exit.
+inline int RunProgram(const std::vector<std::string>& args, const RunOptions& options)
+{
+    const pid_t pid = Spawn(args, options);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1000;
+    return static_cast<signed char>(WEXITSTATUS(status));
+}
+
+// The same with the environment and folder given, the error output kept.
+// `peakMiB`, when given, gets the program's peak resident memory.
 inline int RunProgram(std::vector<std::string> args, std::vector<std::string> env, const std::string& folder,
                       double* peakMiB = nullptr)
 {
-    if (peakMiB) {
-        const Figures figures = Measure(args, RunOptions{&env, folder, false});
-        *peakMiB = figures.peakMiB;
-        return figures.ran ? figures.code : -1000;
-    }
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1000;
-    return static_cast<signed char>(WEXITSTATUS(status));
+    const RunOptions options{&env, folder, false};
+    if (!peakMiB)
+        return RunProgram(args, options);
+    const Figures figures = Measure(args, options);
+    *peakMiB = figures.peakMiB;
+    return figures.ran ? figures.code : -1000;
 }
 
 } // namespace programbench

@@ -4,18 +4,13 @@
 // 10 MB bitstream cascaded over 8 PROMs.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/ProgramBench.h"
 #include "bench/bitstream_support.h"
 #include "bitstream/XFPGenerateFile.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,25 +26,6 @@ const std::vector<char>& Image32MB()
     return image;
 }
 
-int Run(std::vector<std::string> args)
-{
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Format {
     const char* type;
@@ -84,7 +60,7 @@ void BM_SrecCatReads(benchmark::State& state)
     std::unique_ptr<XFPGenerateFile> writer(XFPObjectFactory::CreateGenerateFileObject(f.type));
     writer->Generate(out.c_str(), bytes, true, log, 0, nullptr, nullptr);
     for (auto _ : state) {
-        if (Run({"srec_cat", out, f.srec, "-o", bitbench::Path("peer.bin"), "-Binary"}) != 0)
+        if (programbench::RunProgram({"srec_cat", out, f.srec, "-o", bitbench::Path("peer.bin"), "-Binary"}, {}) != 0)
             state.SkipWithError("srec_cat failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Image32MB().size()));

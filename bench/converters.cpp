@@ -4,8 +4,6 @@
 // dialect, as one file and as numbered files of 10,000 vectors.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProgramBench.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
@@ -77,16 +76,12 @@ int Pack(const std::string& list)
     return pack_jedec_files(name.data(), &s, &e, &p, &d, &l, &h);
 }
 
-// The peak resident size of one packing, measured in a child process of its own.
+// The peak resident size of one packing, in a program of its own.
 double PeakRssMb(const std::string& list)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(Pack(list) == 0 ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    return usage.ru_maxrss / 1024.0;
+    const programbench::Figures figures =
+        programbench::Measure({std::string(TARKON_BIN_DIR) + "/bench_converters_child", list});
+    return figures.ran && figures.code == 0 ? figures.peakMiB : 0;
 }
 
 void RunPack(benchmark::State& state, const ChainList& chain)

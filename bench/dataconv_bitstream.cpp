@@ -3,9 +3,6 @@
 // and PROM hex files of 32 MB images into binary images, beside srec_cat
 // reading the same files.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,11 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProgramBench.h"
 #include "bench/bitstream_support.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/hex/HexReaders.h"
-
-extern char** environ;
 
 namespace {
 
@@ -107,24 +103,6 @@ void BM_CompareReportOfTwoBitstreams(benchmark::State& state)
 BENCHMARK(BM_CompareReportOfTwoBitstreams)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A 32 MB random image at 0x100000 in each hex format, written by srec_cat.
-int Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 struct HexFormat {
     const char* name;
@@ -153,7 +131,7 @@ std::string HexFile(const HexFormat& f)
     if (!std::filesystem::exists(path)) {
         std::vector<std::string> args = {"srec_cat", bin, "-binary", "-offset", "0x100000", "-o", path, f.srecFormat};
         args.insert(args.end(), f.options.begin(), f.options.end());
-        Run(args);
+        programbench::RunProgram(args, {});
     }
     return path;
 }
@@ -188,7 +166,7 @@ void BM_SrecCatIntoImage(benchmark::State& state)
     state.SetLabel(f.name);
     const std::string out = bitbench::Path("peer.bin");
     for (auto _ : state)
-        Run({"srec_cat", path, f.srecFormat, "-offset", "-0x100000", "-o", out, "-binary"});
+        programbench::RunProgram({"srec_cat", path, f.srecFormat, "-offset", "-0x100000", "-o", out, "-binary"}, {});
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (32 << 20));
 }
 BENCHMARK(BM_SrecCatIntoImage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <random>
 
 #include "algorithm/SvpAca.h"
+#include "bench/ProgramBench.h"
 #include "cable/CableLink.h"
 #include "sim/SimSession.h"
 #include "staplrunner/CableBackend.h"
@@ -177,25 +176,19 @@ std::string BigAcaData()
 // What a program may cost, whatever the size of its file.
 constexpr double kTargetMiB = 64;
 
-// Plays the file in a child (SVF output, no cable) and reports the child's
-// peak resident memory beside the target; it reports only, it sets no limit.
+// Plays the file in a program of its own (SVF output, no cable) and reports
+// its peak resident memory beside the target; it reports only, it sets no limit.
 void PeakMemory(benchmark::State& state, std::string (*file)())
 {
     const std::string path = file();
-    const std::string svf = (Scratch() / "out.svf").string();
+    const std::vector<std::string> args = {std::string(TARKON_BIN_DIR) + "/bench_staplrunner_child", path,
+                                           (Scratch() / "out.svf").string()};
     double peakMiB = 0;
     for (auto _ : state) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int rc = qorSTAPL(path.c_str(), "A", 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, 1,
-                                    svf.c_str(), nullptr, nullptr, 1, 1, 0, 0, nullptr);
-            ::_exit(rc == 0 ? 0 : 1);
-        }
-        int status = 0;
-        struct rusage usage {};
-        if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const programbench::Figures figures = programbench::Measure(args);
+        if (!figures.ran || figures.code != 0)
             state.SkipWithError("the play failed");
-        peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        peakMiB = figures.peakMiB;
     }
     state.counters["peak_MiB"] = peakMiB;
     state.counters["target_MiB"] = kTargetMiB;

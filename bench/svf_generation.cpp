@@ -5,8 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <sys/resource.h>
+#include <fstream>
 
+#include "bench/ProgramBench.h"
 #include "programs/tarkon/svf/tests/SvfTestSupport.h"
 
 namespace {
@@ -32,41 +33,30 @@ void BM_SequentialChainOf20Devices(benchmark::State& state)
 }
 BENCHMARK(BM_SequentialChainOf20Devices)->Unit(benchmark::kMillisecond);
 
-double PeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // Every device programmed: each one's header and trailer hold the bypass
-// bits of all the others. The counters give the process's peak memory and
-// what the build added to the project's own.
+// bits of all the others. The build runs in a program of its own; the
+// counters give its peak memory and what the build added to the project's.
 void BM_SequentialChainOf16000Devices(benchmark::State& state)
 {
     svftest::SvfShell s;
-    XcfProject project;
-    XcfChain* chain = project.NewChain();
-    chain->SetComm("JTAG");
-    const int devices = static_cast<int>(state.range(0));
-    for (int i = 0; i < devices; ++i)
-        svftest::AddFuseDevice(chain, i + 1, "Erase,Program,Verify", svftest::kData + "u3.jed");
     const std::string out = s.shell.folder.File("chain.svf");
-    const double before = PeakMiB();
+    const std::string before = s.shell.folder.File("before.txt");
+    const std::vector<std::string> args = {std::string(TARKON_BIN_DIR) + "/bench_svf_generation_child",
+                                           std::to_string(state.range(0)), out, before};
+    programbench::Figures figures;
     for (auto _ : state) {
-        CGenerateSVFDlg engine(s.shell.context);
-        engine.SetProject(&project);
-        engine.BuildIscChain();
-        if (engine.BuildSequentialChainSVF(out.c_str(), 0) < 0)
+        figures = programbench::Measure(args, programbench::RunOptions{nullptr, "", false});
+        if (!figures.ran || figures.code != 0)
             state.SkipWithError("the build failed");
-        engine.DeleteTempFiles();
     }
-    state.counters["peak_MiB"] = PeakMiB();
-    state.counters["build_MiB"] = PeakMiB() - before;
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out));
-    state.counters["devices_per_s"] =
-        benchmark::Counter(static_cast<double>(devices) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    std::filesystem::remove(out);
+    double beforeKiB = 0;
+    std::ifstream(before) >> beforeKiB;
+    std::error_code ec;
+    state.counters["peak_MiB"] = figures.peakMiB;
+    state.counters["build_MiB"] = figures.peakMiB - beforeKiB / 1024.0;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(out, ec));
+    state.counters["devices_per_s"] = figures.ran ? static_cast<double>(state.range(0)) / figures.seconds : 0;
+    std::filesystem::remove(out, ec);
 }
 BENCHMARK(BM_SequentialChainOf16000Devices)->Arg(16000)->Unit(benchmark::kSecond)->Iterations(1);
 
