@@ -17,6 +17,7 @@
 #include "devicedb/Package.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoSupport.h"
 #include "programs/tarkon/dialogs/flash/FlashSettings.h"
+#include "programs/tarkon/dialogs/registers/RegisterGrid.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
@@ -123,8 +124,9 @@ void MultiFlashProgrammer::SetText(TreeItem item, const std::string& text)
 
 DeviceInfo* MultiFlashProgrammer::Device(const std::string& codeName) const
 {
-    const DeviceList* db = m_context.g_pDeviceList.get();
-    return db && !codeName.empty() ? db->GetDeviceWithCodeName(codeName.c_str()) : nullptr;
+    // A chain device read from a file carries the device's name; what the
+    // user picks here is a code name.
+    return FindDevice(m_context.g_pDeviceList.get(), codeName);
 }
 
 FamilyList* MultiFlashProgrammer::Family(const std::string& name) const
@@ -603,6 +605,8 @@ int MultiFlashProgrammer::ApplyFPGADevice(bool report)
         return -1;
     }
     device->RestoreDeviceBackupValue();
+    // The record keeps the code name, whichever name the item showed.
+    m_strDevice = Str(device->GetCodeName());
     m_strFamily = Str(device->GetFamily());
     const PackageList* packages = device->GetDevicePackage();
     if (packages->GetPackageCount() == 0 || !packages->GetPackage(m_strPackage.c_str())) {
