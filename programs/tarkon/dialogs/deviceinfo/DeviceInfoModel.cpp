@@ -15,7 +15,6 @@
 #include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/dialogs/deviceinfo/AccessModes.h"
 #include "programs/tarkon/dialogs/diagnostics/IovCodec.h"
-#include "programs/tarkon/dialogs/registers/RegisterGrid.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
@@ -239,8 +238,7 @@ int DeviceInfoModel::AskYesNoCancel(const std::string& question) { return Displa
 
 DeviceInfo* DeviceInfoModel::Device(const std::string& name) const
 {
-    // The dialog shows a device's name; a code name typed in is taken too.
-    return FindDevice(m_context.g_pDeviceList.get(), name);
+    return deviceinfo::DeviceByCodeOrName(m_context.g_pDeviceList.get(), name);
 }
 
 FamilyList* DeviceInfoModel::Family(const std::string& name) const

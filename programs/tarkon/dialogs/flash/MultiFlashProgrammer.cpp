@@ -17,7 +17,6 @@
 #include "devicedb/Package.h"
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoSupport.h"
 #include "programs/tarkon/dialogs/flash/FlashSettings.h"
-#include "programs/tarkon/dialogs/registers/RegisterGrid.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
@@ -124,9 +123,7 @@ void MultiFlashProgrammer::SetText(TreeItem item, const std::string& text)
 
 DeviceInfo* MultiFlashProgrammer::Device(const std::string& codeName) const
 {
-    // A chain device read from a file carries the device's name; what the
-    // user picks here is a code name.
-    return FindDevice(m_context.g_pDeviceList.get(), codeName);
+    return deviceinfo::DeviceByCodeOrName(m_context.g_pDeviceList.get(), codeName);
 }
 
 FamilyList* MultiFlashProgrammer::Family(const std::string& name) const
