@@ -238,8 +238,7 @@ int DeviceInfoModel::AskYesNoCancel(const std::string& question) { return Displa
 
 DeviceInfo* DeviceInfoModel::Device(const std::string& name) const
 {
-    const DeviceList* db = m_context.g_pDeviceList.get();
-    return db ? db->GetDeviceWithCodeName(name.c_str()) : nullptr;
+    return deviceinfo::DeviceByCodeOrName(m_context.g_pDeviceList.get(), name);
 }
 
 FamilyList* DeviceInfoModel::Family(const std::string& name) const

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "devicedb/DeviceList.h"
+
 // Small helpers the Device Information dialog's sources share.
 namespace dialogs::deviceinfo {
 
@@ -13,6 +15,17 @@ inline constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
 
 // A text of the records; "" for none.
 inline std::string Str(const char* text) { return text ? text : ""; }
+
+// The device a dialog's name means: the database's device of that code
+// name, or else the one of that name (a chain read from a file shows names).
+inline DeviceInfo* DeviceByCodeOrName(const DeviceList* db, const std::string& name)
+{
+    if (!db || name.empty())
+        return nullptr;
+    if (DeviceInfo* device = db->GetDeviceWithCodeName(name.c_str()))
+        return device;
+    return db->GetDeviceWithName(name.c_str());
+}
 
 // Whether text holds part, letter case ignored.
 inline bool ContainsNoCase(const std::string& text, const std::string& part)

@@ -123,8 +123,7 @@ void MultiFlashProgrammer::SetText(TreeItem item, const std::string& text)
 
 DeviceInfo* MultiFlashProgrammer::Device(const std::string& codeName) const
 {
-    const DeviceList* db = m_context.g_pDeviceList.get();
-    return db && !codeName.empty() ? db->GetDeviceWithCodeName(codeName.c_str()) : nullptr;
+    return deviceinfo::DeviceByCodeOrName(m_context.g_pDeviceList.get(), codeName);
 }
 
 FamilyList* MultiFlashProgrammer::Family(const std::string& name) const
@@ -603,6 +602,8 @@ int MultiFlashProgrammer::ApplyFPGADevice(bool report)
         return -1;
     }
     device->RestoreDeviceBackupValue();
+    // The record keeps the code name, whichever name the item showed.
+    m_strDevice = Str(device->GetCodeName());
     m_strFamily = Str(device->GetFamily());
     const PackageList* packages = device->GetDevicePackage();
     if (packages->GetPackageCount() == 0 || !packages->GetPackage(m_strPackage.c_str())) {

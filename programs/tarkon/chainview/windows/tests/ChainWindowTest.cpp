@@ -2633,6 +2633,85 @@ TEST_F(ChainWindowStory, TheSpiFlashSetupDialogsOpenFromTheExamplesByKeys)
     }
 }
 
+// The Device Information dialog shows a device's name; OK takes it as the
+// name, and a code name typed over it is taken too.
+TEST_F(ChainWindowStory, DeviceInformationTakesTheNameItShowsAndATypedCodeName)
+{
+    for (const char* typed : {"", "sl10"}) {
+        SCOPED_TRACE(std::string("typed: ") + typed);
+        chainwindows::ChainListWindow* w = Open(kSource + "/examples/spi_fpga.xcf");
+        ASSERT_TRUE(w);
+        w->Grid()->selectRow(0);
+        std::string shown;
+        bool closed = false;
+        BoxAnswer ok(QMessageBox::Ok);
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            shown = widgets::FromQt(d.findChild<QLineEdit*>(QStringLiteral("deviceName"))->text());
+            if (*typed)
+                TypeIn(d, "deviceName", typed);
+            QTest::keyClick(&d, Qt::Key_Return);
+            closed = !d.isVisible();
+            if (!closed)
+                QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, Qt::Key_Space);
+        EXPECT_EQ(shown, "SL-10");
+        EXPECT_TRUE(closed) << (ok.texts.empty() ? "" : ok.texts.back());
+        for (const std::string& said : ok.texts)
+            EXPECT_EQ(said.find("Device is not valid."), std::string::npos) << said;
+    }
+}
+
+// A loading FPGA of a "Tavrin" family offers "FPGA Loader Programming" in
+// its access list; choosing it opens the multiple flash programmer over
+// the device, which is the loading device of the set-up.
+TEST_F(ChainWindowStory, TheFpgaLoaderAccessModeOpensTheMultipleFlashProgrammer)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"<Family>SimBoundary</Family>", "<Family>Tavrin Loader</Family>"},
+                               {"<Name>sb24</Name>", "<Name>tvl10</Name>"},
+                               {"<IDCode>0x1A5C0EFB</IDCode>", "<IDCode>0x4D2A1EFB</IDCode>"},
+                               {"<InstrLen>6</InstrLen>", "<InstrLen>8</InstrLen>"},
+                               {"<InstrVal>111111</InstrVal>", "<InstrVal>11111111</InstrVal>"}}) {
+        const std::size_t at = text.find(a);
+        ASSERT_NE(at, std::string::npos) << a;
+        text.replace(at, a.size(), b);
+    }
+    const std::string chain = shell.folder.File("tavrin_loader.xcf");
+    shelltest::WriteText(chain, text);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    std::string caption, loading;
+    bool opened = false;
+    BoxAnswer ok(QMessageBox::Ok);
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<CMultiFlashProgrammerDlg>([&](CMultiFlashProgrammerDlg& m) {
+            opened = true;
+            caption = widgets::FromQt(m.windowTitle());
+            widgets::EditTreeModel& tree = m.Tree()->Model();
+            loading = tree.GetItemText(tree.GetChildItem(tree.FindItemByText(dialogs::kMfDeviceGroup)));
+            // The loading device as it came from the chain, shown by its
+            // name, passes OK's device and package checks: its missing data
+            // file is what stops it.
+            QTest::mouseClick(m.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            QTest::keyClick(&m, Qt::Key_Escape);
+        });
+        shellqt::ChooseByKeys(d, "accessMode", "FPGA Loader Programming");
+        if (d.isVisible())
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(opened) << Pane(w);
+    EXPECT_EQ(caption, "The multiple Flash Programmer");
+    EXPECT_EQ(loading, "TVL-10");
+    EXPECT_EQ(ok.texts, (std::vector<std::string>{"Please Enter Device Data File.\r\n"}));
+    // Cancel there drops the set-up: the row keeps its device.
+    const XcfChainDev* u1 = w->View().GetRowDevice(0);
+    ASSERT_TRUE(u1);
+    EXPECT_STREQ(u1->GetName(), "TVL-10");
+}
+
 // A device read through its serial connector: Serial Mode shows the wiring
 // balloon with the desktop's question icon at the access list, and its X
 // takes it away while the Device Information dialog stays modal.

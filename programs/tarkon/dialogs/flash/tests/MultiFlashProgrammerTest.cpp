@@ -204,6 +204,37 @@ TEST_F(MultiFlash, TheLoadingDeviceIsChosenAmongTavrinLoadersWithItsFamilysDefau
     EXPECT_TRUE(shell.ui.Texts("box").empty()) << LastBox();
 }
 
+// The loading device's operations menu offers its family's bypass and
+// programming operations but those of the other access modes; a family
+// without operations offers the flash programmers' instead.
+TEST_F(MultiFlash, TheLoadingDevicesOperationsMenuOffersItsFamilysPlainOperations)
+{
+    dialog.OnInitDialog();
+    struct Case {
+        const char *family, *device, *package;
+        Strings offered;
+        int choice; // the offered item chosen
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"Tavrin Loader", "tvl1", "SIM10", {"Bypass", "Program", "Erase,Program,Verify"}, 1, "Program"},
+        {"Tavrin Bare", "tvb1", "PK1", {"SPI Flash Bypass"}, 0, "SPI Flash Bypass"},
+    };
+    const TreeItem device = tree.GetChildItem(Find(kMfDeviceGroup));
+    const TreeItem operation = tree.GetNextSiblingItem(tree.GetNextSiblingItem(device));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        PickLoader(c.family, c.device, c.package);
+        requests.menus.clear();
+        requests.menuChoices.push_back(c.choice);
+        Notify(operation, widgets::kTnDeviceOperation);
+        ASSERT_EQ(requests.menus.size(), 1u);
+        EXPECT_EQ(requests.menus[0].first, "Operations Selection");
+        EXPECT_EQ(requests.menus[0].second, c.offered);
+        EXPECT_EQ(Text(operation), c.taken);
+    }
+}
+
 TEST_F(MultiFlash, ALoaderOfAFamilyNotOfferedPresetsNothingInTheSelection)
 {
     StoredChain({});

@@ -16,6 +16,7 @@
 
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/tests/BitTestSupport.h"
+#include "dataconv/tests/TestSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/filetools/windows/FileToolDialogs.h"
@@ -210,6 +211,23 @@ TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClic
     EXPECT_EQ(clicked, "OFF");
     EXPECT_TRUE(boxes.Said("Write to file successful.")) << boxes.All();
     EXPECT_EQ(shelltest::ReadText(jed), shelltest::ReadText(kSource + "/examples/u3.jed"));
+    // The copy, read by the standard's rules alone, is the example with the
+    // clicked fuse set (OFF is 1 for this family) and no other fuse changed.
+    const jedtest::Jesd3File source = jedtest::CheckJesd3(shelltest::ReadText(jed));
+    const jedtest::Jesd3File saved = jedtest::CheckJesd3(shelltest::ReadText(copy));
+    ASSERT_EQ(saved.error, "");
+    ASSERT_EQ(saved.fuses.size(), source.fuses.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < saved.fuses.size(); ++i)
+        if (saved.fuses[i] != source.fuses[i])
+            changed.push_back(i);
+    ASSERT_EQ(changed.size(), 1u) << "the clicked persistent fuse alone differs";
+    EXPECT_EQ(source.fuses[changed[0]], 0);
+    EXPECT_EQ(saved.fuses[changed[0]], 1);
+    EXPECT_EQ(saved.g, source.g) << "security was not clicked";
+    // The example's own header lines stay in the copy's header.
+    const std::string text = shelltest::ReadText(copy);
+    EXPECT_LT(text.find("DESIGN NAME: u3"), text.find('*'));
 }
 
 TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)
