@@ -298,6 +298,12 @@ TEST_F(FeatureRow, BrowseRefusals)
     EXPECT_EQ(s.Boxes()[s.Boxes().size() - 2], "Invalid Data file.\r\n");
     EXPECT_EQ(s.LastBox(), "Data file is invalid or \r\nFeature Row is not supported for this device.\r\n");
     EXPECT_FALSE(model.form.buttons.readEnabled);
+    const std::string locked = s.File("locked.jed");
+    shelltest::WriteText(locked, "\x02NOTE ENCRYPTED JEDEC*\r\nQF768*\r\n\x03" "0000");
+    const std::string before = model.m_strDataFile;
+    model.OnBrowse(locked);
+    EXPECT_EQ(s.LastBox(), "File " + locked + " is encrypted.\r\nThe operation is not supported in this version.\r\n");
+    EXPECT_EQ(model.m_strDataFile, before) << "a refused file is not taken";
 }
 
 TEST(FeatureBits, DefaultsProgramAsTheDeviceTakesThem)
