@@ -26,6 +26,14 @@ std::string Cells(const widgets::BitGridModel& grid, int first, int last)
     return text;
 }
 
+// The "E" field line of a JEDEC file; empty when it has none.
+std::string FeatureField(const std::string& path)
+{
+    const std::string text = fs::exists(path) ? jedtest::ReadFile(path) : std::string();
+    const std::size_t at = text.find("\nE");
+    return at == std::string::npos ? std::string() : text.substr(at + 1, text.find('*', at) - at - 1);
+}
+
 class FeatureRow : public ::testing::Test {
 protected:
     FeatureRow() : model(s.shell.context, row1, row2, row3) {}
@@ -148,6 +156,16 @@ TEST_F(FeatureRow, TheSecurityAndOtpCellsGiveTheCode)
     Click(3, 2);
     s.Answer({0});
     EXPECT_EQ(model.CollectFeatureRow(), -99);
+    // A code shown: Security, SRAM, CFG, UFM.
+    const std::pair<int, const char*> shown[] = {{0, "OFFOFFOFFOFF"}, {9, "ONOFFOFFOFF"}, {2, "OFFOFFONOFF"},
+                                                 {11, "ONOFFONOFF"},   {4, "OFFOFFONON"},  {13, "ONOFFONON"},
+                                                 {6, "OFFONONON"},     {15, "ONONONON"}};
+    for (const auto& [code, cells] : shown) {
+        model.m_nSecurity = code;
+        model.m_strFeatureRow = std::string(20, '0');
+        model.ShowFeatureRow();
+        EXPECT_EQ(Cells(row3, 0, 3), cells) << code;
+    }
     // Codes 8, 10, 12 and 14 leave the cells as they stand.
     model.m_strFeatureRow.clear();
     model.OnInitDialog();
@@ -202,6 +220,73 @@ TEST_F(FeatureRow, ANoteThatCannotBeWrittenIsNoSuccess)
         EXPECT_NE(box, "Write to file successful.\r\n");
 }
 
+TEST_F(FeatureRow, WriteGoesToTheFileSavedLast)
+{
+    const std::string jed = Copy("j2sim.jed");
+    const std::string original = jedtest::ReadFile(jed), originalField = FeatureField(jed);
+    ASSERT_NE(originalField, "");
+    model.OnInitDialog();
+    // Nothing chosen yet: no device, so nothing is read, changed or written.
+    model.OnOK();
+    EXPECT_EQ(s.LastBox(), "Invalid Device.\r\n");
+    model.OnRead();
+    EXPECT_EQ(s.LastBox(), "Data file read error.\r\n");
+    Click(1, 0);
+    EXPECT_EQ(s.LastBox(), "Please Select Device.\r\n");
+    EXPECT_EQ(CellOfBit(row1, 0, kJuvoValuesRow), "U");
+
+    // The grids show cell 0 on the left; fixed and default cells as laid.
+    EXPECT_EQ(row1.GetColumnCount(), 64);
+    EXPECT_EQ(row1.ColumnTitle(0), "0");
+    EXPECT_EQ(row2.ColumnTitle(15), "15");
+    EXPECT_EQ(CellOfBit(row1, 40, kJuvoValuesRow), "0");
+    EXPECT_EQ(ColourOfBit(row1, 40, kJuvoValuesRow), dialogs::kRed);
+    EXPECT_EQ(ColourOfBit(row1, 39, kJuvoValuesRow), dialogs::kGreen);
+    EXPECT_EQ(CellOfBit(row3, 4, 0), "OFF");
+    EXPECT_EQ(ColourOfBit(row3, 4, 0), dialogs::kSilver);
+    EXPECT_EQ(CellOfBit(row3, 4, kJuvoValuesRow), "OFF");
+    EXPECT_FALSE(model.entriesEnabled || model.form.buttons.defaultEnabled);
+
+    model.OnBrowse(jed);
+    ASSERT_EQ(model.form.device.text, "J2-SIM") << s.LastBox();
+    EXPECT_TRUE(model.entriesEnabled && model.form.buttons.defaultEnabled && model.form.buttons.writeEnabled);
+    const std::string bad = s.File("saved.txt");
+    model.OnSaveAs(bad);
+    EXPECT_EQ(s.LastBox(), bad + "\r\nData file is invalid.\r\n");
+    EXPECT_EQ(model.m_strSaveFile, "");
+    EXPECT_FALSE(fs::exists(bad));
+
+    // Without a read the "U" cells are collected as 0.
+    const std::string out = s.File("saved.jed");
+    model.OnSaveAs(out);
+    ASSERT_EQ(s.LastBox(), "Write to file successful.\r\n");
+    EXPECT_EQ(model.m_strFeatureRow, std::string(20, '0'));
+    const std::string saved = FeatureField(out);
+
+    // Overwrite after Save As asks about the saved file, not the data file;
+    // No writes nothing.
+    Click(2, 6); // "U" becomes "0"
+    Click(2, 6);
+    s.Answer({0});
+    model.OnOK();
+    EXPECT_EQ(s.Questions().back(), out + "\nThis file already exists.\nOverwrite existing file?");
+    EXPECT_EQ(FeatureField(out), saved);
+    s.Answer({1});
+    model.OnOK();
+    EXPECT_EQ(s.LastBox(), "Write to file successful.\r\n");
+    EXPECT_NE(FeatureField(out), saved);
+    EXPECT_EQ(jedtest::ReadFile(jed), original);
+
+    // A new Browse forgets the saved file: Write goes to the data file.
+    model.OnBrowse(jed);
+    model.OnDefault();
+    s.Answer({1});
+    model.OnOK();
+    EXPECT_EQ(s.Questions().back(), jed + "\nThis file already exists.\nOverwrite existing file?");
+    EXPECT_EQ(s.LastBox(), "Write to file successful.\r\n");
+    EXPECT_NE(FeatureField(jed), originalField);
+}
+
 TEST_F(FeatureRow, BrowseRefusals)
 {
     model.OnInitDialog();
@@ -213,6 +298,12 @@ TEST_F(FeatureRow, BrowseRefusals)
     EXPECT_EQ(s.Boxes()[s.Boxes().size() - 2], "Invalid Data file.\r\n");
     EXPECT_EQ(s.LastBox(), "Data file is invalid or \r\nFeature Row is not supported for this device.\r\n");
     EXPECT_FALSE(model.form.buttons.readEnabled);
+    const std::string locked = s.File("locked.jed");
+    shelltest::WriteText(locked, "\x02NOTE ENCRYPTED JEDEC*\r\nQF768*\r\n\x03" "0000");
+    const std::string before = model.m_strDataFile;
+    model.OnBrowse(locked);
+    EXPECT_EQ(s.LastBox(), "File " + locked + " is encrypted.\r\nThe operation is not supported in this version.\r\n");
+    EXPECT_EQ(model.m_strDataFile, before) << "a refused file is not taken";
 }
 
 TEST(FeatureBits, DefaultsProgramAsTheDeviceTakesThem)
