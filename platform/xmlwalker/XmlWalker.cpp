@@ -854,10 +854,10 @@ void OnEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, co
                     const auto& attrs = state.startAttrs[state.frames.size() - 1];
                     end.attrs = static_cast<std::uint32_t>(items.attrs.size());
                     end.attrCount = static_cast<std::uint32_t>(attrs.size());
-                    for (const auto& [name, value] : attrs) {
+                    for (const auto& attr : attrs) {
                         ItemAttr a{};
-                        std::tie(a.name, a.nameLength) = items.Add([&](std::string& out) { out.append(name); });
-                        std::tie(a.value, a.valueLength) = items.Add([&](std::string& out) { out.append(value); });
+                        std::tie(a.name, a.nameLength) = items.Add([&](std::string& out) { out.append(attr.first); });
+                        std::tie(a.value, a.valueLength) = items.Add([&](std::string& out) { out.append(attr.second); });
                         items.attrs.push_back(a);
                     }
                     state.AddItem(end);
