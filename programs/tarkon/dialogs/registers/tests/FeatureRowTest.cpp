@@ -306,6 +306,116 @@ TEST_F(FeatureRow, BrowseRefusals)
     EXPECT_EQ(model.m_strDataFile, before) << "a refused file is not taken";
 }
 
+TEST_F(FeatureRow, BrowseTakesTheDeviceOnlyOfAFeatureRowFamily)
+{
+    model.OnInitDialog();
+    EXPECT_FALSE(model.picturesShown) << "no device yet: no header pictures";
+    // No fuse count at all.
+    shelltest::WriteText(s.File("nofuses.jed"), "\x02\r\nL0 0*\r\n\x03" "0000");
+    model.OnBrowse(s.File("nofuses.jed"));
+    EXPECT_EQ(s.LastBox(), "File name given is a directory.\r\n");
+    EXPECT_EQ(model.m_strDataFile, "");
+
+    // A device of another family is listed, and the dialog says nothing
+    // and stays shut.
+    const std::string other = s.File("u3.jed");
+    fs::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", other);
+    const std::size_t boxes = s.Boxes().size();
+    model.OnBrowse(other);
+    EXPECT_EQ(model.form.device.text, "SF-256");
+    EXPECT_EQ(s.Boxes().size(), boxes);
+    EXPECT_FALSE(model.form.buttons.readEnabled || model.form.buttons.writeEnabled || model.entriesEnabled);
+    EXPECT_FALSE(model.picturesShown);
+
+    // The device's lengths and fuse count go back to those of its record.
+    DeviceInfo* j2 = s.Device("J2-SIM");
+    ASSERT_NE(j2, nullptr);
+    const std::uint32_t address = j2->GetBackupAddressLength(), data = j2->GetBackupDataLength(),
+                        fuses = j2->GetBackupFuseNumber();
+    j2->SetAddressLength(address + 7);
+    j2->SetDataLength(data + 7);
+    j2->SetBackupFuseNumber(fuses + 7);
+    const std::uint32_t listed = j2->GetFuseNumber();
+    model.OnBrowse(Copy("j2sim.jed"));
+    ASSERT_EQ(model.form.device.text, "J2-SIM") << s.LastBox();
+    EXPECT_EQ(j2->GetAddressLength(), address);
+    EXPECT_EQ(j2->GetDataLength(), data);
+    EXPECT_EQ(j2->GetFuseNumber(), fuses + 7) << "was " << listed;
+    EXPECT_TRUE(model.picturesShown);
+}
+
+TEST_F(FeatureRow, AReadOrWriteOfAFileChangedSinceBrowseSaysWhy)
+{
+    const std::string jed = Copy("j2sim.jed");
+    model.OnInitDialog();
+    model.OnBrowse(jed);
+    ASSERT_TRUE(model.form.buttons.readEnabled) << s.LastBox();
+    const std::string original = jedtest::ReadFile(jed);
+
+    // Replaced on the disk after Browse took it by one that cannot be read:
+    // the read says so and shows nothing; the write names the writer's code.
+    shelltest::WriteText(jed, "\x02NOTE ENCRYPTED JEDEC*\r\nQF768*\r\n\x03" "0000");
+    model.OnRead();
+    EXPECT_EQ(s.LastBox(), "Invalid Data file.\r\n");
+    EXPECT_EQ(model.m_strFeatureRow, "") << "nothing read is shown";
+    s.Answer({1});
+    model.OnOK();
+    EXPECT_EQ(s.LastBox(), "Cannot write to file. rcode = -1\r\n");
+
+    // Gone.
+    fs::remove(jed);
+    model.OnRead();
+    EXPECT_EQ(s.LastBox(), "Invalid Data file.\r\n");
+
+    // Nowhere to write: the code again, and no success.
+    shelltest::WriteText(jed, original);
+    const std::string nowhere = s.File("gone/saved.jed");
+    model.OnSaveAs(nowhere);
+    const std::string box = s.LastBox();
+    EXPECT_EQ(box.rfind("Cannot write to file. rcode = -", 0), 0u) << box;
+    EXPECT_EQ(box.substr(box.size() - 2), "\r\n");
+    EXPECT_FALSE(fs::exists(nowhere));
+}
+
+TEST_F(FeatureRow, WriteCarriesTheNotesAndTheCreator)
+{
+    const std::string jed = Copy("j2sim.jed");
+    model.OnInitDialog();
+    model.OnBrowse(jed);
+    model.OnRead();
+    ASSERT_EQ(model.m_strFeatureRow.size(), 20u) << s.LastBox();
+    // Clicks on the "Default Value" row change nothing.
+    const std::string defaults = Cells(row1, 0, 63);
+    for (int c = 0; c < 64; ++c)
+        model.OnCellClick(1, c, 0);
+    std::string defaultRow;
+    for (int n = 0; n < 64; ++n)
+        defaultRow += CellOfBit(row1, n, 0);
+    EXPECT_EQ(defaultRow, std::string(64, '0'));
+    EXPECT_EQ(Cells(row1, 0, 63), defaults);
+
+    model.OnApplySernok("3C");
+    const std::string out = s.File("saved.jed");
+    model.OnSaveAs(out);
+    ASSERT_EQ(s.LastBox(), "Write to file successful.\r\n");
+    // The collected row was shown before the write.
+    const std::vector<std::string> boxes = s.Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2], "Value = 0x" + model.m_strFeatureRow + "\n");
+    const std::string written = jedtest::ReadFile(out);
+    EXPECT_NE(written.find("NOTE Sernok 0x3C\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("NOTE zu_ASSP"), std::string::npos) << "the custom ID did not change";
+    EXPECT_NE(written.find("CREATED BY: Brenvok Tarkon(R) System Version 18.0.2\r\n"), std::string::npos);
+
+    // An OTP setting not allowed abandons the write: nothing is written.
+    const std::string before = jedtest::ReadFile(out);
+    Click(3, 1);
+    s.Answer({1});
+    model.OnOK();
+    EXPECT_EQ(s.LastBox(), "The Feature Row One-Time Programmable(OTP) setting is not allowed.\r\n");
+    EXPECT_EQ(jedtest::ReadFile(out), before);
+}
+
 TEST(FeatureBits, DefaultsProgramAsTheDeviceTakesThem)
 {
     EditorShell s;

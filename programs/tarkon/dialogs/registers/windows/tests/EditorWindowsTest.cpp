@@ -260,6 +260,15 @@ TEST_F(EditorWindows, TheToolsMenusOpenersServeTheirCommands)
         EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("browse"))->isEnabled());
         EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("read"))->isEnabled());
         EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("ok"))->isEnabled());
+        // The custom ID takes 8 hex digits, the Sernok 2.
+        for (const auto& [name, most] : {std::pair{"customId", 8}, std::pair{"sernok", 2}}) {
+            QLineEdit* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            edit->setEnabled(true);
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("0123456789AB"));
+            EXPECT_EQ(edit->text(), QStringLiteral("0123456789AB").left(most)) << name;
+        }
         d.reject();
     });
     openers.open(&owner, cmd::kFeatureRowEditor);
