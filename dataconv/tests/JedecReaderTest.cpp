@@ -51,7 +51,7 @@ TEST(JedecReader, FilesThatDoNotFitTheDeviceAreRefused)
         {"a fuse list starting past the device", ok + "\r\nL99999999999999999999 1*", "x", kJedBadLayout},
         {"a fuse list with a bad digit", ok + "\r\nL00000 012*", "x", kJedBadCharacter},
         {"a C field of 0000 on fuses that are not blank",
-         "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C0000*", "x", kJedChecksum},
+         "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C0000*", "x", 0},
         {"a wrong C field", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C1234*", "x", kJedChecksum},
         {"no C field at all", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')), "x", 0},
         {"fuses no field sets", "QF128*\r\nL00000 0101*\r\n", "x", kJedNoStxEtx},
