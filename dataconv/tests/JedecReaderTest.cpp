@@ -68,6 +68,31 @@ TEST(JedecReader, FilesThatDoNotFitTheDeviceAreRefused)
     }
 }
 
+// The fuse counts a file may give besides the device's own.
+TEST(JedecReader, FuseCountsOfTheSignatureRowAndTheLargePart)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    auto v22 = db.Get("HV22V10");
+    auto plain = db.Get("PL128");
+    auto big = jedtest::PlainDevice(*plain, 4982712, 1, 4982712);
+    auto bigger = jedtest::PlainDevice(*plain, 4982713, 1, 4982713);
+    struct Count {
+        DeviceInfo* device;
+        const char* qf;
+        int result;
+    } cases[] = {
+        {v22.get(), "5828", 0},          {v22.get(), "5892", 0},          {v22.get(), "5829", kJedBadLayout},
+        {v22.get(), "5891", kJedBadLayout}, {big.get(), "4982712", 0},     {big.get(), "4988064", 0},
+        {big.get(), "4988063", kJedBadLayout}, {bigger.get(), "4988064", kJedBadLayout},
+    };
+    for (const Count& c : cases) {
+        jedtest::WriteFile(dir / "t.jed", Jedec(std::string("QF") + c.qf + "*\r\nF0*\r\nL00000 1*"));
+        EXPECT_EQ(VerifyJEDECfile((dir / "t.jed").c_str(), c.device, 1), c.result)
+            << c.qf << " for " << c.device->GetFuseNumber();
+    }
+}
+
 TEST(JedecReader, CutAndEmptyFiles)
 {
     jedtest::Devices db;
