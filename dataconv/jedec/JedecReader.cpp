@@ -227,7 +227,10 @@ int Reader::FieldQ()
         const int r = NumberResult(jesd3::ReadNumberField(m_in, 10, kMaxNumber, v));
         if (r != kJedOk)
             return r;
-        // The fuse count is checked whatever came before it.
+        // The fuse count is checked whatever came before it: tools that write
+        // their F field first would otherwise never have their files checked
+        // against the device, and a file of another part would be laid out
+        // as this one's.
         if (!m_g.Fits(v))
             return kJedBadLayout;
         m_p = m_s = v;
@@ -305,7 +308,8 @@ int Reader::Finish()
         m_out.fuses.Set(k, m_fill & 1);
     }
     m_out.fuseCount = m_s;
-    if (m_p != 0 && m_out.hasC) {
+    // C0000 is what tools write when they give no checksum: it is never compared.
+    if (m_p != 0 && m_out.hasC && m_out.cValue != 0) {
         std::uint64_t used = m_p;
         std::uint16_t sum = m_out.fuses.Checksum(used);
         if (sum != m_out.cValue && m_out.eCount != 0) {

@@ -256,6 +256,7 @@ TEST_F(BitstreamFuseData, AConversionLogServesOneConversion)
     SetLogFileName(log.c_str());
     SvpData first, second;
     EXPECT_LT(RBT2SVFPlus(plain.c_str(), rv.get(), 0, &first, "", "", ""), 0);
+    EXPECT_EQ(GetLogFileName(), "");
     ASSERT_TRUE(fs::exists(log));
     const auto size = fs::file_size(log);
     EXPECT_GT(size, 0u);

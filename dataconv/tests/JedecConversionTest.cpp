@@ -190,6 +190,24 @@ TEST(JedecConversion, SecurityAndArchitectureRules)
               jedtest::Bits(std::vector<int>(f.fuses.begin() + 256, f.fuses.end())));
 }
 
+TEST(JedecConversion, SedPastItsFirst32BitsAndAShortJtagId)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    // 8 rows of 16 fuses, then a SED register of 40; every fuse of the file is 0.
+    auto d = jedtest::PlainDevice(*db.Get("PL128"), 168, 8, 16);
+    d->SetSEDLength(40);
+    d->SetIDLength(8);
+    jedtest::WriteFile(dir / "sed.jed", jedtest::WithTransmission("\x02sed*\r\nQF168*\r\nF0*\r\nL00000 0*\r\n\x03"));
+    SvpData data;
+    ASSERT_EQ(JEDEC2SVFPlus((dir / "sed.jed").c_str(), d.get(), 1, &data, "", "", "", ""), 0);
+    // Only the first 32 bits of the register come from the file.
+    EXPECT_EQ(jedtest::RowBits(data, "SEDArray_TDI", 1), std::string(32, '0') + std::string(8, '1'));
+    // A JTAG ID of 8 bits holds the qor ID byte.
+    EXPECT_EQ(data.GetDataField("ID")->GetRowWidth(1), 8);
+    EXPECT_EQ(jedtest::RowHex(data, "ID", 1), "5A");
+}
+
 TEST(JedecConversion, MissingRowsAreErasedFuses)
 {
     jedtest::Devices db;

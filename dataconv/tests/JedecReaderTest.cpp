@@ -51,7 +51,7 @@ TEST(JedecReader, FilesThatDoNotFitTheDeviceAreRefused)
         {"a fuse list starting past the device", ok + "\r\nL99999999999999999999 1*", "x", kJedBadLayout},
         {"a fuse list with a bad digit", ok + "\r\nL00000 012*", "x", kJedBadCharacter},
         {"a C field of 0000 on fuses that are not blank",
-         "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C0000*", "x", kJedChecksum},
+         "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C0000*", "x", 0},
         {"a wrong C field", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')) + "C1234*", "x", kJedChecksum},
         {"no C field at all", "QF128*\r\nF0*\r\n" + fuses.substr(0, fuses.rfind('C')), "x", 0},
         {"fuses no field sets", "QF128*\r\nL00000 0101*\r\n", "x", kJedNoStxEtx},
@@ -65,6 +65,31 @@ TEST(JedecReader, FilesThatDoNotFitTheDeviceAreRefused)
     for (const Case& c : cases) {
         jedtest::WriteFile(dir / "t.jed", Jedec(c.fields, c.design));
         EXPECT_EQ(VerifyJEDECfile((dir / "t.jed").c_str(), d.get(), 1), c.result) << c.what;
+    }
+}
+
+// The fuse counts a file may give besides the device's own.
+TEST(JedecReader, FuseCountsOfTheSignatureRowAndTheLargePart)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    auto v22 = db.Get("HV22V10");
+    auto plain = db.Get("PL128");
+    auto big = jedtest::PlainDevice(*plain, 4982712, 1, 4982712);
+    auto bigger = jedtest::PlainDevice(*plain, 4982713, 1, 4982713);
+    struct Count {
+        DeviceInfo* device;
+        const char* qf;
+        int result;
+    } cases[] = {
+        {v22.get(), "5828", 0},          {v22.get(), "5892", 0},          {v22.get(), "5829", kJedBadLayout},
+        {v22.get(), "5891", kJedBadLayout}, {big.get(), "4982712", 0},     {big.get(), "4988064", 0},
+        {big.get(), "4988063", kJedBadLayout}, {bigger.get(), "4988064", kJedBadLayout},
+    };
+    for (const Count& c : cases) {
+        jedtest::WriteFile(dir / "t.jed", Jedec(std::string("QF") + c.qf + "*\r\nF0*\r\nL00000 1*"));
+        EXPECT_EQ(VerifyJEDECfile((dir / "t.jed").c_str(), c.device, 1), c.result)
+            << c.qf << " for " << c.device->GetFuseNumber();
     }
 }
 

@@ -149,7 +149,7 @@ TEST(Signature, FailedRewritesLeaveEveryFileAsItWas)
     auto d = db.Get("PL128");
     // A C field that does not match its fuses: the file stays byte for byte.
     std::string text = jedtest::ReadFile(Data("plain.jed"));
-    text.replace(text.find("\nC") + 2, 4, "0000");
+    text.replace(text.find("\nC") + 2, 4, "1234");
     jedtest::WriteFile(dir / "bad.jed", text);
     EXPECT_EQ(WriteUESInfo((dir / "bad.jed").c_str(), d.get(), 1, "12345678", nullptr), kJedChecksum);
     EXPECT_EQ(jedtest::ReadFile(dir / "bad.jed"), text);
