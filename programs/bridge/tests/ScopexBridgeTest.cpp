@@ -437,10 +437,10 @@ TEST(BridgeUsb, FtdiCableOfTheStationAndAnAbsentEzUsbCable)
         EXPECT_EQ(IdcodeOf(b, 1), 0x2B6D1EFBu);
         EXPECT_GE(b.Close(), 0);
 
+        // Without USB access at all (a container) the library cannot start.
         const int ezusb = b.SetCableType("USB");
-        EXPECT_LT(ezusb, 0);
-        EXPECT_EQ(b.GetErrorMessage(), ezusb == kCableMissing ? "Cable not detected." : "Failed to load USB driver.")
-            << ezusb;
+        ASSERT_TRUE(ezusb == kCableMissing || ezusb == kCableLibraryFailed) << ezusb;
+        EXPECT_EQ(b.GetErrorMessage(), ezusb == kCableMissing ? "Cable not detected." : "Failed to load USB driver.");
         b.Close();
     }
     std::filesystem::remove_all(station);
