@@ -178,6 +178,9 @@ int CInterface::Check_Cable_Power()
 
 int CInterface::AutoDetect_Cable_Power()
 {
+    // The simulated board is found as the parallel cable it is wired as and
+    // stays the selected cable: "BRENVOK" would give its port back.
+    const char* const selected = fnGetCable() && std::string(fnGetCable()) == "SIM" ? "SIM" : "BRENVOK";
     if (!Nt()) {
         bool known = false;
         for (unsigned short p : kDataPorts)
@@ -189,7 +192,7 @@ int CInterface::AutoDetect_Cable_Power()
         if (!power_ok())
             return kCablePowerOff;
         UsePorts();
-        fnSetCable("BRENVOK");
+        fnSetCable(selected);
         return kCableOk;
     }
     char service[] = "qorDev";
@@ -213,7 +216,7 @@ int CInterface::AutoDetect_Cable_Power()
         return kCableMissing;
     if (nPowerOn() != 0)
         return kCablePowerOff;
-    fnSetCable("BRENVOK");
+    fnSetCable(selected);
     return kCableOk;
 }
 

@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 #include "cable/CableLink.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/bridge/ScopexBridge.h"
+#include "sim/PinResponder.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
 
@@ -163,6 +171,23 @@ TEST(BridgeEnds, ShortArraysAreRefused)
 
 // ---- On the simulated board ----
 
+// The IDCODE of one device of the example chain, the others bypassed.
+uint32_t IdcodeOf(ScopexBridge& b, int index)
+{
+    b.ResetHeaderTrailer();
+    b.SetTargetDevice(index);
+    EXPECT_EQ(b.Reset(), 0) << b.GetErrorMessage();
+    EXPECT_EQ(b.RunTestIdle(), 0);
+    const uint8_t idcode = 0x01;
+    std::vector<uint8_t> tdo;
+    EXPECT_TRUE(b.ShiftIR(index == 0 ? 6 : 8, &idcode, 1, tdo));
+    const uint8_t zeros[4] = {};
+    EXPECT_TRUE(b.ShiftDR(32, zeros, 4, tdo));
+    if (tdo.size() != 4)
+        return 0;
+    return uint32_t{tdo[0]} << 24 | uint32_t{tdo[1]} << 16 | uint32_t{tdo[2]} << 8 | tdo[3];
+}
+
 class BridgeOnSim : public ::testing::Test {
 protected:
     void SetUp() override
@@ -175,21 +200,7 @@ protected:
     }
     void TearDown() override { b.Close(); }
 
-    uint32_t IdcodeOf(int index)
-    {
-        b.ResetHeaderTrailer();
-        b.SetTargetDevice(index);
-        EXPECT_EQ(b.Reset(), 0);
-        EXPECT_EQ(b.RunTestIdle(), 0);
-        const uint8_t idcode = 0x01;
-        std::vector<uint8_t> tdo;
-        EXPECT_TRUE(b.ShiftIR(index == 0 ? 6 : 8, &idcode, 1, tdo));
-        const uint8_t zeros[4] = {};
-        EXPECT_TRUE(b.ShiftDR(32, zeros, 4, tdo));
-        if (tdo.size() != 4)
-            return 0;
-        return uint32_t{tdo[0]} << 24 | uint32_t{tdo[1]} << 16 | uint32_t{tdo[2]} << 8 | tdo[3];
-    }
+    uint32_t IdcodeOf(int index) { return ::IdcodeOf(b, index); }
 
     ScopexBridge b;
 };
@@ -228,6 +239,64 @@ TEST_F(BridgeOnSim, ACableTypeNoCableHasIsRefusedAndTheCableStays)
     EXPECT_EQ(b.GetErrorMessage(), "Uable to detect the selected cable type.");
     EXPECT_EQ(b.GetCableType(), "SIM");
     EXPECT_EQ(IdcodeOf(0), 0x1A5C0EFBu) << "the shifts still reach the board on the cable before";
+}
+
+// Records the PROG/QOREN and TRST lines while the chain still answers.
+class LineWatch : public sim::PinResponder {
+public:
+    void Rising(bool, bool) override {}
+    bool Sdo() override { return false; }
+    void Controls(bool prog, bool trst) override
+    {
+        qoren = prog;
+        this->trst = trst;
+    }
+    bool PassesToChain() const override { return true; }
+    bool qoren = false;
+    bool trst = false;
+};
+
+// The options are kept for the getters. On a parallel cable of this system
+// (of the NT kind, with no kernel-driver name set) they reach their lines
+// with the next cable check, whose pin images follow them.
+TEST_F(BridgeOnSim, TrstAndBscanOptionsReachTheirLinesWithTheCableCheck)
+{
+    std::shared_ptr<sim::SimBoard> board = sim::CurrentBoard();
+    ASSERT_TRUE(board);
+    auto watch = std::make_shared<LineWatch>();
+    board->SetResponder(watch);
+    const bool wired = board->Cable().trstWired;
+    board->Cable().trstWired = true;
+
+    struct Step {
+        int trst, bscan;
+    };
+    for (const Step& step : {Step{1, 1}, Step{0, 0}, Step{1, 0}}) {
+        b.SetTRSTOption(step.trst);
+        b.SetBSCANOption(step.bscan);
+        EXPECT_EQ(b.GetTRSTOption(), step.trst);
+        EXPECT_EQ(b.GetBSCANOption(), step.bscan);
+        ASSERT_EQ(b.CheckCable(), 0) << b.GetErrorMessage();
+        EXPECT_EQ(watch->trst, step.trst == 1) << step.trst << step.bscan;
+        EXPECT_EQ(watch->qoren, step.bscan == 1) << step.trst << step.bscan;
+        // TRST low holds the chain in Test-Logic-Reset: no IDCODE comes out.
+        EXPECT_EQ(board->Chain().TrstAsserted(), step.trst == 0);
+        EXPECT_EQ(IdcodeOf(2), step.trst == 1 ? 0x3C7E2EFBu : 0xFFFFFFFFu) << step.trst << step.bscan;
+    }
+
+    board->SetResponder(nullptr);
+    board->Cable().trstWired = wired;
+}
+
+// Auto-detection finds the simulated board on its port; the board stays
+// the selected cable, so the chain still answers afterwards.
+TEST_F(BridgeOnSim, AutoDetectFindsTheBoardAndKeepsIt)
+{
+    EXPECT_EQ(b.AutoDetectCable(), 0) << b.GetErrorMessage();
+    EXPECT_EQ(b.GetCableType(), "SIM");
+    EXPECT_EQ(b.GetCablePort(), 0x378);
+    EXPECT_EQ(IdcodeOf(2), 0x3C7E2EFBu);
+    EXPECT_EQ(b.CheckCable(), 0) << b.GetErrorMessage();
 }
 
 struct CableCase {
@@ -317,6 +386,24 @@ TEST(BridgeNoCable, NeverOpenedOrClosedGivesNoData)
     ExpectNoCable(closed, kCableMissing);
 }
 
+// Without any port no parallel cable can be looked for: the text of the
+// auto-detection's own column, and the shifts still refused.
+TEST(BridgeNoCable, AutoDetectWithoutPorts)
+{
+    ScopexBridge b;
+    b.SetCablePort(0x378);
+    // The parallel cable gives the simulated board's ports back to the system.
+    if (b.SetCableType("BRENVOK") >= 0)
+        GTEST_SKIP() << "this machine has a parallel port at 0x378";
+    const int code = b.AutoDetectCable();
+    if (code >= 0)
+        GTEST_SKIP() << "this machine has a parallel port with a cable";
+    EXPECT_EQ(code, kCableDriverAbsent);
+    EXPECT_EQ(b.GetErrorMessage(), "Cable not installed.");
+    ExpectNoCable(b, code);
+    b.Close();
+}
+
 TEST(BridgeNoCable, AParallelCableWithoutItsPort)
 {
     ScopexBridge b;
@@ -326,6 +413,37 @@ TEST(BridgeNoCable, AParallelCableWithoutItsPort)
         GTEST_SKIP() << "this machine has a parallel port at 0x378";
     ExpectNoCable(b, code);
     b.Close();
+}
+
+// The USB cables: "USB2" opens the first FTDI cable (here the simulated
+// station's, wired to the default board) and starts in Test-Logic-Reset;
+// an EZ-USB cable that is not there is refused with the USB cables' text.
+TEST(BridgeUsb, FtdiCableOfTheStationAndAnAbsentEzUsbCable)
+{
+    const std::filesystem::path station =
+        std::filesystem::temp_directory_path() / ("bridge_station_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(station);
+    std::ofstream(station / "board0.json") << sim::DefaultBoardText();
+    {
+        platform::test::ScopedEnv env("TARKON_SIM_STATION", station.c_str());
+        ScopexBridge b;
+        b.SetUSBFirmwareDir(kBin);
+        ASSERT_GE(b.SetCableType("USB2"), 0) << b.GetErrorMessage();
+        EXPECT_EQ(b.GetCableType(), "USB2");
+        EXPECT_EQ(b.GetCablePort(), 0);
+        ASSERT_EQ(b.LoadXCFFile(kBin.c_str(), kExample.c_str()), 0) << b.GetErrorMessage();
+        b.ENDIR(IDLE);
+        b.ENDDR(IDLE);
+        EXPECT_EQ(IdcodeOf(b, 1), 0x2B6D1EFBu);
+        EXPECT_GE(b.Close(), 0);
+
+        // Without USB access at all (a container) the library cannot start.
+        const int ezusb = b.SetCableType("USB");
+        ASSERT_TRUE(ezusb == kCableMissing || ezusb == kCableLibraryFailed) << ezusb;
+        EXPECT_EQ(b.GetErrorMessage(), ezusb == kCableMissing ? "Cable not detected." : "Failed to load USB driver.");
+        b.Close();
+    }
+    std::filesystem::remove_all(station);
 }
 
 } // namespace
