@@ -259,6 +259,24 @@ TEST_F(Machine, CapturesCompareUnderTheMaskWriteOutputAndFeedTheCrc)
     EXPECT_EQ(out->Header().creationDate.size(), 13u);
 }
 
+TEST_F(Machine, TheDataCrcTakesTheWholeCaptureFromItsBitZero)
+{
+    auto d = Device("FLOW_K Initialize (ISC_READ wait TCK 1 16:!:CRC, 16:!:CRC)", "proc_k = (FLOW_K)", "K = (proc_k)");
+    ASSERT_TRUE(d);
+    BsFiniteStateMachine m(*d, nullptr);
+    m.SelectAction(0);
+    m.Reset();
+    for (int i = 0; i < 3; ++i)
+        m.Next();
+    ASSERT_EQ(m.CurrentState()->GetType(), CAPTURE);
+    EXPECT_TRUE(m.Capture(BsBitString::FromHex("0001002C").Resize(32)));
+    // Fed from the last field's bit 0 up to the first field's top bit; 32
+    // bits stay below the generator, so the register holds them with the
+    // first fed on top. The first field first from its own bit 0 would give
+    // 0x80003400, the top bit first 0x0001002C.
+    EXPECT_EQ(m.CheckDataCrc(), 0x34008000u);
+}
+
 TEST_F(Machine, ActionIndexesAndMissingOpcodesAreRefused)
 {
     auto d = Device("FLOW_Z Initialize (ISC_NOOP 1:1 wait TCK 1)", "proc_z = (FLOW_Z)", "Z = (proc_z)");
