@@ -277,6 +277,37 @@ TEST_F(Machine, TheDataCrcTakesTheWholeCaptureFromItsBitZero)
     EXPECT_EQ(m.CheckDataCrc(), 0x34008000u);
 }
 
+TEST_F(Machine, EveryFlowsDataCrcIsComparedAndTheLastOneIsReturned)
+{
+    auto d = Device("FLOW_A(a) Initialize (ISC_READ wait TCK 1 32:!:CRC), "
+                    "FLOW_B(b) Initialize (ISC_READ wait TCK 1 32:!:CRC)",
+                    "proc_a(a) = (FLOW_A(a)), proc_b(b) = (FLOW_B(b))", "K = (proc_a(a), proc_b(b))");
+    // The file gives a wrong CRC for a and none for b.
+    auto data = Data("data a ( initialize ( 0 ) data_CRC ( 00000000 ) ), data b ( initialize ( 0 ) )");
+    ASSERT_TRUE(d && data);
+    BsFiniteStateMachine m(*d, data.get());
+    m.SelectAction(0);
+    m.Reset();
+    const char* captures[] = {"00000001", "00000002"};
+    int taken = 0;
+    while (taken < 2) {
+        m.Next();
+        if (m.CurrentState()->GetType() == CAPTURE)
+            m.Capture(BsBitString::FromHex(captures[taken++]).Resize(32));
+    }
+    BsMessageLog::Instance().Clear();
+    {
+        BsLogContext context("chip");
+        EXPECT_EQ(m.CheckDataCrc(), 0x40000000u); // b's, fed 0x00000002 from its bit 0
+    }
+    const std::vector<std::string> log = LogLines();
+    EXPECT_TRUE(HasLineContaining(log, "mismatch data CRC in flow: FLOW_A(a)"));
+    EXPECT_TRUE(HasLineContaining(log, "data CRC in data file = 0x00000000"));
+    EXPECT_TRUE(HasLineContaining(log, "data CRC calculated = 0x80000000"));
+    EXPECT_FALSE(HasLineContaining(log, "FLOW_B"));
+    EXPECT_EQ(log.size(), 3u);
+}
+
 TEST_F(Machine, ActionIndexesAndMissingOpcodesAreRefused)
 {
     auto d = Device("FLOW_Z Initialize (ISC_NOOP 1:1 wait TCK 1)", "proc_z = (FLOW_Z)", "Z = (proc_z)");
