@@ -266,6 +266,24 @@ TEST(BsjWriter, TheOneNinetyTextOutsideAnM5FileSetsNoFlag)
     EXPECT_EQ(rows[2].code, 110);
 }
 
+TEST(BsjWriter, PortsNamedNoCAndBiPAreListedAsNCAndIO)
+{
+    WriterRun run;
+    std::string text = ReadFile(Fixture("plcc44.bsd"));
+    for (const char* from : {"IO: inout", "IO:(1", "IO(0)", "IO(0)", "IO(1)", "IO(1)", "IO(2)", "IO(2)", "IO(3)", "IO(3)"})
+        Replace(text, from, "BiP" + std::string(from).substr(2));
+    Replace(text, "NC: linkage", "NoC: linkage");
+    Replace(text, "NC:(19", "NoC:(19");
+    ASSERT_EQ(run(run.dir.Write("chip.bsd", text)), 0) << run.Log();
+    const std::vector<Row> rows = Rows(ReadFile(run.out));
+    ASSERT_EQ(rows.size(), 44u);
+    EXPECT_EQ(rows[0].id, "IO0");
+    EXPECT_EQ(rows[3].id, "IO3");
+    EXPECT_EQ(rows[0].out, 12); // the cells follow the port under its new name
+    EXPECT_EQ(rows[18].id, "NC"); // NC, like VCC and GND, keeps no bit number
+    EXPECT_EQ(rows[43].id, "NC");
+}
+
 TEST(BsjWriter, AFailedRunLeavesAnExistingBlockAsItWas)
 {
     WriterRun run;
