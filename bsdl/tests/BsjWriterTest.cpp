@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -282,6 +286,57 @@ TEST(BsjWriter, PortsNamedNoCAndBiPAreListedAsNCAndIO)
     EXPECT_EQ(rows[0].out, 12); // the cells follow the port under its new name
     EXPECT_EQ(rows[18].id, "NC"); // NC, like VCC and GND, keeps no bit number
     EXPECT_EQ(rows[43].id, "NC");
+}
+
+// Standard input on a terminal whose user has typed a key, for as long as
+// it lives.
+class TypedAtTheTerminal {
+public:
+    explicit TypedAtTheTerminal(const std::string& keys)
+    {
+        if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
+            return;
+        pollfd p{m_slave, POLLIN, 0};
+        m_ok = ::write(m_master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()) &&
+               ::poll(&p, 1, 2000) > 0 && (m_saved = ::dup(STDIN_FILENO)) >= 0 &&
+               ::dup2(m_slave, STDIN_FILENO) == STDIN_FILENO;
+    }
+    ~TypedAtTheTerminal()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        }
+        for (int fd : {m_master, m_slave})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Ok() const { return m_ok; }
+    // Reads what was typed, as the program's owner would.
+    void Take()
+    {
+        char buffer[64];
+        ASSERT_GT(::read(STDIN_FILENO, buffer, sizeof buffer), 0);
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    int m_saved = -1;
+    bool m_ok = false;
+};
+
+TEST(BsjWriter, AKeyWaitingAtTheTerminalStopsTheRun)
+{
+    TypedAtTheTerminal terminal("q\n");
+    if (!terminal.Ok())
+        GTEST_SKIP() << "no pseudo-terminal to type at";
+    WriterRun stopped;
+    EXPECT_EQ(stopped(Fixture("plcc44.bsd")), -1);
+    EXPECT_FALSE(std::filesystem::exists(stopped.out));
+    terminal.Take();
+    WriterRun again;
+    EXPECT_EQ(again(Fixture("plcc44.bsd")), 0) << again.Log();
 }
 
 TEST(BsjWriter, AFailedRunLeavesAnExistingBlockAsItWas)
