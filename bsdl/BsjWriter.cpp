@@ -1,5 +1,7 @@
 #include "bsdl/BsjWriter.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "bsdl/BsdlSource.h"
 #include "bsdl/BsdlText.h"
 #include "bsdl/BsjPackages.h"
+#include "platform/system/ConsoleKey.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 // The writer reads a strict, line-oriented subset of BSDL: one port
@@ -768,6 +771,9 @@ int Run::ReadBoundaryRegister()
     std::string safe;
     std::string field;
     for (long expected = m_scanLength - 1; expected >= 0; --expected) {
+        // A key pressed at the terminal stops a run over a long register.
+        if (platform::ConsoleKeyWaiting(STDIN_FILENO))
+            return kFailed;
         const long number = ReadNumber(p);
         m_lineNo = p.line + 1;
         if (number != expected)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -264,6 +268,75 @@ TEST(BsjWriter, TheOneNinetyTextOutsideAnM5FileSetsNoFlag)
     EXPECT_EQ(rows[1].code, 113); // CLKA: a BC_4 input without the flag
     EXPECT_EQ(rows[1].control, -2);
     EXPECT_EQ(rows[2].code, 110);
+}
+
+TEST(BsjWriter, PortsNamedNoCAndBiPAreListedAsNCAndIO)
+{
+    WriterRun run;
+    std::string text = ReadFile(Fixture("plcc44.bsd"));
+    for (const char* from : {"IO: inout", "IO:(1", "IO(0)", "IO(0)", "IO(1)", "IO(1)", "IO(2)", "IO(2)", "IO(3)", "IO(3)"})
+        Replace(text, from, "BiP" + std::string(from).substr(2));
+    Replace(text, "NC: linkage", "NoC: linkage");
+    Replace(text, "NC:(19", "NoC:(19");
+    ASSERT_EQ(run(run.dir.Write("chip.bsd", text)), 0) << run.Log();
+    const std::vector<Row> rows = Rows(ReadFile(run.out));
+    ASSERT_EQ(rows.size(), 44u);
+    EXPECT_EQ(rows[0].id, "IO0");
+    EXPECT_EQ(rows[3].id, "IO3");
+    EXPECT_EQ(rows[0].out, 12); // the cells follow the port under its new name
+    EXPECT_EQ(rows[18].id, "NC"); // NC, like VCC and GND, keeps no bit number
+    EXPECT_EQ(rows[43].id, "NC");
+}
+
+// Standard input on a terminal whose user has typed a key, for as long as
+// it lives.
+class TypedAtTheTerminal {
+public:
+    explicit TypedAtTheTerminal(const std::string& keys)
+    {
+        if (::openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
+            return;
+        pollfd p{m_slave, POLLIN, 0};
+        m_ok = ::write(m_master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()) &&
+               ::poll(&p, 1, 2000) > 0 && (m_saved = ::dup(STDIN_FILENO)) >= 0 &&
+               ::dup2(m_slave, STDIN_FILENO) == STDIN_FILENO;
+    }
+    ~TypedAtTheTerminal()
+    {
+        if (m_saved >= 0) {
+            ::dup2(m_saved, STDIN_FILENO);
+            ::close(m_saved);
+        }
+        for (int fd : {m_master, m_slave})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Ok() const { return m_ok; }
+    // Reads what was typed, as the program's owner would.
+    void Take()
+    {
+        char buffer[64];
+        ASSERT_GT(::read(STDIN_FILENO, buffer, sizeof buffer), 0);
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    int m_saved = -1;
+    bool m_ok = false;
+};
+
+TEST(BsjWriter, AKeyWaitingAtTheTerminalStopsTheRun)
+{
+    TypedAtTheTerminal terminal("q\n");
+    if (!terminal.Ok())
+        GTEST_SKIP() << "no pseudo-terminal to type at";
+    WriterRun stopped;
+    EXPECT_EQ(stopped(Fixture("plcc44.bsd")), -1);
+    EXPECT_FALSE(std::filesystem::exists(stopped.out));
+    terminal.Take();
+    WriterRun again;
+    EXPECT_EQ(again(Fixture("plcc44.bsd")), 0) << again.Log();
 }
 
 TEST(BsjWriter, AFailedRunLeavesAnExistingBlockAsItWas)

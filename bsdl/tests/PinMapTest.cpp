@@ -233,6 +233,30 @@ TEST(PinMapPorts, ReceivingLeavesTheOutputAtThePulledLevel)
     }
 }
 
+TEST(PinMapPorts, AnObserveOnlyCellSeesThePin)
+{
+    // A: input cell 2 and observe-only cell 1; B: observe-only cell 3 alone.
+    BScanPinMap map;
+    map.AllocateBScanCellTable(4);
+    map.AddNewPorts("A", "in", 1, true);
+    map.AddNewPorts("B", "in", 1, true);
+    map.SerialSetPinNumber("A", 0, 1);
+    map.SerialSetPinNumber("B", 0, 2);
+    ASSERT_EQ(map.AddNewRegister(2, "BC_1", "A", 0, "INPUT", DONTCARE, -1, LOW, HIGH_Z, DONTCARE, nullptr), 0);
+    ASSERT_EQ(map.AddNewRegister(1, "BC_4", "A", 0, "OBSERVE_ONLY", DONTCARE, -1, LOW, HIGH_Z, DONTCARE, nullptr), 0);
+    ASSERT_EQ(map.AddNewRegister(3, "BC_4", "B", 0, "OBSERVE_ONLY", DONTCARE, -1, LOW, HIGH_Z, DONTCARE, nullptr), 0);
+
+    EXPECT_EQ(map.setPort(1, ePortIn, HIGH), 0);
+    EXPECT_EQ(map.GetBScanCell(1)->GetCurrentValue(), HIGH);
+    EXPECT_EQ(map.GetBScanCell(2)->GetCurrentValue(), DONTCARE); // the input cell is left alone
+    EXPECT_TRUE(Bit(map, 1));
+    EXPECT_FALSE(Bit(map, 2));
+    // The capture position is the input cell where there is one, else the
+    // observe-only cell; never cell 0, which belongs to no port here.
+    EXPECT_EQ(map.GetPinIndexwPortName("A"), 2);
+    EXPECT_EQ(map.GetPinIndexwPortName("B"), 3);
+}
+
 TEST(PinMapCells, AddNewRegisterFillsTheCellEvenWhenThePortRefusesIt)
 {
     BScanPinMap map;

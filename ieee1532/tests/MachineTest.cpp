@@ -259,6 +259,55 @@ TEST_F(Machine, CapturesCompareUnderTheMaskWriteOutputAndFeedTheCrc)
     EXPECT_EQ(out->Header().creationDate.size(), 13u);
 }
 
+TEST_F(Machine, TheDataCrcTakesTheWholeCaptureFromItsBitZero)
+{
+    auto d = Device("FLOW_K Initialize (ISC_READ wait TCK 1 16:!:CRC, 16:!:CRC)", "proc_k = (FLOW_K)", "K = (proc_k)");
+    ASSERT_TRUE(d);
+    BsFiniteStateMachine m(*d, nullptr);
+    m.SelectAction(0);
+    m.Reset();
+    for (int i = 0; i < 3; ++i)
+        m.Next();
+    ASSERT_EQ(m.CurrentState()->GetType(), CAPTURE);
+    EXPECT_TRUE(m.Capture(BsBitString::FromHex("0001002C").Resize(32)));
+    // Fed from the last field's bit 0 up to the first field's top bit; 32
+    // bits stay below the generator, so the register holds them with the
+    // first fed on top. The first field first from its own bit 0 would give
+    // 0x80003400, the top bit first 0x0001002C.
+    EXPECT_EQ(m.CheckDataCrc(), 0x34008000u);
+}
+
+TEST_F(Machine, EveryFlowsDataCrcIsComparedAndTheLastOneIsReturned)
+{
+    auto d = Device("FLOW_A(a) Initialize (ISC_READ wait TCK 1 32:!:CRC), "
+                    "FLOW_B(b) Initialize (ISC_READ wait TCK 1 32:!:CRC)",
+                    "proc_a(a) = (FLOW_A(a)), proc_b(b) = (FLOW_B(b))", "K = (proc_a(a), proc_b(b))");
+    // The file gives a wrong CRC for a and none for b.
+    auto data = Data("data a ( initialize ( 0 ) data_CRC ( 00000000 ) ), data b ( initialize ( 0 ) )");
+    ASSERT_TRUE(d && data);
+    BsFiniteStateMachine m(*d, data.get());
+    m.SelectAction(0);
+    m.Reset();
+    const char* captures[] = {"00000001", "00000002"};
+    int taken = 0;
+    while (taken < 2) {
+        m.Next();
+        if (m.CurrentState()->GetType() == CAPTURE)
+            m.Capture(BsBitString::FromHex(captures[taken++]).Resize(32));
+    }
+    BsMessageLog::Instance().Clear();
+    {
+        BsLogContext context("chip");
+        EXPECT_EQ(m.CheckDataCrc(), 0x40000000u); // b's, fed 0x00000002 from its bit 0
+    }
+    const std::vector<std::string> log = LogLines();
+    EXPECT_TRUE(HasLineContaining(log, "mismatch data CRC in flow: FLOW_A(a)"));
+    EXPECT_TRUE(HasLineContaining(log, "data CRC in data file = 0x00000000"));
+    EXPECT_TRUE(HasLineContaining(log, "data CRC calculated = 0x80000000"));
+    EXPECT_FALSE(HasLineContaining(log, "FLOW_B"));
+    EXPECT_EQ(log.size(), 3u);
+}
+
 TEST_F(Machine, ActionIndexesAndMissingOpcodesAreRefused)
 {
     auto d = Device("FLOW_Z Initialize (ISC_NOOP 1:1 wait TCK 1)", "proc_z = (FLOW_Z)", "Z = (proc_z)");

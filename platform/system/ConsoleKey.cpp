@@ -130,6 +130,14 @@ int ReadAnswerKey(int in)
     return ::isatty(in) ? ReadConsoleKey(in) : ReadByte(in);
 }
 
+bool ConsoleKeyWaiting(int in)
+{
+    if (in < 0 || !::isatty(in))
+        return false;
+    pollfd p{in, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 bool ReadConsoleLine(int in, bool echo, std::string& line)
 {
     if (in < 0 || !::isatty(in))

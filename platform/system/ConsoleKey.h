@@ -22,6 +22,10 @@ int ReadConsoleKey(int in);
 // a stop.
 int ReadAnswerKey(int in);
 
+// Whether a key typed on the terminal at in waits unread (in line mode once
+// its line is ended); false at once when in is not a terminal. Reads nothing.
+bool ConsoleKeyWaiting(int in);
+
 // One line typed on the terminal at in (its line end dropped), echoed as
 // asked; false at once when in is not a terminal, or when it ends or a stop
 // comes first.
