@@ -39,6 +39,10 @@ TEST(JedecHeader, CommentTextOfAFile)
     jedtest::WriteFile(dir / "s.jed", "\x02"
                                       "ab*\nL0 1*");
     EXPECT_EQ(GetJEDECHeaderSize((dir / "s.jed").c_str()), 6);
+    // Without a fuse list the count runs to the end, both reads of its end counted.
+    jedtest::WriteFile(dir / "nol.jed", "\x02"
+                                        "ab");
+    EXPECT_EQ(GetJEDECHeaderSize((dir / "nol.jed").c_str()), 5);
     EXPECT_EQ(GetJEDECHeaderSize((dir / "none.jed").c_str()), 0);
 }
 
