@@ -279,7 +279,8 @@ TEST(ConverterUtilities, TextAndBits)
     EXPECT_EQ(TestRowBit(rows, 1, 0, 20), 1);
     EXPECT_EQ(TestRowBit(rows, 1, 19, 20), 1);
     EXPECT_EQ(TestRowBit(rows, 1, 1, 20), 0);
-    EXPECT_EQ(TestRowBit(rows, 3, 0, 0), 0);
+    // A width of 0 puts every row at the start of the array.
+    EXPECT_EQ(TestRowBit(rows, 3, 32, 0), 1);
     uint8_t bytes[] = {0xFF, 0xFF};
     ClearBufferBit(bytes, 9, 1);
     ClearBufferBit(bytes, 9, 0);
