@@ -146,6 +146,21 @@ TEST(Kordel, EngineResultFilesIntoFuseData)
     EXPECT_EQ(jedtest::RowHex(data, "FuseArray_TDO", 4), "0A");
     EXPECT_EQ(data.GetDataField("FuseArray_TDI")->GetRowCount(), 4);
     EXPECT_TRUE(w.Files().empty());
+    EXPECT_EQ(jedtest::RowHex(data, "ID", 1), "1234ABCD");
+    // Row -1 is the usercode, a byte a line; a mask that starts with it masks every array row.
+    jedtest::WriteFile(w / "fmapData.tdi", "Row 3\tWidth 6\r\n101010\r\nRow -1\tWidth 32\r\n11001010\r\n"
+                                           "11110000\r\n00001111\r\n01010101\r\n");
+    jedtest::WriteFile(w / "fmapData.tdo", "Row 3\tWidth 6\r\n110011\r\n");
+    jedtest::WriteFile(w / "fmapData.msk", "Row -1\tWidth 32\r\n11111111\r\n00000000\r\n11111111\r\n00000000\r\n");
+    SvpData ues;
+    ASSERT_EQ(FmapData2SVFPlus(nullptr, w.Path().c_str(), &ues, d.get()), 0);
+    EXPECT_EQ(jedtest::RowHex(ues, "FuseArray_TDI", 4), "2A");
+    EXPECT_EQ(jedtest::RowHex(ues, "Usercode_TDI", 1), "CAF00F55");
+    EXPECT_EQ(ues.GetDataField("Usercode_TDI")->GetRowCount(), 1);
+    EXPECT_EQ(jedtest::RowHex(ues, "FuseArray_TDO", 4), "33");
+    EXPECT_EQ(ues.GetDataField("FuseArray_MASK")->GetRowCount(), 4);
+    EXPECT_EQ(jedtest::RowHex(ues, "FuseArray_MASK", 4), "FF");
+    EXPECT_EQ(jedtest::RowHex(ues, "Usercode_MASK", 1), "FF00FF00");
     // A missing result file adds nothing and leaves the others.
     jedtest::WriteFile(w / "fmapData.tdi", "Row 0\tWidth 4\n1111\n");
     SvpData none;
