@@ -610,6 +610,23 @@ TEST_F(IscFile, PartialReadersTakeTheirSections)
     SvpData missing;
     EXPECT_EQ(CONTROLISC2SVFPlus(Fixture("wide35.isc").c_str(), d.get(), 0, &missing, "", "", ""), kIscNoControl);
     EXPECT_EQ(missing.GetDataFieldCount(), 0);
+    // A second section of the wanted register gives a second field.
+    std::string text = jedtest::ReadFile(Fixture("full.isc"));
+    const std::string one = " data control_register_1 ( initialize ( DEADBEEF ) ),\n";
+    text.replace(text.find(one), one.size(), one + " data control_register_1 ( initialize ( 0BADF00D ) ),\n");
+    jedtest::WriteFile(dir / "twice.isc", text);
+    SvpData twice;
+    EXPECT_EQ(CONTROLISC2SVFPlus((dir / "twice.isc").c_str(), d.get(), 1, &twice, "", "", ""), 1);
+    ASSERT_EQ(twice.GetDataFieldCount(), 3);
+    EXPECT_EQ(jedtest::RowHex(twice.GetDataField(0), 1), "DEADBEEF");
+    EXPECT_EQ(jedtest::RowHex(twice.GetDataField(1), 1), "0BADF00D");
+    EXPECT_EQ(std::string(twice.GetDataField(1)->GetFieldName()), "Control_Register_1_TDI");
+    // A part of the fuse-map engine needs the verify array in the fuse data it is given.
+    auto engine = db.Get("IS-SEGMENT");
+    SvpData fresh;
+    EXPECT_EQ(USERCODEISC2SVFPlus(Fixture("full.isc").c_str(), engine.get(), 1, &fresh, "", "", "", "", nullptr,
+                                  nullptr, nullptr),
+              kIscNoData);
 }
 
 TEST_F(IscFile, VorpelConfigurationRowsBecomeTheArchitectureRow)
