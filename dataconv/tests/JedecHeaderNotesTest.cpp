@@ -24,6 +24,8 @@ TEST(JedecHeader, CommentTextOfAFile)
         // A note over two lines is one entry; empty lines are dropped, a blank line is kept.
         {"\x02*\nNOTE A\nB*\n\n \nL0 1*", "NOTE A\nB\n \n", "-- NOTE A\nB\n--  \n"},
         {"no STX at all\nsecond\n", "no STX at all\nsecond\n", "-- no STX at all\n-- second\n"},
+        // Tabs between the fields are blanks too.
+        {"\x02*\nNOTE A*\t\nL0 1*", "NOTE A\t\n", "-- NOTE A\t\n"},
     };
     for (const Case& c : cases) {
         jedtest::WriteFile(dir / "h.jed", c.file);
@@ -139,8 +141,10 @@ TEST(JedecNotes, DeviceNamesByFileKind)
         {"f.rbk", std::string("\x00\x85Part: M-2\0", 12), ""},
         // Records of ".pcm" files also start after line breaks; a top-bit byte in the value ends the search.
         {"g.pcm", "head\nDesign: d\nPart: C-9\nmore", "C-9"},
-        {"h.pcm", "head\nPart: C\x85"
-                   "9\n", ""},
+        {"h.pcm",
+         "head\nPart: C\x85"
+         "9\n",
+         ""},
         {"i.txt", "NOTE DEVICE NAME: X*\n", ""},
         {"noext", "NOTE DEVICE NAME: X*\n", ""},
     };
