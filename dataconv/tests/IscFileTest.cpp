@@ -254,6 +254,16 @@ TEST_F(IscFile, TheWidthScanSizesTheDevice)
     ASSERT_EQ(Read(dir / "five.isc", *r12, five), 1);
     EXPECT_EQ(r12->GetAddressLength(), 5u);
     EXPECT_EQ(r12->GetFuseNumber(), 36u);
+    // Width comments after the parenthesis that opens the rows are not part of the scan.
+    text = jedtest::ReadFile(Fixture("full.isc"));
+    const std::string comments = "-- ROW_WIDTH = 12\n-- COLUMN_WIDTH = 3\n   (\n";
+    text.replace(text.find(comments), comments.size(), "   (\n-- ROW_WIDTH = 12\n-- COLUMN_WIDTH = 1\n");
+    jedtest::WriteFile(dir / "late.isc", text);
+    auto late = db.Get("IS-R12");
+    SvpData lateData;
+    ASSERT_EQ(Read(dir / "late.isc", *late, lateData), 1);
+    EXPECT_EQ(late->GetAddressLength(), db.Get("IS-R12")->GetAddressLength());
+    EXPECT_EQ(late->GetFuseNumber(), 36u);
 }
 
 // Every field the writer knows, written and read back.
