@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/BObjList.h"
+#include "bitstream/tests/TestStreams.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/bitstream/BitstreamToISC.h"
 #include "dataconv/isc/IscCodec.h"
-#include "bitstream/tests/TestStreams.h"
 #include "dataconv/tests/BitTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -155,9 +155,9 @@ TEST_F(BitstreamIsc, TheFuseDataFormCutsJuvo2BitstreamsAsSram)
     SvpData design;
     ASSERT_TRUE(source.GetSvpData(design));
     const std::string config = bench.dir / "j2.bit";
-    ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(*d, design, log.c_str(), "Bitstream Binary", config.c_str(), "1.0",
-                                                      "Program", false, eCompressLeave, eSecureLeave, eIgnoreIDLeave,
-                                                      nullptr, nullptr),
+    ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(*d, design, log.c_str(), "Bitstream Binary", config.c_str(),
+                                                      "1.0", "Program", false, eCompressLeave, eSecureLeave,
+                                                      eIgnoreIDLeave, nullptr, nullptr),
               0)
         << jedtest::ReadFile(log);
     XFPBitstreamModel model;
