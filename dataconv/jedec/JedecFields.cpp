@@ -160,16 +160,20 @@ int NextBit(FieldChars& f)
     return c;
 }
 
-// The U and E comparers differ only in their line length.
-int CompareBitFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, unsigned line)
+// The U and E comparers differ in their line length, and in whether the
+// bits one file has beyond the other's end still break the lines (E only).
+int CompareBitFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, unsigned line,
+                     bool breakTails)
 {
     FieldChars a(first), b(second);
     unsigned marks = 0;
+    bool inTail = false;
     auto mark = [&](char m) {
         state.listing += m;
         if (m == '-' || m == '+')
             ++state.differences;
-        if (++marks % line == 0)
+        ++marks;
+        if ((breakTails || !inTail) && marks % line == 0)
             state.listing += '\n';
     };
     int c1 = 0, c2 = 0;
@@ -178,7 +182,9 @@ int CompareBitFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareSt
         if (c1 == '*')
             break;
         if (!IsBit(c1)) {
-            state.listing += Message("read invalid [%c] value from file1, but file2 specified a [%c]* ", c1, '*');
+            // The message shows what the second file holds at the same place.
+            state.listing +=
+                Message("read invalid [%c] value from file1, but file2 specified a [%c]* ", c1, NextBit(b));
             return kJedBadCharacter;
         }
         c2 = NextBit(b);
@@ -191,6 +197,7 @@ int CompareBitFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareSt
         mark(c1 == c2 ? static_cast<char>(c1) : c1 == '0' ? '-' : '+');
     }
     // Bits one file has beyond the other's end.
+    inTail = true;
     for (int c = c1; c != '*'; c = NextBit(a)) {
         if (!IsBit(c)) {
             state.listing += Message("read [%c] value from file1, but file2 specified a invalid [%c]* ", c, '*');
@@ -274,12 +281,12 @@ private:
 
 int CompareJEDECUField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state)
 {
-    return CompareBitFields(first, second, state, 80);
+    return CompareBitFields(first, second, state, 80, false);
 }
 
 int CompareJEDECEField(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state)
 {
-    return CompareBitFields(first, second, state, 79);
+    return CompareBitFields(first, second, state, 79, true);
 }
 
 int CompareJEDECLFields(jesd3::Cursor& first, jesd3::Cursor& second, JedecCompareState& state, std::uint64_t firstStart,

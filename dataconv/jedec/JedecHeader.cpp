@@ -1,6 +1,7 @@
 #include <cctype>
 #include <string>
 
+#include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/jedec/JedecSupport.h"
 #include "dataconv/jedec/JedecWriter.h"
@@ -82,7 +83,7 @@ void ParseJEDECHeader(std::string& text, const char* path, bool commentPrefix)
         }
         if (c == 'L')
             break;
-        if (c == '\n' || c == ' ')
+        if (c == '\n' || IsBlank(c))
             lines.Add(static_cast<char>(c));
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/BObjList.h"
+#include "bitstream/tests/TestStreams.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/bitstream/BitstreamToISC.h"
 #include "dataconv/isc/IscCodec.h"
@@ -133,6 +134,42 @@ TEST_F(BitstreamIsc, TheGeneratorTakesEachModelsFields)
         jedtest::ReadFile(isc).rfind(
             "-- Design of the tests\r\n-- TOTAL_FUSES = 512\r\n-- DATA_CRC = " + std::string(crc) + "\r\n\r\n", 0),
         0u);
+    // Without a configuration model there is no array whose CRC the header could state.
+    ASSERT_EQ(generator.Initialize(*d, isc.c_str(), log.c_str(), nullptr, readback.c_str(), ""), 0);
+    ASSERT_GE(generator.Generate("RV_T8_TQ144", "Tester", 0, (bench.dir / "head.txt").c_str()), 0);
+    const std::string noCrc = jedtest::ReadFile(isc);
+    EXPECT_EQ(noCrc.rfind("-- Design of the tests\r\n-- TOTAL_FUSES = 512\r\n\r\n", 0), 0u);
+    EXPECT_EQ(noCrc.find("DATA_CRC"), std::string::npos);
+    EXPECT_EQ(ReadIsc(isc, *fresh).count("FuseArray_TDI"), 0u);
+}
+
+// A part of the Juvo2 family takes the SRAM layout of its bitstream's data.
+TEST_F(BitstreamIsc, TheFuseDataFormCutsJuvo2BitstreamsAsSram)
+{
+    auto d = bench.db.Get("J2-T128");
+    ASSERT_TRUE(d);
+    const std::string log = bench.dir / "j.log";
+    BLog blog(log.c_str(), "a");
+    XFPBitstreamModel source;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(source, *d, blog, modeltest::Juvo2Stream(4, true)), 0);
+    SvpData design;
+    ASSERT_TRUE(source.GetSvpData(design));
+    const std::string config = bench.dir / "j2.bit";
+    ASSERT_EQ(XFPObjectFactory::GenerateBitstreamFile(*d, design, log.c_str(), "Bitstream Binary", config.c_str(),
+                                                      "1.0", "Program", false, eCompressLeave, eSecureLeave,
+                                                      eIgnoreIDLeave, nullptr, nullptr),
+              0)
+        << jedtest::ReadFile(log);
+    XFPBitstreamModel model;
+    ASSERT_EQ(XFPObjectFactory::CreateConfigBitstreamModel(model, *d, blog, config.c_str()), 0);
+    SvpData sram, layout;
+    ASSERT_TRUE(model.GetJuvo2_SRAM_SvpData(sram));
+    ASSERT_TRUE(model.GetSvpData(layout));
+    ASSERT_NE(isctest::Fields(sram), isctest::Fields(layout));
+    CBitstreamToISC generator;
+    SvpData data;
+    ASSERT_EQ(generator.Initialize(*d, &data, log.c_str(), config.c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(isctest::Fields(data), isctest::Fields(sram));
 }
 
 TEST_F(BitstreamIsc, SecurityFailuresAndTheFuseDataForm)

@@ -118,6 +118,39 @@ TEST_F(IscCompare, RowsOfOtherLengthsAndCounts)
     }
 }
 
+TEST_F(IscCompare, SharedFlagsEntityCountsAndTheReferencesOwnMask)
+{
+    const std::string a = jedtest::ReadFile(Fixture("cmp_a.isc"));
+    auto variant = [&](const std::string& name, const std::string& from, const std::string& to) {
+        std::string text = a;
+        text.replace(text.find(from), from.size(), to);
+        const std::string path = bench.dir / name;
+        jedtest::WriteFile(path, text);
+        return path;
+    };
+    const std::string usercode = " data usercode (\n  initialize\n   (\n     89ABCDEF\n   )\n )";
+    // "qelio" and "cfg_pgm" share a flag: the reference's block is reported missing, the other is not listed.
+    const std::string qelio = variant("qelio.isc", usercode, " data qelio   ( initialize ( 5A ) )");
+    const std::string cfg = variant("cfg.isc", usercode, " data cfg_pgm ( initialize ( 5A ) )");
+    EXPECT_EQ(Compare(qelio, cfg), 1);
+    EXPECT_NE(Report().find("[File " + cfg + " is missing \"qelio\" field.]"), std::string::npos) << Report();
+    EXPECT_EQ(Report().find("missing \"cfg_pgm\""), std::string::npos) << Report();
+    // Compared entity names beyond the reference's are neither shown nor counted.
+    const std::string padded = variant("padded.isc", "IEEE_1532_Data (", "IEEE_1532_Data (      ");
+    const std::string more = variant("more.isc", "IS_R12_44", "IS_R12_44, IS_X");
+    EXPECT_EQ(Compare(padded, more), 0) << Report();
+    EXPECT_EQ(Report().find("IS_X"), std::string::npos);
+    // A mask file without an "array_mask" block leaves the reference's own block as the mask.
+    const std::string maskBlock = " ),\n data array_mask ( repeat ( FF0, FFF ) ),\n data usercode";
+    std::string own = a;
+    own.replace(own.find(" ),\n data usercode"), 18, maskBlock);
+    jedtest::WriteFile(bench.dir / "own.isc", own);
+    own.replace(own.find("ABC"), 3, "ABD");
+    jedtest::WriteFile(bench.dir / "ownd.isc", own);
+    EXPECT_EQ(Compare(bench.dir / "own.isc", bench.dir / "ownd.isc", Fixture("cmp_a.isc")), 0) << Report();
+    EXPECT_EQ(Compare(bench.dir / "own.isc", bench.dir / "ownd.isc", Fixture("cmp_mask.isc")), 1);
+}
+
 TEST_F(IscCompare, InvalidFilesAreNegative)
 {
     const std::string a = Fixture("cmp_a.isc");

@@ -113,6 +113,15 @@ TEST_F(IscFields, HexTextsGiveExactlyTheirDigits)
     EXPECT_EQ(jedtest::RowHex(two, "Config_Register_TDI", 1), "A5");
     EXPECT_EQ(two.GetDataField("Config_Register_TDI")->GetRowWidth(1), 8);
     EXPECT_EQ(jedtest::RowHex(two, "ID", 1), "12345678");
+    // Kind 3 a 128-bit register, kind 4 a 16-bit one; each examines its own count of digits.
+    SvpData three, four;
+    ASSERT_EQ(ISCWriteControlInfo(&three, d.get(), 3, "00112233445566778899AABBCCDDEEFF", "", "", ""), 0);
+    EXPECT_EQ(jedtest::RowHex(three, "Config_Register_TDI", 1), "00112233445566778899AABBCCDDEEFF");
+    EXPECT_EQ(three.GetDataField("Config_Register_TDI")->GetRowWidth(1), 128);
+    EXPECT_EQ(ISCWriteControlInfo(&three, d.get(), 3, "0011223344556677", "", "", ""), kIscBadData);
+    ASSERT_EQ(ISCWriteControlInfo(&four, d.get(), 4, "A5C3FFFF", "", "", ""), 0);
+    EXPECT_EQ(jedtest::RowHex(four, "Config_Register_TDI", 1), "A5C3");
+    EXPECT_EQ(four.GetDataField("Config_Register_TDI")->GetRowWidth(1), 16);
     EXPECT_EQ(ISCWriteControlInfo(nullptr, d.get(), 0, "12345678", "", "", ""), kIscFailed);
     EXPECT_EQ(ISCWriteControlInfo(&two, d.get(), 0, nullptr, "", "", ""), kIscBadData);
 }

@@ -254,6 +254,16 @@ TEST_F(IscFile, TheWidthScanSizesTheDevice)
     ASSERT_EQ(Read(dir / "five.isc", *r12, five), 1);
     EXPECT_EQ(r12->GetAddressLength(), 5u);
     EXPECT_EQ(r12->GetFuseNumber(), 36u);
+    // Width comments after the parenthesis that opens the rows are not part of the scan.
+    text = jedtest::ReadFile(Fixture("full.isc"));
+    const std::string comments = "-- ROW_WIDTH = 12\n-- COLUMN_WIDTH = 3\n   (\n";
+    text.replace(text.find(comments), comments.size(), "   (\n-- ROW_WIDTH = 12\n-- COLUMN_WIDTH = 1\n");
+    jedtest::WriteFile(dir / "late.isc", text);
+    auto late = db.Get("IS-R12");
+    SvpData lateData;
+    ASSERT_EQ(Read(dir / "late.isc", *late, lateData), 1);
+    EXPECT_EQ(late->GetAddressLength(), db.Get("IS-R12")->GetAddressLength());
+    EXPECT_EQ(late->GetFuseNumber(), 36u);
 }
 
 // Every field the writer knows, written and read back.
@@ -610,6 +620,23 @@ TEST_F(IscFile, PartialReadersTakeTheirSections)
     SvpData missing;
     EXPECT_EQ(CONTROLISC2SVFPlus(Fixture("wide35.isc").c_str(), d.get(), 0, &missing, "", "", ""), kIscNoControl);
     EXPECT_EQ(missing.GetDataFieldCount(), 0);
+    // A second section of the wanted register gives a second field.
+    std::string text = jedtest::ReadFile(Fixture("full.isc"));
+    const std::string one = " data control_register_1 ( initialize ( DEADBEEF ) ),\n";
+    text.replace(text.find(one), one.size(), one + " data control_register_1 ( initialize ( 0BADF00D ) ),\n");
+    jedtest::WriteFile(dir / "twice.isc", text);
+    SvpData twice;
+    EXPECT_EQ(CONTROLISC2SVFPlus((dir / "twice.isc").c_str(), d.get(), 1, &twice, "", "", ""), 1);
+    ASSERT_EQ(twice.GetDataFieldCount(), 3);
+    EXPECT_EQ(jedtest::RowHex(twice.GetDataField(0), 1), "DEADBEEF");
+    EXPECT_EQ(jedtest::RowHex(twice.GetDataField(1), 1), "0BADF00D");
+    EXPECT_EQ(std::string(twice.GetDataField(1)->GetFieldName()), "Control_Register_1_TDI");
+    // A part of the fuse-map engine needs the verify array in the fuse data it is given.
+    auto engine = db.Get("IS-SEGMENT");
+    SvpData fresh;
+    EXPECT_EQ(USERCODEISC2SVFPlus(Fixture("full.isc").c_str(), engine.get(), 1, &fresh, "", "", "", "", nullptr,
+                                  nullptr, nullptr),
+              kIscNoData);
 }
 
 TEST_F(IscFile, VorpelConfigurationRowsBecomeTheArchitectureRow)

@@ -133,6 +133,15 @@ TEST(IscJedec, VorpelArchitectureRowsAreSplitAndJoinedAgain)
     ASSERT_EQ(ReadIsc(isc, *fresh, back), 1);
     EXPECT_EQ(jedtest::RowHex(back, "ArchArray_TDI", 1), arch);
     EXPECT_EQ(back.GetDataField("CFGArray_TDI"), nullptr);
+    // A new signature written in place splits the joined row into the same configuration rows again.
+    auto again = db.Get("VP-K8");
+    ASSERT_EQ(ISCWriteUESInfo(isc.c_str(), again.get(), 1, "CAFEF00D", "", "", "", "", "1.0", ""), 0);
+    const isctest::IscFile rewritten = isctest::CheckIsc(jedtest::ReadFile(isc));
+    ASSERT_EQ(rewritten.error, "");
+    EXPECT_EQ(rewritten.rows.at("cfg_pgm"), pgm);
+    EXPECT_EQ(rewritten.rows.at("cfg_vfy"), vfy);
+    EXPECT_EQ(rewritten.rows.at("usercode"), std::vector<std::string>{"CAFEF00D"});
+    EXPECT_EQ(rewritten.rows.count("qelio"), 0u);
     // Rows of 12 bits would need 20 bytes from a row of 16: refused, nothing read before the row.
     d->SetARCHRow(12);
     EXPECT_EQ(JEDEC2ISC(jed.c_str(), d.get(), 1, "", "", "", "", "VP_K8_48", (dir / "x.isc").c_str(), 0, "t"),

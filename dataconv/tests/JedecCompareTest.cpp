@@ -155,6 +155,16 @@ TEST(JedecFieldComparers, BitFieldsAndFuseLists)
         EXPECT_EQ(state.listing.substr(0, state.listing.size()), c.listing) << c.first << " / " << c.second;
         EXPECT_EQ(state.differences, c.differences) << c.first;
     }
+    // Bits beyond the other file's end: the E listing goes on breaking its lines, the U listing does not.
+    const std::string longer = std::string(100, '0') + "*";
+    for (const bool e : {false, true}) {
+        jesd3::Cursor first("1*"), second(longer);
+        JedecCompareState tail;
+        EXPECT_EQ(e ? CompareJEDECEField(first, second, tail) : CompareJEDECUField(first, second, tail), 0);
+        EXPECT_EQ(tail.listing,
+                  e ? std::string(79, '+') + "\n" + std::string(21, '+') + "*\n" : std::string(100, '+') + "*\n");
+        EXPECT_EQ(tail.differences, 100u);
+    }
     jesd3::Cursor a(" 0110*C1*"), b(" 0011*C1*");
     JedecCompareState state;
     EXPECT_EQ(CompareJEDECLFields(a, b, state, 0, 0), 'C');
@@ -163,7 +173,7 @@ TEST(JedecFieldComparers, BitFieldsAndFuseLists)
     jesd3::Cursor x("1x*"), y("11*");
     JedecCompareState bad;
     EXPECT_EQ(CompareJEDECUField(x, y, bad), kJedBadCharacter);
-    EXPECT_NE(bad.listing.find("read invalid [X] value from file1, but file2 specified a [*]"), std::string::npos);
+    EXPECT_NE(bad.listing.find("read invalid [X] value from file1, but file2 specified a [1]"), std::string::npos);
 }
 
 } // namespace

@@ -24,6 +24,8 @@ TEST(JedecHeader, CommentTextOfAFile)
         // A note over two lines is one entry; empty lines are dropped, a blank line is kept.
         {"\x02*\nNOTE A\nB*\n\n \nL0 1*", "NOTE A\nB\n \n", "-- NOTE A\nB\n--  \n"},
         {"no STX at all\nsecond\n", "no STX at all\nsecond\n", "-- no STX at all\n-- second\n"},
+        // Tabs between the fields are blanks too.
+        {"\x02*\nNOTE A*\t\nL0 1*", "NOTE A\t\n", "-- NOTE A\t\n"},
     };
     for (const Case& c : cases) {
         jedtest::WriteFile(dir / "h.jed", c.file);
@@ -39,6 +41,10 @@ TEST(JedecHeader, CommentTextOfAFile)
     jedtest::WriteFile(dir / "s.jed", "\x02"
                                       "ab*\nL0 1*");
     EXPECT_EQ(GetJEDECHeaderSize((dir / "s.jed").c_str()), 6);
+    // Without a fuse list the count runs to the end, both reads of its end counted.
+    jedtest::WriteFile(dir / "nol.jed", "\x02"
+                                        "ab");
+    EXPECT_EQ(GetJEDECHeaderSize((dir / "nol.jed").c_str()), 5);
     EXPECT_EQ(GetJEDECHeaderSize((dir / "none.jed").c_str()), 0);
 }
 
@@ -114,6 +120,40 @@ TEST(JedecNotes, Queries)
     EXPECT_EQ(std::string(value.c_str()), "top");
     GetDeviceNameFromFile(name, (dir / "none.jed").c_str());
     EXPECT_EQ(std::string(name.c_str()), "");
+}
+
+TEST(JedecNotes, DeviceNamesByFileKind)
+{
+    jedtest::TempDir dir;
+    struct Case {
+        const char* file;
+        std::string content;
+        const char* name;
+    } cases[] = {
+        // A one-word value keeps the note's closing star.
+        {"a.jed", "\x02\nNOTE DEVICE NAME: PL128*\n", "PL128*"},
+        // The first key found in a line decides; a later line is not looked at.
+        {"b.isc", "-- PART: P-1 rest\n-- DEVICE NAME: Q-2\n", "P-1"},
+        {"c.ISC", "-- DEVICE: xy-3\n", "XY-3"},
+        {"d.mska", "Design: x\nPart: ab cd\n", "AB CD"},
+        {"e.msk", std::string("\x00Part: M-1\0", 11), "M-1"},
+        // A byte with its top bit set in a key ends the search.
+        {"f.rbk", std::string("\x00\x85Part: M-2\0", 12), ""},
+        // Records of ".pcm" files also start after line breaks; a top-bit byte in the value ends the search.
+        {"g.pcm", "head\nDesign: d\nPart: C-9\nmore", "C-9"},
+        {"h.pcm",
+         "head\nPart: C\x85"
+         "9\n",
+         ""},
+        {"i.txt", "NOTE DEVICE NAME: X*\n", ""},
+        {"noext", "NOTE DEVICE NAME: X*\n", ""},
+    };
+    for (const Case& c : cases) {
+        jedtest::WriteFile(dir / c.file, c.content);
+        BCString name("stale");
+        GetDeviceNameFromFile(name, (dir / c.file).c_str());
+        EXPECT_EQ(std::string(name.c_str()), c.name) << c.file;
+    }
 }
 
 TEST(JedecNotes, EditorsKeepTheTransmissionChecksum)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,107 @@ TEST(JedecWriter, FieldsOfTheFile)
     EXPECT_NE(stored, 0);
 }
 
+// The notes each family's layout puts into the fuse list, and its closing fields.
+TEST(JedecWriter, FamilyNotesSplitTheFuseList)
+{
+    jedtest::Devices db;
+    const std::string digits80 = "\r\n([01]{80})\r\n";
+    struct Case {
+        const char* device;
+        bool sed;
+        std::uint64_t bits, eBits, ebr, tag, end;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"HV22LV10",
+         false,
+         5892,
+         0,
+         0,
+         0,
+         0,
+         {"\r\nQF5892\\*\r\n", "[01]\r\n\\*\r\nN Architecture Row\\*\r\nL05808\r\n",
+          "[01]\\*\r\nN User Electronic Signature Data\\*\r\nL05828\r\n"},
+         {"\r\nU"}},
+        {"NK14",
+         false,
+         307,
+         0,
+         0,
+         0,
+         0,
+         {"\r\nQP020\\*\r\n", "[01]\r\n\\*\r\nN User Electronic Signature Data\\*\r\nL00121\r\n",
+          "[01]\\*\r\nN Architecture Rows\\*\r\nL00153\r\n"},
+         {"\r\nU"}},
+        {"ZP416",
+         false,
+         416,
+         0,
+         0,
+         0,
+         0,
+         {"[01]\\*\r\nNOTE Juvo640C Array Fuses\\*\r\nL00256" + digits80 + "[01]{80}\r\n\\*\r\nC"},
+         {}},
+        {"J2-768",
+         false,
+         768 + 80 + 32,
+         0,
+         512,
+         704,
+         640,
+         {"[01]\r\n\\*\r\nNOTE EBR_INIT DATA\\*\r\nL00512\r\n", "[01]\r\n\\*\r\nNOTE END CONFIG DATA\\*\r\nL00640\r\n",
+          "[01]\\*\r\nNOTE TAG DATA\\*\r\nL00704\r\n", "\r\nNOTE FEATURE_ROW\\*\r\nE[01]{80}\\*\r\n"},
+         {"\r\n\\*\r\nL00512\r\n"}},
+        // Without an EBR note at the user flash, the list is split there all the same.
+        {"J2-768", false, 768 + 80 + 32, 0, 0, 0, 0, {"[01]\r\n\\*\r\nL00512\r\n"}, {"NOTE EBR_INIT"}},
+        // The SED writer's E field in hexadecimal: the bytes behind the fuse bytes.
+        {"PL128", true, 128 + 16, 16, 0, 0, 0, {"\r\nC[0-9A-F]{4}\\*\r\nEH 2492\r\n\\*\r\n"}, {"\r\nE[01]"}},
+    };
+    for (const Case& c : cases) {
+        auto d = db.Get(c.device);
+        ASSERT_TRUE(d) << c.device;
+        const jedcodec::FuseBits fuses = Pattern(c.bits);
+        JedecFuseFile f;
+        f.fuses = &fuses;
+        f.device = d.get();
+        f.security = 7;
+        f.eBits = c.eBits;
+        f.ebrLoc = c.ebr;
+        f.tagLoc = c.tag;
+        f.endLoc = c.end;
+        std::string text;
+        uint16_t checksum = 0;
+        if (c.sed)
+            BuildJEDECFuseFileSED(f, text, checksum);
+        else
+            BuildJEDECFuseFile(f, text, checksum);
+        for (const std::string& re : c.present)
+            EXPECT_TRUE(std::regex_search(text, std::regex(re))) << c.device << ": " << re << "\n" << text;
+        for (const std::string& re : c.absent)
+            EXPECT_FALSE(std::regex_search(text, std::regex(re))) << c.device << ": " << re;
+        EXPECT_EQ(jedtest::CheckJesd3(text).error, "") << c.device;
+    }
+}
+
+// With the checksum as signature the U field is sixteen zeros and the fuse checksum's bits.
+TEST(JedecWriter, TheChecksumAsSignature)
+{
+    jedtest::Devices db;
+    auto d = Sized(db, "K1-303", 4, 32, 32);
+    const jedcodec::FuseBits fuses = Pattern(128);
+    JedecFuseFile f;
+    f.fuses = &fuses;
+    f.device = d.get();
+    f.checksumSignature = true;
+    std::string text;
+    uint16_t checksum = 0;
+    BuildJEDECFuseFile(f, text, checksum);
+    std::string bits;
+    for (int b = 15; b >= 0; --b)
+        bits += (checksum >> b) & 1 ? '1' : '0';
+    ASSERT_NE(checksum, 0);
+    EXPECT_EQ(jedtest::CheckJesd3(text).bitFields.at('U'), std::string(16, '0') + bits);
+}
+
 TEST(JedecWriter, SedNoteHoldsTheRegisterValue)
 {
     jedtest::Devices db;
@@ -184,7 +286,8 @@ TEST(ConverterUtilities, TextAndBits)
     EXPECT_EQ(TestRowBit(rows, 1, 0, 20), 1);
     EXPECT_EQ(TestRowBit(rows, 1, 19, 20), 1);
     EXPECT_EQ(TestRowBit(rows, 1, 1, 20), 0);
-    EXPECT_EQ(TestRowBit(rows, 3, 0, 0), 0);
+    // A width of 0 puts every row at the start of the array.
+    EXPECT_EQ(TestRowBit(rows, 3, 32, 0), 1);
     uint8_t bytes[] = {0xFF, 0xFF};
     ClearBufferBit(bytes, 9, 1);
     ClearBufferBit(bytes, 9, 0);

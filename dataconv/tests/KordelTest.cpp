@@ -15,7 +15,6 @@ namespace {
 
 const std::string kFuseMapData = std::string(TARKON_SOURCE_DIR) + "/fusemap/tests/data";
 
-
 // A JDF base directory whose "Kordel" folder holds the fuse-map engine's test devices.
 struct KordelSetup {
     jedtest::TempDir dir;
@@ -134,18 +133,39 @@ TEST(Kordel, EngineResultFilesIntoFuseData)
     jedtest::Devices db;
     jedtest::TempDir w;
     auto d = db.Get("SYN-STRIDE");
+    // The engine's result files, read into the fuse data.
+    auto results = [&](const char* tdi, const char* tdo, const char* msk, SvpData& out) {
+        jedtest::WriteFile(w / "fmapData.tdi", tdi);
+        jedtest::WriteFile(w / "fmapData.tdo", tdo);
+        jedtest::WriteFile(w / "fmapData.msk", msk);
+        jedtest::WriteFile(w / "result.txt", "");
+        return FmapData2SVFPlus(nullptr, w.Path().c_str(), &out, d.get());
+    };
     // The first row given is row 3: rows 0 to 2 are erased rows of the same width.
-    jedtest::WriteFile(w / "fmapData.tdi", "\r\nRow 3\tWidth 10\r\n11 00 1100 11\r\n");
-    jedtest::WriteFile(w / "fmapData.tdo", "\r\nRow 3\tWidth 4\r\n1111\r\n");
-    jedtest::WriteFile(w / "fmapData.msk", "\r\nRow 3\tWidth 4\r\n1010\r\n");
-    jedtest::WriteFile(w / "result.txt", "");
     SvpData data;
-    ASSERT_EQ(FmapData2SVFPlus(nullptr, w.Path().c_str(), &data, d.get()), 0);
+    ASSERT_EQ(results("\r\nRow 3\tWidth 10\r\n11 00 1100 11\r\n", "\r\nRow 3\tWidth 4\r\n1111\r\n",
+                      "\r\nRow 3\tWidth 4\r\n1010\r\n", data),
+              0);
     EXPECT_EQ(jedtest::RowHex(data, "FuseArray_TDI", 1), "FFFF");
     EXPECT_EQ(jedtest::RowHex(data, "FuseArray_TDI", 4), "0333");
     EXPECT_EQ(jedtest::RowHex(data, "FuseArray_TDO", 4), "0A");
     EXPECT_EQ(data.GetDataField("FuseArray_TDI")->GetRowCount(), 4);
     EXPECT_TRUE(w.Files().empty());
+    EXPECT_EQ(jedtest::RowHex(data, "ID", 1), "1234ABCD");
+    // Row -1 is the usercode, a byte a line; a mask that starts with it masks every array row.
+    SvpData ues;
+    ASSERT_EQ(
+        results("Row 3\tWidth 6\r\n101010\r\nRow -1\tWidth 32\r\n11001010\r\n11110000\r\n00001111\r\n01010101\r\n",
+                "Row 3\tWidth 6\r\n110011\r\n", "Row -1\tWidth 32\r\n11111111\r\n00000000\r\n11111111\r\n00000000\r\n",
+                ues),
+        0);
+    EXPECT_EQ(jedtest::RowHex(ues, "FuseArray_TDI", 4), "2A");
+    EXPECT_EQ(jedtest::RowHex(ues, "Usercode_TDI", 1), "CAF00F55");
+    EXPECT_EQ(ues.GetDataField("Usercode_TDI")->GetRowCount(), 1);
+    EXPECT_EQ(jedtest::RowHex(ues, "FuseArray_TDO", 4), "33");
+    EXPECT_EQ(ues.GetDataField("FuseArray_MASK")->GetRowCount(), 4);
+    EXPECT_EQ(jedtest::RowHex(ues, "FuseArray_MASK", 4), "FF");
+    EXPECT_EQ(jedtest::RowHex(ues, "Usercode_MASK", 1), "FF00FF00");
     // A missing result file adds nothing and leaves the others.
     jedtest::WriteFile(w / "fmapData.tdi", "Row 0\tWidth 4\n1111\n");
     SvpData none;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
+
+#include "base/BCString.h"
 
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/tests/TestSupport.h"
@@ -93,6 +97,51 @@ TEST(RealJedecFiles, ChecksFieldsAndRoundTrip)
     // A device of another size refuses the file.
     auto other = jedtest::PlainDevice(*like, 2200, 1, 2200);
     EXPECT_EQ(VerifyJEDECfile(SharedJedec("galette_GAL16V8_reg.jed").c_str(), other.get(), 1), kJedBadLayout);
+}
+
+// The header text, the device names and the note editors on files of other tools.
+TEST(RealJedecFiles, HeaderTextDeviceNamesAndNoteEditors)
+{
+    if (!HaveFiles())
+        GTEST_SKIP() << "third-party JEDEC files not found in " << SharedJedec("");
+    jedtest::TempDir dir;
+    const std::string galette = "-- GAL-Assembler:  Galette 0.3.0\n-- Device:         ";
+    struct Case {
+        const char* file;
+        const char* device;
+        std::string comment;
+    } cases[] = {
+        {"galette_GAL16V8_reg.jed", "GAL16V8", galette + "GAL16V8\n"},
+        {"galette_GAL20RA10_rst.jed", "GAL20RA10", galette + "GAL20RA10\n"},
+        {"galette_GAL22V10_reg.jed", "GAL22V10", galette + "GAL22V10\n"},
+        {"galette_security_bit.jed", "GAL16V8", galette + "GAL16V8\n"},
+        // No device key; the blank before "F0*" makes a line of its own.
+        {"prjbureau_ATF1504AS_template.jed", "", "-- JEDEC file for: ATF1504AS\n--  \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = SharedJedec(c.file);
+        const std::string text = jedtest::ReadFile(path);
+        BCString name;
+        GetDeviceNameFromFile(name, path.c_str());
+        EXPECT_EQ(std::string(name.c_str()), c.device);
+        std::string comment;
+        ParseJEDECHeader(comment, path.c_str(), true);
+        EXPECT_EQ(comment, c.comment);
+        // The header reaches through the L that opens the first fuse list.
+        std::smatch first;
+        ASSERT_TRUE(std::regex_search(text, first, std::regex("\\*\\s*L")));
+        EXPECT_EQ(GetJEDECHeaderSize(path.c_str()), static_cast<int>(first.position(0) + first.length(0)));
+        // The editors rewrite a copy with a transmission checksum that holds and the fuses as they were.
+        const std::string copy = dir / "copy.jed";
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(WriteJEDEC_zuASSP(copy.c_str(), 0xABCD), 0);
+        ASSERT_EQ(WriteJEDEC_UniqueID(copy.c_str(), 0x5), 0);
+        uint16_t computed = 0, stored = 0;
+        EXPECT_EQ(ValidTransmissionChecksum(copy.c_str(), computed, stored), 1);
+        EXPECT_NE(stored, 0);
+        EXPECT_EQ(fnJEDFileCompare(copy.c_str(), path.c_str(), (dir / "r.txt").c_str()), 0);
+    }
 }
 
 TEST(RealJedecFiles, The22V10FileTakesItsOwnRoad)

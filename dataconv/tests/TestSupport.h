@@ -332,9 +332,8 @@ inline std::string RowBits(SvpData& data, const char* field, int row)
     return s;
 }
 
-inline std::string RowHex(SvpData& data, const char* field, int row)
+inline std::string RowHex(SVFDataField* f, int row)
 {
-    SVFDataField* f = data.GetDataField(field);
     BByteBuffer* r = f ? f->GetRow(row) : nullptr;
     if (!r)
         return "";
@@ -345,6 +344,11 @@ inline std::string RowHex(SvpData& data, const char* field, int row)
         s += h;
     }
     return s;
+}
+
+inline std::string RowHex(SvpData& data, const char* field, int row)
+{
+    return RowHex(data.GetDataField(field), row);
 }
 
 } // namespace jedtest
