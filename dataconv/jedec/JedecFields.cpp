@@ -87,7 +87,7 @@ int ReadJEDECLField(jesd3::Cursor& in, jedcodec::FuseBits& buffer, std::uint64_t
 
 int VerifyJEDECFuseChecksum(const jedcodec::FuseBits& buffer, std::uint32_t checksum, std::uint64_t fuses)
 {
-    return buffer.Checksum(fuses) == checksum ? kJedOk : kJedChecksum;
+    return checksum == 0 || buffer.Checksum(fuses) == checksum ? kJedOk : kJedChecksum;
 }
 
 namespace {

@@ -30,7 +30,8 @@ int ReadJEDECLField(jesd3::Cursor& in, jedcodec::FuseBits& buffer, std::uint64_t
                     jedcodec::FuseBits* touched = nullptr);
 
 // 0 when the checksum of the first `fuses` fuses equals the C value, else
-// kJedChecksum. A C value of 0 is compared like any other.
+// kJedChecksum. A C value of 0 passes: tools write C0000 when they give no
+// checksum, and the reader takes such files too.
 int VerifyJEDECFuseChecksum(const jedcodec::FuseBits& buffer, std::uint32_t checksum, std::uint64_t fuses);
 
 // What one compare of two files shares between its field comparers.

@@ -177,3 +177,21 @@ TEST(JedecFieldComparers, BitFieldsAndFuseLists)
 }
 
 } // namespace
+
+namespace {
+
+TEST(JedecFieldComparers, AFuseChecksumOfZeroAlwaysPasses)
+{
+    // Fuses 0 and 9 set: with fuse k weighing 2^(k mod 8), byte 0 gives 1
+    // and byte 1 gives 2; a last partial byte counts only its own fuses.
+    jedcodec::FuseBits fuses(12, 0x00);
+    fuses.Set(0, 1);
+    fuses.Set(9, 1);
+    fuses.Set(11, 1);
+    EXPECT_EQ(VerifyJEDECFuseChecksum(fuses, 0x000B, 12), 0);
+    EXPECT_EQ(VerifyJEDECFuseChecksum(fuses, 0x0003, 11), 0);
+    EXPECT_NE(VerifyJEDECFuseChecksum(fuses, 0x0003, 12), 0);
+    EXPECT_EQ(VerifyJEDECFuseChecksum(fuses, 0, 12), 0);
+}
+
+} // namespace
