@@ -357,6 +357,41 @@ TEST_F(Scripts, CommandStatementsWriteTheirWordsAndDataToABus)
     EXPECT_EQ(vectors, expected);
 }
 
+// The vector lines of a body that are width characters long, in order.
+std::vector<std::string> VectorLines(const std::string& body, size_t width)
+{
+    std::vector<std::string> out;
+    for (size_t at = body.find("\n// "); at != std::string::npos; at = body.find("\n// ", at + 1)) {
+        const std::string line = body.substr(at + 4, body.find('\n', at + 1) - at - 4);
+        if (line.size() == width && line.find_first_not_of("01XHLZ") == std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(Scripts, AClockPulseCycleIsTwoVectorsAndWithoutPulsesOneVectorACycle)
+{
+    const FileRun r = Run("SIGNAL_DECL;\nout CLK;\nout S;\nSIGNAL_DECL_END;\nCLOCK;\nCLK;\n" +
+                          Op("S HIGH;\nCYCLE 2;\nCLOCK_LOW;\nS LOW;\nCYCLE 3;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const std::vector<std::string> expected = {"11", "01", "11", "01", "00", "00", "00"};
+    EXPECT_EQ(VectorLines(r.body, 2), expected);
+    // A CYCLE naming its clock keeps it for the CYCLEs after it.
+    const FileRun named = Run("SIGNAL_DECL;\nout SCK;\nSIGNAL_DECL_END;\n" + Op("CYCLE (SCK, 2);\nCYCLE (1);"));
+    ASSERT_EQ(named.rc, 0) << named.error;
+    const std::vector<std::string> pulses = {"1", "0", "1", "0", "1", "0"};
+    EXPECT_EQ(VectorLines(named.body, 1), pulses);
+}
+
+TEST_F(Scripts, AMaskedRowByteDrivesItsClearedBitsAsX)
+{
+    const FileRun r = Run("SIGNAL_DECL;\nout S;\nSIGNAL_DECL_END;\nDATA;\nD(1, 1, hFF);\nM(1, 1, h0F);\nDATA_END;\n" +
+                          Op("SET_MASK M;\n<(S, 1, x, --, --, D, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const std::vector<std::string> expected = {"X", "X", "X", "X", "1", "1", "1", "1"};
+    EXPECT_EQ(VectorLines(r.body, 1), expected);
+}
+
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
 {
     // GND stands on pin 12, the last of the FPGA's twelve.
