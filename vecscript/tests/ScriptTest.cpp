@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"VerifyBurstLiteral", Op("VERIFY_BURST (8,h80);"), "SDR\t8\tTDI (FF)\n\t\tTDO (01) ;\n"}),
     [](const ::testing::TestParamInfo<OutputCase>& i) { return std::string(i.param.name); });
 
+// Eight out signals D0..D7 and the bus BUS over them, D7 first.
+const std::string kByteBus = "SIGNAL_DECL;\nout D0;\nout D1;\nout D2;\nout D3;\nout D4;\nout D5;\nout D6;\nout D7;\n"
+                             "SIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n";
+
 struct FailureCase {
     const char* name;
     std::string script;
@@ -163,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingOperation", "OPERATION Other;\nEND_OPERATION;\n", "The script has no operation \"Go\"."},
         FailureCase{"LastStatementWithoutSeparator", "OPERATION Go;\nEND_OPERATION", "Statement without ';'"},
         FailureCase{"SuspendIndexZero", Op("COM_SUSPEND 0 F;"), "Invalid Byte Index 0"},
-        FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"}),
+        FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"},
+        FailureCase{"SuspendIndexBeyondTheWord", kByteBus + Op("COM_SUSPEND 5 F;\n<(BUS, --, x, --, WRITE, --, --);"),
+                    "Index out of range."}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -369,6 +375,23 @@ std::vector<std::string> VectorLines(const std::string& body, size_t width)
     return out;
 }
 
+// The vector line of one byte on kByteBus: D0 first, so bit 0 first.
+std::string ByteLine(unsigned byte)
+{
+    std::string line;
+    for (int b = 0; b < 8; ++b)
+        line += (byte >> b) & 1 ? '1' : '0';
+    return line;
+}
+
+std::vector<std::string> ByteLines(std::initializer_list<unsigned> bytes)
+{
+    std::vector<std::string> out;
+    for (unsigned b : bytes)
+        out.push_back(ByteLine(b));
+    return out;
+}
+
 TEST_F(Scripts, AClockPulseCycleIsTwoVectorsAndWithoutPulsesOneVectorACycle)
 {
     const FileRun r = Run("SIGNAL_DECL;\nout CLK;\nout S;\nSIGNAL_DECL_END;\nCLOCK;\nCLK;\n" +
@@ -390,6 +413,60 @@ TEST_F(Scripts, AMaskedRowByteDrivesItsClearedBitsAsX)
     ASSERT_EQ(r.rc, 0) << r.error;
     const std::vector<std::string> expected = {"X", "X", "X", "X", "1", "1", "1", "1"};
     EXPECT_EQ(VectorLines(r.body, 1), expected);
+}
+
+// Literal and "?" data are one row written once: a count carried in the
+// command word counts that one row, times its size where the command says so.
+TEST_F(Scripts, ACommandWordCountsLiteralDataAsOneRow)
+{
+    const FileRun r = Run(kByteBus + Op("<(BUS, 3, x, --, WRITE_ADDRESS, h112233, --);\n"
+                                        "<(BUS, 2, --, --, WRITE_INC, ?, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(VectorLines(r.body, 8),
+              ByteLines({0x42, 0x00, 0x00, 0x03, 0x11, 0x22, 0x33, 0xC1, 0x00, 0x00, 0x01, 0x00, 0x00}));
+}
+
+TEST_F(Scripts, ALiteralWordIsWrittenWithItsTopBitOnlyWithoutARepetition)
+{
+    const FileRun r = Run(kByteBus + Op("<(BUS, --, x, --, h12345678, --, --);\n"
+                                        "<(BUS, 1, x, --, h0000AAAA, --, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("// Custom Command: h92345678\n"));
+    EXPECT_THAT(r.body, Not(HasSubstr("h8000AAAA")));
+    EXPECT_EQ(VectorLines(r.body, 8), ByteLines({0x92, 0x34, 0x56, 0x78}));
+}
+
+TEST_F(Scripts, ALengthPrefixSelectsTheBytesOfTheRow)
+{
+    const FileRun r = Run(kByteBus + "DATA;\nR(1, 8, h0001020304050607);\nDATA_END;\n" +
+                          Op("<-2-3(BUS, 1, x, --, --, R, --);\n<-6(BUS, 1, x, --, --, R, --);\n"
+                             "<2(BUS, 1, x, --, --, R, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(VectorLines(r.body, 8), ByteLines({0x02, 0x03, 0x04, 0x06, 0x07, 0x00, 0x01}));
+}
+
+TEST_F(Scripts, ASuspendHandlerRunsOnceBetweenTheBytesOfTheNextWord)
+{
+    const FileRun r = Run(kByteBus + "FUNCTION F;\nSDR 8 TDI(EE);\nEND_FUNCTION;\n" +
+                          Op("COM_SUSPEND 2 F;\n<(BUS, --, x, --, WRITE, --, --);\n<(BUS, --, x, --, CLEAR, --, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // The handler's scan stands after the second vector of the first word, and only there.
+    const size_t scan = r.body.find("SDR 8 TDI(EE) ;");
+    ASSERT_NE(scan, std::string::npos);
+    EXPECT_EQ(scan, r.body.rfind("SDR 8 TDI(EE) ;"));
+    EXPECT_EQ(VectorLines(r.body.substr(0, scan), 8), ByteLines({0x40, 0x00}));
+    EXPECT_EQ(VectorLines(r.body.substr(scan), 8), ByteLines({0x00, 0x00, 0x60, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(Scripts, ABufferStatementCollectsTheBytesThatOutputBufferWrites)
+{
+    const FileRun r = Run(kByteBus + "DATA;\nD(1, 1, h3C);\nDATA_END;\n" +
+                          Op("BUFFER <(BUS, 1, x, --, WRITE, D, --);\nSDR 8 TDI(EE);\nOUTPUT_BUFFER (BUS);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const size_t scan = r.body.find("SDR 8 TDI(EE) ;");
+    ASSERT_NE(scan, std::string::npos);
+    EXPECT_TRUE(VectorLines(r.body.substr(0, scan), 8).empty());
+    EXPECT_EQ(VectorLines(r.body.substr(scan), 8), ByteLines({0x40, 0x00, 0x00, 0x00, 0x3C}));
 }
 
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
