@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"SuspendIndexZero", Op("COM_SUSPEND 0 F;"), "Invalid Byte Index 0"},
         FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"},
         FailureCase{"SuspendIndexBeyondTheWord", kByteBus + Op("COM_SUSPEND 5 F;\n<(BUS, --, x, --, WRITE, --, --);"),
-                    "Index out of range."}),
+                    "Index out of range."},
+        FailureCase{"CycleOfAnEmptyListWithoutClock", Op("CYCLE ();"), "Clock Signal not specified."},
+        FailureCase{"CycleWithNothingAfterTheParenthesis", Op("CYCLE (;"), "Missing parameter."},
+        FailureCase{"CycleOfAnUndeclaredClock", Op("CYCLE (NOCLK, 2);"), "Undeclared Signal : NOCLK"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -467,6 +470,28 @@ TEST_F(Scripts, ABufferStatementCollectsTheBytesThatOutputBufferWrites)
     ASSERT_NE(scan, std::string::npos);
     EXPECT_TRUE(VectorLines(r.body.substr(0, scan), 8).empty());
     EXPECT_EQ(VectorLines(r.body.substr(scan), 8), ByteLines({0x40, 0x00, 0x00, 0x00, 0x3C}));
+}
+
+TEST_F(Scripts, InTheDualFlashCaseTrstIsAlwaysWrittenOnAndOtherPinsNotAtAll)
+{
+    g_intNumberOfDevice = 2;
+    const FileRun r = Run(Op("SETPIN jtagTRST_PIN 1;\nSETPIN jtagTDI_PIN 1;\nSETPIN jtagQOREN_PIN 1;"), "Go", true);
+    g_intNumberOfDevice = 1;
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("TRST ON ;\nQOREN HIGH ;\n"));
+}
+
+TEST_F(Scripts, StandardSvfWaitsTheWholePollTimeInOneRuntest)
+{
+    fnVgSetWriteStandardSVF(true);
+    const FileRun looped = Run(Op("LOOP 100;\nLDELAY IDLE 5 TCK 2.0E-3 SEC;\nEND_LOOP;"), "Go", true);
+    fnVgSetWriteStandardSVF(true);
+    const FileRun still = Run(Op("LDELAY IDLE 5 TCK;"), "Go", true);
+    ASSERT_EQ(looped.rc, 0) << looped.error;
+    EXPECT_THAT(looped.body, HasSubstr("RUNTEST IDLE 5 TCK 2.00E-001 SEC ;\n"));
+    EXPECT_THAT(looped.body, Not(HasSubstr("LOOP 100")));
+    ASSERT_EQ(still.rc, 0) << still.error;
+    EXPECT_THAT(still.body, HasSubstr("RUNTEST IDLE 5 TCK  ;\n"));
 }
 
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
