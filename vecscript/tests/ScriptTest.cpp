@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Eight out signals D0..D7 and the bus BUS over them, D7 first.
 const std::string kByteBus = "SIGNAL_DECL;\nout D0;\nout D1;\nout D2;\nout D3;\nout D4;\nout D5;\nout D6;\nout D7;\n"
                              "SIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n";
+const std::string kTrySignals = "SIGNAL_DECL;\nin R;\nout W;\nSIGNAL_DECL_END;\n";
 
 struct FailureCase {
     const char* name;
@@ -172,7 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "Index out of range."},
         FailureCase{"CycleOfAnEmptyListWithoutClock", Op("CYCLE ();"), "Clock Signal not specified."},
         FailureCase{"CycleWithNothingAfterTheParenthesis", Op("CYCLE (;"), "Missing parameter."},
-        FailureCase{"CycleOfAnUndeclaredClock", Op("CYCLE (NOCLK, 2);"), "Undeclared Signal : NOCLK"}),
+        FailureCase{"CycleOfAnUndeclaredClock", Op("CYCLE (NOCLK, 2);"), "Undeclared Signal : NOCLK"},
+        FailureCase{"TryOfAnUndeclaredName", kTrySignals + Op("try (NOPE, vHIGH, 1) catch (0, 1);"),
+                    "Undefined Signal/Bus Name: NOPE"},
+        FailureCase{"TryOfADrivenState", kTrySignals + Op("try (R, HIGH, 1) catch (0, 1);"),
+                    "Invalid Signal State: HIGH"},
+        FailureCase{"TryOfAnOutSignal", kTrySignals + Op("try (W, vHIGH, 1) catch (0, 1);"),
+                    "Unable to read from an 'out' Signal : W"},
+        FailureCase{"TryWithoutCatch", kTrySignals + Op("try (R, vHIGH, 1) (0, 1);"), "Syntax Error! 'catch' expected."},
+        FailureCase{"TryWithoutParenthesis", kTrySignals + Op("try R, vHIGH, 1;"), "'(' expected."},
+        FailureCase{"IfOverAnUndeclaredBuffer", Op("IF (NONE[0] NotEqual hFF);\nDELAY 1;\nEND_IF;"), "NONE"},
+        FailureCase{"IfOfABufferWithoutAValueLiteral",
+                    "DATA;\nD(1, 1, hFF);\nDATA_END;\n" + Op("IF (D[0] NotEqual FF);\nDELAY 1;\nEND_IF;"),
+                    "Syntax Error! 'b' or 'h' expected."}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -470,6 +483,58 @@ TEST_F(Scripts, ABufferStatementCollectsTheBytesThatOutputBufferWrites)
     ASSERT_NE(scan, std::string::npos);
     EXPECT_TRUE(VectorLines(r.body.substr(0, scan), 8).empty());
     EXPECT_EQ(VectorLines(r.body.substr(scan), 8), ByteLines({0x40, 0x00, 0x00, 0x00, 0x3C}));
+}
+
+TEST_F(Scripts, AByteTestOfABufferSelectsAPartAndPassesOverTheBytesItMatched)
+{
+    dataSize = 4;
+    const FileRun r = Run("DATA;\nD(1, 4, hFFFF0000);\nDATA_END;\n" +
+                          Op("IF (D[0...2] NotEqual hFF);\nSDR 8 TDI(01);\nELSE;\nSDR 8 TDI(02);\nEND_IF;\n"
+                             "IF (D[2] NotEqual hFF);\nSDR 8 TDI(03);\nELSE;\nSDR 8 TDI(04);\nEND_IF;\n"
+                             "IF (D[0...3] NotEqual hFF);\nSDR 8 TDI(05);\nELSE;\nSDR 8 TDI(06);\nEND_IF;\n"
+                             "BURST (1,D);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, Not(HasSubstr("TDI(01)")));
+    EXPECT_THAT(r.body, HasSubstr("TDI(02)"));
+    EXPECT_THAT(r.body, HasSubstr("TDI(03)"));
+    EXPECT_THAT(r.body, Not(HasSubstr("TDI(04)")));
+    EXPECT_THAT(r.body, HasSubstr("TDI(05)"));
+    // The two matched bytes were passed over: the burst goes on with the third.
+    EXPECT_THAT(r.body, HasSubstr("SDR\t8\tTDI (00) ;\n"));
+}
+
+TEST_F(Scripts, ATryReadsItsSignalOverItsVectorsAndTakesItsResultFromTheCatchValue)
+{
+    FileRun r = Run(kTrySignals + Op("try (R, vHIGH, 10) catch (1, 0);"));
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(VectorLines(r.body, 2), std::vector<std::string>(10, "HX"));
+    r = Run(kTrySignals + Op("try (R, vLOW, 3) catch (0, 1);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(VectorLines(r.body, 2), std::vector<std::string>(3, "LX"));
+}
+
+TEST_F(Scripts, BlocksOfAnotherKindNestAndRunAsBlocksOfTheirOwn)
+{
+    dataSize = 3;
+    const FileRun r = Run("SIGNAL;\nINT32 N = 3;\nEND_SIGNAL;\n" +
+                          Op("REPEAT 2;\nIF (N Equal 3);\nSDR 8 TDI(01);\nELSE;\nSDR 8 TDI(02);\nEND_IF;\nEND_REPEAT;\n"
+                             "IF (N Equal 3);\nREPEAT 2;\nSDR 8 TDI(03);\nEND_REPEAT;\nEND_IF;\n"
+                             "REPEAT -1;\nSDR 8 TDI(04);\nEND_REPEAT;\n"
+                             "IF false;\nSDR 8 TDI(05);\nEND_IF;\nIF true;\nSDR 8 TDI(06);\nEND_IF;\n"
+                             "DOTRY 1;\nSEND_BYTE (0,h00,--);\nELSE;\nENDTRY;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const auto count = [&](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = r.body.find(text); at != std::string::npos; at = r.body.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("SDR 8 TDI(01) ;"), 2u);
+    EXPECT_EQ(count("SDR 8 TDI(02) ;"), 0u);
+    EXPECT_EQ(count("SDR 8 TDI(03) ;"), 2u);
+    EXPECT_EQ(count("SDR 8 TDI(04) ;"), 2u); // the data size less one
+    EXPECT_EQ(count("SDR 8 TDI(05) ;"), 0u);
+    EXPECT_EQ(count("SDR 8 TDI(06) ;"), 1u);
 }
 
 TEST_F(Scripts, InTheDualFlashCaseTrstIsAlwaysWrittenOnAndOtherPinsNotAtAll)
