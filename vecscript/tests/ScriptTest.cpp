@@ -537,6 +537,29 @@ TEST_F(Scripts, BlocksOfAnotherKindNestAndRunAsBlocksOfTheirOwn)
     EXPECT_EQ(count("SDR 8 TDI(06) ;"), 1u);
 }
 
+TEST_F(Scripts, OpenBurstsTakeAPageAtATimeAndNothingOnceTheDataIsUsedUp)
+{
+    WriteBytes(dir.Path("img.bin"), std::vector<uint8_t>(300, 0xA5));
+    data = dir.Path("img.bin");
+    dataSize = 300;
+    const FileRun r = Run("DATA;\nIMG(--, --, FILE(BIT, " + data + "));\nDATA_END;\n" +
+                          Op("BURST (0,IMG);\nBURST (0,IMG);\nBURST (0,IMG);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const size_t first = r.body.find("SDR\t2048\tTDI (");
+    const size_t second = r.body.find("SDR\t352\tTDI (");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    // The third has no bits to send and writes no scan.
+    EXPECT_EQ(r.body.find("SDR\t", second + 1), std::string::npos);
+    // Nor does a verify of the whole data when there is none.
+    dataSize = 0;
+    const FileRun none = Run(Op("VERIFY_BURST (0,hFF);\nSDR 8 TDI(EE);"));
+    ASSERT_EQ(none.rc, 0) << none.error;
+    EXPECT_THAT(none.body, Not(HasSubstr("SDR\t")));
+    EXPECT_THAT(none.body, HasSubstr("SDR 8 TDI(EE) ;"));
+}
+
 TEST_F(Scripts, InTheDualFlashCaseTrstIsAlwaysWrittenOnAndOtherPinsNotAtAll)
 {
     g_intNumberOfDevice = 2;
