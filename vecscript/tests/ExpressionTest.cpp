@@ -88,6 +88,23 @@ TEST_F(Engine, AnAssignmentShiftsTheSourceRow)
     EXPECT_THAT(e.ErrorText(), HasSubstr("Undefined Identifier : Q"));
 }
 
+TEST_F(Engine, ASavePatternItemMovesTheBurstAndMarksWhatTheCaptureSaves)
+{
+    e.Settings().dataSize = 4;
+    Buffer("PATTERN", {0x12, 0x34, 0x56, 0x78});
+    ASSERT_TRUE(e.fnScanRegister(true, "8 TDI(0000) TDO(SAVE_PATTERN[0]+00)")) << e.ErrorText();
+    EXPECT_EQ(e.BurstPosition(), 8);
+    EXPECT_TRUE(e.Attributes().saveCapture);
+    EXPECT_EQ(e.Attributes().saveWidth, 2);
+    EXPECT_EQ(e.Attributes().saveSkip, 0);
+    // A pattern item is read from the image and compared; the last 32 bits end the data.
+    ASSERT_TRUE(e.fnScanRegister(true, "8 TDI(0000) TDO(PATTERN[2]+)")) << e.ErrorText();
+    EXPECT_EQ(e.BurstPosition(), 40);
+    EXPECT_TRUE(e.Attributes().patternCompare);
+    EXPECT_FALSE(e.Attributes().saveCapture);
+    EXPECT_TRUE(e.EndOfData());
+}
+
 TEST_F(Engine, IntegerDeclarationsKeepTheirFirstValue)
 {
     ASSERT_TRUE(e.fnDeclareInt("INT32 count = 5"));

@@ -582,6 +582,30 @@ TEST_F(Scripts, StandardSvfWaitsTheWholePollTimeInOneRuntest)
     EXPECT_THAT(still.body, HasSubstr("RUNTEST IDLE 5 TCK  ;\n"));
 }
 
+// The TDO and MASK lists of an SDR as the vector file writes them: the
+// expected bytes last first, each bit-reversed, 0xFF where the layout codes
+// stand, and the first byte as one digit when the scan ends in a short nibble.
+TEST_F(Scripts, ExpectedAndMaskListsAreWrittenInTheOrderTheyShift)
+{
+    dataSize = 4;
+    const std::string pattern = "DATA;\nPATTERN(1, 4, h12345678);\nDATA_END;\n";
+    FileRun r = Run(pattern + Op("SDR 8 TDI(0000) TDO(PATTERN[1]+) MASK(PATTERN[1]+);"), "Go", true);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 19 TDI(000)\n\t\tTDO(F2C48)\n\t\tMASK(0FFFF) ;\n"));
+
+    r = Run(pattern + Op("SDR 8 TDI(0000) TDO(SAVE_PATTERN[0]+00);\nSDR 8 TDI(0000) TDO(BLANK_PATTERN[0]+);"), "Go",
+            true);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 27 TDI(000)\n\t\tTDO(000FFFF) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 19 TDI(000)\n\t\tTDO(FFFFF) ;\n"));
+
+    // Identification bytes one after another are all expected; a MASK of one item writes no MASK.
+    fnVgSetVendorID(0x01);
+    r = Run(Op("SDR 16 TDI(0000) TDO(DEVICE_ID+VENDOR_ID+) MASK(FFFF);"), "Go", true);
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 16 TDI(0000)\n\t\tTDO(8002) ;\n"));
+}
+
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
 {
     // GND stands on pin 12, the last of the FPGA's twelve.
