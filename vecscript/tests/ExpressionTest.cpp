@@ -225,6 +225,23 @@ TEST_F(Buses, ACounterDrivesItsBusWhileItsControlIsHigh)
     EXPECT_THAT(Values({"A", "B", "C", "D"}), ElementsAreArray({kValLow, kValHigh, kValHigh, kValLow}));
 }
 
+TEST_F(Buses, ACounterThatCannotBeBoundFailsWithItsReason)
+{
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"BUS4 function(counter)", "Fatal Error : not function arguments specified\n"},
+        {"BUS4 function(timer, T1, 0, CTL, true)", "Fatal Error : component not supported\n"},
+        {"BUS4 function(counter, C2, 0)", "Error : Argument less they expected.\n"},
+    };
+    for (const auto& c : cases) {
+        e.ErrorText().clear();
+        EXPECT_FALSE(e.fnEvaluateStatement(c.statement)) << c.statement;
+        EXPECT_THAT(e.ErrorText(), HasSubstr(c.message)) << c.statement;
+    }
+}
+
 TEST_F(Buses, ASignalTakesOnlyItsSixValueWords)
 {
     EXPECT_TRUE(e.fnEvaluateStatement("A HIGH"));
