@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"LastStatementWithoutSeparator", "OPERATION Go;\nEND_OPERATION", "Statement without ';'"},
         FailureCase{"SuspendIndexZero", Op("COM_SUSPEND 0 F;"), "Invalid Byte Index 0"},
         FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"},
-        FailureCase{"SuspendHandlerUndeclared", kByteBus + Op("COM_SUSPEND 1 NOFUNC;\n<(BUS, --, x, --, WRITE, --, --);"),
+        FailureCase{"SuspendHandlerUndeclared",
+                    kByteBus + Op("COM_SUSPEND 1 NOFUNC;\n<(BUS, --, x, --, WRITE, --, --);"),
                     "Suspend Handler undefined"},
         FailureCase{"SuspendIndexBeyondTheWord", kByteBus + Op("COM_SUSPEND 5 F;\n<(BUS, --, x, --, WRITE, --, --);"),
                     "Index out of range."},
@@ -183,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid Signal State: HIGH"},
         FailureCase{"TryOfAnOutSignal", kTrySignals + Op("try (W, vHIGH, 1) catch (0, 1);"),
                     "Unable to read from an 'out' Signal : W"},
-        FailureCase{"TryWithoutCatch", kTrySignals + Op("try (R, vHIGH, 1) (0, 1);"), "Syntax Error! 'catch' expected."},
+        FailureCase{"TryWithoutCatch", kTrySignals + Op("try (R, vHIGH, 1) (0, 1);"),
+                    "Syntax Error! 'catch' expected."},
         FailureCase{"TryWithoutParenthesis", kTrySignals + Op("try R, vHIGH, 1;"), "'(' expected."},
         FailureCase{"IfOverAnUndeclaredBuffer", Op("IF (NONE[0] NotEqual hFF);\nDELAY 1;\nEND_IF;"), "NONE"},
         FailureCase{"IfOfABufferWithoutAValueLiteral",
@@ -411,6 +413,28 @@ std::vector<std::string> ByteLines(std::initializer_list<unsigned> bytes)
     return out;
 }
 
+// How often a text stands in a body.
+size_t Count(const std::string& body, const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = body.find(text); at != std::string::npos; at = body.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// The byte vectors of kByteBus before and after the first place of a marker.
+struct Around {
+    std::vector<std::string> before, after;
+};
+
+Around BytesAround(const std::string& body, const std::string& marker)
+{
+    const size_t at = body.find(marker);
+    if (at == std::string::npos)
+        return {};
+    return {VectorLines(body.substr(0, at), 8), VectorLines(body.substr(at), 8)};
+}
+
 TEST_F(Scripts, AClockPulseCycleIsTwoVectorsAndWithoutPulsesOneVectorACycle)
 {
     const FileRun r = Run("SIGNAL_DECL;\nout CLK;\nout S;\nSIGNAL_DECL_END;\nCLOCK;\nCLK;\n" +
@@ -470,22 +494,20 @@ TEST_F(Scripts, ASuspendHandlerRunsOnceBetweenTheBytesOfTheNextWord)
                           Op("COM_SUSPEND 2 F;\n<(BUS, --, x, --, WRITE, --, --);\n<(BUS, --, x, --, CLEAR, --, --);"));
     ASSERT_EQ(r.rc, 0) << r.error;
     // The handler's scan stands after the second vector of the first word, and only there.
-    const size_t scan = r.body.find("SDR 8 TDI(EE) ;");
-    ASSERT_NE(scan, std::string::npos);
-    EXPECT_EQ(scan, r.body.rfind("SDR 8 TDI(EE) ;"));
-    EXPECT_EQ(VectorLines(r.body.substr(0, scan), 8), ByteLines({0x40, 0x00}));
-    EXPECT_EQ(VectorLines(r.body.substr(scan), 8), ByteLines({0x00, 0x00, 0x60, 0x00, 0x00, 0x00}));
+    ASSERT_EQ(Count(r.body, "SDR 8 TDI(EE) ;"), 1u);
+    const Around a = BytesAround(r.body, "SDR 8 TDI(EE) ;");
+    EXPECT_EQ(a.before, ByteLines({0x40, 0x00}));
+    EXPECT_EQ(a.after, ByteLines({0x00, 0x00, 0x60, 0x00, 0x00, 0x00}));
 }
 
 TEST_F(Scripts, ABufferStatementCollectsTheBytesThatOutputBufferWrites)
 {
     const FileRun r = Run(kByteBus + "DATA;\nD(1, 1, h3C);\nDATA_END;\n" +
                           Op("BUFFER <(BUS, 1, x, --, WRITE, D, --);\nSDR 8 TDI(EE);\nOUTPUT_BUFFER (BUS);"));
-    ASSERT_EQ(r.rc, 0) << r.error;
-    const size_t scan = r.body.find("SDR 8 TDI(EE) ;");
-    ASSERT_NE(scan, std::string::npos);
-    EXPECT_TRUE(VectorLines(r.body.substr(0, scan), 8).empty());
-    EXPECT_EQ(VectorLines(r.body.substr(scan), 8), ByteLines({0x40, 0x00, 0x00, 0x00, 0x3C}));
+    ASSERT_EQ(Count(r.body, "SDR 8 TDI(EE) ;"), 1u) << r.error;
+    const Around a = BytesAround(r.body, "SDR 8 TDI(EE) ;");
+    EXPECT_TRUE(a.before.empty());
+    EXPECT_EQ(a.after, ByteLines({0x40, 0x00, 0x00, 0x00, 0x3C}));
 }
 
 TEST_F(Scripts, AByteTestOfABufferSelectsAPartAndPassesOverTheBytesItMatched)
@@ -526,18 +548,12 @@ TEST_F(Scripts, BlocksOfAnotherKindNestAndRunAsBlocksOfTheirOwn)
                              "IF false;\nSDR 8 TDI(05);\nEND_IF;\nIF true;\nSDR 8 TDI(06);\nEND_IF;\n"
                              "DOTRY 1;\nSEND_BYTE (0,h00,--);\nELSE;\nENDTRY;"));
     ASSERT_EQ(r.rc, 0) << r.error;
-    const auto count = [&](const std::string& text) {
-        size_t n = 0;
-        for (size_t at = r.body.find(text); at != std::string::npos; at = r.body.find(text, at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("SDR 8 TDI(01) ;"), 2u);
-    EXPECT_EQ(count("SDR 8 TDI(02) ;"), 0u);
-    EXPECT_EQ(count("SDR 8 TDI(03) ;"), 2u);
-    EXPECT_EQ(count("SDR 8 TDI(04) ;"), 2u); // the data size less one
-    EXPECT_EQ(count("SDR 8 TDI(05) ;"), 0u);
-    EXPECT_EQ(count("SDR 8 TDI(06) ;"), 1u);
+    EXPECT_EQ(Count(r.body, "SDR 8 TDI(01) ;"), 2u);
+    EXPECT_EQ(Count(r.body, "SDR 8 TDI(02) ;"), 0u);
+    EXPECT_EQ(Count(r.body, "SDR 8 TDI(03) ;"), 2u);
+    EXPECT_EQ(Count(r.body, "SDR 8 TDI(04) ;"), 2u); // the data size less one
+    EXPECT_EQ(Count(r.body, "SDR 8 TDI(05) ;"), 0u);
+    EXPECT_EQ(Count(r.body, "SDR 8 TDI(06) ;"), 1u);
 }
 
 TEST_F(Scripts, OpenBurstsTakeAPageAtATimeAndNothingOnceTheDataIsUsedUp)
@@ -607,6 +623,13 @@ TEST_F(Scripts, ExpectedAndMaskListsAreWrittenInTheOrderTheyShift)
     r = Run(Op("SDR 16 TDI(0000) TDO(DEVICE_ID+VENDOR_ID+) MASK(FFFF);"), "Go", true);
     ASSERT_EQ(r.rc, 0) << r.error;
     EXPECT_THAT(r.body, HasSubstr("SDR 16 TDI(0000)\n\t\tTDO(8002) ;\n"));
+}
+
+TEST_F(Scripts, AFileSourceNamesItsFileInTheVectorFile)
+{
+    const FileRun r = Run("DATA;\nI(1, 1, FILE(ID, --));\nDATA_END;\n" + Op("DELAY 1;"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("//$Data\t--;\n"));
 }
 
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
