@@ -169,6 +169,9 @@ bool ScriptEngine::fnBurst(std::string argument)
         }
         return true;
     case Output::File: {
+        // A burst past the end of the data sends nothing: a scan of no length is no SVF.
+        if (send.empty())
+            return true;
         // The file carries the bytes in the order the cable shifts them.
         std::vector<uint8_t> shifted(send.size());
         for (size_t k = 0; k < send.size(); ++k)
@@ -253,6 +256,8 @@ bool ScriptEngine::fnVerifyBurst(std::string argument)
     Report(0);
     const Output mode = Mode();
     if (mode == Output::File) {
+        if (u == 0)
+            return true;
         std::string line = Format("SDR\t%.d\tTDI (", 8 * u);
         for (int k = u - 1; k >= 0; --k) {
             line += "FF";

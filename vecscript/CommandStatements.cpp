@@ -42,7 +42,8 @@ bool ScriptEngine::fnRunCommand(const std::string& text, int direction)
     const size_t open = text.find('(');
     if (open == std::string::npos)
         return false;
-    const std::string prefix = Trim(std::string_view(text).substr(1, open - 1));
+    // A text whose "(" stands first (a BUFFER statement's command) has no length prefix.
+    const std::string prefix = open > 1 ? Trim(std::string_view(text).substr(1, open - 1)) : std::string();
     std::string first = prefix;
     std::string second = "0";
     if (const size_t dash = prefix.rfind('-'); dash != std::string::npos && dash > 0) {
@@ -138,9 +139,10 @@ bool ScriptEngine::fnRunCommand(const std::string& text, int direction)
             dataAdvance = false;
         }
     }
+    // Literal and "?" data are one row of count bytes, written once.
     const int repetitions = dataBuffer == &temporary ? 1 : count;
     if (command >= 0 && (CommandFlags(command) & kFlagCount)) {
-        uint32_t n = static_cast<uint32_t>(count);
+        uint32_t n = static_cast<uint32_t>(repetitions);
         if (CommandFlags(command) & kFlagMultiply)
             n *= static_cast<uint32_t>(dataBuffer ? fnGetCurrentRowSize(*dataBuffer) : 0);
         word = (word & ~0x3FFFFFu) | (n & 0x3FFFFFu);

@@ -258,7 +258,7 @@ bool ScriptEngine::fnToggleClock(const std::string& argument)
         items.push_back(TrimRight(std::string_view(list).substr(0, end)));
         list = TrimLeft(std::string_view(list).substr(end + 1));
     }
-    if (items.empty() || (items.size() == 1 && items[0].empty())) {
+    if (items.empty()) {
         m_error += "Missing parameter.\n";
         return false;
     }

@@ -110,9 +110,32 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"NoFileName", "D(--, --, FILE(BIT, ))", "Missing Parameter"},
                       BadCase{"UnknownFormat", "D(--, --, FILE(JED, x.jed))", "JED : Unsupported file format."},
                       BadCase{"ByteStream", "D(--, --, FILE(BYTE_STREAM_FILE, x.bin))", "Unknown statement."},
+                      BadCase{"FileWithoutParenthesis", "D(--, --, FILE)", "Syntax Error : '(' Expected"},
+                      BadCase{"FileFormatWithoutComma", "D(--, --, FILE, (BIT))", "Syntax Error : ',' Expected"},
+                      BadCase{"FileNameWithoutEnd", "D(--, --, FILE(BIT))", "Syntax Error : ')' or ',' Expected"},
+                      BadCase{"FileThirdArgumentWithoutEnd", "D(--, --, FILE(BIT, x.bit, 3)",
+                              "Syntax Error : ')' Expected"},
                       BadCase{"RandomWithoutSeed", "D(1, 1, RANDOM)", "Syntax Error"},
                       BadCase{"HugeRandom", "D(100000000, 100000000, RANDOM(1))", "Memory Allocation Error"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Declarations, ASourceThatFailsLeavesItsBufferEmpty)
+{
+    for (const char* statement : {"A(1, 1, NOTHING)", "B(1, 1, NOTHING, h00)", "C(--, --, FILE(JED, x.jed))"}) {
+        EXPECT_FALSE(e.fnDeclareData(statement)) << statement;
+        const std::string name(1, statement[0]);
+        const ScriptDataBuffer* d = e.fnFindData(name);
+        ASSERT_NE(d, nullptr) << statement;
+        EXPECT_TRUE(d->rows.empty()) << statement;
+    }
+}
+
+TEST_F(Declarations, OnlyTheDataFileOfTheCallIsHeldToTheDataSize)
+{
+    e.Settings().dataSize = 8;
+    const std::string path = File("short.bin", std::string(4, '\xFF'));
+    EXPECT_TRUE(e.fnDeclareData("IMG(--, --, FILE(BIT, " + path + "))")) << e.ErrorText();
+}
 
 TEST_F(Declarations, ABinaryBitstreamLosesItsHeaderBytes)
 {

@@ -88,6 +88,23 @@ TEST_F(Engine, AnAssignmentShiftsTheSourceRow)
     EXPECT_THAT(e.ErrorText(), HasSubstr("Undefined Identifier : Q"));
 }
 
+TEST_F(Engine, ASavePatternItemMovesTheBurstAndMarksWhatTheCaptureSaves)
+{
+    e.Settings().dataSize = 4;
+    Buffer("PATTERN", {0x12, 0x34, 0x56, 0x78});
+    ASSERT_TRUE(e.fnScanRegister(true, "8 TDI(0000) TDO(SAVE_PATTERN[0]+00)")) << e.ErrorText();
+    EXPECT_EQ(e.BurstPosition(), 8);
+    EXPECT_TRUE(e.Attributes().saveCapture);
+    EXPECT_EQ(e.Attributes().saveWidth, 2);
+    EXPECT_EQ(e.Attributes().saveSkip, 0);
+    // A pattern item is read from the image and compared; the last 32 bits end the data.
+    ASSERT_TRUE(e.fnScanRegister(true, "8 TDI(0000) TDO(PATTERN[2]+)")) << e.ErrorText();
+    EXPECT_EQ(e.BurstPosition(), 40);
+    EXPECT_TRUE(e.Attributes().patternCompare);
+    EXPECT_FALSE(e.Attributes().saveCapture);
+    EXPECT_TRUE(e.EndOfData());
+}
+
 TEST_F(Engine, IntegerDeclarationsKeepTheirFirstValue)
 {
     ASSERT_TRUE(e.fnDeclareInt("INT32 count = 5"));
@@ -206,6 +223,23 @@ TEST_F(Buses, ACounterDrivesItsBusWhileItsControlIsHigh)
     e.fnFindSignal("CTL")->value = kValHigh;
     e.StepCounters();
     EXPECT_THAT(Values({"A", "B", "C", "D"}), ElementsAreArray({kValLow, kValHigh, kValHigh, kValLow}));
+}
+
+TEST_F(Buses, ACounterThatCannotBeBoundFailsWithItsReason)
+{
+    const struct {
+        const char* statement;
+        const char* message;
+    } cases[] = {
+        {"BUS4 function(counter)", "Fatal Error : not function arguments specified\n"},
+        {"BUS4 function(timer, T1, 0, CTL, true)", "Fatal Error : component not supported\n"},
+        {"BUS4 function(counter, C2, 0)", "Error : Argument less they expected.\n"},
+    };
+    for (const auto& c : cases) {
+        e.ErrorText().clear();
+        EXPECT_FALSE(e.fnEvaluateStatement(c.statement)) << c.statement;
+        EXPECT_THAT(e.ErrorText(), HasSubstr(c.message)) << c.statement;
+    }
 }
 
 TEST_F(Buses, ASignalTakesOnlyItsSixValueWords)

@@ -166,6 +166,25 @@ TEST_F(VectorFiles, AWemboScriptCountsOneHeaderBitMoreThanItWrites)
     EXPECT_THAT(svf, HasSubstr("SDR 11 TDI(00FF) ;\n"));
 }
 
+// A poll delay above a second carries the 0x8000 flag in every TKE wait
+// that names it, once: a second wait writes the same bytes as the first.
+TEST_F(VectorFiles, TkeLoopDelaysAndWaitsCarryTheirCountsAndFlagTheLongDelay)
+{
+    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nLOOP 3;\nLDELAY IDLE 5 TCK 1.5 SEC;\nEND_LOOP;\n"
+                                          "DELAY 5 TCK;\nDELAY 5 TCK;\nEND_OPERATION;\n");
+    Call call;
+    call.script = dir.Path("s.svp");
+    call.operation = "Go";
+    call.live = false;
+    call.output = dir.Path("delays.tke");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string tke = svptest::ReadFile(call.output);
+    // 1500 + 0x8000 = 34268 in groups of seven bits, the lowest first.
+    const std::string wait("\x1A\xDC\x8B\x02\x70", 5);
+    const std::string loop = std::string("\x63\x03\x64\x10\x01\x1B\x05", 7) + wait;
+    EXPECT_NE(tke.find(loop + wait + wait), std::string::npos);
+}
+
 TEST_F(VectorFiles, AnOutputFileThatDoesNotOpenFailsTheRun)
 {
     svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nEND_OPERATION;\n");
