@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/tests/MemoryLimit.h"
+#include "vecscript/ScriptEngine.h"
 #include "vecscript/tests/VecScriptTestUtil.h"
 
 namespace vstest {
@@ -37,6 +38,8 @@ protected:
         call.startReset = false;
         call.dataSize = dataSize;
         call.data = data;
+        call.hdr = hdr;
+        call.tdr = tdr;
         call.output = dir.Path("out.svf");
         std::remove(call.output.c_str());
         FileRun r;
@@ -52,7 +55,20 @@ protected:
     svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     unsigned long dataSize = 0;
     std::string data;
+    int hdr = 0, tdr = 0;
 };
+
+// The vector lines of a body: "// " and one level per signal.
+std::vector<std::string> Vectors(const std::string& body, size_t signals)
+{
+    std::vector<std::string> out;
+    for (size_t at = body.find("\n// "); at != std::string::npos; at = body.find("\n// ", at + 1)) {
+        const std::string line = body.substr(at + 4, body.find('\n', at + 1) - at - 4);
+        if (line.size() == signals && line.find_first_not_of("01XHL") == std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
 
 // The operation "Go" around the statements.
 std::string Op(const std::string& statements)
@@ -76,6 +92,7 @@ TEST_P(StatementOutput, WritesItsLines)
 }
 
 const char* const kIntAddr = "SIGNAL;\nINT32 ADDR = 1;\nEND_SIGNAL;\n";
+const char* const kBusAB = "SIGNAL_DECL;\nout A;\nout B;\nSIGNAL_DECL_END;\nBUS_DECL;\nAB = A, B;\nBUS_DECL_END;\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, StatementOutput,
@@ -163,7 +180,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"MissingOperation", "OPERATION Other;\nEND_OPERATION;\n", "The script has no operation \"Go\"."},
         FailureCase{"LastStatementWithoutSeparator", "OPERATION Go;\nEND_OPERATION", "Statement without ';'"},
         FailureCase{"SuspendIndexZero", Op("COM_SUSPEND 0 F;"), "Invalid Byte Index 0"},
-        FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"}),
+        FailureCase{"OutputBufferToNothing", Op("OUTPUT_BUFFER (NOWHERE);"), "Undefined Signal name : NOWHERE"},
+        // Declarations.
+        FailureCase{"BusWithAnEmptyLastMember", "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nX = A,;\n",
+                    "Undeclared Signal: ''Bus Declaration Error: 'X = A,'"},
+        FailureCase{"EndInTheWrongBlock", "DATA;\nEND_FUNCTION;\n", ""},
+        FailureCase{"BitstreamWithoutComma", "BITSTREAM BS;\n", "',' Expected."},
+        FailureCase{"BitstreamWithoutBus", "BITSTREAM BS,;\n", "Invalid Bus Name: <BLANK>Undeclared Bus :"},
+        FailureCase{"BitstreamOfAnUndeclaredBus", "BITSTREAM BS, NOBUS;\n",
+                    "Undeclared Bus: 'NOBUS'Undeclared Bus : NOBUS"},
+        FailureCase{"BitstreamNameTaken",
+                    "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nB = A;\nBUS_DECL_END;\n"
+                    "DATA;\nD(1, 1, h00);\nDATA_END;\nBITSTREAM D, B;\n",
+                    "Bitstream already declared : D"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -372,6 +401,40 @@ TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
     r = Run("SIGNAL_DECL;\nBSDL \"" + dir.Path("none.bsd") + "\";\nSIGNAL_DECL_END;\n");
     EXPECT_EQ(r.rc, -1);
     EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL \"" + dir.Path("none.bsd")));
+}
+
+// Eight data lines and a clock: a BITSTREAM block records the bus at every
+// clock pulse as one byte instead of writing a vector.
+TEST_F(Scripts, ABitstreamBlockRecordsTheBusAtEveryClockPulse)
+{
+    std::string decl = "SIGNAL_DECL;\n";
+    for (int i = 0; i < 8; ++i)
+        decl += "out D" + std::to_string(i) + ";\n";
+    decl += "out CLK;\nSIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n"
+            "CLOCK;\nCLK;\n";
+    const FileRun r = Run(decl +
+                          "BITSTREAM BS, BUS;\nBUS hA5;\nCYCLE 1;\nBUS h3C;\nCYCLE 1499;\nEND_BITSTREAM;\n"
+                          "BITSTREAM NONE, BUS;\nEND_BITSTREAM;\n" +
+                          Op("SEND_BYTE (1501, BS, --);\nSEND_BYTE (1, NONE, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(Vectors(r.body, 9), ::testing::IsEmpty());
+    // 1500 bytes, the first pulse's first; the byte beyond them reads erased.
+    std::string bytes = "FF";
+    for (int i = 0; i < 1499; ++i)
+        bytes += "3C";
+    EXPECT_THAT(r.body, HasSubstr("SDR\t12008\tTDI (" + bytes + "A5) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR\t8\tTDI (FF) ;\n"));
+}
+
+TEST(BitstreamBlock, WithoutPulsesLeavesOneEmptyRow)
+{
+    vecscript::ScriptEngine e;
+    for (const char* s : {"SIGNAL_DECL", "out A", "SIGNAL_DECL_END", "BUS_DECL", "B = A", "BUS_DECL_END",
+                          "BITSTREAM NONE, B", "END_BITSTREAM"})
+        ASSERT_EQ(e.fnProcessStatement(s), 0) << s << ": " << e.ErrorText();
+    ASSERT_EQ(e.DataBuffers().size(), 1u);
+    ASSERT_EQ(e.DataBuffers()[0].rows.size(), 1u);
+    EXPECT_TRUE(e.DataBuffers()[0].rows[0].bytes.empty());
 }
 
 } // namespace
