@@ -192,7 +192,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BitstreamNameTaken",
                     "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nB = A;\nBUS_DECL_END;\n"
                     "DATA;\nD(1, 1, h00);\nDATA_END;\nBITSTREAM D, B;\n",
-                    "Bitstream already declared : D"}),
+                    "Bitstream already declared : D"},
+        // Names and assignments.
+        FailureCase{"MaskWithoutOperand", Op("SET_MASK;"), "Invalid Data Name: <BLANK>\nInvalid Operand"},
+        FailureCase{"MaskOfNoBuffer", Op("SET_MASK NONE;"), "UnDeclared Data Name: 'NONE'\nInvalid Operand NONE"},
+        FailureCase{"AssignmentToNoName", Op("Q = h00;"), "UnDeclared Data Name: 'Q'Undefined Identifier : Q"},
+        FailureCase{"RepeatExpressionOnABus",
+                    "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nB = A;\nBUS_DECL_END;\n" + Op("B h1\\2\\;"),
+                    "Invalid Data Expression, '\\' expected \nh1\\2\\"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
