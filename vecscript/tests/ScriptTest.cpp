@@ -199,7 +199,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AssignmentToNoName", Op("Q = h00;"), "UnDeclared Data Name: 'Q'Undefined Identifier : Q"},
         FailureCase{"RepeatExpressionOnABus",
                     "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nB = A;\nBUS_DECL_END;\n" + Op("B h1\\2\\;"),
-                    "Invalid Data Expression, '\\' expected \nh1\\2\\"}),
+                    "Invalid Data Expression, '\\' expected \nh1\\2\\"},
+        // The interpreter.
+        FailureCase{"CommandIntoANameOtherThanBuffer", Op("X <NOOP;"), "Undefined indentifier X in statement: X <NOOP"},
+        FailureCase{"NeitherKeywordSignalNorBus", Op("X vhigh;"),
+                    "Undeclared Bus: 'X'Undeclared Signal or Invalid Keyword."},
+        FailureCase{"BusWithoutData", std::string(kBusAB) + Op("AB 5;"), "Syntax Error! Data Expected."},
+        FailureCase{"CounterWithoutParenthesis", std::string(kBusAB) + Op("AB function;"),
+                    "Syntax Error! '(' Expected."},
+        FailureCase{"CounterItemWithoutEnd", std::string(kBusAB) + Op("AB function(counter, C1;"),
+                    "Syntax Error! ',' or ')' Expected."},
+        FailureCase{"CounterWithoutArguments", std::string(kBusAB) + Op("AB function(;"),
+                    "Syntax Error! function argument(s) Expected."},
+        FailureCase{"CounterOfAnUnknownComponent", std::string(kBusAB) + Op("AB function(timer, T1, 0, A, true);"),
+                    "Failed to associate AB to timer of T1"},
+        FailureCase{"CompressWithoutTrueOrFalse", Op("USE_COMPRESS_DATA yes;"),
+                    "InValid Operand (\"true\" / \"false\") axpected."},
+        FailureCase{"StayInShiftWithoutTrueOrFalse", Op("STAY_IN_JTAG_SHIFT yes;"), ""},
+        FailureCase{"CycleWithABlankBeforeItsParenthesis", Op("CYCLE (3);"), "Clock Signal not specified."}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
