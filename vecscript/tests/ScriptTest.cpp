@@ -216,7 +216,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CompressWithoutTrueOrFalse", Op("USE_COMPRESS_DATA yes;"),
                     "InValid Operand (\"true\" / \"false\") axpected."},
         FailureCase{"StayInShiftWithoutTrueOrFalse", Op("STAY_IN_JTAG_SHIFT yes;"), ""},
-        FailureCase{"CycleWithABlankBeforeItsParenthesis", Op("CYCLE (3);"), "Clock Signal not specified."}),
+        FailureCase{"CycleWithABlankBeforeItsParenthesis", Op("CYCLE (3);"), "Clock Signal not specified."},
+        // Byte statements.
+        FailureCase{"SendOfNoData", Op("SEND_BYTE (1,NONE,--);"),
+                    "UnDeclared Data Name: 'NONE'Undeclared BitStream : NONE"},
+        FailureCase{"ReceiveOfNoExpectedData", Op("RECEIVE_BYTE (1,NONE,h01,--);"),
+                    "UnDeclared Data Name: 'NONE'Fatal Error.\nInvalid TDO Data."},
+        FailureCase{"ReceiveOfNoMask", Op("RECEIVE_BYTE (1,h00,?,--);"), "Fatal Error.\nInvalid MASK Data."},
+        FailureCase{"BscanSendWithoutItsSignal", Op("BSCAN_SEND_BYTE (1,hFF,--);"), "Undeclared Signal: 'B_spi_d'"},
+        FailureCase{"BscanReceiveWithoutItsSignal",
+                    "SIGNAL_DECL;\nout B_spi_d;\nSIGNAL_DECL_END;\n" + Op("BSCAN_RECEIVE_BYTE (1,?,h01,);"),
+                    "Undeclared Signal: 'B_spi_q'"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -459,6 +469,35 @@ TEST(BitstreamBlock, WithoutPulsesLeavesOneEmptyRow)
     ASSERT_EQ(e.DataBuffers().size(), 1u);
     ASSERT_EQ(e.DataBuffers()[0].rows.size(), 1u);
     EXPECT_TRUE(e.DataBuffers()[0].rows[0].bytes.empty());
+}
+
+// The boundary-scan bytes: a data vector where "B_spi_d" changes or a byte
+// begins, and a clock pulse (high, low) for every bit.
+TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
+{
+    const std::string decl = "SIGNAL_DECL;\nout B_spi_d;\nin B_spi_q;\nout CLK;\nSIGNAL_DECL_END;\nCLOCK;\nCLK;\n";
+    struct Case {
+        const char* statements;
+        size_t vectors;
+    };
+    const Case cases[] = {
+        {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,hFF,--);", 1 + 8 * 2},
+        {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,h55,--);", 8 + 8 * 2},
+        {"BSCAN_RECEIVE_BYTE (1,?,hFF,);", 8 * (1 + 2)},
+        {"LOOP 3;\nBSCAN_RECEIVE_BYTE (1,h00,h00,);\nEND_LOOP;", 0},
+    };
+    for (const Case& c : cases) {
+        const FileRun r = Run(decl + Op(c.statements));
+        ASSERT_EQ(r.rc, 0) << c.statements << ": " << r.error;
+        EXPECT_EQ(Vectors(r.body, 3).size(), c.vectors) << c.statements;
+    }
+    // Each compare vector reads "B_spi_q" and is followed by a pulse.
+    const FileRun r = Run(decl + Op("BSCAN_RECEIVE_BYTE (1,?,hFF,);"));
+    const std::vector<std::string> v = Vectors(r.body, 3);
+    ASSERT_EQ(v.size(), 24u);
+    EXPECT_EQ(v[0][1], 'X');
+    EXPECT_EQ(v[1][2], '1');
+    EXPECT_EQ(v[2][2], '0');
 }
 
 } // namespace
