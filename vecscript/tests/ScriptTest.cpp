@@ -226,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BscanSendWithoutItsSignal", Op("BSCAN_SEND_BYTE (1,hFF,--);"), "Undeclared Signal: 'B_spi_d'"},
         FailureCase{"BscanReceiveWithoutItsSignal",
                     "SIGNAL_DECL;\nout B_spi_d;\nSIGNAL_DECL_END;\n" + Op("BSCAN_RECEIVE_BYTE (1,?,h01,);"),
-                    "Undeclared Signal: 'B_spi_q'"}),
+                    "Undeclared Signal: 'B_spi_q'"},
+        FailureCase{"WalkToAnUnknownState", Op("JTAG_STEP NOWHERE;"), "Invalid State :\nNOWHERE"}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -498,6 +499,126 @@ TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
     EXPECT_EQ(v[0][1], 'X');
     EXPECT_EQ(v[1][2], '1');
     EXPECT_EQ(v[2][2], '0');
+}
+
+// The script's TAP model on an engine of the test's own, whose tracked
+// state begins undefined as at load.
+struct TapCase {
+    const char* name;
+    std::string statements;
+    std::string tms; // TMS of every clock, in order
+    const char* error;
+};
+
+class TapModel : public Scripts, public ::testing::WithParamInterface<TapCase> {
+protected:
+    FileRun RunOwn(const std::string& statements, const std::string& signals = "out TMS;\nout TCK;\n")
+    {
+        svptest::WriteFile(dir.Path("t.svp"), "SIGNAL_DECL;\n" + signals + "SIGNAL_DECL_END;\n" + Op(statements));
+        vecscript::SingleRun a;
+        a.script = dir.Path("t.svp");
+        a.outputOrReadBack = dir.Path("t.svf");
+        a.operation = "Go";
+        a.programDir = TARKON_BIN_DIR;
+        std::remove(a.outputOrReadBack.c_str());
+        FileRun r;
+        r.rc = engine.RunSingle(a);
+        r.error = engine.ErrorMessage();
+        r.body = svptest::ReadFile(a.outputOrReadBack);
+        return r;
+    }
+    static std::string Tms(const std::string& body)
+    {
+        std::string tms;
+        for (const std::string& v : Vectors(body, 2))
+            tms += v[0];
+        return tms;
+    }
+    vecscript::ScriptEngine engine;
+};
+
+TEST_P(TapModel, ClocksItsMovesAndWalks)
+{
+    const FileRun r = RunOwn(GetParam().statements);
+    EXPECT_EQ(r.rc, *GetParam().error ? -1 : 0) << r.error;
+    EXPECT_EQ(Tms(r.body), GetParam().tms);
+    EXPECT_THAT(r.error, HasSubstr(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, TapModel,
+    ::testing::Values(
+        TapCase{"ResetFromUndefined", "STATE RESET;", "11111", ""},
+        TapCase{"IdleFromUndefined", "STATE IDLE;", "110", ""},
+        TapCase{"IrShiftFromDrShiftThroughThePauses", "STATE RESET;\nSTATE DRSHIFT;\nSTATE IRSHIFT;",
+                "11111"
+                "0"
+                "1010"
+                "10"
+                "1111010"
+                "10",
+                ""},
+        TapCase{"DrShiftFromIrPause", "STATE RESET;\nSTATE IRPAUSE;\nSTATE DRSHIFT;",
+                "11111"
+                "011010"
+                "111010"
+                "10",
+                ""},
+        TapCase{"WalkFromIdle", "STATE RESET;\nSTATE IDLE;\nJTAG_STEP DRSELECT, DRCAPTURE, DREXIT1, DRUPDATE, IDLE;",
+                "11111"
+                "0"
+                "10110",
+                ""},
+        TapCase{"WalkInPlaceCostsAClock", "STATE RESET;\nJTAG_STEP RESET , IDLE,IDLE;", "11111100", ""},
+        TapCase{"CaptureIsNoTarget", "STATE RESET;\nSTATE DRCAPTURE;", "11111",
+                "Invalid State Encountered : DRCAPTURE"},
+        TapCase{"ShiftFromUndefined", "STATE DRSHIFT;", "",
+                "Invalid State Encountered : Invalid State Encountered : DRSHIFT"},
+        TapCase{"WalkFromUndefined", "JTAG_STEP RESET;", "",
+                "Invalid State Traversing:\n          UNDEFINED State and RESET State are Disconnected States."},
+        TapCase{"WalkStopsAtTheFirstDisconnectedName", "STATE RESET;\nSTATE IDLE;\nJTAG_STEP DRSELECT, IDLE;",
+                "11111"
+                "0"
+                "1",
+                "DRSELECT State and IDLE State are Disconnected States."}),
+    [](const ::testing::TestParamInfo<TapCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TapModel, TheTrackedStateOutlivesTheRun)
+{
+    FileRun r = RunOwn("STATE IDLE;");
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(engine.TapState(), vecscript::kTapIdle);
+    r = RunOwn("STATE IDLE;\nCURRENT_STATE;");
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(Tms(r.body), "");
+    EXPECT_THAT(r.body, HasSubstr("// Current State = IDLE\n"));
+}
+
+TEST_F(TapModel, AMoveWithoutTmsGivesNoClock)
+{
+    const FileRun r = RunOwn("STATE RESET;", "out TCK;\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Undeclared Signal: 'TMS'Fatal Error! JTAG port undeclared.\nRESET"));
+    EXPECT_EQ(Tms(r.body), "");
+    EXPECT_EQ(engine.TapState(), vecscript::kTapUndefined);
+}
+
+TEST(CablePins, QorenAndTrstTradePlacesWithTwoFlashes)
+{
+    const vecscript::ScriptEngine e;
+    const struct {
+        const char* name;
+        int one, two;
+    } pins[] = {{"jtagTDI_PIN", 0x01, 0x01},   {"jtagTCLK_PIN", 0x02, 0x02}, {"jtagTMS_PIN", 0x04, 0x04},
+                {"jtagQOREN_PIN", 0x08, 0x10}, {"jtagTRST_PIN", 0x10, 0x08}, {"jtagDONE_PIN", 0x40, 0x40},
+                {"jtagINIT_PIN", 0x20, 0x20},  {"jtagTDO_PIN", 0xFF, 0xFF},  {"jtagtdi_pin", 0xFF, 0xFF}};
+    for (const auto& p : pins) {
+        g_intNumberOfDevice = 1;
+        EXPECT_EQ(e.fnFindPinMask(p.name), p.one) << p.name;
+        g_intNumberOfDevice = 2;
+        EXPECT_EQ(e.fnFindPinMask(p.name), p.two) << p.name;
+    }
+    g_intNumberOfDevice = 1;
 }
 
 } // namespace
