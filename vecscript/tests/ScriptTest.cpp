@@ -227,7 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BscanReceiveWithoutItsSignal",
                     "SIGNAL_DECL;\nout B_spi_d;\nSIGNAL_DECL_END;\n" + Op("BSCAN_RECEIVE_BYTE (1,?,h01,);"),
                     "Undeclared Signal: 'B_spi_q'"},
-        FailureCase{"WalkToAnUnknownState", Op("JTAG_STEP NOWHERE;"), "Invalid State :\nNOWHERE"}),
+        // TAP walks and scans.
+        FailureCase{"WalkToAnUnknownState", Op("JTAG_STEP NOWHERE;"), "Invalid State :\nNOWHERE"},
+        FailureCase{"ScanWithoutTdi", Op("SDR 8;"), "Syntax Error."},
+        FailureCase{"TdiWithoutParenthesis", Op("SDR 8 TDI FF;"), "Syntax Error.\n '(' expected after TDI."},
+        FailureCase{"TdiWithoutItsEnd", Op("SIR 8 TDI(FF;"), "Syntax Error.\n ')' expected after TDI data."}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -499,6 +503,76 @@ TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
     EXPECT_EQ(v[0][1], 'X');
     EXPECT_EQ(v[1][2], '1');
     EXPECT_EQ(v[2][2], '0');
+}
+
+// An image of 250 bytes in the buffer "PATTERN", stored as read.
+class PatternScans : public Scripts {
+protected:
+    void SetUp() override
+    {
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<uint8_t>(i);
+        WriteBytes(dir.Path("tmpBitstream.bin"), image);
+        dataSize = image.size();
+        decl = "DATA;\nPATTERN(--, --, FILE(BIT, " + dir.Path("tmpBitstream.bin") + "));\nDATA_END;\n";
+    }
+    std::vector<uint8_t> image = std::vector<uint8_t>(250);
+    std::string decl;
+};
+
+TEST_F(PatternScans, APatternItemReadsUpToItsLimitAndCountsItsBytes)
+{
+    ScopedHost host;
+    const FileRun r = Run(decl + Op("SDR 1032 TDI(PATTERN[128]+00);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // 128 bytes, the last read first, with a break after the 41st, 81st and 121st.
+    std::string hex;
+    for (int k = 127, n = 0; k >= 0; --k, ++n) {
+        hex += Hex2(Reverse(image[static_cast<size_t>(k)]));
+        if (n == 40 || n == 80 || n == 120)
+            hex += "\n\t\t";
+    }
+    EXPECT_THAT(r.body, HasSubstr("SDR 1032 TDI(" + hex + "00) ;\n"));
+    EXPECT_THAT(host.record.progress, ::testing::ElementsAre(10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120));
+}
+
+TEST_F(PatternScans, AStopFromTheProgressCallbackEndsThePatternScan)
+{
+    ScopedHost host;
+    host.record.onProgress = [](int v) {
+        if (v == 50)
+            g_bstop = true;
+    };
+    const FileRun r = Run(decl + Op("SDR 1032 TDI(PATTERN[128]+00);"));
+    g_bstop = false;
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Process aborted by user."));
+    EXPECT_THAT(r.body, Not(HasSubstr("\nSDR 1032")));
+    EXPECT_EQ(host.record.progress.back(), 50);
+}
+
+TEST_F(Scripts, TheTrailerShiftMovesTheTdiByTheTrailerBits)
+{
+    tdr = 1;
+    FileRun r = Run(Op("SDR 8 TDI(81+TDR);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // The bit shifted out of the end goes first, in a scan of its own.
+    EXPECT_THAT(r.body, HasSubstr("SDR 2 TDI(02 ) ;\nSDR 8 TDI(40) ;\n"));
+    r = Run(Op("SDR 8 TDI(80+TDR);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(40) ;\n"));
+    EXPECT_THAT(r.body, Not(HasSubstr("SDR 2 ")));
+    tdr = 0;
+    r = Run(Op("SDR 8 TDI(81+TDR);"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(81) ;\n"));
+}
+
+TEST_F(Scripts, AHeaderItemAddsOneZeroByteForEveryStartedByteOfTheHeader)
+{
+    hdr = 9;
+    const FileRun r = Run(Op("SDR 17 TDI(HDR+AB);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 17 TDI(0000AB) ;\n"));
 }
 
 // The script's TAP model on an engine of the test's own, whose tracked
