@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownFormat", "D(--, --, FILE(JED, x.jed))", "JED : Unsupported file format."},
                       BadCase{"ByteStream", "D(--, --, FILE(BYTE_STREAM_FILE, x.bin))", "Unknown statement."},
                       BadCase{"RandomWithoutSeed", "D(1, 1, RANDOM)", "Syntax Error"},
-                      BadCase{"HugeRandom", "D(100000000, 100000000, RANDOM(1))", "Memory Allocation Error"}),
+                      BadCase{"HugeRandom", "D(100000000, 100000000, RANDOM(1))", "Memory Allocation Error"},
+                      BadCase{"RearrangedFileMissing", "D(1, 8, FILE(MRBT, none.mrbt))", "Failed to Open File : "}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Declarations, ABinaryBitstreamLosesItsHeaderBytes)
