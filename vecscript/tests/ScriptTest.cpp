@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/tests/MemoryLimit.h"
@@ -185,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BusWithAnEmptyLastMember", "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nX = A,;\n",
                     "Undeclared Signal: ''Bus Declaration Error: 'X = A,'"},
         FailureCase{"EndInTheWrongBlock", "DATA;\nEND_FUNCTION;\n", ""},
+        // The word after PROTOCOL is dropped: the next statement names the protocol.
+        FailureCase{"ProtocolAndItsNameInOneStatement", "PROTOCOL SERIAL;\nDELAY 1;\n", "Invalid Protocol"},
+        // Outside the requested operation '$' only ends a statement.
+        FailureCase{"MessageLineOutsideTheOperation", "$ Erasing\n;\n", "Fatal Error: Function: Statement: Erasing"},
         FailureCase{"BitstreamWithoutComma", "BITSTREAM BS;\n", "',' Expected."},
         FailureCase{"BitstreamWithoutBus", "BITSTREAM BS,;\n", "Invalid Bus Name: <BLANK>Undeclared Bus :"},
         FailureCase{"BitstreamOfAnUndeclaredBus", "BITSTREAM BS, NOBUS;\n",
@@ -440,6 +445,70 @@ TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
     r = Run("SIGNAL_DECL;\nBSDL \"" + dir.Path("none.bsd") + "\";\nSIGNAL_DECL_END;\n");
     EXPECT_EQ(r.rc, -1);
     EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL \"" + dir.Path("none.bsd")));
+}
+
+// A BSDL statement declares the port of every pin number, in pin order,
+// with its direction; a file the BSDL reader refuses fails the statement.
+TEST(BsdlStatement, DeclaresThePortsOfTheSharedBsdlFiles)
+{
+    const std::filesystem::path dir = std::filesystem::path(TARKON_TESTDATA_DIR) / "bsdl";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no shared BSDL test data at " << dir;
+    size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string path = entry.path().string();
+        BScanParser reference;
+        const bool readable = reference.Initialize(path.c_str(), TARKON_BIN_DIR) >= 0 && reference.Read() >= 0;
+        vecscript::ScriptEngine e;
+        const bool declared = e.fnDeclareSignal("BSDL \"" + path + "\"");
+        ASSERT_EQ(declared, readable) << path << ": " << e.ErrorText();
+        if (!readable) {
+            EXPECT_THAT(e.ErrorText(), ::testing::AnyOf(HasSubstr("Error initialising BSDL file.\n"),
+                                                        HasSubstr("Error Reading BSDL file.\n")))
+                << path;
+            continue;
+        }
+        ++read;
+        BScanPinMap* map = reference.GetPinMap();
+        ASSERT_EQ(e.Signals().size(), static_cast<size_t>(map->GetNumberOfPins())) << path;
+        for (int pin = 1; pin <= map->GetNumberOfPins(); ++pin) {
+            const vecscript::ScriptSignal& s = e.Signals()[static_cast<size_t>(pin - 1)];
+            const char* port = map->GetPortName(pin);
+            EXPECT_EQ(s.name, port ? port : "") << path << " pin " << pin;
+            const int type = map->GetPortType(pin);
+            const int direction = type == ePortIn      ? vecscript::kDirIn
+                                  : type == ePortOut   ? vecscript::kDirOut
+                                  : type == ePortInout ? vecscript::kDirInout
+                                                       : vecscript::kDirUnspecified;
+            EXPECT_EQ(s.direction, direction) << path << " pin " << pin;
+            EXPECT_EQ(s.index, pin - 1);
+        }
+    }
+    EXPECT_GT(read, 0u);
+}
+
+// With the caller's pin map a signal takes its pin number, and the flash's
+// data signals are matched to the boundary cells that capture them.
+TEST(BsdlStatement, DataSignalsAreMatchedToTheirBoundaryCells)
+{
+    BScanParser parser;
+    ASSERT_GE(parser.Initialize(FpgaBsdl().c_str(), TARKON_BIN_DIR), 0);
+    ASSERT_GE(parser.Read(), 0);
+    vecscript::ScriptEngine e;
+    e.Settings().pinMaps[0] = parser.GetPinMap();
+    for (const char* s : {"in B_spi_q", "inout USER_IO", "out NOPIN"})
+        ASSERT_TRUE(e.fnDeclareSignal(s)) << s << ": " << e.ErrorText();
+    EXPECT_EQ(e.Signals()[0].index, 1);
+    EXPECT_EQ(e.Signals()[1].index, 5);
+    EXPECT_EQ(e.Signals()[2].index, -1);
+    ASSERT_EQ(e.BsdlSignals().size(), 1u);
+    EXPECT_EQ(e.BsdlSignals()[0].name, "B_spi_q");
+    EXPECT_EQ(e.BsdlSignals()[0].index, 0); // cell 0 captures it
+    EXPECT_EQ(e.BsdlSignals()[0].value, vecscript::kValX);
+    EXPECT_FALSE(e.fnDeclareSignal("out FLASH_data0"));
+    EXPECT_EQ(e.ErrorText(), "Error Matching BSDL Signal and Declared Signal: FLASH_data0\n");
+    EXPECT_EQ(e.Signals().size(), 3u);
+    EXPECT_EQ(e.BsdlSignals().size(), 1u);
 }
 
 // Eight data lines and a clock: a BITSTREAM block records the bus at every
