@@ -176,6 +176,15 @@ TEST_F(LiveRunFlow, ReinitializeWithOnlyEraseAllRunsItsFourFunctions)
     EXPECT_THAT(Error(), HasSubstr("Data Expected: h01  Actual: hFF"));
 }
 
+TEST_F(LiveRunFlow, AScanThePlayerRefusesFailsWithAProcessingError)
+{
+    Call call = FileCall("OPERATION Go;\nSDR 4 TDI(FFFF);\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Processing Error...");
+}
+
 TEST_F(LiveRunFlow, GetpinInALoopPollsTheDonePinWithTheLoopDelay)
 {
     Call call = FileCall("SIGNAL;\nLDELAY IDLE 0 TCK 1.0E-2 SEC;\nEND_SIGNAL;\n"

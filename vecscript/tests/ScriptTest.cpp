@@ -574,6 +574,19 @@ TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
     EXPECT_EQ(v[2][2], '0');
 }
 
+// "CYCLE(3)" loses its parenthesis to the keyword: three cycles, with or
+// without a clock signal (then each a pulse of two vectors).
+TEST_F(Scripts, ACycleAgainstItsParenthesisGivesItsCount)
+{
+    const std::string decl = "SIGNAL_DECL;\nout A;\nout CLK;\nSIGNAL_DECL_END;\n";
+    FileRun r = Run(decl + Op("CYCLE(3);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(Vectors(r.body, 2).size(), 3u);
+    r = Run(decl + "CLOCK;\nCLK;\n" + Op("CYCLE(3);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(Vectors(r.body, 2).size(), 6u);
+}
+
 // An image of 250 bytes in the buffer "PATTERN", stored as read.
 class PatternScans : public Scripts {
 protected:
