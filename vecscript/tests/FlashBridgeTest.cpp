@@ -143,6 +143,37 @@ INSTANTIATE_TEST_SUITE_P(Board, FlashFaults,
                                                      "Failed at Address h00002000"}),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
+// The status poll with "CONTINUE": between two reads the poll drives QOREN
+// high and low and sends the status command again.
+class ContinuedPoll : public FlashBridge {
+protected:
+    void SetUp() override
+    {
+        FlashBridge::SetUp();
+        std::string script = svptest::ReadFile(Data("bridge.svp"));
+        const std::string poll = "RECEIVE_BYTE (1, READY, h01, --);";
+        const size_t at = script.find(poll);
+        ASSERT_NE(at, std::string::npos);
+        script.replace(at, poll.size(), "RECEIVE_BYTE (1, READY, h01, CONTINUE);");
+        svptest::WriteFile(dir.Path("continued_poll.svp"), script);
+        call.script = dir.Path("continued_poll.svp");
+    }
+};
+
+TEST_F(ContinuedPoll, ProgramsTheFlash)
+{
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(FlashBytes(image.size()), image);
+}
+
+TEST_F(ContinuedPoll, AFlashThatStaysBusyFailsAfterEveryRetry)
+{
+    flash.Flash().Config().stuckBusy = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Function:WAIT_READY\nFailed at Address h"));
+    EXPECT_THAT(Error(), HasSubstr("Status Register Bit Expected: h00  Actual: h01"));
+}
+
 TEST_F(FlashBridge, AFailedVerifyWithReinitializeErasesTheFlashAgain)
 {
     flash.Flash().Config().stuckBit = sim::SpiFlashConfig::StuckBit{0x100, 0, (image[0x100] & 1) ? 0 : 1};

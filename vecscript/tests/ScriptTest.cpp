@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "SDR\t8\tTDI (FF)\n\t\tTDO (00)\n\t\tMASK (01) ;\n"},
         OutputCase{"ReceiveByteInALoop", Op("LOOP 5;\nRECEIVE_BYTE (1,h00,h01,--);\nEND_LOOP;"),
                    "LOOP 5 ;\nSDR\t8\tTDI (FF)\n\t\tTDO (00)\n\t\tMASK (01) ;\nENDLOOP ;\n"},
+        // "CONTINUE" sends the status command again after each read.
+        OutputCase{"ReceiveByteContinuedInALoop",
+                   "DATA;\nRDSR(1, 1, hA0);\nDATA_END;\n" +
+                       Op("LOOP 5;\nRECEIVE_BYTE (1,h00,h01,CONTINUE);\nEND_LOOP;"),
+                   "MASK (01) ;\nQOREN HIGH ;\nQOREN LOW ;\nSDR\t8\tTDI (A0) ;\nENDLOOP ;\n"},
         OutputCase{"SdrVerbatim", Op("SDR 8 TDI(FF);"), "SDR 8 TDI(FF) ;\n"},
         OutputCase{"SdrItemList", std::string(kIntAddr) + Op("SDR 35 TDI(02+ADDR+00);"), "SDR 35 TDI(280000000) ;\n"},
         OutputCase{"SdrLastItemAsLiteral", std::string(kIntAddr) + Op("SDR 16 TDI(02+ADDR);"), "SDR 19 TDI(2ADDR) ;\n"},
