@@ -176,6 +176,20 @@ TEST_F(LiveRunFlow, ReinitializeWithOnlyEraseAllRunsItsFourFunctions)
     EXPECT_THAT(Error(), HasSubstr("Data Expected: h01  Actual: hFF"));
 }
 
+// Live, the sector range is written with an "h" after each address, and
+// every statement of the operation begins with the progress count at 0.
+TEST_F(LiveRunFlow, MessageLinesAndStatementsOfTheOperationReachTheHost)
+{
+    Call call = FileCall("OPERATION Go;\n$ Erasing Sector(s) \nDELAY 1;\nDELAY 1;\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    call.start = 0x10000;
+    call.end = 0x1FFFF;
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(host.record.messages, ElementsAre("Erasing Sector(s)from 010000h to 01FFFFh"));
+    EXPECT_THAT(host.record.progress, ::testing::Contains(0).Times(2));
+}
+
 TEST_F(LiveRunFlow, AScanThePlayerRefusesFailsWithAProcessingError)
 {
     Call call = FileCall("OPERATION Go;\nSDR 4 TDI(FFFF);\nEND_OPERATION;\n");
