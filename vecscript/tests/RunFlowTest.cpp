@@ -190,6 +190,20 @@ TEST_F(LiveRunFlow, MessageLinesAndStatementsOfTheOperationReachTheHost)
     EXPECT_THAT(host.record.progress, ::testing::Contains(0).Times(2));
 }
 
+// With two flashes the second answers on the cable's INIT line, which the
+// board holds low here while TDO reads ones.
+TEST_F(LiveRunFlow, WithTwoFlashesAReceivedByteIsReadFromTheInitLine)
+{
+    flash.board->SetInitnFault(sim::SimBoard::InitnFault::StuckLow);
+    Call call = FileCall("OPERATION Go;\nRECEIVE_BYTE (1,h00,hFF,--);\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Data Expected: h00  Actual: hFF"));
+    g_intNumberOfDevice = 2;
+    EXPECT_EQ(RunScript(call), 0) << Error();
+}
+
 TEST_F(LiveRunFlow, AScanThePlayerRefusesFailsWithAProcessingError)
 {
     Call call = FileCall("OPERATION Go;\nSDR 4 TDI(FFFF);\nEND_OPERATION;\n");
