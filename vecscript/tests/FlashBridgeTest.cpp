@@ -98,6 +98,23 @@ TEST_F(FlashBridge, ReadAndSaveIntoABitFileGivesTheFlashBytes)
     EXPECT_EQ(svptest::ReadBytes(call.output), image);
 }
 
+// RECEIVE_BYTE with "?" keeps each byte it reads, its first bit in bit 0.
+TEST_F(FlashBridge, ReceivedBytesWithoutExpectedDataGoToTheReadBackFile)
+{
+    std::string script = svptest::ReadFile(Data("bridge.svp"));
+    const std::string burst = "VERIFY_BURST (0, ?);";
+    const size_t at = script.find(burst);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, burst.size(), "RECEIVE_BYTE (1, ?, hFF, --);\nRECEIVE_BYTE (1, ?, hFF, --);");
+    svptest::WriteFile(dir.Path("receive.svp"), script);
+    call.script = dir.Path("receive.svp");
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.bit");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(svptest::ReadBytes(call.output), std::vector<uint8_t>({Reverse(image[0]), Reverse(image[1])}));
+}
+
 TEST_F(FlashBridge, AStuckBitFailsTheVerifyAtItsAddress)
 {
     const uint32_t at = 0x1234;
