@@ -435,6 +435,23 @@ TEST_F(Scripts, CommandStatementsWriteTheirWordsAndDataToABus)
     EXPECT_EQ(vectors, expected);
 }
 
+// "BUFFER <" runs the command into the BUFFER bytes instead of the bus;
+// OUTPUT_BUFFER writes them later.
+TEST_F(Scripts, ACommandIntoTheBufferWritesNothingUntilTheBufferIsOutput)
+{
+    const std::string decl = "SIGNAL_DECL;\nout D0;\nout D1;\nout D2;\nout D3;\nout D4;\nout D5;\nout D6;\nout D7;\n"
+                             "SIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n"
+                             "DATA;\nD(2, 1, h3C);\nDATA_END;\n";
+    const std::string command = "BUFFER <(BUS, 1, x, --, WRITE_INC, D, --);";
+    FileRun r = Run(decl + Op(command));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(Vectors(r.body, 8), ::testing::IsEmpty());
+    r = Run(decl + Op(command + "\nOUTPUT_BUFFER (BUS);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const std::vector<std::string> expected = {"10000010", "00000000", "00000000", "10000000", "00111100"};
+    EXPECT_EQ(Vectors(r.body, 8), expected);
+}
+
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
 {
     // GND stands on pin 12, the last of the FPGA's twelve.
