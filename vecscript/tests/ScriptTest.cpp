@@ -110,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "DATA;\nRDSR(1, 1, hA0);\nDATA_END;\n" +
                        Op("LOOP 5;\nRECEIVE_BYTE (1,h00,h01,CONTINUE);\nEND_LOOP;"),
                    "MASK (01) ;\nQOREN HIGH ;\nQOREN LOW ;\nSDR\t8\tTDI (A0) ;\nENDLOOP ;\n"},
+        // A counter association counts, from 0 with "true".
+        OutputCase{"CounterAssociations",
+                   std::string(kBusAB) +
+                       Op("AB function(counter, C1, 0, A, true);\nAB function(counter, C1, 0, A, false);"),
+                   "// Address 000000h\n// Address 000001h\n"},
         OutputCase{"SdrVerbatim", Op("SDR 8 TDI(FF);"), "SDR 8 TDI(FF) ;\n"},
         OutputCase{"SdrItemList", std::string(kIntAddr) + Op("SDR 35 TDI(02+ADDR+00);"), "SDR 35 TDI(280000000) ;\n"},
         OutputCase{"SdrLastItemAsLiteral", std::string(kIntAddr) + Op("SDR 16 TDI(02+ADDR);"), "SDR 19 TDI(2ADDR) ;\n"},
