@@ -586,6 +586,7 @@ TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
         {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,h55,--);", 8 + 8 * 2},
         {"BSCAN_RECEIVE_BYTE (1,?,hFF,);", 8 * (1 + 2)},
         {"LOOP 3;\nBSCAN_RECEIVE_BYTE (1,h00,h00,);\nEND_LOOP;", 0},
+        {"CLOCK_LOW;\nLOOP 3;\nBSCAN_RECEIVE_BYTE (1,h80,h01,);\nEND_LOOP;", 1},
     };
     for (const Case& c : cases) {
         const FileRun r = Run(decl + Op(c.statements));
@@ -599,6 +600,10 @@ TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
     EXPECT_EQ(v[0][1], 'X');
     EXPECT_EQ(v[1][2], '1');
     EXPECT_EQ(v[2][2], '0');
+    // In a LOOP one vector reads the first masked bit, with "B_spi_d" low.
+    const FileRun poll =
+        Run(decl + Op("CLOCK_LOW;\nB_spi_d HIGH;\nLOOP 3;\nBSCAN_RECEIVE_BYTE (1,h80,h01,);\nEND_LOOP;"));
+    EXPECT_THAT(Vectors(poll.body, 3), ::testing::ElementsAre(::testing::StartsWith("0")));
 }
 
 // "CYCLE(3)" loses its parenthesis to the keyword: three cycles, with or
