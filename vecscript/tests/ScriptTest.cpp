@@ -584,6 +584,8 @@ TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
     const Case cases[] = {
         {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,hFF,--);", 1 + 8 * 2},
         {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,h55,--);", 8 + 8 * 2},
+        // The clock-pulse flag is set as a run begins: the first data cycle is a pulse too.
+        {"BSCAN_SEND_BYTE (1,hFF,--);", 2 + 8 * 2},
         {"BSCAN_RECEIVE_BYTE (1,?,hFF,);", 8 * (1 + 2)},
         {"LOOP 3;\nBSCAN_RECEIVE_BYTE (1,h00,h00,);\nEND_LOOP;", 0},
         {"CLOCK_LOW;\nLOOP 3;\nBSCAN_RECEIVE_BYTE (1,h80,h01,);\nEND_LOOP;", 1},
