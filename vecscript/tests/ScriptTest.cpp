@@ -683,6 +683,27 @@ TEST_F(Scripts, TheTrailerShiftMovesTheTdiByTheTrailerBits)
     EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(81) ;\n"));
 }
 
+TEST_F(Scripts, TheSpiFormsTakeTheIndexAndInstructionTheHostSet)
+{
+    fnVgSetSPIIndex(3);
+    fnVgSetSPIInstruction("3A");
+    const FileRun r = Run(Op("SDR 4 TDI(SPI_DEVICE);\nSIR 8 TDI(SPI_PROGRAM);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 4 TDI( 3 ) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SIR 8 TDI(3A) ;\n"));
+    // Options last one call.
+    EXPECT_THAT(Run(Op("SIR 8 TDI(SPI_PROGRAM);")).body, HasSubstr("SIR 8 TDI(38) ;\n"));
+}
+
+TEST_F(Scripts, AnAddressItemIsWrittenAsAComment)
+{
+    const FileRun r = Run(std::string(kIntAddr) + Op("ADDR = 74565;\nSDR 32 TDI(ADDR+00);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // 0x012345, its 24 bits reversed.
+    EXPECT_THAT(r.body, HasSubstr("// Address 012345h\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 32 TDI(A2C48000) ;\n"));
+}
+
 TEST_F(Scripts, AHeaderItemAddsOneZeroByteForEveryStartedByteOfTheHeader)
 {
     hdr = 9;
