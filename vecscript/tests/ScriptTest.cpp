@@ -652,6 +652,15 @@ TEST_F(PatternScans, APatternItemReadsUpToItsLimitAndCountsItsBytes)
     EXPECT_THAT(host.record.progress, ::testing::ElementsAre(10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120));
 }
 
+TEST_F(PatternScans, PatternsOneAndTwoReadSixteenAndThirtyTwoBits)
+{
+    const FileRun r = Run(decl + Op("SDR 17 TDI(PATTERN[1]+0);\nSDR 33 TDI(PATTERN[2]+0);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 17 TDI(" + Hex2(Reverse(image[1])) + Hex2(Reverse(image[0])) + "0) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 33 TDI(" + Hex2(Reverse(image[5])) + Hex2(Reverse(image[4])) +
+                                  Hex2(Reverse(image[3])) + Hex2(Reverse(image[2])) + "0) ;\n"));
+}
+
 TEST_F(PatternScans, AStopFromTheProgressCallbackEndsThePatternScan)
 {
     ScopedHost host;
