@@ -305,6 +305,7 @@ TEST_F(Scripts, RepeatOverTheDataStopsWhenTheImageIsUsedUp)
     WriteBytes(dir.Path("img.bin"), image);
     data = dir.Path("img.bin");
     dataSize = image.size();
+    ScopedHost host;
     const FileRun r = Run("DATA;\nIMG(--, --, FILE(BIT, " + data + "));\nDATA_END;\n" +
                           Op("REPEAT 0;\nSDR 8 TDI(IMG+00);\nEND_REPEAT;"));
     ASSERT_EQ(r.rc, 0) << r.error;
@@ -314,6 +315,8 @@ TEST_F(Scripts, RepeatOverTheDataStopsWhenTheImageIsUsedUp)
         ++scans;
     EXPECT_EQ(scans, 3u);
     EXPECT_THAT(r.body, HasSubstr("SDR 712 TDI("));
+    // Each read after the first reports the bytes read before it.
+    EXPECT_THAT(host.record.progress, ::testing::ElementsAre(256, 512));
 }
 
 TEST_F(Scripts, TheTapModelClocksItsMovesThroughTheSignals)
