@@ -143,7 +143,11 @@ TEST_P(StatementFailure, FailsTheRunWithItsMessage)
 {
     const FileRun r = Run(GetParam().script);
     EXPECT_EQ(r.rc, -1);
-    EXPECT_THAT(r.error, HasSubstr(GetParam().message));
+    // A statement that fails without a message of its own leaves none.
+    if (*GetParam().message == '\0')
+        EXPECT_EQ(r.error, "");
+    else
+        EXPECT_THAT(r.error, HasSubstr(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -238,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ReceiveOfNoExpectedData", Op("RECEIVE_BYTE (1,NONE,h01,--);"),
                     "UnDeclared Data Name: 'NONE'Fatal Error.\nInvalid TDO Data."},
         FailureCase{"ReceiveOfNoMask", Op("RECEIVE_BYTE (1,h00,?,--);"), "Fatal Error.\nInvalid MASK Data."},
+        FailureCase{"SendOfABusWithTooFewMembers", std::string(kBusAB) + Op("SEND_BYTE (1,AB,--);"), ""},
         FailureCase{"BscanSendWithoutItsSignal", Op("BSCAN_SEND_BYTE (1,hFF,--);"), "Undeclared Signal: 'B_spi_d'"},
         FailureCase{"BscanReceiveWithoutItsSignal",
                     "SIGNAL_DECL;\nout B_spi_d;\nSIGNAL_DECL_END;\n" + Op("BSCAN_RECEIVE_BYTE (1,?,h01,);"),
