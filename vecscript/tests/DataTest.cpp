@@ -175,6 +175,27 @@ TEST_F(Declarations, AMissingFileFails)
     EXPECT_THAT(e.ErrorText(), HasSubstr("Failed to Read File : "));
 }
 
+TEST_F(Declarations, SetRowMovesTheCursorWithinTheRows)
+{
+    ASSERT_TRUE(e.fnDeclareData("R(3, 8, RANDOM(1))"));
+    ScriptDataBuffer& b = e.DataBuffers().back();
+    const struct {
+        const char* operand;
+        bool ok;
+        size_t cursor;
+    } steps[] = {
+        {"(R, 1)", true, 1}, {"(R, 7)", true, 2},     {"( R , 1 )", true, 1},
+        {"R, 0", false, 1},  {"(NONE, 0)", false, 1}, {"(R, 0)", true, 0},
+    };
+    for (const auto& s : steps) {
+        b.rows[2].readPosition = 0;
+        EXPECT_EQ(e.fnSetRowStatement(s.operand), s.ok) << s.operand;
+        EXPECT_EQ(b.cursor, s.cursor) << s.operand;
+    }
+    // Back to row 0 rewinds every row.
+    EXPECT_EQ(b.rows[2].readPosition, b.rows[2].bytes.size());
+}
+
 TEST(Reorder, TheLineIsRearrangedByItsRanges)
 {
     std::string line(5306, '0');
