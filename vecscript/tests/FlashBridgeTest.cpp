@@ -29,6 +29,16 @@ protected:
         call.dataSize = image.size();
         call.log = dir.Path("tdo.log");
     }
+    // The bridge script with one text replaced, as the run's script.
+    void ChangeScript(const std::string& from, const std::string& to)
+    {
+        std::string script = svptest::ReadFile(Data("bridge.svp"));
+        const size_t at = script.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        script.replace(at, from.size(), to);
+        svptest::WriteFile(dir.Path("changed.svp"), script);
+        call.script = dir.Path("changed.svp");
+    }
     std::vector<uint8_t> FlashBytes(size_t n)
     {
         const std::vector<uint8_t>& m = flash.Flash().Memory();
@@ -101,13 +111,7 @@ TEST_F(FlashBridge, ReadAndSaveIntoABitFileGivesTheFlashBytes)
 // RECEIVE_BYTE with "?" keeps each byte it reads, its first bit in bit 0.
 TEST_F(FlashBridge, ReceivedBytesWithoutExpectedDataGoToTheReadBackFile)
 {
-    std::string script = svptest::ReadFile(Data("bridge.svp"));
-    const std::string burst = "VERIFY_BURST (0, ?);";
-    const size_t at = script.find(burst);
-    ASSERT_NE(at, std::string::npos);
-    script.replace(at, burst.size(), "RECEIVE_BYTE (1, ?, hFF, --);\nRECEIVE_BYTE (1, ?, hFF, --);");
-    svptest::WriteFile(dir.Path("receive.svp"), script);
-    call.script = dir.Path("receive.svp");
+    ChangeScript("VERIFY_BURST (0, ?);", "RECEIVE_BYTE (1, ?, hFF, --);\nRECEIVE_BYTE (1, ?, hFF, --);");
     flash.Flash().Fill(0, image);
     call.operation = "Read and Save";
     call.output = dir.Path("readback.bit");
@@ -167,13 +171,7 @@ protected:
     void SetUp() override
     {
         FlashBridge::SetUp();
-        std::string script = svptest::ReadFile(Data("bridge.svp"));
-        const std::string poll = "RECEIVE_BYTE (1, READY, h01, --);";
-        const size_t at = script.find(poll);
-        ASSERT_NE(at, std::string::npos);
-        script.replace(at, poll.size(), "RECEIVE_BYTE (1, READY, h01, CONTINUE);");
-        svptest::WriteFile(dir.Path("continued_poll.svp"), script);
-        call.script = dir.Path("continued_poll.svp");
+        ChangeScript("RECEIVE_BYTE (1, READY, h01, --);", "RECEIVE_BYTE (1, READY, h01, CONTINUE);");
     }
 };
 
@@ -360,12 +358,7 @@ protected:
     void SetUp() override
     {
         EzUsbBridge::SetUp();
-        std::string script = svptest::ReadFile(Data("bridge.svp"));
-        const size_t at = script.find("LOOP 400;");
-        ASSERT_NE(at, std::string::npos);
-        script.replace(at, 9, "LOOP 50;");
-        svptest::WriteFile(dir.Path("short_poll.svp"), script);
-        call.script = dir.Path("short_poll.svp");
+        ChangeScript("LOOP 400;", "LOOP 50;");
         platform::usblink::ResetStats();
     }
 };
