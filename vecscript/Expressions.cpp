@@ -169,7 +169,7 @@ std::string ScriptEngine::fnExpandDataExpression(const std::string& text)
         const char c = text[i];
         if (state == 1) {
             if (c != '\\') {
-                m_error += "Invalid Data Expression, '\\\\' expected \n" + text + "\n";
+                m_error += "Invalid Data Expression, '\\' expected \n" + text + "\n";
                 return std::string();
             }
             state = 2;

@@ -150,11 +150,18 @@ bool ScriptEngine::ScanItems(const std::string& tdi, int length, ScanBuild& b, s
         std::vector<uint8_t> read;
         if (fnReadBurstBits(static_cast<int>(std::min(n, kMaxScanBits)), read, name) < 0)
             return -1;
+        // The host may stop the run from its progress callback: a scan it
+        // stopped is not shifted, and the run does not end as a success.
+        for (size_t k = 0; k < read.size(); ++k) {
+            if (g_bstop) {
+                m_error = "Process aborted by user.\n";
+                return -1;
+            }
+            if (countBytes)
+                ReportAtTens(m_progress + 1);
+        }
         hex += ImageHex(read);
         bits += n;
-        if (countBytes)
-            for (size_t k = 0; k < read.size(); ++k)
-                ReportAtTens(m_progress + 1);
         if (image - m_burstPosition <= 0)
             m_endOfData = true;
         return 0;

@@ -534,10 +534,13 @@ bool ScriptEngine::fnDeclareBus(const std::string& statement)
     if (name.empty() || fnIsBusDeclared(name))
         return false;
     bus.name = name;
-    while (!list.empty()) {
+    // A comma always announces one more member: "A," names an empty one.
+    bool more = !list.empty();
+    while (more) {
         const size_t comma = list.find(',');
         const std::string item = TrimRight(std::string_view(list).substr(0, comma));
-        list = comma == std::string::npos ? std::string() : TrimLeft(std::string_view(list).substr(comma + 1));
+        more = comma != std::string::npos;
+        list = more ? TrimLeft(std::string_view(list).substr(comma + 1)) : std::string();
         if (!fnIsSignalDeclared(item))
             return false;
         ScriptSignal* s = fnFindSignal(item);

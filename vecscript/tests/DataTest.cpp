@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"FileThirdArgumentWithoutEnd", "D(--, --, FILE(BIT, x.bit, 3)",
                               "Syntax Error : ')' Expected"},
                       BadCase{"RandomWithoutSeed", "D(1, 1, RANDOM)", "Syntax Error"},
-                      BadCase{"HugeRandom", "D(100000000, 100000000, RANDOM(1))", "Memory Allocation Error"}),
+                      BadCase{"HugeRandom", "D(100000000, 100000000, RANDOM(1))", "Memory Allocation Error"},
+                      BadCase{"RearrangedFileMissing", "D(1, 8, FILE(MRBT, none.mrbt))", "Failed to Open File : "}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Declarations, ASourceThatFailsLeavesItsBufferEmpty)
@@ -195,6 +196,27 @@ TEST_F(Declarations, AMissingFileFails)
 {
     EXPECT_FALSE(e.fnDeclareData("B(--, --, FILE(BIT, " + dir.Path("none.bit") + "))"));
     EXPECT_THAT(e.ErrorText(), HasSubstr("Failed to Read File : "));
+}
+
+TEST_F(Declarations, SetRowMovesTheCursorWithinTheRows)
+{
+    ASSERT_TRUE(e.fnDeclareData("R(3, 8, RANDOM(1))"));
+    ScriptDataBuffer& b = e.DataBuffers().back();
+    const struct {
+        const char* operand;
+        bool ok;
+        size_t cursor;
+    } steps[] = {
+        {"(R, 1)", true, 1}, {"(R, 7)", true, 2},     {"( R , 1 )", true, 1},
+        {"R, 0", false, 1},  {"(NONE, 0)", false, 1}, {"(R, 0)", true, 0},
+    };
+    for (const auto& s : steps) {
+        b.rows[2].readPosition = 0;
+        EXPECT_EQ(e.fnSetRowStatement(s.operand), s.ok) << s.operand;
+        EXPECT_EQ(b.cursor, s.cursor) << s.operand;
+    }
+    // Back to row 0 rewinds every row.
+    EXPECT_EQ(b.rows[2].readPosition, b.rows[2].bytes.size());
 }
 
 TEST(Reorder, TheLineIsRearrangedByItsRanges)

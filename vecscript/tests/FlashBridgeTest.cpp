@@ -29,6 +29,16 @@ protected:
         call.dataSize = image.size();
         call.log = dir.Path("tdo.log");
     }
+    // The bridge script with one text replaced, as the run's script.
+    void ChangeScript(const std::string& from, const std::string& to)
+    {
+        std::string script = svptest::ReadFile(Data("bridge.svp"));
+        const size_t at = script.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        script.replace(at, from.size(), to);
+        svptest::WriteFile(dir.Path("changed.svp"), script);
+        call.script = dir.Path("changed.svp");
+    }
     std::vector<uint8_t> FlashBytes(size_t n)
     {
         const std::vector<uint8_t>& m = flash.Flash().Memory();
@@ -98,6 +108,17 @@ TEST_F(FlashBridge, ReadAndSaveIntoABitFileGivesTheFlashBytes)
     EXPECT_EQ(svptest::ReadBytes(call.output), image);
 }
 
+// RECEIVE_BYTE with "?" keeps each byte it reads, its first bit in bit 0.
+TEST_F(FlashBridge, ReceivedBytesWithoutExpectedDataGoToTheReadBackFile)
+{
+    ChangeScript("VERIFY_BURST (0, ?);", "RECEIVE_BYTE (1, ?, hFF, --);\nRECEIVE_BYTE (1, ?, hFF, --);");
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("readback.bit");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(svptest::ReadBytes(call.output), std::vector<uint8_t>({Reverse(image[0]), Reverse(image[1])}));
+}
+
 TEST_F(FlashBridge, AStuckBitFailsTheVerifyAtItsAddress)
 {
     const uint32_t at = 0x1234;
@@ -142,6 +163,31 @@ INSTANTIATE_TEST_SUITE_P(Board, FlashFaults,
                                                      [](sim::SpiFlashConfig& c) { c.protectedSector = 0x2000; },
                                                      "Failed at Address h00002000"}),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// The status poll with "CONTINUE": between two reads the poll drives QOREN
+// high and low and sends the status command again.
+class ContinuedPoll : public FlashBridge {
+protected:
+    void SetUp() override
+    {
+        FlashBridge::SetUp();
+        ChangeScript("RECEIVE_BYTE (1, READY, h01, --);", "RECEIVE_BYTE (1, READY, h01, CONTINUE);");
+    }
+};
+
+TEST_F(ContinuedPoll, ProgramsTheFlash)
+{
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_EQ(FlashBytes(image.size()), image);
+}
+
+TEST_F(ContinuedPoll, AFlashThatStaysBusyFailsAfterEveryRetry)
+{
+    flash.Flash().Config().stuckBusy = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Function:WAIT_READY\nFailed at Address h"));
+    EXPECT_THAT(Error(), HasSubstr("Status Register Bit Expected: h00  Actual: h01"));
+}
 
 TEST_F(FlashBridge, AFailedVerifyWithReinitializeErasesTheFlashAgain)
 {
@@ -312,12 +358,7 @@ protected:
     void SetUp() override
     {
         EzUsbBridge::SetUp();
-        std::string script = svptest::ReadFile(Data("bridge.svp"));
-        const size_t at = script.find("LOOP 400;");
-        ASSERT_NE(at, std::string::npos);
-        script.replace(at, 9, "LOOP 50;");
-        svptest::WriteFile(dir.Path("short_poll.svp"), script);
-        call.script = dir.Path("short_poll.svp");
+        ChangeScript("LOOP 400;", "LOOP 50;");
         platform::usblink::ResetStats();
     }
 };

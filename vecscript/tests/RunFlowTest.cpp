@@ -176,6 +176,43 @@ TEST_F(LiveRunFlow, ReinitializeWithOnlyEraseAllRunsItsFourFunctions)
     EXPECT_THAT(Error(), HasSubstr("Data Expected: h01  Actual: hFF"));
 }
 
+// Live, the sector range is written with an "h" after each address, and
+// every statement of the operation begins with the progress count at 0.
+TEST_F(LiveRunFlow, MessageLinesAndStatementsOfTheOperationReachTheHost)
+{
+    Call call = FileCall("OPERATION Go;\n$ Erasing Sector(s) \nDELAY 1;\nDELAY 1;\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    call.start = 0x10000;
+    call.end = 0x1FFFF;
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_THAT(host.record.messages, ElementsAre("Erasing Sector(s)from 010000h to 01FFFFh"));
+    EXPECT_THAT(host.record.progress, ::testing::Contains(0).Times(2));
+}
+
+// With two flashes the second answers on the cable's INIT line, which the
+// board holds low here while TDO reads ones.
+TEST_F(LiveRunFlow, WithTwoFlashesAReceivedByteIsReadFromTheInitLine)
+{
+    flash.board->SetInitnFault(sim::SimBoard::InitnFault::StuckLow);
+    Call call = FileCall("OPERATION Go;\nRECEIVE_BYTE (1,h00,hFF,--);\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_THAT(Error(), HasSubstr("Data Expected: h00  Actual: hFF"));
+    g_intNumberOfDevice = 2;
+    EXPECT_EQ(RunScript(call), 0) << Error();
+}
+
+TEST_F(LiveRunFlow, AScanThePlayerRefusesFailsWithAProcessingError)
+{
+    Call call = FileCall("OPERATION Go;\nSDR 4 TDI(FFFF);\nEND_OPERATION;\n");
+    call.live = true;
+    call.startReset = true;
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Processing Error...");
+}
+
 TEST_F(LiveRunFlow, GetpinInALoopPollsTheDonePinWithTheLoopDelay)
 {
     Call call = FileCall("SIGNAL;\nLDELAY IDLE 0 TCK 1.0E-2 SEC;\nEND_SIGNAL;\n"

@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "base/tests/MemoryLimit.h"
+#include "vecscript/ScriptEngine.h"
 #include "vecscript/tests/VecScriptTestUtil.h"
 
 namespace vstest {
@@ -37,6 +39,8 @@ protected:
         call.startReset = false;
         call.dataSize = dataSize;
         call.data = data;
+        call.hdr = hdr;
+        call.tdr = tdr;
         call.output = dir.Path("out.svf");
         std::remove(call.output.c_str());
         FileRun r;
@@ -52,7 +56,20 @@ protected:
     svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
     unsigned long dataSize = 0;
     std::string data;
+    int hdr = 0, tdr = 0;
 };
+
+// The vector lines of a body: "// " and one level per signal.
+std::vector<std::string> Vectors(const std::string& body, size_t signals)
+{
+    std::vector<std::string> out;
+    for (size_t at = body.find("\n// "); at != std::string::npos; at = body.find("\n// ", at + 1)) {
+        const std::string line = body.substr(at + 4, body.find('\n', at + 1) - at - 4);
+        if (line.size() == signals && line.find_first_not_of("01XHL") == std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
 
 // The operation "Go" around the statements.
 std::string Op(const std::string& statements)
@@ -76,6 +93,7 @@ TEST_P(StatementOutput, WritesItsLines)
 }
 
 const char* const kIntAddr = "SIGNAL;\nINT32 ADDR = 1;\nEND_SIGNAL;\n";
+const char* const kBusAB = "SIGNAL_DECL;\nout A;\nout B;\nSIGNAL_DECL_END;\nBUS_DECL;\nAB = A, B;\nBUS_DECL_END;\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, StatementOutput,
@@ -87,6 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "SDR\t8\tTDI (FF)\n\t\tTDO (00)\n\t\tMASK (01) ;\n"},
         OutputCase{"ReceiveByteInALoop", Op("LOOP 5;\nRECEIVE_BYTE (1,h00,h01,--);\nEND_LOOP;"),
                    "LOOP 5 ;\nSDR\t8\tTDI (FF)\n\t\tTDO (00)\n\t\tMASK (01) ;\nENDLOOP ;\n"},
+        // "CONTINUE" sends the status command again after each read.
+        OutputCase{"ReceiveByteContinuedInALoop",
+                   "DATA;\nRDSR(1, 1, hA0);\nDATA_END;\n" +
+                       Op("LOOP 5;\nRECEIVE_BYTE (1,h00,h01,CONTINUE);\nEND_LOOP;"),
+                   "MASK (01) ;\nQOREN HIGH ;\nQOREN LOW ;\nSDR\t8\tTDI (A0) ;\nENDLOOP ;\n"},
+        // A counter association counts, from 0 with "true".
+        OutputCase{"CounterAssociations",
+                   std::string(kBusAB) +
+                       Op("AB function(counter, C1, 0, A, true);\nAB function(counter, C1, 0, A, false);"),
+                   "// Address 000000h\n// Address 000001h\n"},
         OutputCase{"SdrVerbatim", Op("SDR 8 TDI(FF);"), "SDR 8 TDI(FF) ;\n"},
         OutputCase{"SdrItemList", std::string(kIntAddr) + Op("SDR 35 TDI(02+ADDR+00);"), "SDR 35 TDI(280000000) ;\n"},
         OutputCase{"SdrLastItemAsLiteral", std::string(kIntAddr) + Op("SDR 16 TDI(02+ADDR);"), "SDR 19 TDI(2ADDR) ;\n"},
@@ -120,7 +148,11 @@ TEST_P(StatementFailure, FailsTheRunWithItsMessage)
 {
     const FileRun r = Run(GetParam().script);
     EXPECT_EQ(r.rc, -1);
-    EXPECT_THAT(r.error, HasSubstr(GetParam().message));
+    // A statement that fails without a message of its own leaves none.
+    if (*GetParam().message == '\0')
+        EXPECT_EQ(r.error, "");
+    else
+        EXPECT_THAT(r.error, HasSubstr(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +222,63 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"IfOverAnUndeclaredBuffer", Op("IF (NONE[0] NotEqual hFF);\nDELAY 1;\nEND_IF;"), "NONE"},
         FailureCase{"IfOfABufferWithoutAValueLiteral",
                     "DATA;\nD(1, 1, hFF);\nDATA_END;\n" + Op("IF (D[0] NotEqual FF);\nDELAY 1;\nEND_IF;"),
-                    "Syntax Error! 'b' or 'h' expected."}),
+                    "Syntax Error! 'b' or 'h' expected."},
+        // Declarations.
+        FailureCase{"BusWithAnEmptyLastMember", "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nX = A,;\n",
+                    "Undeclared Signal: ''Bus Declaration Error: 'X = A,'"},
+        FailureCase{"EndInTheWrongBlock", "DATA;\nEND_FUNCTION;\n", ""},
+        // The word after PROTOCOL is dropped: the next statement names the protocol.
+        FailureCase{"ProtocolAndItsNameInOneStatement", "PROTOCOL SERIAL;\nDELAY 1;\n", "Invalid Protocol"},
+        // Outside the requested operation '$' only ends a statement.
+        FailureCase{"MessageLineOutsideTheOperation", "$ Erasing\n;\n", "Fatal Error: Function: Statement: Erasing"},
+        FailureCase{"BitstreamWithoutComma", "BITSTREAM BS;\n", "',' Expected."},
+        FailureCase{"BitstreamWithoutBus", "BITSTREAM BS,;\n", "Invalid Bus Name: <BLANK>Undeclared Bus :"},
+        FailureCase{"BitstreamOfAnUndeclaredBus", "BITSTREAM BS, NOBUS;\n",
+                    "Undeclared Bus: 'NOBUS'Undeclared Bus : NOBUS"},
+        FailureCase{"BitstreamNameTaken",
+                    "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nB = A;\nBUS_DECL_END;\n"
+                    "DATA;\nD(1, 1, h00);\nDATA_END;\nBITSTREAM D, B;\n",
+                    "Bitstream already declared : D"},
+        // Names and assignments.
+        FailureCase{"MaskWithoutOperand", Op("SET_MASK;"), "Invalid Data Name: <BLANK>\nInvalid Operand"},
+        FailureCase{"MaskOfNoBuffer", Op("SET_MASK NONE;"), "UnDeclared Data Name: 'NONE'\nInvalid Operand NONE"},
+        FailureCase{"AssignmentToNoName", Op("Q = h00;"), "UnDeclared Data Name: 'Q'Undefined Identifier : Q"},
+        FailureCase{"RepeatExpressionOnABus",
+                    "SIGNAL_DECL;\nout A;\nSIGNAL_DECL_END;\nBUS_DECL;\nB = A;\nBUS_DECL_END;\n" + Op("B h1\\2\\;"),
+                    "Invalid Data Expression, '\\' expected \nh1\\2\\"},
+        // The interpreter.
+        FailureCase{"CommandIntoANameOtherThanBuffer", Op("X <NOOP;"), "Undefined indentifier X in statement: X <NOOP"},
+        FailureCase{"NeitherKeywordSignalNorBus", Op("X vhigh;"),
+                    "Undeclared Bus: 'X'Undeclared Signal or Invalid Keyword."},
+        FailureCase{"BusWithoutData", std::string(kBusAB) + Op("AB 5;"), "Syntax Error! Data Expected."},
+        FailureCase{"CounterWithoutParenthesis", std::string(kBusAB) + Op("AB function;"),
+                    "Syntax Error! '(' Expected."},
+        FailureCase{"CounterItemWithoutEnd", std::string(kBusAB) + Op("AB function(counter, C1;"),
+                    "Syntax Error! ',' or ')' Expected."},
+        FailureCase{"CounterWithoutArguments", std::string(kBusAB) + Op("AB function(;"),
+                    "Syntax Error! function argument(s) Expected."},
+        FailureCase{"CounterOfAnUnknownComponent", std::string(kBusAB) + Op("AB function(timer, T1, 0, A, true);"),
+                    "Failed to associate AB to timer of T1"},
+        FailureCase{"CompressWithoutTrueOrFalse", Op("USE_COMPRESS_DATA yes;"),
+                    "InValid Operand (\"true\" / \"false\") axpected."},
+        FailureCase{"StayInShiftWithoutTrueOrFalse", Op("STAY_IN_JTAG_SHIFT yes;"), ""},
+        FailureCase{"CycleWithABlankBeforeItsParenthesis", Op("CYCLE (3);"), "Clock Signal not specified."},
+        // Byte statements.
+        FailureCase{"SendOfNoData", Op("SEND_BYTE (1,NONE,--);"),
+                    "UnDeclared Data Name: 'NONE'Undeclared BitStream : NONE"},
+        FailureCase{"ReceiveOfNoExpectedData", Op("RECEIVE_BYTE (1,NONE,h01,--);"),
+                    "UnDeclared Data Name: 'NONE'Fatal Error.\nInvalid TDO Data."},
+        FailureCase{"ReceiveOfNoMask", Op("RECEIVE_BYTE (1,h00,?,--);"), "Fatal Error.\nInvalid MASK Data."},
+        FailureCase{"SendOfABusWithTooFewMembers", std::string(kBusAB) + Op("SEND_BYTE (1,AB,--);"), ""},
+        FailureCase{"BscanSendWithoutItsSignal", Op("BSCAN_SEND_BYTE (1,hFF,--);"), "Undeclared Signal: 'B_spi_d'"},
+        FailureCase{"BscanReceiveWithoutItsSignal",
+                    "SIGNAL_DECL;\nout B_spi_d;\nSIGNAL_DECL_END;\n" + Op("BSCAN_RECEIVE_BYTE (1,?,h01,);"),
+                    "Undeclared Signal: 'B_spi_q'"},
+        // TAP walks and scans.
+        FailureCase{"WalkToAnUnknownState", Op("JTAG_STEP NOWHERE;"), "Invalid State :\nNOWHERE"},
+        FailureCase{"ScanWithoutTdi", Op("SDR 8;"), "Syntax Error."},
+        FailureCase{"TdiWithoutParenthesis", Op("SDR 8 TDI FF;"), "Syntax Error.\n '(' expected after TDI."},
+        FailureCase{"TdiWithoutItsEnd", Op("SIR 8 TDI(FF;"), "Syntax Error.\n ')' expected after TDI data."}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Scripts, ACommentLineBecomesASlashedLineAndTheStatementBeforeItRuns)
@@ -249,6 +337,7 @@ TEST_F(Scripts, RepeatOverTheDataStopsWhenTheImageIsUsedUp)
     WriteBytes(dir.Path("img.bin"), image);
     data = dir.Path("img.bin");
     dataSize = image.size();
+    ScopedHost host;
     const FileRun r = Run("DATA;\nIMG(--, --, FILE(BIT, " + data + "));\nDATA_END;\n" +
                           Op("REPEAT 0;\nSDR 8 TDI(IMG+00);\nEND_REPEAT;"));
     ASSERT_EQ(r.rc, 0) << r.error;
@@ -258,6 +347,8 @@ TEST_F(Scripts, RepeatOverTheDataStopsWhenTheImageIsUsedUp)
         ++scans;
     EXPECT_EQ(scans, 3u);
     EXPECT_THAT(r.body, HasSubstr("SDR 712 TDI("));
+    // Each read after the first reports the bytes read before it.
+    EXPECT_THAT(host.record.progress, ::testing::ElementsAre(256, 512));
 }
 
 TEST_F(Scripts, TheTapModelClocksItsMovesThroughTheSignals)
@@ -632,6 +723,23 @@ TEST_F(Scripts, AFileSourceNamesItsFileInTheVectorFile)
     EXPECT_THAT(r.body, HasSubstr("//$Data\t--;\n"));
 }
 
+// "BUFFER <" runs the command into the BUFFER bytes instead of the bus;
+// OUTPUT_BUFFER writes them later.
+TEST_F(Scripts, ACommandIntoTheBufferWritesNothingUntilTheBufferIsOutput)
+{
+    const std::string decl = "SIGNAL_DECL;\nout D0;\nout D1;\nout D2;\nout D3;\nout D4;\nout D5;\nout D6;\nout D7;\n"
+                             "SIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n"
+                             "DATA;\nD(2, 1, h3C);\nDATA_END;\n";
+    const std::string command = "BUFFER <(BUS, 1, x, --, WRITE_INC, D, --);";
+    FileRun r = Run(decl + Op(command));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(Vectors(r.body, 8), ::testing::IsEmpty());
+    r = Run(decl + Op(command + "\nOUTPUT_BUFFER (BUS);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    const std::vector<std::string> expected = {"10000010", "00000000", "00000000", "10000000", "00111100"};
+    EXPECT_EQ(Vectors(r.body, 8), expected);
+}
+
 TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
 {
     // GND stands on pin 12, the last of the FPGA's twelve.
@@ -647,6 +755,373 @@ TEST_F(Scripts, ABsdlStatementDeclaresThePortOfEveryPinNumberUpToTheLast)
     r = Run("SIGNAL_DECL;\nBSDL \"" + dir.Path("none.bsd") + "\";\nSIGNAL_DECL_END;\n");
     EXPECT_EQ(r.rc, -1);
     EXPECT_THAT(r.error, HasSubstr("Signal Declaration Error: 'BSDL \"" + dir.Path("none.bsd")));
+}
+
+// A BSDL statement declares the port of every pin number, in pin order,
+// with its direction; a file the BSDL reader refuses fails the statement.
+TEST(BsdlStatement, DeclaresThePortsOfTheSharedBsdlFiles)
+{
+    const std::filesystem::path dir = std::filesystem::path(TARKON_TESTDATA_DIR) / "bsdl";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no shared BSDL test data at " << dir;
+    size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string path = entry.path().string();
+        BScanParser reference;
+        const bool readable = reference.Initialize(path.c_str(), TARKON_BIN_DIR) >= 0 && reference.Read() >= 0;
+        vecscript::ScriptEngine e;
+        const bool declared = e.fnDeclareSignal("BSDL \"" + path + "\"");
+        ASSERT_EQ(declared, readable) << path << ": " << e.ErrorText();
+        if (!readable) {
+            EXPECT_THAT(e.ErrorText(), ::testing::AnyOf(HasSubstr("Error initialising BSDL file.\n"),
+                                                        HasSubstr("Error Reading BSDL file.\n")))
+                << path;
+            continue;
+        }
+        ++read;
+        BScanPinMap* map = reference.GetPinMap();
+        ASSERT_EQ(e.Signals().size(), static_cast<size_t>(map->GetNumberOfPins())) << path;
+        for (int pin = 1; pin <= map->GetNumberOfPins(); ++pin) {
+            const vecscript::ScriptSignal& s = e.Signals()[static_cast<size_t>(pin - 1)];
+            const char* port = map->GetPortName(pin);
+            EXPECT_EQ(s.name, port ? port : "") << path << " pin " << pin;
+            const int type = map->GetPortType(pin);
+            const int direction = type == ePortIn      ? vecscript::kDirIn
+                                  : type == ePortOut   ? vecscript::kDirOut
+                                  : type == ePortInout ? vecscript::kDirInout
+                                                       : vecscript::kDirUnspecified;
+            EXPECT_EQ(s.direction, direction) << path << " pin " << pin;
+            EXPECT_EQ(s.index, pin - 1);
+        }
+    }
+    EXPECT_GT(read, 0u);
+}
+
+// With the caller's pin map a signal takes its pin number, and the flash's
+// data signals are matched to the boundary cells that capture them.
+TEST(BsdlStatement, DataSignalsAreMatchedToTheirBoundaryCells)
+{
+    BScanParser parser;
+    ASSERT_GE(parser.Initialize(FpgaBsdl().c_str(), TARKON_BIN_DIR), 0);
+    ASSERT_GE(parser.Read(), 0);
+    vecscript::ScriptEngine e;
+    e.Settings().pinMaps[0] = parser.GetPinMap();
+    for (const char* s : {"in B_spi_q", "inout USER_IO", "out NOPIN"})
+        ASSERT_TRUE(e.fnDeclareSignal(s)) << s << ": " << e.ErrorText();
+    EXPECT_EQ(e.Signals()[0].index, 1);
+    EXPECT_EQ(e.Signals()[1].index, 5);
+    EXPECT_EQ(e.Signals()[2].index, -1);
+    ASSERT_EQ(e.BsdlSignals().size(), 1u);
+    EXPECT_EQ(e.BsdlSignals()[0].name, "B_spi_q");
+    EXPECT_EQ(e.BsdlSignals()[0].index, 0); // cell 0 captures it
+    EXPECT_EQ(e.BsdlSignals()[0].value, vecscript::kValX);
+    EXPECT_FALSE(e.fnDeclareSignal("out FLASH_data0"));
+    EXPECT_EQ(e.ErrorText(), "Error Matching BSDL Signal and Declared Signal: FLASH_data0\n");
+    EXPECT_EQ(e.Signals().size(), 3u);
+    EXPECT_EQ(e.BsdlSignals().size(), 1u);
+}
+
+// Eight data lines and a clock: a BITSTREAM block records the bus at every
+// clock pulse as one byte instead of writing a vector.
+TEST_F(Scripts, ABitstreamBlockRecordsTheBusAtEveryClockPulse)
+{
+    std::string decl = "SIGNAL_DECL;\n";
+    for (int i = 0; i < 8; ++i)
+        decl += "out D" + std::to_string(i) + ";\n";
+    decl += "out CLK;\nSIGNAL_DECL_END;\nBUS_DECL;\nBUS = D7, D6, D5, D4, D3, D2, D1, D0;\nBUS_DECL_END;\n"
+            "CLOCK;\nCLK;\n";
+    const FileRun r = Run(decl +
+                          "BITSTREAM BS, BUS;\nBUS hA5;\nCYCLE 1;\nBUS h3C;\nCYCLE 1499;\nEND_BITSTREAM;\n"
+                          "BITSTREAM NONE, BUS;\nEND_BITSTREAM;\n" +
+                          Op("SEND_BYTE (1501, BS, --);\nSEND_BYTE (1, NONE, --);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(Vectors(r.body, 9), ::testing::IsEmpty());
+    // 1500 bytes, the first pulse's first; the byte beyond them reads erased.
+    std::string bytes = "FF";
+    for (int i = 0; i < 1499; ++i)
+        bytes += "3C";
+    EXPECT_THAT(r.body, HasSubstr("SDR\t12008\tTDI (" + bytes + "A5) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR\t8\tTDI (FF) ;\n"));
+}
+
+TEST(BitstreamBlock, WithoutPulsesLeavesOneEmptyRow)
+{
+    vecscript::ScriptEngine e;
+    for (const char* s : {"SIGNAL_DECL", "out A", "SIGNAL_DECL_END", "BUS_DECL", "B = A", "BUS_DECL_END",
+                          "BITSTREAM NONE, B", "END_BITSTREAM"})
+        ASSERT_EQ(e.fnProcessStatement(s), 0) << s << ": " << e.ErrorText();
+    ASSERT_EQ(e.DataBuffers().size(), 1u);
+    ASSERT_EQ(e.DataBuffers()[0].rows.size(), 1u);
+    EXPECT_TRUE(e.DataBuffers()[0].rows[0].bytes.empty());
+}
+
+// The boundary-scan bytes: a data vector where "B_spi_d" changes or a byte
+// begins, and a clock pulse (high, low) for every bit.
+TEST_F(Scripts, BoundaryScanBytesCostVectorsByTheirBits)
+{
+    const std::string decl = "SIGNAL_DECL;\nout B_spi_d;\nin B_spi_q;\nout CLK;\nSIGNAL_DECL_END;\nCLOCK;\nCLK;\n";
+    struct Case {
+        const char* statements;
+        size_t vectors;
+    };
+    const Case cases[] = {
+        {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,hFF,--);", 1 + 8 * 2},
+        {"CLOCK_LOW;\nBSCAN_SEND_BYTE (1,h55,--);", 8 + 8 * 2},
+        // The clock-pulse flag is set as a run begins: the first data cycle is a pulse too.
+        {"BSCAN_SEND_BYTE (1,hFF,--);", 2 + 8 * 2},
+        {"BSCAN_RECEIVE_BYTE (1,?,hFF,);", 8 * (1 + 2)},
+        {"LOOP 3;\nBSCAN_RECEIVE_BYTE (1,h00,h00,);\nEND_LOOP;", 0},
+        {"CLOCK_LOW;\nLOOP 3;\nBSCAN_RECEIVE_BYTE (1,h80,h01,);\nEND_LOOP;", 1},
+    };
+    for (const Case& c : cases) {
+        const FileRun r = Run(decl + Op(c.statements));
+        ASSERT_EQ(r.rc, 0) << c.statements << ": " << r.error;
+        EXPECT_EQ(Vectors(r.body, 3).size(), c.vectors) << c.statements;
+    }
+    // Each compare vector reads "B_spi_q" and is followed by a pulse.
+    const FileRun r = Run(decl + Op("BSCAN_RECEIVE_BYTE (1,?,hFF,);"));
+    const std::vector<std::string> v = Vectors(r.body, 3);
+    ASSERT_EQ(v.size(), 24u);
+    EXPECT_EQ(v[0][1], 'X');
+    EXPECT_EQ(v[1][2], '1');
+    EXPECT_EQ(v[2][2], '0');
+    // In a LOOP one vector reads the first masked bit, with "B_spi_d" low.
+    const FileRun poll =
+        Run(decl + Op("CLOCK_LOW;\nB_spi_d HIGH;\nLOOP 3;\nBSCAN_RECEIVE_BYTE (1,h80,h01,);\nEND_LOOP;"));
+    EXPECT_THAT(Vectors(poll.body, 3), ::testing::ElementsAre(::testing::StartsWith("0")));
+}
+
+// "CYCLE(3)" loses its parenthesis to the keyword: three cycles, with or
+// without a clock signal (then each a pulse of two vectors).
+TEST_F(Scripts, ACycleAgainstItsParenthesisGivesItsCount)
+{
+    const std::string decl = "SIGNAL_DECL;\nout A;\nout CLK;\nSIGNAL_DECL_END;\n";
+    FileRun r = Run(decl + Op("CYCLE(3);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(Vectors(r.body, 2).size(), 3u);
+    r = Run(decl + "CLOCK;\nCLK;\n" + Op("CYCLE(3);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(Vectors(r.body, 2).size(), 6u);
+}
+
+// An image of 250 bytes in the buffer "PATTERN", stored as read.
+class PatternScans : public Scripts {
+protected:
+    void SetUp() override
+    {
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<uint8_t>(i);
+        WriteBytes(dir.Path("tmpBitstream.bin"), image);
+        dataSize = image.size();
+        decl = "DATA;\nPATTERN(--, --, FILE(BIT, " + dir.Path("tmpBitstream.bin") + "));\nDATA_END;\n";
+    }
+    std::vector<uint8_t> image = std::vector<uint8_t>(250);
+    std::string decl;
+};
+
+TEST_F(PatternScans, APatternItemReadsUpToItsLimitAndCountsItsBytes)
+{
+    ScopedHost host;
+    const FileRun r = Run(decl + Op("SDR 1032 TDI(PATTERN[128]+00);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // 128 bytes, the last read first, with a break after the 41st, 81st and 121st.
+    std::string hex;
+    for (int k = 127, n = 0; k >= 0; --k, ++n) {
+        hex += Hex2(Reverse(image[static_cast<size_t>(k)]));
+        if (n == 40 || n == 80 || n == 120)
+            hex += "\n\t\t";
+    }
+    EXPECT_THAT(r.body, HasSubstr("SDR 1032 TDI(" + hex + "00) ;\n"));
+    EXPECT_THAT(host.record.progress, ::testing::ElementsAre(10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120));
+}
+
+TEST_F(PatternScans, PatternsOneAndTwoReadSixteenAndThirtyTwoBits)
+{
+    const FileRun r = Run(decl + Op("SDR 17 TDI(PATTERN[1]+0);\nSDR 33 TDI(PATTERN[2]+0);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 17 TDI(" + Hex2(Reverse(image[1])) + Hex2(Reverse(image[0])) + "0) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 33 TDI(" + Hex2(Reverse(image[5])) + Hex2(Reverse(image[4])) +
+                                  Hex2(Reverse(image[3])) + Hex2(Reverse(image[2])) + "0) ;\n"));
+}
+
+TEST_F(PatternScans, AStopFromTheProgressCallbackEndsThePatternScan)
+{
+    ScopedHost host;
+    host.record.onProgress = [](int v) {
+        if (v == 50)
+            g_bstop = true;
+    };
+    const FileRun r = Run(decl + Op("SDR 1032 TDI(PATTERN[128]+00);"));
+    g_bstop = false;
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Process aborted by user."));
+    EXPECT_THAT(r.body, Not(HasSubstr("\nSDR 1032")));
+    EXPECT_EQ(host.record.progress.back(), 50);
+}
+
+TEST_F(Scripts, TheTrailerShiftMovesTheTdiByTheTrailerBits)
+{
+    tdr = 1;
+    FileRun r = Run(Op("SDR 8 TDI(81+TDR);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // The bit shifted out of the end goes first, in a scan of its own.
+    EXPECT_THAT(r.body, HasSubstr("SDR 2 TDI(02 ) ;\nSDR 8 TDI(40) ;\n"));
+    r = Run(Op("SDR 8 TDI(80+TDR);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(40) ;\n"));
+    EXPECT_THAT(r.body, Not(HasSubstr("SDR 2 ")));
+    tdr = 0;
+    r = Run(Op("SDR 8 TDI(81+TDR);"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 8 TDI(81) ;\n"));
+}
+
+TEST_F(Scripts, TheSpiFormsTakeTheIndexAndInstructionTheHostSet)
+{
+    fnVgSetSPIIndex(3);
+    fnVgSetSPIInstruction("3A");
+    const FileRun r = Run(Op("SDR 4 TDI(SPI_DEVICE);\nSIR 8 TDI(SPI_PROGRAM);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 4 TDI( 3 ) ;\n"));
+    EXPECT_THAT(r.body, HasSubstr("SIR 8 TDI(3A) ;\n"));
+    // Options last one call.
+    EXPECT_THAT(Run(Op("SIR 8 TDI(SPI_PROGRAM);")).body, HasSubstr("SIR 8 TDI(38) ;\n"));
+}
+
+TEST_F(Scripts, AnAddressItemIsWrittenAsAComment)
+{
+    const FileRun r = Run(std::string(kIntAddr) + Op("ADDR = 74565;\nSDR 32 TDI(ADDR+00);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    // 0x012345, its 24 bits reversed.
+    EXPECT_THAT(r.body, HasSubstr("// Address 012345h\n"));
+    EXPECT_THAT(r.body, HasSubstr("SDR 32 TDI(A2C48000) ;\n"));
+}
+
+TEST_F(Scripts, AHeaderItemAddsOneZeroByteForEveryStartedByteOfTheHeader)
+{
+    hdr = 9;
+    const FileRun r = Run(Op("SDR 17 TDI(HDR+AB);"));
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_THAT(r.body, HasSubstr("SDR 17 TDI(0000AB) ;\n"));
+}
+
+// The script's TAP model on an engine of the test's own, whose tracked
+// state begins undefined as at load.
+struct TapCase {
+    const char* name;
+    std::string statements;
+    std::string tms; // TMS of every clock, in order
+    const char* error;
+};
+
+class TapModel : public Scripts, public ::testing::WithParamInterface<TapCase> {
+protected:
+    FileRun RunOwn(const std::string& statements, const std::string& signals = "out TMS;\nout TCK;\n")
+    {
+        svptest::WriteFile(dir.Path("t.svp"), "SIGNAL_DECL;\n" + signals + "SIGNAL_DECL_END;\n" + Op(statements));
+        vecscript::SingleRun a;
+        a.script = dir.Path("t.svp");
+        a.outputOrReadBack = dir.Path("t.svf");
+        a.operation = "Go";
+        a.programDir = TARKON_BIN_DIR;
+        std::remove(a.outputOrReadBack.c_str());
+        FileRun r;
+        r.rc = engine.RunSingle(a);
+        r.error = engine.ErrorMessage();
+        r.body = svptest::ReadFile(a.outputOrReadBack);
+        return r;
+    }
+    static std::string Tms(const std::string& body)
+    {
+        std::string tms;
+        for (const std::string& v : Vectors(body, 2))
+            tms += v[0];
+        return tms;
+    }
+    vecscript::ScriptEngine engine;
+};
+
+TEST_P(TapModel, ClocksItsMovesAndWalks)
+{
+    const FileRun r = RunOwn(GetParam().statements);
+    EXPECT_EQ(r.rc, *GetParam().error ? -1 : 0) << r.error;
+    EXPECT_EQ(Tms(r.body), GetParam().tms);
+    EXPECT_THAT(r.error, HasSubstr(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, TapModel,
+    ::testing::Values(
+        TapCase{"ResetFromUndefined", "STATE RESET;", "11111", ""},
+        TapCase{"IdleFromUndefined", "STATE IDLE;", "110", ""},
+        TapCase{"IrShiftFromDrShiftThroughThePauses", "STATE RESET;\nSTATE DRSHIFT;\nSTATE IRSHIFT;",
+                "11111"
+                "0"
+                "1010"
+                "10"
+                "1111010"
+                "10",
+                ""},
+        TapCase{"DrShiftFromIrPause", "STATE RESET;\nSTATE IRPAUSE;\nSTATE DRSHIFT;",
+                "11111"
+                "011010"
+                "111010"
+                "10",
+                ""},
+        TapCase{"WalkFromIdle", "STATE RESET;\nSTATE IDLE;\nJTAG_STEP DRSELECT, DRCAPTURE, DREXIT1, DRUPDATE, IDLE;",
+                "11111"
+                "0"
+                "10110",
+                ""},
+        TapCase{"WalkInPlaceCostsAClock", "STATE RESET;\nJTAG_STEP RESET , IDLE,IDLE;", "11111100", ""},
+        TapCase{"CaptureIsNoTarget", "STATE RESET;\nSTATE DRCAPTURE;", "11111",
+                "Invalid State Encountered : DRCAPTURE"},
+        TapCase{"ShiftFromUndefined", "STATE DRSHIFT;", "",
+                "Invalid State Encountered : Invalid State Encountered : DRSHIFT"},
+        TapCase{"WalkFromUndefined", "JTAG_STEP RESET;", "",
+                "Invalid State Traversing:\n          UNDEFINED State and RESET State are Disconnected States."},
+        TapCase{"WalkStopsAtTheFirstDisconnectedName", "STATE RESET;\nSTATE IDLE;\nJTAG_STEP DRSELECT, IDLE;",
+                "11111"
+                "0"
+                "1",
+                "DRSELECT State and IDLE State are Disconnected States."}),
+    [](const ::testing::TestParamInfo<TapCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TapModel, TheTrackedStateOutlivesTheRun)
+{
+    FileRun r = RunOwn("STATE IDLE;");
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(engine.TapState(), vecscript::kTapIdle);
+    r = RunOwn("STATE IDLE;\nCURRENT_STATE;");
+    ASSERT_EQ(r.rc, 0) << r.error;
+    EXPECT_EQ(Tms(r.body), "");
+    EXPECT_THAT(r.body, HasSubstr("// Current State = IDLE\n"));
+}
+
+TEST_F(TapModel, AMoveWithoutTmsGivesNoClock)
+{
+    const FileRun r = RunOwn("STATE RESET;", "out TCK;\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_THAT(r.error, HasSubstr("Undeclared Signal: 'TMS'Fatal Error! JTAG port undeclared.\nRESET"));
+    EXPECT_EQ(Tms(r.body), "");
+    EXPECT_EQ(engine.TapState(), vecscript::kTapUndefined);
+}
+
+TEST(CablePins, QorenAndTrstTradePlacesWithTwoFlashes)
+{
+    const vecscript::ScriptEngine e;
+    const struct {
+        const char* name;
+        int one, two;
+    } pins[] = {{"jtagTDI_PIN", 0x01, 0x01},   {"jtagTCLK_PIN", 0x02, 0x02}, {"jtagTMS_PIN", 0x04, 0x04},
+                {"jtagQOREN_PIN", 0x08, 0x10}, {"jtagTRST_PIN", 0x10, 0x08}, {"jtagDONE_PIN", 0x40, 0x40},
+                {"jtagINIT_PIN", 0x20, 0x20},  {"jtagTDO_PIN", 0xFF, 0xFF},  {"jtagtdi_pin", 0xFF, 0xFF}};
+    for (const auto& p : pins) {
+        g_intNumberOfDevice = 1;
+        EXPECT_EQ(e.fnFindPinMask(p.name), p.one) << p.name;
+        g_intNumberOfDevice = 2;
+        EXPECT_EQ(e.fnFindPinMask(p.name), p.two) << p.name;
+    }
+    g_intNumberOfDevice = 1;
 }
 
 } // namespace
