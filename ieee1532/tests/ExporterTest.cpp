@@ -147,6 +147,17 @@ TEST_F(Exporter, AFileThatCannotBeCreatedLeavesNoContextOpen)
     EXPECT_FALSE(svf.IsOpen());
     EXPECT_NO_THROW(BsMessageLog::Instance().Begin("next"));
     BsMessageLog::Instance().End();
+
+    // Through ProgramChain: the message list of the opening fails the call.
+    IscChain chain;
+    IscDeviceInfo d = Cpld(kProgram, Board("cpld1532_program.isc"));
+    chain.PasteDevice(0, &d);
+    const std::string file = Path("missing/dir/chain.svf");
+    chain.SetSVFFile(file.c_str());
+    const std::string log = Path("run.log");
+    EXPECT_EQ(ProgramChain(0, &chain, log.c_str(), false), kScanUnitRunErrors);
+    EXPECT_TRUE(HasLine(Lines(log), "Error: file exporter - " + file + ": cannot write"));
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(Exporter, AWriteThatFailsAtTheEndFailsTheCallAndKeepsTheOldFile)
