@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "chain/XcfFlashChain.h"
@@ -98,6 +100,16 @@ TEST_F(FlashBridge, ReadAndSaveIntoABitFileGivesTheFlashBytes)
     EXPECT_EQ(svptest::ReadBytes(call.output), image);
 }
 
+TEST_F(FlashBridge, AReadBackFileThatCannotBeCreatedFailsTheSave)
+{
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("no/such/dir/readback.hex");
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Read and Save Processor Failed.");
+    EXPECT_FALSE(std::filesystem::exists(call.output));
+}
+
 TEST_F(FlashBridge, AStuckBitFailsTheVerifyAtItsAddress)
 {
     const uint32_t at = 0x1234;
@@ -114,8 +126,11 @@ TEST_F(FlashBridge, StoppingInTheProgressCallbackAbortsTheRun)
         if (value >= 1000)
             g_bstop = true;
     };
+    call.endReset = true;
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_EQ(Error(), "Process aborted by user.");
+    // The final state command still went to the board.
+    EXPECT_EQ(nlohmann::json::parse(flash.board->DumpState())["devices"][0]["state"], "Test-Logic-Reset");
 }
 
 struct FaultCase {
