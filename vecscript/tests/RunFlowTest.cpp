@@ -189,5 +189,35 @@ TEST_F(LiveRunFlow, GetpinInALoopPollsTheDonePinWithTheLoopDelay)
     EXPECT_EQ(RunScript(call), 0) << Error();
 }
 
+TEST_F(LiveRunFlow, AFailureInsideAKnownFunctionAddsItsDiagnosis)
+{
+    struct Case {
+        const char* function;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"CHECK_IP_ID", "Failed to read the 8-bit IP functionality ID\nCould be an invalid softIP or the FPGA device "
+                        "did not configure and wake up properly."},
+        {"CHECKPOWER2", "Failed to set the page size of the main memory array to \"power of 2\" binary page size "
+                        "(1024 bytes).\nPlease power-cycle the device and try again."},
+        {"ERASE", "\nFailed to Erase the sector address h000000. The sector could be secured."},
+        {"ERASE_ALL", "\nFailed to Erase the device.The device could be secured."},
+        {"CHECK_ID", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string f = c.function;
+        Call call = FileCall("FUNCTION " + f + ";\nRECEIVE_BYTE (1,h01,hFF,--);\nEND_FUNCTION;\nOPERATION Go;\nCall " + f +
+                             ";\nEND_OPERATION;\n");
+        call.live = true;
+        EXPECT_EQ(RunScript(call), -1) << f;
+        const std::string error = Error();
+        EXPECT_THAT(error, ::testing::StartsWith("Function:" + f + "\nData Expected: h01  Actual: hFF")) << f;
+        if (c.text)
+            EXPECT_THAT(error, ::testing::EndsWith(c.text)) << f;
+        else
+            EXPECT_THAT(error, Not(HasSubstr("Failed to"))) << f;
+    }
+}
+
 } // namespace
 } // namespace vstest

@@ -178,6 +178,23 @@ TEST_F(VectorFiles, AnOutputFileThatDoesNotOpenFailsTheRun)
     EXPECT_EQ(Error(), "Error Opening Vector File : " + call.output);
 }
 
+TEST_F(VectorFiles, AVectorFileThatExistsKeepsItsTextAndTheRunGoesAfterIt)
+{
+    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nSDR 8 TDI(A5);\nEND_OPERATION;\n");
+    Call call;
+    call.script = dir.Path("s.svp");
+    call.operation = "Go";
+    call.live = false;
+    call.startReset = false;
+    call.head = "// second run\n";
+    call.output = dir.Path("both.svf");
+    svptest::WriteFile(call.output, "// first run\nSTATE IDLE ;\n");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string svf = svptest::ReadFile(call.output);
+    EXPECT_EQ(svf.rfind("// first run\nSTATE IDLE ;\n// second run\nHDR\t0 ;\n", 0), 0u) << svf;
+    EXPECT_THAT(svf, ::testing::EndsWith("SDR 8 TDI(A5) ;\nSTATE IDLE ;\n"));
+}
+
 TEST_F(VectorFiles, ATkeRunThatFailsMidwayStillClosesItsFile)
 {
     svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nSDR 8 TDI(FF);\nFROB 3;\nEND_OPERATION;\n");
