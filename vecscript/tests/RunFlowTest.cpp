@@ -97,6 +97,49 @@ TEST_F(RunFlow, AFunctionThatCallsItselfWithoutEndFailsAtTheBound)
     }
 }
 
+// After the SPI program instruction, the Rovip3 option puts one "SDR 8
+// TDI(FF)" before the second statement that follows it, the Juvo2 option
+// one "SDR 16 TDI(68FE)" before the first; once per call, and not in
+// slave-SPI mode.
+TEST_F(RunFlow, TheOneTimeInsertionsFollowTheSpiProgramInstruction)
+{
+    const std::string script = "FUNCTION F;\nSDR 8 TDI(SPI_PROGRAM);\nSDR 8 TDI(01);\nSDR 8 TDI(02);\n"
+                               "SDR 8 TDI(SPI_PROGRAM);\nSDR 8 TDI(03);\nSDR 8 TDI(04);\nEND_FUNCTION;\n"
+                               "OPERATION Go;\nCall F;\nEND_OPERATION;\n";
+    const std::string plain = "SDR 8 TDI(38) ;\nSDR 8 TDI(01) ;\nSDR 8 TDI(02) ;\nSDR 8 TDI(38) ;\nSDR 8 TDI(03) ;\n"
+                              "SDR 8 TDI(04) ;\n";
+    struct Case {
+        const char* name;
+        void (*set)();
+        std::string body;
+    };
+    const Case cases[] = {
+        {"Rovip3", [] { fnVgSetRovip3Device(1); },
+         "SDR 8 TDI(38) ;\nSDR 8 TDI(01) ;\nSDR 8 TDI(FF) ;\nSDR 8 TDI(02) ;\nSDR 8 TDI(38) ;\nSDR 8 TDI(03) ;\n"
+         "SDR 8 TDI(04) ;\n"},
+        {"Juvo2", [] { fnVgSetJuvo2Device(1); },
+         "SDR 8 TDI(38) ;\nSDR 16 TDI(68FE) ;\nSDR 8 TDI(01) ;\nSDR 8 TDI(02) ;\nSDR 8 TDI(38) ;\nSDR 8 TDI(03) ;\n"
+         "SDR 8 TDI(04) ;\n"},
+        {"slave SPI",
+         [] {
+             fnVgSetRovip3Device(1);
+             fnVgSetJuvo2Device(1);
+             fnVgSetSSPIMode(1);
+         },
+         plain},
+        {"options of the call before", [] {}, plain},
+    };
+    for (const Case& c : cases) {
+        Call call = FileCall(script);
+        c.set();
+        ASSERT_EQ(RunScript(call), 0) << c.name << ": " << Error();
+        const std::string svf = Output();
+        const size_t from = svf.find("SDR 8 TDI(38)");
+        ASSERT_NE(from, std::string::npos) << c.name << "\n" << svf;
+        EXPECT_EQ(svf.substr(from, svf.rfind("STATE IDLE ;") - from), c.body) << c.name;
+    }
+}
+
 TEST_F(RunFlow, AMissingScriptFailsWithItsName)
 {
     Call call = FileCall("");
