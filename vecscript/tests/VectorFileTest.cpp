@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
@@ -193,6 +194,38 @@ TEST_F(VectorFiles, AVectorFileThatExistsKeepsItsTextAndTheRunGoesAfterIt)
     const std::string svf = svptest::ReadFile(call.output);
     EXPECT_EQ(svf.rfind("// first run\nSTATE IDLE ;\n// second run\nHDR\t0 ;\n", 0), 0u) << svf;
     EXPECT_THAT(svf, ::testing::EndsWith("SDR 8 TDI(A5) ;\nSTATE IDLE ;\n"));
+}
+
+// The signal-name heading comes before the first vector and again every
+// 601 vector writes (each write begins its line with "// ").
+TEST_F(VectorFiles, TheSignalHeadingComesBackEvery601VectorWrites)
+{
+    std::string script = "SIGNAL_DECL;\nout TMS;\nout TCK;\nSIGNAL_DECL_END;\nOPERATION Go;\n";
+    for (int i = 0; i < 700; ++i)
+        script += "STATE RESET;\nSTATE DRSHIFT;\n";
+    svptest::WriteFile(dir.Path("s.svp"), script + "END_OPERATION;\n");
+    Call call;
+    call.script = dir.Path("s.svp");
+    call.operation = "Go";
+    call.live = false;
+    call.quiet = false;
+    call.startReset = false;
+    call.output = dir.Path("heading.svf");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    std::istringstream in(svptest::ReadFile(call.output));
+    std::vector<int> headingsAt; // the vector writes before each heading
+    int vectors = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "// Signal Name and Order")
+            headingsAt.push_back(vectors);
+        else if (line.size() == 5 && line.rfind("// ", 0) == 0 && line.find_first_not_of("01X", 3) == std::string::npos)
+            ++vectors;
+    }
+    ASSERT_GT(vectors, 1300);
+    std::vector<int> expected;
+    for (int at = 0; at < vectors; at += 601)
+        expected.push_back(at);
+    EXPECT_EQ(headingsAt, expected);
 }
 
 TEST_F(VectorFiles, ATkeRunThatFailsMidwayStillClosesItsFile)
