@@ -159,6 +159,23 @@ TEST_F(RunFlow, TheProgramnToggleFollowsASuccessfulRun)
     EXPECT_THAT(host.record.messages, ElementsAre("Transition the PROGRAMN..."));
 }
 
+TEST_F(RunFlow, InATkeFileTheProgramnToggleRepeatsTheHeaderCodesBeforeTheTail)
+{
+    Call call = FileCall("FUNCTION TOGGLE_PROGRAMN;\n& toggling;\nEND_FUNCTION;\nOPERATION Go;\nEND_OPERATION;\n");
+    call.output = dir.Path("out.tke");
+    call.hdr = 3;
+    call.tir = 5;
+    ScopedHost host;
+    fnVgSetToggleProgramN(true);
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string tke = svptest::ReadFile(call.output);
+    ASSERT_EQ(tke.size(), 38u + 12u + 4u);
+    EXPECT_EQ(tke.substr(38), std::string("\x08\x03\x09\x00\x06\x00\x07\x05\x02\x01\x03\x01"
+                                          "\x10\x01\x7F\xFF",
+                                          16));
+    EXPECT_THAT(host.record.messages, ElementsAre("Transition the PROGRAMN..."));
+}
+
 TEST_F(RunFlow, MessageLinesOfTheOperationReachTheHostWithTheSectorRange)
 {
     Call call = FileCall("OPERATION Other;\n$ not this\nEND_OPERATION;\nOPERATION Go;\n$ Erasing Sector(s) \n"
