@@ -232,6 +232,7 @@ TEST_F(LiveChain, AFailingFlashStopsTheChainWhichIsStillLeftInItsFinalState)
 } // namespace
 } // namespace vstest
 
+#include "platform/usblink/UsbLinkFlash.h"
 #include "sim/SimEzUsb.h"
 
 namespace vstest {
@@ -272,6 +273,22 @@ TEST_F(EzUsbBridge, AStuckBitFailsTheVerifyAtItsAddress)
     flash.Flash().Config().stuckBit = sim::SpiFlashConfig::StuckBit{at, 5, (image[at] >> 5 & 1) ? 0 : 1};
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_THAT(Error(), HasSubstr("Failed at Address h00000321"));
+}
+
+// Words of a parallel flash: the cable's parallel-flash mode goes on when
+// a long queue of them is sent, and off again at the end of the run.
+TEST_F(EzUsbBridge, ALongQueueOfImageWordsTurnsTheParallelFlashModeOnForTheRun)
+{
+    svptest::WriteFile(dir.Path("words.svp"), "DATA;\nPATTERN(--, --, FILE(--, --));\nDATA_END;\n"
+                                              "FUNCTION WORDS;\nRESET_BURST;\nREPEAT 0;\nSDR 24 TDI(PATTERN[1]+00);\n"
+                                              "END_REPEAT;\nEND_FUNCTION;\nOPERATION Go;\nCall WORDS;\nEND_OPERATION;\n");
+    call.script = dir.Path("words.svp");
+    call.operation = "Go";
+    bool seen = false;
+    host.record.onProgress = [&seen](int) { seen = seen || UsbParallelFlash(); };
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(UsbParallelFlash());
 }
 
 TEST_F(EzUsbBridge, ReadAndSaveGivesTheFlashBytes)
