@@ -27,6 +27,18 @@ void ExpectGolden(const std::string& name, const std::string& actual)
 
 class VectorFiles : public ::testing::Test {
 protected:
+    // A file run of the operation "Go" of a script of the test's own.
+    Call GoCall(const std::string& script, const std::string& output)
+    {
+        svptest::WriteFile(dir.Path("s.svp"), script);
+        Call call;
+        call.script = dir.Path("s.svp");
+        call.operation = "Go";
+        call.live = false;
+        call.output = dir.Path(output);
+        return call;
+    }
+
     svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
@@ -169,26 +181,16 @@ TEST_F(VectorFiles, AWemboScriptCountsOneHeaderBitMoreThanItWrites)
 
 TEST_F(VectorFiles, AnOutputFileThatDoesNotOpenFailsTheRun)
 {
-    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nEND_OPERATION;\n");
-    Call call;
-    call.script = dir.Path("s.svp");
-    call.operation = "Go";
-    call.live = false;
-    call.output = dir.Path("no/such/dir/out.svf");
+    Call call = GoCall("OPERATION Go;\nEND_OPERATION;\n", "no/such/dir/out.svf");
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_EQ(Error(), "Error Opening Vector File : " + call.output);
 }
 
 TEST_F(VectorFiles, AVectorFileThatExistsKeepsItsTextAndTheRunGoesAfterIt)
 {
-    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nSDR 8 TDI(A5);\nEND_OPERATION;\n");
-    Call call;
-    call.script = dir.Path("s.svp");
-    call.operation = "Go";
-    call.live = false;
+    Call call = GoCall("OPERATION Go;\nSDR 8 TDI(A5);\nEND_OPERATION;\n", "both.svf");
     call.startReset = false;
     call.head = "// second run\n";
-    call.output = dir.Path("both.svf");
     svptest::WriteFile(call.output, "// first run\nSTATE IDLE ;\n");
     ASSERT_EQ(RunScript(call), 0) << Error();
     const std::string svf = svptest::ReadFile(call.output);
@@ -203,14 +205,9 @@ TEST_F(VectorFiles, TheSignalHeadingComesBackEvery601VectorWrites)
     std::string script = "SIGNAL_DECL;\nout TMS;\nout TCK;\nSIGNAL_DECL_END;\nOPERATION Go;\n";
     for (int i = 0; i < 700; ++i)
         script += "STATE RESET;\nSTATE DRSHIFT;\n";
-    svptest::WriteFile(dir.Path("s.svp"), script + "END_OPERATION;\n");
-    Call call;
-    call.script = dir.Path("s.svp");
-    call.operation = "Go";
-    call.live = false;
+    Call call = GoCall(script + "END_OPERATION;\n", "heading.svf");
     call.quiet = false;
     call.startReset = false;
-    call.output = dir.Path("heading.svf");
     ASSERT_EQ(RunScript(call), 0) << Error();
     std::istringstream in(svptest::ReadFile(call.output));
     std::vector<int> headingsAt; // the vector writes before each heading
@@ -230,12 +227,7 @@ TEST_F(VectorFiles, TheSignalHeadingComesBackEvery601VectorWrites)
 
 TEST_F(VectorFiles, ATkeRunThatFailsMidwayStillClosesItsFile)
 {
-    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nSDR 8 TDI(FF);\nFROB 3;\nEND_OPERATION;\n");
-    Call call;
-    call.script = dir.Path("s.svp");
-    call.operation = "Go";
-    call.live = false;
-    call.output = dir.Path("early.tke");
+    Call call = GoCall("OPERATION Go;\nSDR 8 TDI(FF);\nFROB 3;\nEND_OPERATION;\n", "early.tke");
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_THAT(Error(), HasSubstr("Undeclared Signal or Invalid Keyword."));
     const std::string tke = svptest::ReadFile(call.output);
