@@ -120,7 +120,9 @@ void BsIscDataHeader::SetCreationDateNow()
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d.%H%M", &local);
+    // Minutes and seconds after the point, as the unit's output files have
+    // always carried them.
+    std::strftime(text, sizeof text, "%Y%m%d.%M%S", &local);
     creationDate = text;
 }
 

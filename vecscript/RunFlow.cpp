@@ -327,6 +327,10 @@ void ScriptEngine::LiveEndSteps(int& result, bool chainForm)
             m_error += "Read and Save Processor Failed.\n";
             result = kVecScriptFailed;
         }
+    } else if (!chainForm && m_readBackFailed) {
+        // The data were read but have nowhere to go: the save failed.
+        m_error += "Read and Save Processor Failed.\n";
+        result = kVecScriptFailed;
     }
     if (result == 0) {
         auto* h = static_cast<USBHANDLE*>(fnGetHandleUSB());

@@ -147,6 +147,47 @@ TEST_F(Exporter, AFileThatCannotBeCreatedLeavesNoContextOpen)
     EXPECT_FALSE(svf.IsOpen());
     EXPECT_NO_THROW(BsMessageLog::Instance().Begin("next"));
     BsMessageLog::Instance().End();
+
+    // Through ProgramChain: the message list of the opening fails the call.
+    IscChain chain;
+    IscDeviceInfo d = Cpld(kProgram, Board("cpld1532_program.isc"));
+    chain.PasteDevice(0, &d);
+    const std::string file = Path("missing/dir/chain.svf");
+    chain.SetSVFFile(file.c_str());
+    const std::string log = Path("run.log");
+    EXPECT_EQ(ProgramChain(0, &chain, log.c_str(), false), kScanUnitRunErrors);
+    EXPECT_TRUE(HasLine(Lines(log), "Error: file exporter - " + file + ": cannot write"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The preload a host takes from ParseBsdl (the cells' safe values) and its
+// USERCODE reach the scans of the device's SAMPLE and USERCODE activities.
+TEST_F(Exporter, TheDevicesPreloadAndUsercodeReplaceTheFlowsBits)
+{
+    const std::string bsdl =
+        Write("u.bsd", IscBsdl("FLOW_U Initialize (USERCODE wait TCK 1 32:0) (SAMPLE 16:0 wait TCK 1)",
+                               "proc_u = (FLOW_U)", "U = (proc_u)"));
+    IscUserInterface facts;
+    ASSERT_EQ(ParseBsdl(bsdl.c_str(), &facts, nullptr), kScanUnitOk);
+    IscDeviceInfo d;
+    d.SetDeviceName("SIM_CPLD32");
+    d.SetBSDLFilename(bsdl.c_str());
+    d.NewAction()->SetActionName("BYPASS");
+    IscAction* u = d.NewAction();
+    u->SetActionName("U");
+    u->Initialize(1);
+    d.SetSelectedAction(1);
+    d.SetPreloadData(*facts.GetDefaultPreloadData());
+    d.SetUsercodeData(0xCAFE0042u);
+    IscChain chain;
+    chain.PasteDevice(0, &d);
+    const std::string file = Path("u.svf");
+    chain.SetSVFFile(file.c_str());
+    ASSERT_GT(ProgramChain(0, &chain, Path("u.log").c_str(), false), 0) << ReadFile(Path("u.log"));
+    const std::string svf = ReadFile(file);
+    EXPECT_NE(svf.find("TDO     (CAFE0042)"), std::string::npos) << svf;
+    // Safe value 1 in cells 5, 6, 7, 12, 14 and 15; cell 0 is shifted first.
+    EXPECT_NE(svf.find("SDR     16\r\n        TDI     (D0E0);"), std::string::npos) << svf;
 }
 
 TEST_F(Exporter, AWriteThatFailsAtTheEndFailsTheCallAndKeepsTheOldFile)

@@ -11,6 +11,7 @@
 #include "ieee1532/BsIscData.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/ScanUnitTestUtil.h"
+#include "platform/system/Clock.h"
 #include "iscmodel/IscModel.h"
 
 extern char** environ;
@@ -190,6 +191,23 @@ TEST_F(IscData, TheWriterPrintsAModelThatReadsBackTheSame)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->FindBlock("ARRAY").IsUnprocessed());
     EXPECT_EQ(back->FindBlock("array").GetGroup(kIscRepeat).GetAt(1)->GetText(), "0B");
+
+    // The stamp of an exported file: the day, a point, minutes and seconds.
+    const char* tz = std::getenv("TZ");
+    const std::string oldTz = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::VirtualClock clock(1798765432); // 2027-01-01 01:03:52 UTC
+    {
+        platform::ScopedClock use(clock);
+        out.StampCreationDate();
+    }
+    if (tz)
+        setenv("TZ", oldTz.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(out.Header().creationDate, "20270101.0352");
 }
 
 TEST_F(IscData, ParseDataHandsTheArrayCrcAndTheUsercodeToTheHost)

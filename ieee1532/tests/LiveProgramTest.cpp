@@ -202,6 +202,24 @@ TEST_F(LiveProgram, OptionalProceduresRunWhenChosen)
     EXPECT_EQ(out->FindBlock("USERCODE").GetGroup(kIscInitialize).GetAt(0)->GetText(), "CAFE0042");
 }
 
+TEST_F(LiveProgram, APassThroughDeviceInAnyCaseIsNeitherReadNorSelected)
+{
+    UseBoard("cpld1532_chain2.json");
+    IscChain chain = Chain(2, kProgram, true);
+    IscDeviceInfo* nop = chain.GetDevice(1);
+    nop->SetDeviceName("jtag-Nop");
+    // Files, an action and a USERCODE that would fail the run if they were taken.
+    nop->SetBSDLFilename(Path("absent.bsd").c_str());
+    nop->SetISCDataFilename(Path("absent.isc").c_str());
+    nop->SetSelectedAction(kProgram);
+    nop->SetUsercodeData(0x12345678u);
+    EXPECT_GT(Program(chain), 0) << ReadFile(Path("run.log"));
+    EXPECT_EQ(Rows(0), kRows);
+    EXPECT_EQ(Rows(2), kRows);
+    EXPECT_FALSE(HasLineContaining(Log(), "absent"));
+    EXPECT_EQ(nop->GetReturnDataCRC(), 0u);
+}
+
 TEST_F(LiveProgram, OnlyTheSelectedDeviceRunsInASequentialDownload)
 {
     UseBoard("cpld1532_chain8.json");

@@ -206,6 +206,16 @@ TEST_F(ParseBsdlTest, EntryResultsForMissingPlainAndBrokenFiles)
                       "INSTRUCTION_LENGTH of SIM_CPLD32 : entity is X"),
          kScanUnitSyntax, "Error: FILE: at or near line 37: syntax error: 'X': unknown symbol"},
         {"empty", "", kScanUnitSemantic, "Error: FILE: at or near line 1: Bsdl file is empty."},
+        {"no entity line", "-- entity in a comment\npackage P is\n", kScanUnitSemantic, "Bsdl file is empty."},
+        {"further use 2001", ReplaceFirst(text, "use STD_1532_2002.all;", "use STD_1149_1_2001.all;"),
+         kScanUnitSyntax, "syntax error: 'STD_1149_1_2001': unknown symbol"},
+        {"usercode without idcode",
+         text.substr(0, text.find("attribute IDCODE_REGISTER")) + text.substr(text.find("attribute USERCODE_REGISTER")),
+         kScanUnitWarnings, "Warning: FILE: assuming BYPASS only"}, // BYPASS was read, no ISC part yet
+        {"empty instruction capture",
+         ReplaceFirst(text, "INSTRUCTION_CAPTURE of SIM_CPLD32 : entity is \"00000001\"",
+                      "INSTRUCTION_CAPTURE of SIM_CPLD32 : entity is \"\""),
+         kScanUnitWarnings, "syntax error"},
         {"first use 1993", ReplaceFirst(text, "use STD_1149_1_2001.all;", "use STD_1149_1_1993.all;"), kScanUnitSyntax,
          "syntax error: 'STD_1149_1_1993': unknown symbol"},
         {"out of order",
@@ -233,6 +243,12 @@ TEST_F(ParseBsdlTest, EntryResultsForMissingPlainAndBrokenFiles)
          ReplaceFirst(text, "TCK 20, 1.0e-2 min, 2.0e-2 max", "TCK 20 min, 2.0e-2 max"), kScanUnitSyntax,
          "syntax error"},
         {"frequency without digits", ReplaceFirst(text, "10.0e6", "10.e6"), kScanUnitSyntax, "syntax error"},
+        {"frequency as an integer", ReplaceFirst(text, "10.0e6", "10000000"), kScanUnitOk, nullptr},
+        {"empty piece inside a joined string",
+         ReplaceFirst(text, "\"TCK : 1, TMS : 2, TDI : 3, TDO : 4, \" &", "\"TCK : 1, TMS : 2, TDI : 3, TDO : 4, \" & \"\" &"),
+         kScanUnitSyntax, "syntax error"},
+        {"empty last piece", ReplaceFirst(text, "\"to high impedance.\";", "\"to high impedance.\" & \"\";"), kScanUnitOk,
+         nullptr},
     };
     for (const Case& c : cases) {
         BsUnit::Reset();
@@ -245,6 +261,34 @@ TEST_F(ParseBsdlTest, EntryResultsForMissingPlainAndBrokenFiles)
         const std::string expected = ReplaceFirst(c.message, "FILE", file);
         EXPECT_TRUE(bstest::HasLineContaining(bstest::Lines(log), expected)) << c.name;
     }
+
+    // Without the IEEE 1532 part the host still gets its one action, BYPASS.
+    BsUnit::Reset();
+    IscUserInterface ui;
+    EXPECT_EQ(ParseBsdl(Write("plain.bsd", plain).c_str(), &ui, nullptr), kScanUnitOk);
+    ASSERT_EQ(ui.GetActionCount(), 1);
+    EXPECT_STREQ(ui.GetAction(0)->GetActionName(), "BYPASS");
+    EXPECT_EQ(ui.GetAction(0)->GetNumberOfProcedure(), 0);
+    EXPECT_EQ(ui.GetIscPinBehavior(), nullptr);
+}
+
+TEST_F(ParseBsdlTest, ALogThatCannotBeOpenedGoesToStandardErrorAndNoneIsDiscarded)
+{
+    const std::string missing = Path("absent.bsd");
+    const std::string log = Path("no-such-folder/parse.log");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ParseBsdl(missing.c_str(), nullptr, log.c_str()), kScanUnitCannotRead);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot write log file " + log + "\nusing stderr instead\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error: " + missing + ": cannot open file\n"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(log));
+
+    // Without a log file nothing is written anywhere and the reporter is left
+    // empty.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ParseBsdl(missing.c_str(), nullptr, nullptr), kScanUnitCannotRead);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(bstest::LogLines().empty());
 }
 
 TEST_F(ParseBsdlTest, LinesBeforeTheEntityCountAndAMissingFileIsReported)
@@ -345,6 +389,7 @@ TEST_F(ParseBsdlTest, EverySemanticCheckReportsItsFault)
         {"C23", "\"15 (BC_4", "\"16 (BC_4", 4147,
          "cell number 16 is not in the range from 0 to 15(boundary length - 1)"},
         {"C24 count", "\"15 (BC_4", "\"14 (BC_4", 4148, "boundary length is 16, but 16 cells are defined"},
+        {"C24 missing", "\"15 (BC_4", "\"16 (BC_4", 4149, "cell number 15 is not defined"},
         {"C25", "wait TCK 3, 1.0e-3), \" &\n    \"FLOW_ERASE", "wait TCK 3, 0.0), \" &\n    \"FLOW_ERASE", 4109,
          "time is not greater than 0"},
         {"C26", "(ISC_ENABLE wait TCK 3", "(ISC_ENABLE wait TCK 0", 4110, "clock count is not greater than 0"},

@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "chain/XcfFlashChain.h"
@@ -119,6 +121,16 @@ TEST_F(FlashBridge, ReceivedBytesWithoutExpectedDataGoToTheReadBackFile)
     EXPECT_EQ(svptest::ReadBytes(call.output), std::vector<uint8_t>({Reverse(image[0]), Reverse(image[1])}));
 }
 
+TEST_F(FlashBridge, AReadBackFileThatCannotBeCreatedFailsTheSave)
+{
+    flash.Flash().Fill(0, image);
+    call.operation = "Read and Save";
+    call.output = dir.Path("no/such/dir/readback.hex");
+    EXPECT_EQ(RunScript(call), -1);
+    EXPECT_EQ(Error(), "Read and Save Processor Failed.");
+    EXPECT_FALSE(std::filesystem::exists(call.output));
+}
+
 TEST_F(FlashBridge, AStuckBitFailsTheVerifyAtItsAddress)
 {
     const uint32_t at = 0x1234;
@@ -135,8 +147,11 @@ TEST_F(FlashBridge, StoppingInTheProgressCallbackAbortsTheRun)
         if (value >= 1000)
             g_bstop = true;
     };
+    call.endReset = true;
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_EQ(Error(), "Process aborted by user.");
+    // The final state command still went to the board.
+    EXPECT_EQ(nlohmann::json::parse(flash.board->DumpState())["devices"][0]["state"], "Test-Logic-Reset");
 }
 
 struct FaultCase {
@@ -263,6 +278,7 @@ TEST_F(LiveChain, AFailingFlashStopsTheChainWhichIsStillLeftInItsFinalState)
 } // namespace
 } // namespace vstest
 
+#include "platform/usblink/UsbLinkFlash.h"
 #include "sim/SimEzUsb.h"
 
 namespace vstest {
@@ -303,6 +319,22 @@ TEST_F(EzUsbBridge, AStuckBitFailsTheVerifyAtItsAddress)
     flash.Flash().Config().stuckBit = sim::SpiFlashConfig::StuckBit{at, 5, (image[at] >> 5 & 1) ? 0 : 1};
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_THAT(Error(), HasSubstr("Failed at Address h00000321"));
+}
+
+// Words of a parallel flash: the cable's parallel-flash mode goes on when
+// a long queue of them is sent, and off again at the end of the run.
+TEST_F(EzUsbBridge, ALongQueueOfImageWordsTurnsTheParallelFlashModeOnForTheRun)
+{
+    svptest::WriteFile(dir.Path("words.svp"), "DATA;\nPATTERN(--, --, FILE(--, --));\nDATA_END;\n"
+                                              "FUNCTION WORDS;\nRESET_BURST;\nREPEAT 0;\nSDR 24 TDI(PATTERN[1]+00);\n"
+                                              "END_REPEAT;\nEND_FUNCTION;\nOPERATION Go;\nCall WORDS;\nEND_OPERATION;\n");
+    call.script = dir.Path("words.svp");
+    call.operation = "Go";
+    bool seen = false;
+    host.record.onProgress = [&seen](int) { seen = seen || UsbParallelFlash(); };
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(UsbParallelFlash());
 }
 
 TEST_F(EzUsbBridge, ReadAndSaveGivesTheFlashBytes)

@@ -97,6 +97,49 @@ TEST_F(RunFlow, AFunctionThatCallsItselfWithoutEndFailsAtTheBound)
     }
 }
 
+// After the SPI program instruction, the Rovip3 option puts one "SDR 8
+// TDI(FF)" before the second statement that follows it, the Juvo2 option
+// one "SDR 16 TDI(68FE)" before the first; once per call, and not in
+// slave-SPI mode.
+TEST_F(RunFlow, TheOneTimeInsertionsFollowTheSpiProgramInstruction)
+{
+    const std::string script = "FUNCTION F;\nSDR 8 TDI(SPI_PROGRAM);\nSDR 8 TDI(01);\nSDR 8 TDI(02);\n"
+                               "SDR 8 TDI(SPI_PROGRAM);\nSDR 8 TDI(03);\nSDR 8 TDI(04);\nEND_FUNCTION;\n"
+                               "OPERATION Go;\nCall F;\nEND_OPERATION;\n";
+    const std::string plain = "SDR 8 TDI(38) ;\nSDR 8 TDI(01) ;\nSDR 8 TDI(02) ;\nSDR 8 TDI(38) ;\nSDR 8 TDI(03) ;\n"
+                              "SDR 8 TDI(04) ;\n";
+    struct Case {
+        const char* name;
+        void (*set)();
+        std::string body;
+    };
+    const Case cases[] = {
+        {"Rovip3", [] { fnVgSetRovip3Device(1); },
+         "SDR 8 TDI(38) ;\nSDR 8 TDI(01) ;\nSDR 8 TDI(FF) ;\nSDR 8 TDI(02) ;\nSDR 8 TDI(38) ;\nSDR 8 TDI(03) ;\n"
+         "SDR 8 TDI(04) ;\n"},
+        {"Juvo2", [] { fnVgSetJuvo2Device(1); },
+         "SDR 8 TDI(38) ;\nSDR 16 TDI(68FE) ;\nSDR 8 TDI(01) ;\nSDR 8 TDI(02) ;\nSDR 8 TDI(38) ;\nSDR 8 TDI(03) ;\n"
+         "SDR 8 TDI(04) ;\n"},
+        {"slave SPI",
+         [] {
+             fnVgSetRovip3Device(1);
+             fnVgSetJuvo2Device(1);
+             fnVgSetSSPIMode(1);
+         },
+         plain},
+        {"options of the call before", [] {}, plain},
+    };
+    for (const Case& c : cases) {
+        Call call = FileCall(script);
+        c.set();
+        ASSERT_EQ(RunScript(call), 0) << c.name << ": " << Error();
+        const std::string svf = Output();
+        const size_t from = svf.find("SDR 8 TDI(38)");
+        ASSERT_NE(from, std::string::npos) << c.name << "\n" << svf;
+        EXPECT_EQ(svf.substr(from, svf.rfind("STATE IDLE ;") - from), c.body) << c.name;
+    }
+}
+
 TEST_F(RunFlow, AMissingScriptFailsWithItsName)
 {
     Call call = FileCall("");
@@ -113,6 +156,23 @@ TEST_F(RunFlow, TheProgramnToggleFollowsASuccessfulRun)
     ASSERT_EQ(RunScript(call), 0) << Error();
     const std::string svf = Output();
     EXPECT_THAT(svf, HasSubstr("ENDIR IDLE ;\nSDR 8 TDI(7E) ;\nSTATE IDLE ;\n"));
+    EXPECT_THAT(host.record.messages, ElementsAre("Transition the PROGRAMN..."));
+}
+
+TEST_F(RunFlow, InATkeFileTheProgramnToggleRepeatsTheHeaderCodesBeforeTheTail)
+{
+    Call call = FileCall("FUNCTION TOGGLE_PROGRAMN;\n& toggling;\nEND_FUNCTION;\nOPERATION Go;\nEND_OPERATION;\n");
+    call.output = dir.Path("out.tke");
+    call.hdr = 3;
+    call.tir = 5;
+    ScopedHost host;
+    fnVgSetToggleProgramN(true);
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string tke = svptest::ReadFile(call.output);
+    ASSERT_EQ(tke.size(), 38u + 12u + 4u);
+    EXPECT_EQ(tke.substr(38), std::string("\x08\x03\x09\x00\x06\x00\x07\x05\x02\x01\x03\x01"
+                                          "\x10\x01\x7F\xFF",
+                                          16));
     EXPECT_THAT(host.record.messages, ElementsAre("Transition the PROGRAMN..."));
 }
 
@@ -224,6 +284,36 @@ TEST_F(LiveRunFlow, GetpinInALoopPollsTheDonePinWithTheLoopDelay)
     EXPECT_GE(flash.clock.BusyWaited() - before, std::chrono::milliseconds(50)) << "five reads, each 10 ms apart";
     flash.board->SetDone(true);
     EXPECT_EQ(RunScript(call), 0) << Error();
+}
+
+TEST_F(LiveRunFlow, AFailureInsideAKnownFunctionAddsItsDiagnosis)
+{
+    struct Case {
+        const char* function;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"CHECK_IP_ID", "Failed to read the 8-bit IP functionality ID\nCould be an invalid softIP or the FPGA device "
+                        "did not configure and wake up properly."},
+        {"CHECKPOWER2", "Failed to set the page size of the main memory array to \"power of 2\" binary page size "
+                        "(1024 bytes).\nPlease power-cycle the device and try again."},
+        {"ERASE", "\nFailed to Erase the sector address h000000. The sector could be secured."},
+        {"ERASE_ALL", "\nFailed to Erase the device.The device could be secured."},
+        {"CHECK_ID", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string f = c.function;
+        Call call = FileCall("FUNCTION " + f + ";\nRECEIVE_BYTE (1,h01,hFF,--);\nEND_FUNCTION;\nOPERATION Go;\nCall " + f +
+                             ";\nEND_OPERATION;\n");
+        call.live = true;
+        EXPECT_EQ(RunScript(call), -1) << f;
+        const std::string error = Error();
+        EXPECT_THAT(error, ::testing::StartsWith("Function:" + f + "\nData Expected: h01  Actual: hFF")) << f;
+        if (c.text)
+            EXPECT_THAT(error, ::testing::EndsWith(c.text)) << f;
+        else
+            EXPECT_THAT(error, Not(HasSubstr("Failed to"))) << f;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
@@ -26,6 +27,18 @@ void ExpectGolden(const std::string& name, const std::string& actual)
 
 class VectorFiles : public ::testing::Test {
 protected:
+    // A file run of the operation "Go" of a script of the test's own.
+    Call GoCall(const std::string& script, const std::string& output)
+    {
+        svptest::WriteFile(dir.Path("s.svp"), script);
+        Call call;
+        call.script = dir.Path("s.svp");
+        call.operation = "Go";
+        call.live = false;
+        call.output = dir.Path(output);
+        return call;
+    }
+
     svptest::ScratchDir dir{"vecscript", ::testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
@@ -187,24 +200,53 @@ TEST_F(VectorFiles, TkeLoopDelaysAndWaitsCarryTheirCountsAndFlagTheLongDelay)
 
 TEST_F(VectorFiles, AnOutputFileThatDoesNotOpenFailsTheRun)
 {
-    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nEND_OPERATION;\n");
-    Call call;
-    call.script = dir.Path("s.svp");
-    call.operation = "Go";
-    call.live = false;
-    call.output = dir.Path("no/such/dir/out.svf");
+    Call call = GoCall("OPERATION Go;\nEND_OPERATION;\n", "no/such/dir/out.svf");
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_EQ(Error(), "Error Opening Vector File : " + call.output);
 }
 
+TEST_F(VectorFiles, AVectorFileThatExistsKeepsItsTextAndTheRunGoesAfterIt)
+{
+    Call call = GoCall("OPERATION Go;\nSDR 8 TDI(A5);\nEND_OPERATION;\n", "both.svf");
+    call.startReset = false;
+    call.head = "// second run\n";
+    svptest::WriteFile(call.output, "// first run\nSTATE IDLE ;\n");
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    const std::string svf = svptest::ReadFile(call.output);
+    EXPECT_EQ(svf.rfind("// first run\nSTATE IDLE ;\n// second run\nHDR\t0 ;\n", 0), 0u) << svf;
+    EXPECT_THAT(svf, ::testing::EndsWith("SDR 8 TDI(A5) ;\nSTATE IDLE ;\n"));
+}
+
+// The signal-name heading comes before the first vector and again every
+// 601 vector writes (each write begins its line with "// ").
+TEST_F(VectorFiles, TheSignalHeadingComesBackEvery601VectorWrites)
+{
+    std::string script = "SIGNAL_DECL;\nout TMS;\nout TCK;\nSIGNAL_DECL_END;\nOPERATION Go;\n";
+    for (int i = 0; i < 700; ++i)
+        script += "STATE RESET;\nSTATE DRSHIFT;\n";
+    Call call = GoCall(script + "END_OPERATION;\n", "heading.svf");
+    call.quiet = false;
+    call.startReset = false;
+    ASSERT_EQ(RunScript(call), 0) << Error();
+    std::istringstream in(svptest::ReadFile(call.output));
+    std::vector<int> headingsAt; // the vector writes before each heading
+    int vectors = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "// Signal Name and Order")
+            headingsAt.push_back(vectors);
+        else if (line.size() == 5 && line.rfind("// ", 0) == 0 && line.find_first_not_of("01X", 3) == std::string::npos)
+            ++vectors;
+    }
+    ASSERT_GT(vectors, 1300);
+    std::vector<int> expected;
+    for (int at = 0; at < vectors; at += 601)
+        expected.push_back(at);
+    EXPECT_EQ(headingsAt, expected);
+}
+
 TEST_F(VectorFiles, ATkeRunThatFailsMidwayStillClosesItsFile)
 {
-    svptest::WriteFile(dir.Path("s.svp"), "OPERATION Go;\nSDR 8 TDI(FF);\nFROB 3;\nEND_OPERATION;\n");
-    Call call;
-    call.script = dir.Path("s.svp");
-    call.operation = "Go";
-    call.live = false;
-    call.output = dir.Path("early.tke");
+    Call call = GoCall("OPERATION Go;\nSDR 8 TDI(FF);\nFROB 3;\nEND_OPERATION;\n", "early.tke");
     EXPECT_EQ(RunScript(call), -1);
     EXPECT_THAT(Error(), HasSubstr("Undeclared Signal or Invalid Keyword."));
     const std::string tke = svptest::ReadFile(call.output);
