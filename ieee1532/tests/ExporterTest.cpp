@@ -69,7 +69,7 @@ TEST_F(Exporter, EveryStatementOfTheStandardDialect)
         BsState(0, 0.001),
     };
     const std::string expected =
-        "! ScanUnit Release 1.01\n\n"
+        "! Ostravel Release 1.01\n\n"
         "\n\n! Initialize\n\nHDR\t0;\nHIR\t0;\nTDR\t0;\nTIR\t0;\nENDDR\tDRPAUSE;\nENDIR\tIRPAUSE;\n"
         "FREQUENCY\t1.00E+006 HZ;\nSTATE\tIDLE;\n\n"
         "\n! [0: ISC_ENABLE] \nSIR\t10\n\tTDI\t(2CE);\n"
