@@ -184,7 +184,20 @@ TEST_F(DaisyChain, ConfigurationAndCompositionFaults)
     EXPECT_THROW(chain.Bind(concurrent), BsErrorNotAnyMore); // nothing selected
     EXPECT_EQ(&chain.Machine(-1), m_machines[1].get());
     EXPECT_THROW(chain.Machine(2), BsErrorNotFound);
-    EXPECT_THROW(chain.GetStateBuilder(7), BsErrorInternal);
+    try {
+        chain.GetStateBuilder(7);
+        FAIL() << "a builder of no kind";
+    } catch (const BsErrorInternal& e) {
+        EXPECT_STREQ(e.what(), "BsFsmDaisyChain::GetStateBuilder(TypeOfState) : Extra state detected");
+    }
+    BsChainElement element;
+    element.machine = m_machines[0].get();
+    try {
+        chain.GetStateBuilder(INIT).Add(std::make_unique<BsDeviceState>(BsBitString("1", 2), true), element);
+        FAIL() << "an instruction composed into an INIT step";
+    } catch (const BsErrorInternal& e) {
+        EXPECT_STREQ(e.what(), "Unaligned INIT states");
+    }
     chain.SetSelected(0, true);
     chain.Bind(concurrent);
     EXPECT_THROW(chain.SetSelected(0, false), BsErrorNoContext);
