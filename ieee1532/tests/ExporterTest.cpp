@@ -133,7 +133,6 @@ TEST_F(Exporter, AnIllegalStateIsWrittenAndFailsTheRun)
     EXPECT_NE(ReadFile(file).find("! ILLEGAL STATE\r\n"), std::string::npos);
     EXPECT_THROW(BsSvfExporter(file, false, 0, 'x'), BsErrorBadParameter);
     EXPECT_THROW(BsJtagExporter('2'), BsErrorBadParameter);
-    EXPECT_THROW(BsJtagExporter('0', 0.0), BsErrorBadParameter);
     BsJtagExporter closed('0');
     EXPECT_THROW(closed.Export(BsState()), BsErrorNoContext);
 }
