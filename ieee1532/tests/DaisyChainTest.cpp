@@ -204,6 +204,8 @@ TEST_F(DaisyChain, ConfigurationAndCompositionFaults)
     EXPECT_THROW(chain.AddMachine(m_machines[0].get()), BsErrorNoContext);
     chain.Clear();
     EXPECT_EQ(chain.Size(), 0);
+    EXPECT_THROW(chain.CurrentState(), BsErrorNoContext); // cleared while bound: nothing left to compose
+    EXPECT_THROW(chain.Next(), BsErrorNoContext);
 }
 
 TEST_F(DaisyChain, AnUnboundChainComposesNothingAndReadsItsMachinesOnlyReadOnly)
