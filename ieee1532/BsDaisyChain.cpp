@@ -430,6 +430,8 @@ void BsFsmDaisyChain::Next()
 
 void BsFsmDaisyChain::Clear()
 {
+    // The strategy must not keep pointers to the elements that go.
+    m_strategy->Detach();
     m_elements.clear();
     m_bound = 0;
     m_advancing = 0;

@@ -58,6 +58,8 @@ public:
 
     // The selected elements take part; BsErrorNotAnyMore when none is.
     void Attach(std::vector<BsChainElement>& elements);
+    // The elements are gone: nobody takes part any more.
+    void Detach() { m_participants.clear(); }
     const std::vector<BsChainElement*>& Participants() const { return m_participants; }
     bool IsBound() const { return m_bound != 0; }
 

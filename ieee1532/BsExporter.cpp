@@ -107,9 +107,9 @@ void BsFileExporter::Close()
     log.End();
 }
 
-BsJtagExporter::BsJtagExporter(char fillBit, double value) : m_fill(fillBit), m_value(value)
+BsJtagExporter::BsJtagExporter(char fillBit) : m_fill(fillBit)
 {
-    if ((fillBit != '0' && fillBit != '1') || !(value > 0.0))
+    if (fillBit != '0' && fillBit != '1')
         throw BsErrorBadParameter();
 }
 

@@ -75,9 +75,8 @@ private:
 // capture, device by device.
 class BsJtagExporter : public BsExporter {
 public:
-    // BsErrorBadParameter for a fill bit other than '0' and '1', or a value
-    // not above 0.
-    explicit BsJtagExporter(char fillBit, double value = 1000.0);
+    // BsErrorBadParameter for a fill bit other than '0' and '1'.
+    explicit BsJtagExporter(char fillBit);
     ~BsJtagExporter() override;
 
     void SetStopOnError(bool stop) { m_stop = stop; }
@@ -98,6 +97,5 @@ private:
     void ReportMismatch(BsStateMachine& machine, int position);
 
     char m_fill;
-    double m_value;
     bool m_stop = true;
 };

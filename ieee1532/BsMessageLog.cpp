@@ -83,7 +83,7 @@ void BsMessageLog::WriteTo(const std::function<void(const std::string&)>& sink) 
 
 const char* BsProductName()
 {
-    return "ScanUnit";
+    return "Ostravel";
 }
 
 const char* BsProductVersion()

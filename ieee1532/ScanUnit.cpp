@@ -223,7 +223,7 @@ std::unique_ptr<BsExporter> MakeExporter(const IscChain& chain, bool extendedSvf
 {
     if (const char* svf = chain.GetSVFFile())
         return std::make_unique<BsSvfExporter>(svf, extendedSvf, 80, '0');
-    auto jtag = std::make_unique<BsJtagExporter>('0', 1000.0);
+    auto jtag = std::make_unique<BsJtagExporter>('0');
     jtag->SetStopOnError(!chain.IsIgnoreError());
     return jtag;
 }

@@ -184,13 +184,66 @@ TEST_F(DaisyChain, ConfigurationAndCompositionFaults)
     EXPECT_THROW(chain.Bind(concurrent), BsErrorNotAnyMore); // nothing selected
     EXPECT_EQ(&chain.Machine(-1), m_machines[1].get());
     EXPECT_THROW(chain.Machine(2), BsErrorNotFound);
-    EXPECT_THROW(chain.GetStateBuilder(7), BsErrorInternal);
+    try {
+        chain.GetStateBuilder(7);
+        FAIL() << "a builder of no kind";
+    } catch (const BsErrorInternal& e) {
+        EXPECT_STREQ(e.what(), "BsFsmDaisyChain::GetStateBuilder(TypeOfState) : Extra state detected");
+    }
+    BsChainElement element;
+    element.machine = m_machines[0].get();
+    try {
+        chain.GetStateBuilder(INIT).Add(std::make_unique<BsDeviceState>(BsBitString("1", 2), true), element);
+        FAIL() << "an instruction composed into an INIT step";
+    } catch (const BsErrorInternal& e) {
+        EXPECT_STREQ(e.what(), "Unaligned INIT states");
+    }
     chain.SetSelected(0, true);
     chain.Bind(concurrent);
     EXPECT_THROW(chain.SetSelected(0, false), BsErrorNoContext);
     EXPECT_THROW(chain.AddMachine(m_machines[0].get()), BsErrorNoContext);
     chain.Clear();
     EXPECT_EQ(chain.Size(), 0);
+    EXPECT_THROW(chain.CurrentState(), BsErrorNoContext); // cleared while bound: nothing left to compose
+    EXPECT_THROW(chain.Next(), BsErrorNoContext);
+}
+
+TEST_F(DaisyChain, AnUnboundChainComposesNothingAndReadsItsMachinesOnlyReadOnly)
+{
+    Chain({kPlain});
+    EXPECT_THROW(chain.CurrentState(), BsErrorNoContext); // the null strategy has no participants
+    EXPECT_NO_THROW(chain.Next());                        // nothing bound, nothing advanced
+    chain.Bind(concurrent);
+    EXPECT_THROW(chain.Machine(0), BsErrorNoContext);
+    const BsFsmDaisyChain& readOnly = chain;
+    EXPECT_EQ(&readOnly.Machine(0), m_machines[0].get());
+    while (true) {
+        chain.CurrentState();
+        try {
+            chain.Next();
+        } catch (const BsErrorNotAnyMore&) {
+            break;
+        }
+    }
+    EXPECT_THROW(chain.CurrentState(), BsErrorNoContext); // the run is over
+    EXPECT_EQ(&readOnly.Machine(-1), m_machines[0].get());
+    chain.Bind(concurrent); // a new run attaches again
+    EXPECT_EQ(Text(*chain.CurrentState()), "init");
+}
+
+TEST_F(DaisyChain, AMachineWithNothingToRunIsLeftOutAtBindAndBypasses)
+{
+    Chain({kPlain});
+    m_machines.push_back(std::make_unique<BsFiniteStateMachine>(*m_device, nullptr)); // no action
+    chain.AddMachine(m_machines.back().get());
+    const std::vector<std::string> expected = {
+        "init",
+        "ir 1110000011111111 [0: ISC_NOOP] ",
+        "dr 11",
+        "wait 1 0.000000",
+    };
+    EXPECT_EQ(Walk(concurrent), expected);
+    EXPECT_EQ(chain.Element(1).selected, 0);
 }
 
 TEST_F(DaisyChain, EqualPrioritiesOfDifferentKindsCannotBeComposed)

@@ -7,10 +7,14 @@
 #include <cstring>
 
 #include "cable/CableLink.h"
+#include "cable/Engine.h"
 #include "ieee1532/BsErrors.h"
+#include "ieee1532/BsStateMachine.h"
 #include "ieee1532/BsSvfExporter.h"
 #include "ieee1532/ScanUnit.h"
 #include "ieee1532/tests/LiveTestUtil.h"
+#include "platform/usblink/UsbLink.h"
+#include "sim/SimEzUsb.h"
 
 namespace {
 
@@ -69,7 +73,7 @@ TEST_F(Exporter, EveryStatementOfTheStandardDialect)
         BsState(0, 0.001),
     };
     const std::string expected =
-        "! ScanUnit Release 1.01\n\n"
+        "! Ostravel Release 1.01\n\n"
         "\n\n! Initialize\n\nHDR\t0;\nHIR\t0;\nTDR\t0;\nTIR\t0;\nENDDR\tDRPAUSE;\nENDIR\tIRPAUSE;\n"
         "FREQUENCY\t1.00E+006 HZ;\nSTATE\tIDLE;\n\n"
         "\n! [0: ISC_ENABLE] \nSIR\t10\n\tTDI\t(2CE);\n"
@@ -129,7 +133,6 @@ TEST_F(Exporter, AnIllegalStateIsWrittenAndFailsTheRun)
     EXPECT_NE(ReadFile(file).find("! ILLEGAL STATE\r\n"), std::string::npos);
     EXPECT_THROW(BsSvfExporter(file, false, 0, 'x'), BsErrorBadParameter);
     EXPECT_THROW(BsJtagExporter('2'), BsErrorBadParameter);
-    EXPECT_THROW(BsJtagExporter('0', 0.0), BsErrorBadParameter);
     BsJtagExporter closed('0');
     EXPECT_THROW(closed.Export(BsState()), BsErrorNoContext);
 }
@@ -190,6 +193,24 @@ TEST_F(Exporter, TheDevicesPreloadAndUsercodeReplaceTheFlowsBits)
     EXPECT_NE(svf.find("SDR     16\r\n        TDI     (D0E0);"), std::string::npos) << svf;
 }
 
+TEST_F(Exporter, AFileExporterOpensOnceAndStartsItsFileAfreshAfterAClose)
+{
+    const std::string file = Path("again.svf");
+    BsSvfExporter svf(file, false, 0, '0');
+    svf.EnsureOpen();
+    svf.EnsureOpen();
+    svf.Export(BsState(Bits("1010"), false));
+    svf.EnsureClosed();
+    svf.EnsureClosed();
+    EXPECT_NE(ReadFile(file).find("SDR"), std::string::npos);
+    svf.EnsureOpen();
+    svf.EnsureClosed();
+    EXPECT_EQ(ReadFile(file).find("SDR"), std::string::npos);
+    const std::string context = "Info: file exporter - " + file + ": ";
+    EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{context + "open", context + "close", context + "open", context + "close"}));
+}
+
 TEST_F(Exporter, AWriteThatFailsAtTheEndFailsTheCallAndKeepsTheOldFile)
 {
     const std::string file = Write("keep.svf", "old");
@@ -230,6 +251,175 @@ TEST_F(Exporter, AJtagCloseThatCannotReachIdleEndsItsContextAndKeepsTheError)
     EXPECT_EQ(BsMessageLog::Instance().Depth(), 0u);
     EXPECT_NO_THROW(jtag.EnsureClosed()); // nothing more to close
     PrepareCable();
+}
+
+// The live exporter on the simulated CPLD, on the parallel cable or on an
+// EZ-USB cable that can be pulled out between two states.
+class JtagExporter : public LiveTest {
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        m_engine = std::make_unique<cablelink::ScopedEngine>(); // a lost cable stays with this test
+        UseBoard("cpld1532.json");
+    }
+    void TearDown() override
+    {
+        fnDisableUSBSupport();
+        platform::usblink::CloseAll();
+        platform::usblink::SetBackend(nullptr);
+        LiveTest::TearDown();
+        m_engine.reset();
+    }
+    void PlugInUsb()
+    {
+        board->SetPlugged(true);
+        if (!dynamic_cast<sim::SimEzUsbBus*>(platform::usblink::CurrentBackend().get()))
+            platform::usblink::SetBackend(std::make_shared<sim::SimEzUsbBus>(board));
+        fnSetMaxMutexDelay(0);
+        std::string name = "EzUSB-0";
+        ASSERT_EQ(cablelink::EnableUsbCable("", name), kCableOk);
+    }
+
+    std::unique_ptr<cablelink::ScopedEngine> m_engine;
+};
+
+// Fails every capture it is given and describes itself as a device would.
+class MismatchingMachine : public BsStateMachine {
+public:
+    explicit MismatchingMachine(std::string data) : m_data(std::move(data)) {}
+    void Next() override {}
+    std::unique_ptr<BsState> CurrentState() override { return nullptr; }
+    bool Capture(const BsBitString& bits) override
+    {
+        captured = bits.Text();
+        return false;
+    }
+    void Describe(BsFailureContext* c) override
+    {
+        c->action = "VERIFY";
+        c->procedure = "proc_verify";
+        c->flow = "FLOW_VERIFY";
+        c->block = "REPEAT";
+        c->data = m_data;
+        c->line = 7;
+        c->repeat = 2;
+        c->expected = "0";
+        c->captured = "1";
+    }
+    std::string captured;
+
+private:
+    std::string m_data;
+};
+
+TEST_F(JtagExporter, ACableThatFailsFailsEachStateWithItsOwnCode)
+{
+    // A pulled cable fails the shifts at once; its moves are queued, so a
+    // move fails where the protocol has no Run-Test/Idle.
+    enum Fault { kUnplugged, kNoIdle };
+    struct Case {
+        const char* name;
+        BsState state;
+        Fault fault;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"init", BsState(), kNoIdle, 0x3001, "jump to RUN_TEST_IDLE"},
+        {"instruction", BsState(Bits("11101000"), true), kUnplugged, 0x3002, "shift instruction"},
+        {"update", BsState(Bits("1010"), false), kUnplugged, 0x3003, "shift data"},
+        {"capture", BsState(Bits("0000"), Bits("1111")), kUnplugged, 0x3004, "shift capture"},
+        {"wait", BsState(5, 0.0), kNoIdle, 0x3001, "jump to RUN_TEST_IDLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlugInUsb();
+        BsJtagExporter jtag('0');
+        jtag.EnsureOpen();
+        ASSERT_EQ(fnJumpState(RESET), 0); // so that every state has to move the TAP
+        if (c.fault == kUnplugged)
+            board->SetPlugged(false);
+        else
+            fnSetProtocol(ISP_PROTOCOL);
+        try {
+            jtag.Export(c.state);
+            ADD_FAILURE() << "exported";
+        } catch (const BsErrorList& list) {
+            const BsMessage& last = list.Messages().messages.back();
+            EXPECT_EQ(last.code, c.code);
+            EXPECT_EQ(last.Format(), std::string("Error: jtag exporter: ") + c.text);
+        }
+        fnSetProtocol(JTAG_1149_1);
+    }
+}
+
+TEST_F(JtagExporter, AWaitClocksItsCyclesInRunTestIdleAndWaitsItsTime)
+{
+    BsJtagExporter jtag('0');
+    jtag.EnsureOpen();
+    ASSERT_EQ(fnJumpState(RESET), 0);
+    ASSERT_EQ(fnJumpState(SHIFT_DR), 0);
+    const auto waited = [&] { return m_virtual.BusyWaited() + m_virtual.Slept(); };
+    // Edges and time that one wait state costs.
+    const auto cost = [&](int tck, double seconds) {
+        const uint64_t edges = board->Chain().RisingEdges();
+        const auto before = waited();
+        jtag.Export(BsState(tck, seconds));
+        EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+        return std::make_pair(board->Chain().RisingEdges() - edges, waited() - before);
+    };
+    EXPECT_EQ(cost(0, 0.0).second, platform::Clock::Duration(0)); // from Shift-DR: only the move
+    const auto still = cost(0, 0.0);                               // in Run-Test/Idle already
+    EXPECT_EQ(still.second, platform::Clock::Duration(0));
+    EXPECT_EQ(cost(5, 0.0).first, still.first + 5);
+    const auto timed = cost(0, 0.004);
+    EXPECT_EQ(timed.first, still.first);
+    EXPECT_EQ(timed.second, std::chrono::milliseconds(4));
+}
+
+TEST_F(JtagExporter, EveryMismatchingDeviceOfAShiftIsReportedUnlessTheFirstStops)
+{
+    // The CPLD's IDCODE 0x156781DB split into three segments; the middle one
+    // belongs to a device that sat the step out.
+    MismatchingMachine first(""), last("array");
+    BsState capture(Bits(std::string(32, '0').c_str()), Bits(std::string(32, '1').c_str()));
+    capture.Segments() = {{&first, 4}, {nullptr, 8}, {&last, 20}};
+    const auto report = [](int device, const char* data) {
+        std::vector<std::string> lines = {"unmatched capture", "device number = " + std::to_string(device),
+                                          "action = VERIFY", "procedure = proc_verify", "flow = FLOW_VERIFY"};
+        if (*data)
+            lines.push_back(std::string("data = ") + data);
+        for (const char* l : {"block = REPEAT", "repeat = 2", "at line 7 in BSDL file", "expected = 0", "captured = 1"})
+            lines.push_back(l);
+        for (std::string& l : lines)
+            l = "Error: jtag exporter: " + l;
+        return lines;
+    };
+
+    BsJtagExporter jtag('0');
+    jtag.SetStopOnError(false);
+    jtag.EnsureOpen();
+    ASSERT_EQ(fnJumpState(RESET), 0); // IDCODE selected
+    EXPECT_NO_THROW(jtag.Export(capture));
+    EXPECT_EQ(first.captured, "0001");
+    EXPECT_EQ(last.captured, "01111000000111011011");
+    std::vector<std::string> expected = {"Info: jtag exporter: open"};
+    const std::vector<std::string> firstReport = report(0, "");
+    expected.insert(expected.end(), firstReport.begin(), firstReport.end());
+    const std::vector<std::string> second = report(2, "array");
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(LogLines(), expected);
+    EXPECT_THROW(BsMessageLog::Instance().Check(), BsErrorList);
+
+    jtag.SetStopOnError(true);
+    ASSERT_EQ(fnJumpState(RESET), 0);
+    last.captured.clear();
+    EXPECT_THROW(jtag.Export(capture), BsErrorList);
+    EXPECT_EQ(last.captured, ""); // the walk ended at the first
+    capture.Segments() = {{nullptr, 32}};
+    EXPECT_NO_THROW(jtag.Export(capture)); // nobody to compare: nothing logged
+    EXPECT_EQ(BsMessageLog::Instance().Count(), 0);
 }
 
 } // namespace

@@ -132,6 +132,24 @@ TEST_F(LiveProgram, ReadingBackWritesTheDataIntoTheOutputFile)
     EXPECT_TRUE(HasLine(Log(), "Info: " + Path("read2.isc") + ": exported as ISC DATA file"));
 }
 
+TEST_F(LiveProgram, AnOutputFileThatCannotBeOpenedCostsOnlyItsOwnDevice)
+{
+    UseBoard("cpld1532_chain2.json");
+    const std::string blocked = Path("missing/read0.isc");
+    IscChain read;
+    IscDeviceInfo first = Cpld(kRead, "", blocked);
+    IscDeviceInfo second = Cpld(kRead, "", Path("read1.isc"));
+    read.PasteDevice(0, &first);
+    read.PasteDevice(1, &second);
+    read.SetConcurrentProcessing();
+    EXPECT_EQ(Program(read), kScanUnitExportErrors);
+    const std::vector<std::string> log = Log();
+    EXPECT_TRUE(HasLine(log, "Error: " + blocked + ": cannot open for writing"));
+    EXPECT_TRUE(HasLine(log, "Info: " + Path("read1.isc") + ": exported as ISC DATA file"));
+    EXPECT_TRUE(ParseIscDataFile(Path("read1.isc"), true));
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+}
+
 TEST_F(LiveProgram, AReadBackFaultIsAnUnmatchedCaptureAndFailsTheCall)
 {
     UseBoard("cpld1532_chain8.json");
@@ -148,6 +166,7 @@ TEST_F(LiveProgram, AReadBackFaultIsAnUnmatchedCaptureAndFailsTheCall)
     EXPECT_TRUE(HasLine(log, "Error: jtag exporter: expected = 12345678"));
     EXPECT_TRUE(HasLine(log, "Error: jtag exporter: captured = 12345679"));
     EXPECT_EQ(Rows(7), kRows); // the state that failed was the first verified row
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle); // closed on the error
 
     // With errors ignored the run goes on; every faulty device is reported.
     chain.SetIgnoreError(true);

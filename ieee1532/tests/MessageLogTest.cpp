@@ -112,7 +112,7 @@ TEST_F(MessageLog, ErrorClassesCarryTheirTextsAndListsCopyWhole)
 
 TEST_F(MessageLog, ProductAndDurations)
 {
-    EXPECT_STREQ(BsProductName(), "ScanUnit");
+    EXPECT_STREQ(BsProductName(), "Ostravel");
     EXPECT_STREQ(BsProductVersion(), "1.01");
     EXPECT_EQ(BsSeconds(0.0473), "0.0473");
     EXPECT_EQ(BsSeconds(12.345), "12.3");

@@ -138,6 +138,7 @@ TEST_F(Scheduler, AChainOfBypassedDevicesOpensAndClosesTheExporter)
 {
     BsScheduler s(1, std::make_unique<RecordingExporter>(calls));
     s.AddBypassDevice(BsBitString("1111", 2), BsBitString());
+    EXPECT_EQ(s.oDaisyChain.Machine(0).BypassUpdateBits().Length(), 1); // no data bits: a register of one
     s.Run();
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "close"}));
     EXPECT_THROW(s.Run(), BsErrorNotAnyMore);

@@ -56,7 +56,7 @@ TEST(Kestrad1532OpenOcd, TheDownloadLeavesTheCpldAsTheUnitsSvfDoesUnderOpenOcd)
         folder, {"-infile", "examples/kestrad1532.xcf", "-outfiletype", "-svf_rev_d", "-of", svf},
                                  "svf", {"XDG_STATE_HOME=" + folder.File("state")});
     ASSERT_EQ(programtest::Wait(s).code, 0) << shelltest::ReadText(s.outPath);
-    ASSERT_NE(shelltest::ReadText(svf).find("ScanUnit Release"), std::string::npos);
+    ASSERT_NE(shelltest::ReadText(svf).find("Ostravel Release"), std::string::npos);
 
     const nlohmann::json played = svftest::CheckWrittenSvf(svf, kBoard, folder.File("played.json"));
     ASSERT_TRUE(played.is_object());

@@ -243,7 +243,7 @@ TEST_F(Sequential, AnIeee1532DeviceIsWrittenByTheProgrammingUnitWithoutAFrame)
     // The fuse-array device's part follows in its frame.
     EXPECT_NE(text.find("TIR 14 TDI(3FFF);"), std::string::npos) << text;
     // The unit's scans span the whole chain: its frame statements stay empty.
-    const std::size_t unit = text.find("! ScanUnit");
+    const std::size_t unit = text.find("! Ostravel");
     ASSERT_NE(unit, std::string::npos) << text;
     const std::string empty = "HDR 0;\r\nHIR 0;\r\nTDR 0;\r\nTIR 0;\r\n";
     EXPECT_EQ(text.compare(text.find("HDR", unit), empty.size(), empty), 0) << text.substr(unit, 200);
@@ -260,7 +260,7 @@ TEST_F(Sequential, ALoneIeee1532DeviceGetsItsOwnHeaderOverTheUnitsFile)
     ASSERT_GE(Build(project), 0) << s.shell.Log();
     EXPECT_EQ(text.rfind("! Brenvok\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("! BRENVOK_NOTE \"CRC\" \"C0FFEE01\"\r\n"), std::string::npos);
-    EXPECT_NE(text.find("! ScanUnit"), std::string::npos);
+    EXPECT_NE(text.find("! Ostravel"), std::string::npos);
     EXPECT_FALSE(fs::exists(engine.TempPath("TempISC.svf")));
 }
 

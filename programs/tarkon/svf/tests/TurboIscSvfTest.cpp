@@ -114,7 +114,7 @@ TEST_F(TurboIsc, TheChainsRunAndTheIeee1532PartProgramEveryDevice)
     ASSERT_EQ(loaded, 0);
     ASSERT_GE(Build(), 0) << shell.Log();
     const std::string text = shelltest::ReadText(out);
-    const std::size_t unit = text.find("! ScanUnit");
+    const std::size_t unit = text.find("! Ostravel");
     ASSERT_NE(unit, std::string::npos) << text.substr(0, 2000);
     // The fuse device is programmed in the chain's run, before the unit's part.
     const std::size_t program = text.find("! Program the fuse rows");
@@ -137,7 +137,7 @@ TEST_F(TurboIsc, WithOnlyIeee1532WorkTheFileIsTheHeaderAndTheUnitsPart)
     engine.m_bWriteReset = 1;
     ASSERT_GE(Build(), 0) << shell.Log();
     const std::string text = shelltest::ReadText(out);
-    EXPECT_EQ(text.find("! ScanUnit"), text.find("\nSTATE RESET;\n\n") + 15) << text.substr(0, 3000);
+    EXPECT_EQ(text.find("! Ostravel"), text.find("\nSTATE RESET;\n\n") + 15) << text.substr(0, 3000);
     EXPECT_EQ(text.find("! Program the fuse rows"), std::string::npos) << "no run of the fuse device";
     const nlohmann::json state = Play();
     if (state.is_null())
