@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -343,6 +345,62 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
     });
 }
 
+// View of an entry whose file went away says so and shows no window.
+TEST_F(Frame, ViewOfADocumentWhoseFileIsGoneSaysSo)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        frame.OnSelectFileType(3);
+        const std::string jed = Jed();
+        {
+            auto open = Choose(jed);
+            frame.OnCommand(CPromwrightFrame::kOpen);
+        }
+        QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
+        ASSERT_NE(entry, nullptr);
+        std::filesystem::remove(jed);
+        Boxes boxes;
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
+        frame.OnContextMenu(entry);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !boxes.texts.empty(); }));
+        EXPECT_EQ(boxes.texts, "File " + jed + " does not exists.\n");
+        for (QMdiSubWindow* w : frame.Workspace()->subWindowList())
+            EXPECT_FALSE(w->isVisible());
+    });
+}
+
+// File > Save As writes a copy of the shown document; a name without the
+// document's extension gets it, one that has it in any case keeps its own.
+TEST_F(Frame, SaveAsByKeysAddsTheDocumentsExtensionOnlyWhereItIsMissing)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        frame.OnSelectFileType(3);
+        const std::string jed = Jed();
+        {
+            auto open = Choose(jed);
+            frame.OnCommand(CPromwrightFrame::kOpen);
+        }
+        QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
+        ASSERT_NE(entry, nullptr);
+        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
+        frame.OnContextMenu(entry);
+        ASSERT_NE(frame.Workspace()->activeSubWindow(), nullptr);
+        const std::string original = prwtest::ReadText(jed);
+        struct Case {
+            const char* typed;
+            const char* written;
+        };
+        for (const Case c : {Case{"out", "out.jed"}, Case{"copy.JED", "copy.JED"}}) {
+            auto save = Choose(dir.File(c.typed));
+            Key(&frame, &frame, Qt::Key_F, Qt::AltModifier);
+            ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
+            ASSERT_TRUE(shellqt::WaitFor([&] { return std::filesystem::exists(dir.File(c.written)); })) << c.typed;
+            EXPECT_EQ(prwtest::ReadText(dir.File(c.written)), original) << c.typed;
+            EXPECT_FALSE(std::filesystem::exists(dir.File(std::string(c.written) + ".jed"))) << c.typed;
+        }
+    });
+}
+
 // The PROM's header line "Date: ..." (stored bit-reversed, as the PROM's
 // bytes are) zeroed, so that two runs in different seconds compare.
 prwtest::Bytes WithoutDateLine(prwtest::Bytes image)
@@ -615,6 +673,52 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
         });
         EXPECT_EQ(loader.Run(), 1) << boxes.texts;
         EXPECT_TRUE(again.seen);
+    });
+}
+
+// The key file's password prompt starts at the default password, hidden;
+// an empty one is refused with the prompt kept, and a cancel saves nothing.
+TEST_F(Frame, TheKeyFilesPasswordPromptStartsHiddenAtTheDefaultAndRefusesAnEmptyOne)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        Boxes boxes;
+        auto save = Choose(dir.File("design"));
+        QString preset;
+        bool hiddenAtFirst = false, shownUnticked = false, keptAfterEmpty = false;
+        std::string refusal;
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> password([&](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            auto* hide = d.findChild<QCheckBox*>(QStringLiteral("hidePassword"));
+            preset = edit->text();
+            hiddenAtFirst = edit->echoMode() == QLineEdit::Password && hide->isChecked();
+            QTest::keyClick(hide, Qt::Key_Space);
+            shownUnticked = edit->echoMode() == QLineEdit::Normal;
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClick(edit, Qt::Key_Return);
+            refusal = boxes.texts;
+            keptAfterEmpty = d.isVisible();
+            d.reject();
+        });
+        promwright::CEncryptionKeyDlg dialog(core, false, &frame);
+        QTimer::singleShot(50, [&] {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("ABC"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            dialog.reject();
+        });
+        dialog.Run();
+        ASSERT_TRUE(password.seen);
+        EXPECT_EQ(preset, QStringLiteral("QUOLDRAXPYN"));
+        EXPECT_TRUE(hiddenAtFirst);
+        EXPECT_TRUE(shownUnticked);
+        EXPECT_EQ(refusal, "Please enter the Password.\n");
+        EXPECT_TRUE(keptAfterEmpty);
+        EXPECT_NE(boxes.texts.find("Password is required to save the encryption Key."), std::string::npos)
+            << boxes.texts;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("design.bek")));
     });
 }
 
