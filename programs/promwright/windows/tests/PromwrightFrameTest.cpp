@@ -250,9 +250,12 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
         ASSERT_NE(reset, nullptr);
+        EXPECT_FALSE(reset->icon(0).isNull()) << "an item offering ON and OFF carries the marker";
         PopupKeys({Qt::Key_Down, Qt::Key_Return});
         Activate(list, reset);
-        EXPECT_NE(Find(list, QStringLiteral("Write RESET in SVF file: ON")), nullptr);
+        QTreeWidgetItem* on = Find(list, QStringLiteral("Write RESET in SVF file: ON"));
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(on->icon(0).cacheKey(), reset->icon(0).cacheKey()) << "one picture for every such item";
     });
 }
 
@@ -1130,6 +1133,7 @@ TEST_F(Frame, ABitstreamsFramesListUnderItsEntryAndAComponentSelectsItsText)
         QTreeWidgetItem* frame0 = group->child(0);
         EXPECT_EQ(frame0->text(0), QStringLiteral("Frame: 0"));
         ASSERT_GT(frame0->childCount(), 0);
+        EXPECT_TRUE(frame0->icon(0).isNull()) << "a label's one value is no choice: no marker";
         // The last component of frame 0: Enter selects its text in the window.
         QTreeWidgetItem* component = frame0->child(frame0->childCount() - 1);
         const QString shown = component->text(0);
