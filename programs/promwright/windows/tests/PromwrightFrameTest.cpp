@@ -371,6 +371,47 @@ TEST_F(Frame, ViewOfADocumentWhoseFileIsGoneSaysSo)
     });
 }
 
+// Browse on an output entry: a file that exists is shown at once, one that
+// cannot be read takes the window away rather than leave the old text.
+TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        frame.OnSelectFileType(3);
+        const std::string jed = Jed();
+        {
+            auto open = Choose(jed);
+            frame.OnCommand(CPromwrightFrame::kOpen);
+        }
+        {
+            auto out = Choose(dir.File("u3.svf"));
+            frame.OnCommand(CPromwrightFrame::kAddOutput);
+        }
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* outputs = Find(list, QStringLiteral("Output Data File"));
+        ASSERT_TRUE(outputs && outputs->childCount() == 1);
+        const std::string other = dir.File("other.svf");
+        std::ofstream(other) << "! chosen by Browse\n";
+        const auto browse = [&](const std::string& to) {
+            auto chosen = Choose(to);
+            PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "Browse"
+            // The tree is rebuilt after each change: its items are found afresh.
+            frame.OnContextMenu(Find(list, QStringLiteral("Output Data File"))->child(0));
+            EXPECT_TRUE(chosen->seen) << to;
+        };
+        browse(other);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle().toStdString(), other);
+        ASSERT_NE(window->View().Editor().Buffer(), nullptr);
+        EXPECT_EQ(window->View().Editor().Buffer()->GetLineCount() > 0, true);
+
+        browse(dir.File("none.svf"));
+        for (QMdiSubWindow* w : frame.Workspace()->subWindowList())
+            EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    });
+}
+
 // File > Save As writes a copy of the shown document; a name without the
 // document's extension gets it, one that has it in any case keeps its own.
 TEST_F(Frame, SaveAsByKeysAddsTheDocumentsExtensionOnlyWhereItIsMissing)
