@@ -302,6 +302,35 @@ TEST(DeviceChange, WithoutADeviceWarnsExceptTheUnknownHandler)
     EXPECT_FALSE(quiet.ui.Has(Kind::Warning, "Failed to determine the device"));
 }
 
+// The device named with -dev: an "_es" ending in any case goes, a part
+// number with a suffix after its last "-" is found without it, and a name
+// nothing matches is said so before the file's own name is tried.
+TEST(DeviceChange, TheCommandLinesDeviceNameIsFoundOrSaidInvalid)
+{
+    struct Case {
+        const char* name;
+        const char* found; // code name, or null
+    };
+    for (const Case c : {Case{"sf256_ES", "sf256"}, Case{"KC8-SIM8-5", "kc8"}, Case{"KC8-SIM8", "kc8"},
+                         Case{"nosuch", nullptr}}) {
+        Bench b;
+        b.window.StoreArguments({"promwright", "-dev", c.name});
+        CSettingDevice item(nullptr, "/nonexistent/a.bit", nullptr, b.window);
+        const bool warned = b.ui.Has(
+            Kind::Warning, "Device name from command line is invalid.  Defaulting to the device name in the data file.");
+        if (c.found) {
+            ASSERT_TRUE(item.HasDevice()) << c.name;
+            EXPECT_STREQ(item.GetDevice()->GetCodeName(), c.found) << c.name;
+            EXPECT_EQ(item.GetValue(), c.found) << c.name;
+            EXPECT_FALSE(warned) << c.name;
+        } else {
+            EXPECT_FALSE(item.HasDevice()) << c.name;
+            EXPECT_EQ(item.GetValue(), "??????") << c.name;
+            EXPECT_TRUE(warned) << c.name << ": " << b.ui.Texts(Kind::Warning);
+        }
+    }
+}
+
 // A family of clock-data-recovery parts takes the part its file names; the
 // next file starts again from the database's values.
 TEST(DeviceChange, ACdrFamilyTakesThePartTheFileNames)
