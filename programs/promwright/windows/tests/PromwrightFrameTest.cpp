@@ -125,6 +125,35 @@ protected:
         std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", p);
         return p;
     }
+    // Serial Vector Format chosen and the example JEDEC opened by Open, as
+    // the user does; its file-list entry.
+    QTreeWidgetItem* OpenExample(CPromwrightFrame& frame, const std::string& jed)
+    {
+        frame.OnSelectFileType(3);
+        auto open = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        return Find(frame.FileList(), QString::fromStdString(jed));
+    }
+    // "View" of an entry's popup.
+    static void View(CPromwrightFrame& frame, QTreeWidgetItem* entry)
+    {
+        PopupKeys({Qt::Key_Down, Qt::Key_Return});
+        frame.OnContextMenu(entry);
+    }
+    // A key typed over the key dialog's text, then Return (OK).
+    static void TypeKeyAndOk(QDialog& dialog, const QString& key)
+    {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, key);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    static void ExpectNoDocumentShown(CPromwrightFrame& frame)
+    {
+        for (QMdiSubWindow* w : frame.Workspace()->subWindowList())
+            EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    }
     Scratch dir;
 };
 
@@ -352,22 +381,15 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
 TEST_F(Frame, ViewOfADocumentWhoseFileIsGoneSaysSo)
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
-        frame.OnSelectFileType(3);
         const std::string jed = Jed();
-        {
-            auto open = Choose(jed);
-            frame.OnCommand(CPromwrightFrame::kOpen);
-        }
-        QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
+        QTreeWidgetItem* entry = OpenExample(frame, jed);
         ASSERT_NE(entry, nullptr);
         std::filesystem::remove(jed);
         Boxes boxes;
-        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
-        frame.OnContextMenu(entry);
+        View(frame, entry);
         ASSERT_TRUE(shellqt::WaitFor([&] { return !boxes.texts.empty(); }));
         EXPECT_EQ(boxes.texts, "File " + jed + " does not exists.\n");
-        for (QMdiSubWindow* w : frame.Workspace()->subWindowList())
-            EXPECT_FALSE(w->isVisible());
+        ExpectNoDocumentShown(frame);
     });
 }
 
@@ -376,12 +398,7 @@ TEST_F(Frame, ViewOfADocumentWhoseFileIsGoneSaysSo)
 TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
-        frame.OnSelectFileType(3);
-        const std::string jed = Jed();
-        {
-            auto open = Choose(jed);
-            frame.OnCommand(CPromwrightFrame::kOpen);
-        }
+        ASSERT_NE(OpenExample(frame, Jed()), nullptr);
         {
             auto out = Choose(dir.File("u3.svf"));
             frame.OnCommand(CPromwrightFrame::kAddOutput);
@@ -407,8 +424,7 @@ TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
         EXPECT_EQ(window->View().Editor().Buffer()->GetLineCount() > 0, true);
 
         browse(dir.File("none.svf"));
-        for (QMdiSubWindow* w : frame.Workspace()->subWindowList())
-            EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+        ExpectNoDocumentShown(frame);
     });
 }
 
@@ -417,16 +433,10 @@ TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
 TEST_F(Frame, SaveAsByKeysAddsTheDocumentsExtensionOnlyWhereItIsMissing)
 {
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
-        frame.OnSelectFileType(3);
         const std::string jed = Jed();
-        {
-            auto open = Choose(jed);
-            frame.OnCommand(CPromwrightFrame::kOpen);
-        }
-        QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
+        QTreeWidgetItem* entry = OpenExample(frame, jed);
         ASSERT_NE(entry, nullptr);
-        PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "View"
-        frame.OnContextMenu(entry);
+        View(frame, entry);
         ASSERT_NE(frame.Workspace()->activeSubWindow(), nullptr);
         const std::string original = prwtest::ReadText(jed);
         struct Case {
@@ -746,11 +756,7 @@ TEST_F(Frame, TheKeyFilesPasswordPromptStartsHiddenAtTheDefaultAndRefusesAnEmpty
         });
         promwright::CEncryptionKeyDlg dialog(core, false, &frame);
         QTimer::singleShot(50, [&] {
-            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("ABC"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            TypeKeyAndOk(dialog, QStringLiteral("ABC"));
             dialog.reject();
         });
         dialog.Run();
@@ -794,13 +800,9 @@ TEST_F(Frame, AKeyWhoseSaveFailsKeepsTheKeyDialogAndTheKey)
         bool stayed = false;
         QString kept;
         QTimer::singleShot(50, [&] {
-            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("ABC"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            TypeKeyAndOk(dialog, QStringLiteral("ABC"));
             stayed = dialog.isVisible();
-            kept = edit->text();
+            kept = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"))->text();
             dialog.reject();
         });
         EXPECT_NE(dialog.Run(), 1) << boxes.texts;
