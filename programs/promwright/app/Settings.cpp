@@ -11,6 +11,7 @@
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
@@ -228,7 +229,7 @@ std::string Trim(const std::string& s)
 } // namespace
 
 CSettingDevice::CSettingDevice(CTextDoc* document, const char* path, CSettings* parent, PromwrightMainWindow& window)
-    : CSettings(parent, "Device"), m_devices(&window.GetDeviceList()), m_document(document)
+    : CSettings(parent, "Device"), m_devices(&window.GetDeviceList()), m_document(document), m_path(path ? path : "")
 {
     SetKind("SettingDevice");
     m_value = "??????";
@@ -293,6 +294,25 @@ DeviceInfo* CSettingDevice::FromFile(const char* path)
     return m_devices->GetDeviceWithCodeName(cut.c_str());
 }
 
+void CSettingDevice::ApplyFilesCdrPart()
+{
+    const FamilyList* family = m_device ? m_device->GetFamilyObject() : nullptr;
+    if (!family || !family->IsCDRFixed())
+        return;
+    // Start from the database's values, so that an earlier file's part goes.
+    m_device->RestoreDeviceBackupValue();
+    BCString fileName;
+    GetDeviceNameFromFile(fileName, m_path.c_str());
+    if (fileName.c_str() && *fileName.c_str())
+        m_device->ChangeDeviceCDRValue(fileName.c_str());
+}
+
+void CSettingDevice::UpdateText()
+{
+    ApplyFilesCdrPart();
+    CSettings::UpdateText();
+}
+
 void CSettingDevice::SetDevice(DeviceInfo* device, const char* name)
 {
     m_device = device;
@@ -315,6 +335,8 @@ int CSettingDevice::ShowChoices()
         m_device = nullptr;
         m_value = "??????";
         UpdateText();
+    } else {
+        ApplyFilesCdrPart();
     }
     return pick;
 }
@@ -569,7 +591,7 @@ const char* CSettingPackage::GetPackageType() const
     PackageList* packages = d->GetDevicePackage();
     for (int i = 0; i < packages->GetPackageCount(); ++i) {
         Package* p = packages->GetPackage(i);
-        if (p && p->GetPON() && m_value == p->GetPON())
+        if (p && ((p->GetPON() && m_value == p->GetPON()) || (p->GetAliasPON() && m_value == p->GetAliasPON())))
             return p->GetType();
     }
     return nullptr;

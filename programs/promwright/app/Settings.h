@@ -100,6 +100,8 @@ public:
     bool HasDevice() const { return m_device != nullptr; }
     CTextDoc* GetDocument() const { return m_document; }
     void SetDevice(DeviceInfo* device, const char* name);
+    // A family with clock-data-recovery parts takes the part the file names.
+    void UpdateText() override;
     // A picked device is looked up; an input's generator must accept it,
     // else the item goes back to "??????".
     int ShowChoices() override;
@@ -107,10 +109,12 @@ public:
 private:
     DeviceInfo* FromCommandLine(PromwrightMainWindow& window);
     DeviceInfo* FromFile(const char* path);
+    void ApplyFilesCdrPart();
 
     DeviceInfo* m_device = nullptr;
     const DeviceList* m_devices;
     CTextDoc* m_document;
+    std::string m_path;
 };
 
 // One 64 KB sector of the PROM image: free, the start or a continuation of

@@ -106,11 +106,11 @@ void CSettingEncryption::SetFromCommandLine(const CCommandLineFile& record)
 {
     SetValue("ON");
     SetKey(record.GetKey(), record.IsHexKey());
-    promwright::InformAndLog("Encryption: ON");
-    if (!record.GetConfigMode().empty()) {
+    if (!record.GetConfigMode().empty())
         SetConfigModeFromName(record.GetConfigMode());
-        promwright::InformAndLog(("Configuration Mode: " + GetConfigModeText()).c_str());
-    }
+    // The key is reported masked, never as typed.
+    promwright::InformAndLog(
+        ("Encryption: ON\nKey: ****************\nConfiguration Mode: " + GetConfigModeText()).c_str());
 }
 
 CBitstreamEncryptionMap::~CBitstreamEncryptionMap() = default;

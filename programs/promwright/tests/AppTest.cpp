@@ -298,6 +298,7 @@ TEST_P(StartupChecks, AMissingDataFileOrABrokenDatabaseEndsWithDataFiles)
     const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
     EXPECT_EQ(rc, -19);
     EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log"))) << "a failed start leaves no log";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
+#include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/app/Settings.h"
@@ -297,6 +300,77 @@ TEST(DeviceChange, WithoutADeviceWarnsExceptTheUnknownHandler)
     CSettingDevice alsoNone(nullptr, "/nonexistent/a.bit", nullptr, quiet.window);
     EXPECT_TRUE(quiet.Handler(nullptr)->OnDeviceChanged(&alsoNone));
     EXPECT_FALSE(quiet.ui.Has(Kind::Warning, "Failed to determine the device"));
+}
+
+// The device named with -dev: an "_es" ending in any case goes, a part
+// number with a suffix after its last "-" is found without it, and a name
+// nothing matches is said so before the file's own name is tried.
+TEST(DeviceChange, TheCommandLinesDeviceNameIsFoundOrSaidInvalid)
+{
+    struct Case {
+        const char* name;
+        const char* found; // code name, or null
+    };
+    for (const Case c : {Case{"sf256_ES", "sf256"}, Case{"KC8-SIM8-5", "kc8"}, Case{"KC8-SIM8", "kc8"},
+                         Case{"nosuch", nullptr}}) {
+        Bench b;
+        b.window.StoreArguments({"promwright", "-dev", c.name});
+        CSettingDevice item(nullptr, "/nonexistent/a.bit", nullptr, b.window);
+        const bool warned = b.ui.Has(
+            Kind::Warning, "Device name from command line is invalid.  Defaulting to the device name in the data file.");
+        if (c.found) {
+            ASSERT_TRUE(item.HasDevice()) << c.name;
+            EXPECT_STREQ(item.GetDevice()->GetCodeName(), c.found) << c.name;
+            EXPECT_EQ(item.GetValue(), c.found) << c.name;
+            EXPECT_FALSE(warned) << c.name;
+        } else {
+            EXPECT_FALSE(item.HasDevice()) << c.name;
+            EXPECT_EQ(item.GetValue(), "??????") << c.name;
+            EXPECT_TRUE(warned) << c.name << ": " << b.ui.Texts(Kind::Warning);
+        }
+    }
+}
+
+// A family of clock-data-recovery parts takes the part its file names; the
+// next file starts again from the database's values.
+TEST(DeviceChange, ACdrFamilyTakesThePartTheFileNames)
+{
+    Bench b;
+    prwtest::Scratch dir;
+    const auto jedec = [&](const char* name, const char* part) {
+        const std::string path = dir.File(name);
+        std::ofstream(path) << "\x02NOTE DEVICE NAME: " << part << " *\nQF256*\n\x03";
+        return path;
+    };
+    DeviceInfo* kc8 = b.window.GetDeviceList().GetDeviceWithCodeName("kc8");
+    ASSERT_NE(kc8, nullptr);
+    ASSERT_TRUE(kc8->GetFamilyObject()->IsCDRFixed());
+
+    CSettingDevice cdr(nullptr, jedec("h.jed", "KC8H-SIM8").c_str(), nullptr, b.window);
+    cdr.SetDevice(kc8, nullptr);
+    EXPECT_STREQ(kc8->GetPON(), "KC8H-SIM8");
+    EXPECT_EQ(cdr.GetValue(), "kc8");
+
+    CSettingDevice plain(nullptr, jedec("p.jed", "KC8-SIM8").c_str(), nullptr, b.window);
+    plain.SetDevice(kc8, nullptr);
+    EXPECT_STREQ(kc8->GetPON(), kc8->GetCodeName()) << "the database's own part again";
+
+    // Another family's device is left as the database has it.
+    DeviceInfo* other = b.window.GetDeviceList().GetDeviceWithCodeName("sf256");
+    ASSERT_NE(other, nullptr);
+    const std::string otherPart = other->GetPON() ? other->GetPON() : "";
+    CSettingDevice notCdr(nullptr, jedec("o.jed", "SF256H-X").c_str(), nullptr, b.window);
+    notCdr.SetDevice(other, nullptr);
+    EXPECT_EQ(std::string(other->GetPON() ? other->GetPON() : ""), otherPart);
+
+    // A package is known by its alias part number as well.
+    Package* package = other->GetDevicePackage()->GetPackage(0);
+    ASSERT_NE(package, nullptr);
+    package->SetAliasPON("SF256-ALIAS");
+    CSettingPackage packageItem(&notCdr, b.window);
+    packageItem.SetValue("SF256-ALIAS");
+    ASSERT_NE(packageItem.GetPackageType(), nullptr);
+    EXPECT_STREQ(packageItem.GetPackageType(), package->GetType());
 }
 
 } // namespace

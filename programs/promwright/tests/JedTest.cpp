@@ -129,12 +129,20 @@ TEST_P(JedecFailures, RefuseWithTheirCodeAndLeaveTheOlderOutput)
         prwtest::WriteBytes(odd, prwtest::Bytes(text.begin(), text.end()));
         text.replace(text.find("QF256*"), 6, "QF4096*");
         prwtest::WriteBytes(none, prwtest::Bytes(text.begin(), text.end()));
+        text.replace(text.find("QF4096*"), 7, "");
+        prwtest::WriteBytes(dir.File("noqf.jed"), prwtest::Bytes(text.begin(), text.end()));
     }
+    prwtest::WriteBytes(dir.File("junk.isc"), {'n', 'o', 't', ' ', 'i', 's', 'c', '\n'});
     const std::string out = dir.File("out.jed");
     prwtest::WriteBytes(out, {'o', 'l', 'd'});
     std::vector<std::string> args{"-oft", "-jed", "-of", out};
     for (const std::string& a : GetParam().args)
-        args.push_back(a == "@in" ? in : a == "@odd" ? odd : a == "@none" ? none : a == "@txt" ? dir.File("notes.txt") : a);
+        args.push_back(a == "@in"     ? in
+                       : a == "@odd"  ? odd
+                       : a == "@none" ? none
+                       : a == "@txt"  ? dir.File("notes.txt")
+                       : a.rfind('@', 0) == 0 ? dir.File(a.substr(1))
+                                              : a);
     prwtest::WriteBytes(dir.File("notes.txt"), {'n'});
     InProcessRun run;
     prwtest::RunInProcess(run, args, dir);
@@ -158,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "Please select device for input file "},
         JedFail{"NoDeviceOfThatSize", {"-if", "@none"}, -24, Kind::Warning,
                 "Target device (fuse map number in the JEDEC file) could not be found in the database."},
-        JedFail{"WrongInputKind", {"-if", "@txt"}, -24, Kind::Warning, "is not a supported input file type."}),
+        JedFail{"WrongInputKind", {"-if", "@txt"}, -24, Kind::Warning, "is not a supported input file type."},
+        JedFail{"NoFuseCount", {"-if", "@noqf.jed"}, -24, Kind::Error, "Found invalid fuse map number in JEDEC file."},
+        JedFail{"NotAnIscFile", {"-if", "@junk.isc"}, -24, Kind::Error, "Invalid ISC data file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JedecOutput, TheEncryptionOptionsOfADeviceWithoutSecurityAreUnreferenced)

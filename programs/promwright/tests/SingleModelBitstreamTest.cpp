@@ -188,7 +188,9 @@ TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInThe
                            "-config_mode", "slave_spi", "-of", dir.File("e.bit")},
                           dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
-    EXPECT_TRUE(run.ui.Has(Kind::Information, "Configuration Mode: Slave SPI"));
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Encryption: ON\nKey: ****************\nConfiguration Mode: Slave SPI"))
+        << run.ui.Texts(Kind::Information);
+    EXPECT_EQ(run.ui.Texts(Kind::Information).find("0123456789ABCDEF"), std::string::npos);
     const std::string text = prwtest::ReadText(dir.File("e.bit"));
     EXPECT_NE(text.find("0x" + usercode), std::string::npos) << usercode;
     EXPECT_NE(text.find("SSPI"), std::string::npos);

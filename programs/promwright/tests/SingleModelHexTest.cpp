@@ -3,6 +3,7 @@
 #include "platform/system/Clock.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "base/BLog.h"
 #include "bitstream/XFPBitstreamFile.h"
@@ -12,7 +13,10 @@
 #include "dataconv/isc/IscCodec.h"
 #include "fusedata/SvpData.h"
 #include "platform/system/PrivateTempFolder.h"
+#include "programs/promwright/app/Documents.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -186,5 +190,33 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Rubo1TakesNoJedec", {"-oft", "-int", "-if", "@j", "-op", "P"}, "PRB-S1", -24, Kind::Warning,
                 "is not a supported input file type for the selected format."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A PCM document checks a device named on the command line against the
+// device its file names: another device of the database is refused with
+// both names; a name the database does not hold is no reason to refuse.
+TEST(PcmInput, ADeviceNamedOnTheCommandLineMustBeTheFilesOwn)
+{
+    Scratch dir;
+    const std::string isc = prwtest::MakeIsc(dir, "m.isc", "PRB-S1", 7);
+    InProcessRun made;
+    prwtest::RunInProcess(made, {"-oft", "-pcm", "-if", isc, "-dev", "PRB-S1", "-op", "P", "-of", dir.File("a.pcm")},
+                          dir);
+    ASSERT_EQ(made.code, 0) << made.ui.Texts(Kind::Error) << made.ui.Texts(Kind::Warning);
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    prwtest::GiveProgramDatabase(window);
+    window.SetCommandLineMode(true);
+    CGenerateBitstream generator(&window);
+    const std::unique_ptr<CTextDoc> doc = promwright::MakeDocument(&generator, dir.File("a.pcm"), true, false);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetDocumentType(), "PCM Document");
+    EXPECT_TRUE(doc->CheckDevice("PRB-S1"));
+    EXPECT_TRUE(doc->CheckDevice("ZZ99")) << "not in the database";
+    EXPECT_FALSE(ui.Has(Kind::Error, "does not match")) << ui.Texts(Kind::Error);
+    EXPECT_FALSE(doc->CheckDevice(nullptr));
+    EXPECT_FALSE(doc->CheckDevice("PR1-S1"));
+    EXPECT_TRUE(ui.Has(Kind::Error, "The device PR1-S1 does not match the device of the file " + dir.File("a.pcm") + "."))
+        << ui.Texts(Kind::Error);
+}
 
 } // namespace

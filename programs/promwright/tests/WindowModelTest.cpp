@@ -490,6 +490,29 @@ TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
     });
 }
 
+// A bitstream whose data the model cannot take is not shown, and the user
+// is told which file and where to look.
+TEST_F(WindowMode, ABitstreamTheModelRefusesIsNotShownAndSaysWhy)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "cut.bit", "PR1-S1", 5);
+    prwtest::Bytes bytes = prwtest::ReadBytes(bit);
+    ASSERT_GT(bytes.size(), 400u);
+    bytes.resize(bytes.size() / 2);
+    prwtest::WriteBytes(bit, bytes);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        auto* doc = dynamic_cast<CBitstreamDoc*>(w.GetGenerator()->OpenInputFile(bit.c_str()));
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(doc->GetDeviceSetting() && doc->GetDeviceSetting()->HasDevice()) << "the header still names it";
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Error processing file " + bit
+                                              + ".\nPlease make sure the device matches the bitstream file and/or "
+                                                "the bitstream file is valid.\nSee the log file for more information.\n"))
+            << ui.Texts(Kind::Warning);
+        EXPECT_EQ(doc->GetModel().GetSize(), 0);
+    });
+}
+
 TEST_F(WindowMode, SectorPopupsPlaceJumpAndClear)
 {
     const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 3);
@@ -540,6 +563,44 @@ TEST_F(WindowMode, SectorPopupsPlaceJumpAndClear)
             EXPECT_FALSE(sectors[0]->IsUsed());
             EXPECT_TRUE(sectors[1]->IsStart());
         }
+    });
+}
+
+TEST_F(WindowMode, ASectorWarnsOfNoBitstreamAndOfOneThePromCannotHold)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 3);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        CSettings* size = w.GetSettingsItem()->FindChildByLabel("PROM Size");
+        ASSERT_NE(size, nullptr);
+        ui.picks = {2}; // "4 Mb": eight sectors
+        size->ShowChoices();
+        const auto sectors = [&] {
+            std::vector<CSettingSector*> out;
+            for (CSettings* c : size->GetChildren())
+                if (auto* s = dynamic_cast<CSettingSector*>(c))
+                    out.push_back(s);
+            return out;
+        };
+        ASSERT_EQ(sectors().size(), 8u);
+        // Without an input the bitstream group offers only "...".
+        ui.picks = {7};
+        sectors()[0]->ShowChoices();
+        ASSERT_EQ(ui.popups.back().size(), 8u);
+        EXPECT_EQ(ui.popups.back()[7], "...");
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Add bitstream by selecting 'Input Data File'.\n")) << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(sectors()[0]->IsUsed());
+        EXPECT_EQ(sectors()[0]->GetValue(), "");
+
+        ASSERT_NE(w.GetGenerator()->OpenInputFile(a.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        CSettingSector* last = sectors()[7];
+        last->SetSizeOverride(2); // two sectors from the last one
+        ui.picks = {7};
+        last->ShowChoices();
+        EXPECT_TRUE(ui.Has(Kind::Warning, "File exceeds PROM size.\n")) << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(last->IsUsed());
+        EXPECT_EQ(last->GetValue(), "");
+        EXPECT_GT(last->GetChoiceCount(), 1) << "the full choices again";
     });
 }
 

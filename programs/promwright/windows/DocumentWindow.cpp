@@ -4,6 +4,7 @@
 #include <QMdiArea>
 
 #include "programs/promwright/windows/QEditor.h"
+#include "rules/CharFileUtil.h"
 #include "widgets/QtText.h"
 
 namespace promwright {
@@ -127,8 +128,15 @@ void CDocumentWindow::PathChanged()
     if (!m_doc)
         return;
     setWindowTitle(widgets::PathToQt(m_doc->GetName()));
-    if (isVisible())
+    // The new file is shown at once; one that cannot be read leaves the
+    // workspace rather than stand there with the old file's text.
+    if (IsFileReadable(m_doc->GetName().c_str())) {
         ShowDocument();
+        return;
+    }
+    hide();
+    if (mdiArea())
+        m_workspace.removeSubWindow(this);
 }
 
 void CDocumentWindow::DocumentDeleted()

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolBar>
@@ -39,6 +40,7 @@
 #include "widgets/FlatPopupMenu.h"
 #include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
+#include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 #include "widgets/TextView.h"
 #include "widgets/models/TextEditor.h"
@@ -62,6 +64,21 @@ const char* const kTypes[] = {
     "JEDEC (*.jed)",
     "STAPL File (*.stp)",
 };
+
+// The one small picture on every item that offers values: three dots, as
+// after a command that offers more; no triangle, which the tree's own
+// expanders already are.
+const QIcon& OffersValuesMarker()
+{
+    static const QIcon marker = widgets::PaintedIcon(11, 9, [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 60));
+        for (const qreal x : {1.5, 5.5, 9.5})
+            p.drawEllipse(QPointF(x, 6.5), 1.3, 1.3);
+    });
+    return marker;
+}
 
 } // namespace
 
@@ -355,8 +372,10 @@ void CPromwrightFrame::AddItems(QTreeWidgetItem* parent, CSettings* setting)
         auto* item = new QTreeWidgetItem(parent, {widgets::ToQt(child->GetDisplayText())});
         item->setData(0, kRoleData, kSetting);
         item->setData(0, kSettingData, QVariant::fromValue(reinterpret_cast<quintptr>(child)));
-        if (child->OffersValues())
+        if (child->OffersValues()) {
+            item->setIcon(0, OffersValuesMarker());
             item->setToolTip(0, QStringLiteral("Offers values: double click or Enter"));
+        }
         AddItems(item, child);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -122,6 +124,35 @@ protected:
         const std::string p = dir.File("u3.jed");
         std::filesystem::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", p);
         return p;
+    }
+    // Serial Vector Format chosen and the example JEDEC opened by Open, as
+    // the user does; its file-list entry.
+    QTreeWidgetItem* OpenExample(CPromwrightFrame& frame, const std::string& jed)
+    {
+        frame.OnSelectFileType(3);
+        auto open = Choose(jed);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        return Find(frame.FileList(), QString::fromStdString(jed));
+    }
+    // "View" of an entry's popup.
+    static void View(CPromwrightFrame& frame, QTreeWidgetItem* entry)
+    {
+        PopupKeys({Qt::Key_Down, Qt::Key_Return});
+        frame.OnContextMenu(entry);
+    }
+    // A key typed over the key dialog's text, then Return (OK).
+    static void TypeKeyAndOk(QDialog& dialog, const QString& key)
+    {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, key);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    static void ExpectNoDocumentShown(CPromwrightFrame& frame)
+    {
+        for (QMdiSubWindow* w : frame.Workspace()->subWindowList())
+            EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
     }
     Scratch dir;
 };
@@ -248,9 +279,12 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
         frame.OnCommand(CPromwrightFrame::kOpen);
         QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
         ASSERT_NE(reset, nullptr);
+        EXPECT_FALSE(reset->icon(0).isNull()) << "an item offering ON and OFF carries the marker";
         PopupKeys({Qt::Key_Down, Qt::Key_Return});
         Activate(list, reset);
-        EXPECT_NE(Find(list, QStringLiteral("Write RESET in SVF file: ON")), nullptr);
+        QTreeWidgetItem* on = Find(list, QStringLiteral("Write RESET in SVF file: ON"));
+        ASSERT_NE(on, nullptr);
+        EXPECT_EQ(on->icon(0).cacheKey(), reset->icon(0).cacheKey()) << "one picture for every such item";
     });
 }
 
@@ -340,6 +374,84 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
         EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 0);
         QTest::qWait(20);
         EXPECT_TRUE(frame.Workspace()->subWindowList().isEmpty());
+    });
+}
+
+// View of an entry whose file went away says so and shows no window.
+TEST_F(Frame, ViewOfADocumentWhoseFileIsGoneSaysSo)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        const std::string jed = Jed();
+        QTreeWidgetItem* entry = OpenExample(frame, jed);
+        ASSERT_NE(entry, nullptr);
+        std::filesystem::remove(jed);
+        Boxes boxes;
+        View(frame, entry);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !boxes.texts.empty(); }));
+        EXPECT_EQ(boxes.texts, "File " + jed + " does not exists.\n");
+        ExpectNoDocumentShown(frame);
+    });
+}
+
+// Browse on an output entry: a file that exists is shown at once, one that
+// cannot be read takes the window away rather than leave the old text.
+TEST_F(Frame, BrowsingAnOutputShowsTheFileChosenOrNoWindowForOneNotThere)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        ASSERT_NE(OpenExample(frame, Jed()), nullptr);
+        {
+            auto out = Choose(dir.File("u3.svf"));
+            frame.OnCommand(CPromwrightFrame::kAddOutput);
+        }
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* outputs = Find(list, QStringLiteral("Output Data File"));
+        ASSERT_TRUE(outputs && outputs->childCount() == 1);
+        const std::string other = dir.File("other.svf");
+        std::ofstream(other) << "! chosen by Browse\n";
+        const auto browse = [&](const std::string& to) {
+            auto chosen = Choose(to);
+            PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "Browse"
+            // The tree is rebuilt after each change: its items are found afresh.
+            frame.OnContextMenu(Find(list, QStringLiteral("Output Data File"))->child(0));
+            EXPECT_TRUE(chosen->seen) << to;
+        };
+        browse(other);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->windowTitle().toStdString(), other);
+        ASSERT_NE(window->View().Editor().Buffer(), nullptr);
+        EXPECT_EQ(window->View().Editor().Buffer()->GetLineCount() > 0, true);
+
+        browse(dir.File("none.svf"));
+        ExpectNoDocumentShown(frame);
+    });
+}
+
+// File > Save As writes a copy of the shown document; a name without the
+// document's extension gets it, one that has it in any case keeps its own.
+TEST_F(Frame, SaveAsByKeysAddsTheDocumentsExtensionOnlyWhereItIsMissing)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        const std::string jed = Jed();
+        QTreeWidgetItem* entry = OpenExample(frame, jed);
+        ASSERT_NE(entry, nullptr);
+        View(frame, entry);
+        ASSERT_NE(frame.Workspace()->activeSubWindow(), nullptr);
+        const std::string original = prwtest::ReadText(jed);
+        struct Case {
+            const char* typed;
+            const char* written;
+        };
+        for (const Case c : {Case{"out", "out.jed"}, Case{"copy.JED", "copy.JED"}}) {
+            auto save = Choose(dir.File(c.typed));
+            Key(&frame, &frame, Qt::Key_F, Qt::AltModifier);
+            ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
+            ASSERT_TRUE(shellqt::WaitFor([&] { return std::filesystem::exists(dir.File(c.written)); })) << c.typed;
+            EXPECT_EQ(prwtest::ReadText(dir.File(c.written)), original) << c.typed;
+            EXPECT_FALSE(std::filesystem::exists(dir.File(std::string(c.written) + ".jed"))) << c.typed;
+        }
     });
 }
 
@@ -618,6 +730,48 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
     });
 }
 
+// The key file's password prompt starts at the default password, hidden;
+// an empty one is refused with the prompt kept, and a cancel saves nothing.
+TEST_F(Frame, TheKeyFilesPasswordPromptStartsHiddenAtTheDefaultAndRefusesAnEmptyOne)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        Boxes boxes;
+        auto save = Choose(dir.File("design"));
+        QString preset;
+        bool hiddenAtFirst = false, shownUnticked = false, keptAfterEmpty = false;
+        std::string refusal;
+        shellqt::AnswerNext<widgets::CFilePasswordDlg> password([&](widgets::CFilePasswordDlg& d) {
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("password"));
+            auto* hide = d.findChild<QCheckBox*>(QStringLiteral("hidePassword"));
+            preset = edit->text();
+            hiddenAtFirst = edit->echoMode() == QLineEdit::Password && hide->isChecked();
+            QTest::keyClick(hide, Qt::Key_Space);
+            shownUnticked = edit->echoMode() == QLineEdit::Normal;
+            edit->setFocus();
+            edit->clear();
+            QTest::keyClick(edit, Qt::Key_Return);
+            refusal = boxes.texts;
+            keptAfterEmpty = d.isVisible();
+            d.reject();
+        });
+        promwright::CEncryptionKeyDlg dialog(core, false, &frame);
+        QTimer::singleShot(50, [&] {
+            TypeKeyAndOk(dialog, QStringLiteral("ABC"));
+            dialog.reject();
+        });
+        dialog.Run();
+        ASSERT_TRUE(password.seen);
+        EXPECT_EQ(preset, QStringLiteral("QUOLDRAXPYN"));
+        EXPECT_TRUE(hiddenAtFirst);
+        EXPECT_TRUE(shownUnticked);
+        EXPECT_EQ(refusal, "Please enter the Password.\n");
+        EXPECT_TRUE(keptAfterEmpty);
+        EXPECT_NE(boxes.texts.find("Password is required to save the encryption Key."), std::string::npos)
+            << boxes.texts;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("design.bek")));
+    });
+}
+
 // OK in the key dialog saves a typed key before the dialog closes. Into a
 // read-only folder, with Yes to overwriting the key file there, the save
 // fails: the dialog stays open with the key as typed, and the old file is as
@@ -646,13 +800,9 @@ TEST_F(Frame, AKeyWhoseSaveFailsKeepsTheKeyDialogAndTheKey)
         bool stayed = false;
         QString kept;
         QTimer::singleShot(50, [&] {
-            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"));
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("ABC"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            TypeKeyAndOk(dialog, QStringLiteral("ABC"));
             stayed = dialog.isVisible();
-            kept = edit->text();
+            kept = dialog.findChild<QLineEdit*>(QStringLiteral("m_pKeyEdit"))->text();
             dialog.reject();
         });
         EXPECT_NE(dialog.Run(), 1) << boxes.texts;
@@ -1026,6 +1176,7 @@ TEST_F(Frame, ABitstreamsFramesListUnderItsEntryAndAComponentSelectsItsText)
         QTreeWidgetItem* frame0 = group->child(0);
         EXPECT_EQ(frame0->text(0), QStringLiteral("Frame: 0"));
         ASSERT_GT(frame0->childCount(), 0);
+        EXPECT_TRUE(frame0->icon(0).isNull()) << "a label's one value is no choice: no marker";
         // The last component of frame 0: Enter selects its text in the window.
         QTreeWidgetItem* component = frame0->child(frame0->childCount() - 1);
         const QString shown = component->text(0);
