@@ -56,6 +56,9 @@ engine::CheckTexts KestradCheckTexts()
     t.data.boxJedecTransmissionNote = false;
     t.data.productionMode =
         "Select the corresponding operation in the Advanced Security Production Programming Mode.\r\n";
+    t.data.spiConvertQuestion = "Encrypted File %s:\r\nThe Config Mode is SPI not support by this operation.\r\n"
+                                "Would you like to convert to JTAG Mode?\r\n";
+    t.data.converterVersion = "Tarkon(R) System v7.4";
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";

@@ -56,6 +56,11 @@ struct DataCheckTexts {
     const char* productionMode =
         "Set the Device Access Options to Advanced Security Production Programming, then select the designed "
         "operation.\r\n";
+    // The question before an SPI-encrypted bitstream is converted for JTAG,
+    // and the tool text the converted file names.
+    const char* spiConvertQuestion = "The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not "
+                                     "matched with JTAG.\r\nWould you like to convert to JTAG config mode?\r\n";
+    const char* converterVersion = "Tarkon(R) System v18.0.2";
 };
 
 class BoardScanService;
