@@ -88,6 +88,13 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     // The JEDEC writer puts the maker's name before the creator, which makes
     // Kestrad's header line "Brenvok Tarkon(R) System Version 7.4".
     m_chain->m_strJedecCreator = "Tarkon(R) System Version 7.4";
+    m_chain->m_strIscCreator = "Tarkon(R) System v7.4";
+    m_chain->m_strBitstreamVersion = "Tarkon(R) System Version 7.4";
+    m_chain->m_readOutTexts.fileNotFound = "\r\n\tFile not Found:%s\r\n";
+    m_chain->m_readOutTexts.idError = "\r\n\tError Display ID.\r\n";
+    m_chain->m_readOutTexts.usercodeError = "\r\n\tError Display Usercode.\r\n";
+    m_chain->m_readOutTexts.checksumError = "\r\n\tError Reading Checksum.\r\n";
+    m_chain->m_readOutTexts.dataCrcError = "\r\n\tError Reading Data CRC.\r\n";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
 }
