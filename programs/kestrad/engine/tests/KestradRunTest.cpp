@@ -257,6 +257,29 @@ TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
     EXPECT_EQ(p.Count("\r\n\tOperation Done. No error.\r\n"), 2u) << p.Pane();
 }
 
+// A checksum reads a second-generation Zelmo device back: the user is asked
+// first, and No ends the check before the cable.
+TEST_F(KestradRun, AZelmoReadBackAsksFirst)
+{
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(info, nullptr);
+    info->SetCodeName("Plovik1014");
+    Device()->SetName("Plovik1014");
+    Use("", "Calculate Checksum");
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        p.shell.ui.answers = {answer};
+        EXPECT_EQ(p.panel->CheckConfiguration(), answer) << p.Pane();
+        const auto asked = p.shell.ui.Texts("yesno");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high "
+                                "during the read back.\r\nIf this is an issue with the board attached to the download "
+                                "cable, then click NO.\r\nIs it safe to verify this Zelmo Device ?\r\n");
+        const bool verified = p.Pane().find("JTAG Chain Verification. No Error.") != std::string::npos;
+        EXPECT_EQ(verified, answer == 1) << p.Pane();
+    }
+}
+
 TEST_F(KestradRun, AFailingVerifyFailsTheRun)
 {
     board->Chain().Device(0).SetReadbackFault(true);
