@@ -257,6 +257,18 @@ TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
     EXPECT_EQ(p.Count("\r\n\tOperation Done. No error.\r\n"), 2u) << p.Pane();
 }
 
+// The status bar tells each repetition with the stop key, and "Ready" once
+// the device and once the run has ended.
+TEST_F(KestradRun, TheStatusBarFollowsTheRepetitions)
+{
+    p.panel->m_run.repetitions = 2;
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(
+        p.shell.ui.Texts("status"),
+        (std::vector<std::string>{"Processing number 1 of 2 times...Please wait(ESC to stop)",
+                                  "Processing number 2 of 2 times...Please wait(ESC to stop)", "Ready", "Ready"}));
+}
+
 // A checksum reads a second-generation Zelmo device back: the user is asked
 // first, and No ends the check before the cable.
 TEST_F(KestradRun, AZelmoReadBackAsksFirst)
