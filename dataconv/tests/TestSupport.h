@@ -136,6 +136,9 @@ public:
         DeviceInfo* d = m_db ? m_db->GetDeviceWithName(name) : nullptr;
         return d ? std::make_unique<DeviceInfo>(d) : nullptr;
     }
+    // The records themselves, to add to another database; none when the
+    // file could not be read.
+    DeviceList* List() const { return m_db.get(); }
 
 private:
     std::unique_ptr<DeviceList> m_db;

@@ -15,11 +15,12 @@
 #include "programs/kestrad/dialogs/KestradSvfPlayer.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
-#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/cablescan/CableInit.h"
+#include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -37,6 +38,13 @@ long long Now()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The main frame's status bar; the command line has none.
+void StatusBar(tarkon::ShellContext& context, const std::string& text)
+{
+    if (context.ui != nullptr)
+        context.ui->SetStatusText(text);
 }
 
 std::string Lower(std::string text)
@@ -199,6 +207,7 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
         const bool asked = PollStopKey() != 0 || m_context.g_bUserAbort.exchange(false);
         if (!confirmed && (!asked || !DisplayYesNoBox(m_context, "Abort Operation?")))
             return false;
+        StatusBar(m_context, "Ready");
         DisplayMessage(m_context, engine::kTextAborted);
         tarkon::NoteRunEnding(m_context, engine::kTextAborted);
         WriteLogMessage(m_context, ElapsedLine(Now() - start));
@@ -227,6 +236,8 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
         const int total = m_run.repetitions < 1 ? 1 : m_run.repetitions;
         const int limit = m_run.stopOnErrors < 1 ? 1 : m_run.stopOnErrors;
         for (int i = 0; i < total; ++i) {
+            StatusBar(m_context, "Processing number " + std::to_string(i + 1) + " of " + std::to_string(total) +
+                                     " times...Please wait(ESC to stop)");
             if (m_hardware) {
                 m_hardware->SetStatusText("Processing...");
                 m_hardware->SetLamp(kestrad::kLampBusy);
@@ -284,6 +295,7 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
             errorsPassedOver = errorsPassedOver || (m_bContinueOnError && m_bErrorsOccurred);
         }
     }
+    StatusBar(m_context, "Ready");
     WriteLogMessage(m_context, ElapsedLine(Now() - start));
     if (failed)
         ++failedDevices;
@@ -410,6 +422,7 @@ void CDeviceSetupPanel::ShowUnpassed(const char* text)
 
 void CDeviceSetupPanel::EndOfRun(int failedDevices)
 {
+    StatusBar(m_context, "Ready");
     if (failedDevices > 0 || m_passedOverDevices > 0) {
         ShowUnpassed("FAILED");
         // The devices that passed over errors said so already.

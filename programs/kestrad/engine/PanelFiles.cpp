@@ -56,10 +56,16 @@ engine::CheckTexts KestradCheckTexts()
     t.data.boxJedecTransmissionNote = false;
     t.data.productionMode =
         "Select the corresponding operation in the Advanced Security Production Programming Mode.\r\n";
+    t.data.spiConvertQuestion = "Encrypted File %s:\r\nThe Config Mode is SPI not support by this operation.\r\n"
+                                "Would you like to convert to JTAG Mode?\r\n";
+    t.data.converterVersion = "Tarkon(R) System v7.4";
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";
     t.bsdlMissing = "BSDL File not found or invalid.\r\n";
+    t.zelmoQuestion = "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high during the "
+                      "read back.\r\nIf this is an issue with the board attached to the download cable, then click "
+                      "NO.\r\nIs it safe to verify this Zelmo Device ?\r\n";
     return t;
 }
 
@@ -85,6 +91,13 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     // The JEDEC writer puts the maker's name before the creator, which makes
     // Kestrad's header line "Brenvok Tarkon(R) System Version 7.4".
     m_chain->m_strJedecCreator = "Tarkon(R) System Version 7.4";
+    m_chain->m_strIscCreator = "Tarkon(R) System v7.4";
+    m_chain->m_strBitstreamVersion = "Tarkon(R) System Version 7.4";
+    m_chain->m_readOutTexts.fileNotFound = "\r\n\tFile not Found:%s\r\n";
+    m_chain->m_readOutTexts.idError = "\r\n\tError Display ID.\r\n";
+    m_chain->m_readOutTexts.usercodeError = "\r\n\tError Display Usercode.\r\n";
+    m_chain->m_readOutTexts.checksumError = "\r\n\tError Reading Checksum.\r\n";
+    m_chain->m_readOutTexts.dataCrcError = "\r\n\tError Reading Data CRC.\r\n";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
 }

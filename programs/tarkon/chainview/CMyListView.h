@@ -56,6 +56,11 @@ struct DataCheckTexts {
     const char* productionMode =
         "Set the Device Access Options to Advanced Security Production Programming, then select the designed "
         "operation.\r\n";
+    // The question before an SPI-encrypted bitstream is converted for JTAG,
+    // and the tool text the converted file names.
+    const char* spiConvertQuestion = "The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not "
+                                     "matched with JTAG.\r\nWould you like to convert to JTAG config mode?\r\n";
+    const char* converterVersion = "Tarkon(R) System v18.0.2";
 };
 
 class BoardScanService;
@@ -400,6 +405,21 @@ public:
     // What a saved read-back JEDEC file's "CREATED BY" line names after the
     // maker: each program its own.
     std::string m_strJedecCreator = "18.0.2";
+    // The creator an ISC file written from a read-back names, and the version
+    // text of a read-back bitstream.
+    std::string m_strIscCreator = "Tarkon(R) System v18.0.2";
+    std::string m_strBitstreamVersion = "Tarkon(R) System Version 18.0.2";
+    // The read-outs' failure texts, each program its own: a missing
+    // read-back file ("%s" its name) for the value read-outs and for the
+    // bit read-outs (status, control register, configuration bits).
+    struct ReadOutTexts {
+        const char* fileNotFound = "File not Found:%s\r\n";
+        const char* bitsFileNotFound = "File not Found:%s\r\n";
+        const char* idError = "\r\n\tError Display ID\r\n";
+        const char* usercodeError = "\r\n\tError Display Usercode\r\n";
+        const char* checksumError = "Error Reading Checksum.\r\n";
+        const char* dataCrcError = "Error Reading Data CRC.\r\n";
+    } m_readOutTexts;
     // The texts of the data-file check under way.
     const DataCheckTexts* m_dataTexts = nullptr;
     std::string m_szTurboStreamFile;
@@ -520,7 +540,7 @@ private:
     bool AskYesNo(const std::string& question);
     int AskYesNoCancel(const std::string& question);
     SvpData* FreshReadBackData();
-    int LoadReadBackFile(const char* file);
+    int LoadReadBackFile(const char* file, bool bits = false);
     int AskAboutSecuredReadBack(DeviceInfo* device, SvpData* data);
 };
 

@@ -31,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kJtagVersion = "Tarkon(R) System v18.0.2";
-
 bool HasSecuritySupport(const FamilyList* family)
 {
     if (!family)
@@ -47,9 +45,7 @@ bool HasSecuritySupport(const FamilyList* family)
 
 int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::string& path)
 {
-    if (!AskYesNo(Format("The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not matched "
-                                "with JTAG.\r\nWould you like to convert to JTAG config mode?\r\n",
-                                path)))
+    if (!AskYesNo(Format(m_dataTexts->spiConvertQuestion, path)))
         return -1;
     // A run from the command line replaces nobody's file unasked.
     if (m_context.g_bCommandLineMode)
@@ -73,7 +69,8 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
     // target as it was.
     const std::string temporary = StagingName();
     std::error_code sizeError;
-    if (temporary.empty() || ConvertEncryptedFiletoJTAGMode(path.c_str(), info, temporary.c_str(), kJtagVersion) < 0 ||
+    if (temporary.empty() ||
+        ConvertEncryptedFiletoJTAGMode(path.c_str(), info, temporary.c_str(), m_dataTexts->converterVersion) < 0 ||
         fs::file_size(temporary, sizeError) == 0) {
         std::error_code ec;
         if (!temporary.empty())

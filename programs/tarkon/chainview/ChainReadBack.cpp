@@ -31,11 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
-constexpr const char* kBanner = "Tarkon(R) System Version 18.0.2";
-
-
-
 bool EndsWithNoCase(const std::string& text, const std::string& end)
 {
     if (text.size() < end.size())
@@ -109,11 +104,12 @@ bool AllZero(SVFDataField* field)
 
 } // namespace
 
-int CMyListView::LoadReadBackFile(const char* file)
+int CMyListView::LoadReadBackFile(const char* file, bool bits)
 {
     FreshReadBackData();
     if (!file || !*file || !IsFileReadable(file))
-        return DataFileRefusal(Format("File not Found:%s\r\n", Text(file)), -1);
+        return DataFileRefusal(Format(bits ? m_readOutTexts.bitsFileNotFound : m_readOutTexts.fileNotFound, Text(file)),
+                               -1);
     SvpDataCodec reader;
     int rc = reader.InitSvpDataFile(file, m_context.g_strStartDir.c_str(), "READ");
     if (rc >= 0) {
@@ -167,7 +163,8 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
                 }
             }
             std::string header;
-            BuildISCHeader(header, kCreator, device->GetFuseNumber(), device->GetPON(), nullptr, 0, crc.c_str());
+            BuildISCHeader(header, m_strIscCreator.c_str(), device->GetFuseNumber(), device->GetPON(), nullptr, 0,
+                           crc.c_str());
             if (data->DeleteDataField("ID")) {
                 const unsigned long id = device->GetjtagDeviceID();
                 std::vector<unsigned char> bytes{static_cast<unsigned char>(id >> 24), static_cast<unsigned char>(id >> 16),
@@ -181,14 +178,14 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
                         row->WriteData(b);
             }
             rc = SVFPlus2ISC(data, header.c_str(), out.Path(), entity.c_str(), 0,
-                             IsNarvFamily(device->GetFamily()) ? 1 : 0, kCreator);
+                             IsNarvFamily(device->GetFamily()) ? 1 : 0, m_strIscCreator.c_str());
         } else {
             const std::string jedec = PrivateTempFolder() + "/tmp0.jed";
             rc = SVFPlus2JEDEC(jedec.c_str(), device, protocol, data, start.c_str(), work.c_str(), package,
                                dbDir.c_str(), nullptr, nullptr, false);
             if (rc >= 0)
                 rc = JEDEC2ISC(jedec.c_str(), device, protocol, start.c_str(), work.c_str(), package, dbDir.c_str(),
-                               entity.c_str(), out.Path(), 0, kCreator);
+                               entity.c_str(), out.Path(), 0, m_strIscCreator.c_str());
             std::error_code ec;
             fs::remove(jedec, ec);
         }
@@ -210,8 +207,8 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
         }
         rc = XFPObjectFactory::GenerateBitstreamFile(*device, *data, m_context.g_strLogFileName.c_str(),
                                                      ascii ? "Bitstream ASCII" : "Bitstream Binary", out.Path(),
-                                                     kBanner, kind, false, eCompressLeave, eSecureLeave,
-                                                     eIgnoreIDLeave, nullptr, nullptr);
+                                                     m_strBitstreamVersion.c_str(), kind, false, eCompressLeave,
+                                                     eSecureLeave, eIgnoreIDLeave, nullptr, nullptr);
         if (rc < 0)
             return DataFileRefusal(Format("File %s\r\n%s\r\n", output, "Error Writing Read Back File."), rc);
     } else if (bitText) {
@@ -270,7 +267,7 @@ int CMyListView::DisplayID(const char* file, std::string& out)
         return rc;
     std::string text;
     if (SVFPlus2ID(m_pReadBackData, text) < 0)
-        return DataFileRefusal("\r\n\tError Display ID\r\n", -1);
+        return DataFileRefusal(m_readOutTexts.idError, -1);
     out = text;
     DisplayMessage(m_context, Format("\r\n\t0x%s\r\n", text));
     return 0;
@@ -290,7 +287,7 @@ int CMyListView::DisplayDoneBit(const char* file, std::string& out, int bit)
 
 int CMyListView::DisplayStatusBit(const char* file, std::string& out, int bit)
 {
-    if (int rc = LoadReadBackFile(file); rc < 0)
+    if (int rc = LoadReadBackFile(file, true); rc < 0)
         return rc;
     std::string text;
     if (SVFPlus2STATUSBit(m_pReadBackData, text) < 0)
@@ -301,7 +298,7 @@ int CMyListView::DisplayStatusBit(const char* file, std::string& out, int bit)
 
 int CMyListView::DisplayConfigBits(const char* file, std::string& out, int bit)
 {
-    if (int rc = LoadReadBackFile(file); rc < 0)
+    if (int rc = LoadReadBackFile(file, true); rc < 0)
         return rc;
     std::string text;
     if (SVFPlus2CONFIGBit(m_pReadBackData, text) < 0)
@@ -319,7 +316,7 @@ int CMyListView::DisplayConfigBits(const char* file, std::string& out, int bit)
 
 int CMyListView::DisplayControlRegister(const char* file, std::string& out, int registerNumber)
 {
-    if (int rc = LoadReadBackFile(file); rc < 0)
+    if (int rc = LoadReadBackFile(file, true); rc < 0)
         return rc;
     std::string text;
     if (SVFPlus2CONTROL(m_pReadBackData, text, registerNumber) < 0) {
@@ -348,7 +345,7 @@ int CMyListView::DisplayUsercode(const char* file, DeviceInfo* device, int proto
         return rc;
     std::string text;
     if (!device || SVFPlus2DISPLAYUSERCODE(device, protocol, m_pReadBackData, text) < 0)
-        return DataFileRefusal("\r\n\tError Display Usercode\r\n", -1);
+        return DataFileRefusal(m_readOutTexts.usercodeError, -1);
     out = UsercodeForm(text, form);
     DisplayMessage(m_context, Format("\r\n\t%s\r\n", out));
     return 0;
@@ -385,7 +382,7 @@ int CMyListView::DisplayChecksum(const char* kindFile, const char* file, DeviceI
     const std::string& work = m_context.g_strWorkingDir;
     const std::string& dbDir = m_context.g_strDatabaseDir;
     if (!device)
-        return DataFileRefusal("Error Reading Checksum.\r\n", -1);
+        return DataFileRefusal(m_readOutTexts.checksumError, -1);
     if (ext == ".isc") {
         const std::string jedec = PrivateTempFolder() + "/tmp0.jed";
         const std::string isc = PrivateTempFolder() + "/tmp0.isc";
@@ -394,7 +391,7 @@ int CMyListView::DisplayChecksum(const char* kindFile, const char* file, DeviceI
                                dbDir.c_str(), nullptr, nullptr, false);
         if (rc >= 0)
             rc = JEDEC2ISC(jedec.c_str(), device, protocol, start.c_str(), work.c_str(), package, dbDir.c_str(),
-                           EntityText(*device).c_str(), isc.c_str(), 0, kCreator);
+                           EntityText(*device).c_str(), isc.c_str(), 0, m_strIscCreator.c_str());
         fs::remove(jedec, ec);
         std::string crc;
         if (rc >= 0) {
@@ -404,7 +401,7 @@ int CMyListView::DisplayChecksum(const char* kindFile, const char* file, DeviceI
         }
         fs::remove(isc, ec);
         if (rc < 0)
-            return DataFileRefusal("Error Reading Data CRC.\r\n", rc);
+            return DataFileRefusal(m_readOutTexts.dataCrcError, rc);
         if (!crc.empty()) {
             DisplayMessage(m_context, Format("\r\n\t0x%s\r\n", crc));
             if (result)
@@ -418,7 +415,7 @@ int CMyListView::DisplayChecksum(const char* kindFile, const char* file, DeviceI
     const int rc = SVFPlus2CheckSum(checksum, device, protocol, m_pReadBackData, start.c_str(), work.c_str(), package,
                                     dbDir.c_str());
     if (rc < 0)
-        return DataFileRefusal("Error Reading Checksum.\r\n", rc);
+        return DataFileRefusal(m_readOutTexts.checksumError, rc);
     char text[32];
     std::snprintf(text, sizeof text, "\r\n\t0x%04lX\r\n", checksum);
     DisplayMessage(m_context, text);

@@ -17,6 +17,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -233,6 +234,11 @@ int ConfigurationCheck::DeviceRules(Subject& s)
         s.record->RestoreDeviceBackupValue();
     if (!ReadBackBitstream(s) || !KeyRules(s) || !Kelmix(s) || !Route(s) || !InstructionLengthRule(s))
         return 0;
+    const char* op = device->GetOperation();
+    if (const char* zelmo = TextsOf(m_engine).zelmoQuestion; zelmo && IsZelmoIIDevice(device->GetName()) &&
+                                                             (IsVerifyOnlyInst(op) || IsCalculateChecksumInst(op)) &&
+                                                             !DisplayYesNoBox(m_context, zelmo))
+        return Fail(s, "", Output::None, Closing::Unsuccessful);
     return CableCapability(s);
 }
 

@@ -40,6 +40,9 @@ struct CheckTexts {
     // A key file that cannot be read: "{file}" its name, "{why}" the reason.
     const char* keyFileFrame = "File {file}: {why}";
     const char* bsdlMissing = "BSDL file not found or invalid.\r\n";
+    // Asked before a verify or checksum reads a second-generation Zelmo
+    // device back, whose HVOUT pins may glitch; none: not asked.
+    const char* zelmoQuestion = nullptr;
 };
 
 // The texts the engine's checks use.

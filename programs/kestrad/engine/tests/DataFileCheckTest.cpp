@@ -9,6 +9,10 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
+#include "dataconv/bitstream/BitstreamCodec.h"
+#include "dataconv/tests/BitTestSupport.h"
+#include "dataconv/tests/TestSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
@@ -123,6 +127,41 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
         ASSERT_FALSE(boxes.empty()) << k.name;
         EXPECT_EQ(boxes.back(), expected) << k.name;
     }
+}
+
+// A bitstream encrypted for SPI configuration, handed to burst programming:
+// asked in Kestrad's words, then converted in place for JTAG under
+// Kestrad's tool text.
+TEST_F(DataFileCheck, AnSpiEncryptedBitstreamIsConvertedInKestradsWords)
+{
+    const jedtest::Devices bits("BitstreamDevices.xdf");
+    ASSERT_TRUE(bits.List());
+    p.shell.context.g_pDeviceList->AddNewDeviceList(bits.List());
+    FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
+    ASSERT_TRUE(family);
+    family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
+    ASSERT_TRUE(info);
+    const auto design = bittest::Design(*info, 31);
+    const std::string file = p.shell.folder.File("spi.bit");
+    ASSERT_EQ(bittest::WriteEncrypted(*info, *design, file, eConfigSPI, nullptr, true), file);
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetName("R2T8");
+    d->SetFamily("BrenvokRovip2");
+    d->SetPackage("TQFP144");
+    d->SetOperation("Fast Program");
+    d->GetDeviceOption()->SetAccessMode("BURST");
+    p.shell.ui.answers = {1, tarkon::kAnswerYes};
+    EXPECT_EQ(Check(file), 0) << p.Pane();
+    const auto asked = p.shell.ui.Texts("yesno");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "Encrypted File " + file +
+                                 ":\r\nThe Config Mode is SPI not support by this operation.\r\n"
+                                 "Would you like to convert to JTAG Mode?\r\n");
+    EXPECT_EQ(IsBitstreamEncrypted(file.c_str(), info), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(bytes.find("Tarkon(R) System v7.4"), std::string::npos);
 }
 
 TEST_F(DataFileCheck, AnEmptyNamePasses)

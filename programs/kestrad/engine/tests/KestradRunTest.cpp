@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,15 +24,17 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProjectOption.h"
 #include "dataconv/tests/TestSupport.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "ieee1532/BsRepository.h"
 #include "ieee1532/BsScheduler.h"
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
-#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "sim/SimBoard.h"
 #include "sim/SimDevice.h"
 #include "sim/SimSession.h"
@@ -129,6 +132,18 @@ TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
     EXPECT_EQ(back.fuses, original.fuses);
 }
 
+// An ISC file saved from a read-back names Kestrad's version as its creator.
+TEST_F(KestradRun, ReadAndSaveWritesAnIscFileUnderKestradsName)
+{
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string saved = p.shell.folder.File("read back.isc");
+    Use(saved, "Read and Save JEDEC");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string text = jedtest::ReadFile(saved);
+    EXPECT_NE(text.find("Tarkon(R) System v7.4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("18.0.2"), std::string::npos) << text;
+}
+
 TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)
 {
     Use("", "Display USERCODE");
@@ -204,8 +219,33 @@ INSTANTIATE_TEST_SUITE_P(Forms, KestradUsercodeForms, ::testing::ValuesIn(userco
 TEST_F(KestradRun, AReadOutWithoutItsFileFails)
 {
     std::string out;
-    EXPECT_LT(p.panel->DisplayID(p.shell.folder.File("none.bjd"), out), 0);
-    EXPECT_NE(p.Pane().find("File not Found:"), std::string::npos);
+    const std::string none = p.shell.folder.File("none.bjd");
+    EXPECT_LT(p.panel->DisplayID(none, out), 0);
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "\r\n\tFile not Found:" + none + "\r\n");
+    // The bit read-outs name the file without the frame.
+    EXPECT_LT(p.panel->ReadStatusBit(none, out, -1), 0);
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "File not Found:" + none + "\r\n");
+    // A file that holds no fuse data: the extractor finds no value.
+    const std::string empty = p.shell.folder.File("empty.bjd");
+    shelltest::WriteText(empty, "not fuse data\n");
+    struct Case {
+        const char* name;
+        std::function<int()> read;
+        const char* box;
+    } cases[] = {
+        {"ID", [&] { return p.panel->DisplayID(empty, out); }, "\r\n\tError Display ID.\r\n"},
+        {"USERCODE",
+         [&] {
+             return p.panel->DisplayUsercode(empty, p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256"), 1,
+                                             out);
+         },
+         "\r\n\tError Display Usercode.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.read(), 0);
+        EXPECT_EQ(p.shell.ui.Texts("box").back(), c.box) << p.Pane();
+    }
 }
 
 TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
@@ -215,6 +255,41 @@ TEST_F(KestradRun, ASecondRepetitionReusesTheComposedAlgorithmFile)
     const std::string algorithm = Device()->GetSVPFile() ? Device()->GetSVPFile() : "";
     EXPECT_FALSE(algorithm.empty());
     EXPECT_EQ(p.Count("\r\n\tOperation Done. No error.\r\n"), 2u) << p.Pane();
+}
+
+// The status bar tells each repetition with the stop key, and "Ready" once
+// the device and once the run has ended.
+TEST_F(KestradRun, TheStatusBarFollowsTheRepetitions)
+{
+    p.panel->m_run.repetitions = 2;
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(
+        p.shell.ui.Texts("status"),
+        (std::vector<std::string>{"Processing number 1 of 2 times...Please wait(ESC to stop)",
+                                  "Processing number 2 of 2 times...Please wait(ESC to stop)", "Ready", "Ready"}));
+}
+
+// A checksum reads a second-generation Zelmo device back: the user is asked
+// first, and No ends the check before the cable.
+TEST_F(KestradRun, AZelmoReadBackAsksFirst)
+{
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(info, nullptr);
+    info->SetCodeName("Plovik1014");
+    Device()->SetName("Plovik1014");
+    Use("", "Calculate Checksum");
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        p.shell.ui.answers = {answer};
+        EXPECT_EQ(p.panel->CheckConfiguration(), answer) << p.Pane();
+        const auto asked = p.shell.ui.Texts("yesno");
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back(), "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high "
+                                "during the read back.\r\nIf this is an issue with the board attached to the download "
+                                "cable, then click NO.\r\nIs it safe to verify this Zelmo Device ?\r\n");
+        const bool verified = p.Pane().find("JTAG Chain Verification. No Error.") != std::string::npos;
+        EXPECT_EQ(verified, answer == 1) << p.Pane();
+    }
 }
 
 TEST_F(KestradRun, AFailingVerifyFailsTheRun)
