@@ -149,13 +149,26 @@ TEST_F(PortTesterOnSim, StartUpProbesAndWritesTheHeader)
 TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
 {
     board->Cable().hasEcr = true;
+    board->Cable().ecr = 0x35; // BiDir, with the interrupt bits set
     Attach();
     PortTester t(logName);
     t.StartUp("Linux", {});
     t.TestPort(true, true);
     EXPECT_EQ(t.Field(1024), "0x378");
-    EXPECT_EQ(t.Field(1049), "No");  // the simulated ECR only stores what is written
+    EXPECT_EQ(t.Field(1072), "BiDir");
+    EXPECT_EQ(t.Field(1049), "Yes");
     EXPECT_EQ(t.Field(1044), "Yes");
+    EXPECT_EQ(t.Field(1086), "16");
+    EXPECT_NE(LogText().find("   Current LPT Mode: BiDir\n   ECP Mode Support: Yes\n   FIFO Mode Support: Yes\n"
+                             "   FIFO size = 16 byte(s)\n\n"),
+              std::string::npos)
+        << LogText();
+    // The port is left in its mode, the ECR's other bits cleared.
+    EXPECT_EQ(sim::AttachedPort()->Read(platform::PortRegister::ExtendedControl), 0x21);
+
+    // A FIFO that never reports full.
+    board->Cable().fifoDepth = 0;
+    t.TestPort(true, true);
     EXPECT_EQ(t.Field(1086), "Error");
     EXPECT_NE(LogText().find("\nERROR: FIFO size test loop count max reached.\n"), std::string::npos);
 
