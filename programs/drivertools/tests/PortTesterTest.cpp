@@ -67,6 +67,7 @@ struct GenerationCase {
     sim::CableGeneration generation;
     const char* cable;
     const char* logLine;
+    bool detectedLamps[3]; // CB1 (1096), CB2 (1097), CB3 (1095) lit: the signature's bits
 };
 
 class PortTesterGenerations : public PortTesterOnSim, public ::testing::WithParamInterface<GenerationCase> {};
@@ -86,14 +87,17 @@ TEST_P(PortTesterGenerations, DetectCableNamesTheCable)
     const std::string log = LogText();
     EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
     EXPECT_NE(log.find("   Vcc: On\n\n"), std::string::npos);
+    const int detected[3] = {1096, 1097, 1095};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.LampState(detected[i]), c.detectedLamps[i] ? Lamp::kGreenLit : Lamp::kGreenDark) << detected[i];
 }
 
 const GenerationCase kGenerations[] = {
-    {"CB3ABC", sim::CableGeneration::CB3ABC, "CB3A", "Cable Detected at 0x378: CB3A\n"},
-    {"CB3A", sim::CableGeneration::CB3A, "Brenvok", "A Brenvok Cable Detected at 0x378\n"},
-    {"CB3", sim::CableGeneration::CB3, "CB3", "Cable Detected at 0x378: CB3\n"},
-    {"CB2", sim::CableGeneration::CB2, "CB2", "Cable Detected at 0x378: CB2\n"},
-    {"CB1", sim::CableGeneration::CB1, "CB1", "Cable Detected at 0x378: CB1\n"},
+    {"CB3ABC", sim::CableGeneration::CB3ABC, "CB3A", "Cable Detected at 0x378: CB3A\n", {true, true, false}},
+    {"CB3A", sim::CableGeneration::CB3A, "Brenvok", "A Brenvok Cable Detected at 0x378\n", {false, false, false}},
+    {"CB3", sim::CableGeneration::CB3, "CB3", "Cable Detected at 0x378: CB3\n", {true, true, true}},
+    {"CB2", sim::CableGeneration::CB2, "CB2", "Cable Detected at 0x378: CB2\n", {true, true, false}},
+    {"CB1", sim::CableGeneration::CB1, "CB1", "Cable Detected at 0x378: CB1\n", {true, false, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, PortTesterGenerations, ::testing::ValuesIn(kGenerations),
