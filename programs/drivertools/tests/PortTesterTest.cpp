@@ -362,8 +362,18 @@ TEST_F(PortTesterOnSim, AnUnreadableSystemEndsTheStartUpWithItsMessageInTheNewLo
     EXPECT_FALSE(t.StartUp(platform::SystemSources{}));
     ASSERT_EQ(t.Messages().size(), 1u);
     EXPECT_EQ(t.Messages()[0], "Unable to detect Window Operating System. Cannot continue.\n");
-    EXPECT_EQ(LogText(), "\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n"
-                         "Unable to detect Window Operating System. Cannot continue.\n");
+    // Header, the date line "MM/DD/YY HH:MM:SS", then the message.
+    const std::string log = LogText();
+    const std::string header = "\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n";
+    const std::string message = "Unable to detect Window Operating System. Cannot continue.\n";
+    ASSERT_EQ(log.size(), header.size() + 19 + message.size()) << log;
+    EXPECT_EQ(log.substr(0, header.size()), header);
+    const std::string date = log.substr(header.size(), 19);
+    EXPECT_EQ(date[2], '/');
+    EXPECT_EQ(date[5], '/');
+    EXPECT_EQ(date[8], ' ');
+    EXPECT_EQ(date.substr(17), "\n\n");
+    EXPECT_EQ(log.substr(header.size() + 19), message);
 }
 
 TEST_F(PortTesterOnSim, ViewLogStartsTheViewerOnTheLogWithoutWaiting)
