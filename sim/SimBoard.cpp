@@ -281,7 +281,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
 void ParseCable(const json& c, CableConfig& cable)
 {
     const std::string where = "cable";
-    CheckKeys(c, where, {"wiring", "generation", "trst", "hasEcr", "ecr", "unpluggedStatus"});
+    CheckKeys(c, where, {"wiring", "generation", "trst", "hasEcr", "ecr", "fifoDepth", "unpluggedStatus"});
     const std::string wiring = GetString(c, "wiring", where, "BRENVOK");
     if (wiring == "BRENVOK")
         cable.wiring = CableWiring::Brenvok;
@@ -304,6 +304,7 @@ void ParseCable(const json& c, CableConfig& cable)
     cable.hasEcr = GetBool(c, "hasEcr", where, true);
     if (c.contains("ecr"))
         cable.ecr = static_cast<uint8_t>(BitsToValue(GetBits(c["ecr"], 8, where, "ecr")));
+    cable.fifoDepth = GetInt(c, "fifoDepth", where, 16, 0, 1 << 16);
     if (c.contains("unpluggedStatus"))
         cable.unpluggedStatus =
             static_cast<uint8_t>(BitsToValue(GetBits(c["unpluggedStatus"], 8, where, "unpluggedStatus")));

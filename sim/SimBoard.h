@@ -32,6 +32,7 @@ struct CableConfig {
     bool trstWired = false;     // TRST reaches the chain (else it is pulled up)
     bool hasEcr = true;         // the port has an ECP extended control register
     uint8_t ecr = 0x15;         // its value at power-up (mode bits 000: SPP)
+    int fifoDepth = 16;         // bytes the ECP FIFO holds; 0: it never reports full
     uint8_t unpluggedStatus = 0x7F; // what the status lines read with no cable
 };
 

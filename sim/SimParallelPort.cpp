@@ -21,6 +21,12 @@ SimParallelPort::SimParallelPort(std::shared_ptr<SimBoard> board)
 {
 }
 
+bool SimParallelPort::FifoFull() const
+{
+    const int depth = m_board->Cable().fifoDepth;
+    return depth > 0 && m_fifoCount >= static_cast<unsigned>(depth);
+}
+
 bool SimParallelPort::TckLevel() const
 {
     return m_board->Cable().wiring == CableWiring::Pelmor ? (m_data & 0x01) : (m_data & 0x02);
@@ -117,7 +123,10 @@ int SimParallelPort::Read(PortRegister reg)
     case PortRegister::EcpData:
         return m_board->Cable().hasEcr ? int{m_ecpData} : int{platform::kPortUnsupported};
     case PortRegister::ExtendedControl:
-        return m_board->Cable().hasEcr ? int{m_ecr} : int{platform::kPortUnsupported};
+        if (!m_board->Cable().hasEcr)
+            return platform::kPortUnsupported;
+        // Bit 1 FIFO full, bit 0 FIFO empty, as an ECP port reports them.
+        return (m_ecr & 0xFC) | (FifoFull() ? 0x02 : 0) | (m_fifoCount == 0 ? 0x01 : 0);
     }
     return platform::kPortUnsupported;
 }
@@ -143,11 +152,19 @@ int SimParallelPort::Write(PortRegister reg, uint8_t value)
         if (!m_board->Cable().hasEcr)
             return platform::kPortUnsupported;
         m_ecpData = value;
+        // The FIFO takes bytes in the fast FIFO (010), ECP (011) and test
+        // (110) modes; no peripheral drains it.
+        if (const unsigned mode = m_ecr >> 5; (mode == 2 || mode == 3 || mode == 6) && !FifoFull() &&
+                                               m_fifoCount < (1u << 16))
+            ++m_fifoCount;
         return platform::kPortOk;
     case PortRegister::ExtendedControl:
         if (!m_board->Cable().hasEcr)
             return platform::kPortUnsupported;
         m_ecr = value;
+        // The standard and bidirectional modes empty the FIFO.
+        if ((value >> 5) <= 1)
+            m_fifoCount = 0;
         return platform::kPortOk;
     }
     return platform::kPortUnsupported;

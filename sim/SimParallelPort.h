@@ -56,8 +56,10 @@ private:
     std::shared_ptr<SimBoard> m_board;
     uint8_t m_data = 0;
     uint8_t m_control = 0;
-    uint8_t m_ecr;
+    uint8_t m_ecr; // the writable bits 7-2; bits 1-0 read the ECP FIFO's state
+    bool FifoFull() const;
     uint8_t m_ecpData = 0;
+    unsigned m_fifoCount = 0;
     bool m_dataInput = false;
     bool m_tck = false;
     bool m_prog = false;

@@ -169,7 +169,7 @@ TEST_F(PortModes, APortThatWillNotTakeSppIsPutBack)
     EXPECT_EQ(platform::LptGateDirectRead(0x378 + 0x402), ecr) << "the registers are restored";
     fnSetReadRegInit(true); // the saved copy holds the port as it was
     EXPECT_EQ(fnSetPort(false), kCableOk);
-    EXPECT_EQ(platform::LptGateDirectRead(0x378 + 0x402), 0x14);
+    EXPECT_EQ(platform::LptGateDirectRead(0x378 + 0x402), 0x15); // SPP, the FIFO empty
     fnResetRegisters();
     EXPECT_EQ(platform::LptGateDirectRead(0x378 + 0x402), ecr);
 }

@@ -620,12 +620,15 @@ bool SystemReport(const platform::SystemSources& s, std::string& name, std::vect
 void PortTester::StartUp(const std::string& systemName, const std::vector<std::string>& systemLines)
 {
     CreateLog();
+    Log(DateLine() + "\n");
     Continue(systemName, systemLines);
 }
 
 bool PortTester::StartUp(const platform::SystemSources& sources)
 {
     CreateLog();
+    // The date comes first, also in the log of a start that cannot go on.
+    Log(DateLine() + "\n");
     std::string name;
     std::vector<std::string> lines;
     if (!SystemReport(sources, name, lines)) {
@@ -681,10 +684,11 @@ void PortTester::Continue(const std::string& systemName, const std::vector<std::
 {
     Set(1046, systemName);
     SetAddresses(0x378);
-    std::string system = DateLine() + "\n";
+    std::string system;
     for (const std::string& line : systemLines)
         system += line;
-    Log(system);
+    if (!system.empty())
+        Log(system);
     OpenDriver();
     DetectPorts();
     m_noPortFound = m_presentCount == 0;

@@ -163,8 +163,17 @@ TEST(ParallelPort, ExtendedControlRegister)
     auto board = std::shared_ptr<sim::SimBoard>(BoardFrom(sim::DefaultBoardText()));
     sim::SimParallelPort port(board);
     EXPECT_EQ(port.Read(PortRegister::ExtendedControl), 0x15);
-    EXPECT_EQ(port.Write(PortRegister::ExtendedControl, 0x54), platform::kPortOk);
-    EXPECT_EQ(port.Read(PortRegister::ExtendedControl), 0x54);
+    // Bits 1-0 read the FIFO's state: empty, then full after its depth in
+    // test mode; the standard mode empties it again.
+    EXPECT_EQ(port.Write(PortRegister::ExtendedControl, 0xD4), platform::kPortOk);
+    EXPECT_EQ(port.Read(PortRegister::ExtendedControl), 0xD5);
+    for (int i = 0; i < board->Cable().fifoDepth - 1; ++i)
+        port.Write(PortRegister::EcpData, 0);
+    EXPECT_EQ(port.Read(PortRegister::ExtendedControl), 0xD4);
+    port.Write(PortRegister::EcpData, 0);
+    EXPECT_EQ(port.Read(PortRegister::ExtendedControl), 0xD6);
+    port.Write(PortRegister::ExtendedControl, 0x14);
+    EXPECT_EQ(port.Read(PortRegister::ExtendedControl), 0x15);
 
     board->Cable().hasEcr = false;
     sim::SimParallelPort plain(board);

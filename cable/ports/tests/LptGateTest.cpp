@@ -229,7 +229,7 @@ TEST_F(LptGateTest, RegistersBySelectedAddress)
     boolIOCtrl(0x34);
     ASSERT_EQ(nBufferAccess(), 0);
     boolZEVChangeLPTPort(kBase + 0x401);
-    EXPECT_EQ(nReadByte(), 0x34);
+    EXPECT_EQ(nReadByte(), 0x35); // BiDir, the FIFO empty
     // nWriteByte writes the queue and answers with the register above.
     boolZEVChangeLPTPort(kBase);
     fnSetBufferIndex(0);

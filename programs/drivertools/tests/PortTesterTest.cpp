@@ -67,6 +67,7 @@ struct GenerationCase {
     sim::CableGeneration generation;
     const char* cable;
     const char* logLine;
+    bool detectedLamps[3]; // CB1 (1096), CB2 (1097), CB3 (1095) lit: the signature's bits
 };
 
 class PortTesterGenerations : public PortTesterOnSim, public ::testing::WithParamInterface<GenerationCase> {};
@@ -86,14 +87,17 @@ TEST_P(PortTesterGenerations, DetectCableNamesTheCable)
     const std::string log = LogText();
     EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
     EXPECT_NE(log.find("   Vcc: On\n\n"), std::string::npos);
+    const int detected[3] = {1096, 1097, 1095};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.LampState(detected[i]), c.detectedLamps[i] ? Lamp::kGreenLit : Lamp::kGreenDark) << detected[i];
 }
 
 const GenerationCase kGenerations[] = {
-    {"CB3ABC", sim::CableGeneration::CB3ABC, "CB3A", "Cable Detected at 0x378: CB3A\n"},
-    {"CB3A", sim::CableGeneration::CB3A, "Brenvok", "A Brenvok Cable Detected at 0x378\n"},
-    {"CB3", sim::CableGeneration::CB3, "CB3", "Cable Detected at 0x378: CB3\n"},
-    {"CB2", sim::CableGeneration::CB2, "CB2", "Cable Detected at 0x378: CB2\n"},
-    {"CB1", sim::CableGeneration::CB1, "CB1", "Cable Detected at 0x378: CB1\n"},
+    {"CB3ABC", sim::CableGeneration::CB3ABC, "CB3A", "Cable Detected at 0x378: CB3A\n", {true, true, false}},
+    {"CB3A", sim::CableGeneration::CB3A, "Brenvok", "A Brenvok Cable Detected at 0x378\n", {false, false, false}},
+    {"CB3", sim::CableGeneration::CB3, "CB3", "Cable Detected at 0x378: CB3\n", {true, true, true}},
+    {"CB2", sim::CableGeneration::CB2, "CB2", "Cable Detected at 0x378: CB2\n", {true, true, false}},
+    {"CB1", sim::CableGeneration::CB1, "CB1", "Cable Detected at 0x378: CB1\n", {true, false, false}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Boards, PortTesterGenerations, ::testing::ValuesIn(kGenerations),
@@ -149,13 +153,26 @@ TEST_F(PortTesterOnSim, StartUpProbesAndWritesTheHeader)
 TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
 {
     board->Cable().hasEcr = true;
+    board->Cable().ecr = 0x35; // BiDir, with the interrupt bits set
     Attach();
     PortTester t(logName);
     t.StartUp("Linux", {});
     t.TestPort(true, true);
     EXPECT_EQ(t.Field(1024), "0x378");
-    EXPECT_EQ(t.Field(1049), "No");  // the simulated ECR only stores what is written
+    EXPECT_EQ(t.Field(1072), "BiDir");
+    EXPECT_EQ(t.Field(1049), "Yes");
     EXPECT_EQ(t.Field(1044), "Yes");
+    EXPECT_EQ(t.Field(1086), "16");
+    EXPECT_NE(LogText().find("   Current LPT Mode: BiDir\n   ECP Mode Support: Yes\n   FIFO Mode Support: Yes\n"
+                             "   FIFO size = 16 byte(s)\n\n"),
+              std::string::npos)
+        << LogText();
+    // The port is left in its mode, the ECR's other bits cleared.
+    EXPECT_EQ(sim::AttachedPort()->Read(platform::PortRegister::ExtendedControl), 0x21);
+
+    // A FIFO that never reports full.
+    board->Cable().fifoDepth = 0;
+    t.TestPort(true, true);
     EXPECT_EQ(t.Field(1086), "Error");
     EXPECT_NE(LogText().find("\nERROR: FIFO size test loop count max reached.\n"), std::string::npos);
 
@@ -345,8 +362,18 @@ TEST_F(PortTesterOnSim, AnUnreadableSystemEndsTheStartUpWithItsMessageInTheNewLo
     EXPECT_FALSE(t.StartUp(platform::SystemSources{}));
     ASSERT_EQ(t.Messages().size(), 1u);
     EXPECT_EQ(t.Messages()[0], "Unable to detect Window Operating System. Cannot continue.\n");
-    EXPECT_EQ(LogText(), "\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n"
-                         "Unable to detect Window Operating System. Cannot continue.\n");
+    // Header, the date line "MM/DD/YY HH:MM:SS", then the message.
+    const std::string log = LogText();
+    const std::string header = "\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n";
+    const std::string message = "Unable to detect Window Operating System. Cannot continue.\n";
+    ASSERT_EQ(log.size(), header.size() + 19 + message.size()) << log;
+    EXPECT_EQ(log.substr(0, header.size()), header);
+    const std::string date = log.substr(header.size(), 19);
+    EXPECT_EQ(date[2], '/');
+    EXPECT_EQ(date[5], '/');
+    EXPECT_EQ(date[8], ' ');
+    EXPECT_EQ(date.substr(17), "\n\n");
+    EXPECT_EQ(log.substr(header.size() + 19), message);
 }
 
 TEST_F(PortTesterOnSim, ViewLogStartsTheViewerOnTheLogWithoutWaiting)

@@ -211,6 +211,12 @@ TEST(PortTestWindowWithoutAPort, SaysSoAtStartAndShowsNoRegisters)
         QTRY_COMPARE(boxes.seen.size(), std::size_t(1));
         EXPECT_EQ(boxes.seen.front().rfind("qorPORT|No parallel port detected:\n   0x378: ", 0), 0u)
             << boxes.seen.front();
+        // Every standard port is offered, none chosen.
+        for (const char* name : {"port378", "port278", "port3BC"}) {
+            const auto* radio = dialog.findChild<QRadioButton*>(QString::fromLatin1(name));
+            EXPECT_TRUE(radio->isEnabled()) << name;
+            EXPECT_FALSE(radio->isChecked()) << name;
+        }
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("testPort")), Qt::LeftButton);
         const auto field = [&](int id) {
             return dialog.findChild<QLineEdit*>(QStringLiteral("field") + QString::number(id))->text();
