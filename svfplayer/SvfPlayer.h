@@ -300,6 +300,8 @@ private:
     void Walk(std::string_view tms, int endState);
     void Walk(const Tms& tms, int endState);
     void Trace(const Tms& tms, int endState);
+    // The state after each clock of a move from `from`, into `passed`.
+    static void StatesPassed(int from, const Tms& tms, int endState, int* passed);
     void Clocks(int count);
     void StartPins();
     int Fail(const std::string& text);
