@@ -1645,11 +1645,21 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
         for (int again = 0; again < 31 && r != kPlayOk; ++again) {
             MoveTo(kIdle);
             m_port.ClockN(2);
+            // An instruction is given 10 ms more before it is shifted again.
+            if (ir) {
+                m_port.WaitMs(10);
+                m_port.Flush();
+            }
             r = ShiftScan(scan);
         }
         if (r == kPlayOk) {
             MoveTo(kIdle);
             m_port.ClockN(2);
+            if (ir) {
+                m_port.WaitMs(10);
+                m_port.Flush();
+                m_port.WaitMs(10);
+            }
         }
     }
     return r;

@@ -388,7 +388,7 @@ public:
     void SetPins(uint8_t, int) override {}
     void TckPulse() override {}
     void ClockN(int) override {}
-    void WaitMs(int) override {}
+    void WaitMs(int ms) override { waits.push_back(ms); }
     void Shift(const svfplayer::ShiftRequest& r) override
     {
         ++scans;
@@ -400,6 +400,7 @@ public:
             std::fill(r.received, r.received + (r.bits + 7) / 8, uint8_t(0));
     }
     int scans = 0;
+    std::vector<int> waits;
 
 private:
     int m_n;
@@ -431,6 +432,39 @@ TEST(SvfPlayerLoops, LoopRepeatsItsBodyUntilACheckPasses)
             EXPECT_NE(host.log.find(c.told), std::string::npos) << host.log;
         else
             EXPECT_EQ(host.log.find("Number of Loop"), std::string::npos) << host.log;
+    }
+}
+
+// A failing scan of a "XILINX" file is shifted again up to 31 times from
+// Run-Test/Idle; an instruction scan waits 10 ms before each new try and
+// twice after the one that passes.
+TEST(SvfPlayerLoops, XilinxScansAreRetried)
+{
+    const struct {
+        const char* text;
+        int passOn;
+        int result;
+        int scans;
+        std::vector<int> waits;
+    } cases[] = {
+        {"SIR 8 TDI (00) TDO (01);", 99, -11, 32, std::vector<int>(31, 10)},
+        {"SIR 8 TDI (01) TDO (01);", 3, 0, 3, {10, 10, 10, 10}},
+        {"SDR 8 TDI (01) TDO (01);", 3, 0, 3, {}},
+    };
+    for (const auto& c : cases) {
+        PassesOnScan port(c.passOn);
+        TestHost host;
+        SvfPlayer player(port, host);
+        PlayOptions o;
+        o.vendor = "XILINX";
+        EXPECT_EQ(player.Play(c.text, o), c.result) << c.text;
+        EXPECT_EQ(port.scans, c.scans) << c.text;
+        EXPECT_EQ(port.waits, c.waits) << c.text;
+        o.continueOnError = true;
+        PassesOnScan once(c.passOn);
+        SvfPlayer again(once, host);
+        EXPECT_EQ(again.Play(c.text, o), 0) << c.text;
+        EXPECT_EQ(once.scans, 1) << c.text << ": no retry under continue-on-error";
     }
 }
 
