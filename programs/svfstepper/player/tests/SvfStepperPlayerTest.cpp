@@ -377,6 +377,19 @@ TEST_F(StepperOnSim, DataCrcIsShownAndWrittenAtTheEnd)
         << text;
 }
 
+// Writing the composite file does not skip a polled scan: its count and
+// its tries are played, and a poll that never passes fails the run.
+TEST_F(StepperOnSim, CompositeFileKeepsThePolledScans)
+{
+    composite = (dir / "POLL.CMP").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(
+                  Record("LCOUNT 2; LSDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);", 2, false)),
+              -11);
+    EXPECT_NE(host.log.find("LSDR 96 "), std::string::npos) << host.log;
+    EXPECT_NE(ReadAll(composite).find("! Test Result:  FAIL"), std::string::npos);
+}
+
 TEST_F(StepperOnSim, CompositeFileThatCannotBeWrittenStartsNoRun)
 {
     composite = (dir / "no" / "such" / "OUT.CMP").string();
