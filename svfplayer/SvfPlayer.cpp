@@ -575,6 +575,7 @@ Flavour SvfStepperFlavour()
     f.traceMoves = true;
     f.strictEndStates = true;
     f.promImageFromZero = true;
+    f.irRetryWaits = true;
     return f;
 }
 
@@ -1646,7 +1647,7 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
             MoveTo(kIdle);
             m_port.ClockN(2);
             // An instruction is given 10 ms more before it is shifted again.
-            if (ir) {
+            if (ir && m_flavour.irRetryWaits) {
                 m_port.WaitMs(10);
                 m_port.Flush();
             }
@@ -1655,7 +1656,7 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
         if (r == kPlayOk) {
             MoveTo(kIdle);
             m_port.ClockN(2);
-            if (ir) {
+            if (ir && m_flavour.irRetryWaits) {
                 m_port.WaitMs(10);
                 m_port.Flush();
                 m_port.WaitMs(10);

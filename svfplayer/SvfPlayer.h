@@ -157,6 +157,9 @@ struct Flavour {
     // A PROM hex file whose data starts above address 0 loads as an image
     // from 0, 0xFF where no record gives a byte; where false it is refused.
     bool promImageFromZero = false;
+    // A XILINX instruction scan's retry waits 10 ms before each try and
+    // after the one that passes.
+    bool irRetryWaits = false;
 };
 Flavour TarkonFlavour();
 Flavour KestradFlavour();

@@ -435,9 +435,9 @@ TEST(SvfPlayerLoops, LoopRepeatsItsBodyUntilACheckPasses)
     }
 }
 
-// A failing scan of a "XILINX" file is shifted again up to 31 times from
-// Run-Test/Idle; an instruction scan waits 10 ms before each new try and
-// twice after the one that passes.
+// SvfStepper shifts a failing scan of a "XILINX" file again up to 31 times
+// from Run-Test/Idle; an instruction scan waits 10 ms before each new try
+// and twice after the one that passes.
 TEST(SvfPlayerLoops, XilinxScansAreRetried)
 {
     const struct {
@@ -454,7 +454,7 @@ TEST(SvfPlayerLoops, XilinxScansAreRetried)
     for (const auto& c : cases) {
         PassesOnScan port(c.passOn);
         TestHost host;
-        SvfPlayer player(port, host);
+        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
         PlayOptions o;
         o.vendor = "XILINX";
         EXPECT_EQ(player.Play(c.text, o), c.result) << c.text;
@@ -462,7 +462,7 @@ TEST(SvfPlayerLoops, XilinxScansAreRetried)
         EXPECT_EQ(port.waits, c.waits) << c.text;
         o.continueOnError = true;
         PassesOnScan once(c.passOn);
-        SvfPlayer again(once, host);
+        SvfPlayer again(once, host, svfplayer::SvfStepperFlavour());
         EXPECT_EQ(again.Play(c.text, o), 0) << c.text;
         EXPECT_EQ(once.scans, 1) << c.text << ": no retry under continue-on-error";
     }
