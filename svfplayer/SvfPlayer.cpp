@@ -575,6 +575,7 @@ Flavour SvfStepperFlavour()
     f.traceMoves = true;
     f.strictEndStates = true;
     f.promImageFromZero = true;
+    f.irRetryWaits = true;
     return f;
 }
 
@@ -718,33 +719,45 @@ void SvfPlayer::Walk(std::string_view tms, int endState)
     m_port.WalkTms(tms.level, n);
     if (m_flavour.traceMoves && m_opt.continueOnError && n > 0)
         Trace(tms, endState);
-    m_state = endState;
     if (m_shows && n > 0) {
-        Show(Shown::Tms, tms.level[n - 1]);
-        m_host.ShowState(endState);
+        // The view follows the TAP clock by clock, as the trace does.
+        int passed[16];
+        StatesPassed(m_state, tms, endState, passed);
+        for (int i = 0; i < n; ++i) {
+            Show(Shown::Tms, tms.level[i]);
+            m_host.ShowState(passed[i]);
+        }
+    }
+    m_state = endState;
+}
+
+void SvfPlayer::StatesPassed(int from, const Tms& tms, int endState, int* passed)
+{
+    // The states follow from the levels; out of Unknown only the last clock
+    // is known to arrive.
+    platform::jtag::TapState at = platform::jtag::TapState::TestLogicReset;
+    const bool known = from != kUnknown;
+    if (known)
+        at = ToTap(from);
+    for (int i = 0; i < tms.n; ++i) {
+        passed[i] = kUnknown;
+        if (i + 1 == tms.n) {
+            passed[i] = endState;
+        } else if (known) {
+            at = platform::jtag::NextTapState(at, tms.level[i] != 0);
+            passed[i] = FromTap(at);
+        }
     }
 }
 
 void SvfPlayer::Trace(const Tms& tms, int endState)
 {
-    // The states passed follow from the levels; out of Unknown only the last
-    // clock is known to arrive.
+    int passed[16];
+    StatesPassed(m_state, tms, endState, passed);
     std::string text = std::string("\r\n") + kTraceNames[m_state] + "->";
-    platform::jtag::TapState at = platform::jtag::TapState::TestLogicReset;
-    const bool known = m_state != kUnknown;
-    if (known)
-        at = ToTap(m_state);
     for (int i = 0; i < tms.n; ++i) {
-        const bool last = i + 1 == tms.n;
-        int state = kUnknown;
-        if (last) {
-            state = endState;
-        } else if (known) {
-            at = platform::jtag::NextTapState(at, tms.level[i] != 0);
-            state = FromTap(at);
-        }
-        text += kTraceNames[state];
-        text += last ? "\r\n" : "->";
+        text += kTraceNames[passed[i]];
+        text += i + 1 == tms.n ? "\r\n" : "->";
     }
     m_host.Log(text);
 }
@@ -1633,11 +1646,21 @@ int SvfPlayer::DoScan(const Statement& s, bool ir)
         for (int again = 0; again < 31 && r != kPlayOk; ++again) {
             MoveTo(kIdle);
             m_port.ClockN(2);
+            // An instruction is given 10 ms more before it is shifted again.
+            if (ir && m_flavour.irRetryWaits) {
+                m_port.WaitMs(10);
+                m_port.Flush();
+            }
             r = ShiftScan(scan);
         }
         if (r == kPlayOk) {
             MoveTo(kIdle);
             m_port.ClockN(2);
+            if (ir && m_flavour.irRetryWaits) {
+                m_port.WaitMs(10);
+                m_port.Flush();
+                m_port.WaitMs(10);
+            }
         }
     }
     return r;

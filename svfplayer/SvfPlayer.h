@@ -157,6 +157,9 @@ struct Flavour {
     // A PROM hex file whose data starts above address 0 loads as an image
     // from 0, 0xFF where no record gives a byte; where false it is refused.
     bool promImageFromZero = false;
+    // A XILINX instruction scan's retry waits 10 ms before each try and
+    // after the one that passes.
+    bool irRetryWaits = false;
 };
 Flavour TarkonFlavour();
 Flavour KestradFlavour();
@@ -300,6 +303,8 @@ private:
     void Walk(std::string_view tms, int endState);
     void Walk(const Tms& tms, int endState);
     void Trace(const Tms& tms, int endState);
+    // The state after each clock of a move from `from`, into `passed`.
+    static void StatesPassed(int from, const Tms& tms, int endState, int* passed);
     void Clocks(int count);
     void StartPins();
     int Fail(const std::string& text);

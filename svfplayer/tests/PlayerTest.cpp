@@ -381,6 +381,93 @@ TEST(SvfPlayerLoops, LsdrRetriesWithTheLastSdrBetween)
     EXPECT_NE(host.log.find("LSDR 8   TDI(00)\r\n\tTDO(FF)\r\n"), std::string::npos);
 }
 
+// Reads back zeros until its n-th scan, then TDI: a check that passes late.
+class PassesOnScan : public svfplayer::PlayerPort {
+public:
+    explicit PassesOnScan(int n) : m_n(n) {}
+    void SetPins(uint8_t, int) override {}
+    void TckPulse() override {}
+    void ClockN(int) override {}
+    void WaitMs(int ms) override { waits.push_back(ms); }
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        ++scans;
+        if (!r.received)
+            return;
+        if (scans >= m_n)
+            svfplayer::NullPort().Shift(r);
+        else
+            std::fill(r.received, r.received + (r.bits + 7) / 8, uint8_t(0));
+    }
+    int scans = 0;
+    std::vector<int> waits;
+
+private:
+    int m_n;
+};
+
+TEST(SvfPlayerLoops, LoopRepeatsItsBodyUntilACheckPasses)
+{
+    const struct {
+        const char* text;
+        int passOn;
+        int result;
+        int scans;
+        const char* told; // "" for no count
+    } cases[] = {
+        {"LOOP 5; SDR 8 TDI (01) TDO (01); RUNTEST 10 TCK; ENDLOOP;", 1, 0, 1, ""},
+        {"LOOP 5; SDR 8 TDI (01) TDO (01); RUNTEST 10 TCK; ENDLOOP;", 2, 0, 2, ""},
+        {"LOOP 5; SDR 8 TDI (01) TDO (01); RUNTEST 10 TCK; ENDLOOP;", 4, 0, 4, "\r\nNumber of Loop:3\r\n"},
+        {"LOOP 5; sdr 8 tdi (01) tdo (01); ENDLOOP;", 3, 0, 3, "\r\nNumber of Loop:2\r\n"},
+        {"LOOP 3; SDR 8 TDI (01) TDO (01); ENDLOOP;", 9, -1, 3, ""},
+        {"LOOP 0; SDR 8 TDI (01) TDO (01); ENDLOOP;", 1, -1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        PassesOnScan port(c.passOn);
+        TestHost host;
+        SvfPlayer player(port, host);
+        EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.text << " " << c.passOn;
+        EXPECT_EQ(port.scans, c.scans) << c.text << " " << c.passOn;
+        if (*c.told)
+            EXPECT_NE(host.log.find(c.told), std::string::npos) << host.log;
+        else
+            EXPECT_EQ(host.log.find("Number of Loop"), std::string::npos) << host.log;
+    }
+}
+
+// SvfStepper shifts a failing scan of a "XILINX" file again up to 31 times
+// from Run-Test/Idle; an instruction scan waits 10 ms before each new try
+// and twice after the one that passes.
+TEST(SvfPlayerLoops, XilinxScansAreRetried)
+{
+    const struct {
+        const char* text;
+        int passOn;
+        int result;
+        int scans;
+        std::vector<int> waits;
+    } cases[] = {
+        {"SIR 8 TDI (00) TDO (01);", 99, -11, 32, std::vector<int>(31, 10)},
+        {"SIR 8 TDI (01) TDO (01);", 3, 0, 3, {10, 10, 10, 10}},
+        {"SDR 8 TDI (01) TDO (01);", 3, 0, 3, {}},
+    };
+    for (const auto& c : cases) {
+        PassesOnScan port(c.passOn);
+        TestHost host;
+        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+        PlayOptions o;
+        o.vendor = "XILINX";
+        EXPECT_EQ(player.Play(c.text, o), c.result) << c.text;
+        EXPECT_EQ(port.scans, c.scans) << c.text;
+        EXPECT_EQ(port.waits, c.waits) << c.text;
+        o.continueOnError = true;
+        PassesOnScan once(c.passOn);
+        SvfPlayer again(once, host, svfplayer::SvfStepperFlavour());
+        EXPECT_EQ(again.Play(c.text, o), 0) << c.text;
+        EXPECT_EQ(once.scans, 1) << c.text << ": no retry under continue-on-error";
+    }
+}
+
 // ---- tester vectors ----
 
 std::string Vectors(const char* text, float kHz)

@@ -37,12 +37,18 @@ public:
     void MessageBox(const std::string& text) override { boxes += text; }
     bool ShowsOutput() const override { return shows; }
     void ShowState(int state) override { states.push_back(state); }
-    void ShowValue(svfplayer::Shown display, int value) override { values[display] = value; }
+    void ShowValue(svfplayer::Shown display, int value) override
+    {
+        values[display] = value;
+        if (display == svfplayer::Shown::Tms)
+            tmsShown += value ? '1' : '0';
+    }
     std::string log;
     std::string boxes;
     bool shows = false;
     std::vector<int> states;
     std::map<svfplayer::Shown, int> values;
+    std::string tmsShown;
 };
 
 class Starter : public svfstepper::CableStarter {
@@ -206,12 +212,16 @@ TEST_F(StepperOnSim, AShownOutputViewHearsEveryStatementOfAStep)
     using svfplayer::Shown;
     host.shows = true;
     ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
-    // The start's reset, then the scan through Shift-IR and Pause-IR to
-    // its end state.
-    ASSERT_GE(host.states.size(), 4u);
-    EXPECT_EQ(host.states.front(), svfplayer::kReset);
-    EXPECT_EQ(std::vector<int>(host.states.end() - 3, host.states.end()),
-              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrPause, svfplayer::kIdle}));
+    // The start's reset (out of Unknown, only its last clock is known to
+    // arrive), then the scan through Shift-IR and Pause-IR to its end
+    // state, clock by clock.
+    ASSERT_GE(host.states.size(), 12u);
+    EXPECT_EQ(std::vector<int>(host.states.begin(), host.states.begin() + 7),
+              (std::vector<int>{svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kUnknown,
+                                svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kReset}));
+    EXPECT_EQ(std::vector<int>(host.states.end() - 5, host.states.end()),
+              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrPause, svfplayer::kIrExit2, svfplayer::kIrUpdate,
+                                svfplayer::kIdle}));
     EXPECT_EQ(host.values[Shown::BitNumber], 22);
     EXPECT_EQ(host.values[Shown::Expected], 0);
     // A failing compare leaves its first wrong bit shown (the last digit
@@ -220,6 +230,13 @@ TEST_F(StepperOnSim, AShownOutputViewHearsEveryStatementOfAStep)
     EXPECT_EQ(host.values[Shown::BitNumber], 1);
     EXPECT_EQ(host.values[Shown::Expected], 0);
     EXPECT_EQ(host.values[Shown::Actual], 1);
+    // A move shows every state it passes and the TMS level of each clock.
+    host.states.clear();
+    host.tmsShown.clear();
+    EXPECT_EQ(player.ProcessSVFStatement(Record("STATE IRPAUSE;", 3, false)), 0);
+    EXPECT_EQ(host.states, (std::vector<int>{svfplayer::kDrSelect, svfplayer::kIrSelect, svfplayer::kIrCapture,
+                                             svfplayer::kIrExit1, svfplayer::kIrPause}));
+    EXPECT_EQ(host.tmsShown, "11010");
     EXPECT_EQ(player.ProcessSVFStatement(Record("RUNTEST 10 TCK;", 3, false)), 0);
     EXPECT_EQ(host.values[Shown::RunTest], 1);
     EXPECT_EQ(host.values[Shown::Tms], 0);
@@ -358,6 +375,19 @@ TEST_F(StepperOnSim, DataCrcIsShownAndWrittenAtTheEnd)
     const std::string text = ReadAll(composite);
     EXPECT_NE(text.find("\r\n! Test Result:  PASS\r\n! Data CRC Calculation: " + crc + "\r\n"), std::string::npos)
         << text;
+}
+
+// Writing the composite file does not skip a polled scan: its count and
+// its tries are played, and a poll that never passes fails the run.
+TEST_F(StepperOnSim, CompositeFileKeepsThePolledScans)
+{
+    composite = (dir / "POLL.CMP").string();
+    ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(
+                  Record("LCOUNT 2; LSDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);", 2, false)),
+              -11);
+    EXPECT_NE(host.log.find("LSDR 96 "), std::string::npos) << host.log;
+    EXPECT_NE(ReadAll(composite).find("! Test Result:  FAIL"), std::string::npos);
 }
 
 TEST_F(StepperOnSim, CompositeFileThatCannotBeWrittenStartsNoRun)
