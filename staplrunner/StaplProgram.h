@@ -101,6 +101,7 @@ public:
     // all). False when none of that count are kept for the statement.
     bool KeptIntegers(size_t statement, size_t count, std::vector<int32_t>& values) const;
     void KeepIntegers(size_t statement, const std::vector<int32_t>& values) const;
+    // After a failed Load: the well-formed actions read before the fault.
     const std::vector<Action>& Actions() const { return m_actions; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
     // NOTE key and value pairs in file order.

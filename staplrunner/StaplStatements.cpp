@@ -868,7 +868,7 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
             return HandOver(text, plainText());
         if (trace)
             out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
-                      TraceWords(*data.bits, data.low, length, "\n\t\t") + ");\n");
+                      TraceWords(*data.bits, data.low, length, "\n\t") + ");\n");
         ShowScanLength(ir, length);
         return tap.Scan(ir, length, *data.bits, data.low, nullptr) == kOk ? kOk : kInternal;
     }
@@ -942,10 +942,10 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     }
     auto record = [&] {
         out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
-                  TraceWords(*data.bits, data.low, length, "\n\t\t") + ")\n\tTDO(" +
-                  TraceWords(*expected.bits, expected.low, length, "\n\t\t") + ")\n\tMASK(" +
-                  TraceWords(*mask.bits, mask.low, length, "\n\t\t") + ");\nActual TDO (" +
-                  TraceWords(captured, 0, length, "\n\t\t") + ")\n");
+                  TraceWords(*data.bits, data.low, length, "\n\t") + ")\n\tTDO(" +
+                  TraceWords(*expected.bits, expected.low, length, "\n\t") + ")\n\tMASK(" +
+                  TraceWords(*mask.bits, mask.low, length, "\n\t") + ");\nActual TDO (" +
+                  TraceWords(captured, 0, length, "\n") + ")\n");
     };
     if (!ir) {
         LoopPollFlag();

@@ -97,6 +97,13 @@ const FlowCase flowCases[] = {
      "FOR I = 0 TO 2;\nBOOLEAN V[4];\nV[I] = 1;\nNEXT I;\nPRINT INT(V[3..0]);\n", 0, "7\r\n"},
     {"HexDataFromLastDigit", "BOOLEAN V[6] = $2F;\n", "PRINT INT(V[5..0]);\n", 0, "47\r\n"},
     {"HexDataWithBlanks", "BOOLEAN V[16] = $12 34;\n", "PRINT INT(V[15..0]);\n", 0, "4660\r\n"},
+    {"BinaryDataFromLastDigit", "BOOLEAN V[8] = #10000000;\n", "PRINT V[7], V[0];\n", 0, "10\r\n"},
+    // Only the prefixed forms are STAPL's.
+    {"BooleanCommaList", "BOOLEAN V[2] = 1, 0;\n", "", 3, ""},
+    {"BooleanBinKeyword", "BOOLEAN V[2] = BIN 10;\n", "", 3, ""},
+    // Met again, an integer array keeps what was written to it since.
+    {"IntegerDataDeclaredAgain", "INTEGER I;\n",
+     "FOR I = 0 TO 1;\nINTEGER N[2] = 1, 2;\nN[0] = N[0] + 10;\nNEXT I;\nPRINT N[0];\n", 0, "22\r\n"},
     {"ExitOutOfRange", "", "EXIT 70000;\n", 7, ""},
     {"ExitCodeUnmapped", "", "EXIT 10;\n", 0, ""},
     {"CrcInsideProcedure", "", "CRC 1234;\n", 19, ""},
@@ -363,6 +370,22 @@ TEST(Trace, WordsOfALongScan)
     EXPECT_NE(o.trace.find("SDR 40 TDI(FF00000001);\n"), std::string::npos);
     EXPECT_NE(o.trace.find("SDR 32 TDI(00000001);\n"), std::string::npos);
     EXPECT_NE(o.trace.find("STATE\tRESET;\n"), std::string::npos);
+
+    // 22 words: the line breaks after the 20th.
+    std::string words = "FFFFFFF";
+    for (int k = 1; k < 22; ++k)
+        words += std::string(k == 20 ? "\n\t" : "") + "FFFFFFFF";
+    const Outcome wide =
+        RunProgram(stapltest::OneProcedure("PREDR 0;\nDRSCAN 700, $" + std::string(175, 'F') + ";\n"), request);
+    ASSERT_EQ(wide.code, 0);
+    EXPECT_NE(wide.trace.find("HDR\t0;\n"), std::string::npos) << wide.trace;
+    EXPECT_NE(wide.trace.find("SDR 700 TDI(" + words + ");\n"), std::string::npos) << wide.trace;
+
+    // Without the option a run whose compares pass leaves no trace.
+    const Outcome quiet = RunProgram(
+        stapltest::OneProcedure("PREDR 0;\nDRSCAN 4, #0000, COMPARE #0000, #1111, R;\n", "BOOLEAN R;\n"));
+    ASSERT_EQ(quiet.code, 0);
+    EXPECT_EQ(quiet.trace, "");
 }
 
 TEST(Breakpoints, GoStopsAtABreakpointInEveryPass)

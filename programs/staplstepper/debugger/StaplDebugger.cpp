@@ -43,9 +43,11 @@ std::vector<std::string> ActionEntries(const StaplDocument& document)
 {
     stapl::StaplProgram program;
     std::vector<std::string> entries;
-    if (program.Load(document.Text()) == 0)
-        for (const stapl::Action& a : program.Actions())
-            entries.push_back(a.description.empty() ? a.name : a.name + " \"" + a.description + "\"");
+    // A fault further on ends the list but keeps the actions before it: the
+    // run of one of them then reports the fault with its line.
+    program.Load(document.Text());
+    for (const stapl::Action& a : program.Actions())
+        entries.push_back(a.description.empty() ? a.name : a.name + " \"" + a.description + "\"");
     if (entries.empty())
         entries.push_back("Action Selection...");
     return entries;

@@ -356,6 +356,14 @@ TEST(ActionBox, EntriesNameEveryActionWithItsDescription)
     EXPECT_EQ(stapl::ActionOfOperation(entries[0]), "PROGRAM");
     doc.SetText("");
     EXPECT_EQ(staplstepper::ActionEntries(doc), std::vector<std::string>{"Action Selection..."});
+    // A malformed ACTION, or a fault after the actions, keeps those before it.
+    for (const char* tail : {"ACTION 1B = P;\n", "ACTION C;\n", "PROCEDURE P;\nA: B: PRINT 1;\nENDPROC;\n",
+                             "PROCEDURE P;\nPRINT 1"}) {
+        doc.SetText(std::string("ACTION VERIFY \"Verify\" = P;\n") + tail);
+        EXPECT_EQ(staplstepper::ActionEntries(doc), std::vector<std::string>{"VERIFY \"Verify\""}) << tail;
+    }
+    doc.SetText("ACTION 1B = P;\nACTION VERIFY = P;\nPROCEDURE P;\nENDPROC;\n");
+    EXPECT_EQ(staplstepper::ActionEntries(doc), std::vector<std::string>{"Action Selection..."});
 }
 
 TEST_F(Debugger, ResetAbandonsTheRun)
