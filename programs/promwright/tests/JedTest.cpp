@@ -173,6 +173,49 @@ TEST(JedecOutput, TheEncryptionOptionsOfADeviceWithoutSecurityAreUnreferenced)
         EXPECT_EQ(m.text.find(std::string(32, 'A')), std::string::npos) << "the key is never shown";
 }
 
+// The key options of a device with a security mode: the form words compare
+// without case, a key's length and digits are checked, and no message shows it.
+TEST(JedecEncryption, TheKeyOptionsAreCheckedAndTheKeyIsNeverShown)
+{
+    Scratch dir;
+    std::string text = prwtest::ReadText(kExample);
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    const std::string in = dir.File("dn.jed");
+    prwtest::WriteBytes(in, prwtest::Bytes(text.begin(), text.end()));
+    const std::string hex32 = "0123456789ABCDEF0123456789abcdef";
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        Kind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-encryption", "maybe"}, -24, Kind::Error, "maybe is an invalid Encryption syntax."},
+        {{"-encryption", "-key", "-oct", "12"}, -24, Kind::Error, "-oct is an invalid Encryption syntax."},
+        {{"-encryption", "-key", "-hex", hex32 + "0"}, -24, Kind::Error,
+         "**************** is not valid a HEX encryption key."},
+        {{"-encryption", "-key", "-hex", "x" + hex32.substr(1)}, -24, Kind::Error,
+         "**************** is not valid a HEX encryption key."},
+        {{"-encryption", "-key", "-ascii", "seventeen letter"}, 0, Kind::Information, "KEY: ****************"},
+        {{"-encryption", "-key", "-ascii", "seventeen letters"}, -24, Kind::Error,
+         "**************** is not valid a ASCII encryption key."},
+        {{"-encryption", "-KEY", "-HEX", hex32}, 0, Kind::Information, "KEY: ****************"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-oft", "-jed", "-if", in, "-of", dir.File("k.JED")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        InProcessRun run;
+        prwtest::RunInProcess(run, args, dir);
+        EXPECT_EQ(run.code, c.code) << c.message << run.ui.Texts(Kind::Error);
+        EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << c.message << run.ui.Texts(c.kind);
+        EXPECT_TRUE(run.ui.Has(Kind::Warning, "Changing output file extension from .JED to .jed."));
+        if (c.options.size() == 4 && c.options[2] != "-oct")
+            for (const auto& m : run.ui.messages)
+                EXPECT_EQ(m.text.find(c.options[3]), std::string::npos) << "the key is never shown: " << m.text;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.File("k.jed")));
+}
+
 // The program itself: a Dunor JEDEC encrypted under a typed key is a
 // standard JEDEC file without the key; given back as an input it is
 // refused as encrypted, not looked up as a device of its cipher's size.
