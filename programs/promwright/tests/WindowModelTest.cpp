@@ -583,8 +583,9 @@ TEST_F(WindowMode, ThePromImagePlacesCommandsOnSectorStartsAndSaysWhyItRefuses)
             std::string error;
             EXPECT_EQ(prom.AddSectorCommand(c.command, error), c.placed) << c.command.getCurrentAddress();
             EXPECT_EQ(error, c.error);
-            if (!c.said.empty())
+            if (!c.said.empty()) {
                 EXPECT_TRUE(ui.Has(Kind::Status, c.said)) << c.said;
+            }
         }
         // 200,000 bytes: the start and three continuations.
         EXPECT_TRUE(sectors[1]->IsStart());
@@ -679,10 +680,13 @@ TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
         golden->SetValue(g2.c_str());
         EXPECT_TRUE(sectors[static_cast<size_t>(d + 1)]->IsStart()) << ui.Texts(Kind::Error);
         EXPECT_EQ(sectors[static_cast<size_t>(d + 1)]->GetValue(), g2);
-        ASSERT_TRUE(sectors[0]->IsJump());
-        EXPECT_EQ(sectors[0]->GetJumpAddress(), static_cast<unsigned>(d + 1) * 0x10000);
+        // The Rovip3 input accepted while "Dual Boot" stood set the jump
+        // page flag, which stays: the jump sits in the last sector.
+        ASSERT_TRUE(sectors.back()->IsJump());
+        EXPECT_EQ(sectors.back()->GetJumpAddress(), static_cast<unsigned>(d + 1) * 0x10000);
+        EXPECT_FALSE(sectors[0]->IsUsed());
         const std::string log = prwtest::ReadText(w.GetLogFile().GetLogFilename());
-        EXPECT_NE(log.find(base::FormatText("  Golden Sectors:  Start 0x%.6X End 0x%.6X\n", (d + 1) * 0x10000,
+        EXPECT_NE(log.find(base::FormatText("  Golden Sectors:  Start 0x%X End 0x%X\n", (d + 1) * 0x10000,
                                             2 * d * 0x10000)),
                   std::string::npos)
             << log;
@@ -691,7 +695,7 @@ TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
         g.CloseFile(doc);
         EXPECT_EQ(golden->GetValue(), "");
         EXPECT_FALSE(sectors[static_cast<size_t>(d + 1)]->IsUsed());
-        EXPECT_FALSE(sectors[0]->IsUsed()) << "the jump goes with the golden";
+        EXPECT_FALSE(sectors.back()->IsUsed()) << "the jump goes with the golden";
     });
 }
 
