@@ -33,6 +33,17 @@ std::string Copy(const Scratch& dir, const std::string& from, const std::string&
     return dir.File(name);
 }
 
+// u3.jed with its device line and, when given, its fuse count replaced.
+std::string Jedec(const Scratch& dir, const std::string& name, const std::string& device, const char* fuses)
+{
+    std::string text = prwtest::ReadText(kExample);
+    text.replace(text.find("SF-256"), 6, device);
+    if (fuses)
+        text.replace(text.find("QF256*"), 6, std::string("QF") + fuses + "*");
+    prwtest::WriteBytes(dir.File(name), prwtest::Bytes(text.begin(), text.end()));
+    return dir.File(name);
+}
+
 TEST(JedecOutput, AJedecInputKeepsItsFusesAndPassesTheStandardsCheck)
 {
     Scratch dir;
@@ -178,10 +189,7 @@ TEST(JedecOutput, TheEncryptionOptionsOfADeviceWithoutSecurityAreUnreferenced)
 TEST(JedecEncryption, TheKeyOptionsAreCheckedAndTheKeyIsNeverShown)
 {
     Scratch dir;
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, "DN-256");
-    const std::string in = dir.File("dn.jed");
-    prwtest::WriteBytes(in, prwtest::Bytes(text.begin(), text.end()));
+    const std::string in = Jedec(dir, "dn.jed", "DN-256", nullptr);
     const std::string hex32 = "0123456789ABCDEF0123456789abcdef";
     struct Case {
         std::vector<std::string> options;
@@ -222,10 +230,7 @@ TEST(JedecEncryption, TheKeyOptionsAreCheckedAndTheKeyIsNeverShown)
 TEST(JedecEncryption, AnEncryptedJedecIsWrittenWithoutItsKeyAndRefusedAsInput)
 {
     Scratch dir;
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, "DN-256");
-    const std::string in = dir.File("dn.jed");
-    prwtest::WriteBytes(in, prwtest::Bytes(text.begin(), text.end()));
+    const std::string in = Jedec(dir, "dn.jed", "DN-256", nullptr);
     const std::string key = "0123456789ABCDEF0123456789ABCDEF";
     const auto made = prwtest::RunProgram(
         {"-oft", "-jed", "-if", in, "-of", dir.File("e.jed"), "-encryption", "-key", "-hex", key}, dir);
@@ -254,10 +259,7 @@ TEST(JedecEncryption, ARunThatChangesTheDatabaseLeavesItAsReadToTheRunsAfterIt)
     Scratch dir;
     prwtest::FixedDate date;
     const std::string plain = Copy(dir, kExample, "u3.jed");
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, "DN-256");
-    const std::string dunor = dir.File("dn.jed");
-    prwtest::WriteBytes(dunor, prwtest::Bytes(text.begin(), text.end()));
+    const std::string dunor = Jedec(dir, "dn.jed", "DN-256", nullptr);
     const auto database = [] {
         std::shared_ptr<const DeviceList> db;
         std::vector<std::string> errors;
@@ -306,17 +308,6 @@ struct DocBench {
         return *d;
     }
 };
-
-// u3.jed with its device line and fuse count replaced.
-std::string Jedec(const Scratch& dir, const std::string& name, const std::string& device, const char* fuses)
-{
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, device);
-    if (fuses)
-        text.replace(text.find("QF256*"), 6, std::string("QF") + fuses + "*");
-    prwtest::WriteBytes(dir.File(name), prwtest::Bytes(text.begin(), text.end()));
-    return dir.File(name);
-}
 
 // An encrypted JEDEC file names its device, whose fuse count is not the
 // file's: it is found by code name, part number or the name before its

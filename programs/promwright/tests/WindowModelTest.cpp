@@ -699,4 +699,52 @@ TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
     });
 }
 
+// A STAPL input's operation item offers what a STAPL file can hold of its
+// family's operations: no SPI flash, no display, nothing without a kind.
+TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR2-S2", 4);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("STAPL File (*.stp)"));
+        CTextDoc* doc = w.GetGenerator()->OpenInputFile(a.c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+        ASSERT_NE(op, nullptr);
+        std::vector<std::string> offered;
+        for (int i = 0; i < op->GetChoiceCount(); ++i)
+            offered.push_back(op->GetChoice(i));
+        EXPECT_EQ(offered, (std::vector<std::string>{"Multiple Operation File", "Fast Program", "Verify Only", "Bypass"}));
+        EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
+    });
+}
+
+// Outputs: one only, never an input's name in other letters, and a place
+// that cannot be written is said so before anything is generated there.
+TEST_F(WindowMode, AnOutputIsRefusedWhenThereIsOneOrItNamesAnInputOrCannotBeWritten)
+{
+    const std::string jed = Jed("u3.jed");
+    const std::string kept = dir.File("kept.svf");
+    std::ofstream(kept) << "older";
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("JEDEC (*.jed)"));
+        CGenerateFile& g = *w.GetGenerator();
+        ASSERT_NE(g.OpenInputFile(jed.c_str()), nullptr);
+        const std::string upper = dir.File("U3.JED");
+        EXPECT_FALSE(g.AddFile(upper.c_str()));
+        EXPECT_TRUE(ui.Has(Kind::Warning, "File " + upper + " has already been selected as an input file."))
+            << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(g.AddFile(dir.File("a.jed").c_str()));
+        EXPECT_FALSE(g.AddFile(dir.File("b.jed").c_str()));
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Maximum number of output files has been reached."));
+        ui.messages.clear();
+        EXPECT_TRUE(ConfirmOverwrite(dir.File("none.svf").c_str()));
+        EXPECT_TRUE(ui.questions.empty());
+        EXPECT_TRUE(CheckWriteLocation(kept.c_str()));
+        EXPECT_EQ(prwtest::ReadText(kept), "older") << "the check leaves a file as it was";
+        EXPECT_FALSE(CheckWriteLocation("/nonexistent-folder/x.svf"));
+        EXPECT_TRUE(ui.Has(Kind::Warning,
+                           "Cannot write file to location /nonexistent-folder/x.svf.  Please select a different location."));
+    });
+}
+
 } // namespace
