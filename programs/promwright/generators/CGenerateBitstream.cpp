@@ -177,22 +177,24 @@ void CGenerateBitstream::FirstInputChanged()
             m_handler->GetFormat()->SetInputModel(doc->GetModel());
 }
 
-bool CGenerateBitstream::MoveUp(CTextDoc* doc)
+bool CGenerateBitstream::AfterMove(bool moved, CTextDoc* doc, int firstWhenAt)
 {
-    if (!CGenerateFile::MoveUp(doc))
+    if (!moved)
         return false;
-    if (doc->IsInputFile() && GetInputFile(0) == doc)
+    if (doc->IsInputFile() && GetInputFile(firstWhenAt) == doc)
         FirstInputChanged();
     return true;
 }
 
+bool CGenerateBitstream::MoveUp(CTextDoc* doc)
+{
+    return AfterMove(CGenerateFile::MoveUp(doc), doc, 0);
+}
+
+// A document moved down to the second place made another input first.
 bool CGenerateBitstream::MoveDown(CTextDoc* doc)
 {
-    if (!CGenerateFile::MoveDown(doc))
-        return false;
-    if (doc->IsInputFile() && GetInputFile(1) == doc)
-        FirstInputChanged();
-    return true;
+    return AfterMove(CGenerateFile::MoveDown(doc), doc, 1);
 }
 
 void CGenerateBitstream::RunCommandLine()

@@ -44,6 +44,9 @@ private:
     std::string CurrentFormatName() const;
     // A new first input decides the handler and the format's settings.
     void FirstInputChanged();
+    // After a move that succeeded: doc standing at firstWhenAt among the
+    // inputs means the first input changed.
+    bool AfterMove(bool moved, CTextDoc* doc, int firstWhenAt);
 
     std::unique_ptr<CBitstreamDevice> m_handler;
     bool m_applyingCommandLine = false;
