@@ -217,9 +217,10 @@ TEST(JedecEncryption, TheKeyOptionsAreCheckedAndTheKeyIsNeverShown)
         EXPECT_EQ(run.code, c.code) << c.message << run.ui.Texts(Kind::Error);
         EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << c.message << run.ui.Texts(c.kind);
         EXPECT_TRUE(run.ui.Has(Kind::Warning, "Changing output file extension from .JED to .jed."));
-        if (c.options.size() == 4 && c.options[2] != "-oct")
+        if (c.options.size() == 4 && c.options[2] != "-oct") {
             for (const auto& m : run.ui.messages)
                 EXPECT_EQ(m.text.find(c.options[3]), std::string::npos) << "the key is never shown: " << m.text;
+        }
     }
     EXPECT_TRUE(std::filesystem::exists(dir.File("k.jed")));
 }

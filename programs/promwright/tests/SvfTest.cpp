@@ -68,6 +68,7 @@ TEST(SvfOutput, AnEncryptedIscLendsItsFuseCountToItsDeviceForTheRunOnly)
     prwtest::RunInProcess(made, {"-oft", "-isc", "-if", jed, "-of", plain}, dir);
     ASSERT_EQ(made.code, 0) << made.ui.Texts(Kind::Error);
     std::string text = prwtest::ReadText(plain);
+    std::erase(text, '\r');
     const std::vector<std::string> rows = {"A5A55A5A", "FFFFFFFF", "00000000", "F77DB57B",
                                            "FFFF0000", "0000FFFF", "F7B3D591", "E6A2C480"};
     const std::size_t from = text.find("-- ROW_WIDTH = 32\n-- COLUMN_WIDTH = 8");

@@ -701,6 +701,8 @@ TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
 
 // A STAPL input's operation item offers what a STAPL file can hold of its
 // family's operations: no SPI flash, no display, nothing without a kind.
+// The device's family holds "Fast Program", "Verify Only", "Display ID",
+// "Bypass" and six "SPI Flash" operations.
 TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
 {
     const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR2-S2", 4);
@@ -713,7 +715,8 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
         std::vector<std::string> offered;
         for (int i = 0; i < op->GetChoiceCount(); ++i)
             offered.push_back(op->GetChoice(i));
-        EXPECT_EQ(offered, (std::vector<std::string>{"Multiple Operation File", "Fast Program", "Verify Only", "Bypass"}));
+        // A direct-SPI family gets no "Multiple Operation File".
+        EXPECT_EQ(offered, (std::vector<std::string>{"Fast Program", "Verify Only", "Bypass"}));
         EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
     });
 }
