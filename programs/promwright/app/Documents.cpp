@@ -400,26 +400,6 @@ DeviceInfo* ByNameOrPart(const DeviceList& db, const char* name)
     return db.GetDeviceWithPON(name, false);
 }
 
-// The device an encrypted JEDEC file names: by code name, by part number,
-// then by the code name before the last "-", to which name is then cut.
-DeviceInfo* EncryptedFileDevice(const DeviceList& db, std::string& name)
-{
-    if (DeviceInfo* d = ByNameOrPart(db, name.c_str()))
-        return d;
-    const std::size_t dash = name.rfind('-');
-    if (dash == std::string::npos)
-        return nullptr;
-    const std::string head = name.substr(0, dash);
-    const std::size_t first = head.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return nullptr;
-    const std::string trimmed = head.substr(first, head.find_last_not_of(" \t") - first + 1);
-    DeviceInfo* d = db.GetDeviceWithCodeName(trimmed.c_str());
-    if (d)
-        name = trimmed;
-    return d;
-}
-
 bool ReadFuseData(CTextDoc& doc, SvpData& data, bool isc)
 {
     PromwrightMainWindow* w = doc.GetOwner();
@@ -459,7 +439,7 @@ CJEDDoc::~CJEDDoc()
     if (!w || m_encryptedDevice.empty())
         return;
     std::string name = m_encryptedDevice;
-    if (DeviceInfo* d = EncryptedFileDevice(w->GetDeviceList(), name))
+    if (DeviceInfo* d = promwright::EncryptedFileDevice(w->GetDeviceList(), name))
         d->RestoreDeviceBackupValue();
 }
 
@@ -485,7 +465,7 @@ int CJEDDoc::MatchDevice()
     // takes that count, in memory only, so that the match below finds it.
     if (GetEncrytedFromFile(m_path.c_str()) > 0) {
         const std::string named = name;
-        if (DeviceInfo* d = EncryptedFileDevice(db, name)) {
+        if (DeviceInfo* d = promwright::EncryptedFileDevice(db, name)) {
             m_encryptedDevice = named;
             d->SetFuseNumber(static_cast<uint32_t>(fuses));
             if (d->GetAddressLength() != 0)
@@ -641,6 +621,24 @@ const std::string& CGenericDoc::GetDocumentType() const
 }
 
 namespace promwright {
+
+DeviceInfo* EncryptedFileDevice(const DeviceList& db, std::string& name)
+{
+    if (DeviceInfo* d = ByNameOrPart(db, name.c_str()))
+        return d;
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string::npos)
+        return nullptr;
+    const std::string head = name.substr(0, dash);
+    const std::size_t first = head.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return nullptr;
+    const std::string trimmed = head.substr(first, head.find_last_not_of(" \t") - first + 1);
+    DeviceInfo* d = db.GetDeviceWithCodeName(trimmed.c_str());
+    if (d)
+        name = trimmed;
+    return d;
+}
 
 std::string ShowModel(XFPBitstreamModel& model, CSettings& entry, CTextDoc* document, bool namedEndsGroup)
 {

@@ -9,6 +9,8 @@
 class CGenerateFile;
 class CSettings;
 class CSettingDevice;
+class DeviceInfo;
+class DeviceList;
 
 namespace promwright {
 
@@ -178,5 +180,10 @@ std::string ShowModel(XFPBitstreamModel& model, CSettings& entry, CTextDoc* docu
 // The document kind for a path by its last extension; null without one.
 std::unique_ptr<CTextDoc> MakeDocument(CGenerateFile* generator, const std::string& path, bool input,
                                        bool attach = true);
+
+// The device an encrypted JEDEC or ISC file names: by code name, by part
+// number, then by the code name before the last "-", to which name is then
+// cut. Null when none is known.
+DeviceInfo* EncryptedFileDevice(const DeviceList& db, std::string& name);
 
 } // namespace promwright

@@ -166,6 +166,37 @@ bool CGenerateBitstream::ValidateFiles()
     return m_handler->GetFormat()->OnFilesChanged(m_documents);
 }
 
+void CGenerateBitstream::FirstInputChanged()
+{
+    CTextDoc* first = GetInputFile(0);
+    if (!first)
+        return;
+    AcceptDevice(first->GetDeviceSetting());
+    if (auto* doc = dynamic_cast<CBitstreamDoc*>(first))
+        if (m_handler && m_handler->GetFormat())
+            m_handler->GetFormat()->SetInputModel(doc->GetModel());
+}
+
+bool CGenerateBitstream::AfterMove(bool moved, CTextDoc* doc, int firstWhenAt)
+{
+    if (!moved)
+        return false;
+    if (doc->IsInputFile() && GetInputFile(firstWhenAt) == doc)
+        FirstInputChanged();
+    return true;
+}
+
+bool CGenerateBitstream::MoveUp(CTextDoc* doc)
+{
+    return AfterMove(CGenerateFile::MoveUp(doc), doc, 0);
+}
+
+// A document moved down to the second place made another input first.
+bool CGenerateBitstream::MoveDown(CTextDoc* doc)
+{
+    return AfterMove(CGenerateFile::MoveDown(doc), doc, 1);
+}
+
 void CGenerateBitstream::RunCommandLine()
 {
     PromwrightMainWindow& w = *m_owner;
@@ -235,9 +266,74 @@ std::string GetPcmUsageSynopsis()
 
 std::string GetPcmOptionHelp()
 {
-    return "          -int, -mot, -xtek: Generate an Intel, Motorola or Extended Tektronix hex file of one "
-           "bitstream.\r\n"
-           "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n"
-           + GetMergeOptionHelp() + GetCascadeOptionHelp() + GetMergeCascadeOptionHelp() + GetSplitOptionHelp()
-           + GetMergeSplitOptionHelp();
+    static const char* const kSingle =
+        "          -pcm\t\t   Generate PCM file.\r\n"
+        "               -of \"<Data File Path>\":  Indicates the output file path. If the file patch includes spaces,\r\n"
+        "\t\t\t   enclose the path in quotes. Optional. Default file name is the same as\r\n"
+        "\t\t\t   the input file. PCM files should end with the *.pcm extension.\r\n"
+        "               -type [h | b | a]:  Indicates whether file is in hex(h), binary(b), or ASCII(a) format. \r\n"
+        "                           Default is binary. The hex(h) file option is only valid with .jex and .isc input files.\r\n"
+        "\t\t\t   The ASCII(a) file option is only valid with .bit and .rbt input files.\r\n"
+        "               -compress:  Specify compression (optional). Default is off.\r\n"
+        "               -secure:    Specify program security (optional). Default is off.\r\n"
+        "               -id_noop:   Replace Verify ID frame with NOOP (optional). Default is off.\r\n"
+        "                           Default: uses the input file.\r\n"
+        "               -frequency <freq>: Specify the frequency of the master bitstream.\r\n"
+        "                           Possible frequencies are 2.5, 4.3, 5.4, 6.9, 8.1, 9.2, 10, 13, 15, 20, 26, 30, 34, 41, 45,\r\n"
+        "                           51, 55, 60, and 130 MHz. Valid for BrenvokRovik, BrenvokRovip, and BrenvokDunor devices only.\r\n"
+        "               -dis_crc:\t Disable the CRC Calculation (optional). Default is off.\r\n"
+        "                           frame: disable the frames CRC but still calculate the global CRC.\r\n"
+        "                           Default: uses the input file.\r\n"
+        "                           Valid for BrenvokRovip2, and BrenvokDunor devices only.\r\n"
+        "                           \r\n"
+        "          -int:            Generate Intel 32-bit hex file.\r\n"
+        "               -of \"<Data File Path>\":  Indicates the output file path. If the file path includes spaces, \r\n"
+        "                           enclose the path inquotes. Optional. Default file name is the same name as the input file.\r\n"
+        "                           Intel files should end with the *.mcs extension.\r\n"
+        "               -compress:  Specify compression (optional). Default is off.\r\n"
+        "               -secure:    Specify program security (optional). Default is off.\r\n"
+        "               -mirror:    Flips each byte.  Default: bytes are not flipped. Optional.\r\n"
+        "               -frequency <freq>:  Specify the frequency of the master bitstream. Possible frequencies are 2.5, 4.3,\r\n"
+        "                           5.4, 6.9, 8.1, 9.2, 10, 13, 15, 20, 26, 30, 34, 41, 45, 51, 55, 60, and 130 MHz.\r\n"
+        "                           Valid for BrenvokRovik, BrenvokRovip, and BrenvokDunor devices only.\r\n"
+        "               -dis_crc:\t\t Disable the CRC Calculation (optional). Default is off.\r\n"
+        "                           frame: disable the frames CRC but still calculate the global CRC.\r\n"
+        "                           Default: uses the input file.\r\n"
+        "                           Valid for BrenvokRovip2, and BrenvokDunor devices only.\r\n"
+        "                           \r\n"
+        "          -mot:            Generate Motorola 32-bit hex file.\r\n"
+        "               -of \"<Data File Path>\":  Indicates the output file path.  If the file path includes spaces,\r\n"
+        "                           enclose the patch in quotes. Optional. Default file name is the same name as the input file.\r\n"
+        "                           Motorola files should end with the *.exo extension.\r\n"
+        "               -compress:  Specify compression (optional). Default is off.\r\n"
+        "               -secure:    Specify program security (optional). Default is off.\r\n"
+        "               -id_noop:   Replaces Verify ID from with NOOP (optional). Default is off.\r\n"
+        "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n"
+        "               -frequency <freq>:  Specify the frequency of the master bitstream. Possible frequencies are 2.5, 4.3,\r\n"
+        "                           5.4, 6.9, 8.1, 9.2, 10, 13, 15, 20, 26, 30, 34, 41, 45, 51, 55, 60, and 130MHz.\r\n"
+        "                           Default is 2.5 MHz. Valid for BrenvokRovik, BrenvokRovip, and BrenvokDunor devices only.\r\n"
+        "               -dis_crc:\t\t Disable the CRC Calculation (optional). Default is off.\r\n"
+        "                           frame: disable the frames CRC but still calculate the global CRC.\r\n"
+        "                           Default: uses the input file.\r\n"
+        "                           Valid for BrenvokRovip2, and BrenvokDunor devices only.\r\n"
+        "                           \r\n"
+        "          -xtek:           Generate Extended Tektronix hex file.\r\n"
+        "               -of \"<Data File Path>\":  Indicates the output file path. If the file path includes spaces,\r\n"
+        "                           enclose the path in quotes. Optional. Default file name is the same name as the input file.\r\n"
+        "                           Extended Tektronix files should end with the *.xtek extension.\r\n"
+        "               -compress:  Specify compression (optional). Default is off.\r\n"
+        "               -secure:    Specify program security (optional). Default is off.\r\n"
+        "               -id_noop:   Replace Verify ID fram with NOOP (optional. Default is off.\r\n"
+        "               -mirror:    Flips each byte. Default: bytes are not flipped. Optional.\r\n"
+        "               -frequency <freq>:  Specify the frequency of the master bitstream. Possible frequencies are 2.5, 4.3,\r\n"
+        "                           5.4, 6.9, 8.1, 9.2, 10, 13,15, 20, 26, 30, 34, 41, 45, 51, 55, 60, and 130 MHz.\r\n"
+        "                           Default is 2.5 MHz. Valid for BrenvokRovik, BrenvokRovip, and BrenvokDunor devices only.\r\n"
+        "               -dis_crc:\t\t Disable the CRC Calculation (optional). Default is off.\r\n"
+        "                           frame: disable the frames CRC but still calculate the global CRC.\r\n"
+        "                           Default: uses the input file.\r\n"
+        "                           Valid for BrenvokRovip2, and BrenvokDunor devices only.\r\n"
+        "                           \r\n";
+    // The PROM image formats follow, a blank line between each two.
+    return kSingle + GetMergeOptionHelp() + "\r\n" + GetCascadeOptionHelp() + "\r\n" + GetMergeCascadeOptionHelp()
+           + "\r\n" + GetSplitOptionHelp() + "\r\n" + GetMergeSplitOptionHelp();
 }

@@ -28,6 +28,8 @@ public:
     void CloseFile(CTextDoc*& doc) override;
     void GetOperationList(std::vector<std::string>& list) override;
     bool ValidateFiles() override;
+    bool MoveUp(CTextDoc* doc) override;
+    bool MoveDown(CTextDoc* doc) override;
 
     CBitstreamDevice* GetDeviceHandler() const { return m_handler.get(); }
     // Closes a document; with resetWhenEmpty and no input left, also the
@@ -40,6 +42,11 @@ public:
 private:
     bool ReplaceHandler(const char* family, const std::string& code);
     std::string CurrentFormatName() const;
+    // A new first input decides the handler and the format's settings.
+    void FirstInputChanged();
+    // After a move that succeeded: doc standing at firstWhenAt among the
+    // inputs means the first input changed.
+    bool AfterMove(bool moved, CTextDoc* doc, int firstWhenAt);
 
     std::unique_ptr<CBitstreamDevice> m_handler;
     bool m_applyingCommandLine = false;

@@ -46,8 +46,8 @@ public:
     // The file list's moves: an input swaps with its neighbour when the
     // generator accepts the new order (false and undone otherwise); an
     // output moves in the list only.
-    bool MoveUp(CTextDoc* doc);
-    bool MoveDown(CTextDoc* doc);
+    virtual bool MoveUp(CTextDoc* doc);
+    virtual bool MoveDown(CTextDoc* doc);
     CTextDoc* FindFileByItem(const CSettings* entry) const;
     int IndexOfItem(const CSettings* entry) const;
     // After a generation: every shown document whose file changed is shown

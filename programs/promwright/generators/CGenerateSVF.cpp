@@ -2,10 +2,12 @@
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
+#include "base/BCString.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/FamilyList.h"
@@ -294,6 +296,21 @@ int CGenerateSVF::Generate()
     RestoreDevice restore{device};
     m_codeName = device.GetCodeName() ? device.GetCodeName() : "";
     m_family = device.GetFamily() ? device.GetFamily() : "";
+    // An encrypted ISC file's fuse count is its cipher's: the device it
+    // names takes that count for this run, and its own back afterwards.
+    std::unique_ptr<RestoreDevice> restoreNamed;
+    if (LowerFileExtension(m_input) == ".isc" && GetEncrytedFromFile(m_input.c_str()) > 0) {
+        BCString fileName;
+        GetDeviceNameFromFile(fileName, m_input.c_str());
+        std::string name = fileName.c_str() ? fileName.c_str() : "";
+        if (DeviceInfo* named = name.empty() ? nullptr : EncryptedFileDevice(m_owner->GetDeviceList(), name)) {
+            const unsigned long fuses = GetISCFuseCountByFilename(m_input.c_str());
+            restoreNamed.reset(new RestoreDevice{*named});
+            named->SetFuseNumber(static_cast<uint32_t>(fuses));
+            if (named->GetAddressLength() != 0)
+                named->SetDataLength(static_cast<uint32_t>(fuses / named->GetAddressLength()));
+        }
+    }
     m_packageType.clear();
     if (device.GetDevicePackage() && device.GetDevicePackage()->GetPackage(0))
         m_packageType = device.GetDevicePackage()->GetPackage(0)->GetType();

@@ -29,6 +29,14 @@ TEST(CommandLine, HelpWinsOverEverythingElse)
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("Brenvok\r\nPromwright V2.48 Encryption\r\n"), std::string::npos);
     EXPECT_NE(r.out.find("-prom            Generate PROM file.\r\n"), std::string::npos);
+    // The bitstream kinds' help, each kind in full and the merge help right after the last.
+    for (const char* line : {"          -pcm\t\t   Generate PCM file.\r\n",
+                             "          -int:            Generate Intel 32-bit hex file.\r\n",
+                             "          -mot:            Generate Motorola 32-bit hex file.\r\n",
+                             "               -id_noop:   Replace Verify ID fram with NOOP (optional. Default is off.\r\n",
+                             "Valid for BrenvokRovip2, and BrenvokDunor devices only.\r\n"
+                             "                           \r\n          -merge "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
     EXPECT_EQ(r.err, "");
 }
 

@@ -5,7 +5,9 @@
 #include "dataconv/tests/TestSupport.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/generators/CGenerateISC.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -115,6 +117,30 @@ TEST(IscOutput, ADeviceThatDoesNotFitTheFileEndsWithMismatch)
     EXPECT_EQ(run.code, -23);
     EXPECT_TRUE(run.ui.Has(Kind::Error, "Fuse count of the device PR1-S1 does not match the fuse count of the file "))
         << run.ui.Texts(Kind::Error);
+}
+
+// A bitstream first leaves room for its readback and mask only; with the
+// inputs gone any kind may come first again.
+TEST(IscInputs, ABitstreamFirstTakesNoSecondBitstreamOrJedecUntilAllAreClosed)
+{
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR2-S2", 1);
+    const std::string b = prwtest::MakeBitstream(dir, "b.rbt", "PR2-S2", 2, "Bitstream ASCII");
+    const std::string jed = Example(dir);
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    prwtest::GiveProgramDatabase(window);
+    CGenerateISC generator(&window);
+    generator.CreateSettings();
+    ASSERT_NE(generator.OpenInputFile(a.c_str()), nullptr) << ui.Texts(Kind::Warning);
+    EXPECT_EQ(generator.GetInputFileEnforcer().GetMaxFileCount(), 3);
+    EXPECT_EQ(generator.OpenInputFile(b.c_str()), nullptr);
+    EXPECT_TRUE(ui.Has(Kind::Warning, "Maximum number of input files of type .RBT has been reached."))
+        << ui.Texts(Kind::Warning);
+    EXPECT_EQ(generator.OpenInputFile(jed.c_str()), nullptr);
+    EXPECT_TRUE(ui.Has(Kind::Warning, "The file " + jed + " is not a supported input file type."));
+    ASSERT_TRUE(generator.CloseAllFiles());
+    EXPECT_NE(generator.OpenInputFile(jed.c_str()), nullptr) << ui.Texts(Kind::Warning);
 }
 
 } // namespace

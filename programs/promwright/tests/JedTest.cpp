@@ -33,6 +33,17 @@ std::string Copy(const Scratch& dir, const std::string& from, const std::string&
     return dir.File(name);
 }
 
+// u3.jed with its device line and, when given, its fuse count replaced.
+std::string Jedec(const Scratch& dir, const std::string& name, const std::string& device, const char* fuses)
+{
+    std::string text = prwtest::ReadText(kExample);
+    text.replace(text.find("SF-256"), 6, device);
+    if (fuses)
+        text.replace(text.find("QF256*"), 6, std::string("QF") + fuses + "*");
+    prwtest::WriteBytes(dir.File(name), prwtest::Bytes(text.begin(), text.end()));
+    return dir.File(name);
+}
+
 TEST(JedecOutput, AJedecInputKeepsItsFusesAndPassesTheStandardsCheck)
 {
     Scratch dir;
@@ -183,16 +194,54 @@ TEST(JedecOutput, TheEncryptionOptionsOfADeviceWithoutSecurityAreUnreferenced)
         EXPECT_EQ(m.text.find(std::string(32, 'A')), std::string::npos) << "the key is never shown";
 }
 
+// The key options of a device with a security mode: the form words compare
+// without case, a key's length and digits are checked, and no message shows it.
+TEST(JedecEncryption, TheKeyOptionsAreCheckedAndTheKeyIsNeverShown)
+{
+    Scratch dir;
+    const std::string in = Jedec(dir, "dn.jed", "DN-256", nullptr);
+    const std::string hex32 = "0123456789ABCDEF0123456789abcdef";
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        Kind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"-encryption", "maybe"}, -24, Kind::Error, "maybe is an invalid Encryption syntax."},
+        {{"-encryption", "-key", "-oct", "12"}, -24, Kind::Error, "-oct is an invalid Encryption syntax."},
+        {{"-encryption", "-key", "-hex", hex32 + "0"}, -24, Kind::Error,
+         "**************** is not valid a HEX encryption key."},
+        {{"-encryption", "-key", "-hex", "x" + hex32.substr(1)}, -24, Kind::Error,
+         "**************** is not valid a HEX encryption key."},
+        {{"-encryption", "-key", "-ascii", "seventeen letter"}, 0, Kind::Information, "KEY: ****************"},
+        {{"-encryption", "-key", "-ascii", "seventeen letters"}, -24, Kind::Error,
+         "**************** is not valid a ASCII encryption key."},
+        {{"-encryption", "-KEY", "-HEX", hex32}, 0, Kind::Information, "KEY: ****************"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-oft", "-jed", "-if", in, "-of", dir.File("k.JED")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        InProcessRun run;
+        prwtest::RunInProcess(run, args, dir);
+        EXPECT_EQ(run.code, c.code) << c.message << run.ui.Texts(Kind::Error);
+        EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << c.message << run.ui.Texts(c.kind);
+        EXPECT_TRUE(run.ui.Has(Kind::Warning, "Changing output file extension from .JED to .jed."));
+        if (c.options.size() == 4 && c.options[2] != "-oct") {
+            for (const auto& m : run.ui.messages)
+                EXPECT_EQ(m.text.find(c.options[3]), std::string::npos) << "the key is never shown: " << m.text;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.File("k.jed")));
+}
+
 // The program itself: a Dunor JEDEC encrypted under a typed key is a
 // standard JEDEC file without the key; given back as an input it is
 // refused as encrypted, not looked up as a device of its cipher's size.
 TEST(JedecEncryption, AnEncryptedJedecIsWrittenWithoutItsKeyAndRefusedAsInput)
 {
     Scratch dir;
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, "DN-256");
-    const std::string in = dir.File("dn.jed");
-    prwtest::WriteBytes(in, prwtest::Bytes(text.begin(), text.end()));
+    const std::string in = Jedec(dir, "dn.jed", "DN-256", nullptr);
     const std::string key = "0123456789ABCDEF0123456789ABCDEF";
     const auto made = prwtest::RunProgram(
         {"-oft", "-jed", "-if", in, "-of", dir.File("e.jed"), "-encryption", "-key", "-hex", key}, dir);
@@ -221,10 +270,7 @@ TEST(JedecEncryption, ARunThatChangesTheDatabaseLeavesItAsReadToTheRunsAfterIt)
     Scratch dir;
     prwtest::FixedDate date;
     const std::string plain = Copy(dir, kExample, "u3.jed");
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, "DN-256");
-    const std::string dunor = dir.File("dn.jed");
-    prwtest::WriteBytes(dunor, prwtest::Bytes(text.begin(), text.end()));
+    const std::string dunor = Jedec(dir, "dn.jed", "DN-256", nullptr);
     const auto database = [] {
         std::shared_ptr<const DeviceList> db;
         std::vector<std::string> errors;
@@ -273,17 +319,6 @@ struct DocBench {
         return *d;
     }
 };
-
-// u3.jed with its device line and fuse count replaced.
-std::string Jedec(const Scratch& dir, const std::string& name, const std::string& device, const char* fuses)
-{
-    std::string text = prwtest::ReadText(kExample);
-    text.replace(text.find("SF-256"), 6, device);
-    if (fuses)
-        text.replace(text.find("QF256*"), 6, std::string("QF") + fuses + "*");
-    prwtest::WriteBytes(dir.File(name), prwtest::Bytes(text.begin(), text.end()));
-    return dir.File(name);
-}
 
 // An encrypted JEDEC file names its device, whose fuse count is not the
 // file's: it is found by code name, part number or the name before its

@@ -327,6 +327,27 @@ TEST(MergeItems, FrequencyFollowsTheFirstInputAndMergeFormatAndVondraPinNeedsVon
     EXPECT_EQ(n.Merge().vondraPin, nullptr) << "NARV then Vondra is no chain";
 }
 
+// The first input decides the family handler, also after a move in the file list.
+TEST(MergeItems, MovingAnInputToTheTopGivesItsFamilyTheHandlerAndMovingBackReturnsIt)
+{
+    Scratch dir;
+    Window v;
+    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 75).c_str());
+    v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    v.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 76).c_str());
+    ASSERT_EQ(v.generator->GetInputFileCount(), 2) << v.ui.Texts(Kind::Warning);
+    CTextDoc* narv = v.generator->GetInputFile(1);
+    ASSERT_TRUE(v.generator->MoveUp(narv));
+    ASSERT_EQ(v.generator->GetInputFile(0), narv);
+    ASSERT_NE(v.generator->GetDeviceHandler(), nullptr);
+    EXPECT_STREQ(v.generator->GetDeviceHandler()->GetName(), "Bitstream NARV");
+    EXPECT_EQ(v.generator->GetDeviceHandler()->GetFormatItem()->GetValue(), "Intel Hex Merge") << "the format stays";
+    EXPECT_EQ(v.Merge().vondraPin, nullptr) << "NARV then Vondra is no chain";
+    ASSERT_TRUE(v.generator->MoveDown(narv));
+    EXPECT_STREQ(v.generator->GetDeviceHandler()->GetName(), "Bitstream Vondra");
+    EXPECT_NE(v.Merge().vondraPin, nullptr);
+}
+
 TEST(MergeItems, SwitchingKindKeepsMirroringResetsMergeFormatAndTheLastObjectTakesItAll)
 {
     Scratch dir;

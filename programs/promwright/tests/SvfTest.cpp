@@ -56,6 +56,47 @@ TEST(SvfOutput, AJedecFileWithIscInItsPathIsReadAsJedec)
     }
 }
 
+// An encrypted ISC file's rows are its cipher's: the device it names takes
+// the file's fuse count for the run, and an ISC of that device read next in
+// the same process meets the database's count again.
+TEST(SvfOutput, AnEncryptedIscLendsItsFuseCountToItsDeviceForTheRunOnly)
+{
+    Scratch dir;
+    const std::string jed = Example(dir);
+    const std::string plain = dir.File("u3.isc");
+    InProcessRun made;
+    prwtest::RunInProcess(made, {"-oft", "-isc", "-if", jed, "-of", plain}, dir);
+    ASSERT_EQ(made.code, 0) << made.ui.Texts(Kind::Error);
+    std::string text = prwtest::ReadText(plain);
+    std::erase(text, '\r');
+    const std::vector<std::string> rows = {"A5A55A5A", "FFFFFFFF", "00000000", "F77DB57B",
+                                           "FFFF0000", "0000FFFF", "F7B3D591", "E6A2C480"};
+    const std::size_t from = text.find("-- ROW_WIDTH = 32\n-- COLUMN_WIDTH = 8");
+    const std::size_t to = text.find("  terminate");
+    ASSERT_NE(from, std::string::npos) << text;
+    ASSERT_NE(to, std::string::npos);
+    // Eight rows of 64 bits in place of 32: 512 fuses, as a cipher may make.
+    std::string doubled = "-- ROW_WIDTH = 64\n-- COLUMN_WIDTH = 8\n   (\n";
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        doubled += "     " + rows[i] + rows[i] + (i + 1 < rows.size() ? ",\n" : "\n");
+    doubled += "   )\n";
+    text.replace(from, to - from, doubled);
+    const std::size_t total = text.find("-- TOTAL_FUSES = 256");
+    ASSERT_NE(total, std::string::npos);
+    text.replace(total, 20, "-- TOTAL_FUSES = 512\n-- NOTE AN ENCRYPTED JEDEC FILE");
+    const std::string encrypted = dir.File("enc.isc");
+    prwtest::WriteBytes(encrypted, prwtest::Bytes(text.begin(), text.end()));
+
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JPV", "-if", encrypted}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_NE(prwtest::ReadText(dir.File("enc.svf")).find("SDR\t64\tTDI  (A5A55A5AA5A55A5A);"), std::string::npos);
+    InProcessRun after;
+    prwtest::RunInProcess(after, {"-oft", "-svf", "-op", "JPV", "-if", plain}, dir);
+    ASSERT_EQ(after.code, 0) << after.ui.Texts(Kind::Error);
+    EXPECT_NE(prwtest::ReadText(dir.File("u3.svf")).find("SDR\t32\tTDI  (A5A55A5A);"), std::string::npos);
+}
+
 // The program itself: an ISC file made from a bitstream, whose device has
 // no SVF algorithm, fails with its cause on the error stream and in the log.
 TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)

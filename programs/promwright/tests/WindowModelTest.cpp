@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "bitstream/XFPFrameModel.h"
+#include "base/TextFormat.h"
 #include "devicedb/DeviceList.h"
 
 #include "programs/promwright/app/Documents.h"
@@ -18,6 +19,7 @@
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/generators/CGeneratePROM.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -601,6 +603,211 @@ TEST_F(WindowMode, ASectorWarnsOfNoBitstreamAndOfOneThePromCannotHold)
         EXPECT_FALSE(last->IsUsed());
         EXPECT_EQ(last->GetValue(), "");
         EXPECT_GT(last->GetChoiceCount(), 1) << "the full choices again";
+    });
+}
+
+// Commands placed straight into the image, as the dual boot layout and the
+// command line place them: only on a sector's start, never past the PROM's
+// end or onto a used sector, a long file running on into the next sectors.
+TEST_F(WindowMode, ThePromImagePlacesCommandsOnSectorStartsAndSaysWhyItRefuses)
+{
+    const std::string big = dir.File("big.bit");
+    std::ofstream(big, std::ios::binary) << std::string(200000, '\x5A');
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        CPROM& prom = g.GetPROM();
+        EXPECT_EQ(prom.GetSectors().size(), 2u) << "a new generator shows a 1 Mb PROM";
+        w.GetSettingsItem()->FindChildByLabel("PROM Size")->SetValue("4 Mb");
+        const std::vector<CSettingSector*>& sectors = prom.GetSectors();
+        ASSERT_EQ(sectors.size(), 8u);
+        EXPECT_EQ(sectors.front()->GetLabel(), "0x000000");
+        EXPECT_EQ(sectors.back()->GetLabel(), "0x070000");
+        CSectorCommand jump(0x070000, 0x000000u);
+        jump.setJUMPPageAddr(0xFF00);
+        struct Case {
+            CSectorCommand command;
+            bool placed;
+            std::string error, said;
+        };
+        const Case cases[] = {
+            {CSectorCommand(0x012345, big.c_str()), true, "", ""},
+            {CSectorCommand(0x010000, big.c_str()), true, "", "Sector 0x010000: " + big + "."},
+            {CSectorCommand(0x030000, big.c_str()), false, "Address 0x030000 is already occupied.", ""},
+            {CSectorCommand(0x080000, big.c_str()), false, "Address 0x080000 exceeds the selected 4 Mb PROM.", ""},
+            {jump, true, "", "Sector 0x07FF00: JUMP: 0x000000."},
+            {CSectorCommand(0x000000, 0x100000u), false, "Address 0x100000 exceeds the selected 4 Mb PROM.",
+             "Sector 0x000000: JUMP: 0x100000."},
+        };
+        for (const Case& c : cases) {
+            ui.messages.clear();
+            std::string error;
+            EXPECT_EQ(prom.AddSectorCommand(c.command, error), c.placed) << c.command.getCurrentAddress();
+            EXPECT_EQ(error, c.error);
+            if (!c.said.empty()) {
+                EXPECT_TRUE(ui.Has(Kind::Status, c.said)) << c.said;
+            }
+        }
+        // 200,000 bytes: the start and three continuations.
+        EXPECT_TRUE(sectors[1]->IsStart());
+        for (int i : {2, 3, 4})
+            EXPECT_EQ(sectors[i]->GetOccupant(), sectors[1]) << i;
+        EXPECT_FALSE(sectors[5]->IsUsed());
+        EXPECT_FALSE(sectors[0]->IsUsed()) << "the refused jump places nothing";
+        EXPECT_TRUE(sectors[7]->IsJump());
+        std::vector<CSectorCommand> collected;
+        prom.CollectSectorCommands(collected);
+        ASSERT_EQ(collected.size(), 2u);
+        EXPECT_EQ(collected[0].getCurrentAddress(), 0x010000u);
+        EXPECT_STREQ(collected[0].getBitstreamFile(), big.c_str());
+        EXPECT_TRUE(collected[1].isJUMPCommand());
+        EXPECT_EQ(collected[1].getJUMPAddress(), 0u);
+        prom.ClearFile(big, false);
+        EXPECT_FALSE(sectors[3]->IsUsed()) << "the file goes with its continuations";
+        EXPECT_TRUE(sectors[7]->IsJump()) << "the jump stays";
+        prom.ClearAll();
+        collected.clear();
+        prom.CollectSectorCommands(collected);
+        EXPECT_TRUE(collected.empty());
+    });
+}
+
+// The PROM generator's own refusals before any file is written, and the
+// output's name following the chosen hex format.
+TEST_F(WindowMode, ThePromGeneratorNeedsAnOutputAndDataAndAKnownDeviceForAJump)
+{
+    const std::string unknown = dir.File("u.bit");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit", unknown);
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    const std::string p3 = prwtest::MakeBitstream(dir, "p3.bit", "PR3-S2", 2);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        ASSERT_NE(g.OpenInputFile(unknown.c_str()), nullptr) << "a device not known is no refusal";
+        EXPECT_EQ(g.Generate(), -24);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Please select an output file.")) << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(g.AddFile(dir.File("p.mcs").c_str()));
+        w.GetSettingsItem()->FindChildByLabel("Output Format")->SetValue("Motorola Hex");
+        ASSERT_EQ(g.GetOutputFileCount(), 1);
+        EXPECT_EQ(g.GetOutputFile(0)->GetName(), dir.File("p.exo"));
+        EXPECT_EQ(g.Generate(), -24);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "PROM does not contain any data. Please insert a bitstream into a PROM address"));
+        std::string error;
+        ASSERT_TRUE(g.GetPROM().AddSectorCommand(CSectorCommand(0, 0x10000u), error)) << error;
+        EXPECT_EQ(g.Generate(), 5);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Unknown device for bitstream."));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("p.exo")));
+
+        ASSERT_TRUE(g.CloseAllFiles());
+        ASSERT_NE(g.OpenInputFile(p2.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        w.GetSettingsItem()->FindChildByLabel("Dual Boot")->SetValue("Yes");
+        ui.messages.clear();
+        EXPECT_EQ(g.OpenInputFile(p3.c_str()), nullptr);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Only one device type allowed for Dual Boot.")) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(g.GetInputFileCount(), 1);
+    });
+}
+
+// Dual boot picked by its items: a second device goes, "..." places
+// nothing, the golden lands above the primary's sectors with its jump, and
+// closing the golden's input takes both out again.
+TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
+{
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    const std::string p3 = prwtest::MakeBitstream(dir, "p3.bit", "PR3-S2", 2);
+    const std::string g2 = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 3);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        ASSERT_NE(g.OpenInputFile(p2.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(g.OpenInputFile(p3.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        g.GetItem("PROM Size")->SetValue("8 Mb");
+        g.GetItem("Dual Boot")->SetValue("Yes");
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Only one device type allowed for Dual Boot. \nRemoved mismatched devices."))
+            << ui.Texts(Kind::Warning);
+        ASSERT_EQ(g.GetInputFileCount(), 1);
+        EXPECT_EQ(g.GetInputFile(0)->GetName(), p2);
+        ASSERT_NE(g.OpenInputFile(g2.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        CSettings* golden = g.GetItem("Golden File");
+        ASSERT_NE(golden, nullptr);
+        golden->SetValue("...");
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Add bitstream by selecting 'Input Data File'.\n"));
+        const std::vector<CSettingSector*>& sectors = g.GetPROM().GetSectors();
+        for (const CSettingSector* sector : sectors)
+            EXPECT_FALSE(sector->IsUsed()) << sector->GetLabel();
+        const int d = g.GetPROM().GetDeviceSectorCount();
+        ASSERT_GT(d, 0);
+        ASSERT_LT(2 * d + 1, static_cast<int>(sectors.size()));
+        golden->SetValue(g2.c_str());
+        EXPECT_TRUE(sectors[static_cast<size_t>(d + 1)]->IsStart()) << ui.Texts(Kind::Error);
+        EXPECT_EQ(sectors[static_cast<size_t>(d + 1)]->GetValue(), g2);
+        // The Rovip3 input accepted while "Dual Boot" stood set the jump
+        // page flag, which stays: the jump sits in the last sector.
+        ASSERT_TRUE(sectors.back()->IsJump());
+        EXPECT_EQ(sectors.back()->GetJumpAddress(), static_cast<unsigned>(d + 1) * 0x10000);
+        EXPECT_FALSE(sectors[0]->IsUsed());
+        const std::string log = prwtest::ReadText(w.GetLogFile().GetLogFilename());
+        EXPECT_NE(log.find(base::FormatText("  Golden Sectors:  Start 0x%X End 0x%X\n", (d + 1) * 0x10000,
+                                            2 * d * 0x10000)),
+                  std::string::npos)
+            << log;
+        CTextDoc* doc = g.GetInputFile(1);
+        ASSERT_EQ(doc->GetName(), g2);
+        g.CloseFile(doc);
+        EXPECT_EQ(golden->GetValue(), "");
+        EXPECT_FALSE(sectors[static_cast<size_t>(d + 1)]->IsUsed());
+        EXPECT_FALSE(sectors.back()->IsUsed()) << "the jump goes with the golden";
+    });
+}
+
+// A STAPL input's operation item offers what a STAPL file can hold of its
+// family's operations: no SPI flash, no display, nothing without a kind.
+// The device's family holds "Fast Program", "Verify Only", "Display ID",
+// "Bypass" and six "SPI Flash" operations.
+TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR2-S2", 4);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("STAPL File (*.stp)"));
+        CTextDoc* doc = w.GetGenerator()->OpenInputFile(a.c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+        ASSERT_NE(op, nullptr);
+        std::vector<std::string> offered;
+        for (int i = 0; i < op->GetChoiceCount(); ++i)
+            offered.push_back(op->GetChoice(i));
+        // A direct-SPI family gets no "Multiple Operation File".
+        EXPECT_EQ(offered, (std::vector<std::string>{"Fast Program", "Verify Only", "Bypass"}));
+        EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
+    });
+}
+
+// Outputs: one only, never an input's name in other letters, and a place
+// that cannot be written is said so before anything is generated there.
+TEST_F(WindowMode, AnOutputIsRefusedWhenThereIsOneOrItNamesAnInputOrCannotBeWritten)
+{
+    const std::string jed = Jed("u3.jed");
+    const std::string kept = dir.File("kept.svf");
+    std::ofstream(kept) << "older";
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("JEDEC (*.jed)"));
+        CGenerateFile& g = *w.GetGenerator();
+        ASSERT_NE(g.OpenInputFile(jed.c_str()), nullptr);
+        const std::string upper = dir.File("U3.JED");
+        EXPECT_FALSE(g.AddFile(upper.c_str()));
+        EXPECT_TRUE(ui.Has(Kind::Warning, "File " + upper + " has already been selected as an input file."))
+            << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(g.AddFile(dir.File("a.jed").c_str()));
+        EXPECT_FALSE(g.AddFile(dir.File("b.jed").c_str()));
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Maximum number of output files has been reached."));
+        ui.messages.clear();
+        EXPECT_TRUE(ConfirmOverwrite(dir.File("none.svf").c_str()));
+        EXPECT_TRUE(ui.questions.empty());
+        EXPECT_TRUE(CheckWriteLocation(kept.c_str()));
+        EXPECT_EQ(prwtest::ReadText(kept), "older") << "the check leaves a file as it was";
+        EXPECT_FALSE(CheckWriteLocation("/nonexistent-folder/x.svf"));
+        EXPECT_TRUE(ui.Has(Kind::Warning,
+                           "Cannot write file to location /nonexistent-folder/x.svf.  Please select a different location."));
     });
 }
 
