@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QToolBar>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/Blanks.h"
@@ -168,6 +169,10 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     m_flash.start();
 
     Refresh();
+    // No wider than the widest panel: a wider window would only show an
+    // empty band of background at the right.
+    const QMargins margins = contentsMargins();
+    setMaximumWidth(std::max(100, m_container->sizeHint().width() + margins.left() + margins.right()));
     resize(650, 700);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

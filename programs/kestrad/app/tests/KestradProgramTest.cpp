@@ -187,6 +187,29 @@ TEST(KestradProgram, KeepsItsOwnProfileAndLogBesideTarkons)
         << run.log;
 }
 
+// The log is written when "Write" is absent or exactly "TRUE"; another
+// spelling turns it off.
+TEST(KestradProgram, WritesItsLogOnlyWhenWriteIsAbsentOrTRUE)
+{
+    const struct {
+        const char* profile;
+        bool logged;
+    } kCases[] = {{"", true},
+                  {"[Log File Options]\nWrite=TRUE\n", true},
+                  {"[Log File Options]\nWrite=true\n", false},
+                  {"[Log File Options]\nWrite=FALSE\n", false}};
+    for (const auto& c : kCases) {
+        shelltest::TempFolder folder("kestrad");
+        if (*c.profile) {
+            std::filesystem::create_directories(folder.File("config/tarkon"));
+            shelltest::WriteText(folder.File("config/tarkon/Kestrad.ini"), c.profile);
+        }
+        const Ran run = RunKestrad(folder, {"-if", kSource + "/examples/chain.xcf", "-ct", "sim", "-o"});
+        EXPECT_EQ(std::filesystem::exists(folder.File("state/tarkon/Kestrad.log")), c.logged) << c.profile;
+        EXPECT_EQ(run.log.rfind("\t\t\tBrenvok", 0) == 0, c.logged) << c.profile << run.log;
+    }
+}
+
 TEST(KestradProgram, TheExampleProgramsTheDeviceInTheUnitsSocket)
 {
     shelltest::TempFolder folder("kestrad");

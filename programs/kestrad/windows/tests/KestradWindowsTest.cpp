@@ -53,6 +53,7 @@
 #include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "sim/SimBoard.h"
@@ -371,6 +372,45 @@ TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
     QTest::mouseClick(&container, Qt::LeftButton, {}, at);
     EXPECT_TRUE(device->isVisible());
     EXPECT_FALSE(container.Layout().At(1).shown) << "the option panel waits for an FPGA device";
+}
+
+// Widening the window stops at the widest panel, so no empty band opens
+// right of the panels; it still shrinks to 100 x 100.
+TEST(KestradWindow, TheFrameIsNoWiderThanItsWidestPanel)
+{
+    Frame f;
+    kestrad::CKestradWnd& container = f.frame.Container();
+    ASSERT_TRUE(WaitFor([&] { return container.isVisible(); }));
+    const int widest = container.Layout().ContentWidth();
+    f.frame.resize(widest + 400, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(container.width(), widest);
+    EXPECT_EQ(container.Panel(0)->width(), widest);
+    f.frame.resize(40, 40);
+    QApplication::processEvents();
+    EXPECT_EQ(f.frame.size(), QSize(100, 100));
+}
+
+TEST(KestradWindow, ClearLogLeavesANewHeaderAndAMissingPromwrightIsTold)
+{
+    Frame f;
+    f.shell.UseLog("Kestrad.log");
+    DisplayMessage(f.shell.context, "a line of the last run");
+    ASSERT_NE(f.shell.Log().find("a line of the last run"), std::string::npos);
+    ASSERT_TRUE(f.Enabled(kClearLog));
+    f.frame.OnCommand(kClearLog);
+    const std::string log = f.shell.Log();
+    EXPECT_EQ(log.find("a line of the last run"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("\t\t\tBrenvok\r\n\t\tTarkon\xAE System Kestrad Programmer V7.4 Encryption", 0), 0u) << log;
+
+    const std::string promwright = f.shell.context.g_strStartDir + "/promwright";
+    std::filesystem::remove(promwright);
+    shellqt::BoxAnswer ok(QMessageBox::Ok);
+    f.frame.OnCommand(kPromwright);
+    ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
+    EXPECT_NE(ok.texts.front().find("Error loading"), std::string::npos) << ok.texts.front();
+    EXPECT_NE(ok.texts.front().find(promwright + "."), std::string::npos) << ok.texts.front();
+    EXPECT_TRUE(WaitFor([&] { return f.Pane().find(promwright + ".") != std::string::npos; })) << f.Pane();
 }
 
 TEST(KestradWindow, ARequestFromTheWorkerIsAnsweredOnTheGuiThread)
