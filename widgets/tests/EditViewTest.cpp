@@ -231,6 +231,57 @@ TEST(EditView, CtrlTwoSetsTheBookmarkAltTwoReturnsTo)
     EXPECT_EQ(e.buffer.GetLineFlags(5), 0x104u);
 }
 
+TEST(EditView, ABookmarkMovesToItsNewLineAndFindPreviousLooksRightFirst)
+{
+    Editor e("x1\nab ab\nx3\nx4\nx5\nx6\nx7\nx8\nx9\nx10\nx11\nx12\nx13");
+    e.Key(Qt::Key_3, Qt::ControlModifier);
+    e.Key(Qt::Key_Down);
+    e.Key(Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(e.buffer.GetLineFlags(0), 0u) << "bookmark 3 left its old line";
+    EXPECT_EQ(e.buffer.GetLineFlags(1), 0x8u);
+
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kFindNext)) << "no search made in this view yet";
+    e.view.Editor().SetLastSearch("ab", 0);
+    e.view.Editor().SetCursorPos(TextPos{1, 1}); // inside the first "ab"
+    e.Key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "ab");
+    TextPos s, end;
+    e.view.Editor().GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{3, 1})) << "the later match on the cursor's line comes first";
+
+    EXPECT_TRUE(e.view.Editor().GoToLine("12abc"));
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 11}));
+    EXPECT_FALSE(e.view.Editor().GoToLine("14"));
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 11}));
+}
+
+TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickMovesTheCursor)
+{
+    Editor e("first line\nsecond word here\nthird");
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    const QPoint margin(e.view.MarginWidth() / 2, e.view.PositionToPoint(TextPos{0, 1}).y() + middle);
+    QTest::mouseClick(area, Qt::LeftButton, {}, margin);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "second word here\r\n") << "the margin takes the whole line";
+
+    const QPoint word = e.view.PositionToPoint(TextPos{8, 1}) + QPoint(1, middle);
+    QTest::mouseDClick(area, Qt::LeftButton, {}, word);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, word);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word");
+
+    // Inside the selection a right-click keeps it; outside it moves the cursor.
+    QTest::mouseClick(area, Qt::RightButton, {}, word);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word");
+    const QPoint third = e.view.PositionToPoint(TextPos{2, 2}) + QPoint(1, middle);
+    QTest::mouseClick(area, Qt::RightButton, {}, third);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{2, 2}));
+
+    e.view.ShowMargin(false);
+    EXPECT_EQ(e.view.MarginWidth(), 1);
+    EXPECT_EQ(e.view.PositionToPoint(TextPos{0, 0}).x(), 1) << "the text starts one pixel from the edge";
+}
+
 TEST(EditView, BreakpointsToggleAndAreVisited)
 {
     Editor e("a\nb\nc\nd\ne");
@@ -258,6 +309,51 @@ TEST(EditView, TheClipboardHoldsLineFeedsAndGivesLinesBack)
     e.Key(Qt::Key_End, Qt::ControlModifier);
     e.Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"one", "twox", "y"}));
+}
+
+TEST(EditView, InsertTogglesOverwriteWhereTypingReplacesAndEnterMovesDown)
+{
+    Editor e("abcd\nefgh");
+    e.Key(Qt::Key_Insert);
+    EXPECT_TRUE(e.view.Editor().CommandChecked(widgets::textcmd::kOverwrite));
+    QTest::keyClicks(&e.view, QStringLiteral("XY"));
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"XYcd", "efgh"}));
+    e.Key(Qt::Key_Return); // not on the last line: only down to the next line's start
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"XYcd", "efgh"}));
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 1}));
+    e.Key(Qt::Key_End);
+    QTest::keyClicks(&e.view, QStringLiteral("i")); // past the line's end it appends
+    e.Key(Qt::Key_Return);                          // on the last line it breaks the line
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"XYcd", "efghi", ""}));
+    e.Key(Qt::Key_Insert);
+    EXPECT_FALSE(e.view.Editor().CommandChecked(widgets::textcmd::kOverwrite));
+    e.Key(Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(&e.view, QStringLiteral("Z"));
+    EXPECT_EQ(e.Lines()[0], "ZXYcd");
+}
+
+TEST(EditView, KeysAtTheTextsEdgesAndAPasteTypedOnUndoAsTheyShould)
+{
+    Editor e("ab\ncd");
+    e.Key(Qt::Key_Backspace); // start of the first line
+    e.Key(Qt::Key_End, Qt::ControlModifier);
+    e.Key(Qt::Key_Delete); // end of the last line
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_FALSE(e.buffer.CanUndo());
+
+    // A letter typed after a paste joins the paste's undo step.
+    QApplication::clipboard()->setText(QStringLiteral("PQ"));
+    e.Key(Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(&e.view, QStringLiteral("r"));
+    EXPECT_EQ(e.Lines()[1], "cdPQr");
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines()[1], "cd");
+
+    // Shift+Tab over whole lines takes at most a tab's width of blanks.
+    Editor u("      x\n \ty\nz");
+    u.Select(TextPos{0, 0}, TextPos{1, 2});
+    u.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(u.Lines(), (std::vector<std::string>{"  x", "y", "z"}));
 }
 
 TEST(EditView, AReadOnlyBufferTakesNoKeys)

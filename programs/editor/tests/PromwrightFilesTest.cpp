@@ -116,6 +116,33 @@ TEST_F(PromwrightFiles, ABitstreamOfAKnownDeviceOpensAsItsListingFromThePrivateF
     fs::remove(o.shown);
 }
 
+TEST_F(PromwrightFiles, BitstreamsOfTwoDevicesAskBeforeTheyAreCompared)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "data/a.bit", "PR1-S1", 4);
+    const std::string b = prwtest::MakeBitstream(dir, "data/b.bit", "PR1-S2", 4);
+    const std::string report = Data("r.out");
+    const std::string nameA = editor::DeviceNameOf(a), nameB = editor::DeviceNameOf(b);
+    ASSERT_FALSE(nameA.empty());
+    ASSERT_NE(nameA, nameB);
+    const std::string question = "The device " + nameA + " in file " + a + " is different with device " + nameB +
+                                 " in file " + b + ". Continue?\r\n";
+
+    RecordingCompareUi no;
+    no.answer = false;
+    EXPECT_FALSE(editor::RunCompare(context, {a, b, "", report}, no));
+    EXPECT_EQ(no.questions, std::vector<std::string>{question});
+    EXPECT_TRUE(no.messages.empty()) << "No ends the compare without a word";
+    EXPECT_FALSE(fs::exists(report));
+
+    RecordingCompareUi yes;
+    ASSERT_TRUE(editor::RunCompare(context, {a, b, "", report}, yes));
+    EXPECT_EQ(yes.questions, std::vector<std::string>{question});
+    ASSERT_EQ(yes.messages.size(), 1u);
+    EXPECT_EQ(yes.messages[0].rfind("Operation ", 0), 0u) << yes.messages[0];
+    EXPECT_NE(yes.messages[0].find("File " + a + " and File " + b), std::string::npos) << yes.messages[0];
+    EXPECT_TRUE(fs::exists(report));
+}
+
 TEST_F(PromwrightFiles, AMaskTurnsIntoAnIscFileThroughPromwrightForTheComparison)
 {
     const std::string a = prwtest::MakeIsc(dir, "data/a.isc", "PR1-S1", 7);

@@ -173,6 +173,29 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     EXPECT_EQ(p.frame->windowHandle()->title(), QStringLiteral("qorEditor Version 1.1 - u3.jed"));
 }
 
+TEST(EditorFrame, ThePanesShowThePositionTheLineEndAndOverwriteWhereTypingReplaces)
+{
+    Program p;
+    const std::string path = p.Write("u3.jed", p.u3);
+    ASSERT_TRUE(p.frame->Start(path));
+    ASSERT_TRUE(p.TypeAtTheEndOfTheSecondLine(QString()));
+    EXPECT_EQ(p.frame->Pane(editor::kPaneOverwrite)->text(), QString());
+    QTest::keyClick(p.View(), Qt::Key_Home);
+    QApplication::processEvents();
+    EXPECT_EQ(p.frame->Pane(editor::kPanePosition)->text(), QStringLiteral("Ln 2, Col 1"));
+    EXPECT_EQ(p.frame->Pane(editor::kPaneLineEnd)->text(), QStringLiteral("DOS"));
+    QTest::keyClick(p.View(), Qt::Key_Insert);
+    QApplication::processEvents();
+    EXPECT_EQ(p.frame->Pane(editor::kPaneOverwrite)->text(), QStringLiteral("OVR"));
+    const int line = p.Editor().GetCursorPos().line;
+    const std::string before(p.Editor().Line(line));
+    QTest::keyClicks(p.View(), QStringLiteral("Q"));
+    EXPECT_EQ(std::string(p.Editor().Line(line)), "Q" + before.substr(1));
+    QTest::keyClick(p.View(), Qt::Key_Insert);
+    QApplication::processEvents();
+    EXPECT_EQ(p.frame->Pane(editor::kPaneOverwrite)->text(), QString());
+}
+
 // A JEDEC file in a read-only folder, edited by keys: Yes to "Save changes
 // to ...?" at the window's close or at File > Exit, with a save that fails,
 // keeps the window and the edit; once the folder takes the file, Exit saves

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -44,6 +45,7 @@
 #include "widgets/Combos.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -532,6 +534,29 @@ TEST_F(FleetWindow, FileOptionsKeepsAnUnwritableLogOutAndOnlyWarnsOfAMissingTark
     EXPECT_EQ(m_view.TarkonProgram(), missingTarkon);
     EXPECT_EQ(m_settings.Read("Log File Options", "Clear"), "FALSE");
     EXPECT_EQ(m_settings.TarkonSetting(), missingTarkon);
+}
+
+TEST_F(FleetWindow, HelpOpensTheProgramsPageAndAboutNamesItsVersion)
+{
+    const std::string page = fleettest::BinDir() + "/webhelp/html/Tarkon-Fleet/index.htm";
+    ASSERT_TRUE(std::filesystem::is_regular_file(page));
+    {
+        widgetstest::DesktopStandIn viewer;
+        Command(kHelp);
+        EXPECT_EQ(viewer.Paths(), (std::vector<std::string>{page}));
+    }
+    EXPECT_EQ(m_frame->Action(kHelp)->text(), QStringLiteral("Tarkon_Fleet &Help..."));
+
+    QString caption, text;
+    InNext<QDialog>([&](QDialog& about) {
+        caption = about.windowTitle();
+        if (auto* version = about.findChild<QLabel*>(QStringLiteral("version")))
+            text = version->text();
+        about.accept();
+    });
+    Command(kAbout);
+    EXPECT_EQ(caption, QStringLiteral("About Tarkon_Fleet"));
+    EXPECT_EQ(text, QStringLiteral("Tarkon_Fleet Version 1.0"));
 }
 
 } // namespace
