@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -127,14 +128,19 @@ std::optional<ShiftPreset> ParseShiftPreset(const std::string& line, bool instru
     const size_t tdi = rest.find("TDI");
     if (tdi == std::string::npos)
         return preset;
-    preset.bits = std::atoi(Trim(rest.substr(0, tdi)).c_str());
+    // Read without overflow: a count past an int is no scan the tool takes.
+    const long long count = std::strtoll(Trim(rest.substr(0, tdi)).c_str(), nullptr, 10);
+    preset.bits = static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX));
     const size_t open = rest.find('(', tdi);
     const size_t close = open == std::string::npos ? std::string::npos : rest.find(')', open);
     if (close != std::string::npos)
         preset.data = WithoutBlanks(rest.substr(open + 1, close - open - 1));
     // SVF leaves out leading zero digits ("SDR 34 TDI (0)"): the buffer takes
-    // one digit for every four bits of the scan.
-    const size_t digits = *preset.bits > 0 ? (static_cast<size_t>(*preset.bits) + 3) / 4 : 0;
+    // one digit for every four bits of the scan, up to the longest scan the
+    // players shift (a longer one is refused when it is played).
+    constexpr int kLongestPaddedScan = 1 << 26;
+    const size_t digits =
+        *preset.bits > 0 && *preset.bits <= kLongestPaddedScan ? (static_cast<size_t>(*preset.bits) + 3) / 4 : 0;
     if (!preset.data.empty() && preset.data.size() < digits &&
         std::all_of(preset.data.begin(), preset.data.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
         preset.data.insert(0, digits - preset.data.size(), '0');

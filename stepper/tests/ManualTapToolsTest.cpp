@@ -3,6 +3,8 @@
 // log record.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "stepper/BitBuffer.h"
 #include "stepper/ManualTapTools.h"
 #include "stepper/TextConversion.h"
@@ -205,12 +207,18 @@ TEST(ShiftPreset, AShortValueIsPaddedToTheScansWidth)
         {"SDR 6 TDI (3F);", "3F"},
         {"SDR 5 TDI (ABC);", "ABC"}, // longer than the scan: left as written
         {"SDR 12 TDI (x);", "x"},    // not hex: the buffer's own check tells
+        // Past the longest scan no padding is made, and a count past an int
+        // is read as the largest, not wrapped.
+        {"SDR 2000000000 TDI (0);", "0"},
+        {"SDR 99999999999999999999 TDI (0);", "0"},
     };
     for (const auto& c : cases) {
         const auto p = ParseShiftPreset(c.line, false);
         ASSERT_TRUE(p) << c.line;
         EXPECT_EQ(p->data, c.data) << c.line;
     }
+    EXPECT_EQ(ParseShiftPreset("SDR 99999999999999999999 TDI (0);", false)->bits, INT_MAX);
+    EXPECT_EQ(ParseShiftPreset("SDR 67108864 TDI (0);", false)->data.size(), 16777216u) << "the longest scan is padded";
 }
 
 TEST(ShiftLogRecord, PiecesInOrderAndLongTextsBroken)
