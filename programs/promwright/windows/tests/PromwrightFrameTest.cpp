@@ -280,11 +280,13 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
         QTreeWidgetItem* reset = Find(list, QStringLiteral("Write RESET in SVF file: OFF"));
         ASSERT_NE(reset, nullptr);
         EXPECT_FALSE(reset->icon(0).isNull()) << "an item offering ON and OFF carries the marker";
+        // The choice rebuilds the list, so the item is gone after it.
+        const qint64 marker = reset->icon(0).cacheKey();
         PopupKeys({Qt::Key_Down, Qt::Key_Return});
         Activate(list, reset);
         QTreeWidgetItem* on = Find(list, QStringLiteral("Write RESET in SVF file: ON"));
         ASSERT_NE(on, nullptr);
-        EXPECT_EQ(on->icon(0).cacheKey(), reset->icon(0).cacheKey()) << "one picture for every such item";
+        EXPECT_EQ(on->icon(0).cacheKey(), marker) << "one picture for every such item";
     });
 }
 
