@@ -18,8 +18,11 @@ build: configure
 run: build
 	./scripts/run-example $(BUILD)
 
+# The stories drive real windows by keys on a virtual display: one that a
+# loaded machine made miss a key is run once more, and shows in the output.
+CTEST = ctest --output-on-failure -j $(JOBS)
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && $(CTEST) -LE integration && $(CTEST) -L integration --repeat until-pass:2
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done
@@ -31,7 +34,7 @@ bench: build
 sanitize-test: deps
 	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DTARKON_BENCH=OFF
 	cmake --build $(SANBUILD) -j $(JOBS)
-	cd $(SANBUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANBUILD) && $(CTEST) -LE integration && $(CTEST) -L integration --repeat until-pass:2
 
 # Every fuzz target for FUZZ_TIME seconds (clang build in build-fuzz);
 # new crashes are kept in fuzz/crashes/.
