@@ -211,7 +211,13 @@ std::vector<std::string> SplitArgs(const std::string& s);
 // Trace words of bits first..first+count-1, most significant word first.
 // `fullWidth` keeps the leading zeros of the top word too, so that the
 // digits hold all `count` bits (what a Mini Step proposes for its shift).
+// A scan's words break after each 20th but the last; a header's or
+// trailer's after each 8th, the last one included.
+struct TraceBreaks {
+    int every = 20;
+    bool afterLast = false;
+};
 std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak,
-                       bool fullWidth = false);
+                       bool fullWidth = false, TraceBreaks breaks = {});
 
 } // namespace stapl

@@ -1000,7 +1000,7 @@ int StaplRun::Impl::Padding(const std::string& text, int which)
         return kOk;
     if (trace) {
         std::string line = std::string(kPaddingNames[which]) + "\t" + std::to_string(count);
-        line += count > 0 && data.bits ? "\tTDI (" + TraceWords(*data.bits, data.low, count, "\n\t\t\t") + ");\n"
+        line += count > 0 && data.bits ? "\tTDI (" + TraceWords(*data.bits, data.low, count, "\n\t\t\t", false, {8, true}) + ");\n"
                                        : ";\n";
         out.Trace(line);
     }

@@ -55,7 +55,8 @@ bool StateByName(const std::string& name, TapState& state)
     return false;
 }
 
-std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak, bool fullWidth)
+std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const char* lineBreak, bool fullWidth,
+                       TraceBreaks breaks)
 {
     std::string out;
     if (count <= 0)
@@ -73,7 +74,7 @@ std::string TraceWords(const BitBytes& bits, int64_t first, int64_t count, const
         else
             std::snprintf(buf, sizeof buf, "%.8X", v);
         out += buf;
-        if (printed % 20 == 19 && w != 0)
+        if (printed % breaks.every == breaks.every - 1 && (w != 0 || breaks.afterLast))
             out += lineBreak;
     }
     return out;

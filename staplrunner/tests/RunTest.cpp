@@ -381,6 +381,24 @@ TEST(Trace, WordsOfALongScan)
     EXPECT_NE(wide.trace.find("HDR\t0;\n"), std::string::npos) << wide.trace;
     EXPECT_NE(wide.trace.find("SDR 700 TDI(" + words + ");\n"), std::string::npos) << wide.trace;
 
+    // A header's words break after every 8th, the last one included.
+    const Outcome header = RunProgram(
+        stapltest::OneProcedure("PREDR 264, $01" + std::string(64, '0') + ";\nPOSTDR 256, $" + std::string(64, 'A') +
+                                ";\nPREIR 40, $FF00000001;\n"),
+        request);
+    ASSERT_EQ(header.code, 0);
+    const std::string zeros = "00000000";
+    std::string seven;
+    for (int k = 0; k < 7; ++k)
+        seven += zeros;
+    EXPECT_NE(header.trace.find("HDR\t264\tTDI (1" + seven + "\n\t\t\t" + zeros + ");\n"), std::string::npos)
+        << header.trace;
+    std::string as;
+    for (int k = 0; k < 8; ++k)
+        as += "AAAAAAAA";
+    EXPECT_NE(header.trace.find("TDR\t256\tTDI (" + as + "\n\t\t\t);\n"), std::string::npos) << header.trace;
+    EXPECT_NE(header.trace.find("HIR\t40\tTDI (FF00000001);\n"), std::string::npos) << header.trace;
+
     // Without the option a run whose compares pass leaves no trace.
     const Outcome quiet = RunProgram(
         stapltest::OneProcedure("PREDR 0;\nDRSCAN 4, #0000, COMPARE #0000, #1111, R;\n", "BOOLEAN R;\n"));
