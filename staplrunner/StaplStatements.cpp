@@ -462,8 +462,14 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
             return rc;
         if (count < 1)
             return kBounds;
-        if (existing)
-            return kOk; // executed again: the array keeps its elements
+        if (existing) {
+            // Executed again the array keeps its elements; a constant one
+            // may be met again only where its data block is entered again.
+            const bool inData = block >= 0 && program.Blocks()[block].data;
+            if (existing->kind == Symbol::ConstBoolArray && !inData)
+                return kRedefined;
+            return kOk;
+        }
         const int64_t bytes = boolean ? (int64_t{count} + 7) / 8 : int64_t{count} * 4;
         if (bytes > kMaxArrayBytes || heapBytes + bytes > request.heapLimit)
             return kOutOfMemory;

@@ -104,6 +104,9 @@ const FlowCase flowCases[] = {
     // Met again, an integer array keeps what was written to it since.
     {"IntegerDataDeclaredAgain", "INTEGER I;\n",
      "FOR I = 0 TO 1;\nINTEGER N[2] = 1, 2;\nN[0] = N[0] + 10;\nNEXT I;\nPRINT N[0];\n", 0, "22\r\n"},
+    // A Boolean array with data is a constant: met again in a procedure it
+    // is defined twice.
+    {"BooleanDataDeclaredAgain", "INTEGER I;\n", "FOR I = 0 TO 1;\nBOOLEAN V[4] = #1010;\nNEXT I;\n", 6, ""},
     {"ExitOutOfRange", "", "EXIT 70000;\n", 7, ""},
     {"ExitCodeUnmapped", "", "EXIT 10;\n", 0, ""},
     {"CrcInsideProcedure", "", "CRC 1234;\n", 19, ""},
@@ -191,6 +194,16 @@ TEST(Calls, CallerBlockReturnsAfterCall)
     const std::string text = "ACTION A = P;\nPROCEDURE R;\nENDPROC;\nPROCEDURE Q;\nENDPROC;\n"
                              "PROCEDURE P USES Q, R;\nCALL Q;\nCALL R;\nENDPROC;\n";
     EXPECT_EQ(RunProgram(text).code, 0);
+}
+
+TEST(Calls, ADataBlockEnteredAgainKeepsItsConstantArray)
+{
+    const std::string text = "ACTION A = P;\nDATA D;\nBOOLEAN V[4] = #1010;\nENDDATA;\n"
+                             "PROCEDURE Q USES D;\nPRINT INT(V[3..0]);\nENDPROC;\n"
+                             "PROCEDURE P USES Q;\nCALL Q;\nCALL Q;\nENDPROC;\n";
+    const Outcome o = RunProgram(text);
+    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.messages, "10\r\n10\r\n");
 }
 
 // Runs one action of a program loaded once: what a run keeps for the next
