@@ -63,6 +63,7 @@ engine::CheckTexts KestradCheckTexts()
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";
     t.bsdlMissing = "BSDL File not found or invalid.\r\n";
+    t.svfLengthLead = "\r\n";
     t.zelmoQuestion = "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high during the "
                       "read back.\r\nIf this is an issue with the board attached to the download cable, then click "
                       "NO.\r\nIs it safe to verify this Zelmo Device ?\r\n";

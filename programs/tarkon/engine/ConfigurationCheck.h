@@ -40,6 +40,9 @@ struct CheckTexts {
     // A key file that cannot be read: "{file}" its name, "{why}" the reason.
     const char* keyFileFrame = "File {file}: {why}";
     const char* bsdlMissing = "BSDL file not found or invalid.\r\n";
+    // Put before the refusal of an SVF device whose instruction length
+    // cannot be read when a device's place in the chain is worked out.
+    const char* svfLengthLead = "";
     // Asked before a verify or checksum reads a second-generation Zelmo
     // device back, whose HVOUT pins may glitch; none: not asked.
     const char* zelmoQuestion = nullptr;

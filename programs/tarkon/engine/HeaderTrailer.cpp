@@ -8,6 +8,7 @@
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
+#include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -29,7 +30,8 @@ bool Named(const XcfChainDev* device, const char* name)
 
 // The instruction length a device adds to the chain; false (after the
 // message) for a length that cannot be read or that no device has.
-static bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, int index, int& length)
+static bool InstructionLength(tarkon::ShellContext& context, const engine::CheckTexts& texts, const XcfChain& chain,
+                              int index, int& length)
 {
     const XcfChainDev* device = chain.GetDevice(index);
     length = device->GetByPass()->GetInstrLen();
@@ -37,6 +39,8 @@ static bool InstructionLength(tarkon::ShellContext& context, const XcfChain& cha
     if (Named(device, "JTAG-SVF")) {
         length = GetSvfIRLength(Text(device->GetFile()));
         problem = FileIRLengthProblem(Text(device->GetFile()), length);
+        if (!problem.empty())
+            problem = texts.svfLengthLead + problem;
     } else if (Named(device, "JTAG-STAPL")) {
         const int stapl = GetStaplIRLength(Text(device->GetFile()));
         if (stapl > 0 || stapl == kIRLengthTooLong)
@@ -66,7 +70,7 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
     std::vector<int> lengths(static_cast<std::size_t>(count), 0);
     int total = 0;
     for (int i = 0; i < count; ++i) {
-        if (!InstructionLength(m_context, *chain, i, lengths[static_cast<std::size_t>(i)]))
+        if (!InstructionLength(m_context, engine::TextsOf(*this), *chain, i, lengths[static_cast<std::size_t>(i)]))
             return 0;
         total += lengths[static_cast<std::size_t>(i)];
     }

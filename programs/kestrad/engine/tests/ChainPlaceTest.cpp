@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "chain/XcfChain.h"
@@ -73,6 +74,18 @@ TEST_F(ChainPlace, ATargetOutsideTheChainFails)
     EXPECT_EQ(p.panel->GetBypassHeaderTrailer(&project, 0, 3, place), 0);
     EXPECT_EQ(p.panel->GetBypassHeaderTrailer(&project, 1, 0, place), 0);
     EXPECT_EQ(p.panel->GetBypassHeaderTrailer(&project, 0, -1, place), 0);
+}
+
+TEST_F(ChainPlace, AnSvfDeviceWithoutAnInstructionLengthEndsThePlaceOnALineOfItsOwn)
+{
+    const std::string svf = ::testing::TempDir() + "kestrad-place-no-sir.svf";
+    std::ofstream(svf) << "SDR 8 TDI (00);\n";
+    XcfChainDev* device = project.GetChain(0)->GetDevice(1);
+    device->SetName("JTAG-SVF");
+    device->SetFile(svf.c_str());
+    engine::HeaderTrailer place;
+    EXPECT_EQ(p.panel->GetBypassHeaderTrailer(&project, 0, 2, place), 0);
+    EXPECT_EQ(p.Count("\r\nFile " + svf + ": Failed to read the Instruction Length!\r\n"), 1u) << p.Pane();
 }
 
 } // namespace
