@@ -142,8 +142,12 @@ bool Launch(const std::string& program, const std::vector<std::string>& args, co
     std::vector<char*> env;
     if (overrides)
         env = Environment(*overrides);
-    return spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), overrides ? env.data() : environ) ==
-           0;
+    // The spawn gives its cause as its result; callers read it from errno.
+    const int rc =
+        spawn(&pid, path.c_str(), actions.Get(), attributes.Get(), argv.data(), overrides ? env.data() : environ);
+    if (rc != 0)
+        errno = rc;
+    return rc == 0;
 }
 
 void Judge(int status, ProcessResult& result)
@@ -161,8 +165,11 @@ ProcessResult Spawn(const std::string& program, const std::vector<std::string>& 
 {
     ProcessResult result;
     pid_t pid = 0;
-    if (!Launch(program, args, workDir, outputFd, false, pid, errorFd))
+    errno = 0;
+    if (!Launch(program, args, workDir, outputFd, false, pid, errorFd)) {
+        result.startError = errno;
         return result;
+    }
     result.started = true;
 
     int status = 0;

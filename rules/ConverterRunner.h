@@ -12,6 +12,7 @@ struct ProcessResult {
     bool exited = false;  // it ended by exiting, not by a signal
     int exitCode = -1;    // its exit status when it exited, else -1
     int signal = 0;       // the signal that ended it, else 0
+    int startError = 0;   // why it was not created (an errno value), 0 when not known
 
     bool Succeeded() const { return started && exited && exitCode == 0; }
 };

@@ -12,6 +12,7 @@
 #include "cable/CableLink.h"
 #include "cable/CableSetting.h"
 #include "cable/Engine.h"
+#include "cable/tests/LockHolder.h"
 #include "cable/ports/LptGate.h"
 #include "platform/system/Settings.h"
 #include "stepper/CablePreparation.h"
@@ -181,6 +182,11 @@ TEST_F(CablePreparation, ConnectedPinsGoToTheirIdleLevels)
     Set("DONE Connected", "TRUE"); // DONE shares the TRST line and holds it high
     ASSERT_EQ(Prepare(), 1) << messages;
     EXPECT_EQ(fnGetqorPin() & 0x10, 0x10);
+    // PROG holds the QOREN line high, but a connected QOREN's level is set after it.
+    Set("PROG Connected", "TRUE");
+    Set("QOREN Active State", "LOW");
+    ASSERT_EQ(Prepare(), 1) << messages;
+    EXPECT_EQ(fnGetqorPin() & 0x08, 0) << "QOREN low over PROG";
 }
 
 TEST_F(CablePreparation, TheKeyFlagIsReadOnlyWhereTheStepperKeepsIt)
@@ -204,6 +210,24 @@ TEST_F(CablePreparation, ALowerCaseOrSerialTypePreparesNothing)
         EXPECT_EQ(Prepare(), 1) << type;
         EXPECT_EQ(messages, "") << type;
     }
+}
+
+// Cancel in the wait for a cable another program holds is told as the
+// user's stop, apart from a failure.
+TEST_F(CablePreparation, ACancelledWaitIsToldAsTheUsersStop)
+{
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    int asked = 0;
+    cablelink::CableWaitPrompt prompt;
+    prompt.show = [&asked](const char*, const char*, const std::string&) {
+        ++asked;
+        return false; // Cancel
+    };
+    cablelink::Current().SetWaitPrompt(std::move(prompt));
+    EXPECT_EQ(Prepare(), kCableWaitCancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(messages, "\r\nProcess aborted by user.\r\n");
 }
 
 } // namespace

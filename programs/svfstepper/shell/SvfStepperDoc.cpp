@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -157,6 +158,12 @@ bool CSvfStepperDoc::Convert(const std::string& text, bool full, std::string& by
         return false;
     }
     // Windows may save at the same time: each conversion has names of its own.
+    const std::string converter = m_programDirectory + kSvf2Tke10;
+    std::error_code missing;
+    if (!std::filesystem::is_regular_file(converter, missing)) {
+        error = "\r\nError running \r\n" + converter + ".";
+        return false;
+    }
     static std::atomic<unsigned> conversions{0};
     const std::string stem = folder + "/save" + std::to_string(++conversions);
     TempFile svf(stem + ".svf");
@@ -165,14 +172,14 @@ bool CSvfStepperDoc::Convert(const std::string& text, bool full, std::string& by
         error = "Cannot write the SVF text for the conversion.";
         return false;
     }
-    const std::string converter = m_programDirectory + kSvf2Tke10;
     std::vector<std::string> args{"-infile", svf.Path(), "-outfile", tke.Path()};
     if (full)
         args.push_back("-full");
     std::string output;
     const rules::ProcessResult run = rules::RunProcess(converter, args, folder, output);
     if (!run.Succeeded()) {
-        error = !run.started ? "Cannot start " + converter + "."
+        error = !run.started ? "\r\nError running \r\n" + converter + ".\r\n" +
+                                   (run.startError ? std::strerror(run.startError) : "Unknown error.")
                              : "The conversion to TKE failed (svf2tke10 ended with " +
                                    (run.exited ? "code " + std::to_string(run.exitCode)
                                                : "signal " + std::to_string(run.signal)) +

@@ -266,4 +266,35 @@ TEST_F(Documents, AFailedConversionIsSaidAndLeavesTheTargetAndTheModifiedText)
     EXPECT_TRUE(fs::is_empty(platform::PrivateTempFolder()));
 }
 
+// A converter that is not there, or that the system will not start, is
+// named with the cause; the target and the edited text stay.
+TEST_F(Documents, AConverterThatIsMissingOrCannotStartIsNamed)
+{
+    const std::string program = (dir / "bin").string() + svfstepper::kSvf2Tke10;
+    struct Case {
+        const char* name;
+        bool present;
+        std::string error;
+    } cases[] = {
+        {"missing", false, "\r\nError running \r\n" + program + "."},
+        {"not executable", true, "\r\nError running \r\n" + program + ".\r\nPermission denied"},
+    };
+    const std::string target = Write("old.tke", "the old file");
+    for (const Case& c : cases) {
+        if (c.present) {
+            Write("bin/TarkonEmbedded/Version10/svf2tke10", "#!/bin/sh\nexit 0\n");
+            fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+        }
+        CSvfStepperDoc doc((dir / "bin").string());
+        std::string error;
+        ASSERT_TRUE(doc.OnOpenDocument(Write("a.svf", kPass), error)) << error;
+        int line = 0, ch = 0;
+        ASSERT_TRUE(doc.Buffer().InsertWithUndo(nullptr, 0, 0, "! edited\r\n", line, ch, widgets::kActionTyping));
+        EXPECT_FALSE(doc.OnSaveDocument(target, error)) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_TRUE(doc.IsModified()) << c.name;
+        EXPECT_EQ(ReadAll(target), "the old file") << c.name;
+    }
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -242,6 +244,79 @@ TEST(SvfFrame, SplitPanesShowOneTextAndScrollOnTheirOwn)
     EXPECT_EQ(last->Editor().GetCursorPos().line, 4);
     p.Trigger(cmd::kSplit);
     EXPECT_EQ(child->Panes().size(), 1u);
+}
+
+// View Log File, Clear Log File and what they say when the log or its
+// viewer is not there.
+TEST(SvfFrame, TheLogIsShownAndClearedAndItsFailuresSaid)
+{
+    Program p;
+    const std::string name = p.context.LogFileName;
+    std::vector<std::string> viewed;
+    bool viewerStarts = true;
+    p.frame->viewFile = [&](const std::string& path) {
+        viewed.push_back(path);
+        return viewerStarts;
+    };
+    p.Trigger(cmd::kViewLog);
+    EXPECT_EQ(viewed, std::vector<std::string>{name});
+    EXPECT_TRUE(p.host.boxes.empty());
+
+    viewerStarts = false;
+    p.Trigger(cmd::kViewLog);
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"Error launching external text editor to view file.\r\n"});
+
+    p.context.log->Write("a line");
+    p.Trigger(cmd::kClearLog);
+    const std::string log = p.Log();
+    EXPECT_EQ(log.find("a line"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("\t\t\tBrenvok\r\n\t\t\t  Svf Stepper Version 7.1\r\n", 0), 0u) << log;
+
+    p.host.boxes.clear();
+    fs::remove(name);
+    p.Trigger(cmd::kViewLog);
+    EXPECT_EQ(p.host.boxes,
+              std::vector<std::string>{"\r\nError opening Report file\r\n" + name + ".\r\nNo OPEN is done.\r\n"});
+    EXPECT_EQ(viewed.size(), 2u) << "no viewer for a log that is not there";
+}
+
+// Read Only: turning it on says so and refuses typing; turning it off says
+// nothing and lets the text change again.
+TEST(SvfFrame, ReadOnlyIsSaidWhenTurnedOnAndRefusesTyping)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    const std::string first = std::string(p.Editor().Buffer()->Line(0));
+    p.Trigger(cmd::kReadOnly);
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"Document now read-only!"});
+    EXPECT_TRUE(p.Action(cmd::kReadOnly)->isChecked());
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("x"));
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)), first);
+
+    p.Trigger(cmd::kReadOnly);
+    EXPECT_EQ(p.host.boxes.size(), 1u) << "turning it off says nothing";
+    EXPECT_FALSE(p.Action(cmd::kReadOnly)->isChecked());
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("x"));
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)), "x" + first);
+}
+
+// A paste over a selection is one step of Edit > Undo, named after the
+// deleted selection that begins it.
+TEST(SvfFrame, APasteOverASelectionUndoesInOneStep)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("RUNTEST 1 TCK;"));
+    p.Editor().SetSelection({2, 0}, {15, 0});
+    p.Trigger(t::kPaste);
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)), "! RUNTEST 1 TCK;");
+    p.frame->UpdateCommands();
+    EXPECT_EQ(p.Action(t::kUndo)->text(), QStringLiteral("&Undo Delete Selection"));
+    p.Trigger(t::kUndo);
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)), "! the three IDs");
+    EXPECT_FALSE(p.Action(t::kUndo)->isEnabled());
 }
 
 TEST(SvfFrame, BreakpointStepAndGoPlayOnTheBoard)
