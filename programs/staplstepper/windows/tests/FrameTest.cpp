@@ -793,6 +793,31 @@ TEST(StaplFrame, ACancelledWaitForTheCableIsToldOnceAndOpensNoRun)
     EXPECT_FALSE(frame->Document().IsReadOnly());
 }
 
+// A window closed while its run stands at a breakpoint lets go of the
+// cable, so that another program waiting for it can go on.
+TEST(StaplFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
+{
+    cablelink::ScopedEngine engine;
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    fs::create_directories(p.File("run"));
+    fs::permissions(p.File("run"), fs::perms::owner_all);
+    platform::test::ScopedEnv runtime("XDG_RUNTIME_DIR", p.File("run").c_str());
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1;\nI = 2;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(frame, nullptr);
+    frame->Document().Buffer().SetLineMark(4, widgets::kBreakpointMark, true, false);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    ASSERT_TRUE(p.frame->RunOf(frame)->Open()) << "stopped at the breakpoint";
+    EXPECT_FALSE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the stopped run holds the cable";
+    const QPointer<CChildFrame> closing(frame);
+    frame->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+    EXPECT_TRUE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the cable is free again";
+}
+
 // A real STAPL file's CHECK_IDCODE on the one-device board its notes
 // describe, from the action box and Go.
 TEST(StaplFrame, ARealFileReadsTheIdcodeOfItsBoard)
