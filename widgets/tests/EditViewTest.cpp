@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "widgets/PaintedPictures.h"
 #include "widgets/TextView.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextBuffer.h"
@@ -490,6 +491,24 @@ TEST(EditView, ALongLineScrolledAlongLooksAsItsShownTextWouldAtTheLineStart)
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "the same pixels";
     EXPECT_FALSE(a == ColouredEditor(line.substr(static_cast<std::size_t>(ch) + 1, 400), false).Picture()) << "and not any text's";
+}
+
+// The pointer tells what a click does: the margin's arrow (whole lines),
+// the plain arrow over selected text (a drag), the I-beam elsewhere.
+TEST(EditView, ThePointerShowsWhatAClickThereDoes)
+{
+    Editor e("first line\nsecond line");
+    e.Select(TextPos{0, 1}, TextPos{6, 1});
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    QTest::mouseMove(area, QPoint(e.view.MarginWidth() / 2, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(area->cursor().pixmap().isNull());
+    EXPECT_EQ(area->cursor().hotSpot(), QPoint(widgets::kMarginCursorHotX, widgets::kMarginCursorHotY));
+    QTest::mouseMove(area, e.view.PositionToPoint(TextPos{2, 1}) + QPoint(1, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(area, e.view.PositionToPoint(TextPos{2, 0}) + QPoint(1, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::IBeamCursor);
 }
 
 } // namespace
