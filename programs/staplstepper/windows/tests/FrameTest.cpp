@@ -270,6 +270,16 @@ TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
     EXPECT_FALSE(dialog);
     EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
     EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
+
+    // The window's close box, too, gives the command back.
+    p.Action(cmd::kOptions)->trigger();
+    dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled());
+    dialog->close();
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
 }
 
 // The default board, or a board file, behind the "SIM" cable of a
