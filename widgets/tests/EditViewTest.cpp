@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QDropEvent>
 #include <QImage>
@@ -582,6 +583,31 @@ TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{" defabc", "xNEWyz"}));
     editor.UndoStep();
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+}
+
+// A selection drawn with the mouse past the view's bottom scrolls the text
+// by itself, three lines a step when the pointer is more than a line below,
+// and the selection follows to the line under the pointer.
+TEST(EditView, ASelectionDrawnBelowTheViewScrollsTheTextOnItsOwn)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    QWidget* area = e.view.viewport();
+    const QPoint start = e.view.PositionToPoint(TextPos{2, 1}) + QPoint(1, e.view.LineHeight() / 2);
+    QTest::mousePress(area, Qt::LeftButton, {}, start);
+    QCursor::setPos(area->mapToGlobal(QPoint(start.x(), area->height() + 3 * e.view.LineHeight())));
+    if (QCursor::pos() != area->mapToGlobal(QPoint(start.x(), area->height() + 3 * e.view.LineHeight())))
+        GTEST_SKIP() << "this platform does not move the pointer";
+    QTRY_VERIFY_WITH_TIMEOUT(e.view.Editor().TopLine() > 0, 3000);
+    EXPECT_EQ(e.view.Editor().TopLine() % 3, 0) << "three lines a step";
+    TextPos s, end;
+    e.view.Editor().GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{2, 1}));
+    EXPECT_EQ(end, e.view.Editor().GetCursorPos());
+    EXPECT_GE(end.line, e.view.Editor().TopLine() + e.view.Editor().ScreenLines() - 1) << "the line at the bottom";
+    QTest::mouseRelease(area, Qt::LeftButton, {}, start);
 }
 
 } // namespace
