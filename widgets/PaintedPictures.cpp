@@ -66,6 +66,28 @@ QPixmap MarginPicture(int index, qreal dpr)
     return pixmap;
 }
 
+QPixmap MarginCursorPicture(qreal dpr)
+{
+    QPixmap pixmap = Canvas(32, 32, dpr);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The usual arrow mirrored, so that it leans towards the text it selects.
+    const double x = kMarginCursorHotX + 0.5, y = kMarginCursorHotY + 0.5;
+    QPainterPath arrow;
+    arrow.moveTo(x, y);
+    arrow.lineTo(x, y + 16);
+    arrow.lineTo(x - 4, y + 12);
+    arrow.lineTo(x - 7, y + 19);
+    arrow.lineTo(x - 10, y + 18);
+    arrow.lineTo(x - 7, y + 11);
+    arrow.lineTo(x - 12, y + 11);
+    arrow.closeSubpath();
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(Qt::black);
+    p.drawPath(arrow);
+    return pixmap;
+}
+
 QPixmap DigitStrip(int w, int h, qreal dpr)
 {
     return DigitStrip(w, h, dpr, QColor(0, 230, 80), QColor(40, 56, 40), QColor(16, 16, 16));

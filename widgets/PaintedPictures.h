@@ -11,6 +11,12 @@ namespace widgets {
 // 2 to 9, 12 the disc with 0, 13 a plain disc.
 QPixmap MarginPicture(int index, qreal devicePixelRatio);
 
+// The mouse cursor over the text view's margin, where a click selects whole
+// lines: an arrow pointing up and to the right, 32 by 32 with its tip at
+// kMarginCursorHotX, kMarginCursorHotY.
+inline constexpr int kMarginCursorHotX = 20, kMarginCursorHotY = 1;
+QPixmap MarginCursorPicture(qreal devicePixelRatio);
+
 // The strip of a digit display: twelve equal pictures side by side, the
 // digits 0 to 9, a blank and a minus sign, lit segments on a dark face;
 // each digitWidth x digitHeight device-independent pixels.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDrag>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -593,10 +594,22 @@ void CTextView::mouseMoveEvent(QMouseEvent* event)
         StartDrag();
         return;
     }
-    // Over selected text (which can be dragged) the arrow, in the margin
-    // the arrow too, elsewhere the I-beam.
-    const bool arrow = point.x() < m_margin || m_editor.InSelection(PointToPosition(point));
-    viewport()->setCursor(arrow ? Qt::ArrowCursor : Qt::IBeamCursor);
+    ShowPointerShape(point);
+}
+
+void CTextView::ShowPointerShape(QPoint point)
+{
+    // Over selected text (which can be dragged) the arrow; in the margin,
+    // where a click takes whole lines, an arrow leaning towards the text.
+    if (point.x() < m_margin) {
+        if (const qreal dpr = devicePixelRatioF(); dpr != m_marginCursorRatio) {
+            m_marginCursor = QCursor(MarginCursorPicture(dpr), kMarginCursorHotX, kMarginCursorHotY);
+            m_marginCursorRatio = dpr;
+        }
+        viewport()->setCursor(m_marginCursor);
+        return;
+    }
+    viewport()->setCursor(m_editor.InSelection(PointToPosition(point)) ? Qt::ArrowCursor : Qt::IBeamCursor);
 }
 
 void CTextView::mouseReleaseEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QColor>
+#include <QCursor>
 #include <QFont>
 #include <QHash>
 
@@ -151,6 +152,9 @@ private:
     void StartDrag();
     void MouseSelect(QPoint point, bool final);
     TextPos NudgedPosition(QPoint point) const;
+    // The mouse cursor for a pointer at point: the margin's, the arrow over
+    // selected text, the I-beam elsewhere.
+    void ShowPointerShape(QPoint point);
 
     WidgetHost& m_host;
     std::string m_prefix;
@@ -166,6 +170,8 @@ private:
     // The mouse.
     bool m_selecting = false, m_wordMode = false, m_lineMode = false, m_dragPending = false;
     QPoint m_pressPoint;
+    QCursor m_marginCursor;
+    qreal m_marginCursorRatio = 0; // the pixel ratio it was painted for
     int m_pageCount = 0;
     PaintTally m_tally;
     QHash<int, int> m_keys; // key combination -> command

@@ -641,12 +641,20 @@ void TextEditor::MoveWordRight(bool extend)
         MoveCharRight(false);
         return;
     }
-    const int length = GetLineLength(m_cursor.line);
+    int length = GetLineLength(m_cursor.line);
     if (m_cursor.ch >= length) {
-        if (m_cursor.line < GetLineCount() - 1)
-            m_cursor = TextPos{0, m_cursor.line + 1};
-        EndMove(extend);
-        return;
+        if (m_cursor.line >= GetLineCount() - 1) {
+            EndMove(extend);
+            return;
+        }
+        // On to the next line, and over its first word as from any place;
+        // an empty line is where a move of one character right ends.
+        m_cursor = TextPos{0, m_cursor.line + 1};
+        length = GetLineLength(m_cursor.line);
+        if (length == 0) {
+            EndMove(extend);
+            return;
+        }
     }
     const std::string_view t = Line(m_cursor.line);
     int ch = m_cursor.ch;

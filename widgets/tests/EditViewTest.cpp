@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
+#include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "widgets/PaintedPictures.h"
 #include "widgets/TextView.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/models/TextBuffer.h"
@@ -490,6 +494,120 @@ TEST(EditView, ALongLineScrolledAlongLooksAsItsShownTextWouldAtTheLineStart)
     ASSERT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "the same pixels";
     EXPECT_FALSE(a == ColouredEditor(line.substr(static_cast<std::size_t>(ch) + 1, 400), false).Picture()) << "and not any text's";
+}
+
+// What a user sees of the marks and the selection: a breakpoint line teal
+// with white text to the right edge and the yellow arrow in the margin; a
+// selected line end, and a selected empty line, one black cell.
+TEST(EditView, ABreakpointLineIsTealAndASelectedLineEndIsOneBlackCell)
+{
+    Editor e("abcde\n\nlast\nbreak here\n");
+    e.buffer.SetLineMark(3, widgets::kBreakpointMark, true, false);
+    e.view.Editor().SetSelectionWithoutFocus(true); // drawn whether the window has the focus or not
+    e.Select(TextPos{2, 0}, TextPos{2, 2});
+    e.view.viewport()->repaint();
+    const QImage shot = e.view.viewport()->grab().toImage();
+    const int w = e.view.CharWidth(), h = e.view.LineHeight(), margin = e.view.MarginWidth();
+    const auto at = [&](int x, int line) { return shot.pixelColor(x, line * h + h / 2); };
+    const QColor teal(0, 128, 128), black(0, 0, 0), base = at(margin + 8 * w, 0);
+    EXPECT_NE(base, black);
+
+    EXPECT_EQ(at(shot.width() - 3, 3), teal) << "the whole row";
+    bool white = false; // the text's strokes, nothing like the teal ground
+    for (int x = margin; x < margin + 10 * w && !white; ++x)
+        for (int y = 3 * h; y < 4 * h && !white; ++y)
+            white = shot.pixelColor(x, y).red() > 200;
+    EXPECT_TRUE(white);
+    const QColor arrow = at(margin / 2, 3);
+    EXPECT_GT(arrow.red(), 200);
+    EXPECT_GT(arrow.green(), 150);
+    EXPECT_LT(arrow.blue(), 100) << "yellow";
+    EXPECT_NE(at(margin / 2, 0), arrow) << "no mark, no picture";
+
+    EXPECT_EQ(at(margin + 5 * w + w / 2, 0), black) << "the selected line end";
+    EXPECT_EQ(at(margin + 6 * w + w / 2, 0), base) << "one cell only";
+    EXPECT_EQ(at(margin + w / 2, 1), black) << "the selected empty line";
+    EXPECT_EQ(at(margin + w + w / 2, 1), base);
+    EXPECT_EQ(at(margin + 4 * w + w / 2, 2), base) << "the selection ends before the last line's end";
+}
+
+// The pointer tells what a click does: the margin's arrow (whole lines),
+// the plain arrow over selected text (a drag), the I-beam elsewhere.
+TEST(EditView, ThePointerShowsWhatAClickThereDoes)
+{
+    Editor e("first line\nsecond line");
+    e.Select(TextPos{0, 1}, TextPos{6, 1});
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    QTest::mouseMove(area, QPoint(e.view.MarginWidth() / 2, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_FALSE(area->cursor().pixmap().isNull());
+    EXPECT_EQ(area->cursor().hotSpot(), QPoint(widgets::kMarginCursorHotX, widgets::kMarginCursorHotY));
+    QTest::mouseMove(area, e.view.PositionToPoint(TextPos{2, 1}) + QPoint(1, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(area, e.view.PositionToPoint(TextPos{2, 0}) + QPoint(1, middle));
+    EXPECT_EQ(area->cursor().shape(), Qt::IBeamCursor);
+}
+
+// Text dropped from another program goes in at the pointer and is
+// selected; a drag of the view's own selection dropped inside it moves
+// nothing, and one dropped elsewhere is one undo step.
+TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
+{
+    Editor e("abc def\nxyz");
+    QMimeData data;
+    data.setText(QStringLiteral("NEW"));
+    const QPoint point = e.view.PositionToPoint(TextPos{1, 1}) + QPoint(1, e.view.LineHeight() / 2);
+    // Entered first, as a drag does: the drop goes to the widget that took it.
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "NEW");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{4, 1}));
+
+    widgets::TextEditor& editor = e.view.Editor();
+    e.Select(TextPos{0, 0}, TextPos{3, 0});
+    editor.BeginDrag();
+    EXPECT_FALSE(editor.DropText(TextPos{1, 0}, "abc", true));
+    editor.EndDrag(false);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+
+    e.Select(TextPos{0, 0}, TextPos{3, 0});
+    editor.BeginDrag();
+    ASSERT_TRUE(editor.DropText(TextPos{7, 0}, "abc", true));
+    editor.EndDrag(true);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" defabc", "xNEWyz"}));
+    editor.UndoStep();
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+}
+
+// A selection drawn with the mouse past the view's bottom scrolls the text
+// by itself, three lines a step when the pointer is more than a line below,
+// and the selection follows to the line under the pointer.
+TEST(EditView, ASelectionDrawnBelowTheViewScrollsTheTextOnItsOwn)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    QWidget* area = e.view.viewport();
+    const QPoint start = e.view.PositionToPoint(TextPos{2, 1}) + QPoint(1, e.view.LineHeight() / 2);
+    QTest::mousePress(area, Qt::LeftButton, {}, start);
+    QCursor::setPos(area->mapToGlobal(QPoint(start.x(), area->height() + 3 * e.view.LineHeight())));
+    if (QCursor::pos() != area->mapToGlobal(QPoint(start.x(), area->height() + 3 * e.view.LineHeight())))
+        GTEST_SKIP() << "this platform does not move the pointer";
+    QTRY_VERIFY_WITH_TIMEOUT(e.view.Editor().TopLine() > 0, 3000);
+    EXPECT_EQ(e.view.Editor().TopLine() % 3, 0) << "three lines a step";
+    TextPos s, end;
+    e.view.Editor().GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{2, 1}));
+    EXPECT_EQ(end, e.view.Editor().GetCursorPos());
+    EXPECT_GE(end.line, e.view.Editor().TopLine() + e.view.Editor().ScreenLines() - 1) << "the line at the bottom";
+    QTest::mouseRelease(area, Qt::LeftButton, {}, start);
 }
 
 } // namespace

@@ -105,4 +105,56 @@ TEST(TextEditor, AnEditRecoloursItsLineAndTheLinesBelowAndAMarkRecoloursNothing)
     EXPECT_EQ(e.editor.Layout(0).pieces.size(), 2u);
 }
 
+// The keyboard's moves, each from a place in a small text: words of
+// letters, digits and underscores, blanks, other signs, lines of other
+// lengths.
+TEST(TextEditor, KeyboardMovesLandWhereTheyShould)
+{
+    using widgets::TextPos;
+    struct Case {
+        const char* name;
+        TextPos from;
+        void (TextEditor::*move)(bool);
+        TextPos to;
+    } cases[] = {
+        {"word right stops at the sign", {0, 0}, &TextEditor::MoveWordRight, {7, 0}},
+        {"word right from the sign to the last letter", {7, 0}, &TextEditor::MoveWordRight, {9, 0}},
+        {"word right at a line's end goes over the next line's first word", {10, 0}, &TextEditor::MoveWordRight,
+         {5, 1}},
+        {"word right at an end before an empty line stops on it", {2, 2}, &TextEditor::MoveWordRight, {0, 3}},
+        {"word right at the end of the text stays", {4, 5}, &TextEditor::MoveWordRight, {4, 5}},
+        {"word left over blanks to the word's start", {9, 1}, &TextEditor::MoveWordLeft, {5, 1}},
+        {"word left at a line's start goes into the line above", {0, 1}, &TextEditor::MoveWordLeft, {9, 0}},
+        {"left at the text's start stays", {0, 0}, &TextEditor::MoveCharLeft, {0, 0}},
+        {"right at the text's end stays", {4, 5}, &TextEditor::MoveCharRight, {4, 5}},
+        {"right at a line's end goes to the next line", {10, 0}, &TextEditor::MoveCharRight, {0, 1}},
+        {"home goes to the first non-blank", {6, 4}, &TextEditor::MoveHome, {3, 4}},
+        {"home from there goes to the line's start", {3, 4}, &TextEditor::MoveHome, {0, 4}},
+        {"home on an empty line", {0, 3}, &TextEditor::MoveHome, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        Editing e("word_1 + b\nabc  defgh\nxy\n\n   abc\nlast");
+        e.editor.PlaceCursor(c.from);
+        (e.editor.*c.move)(false);
+        EXPECT_EQ(e.editor.GetCursorPos(), c.to) << c.name;
+    }
+}
+
+// Up and Down aim at the column the cursor had before it met a shorter
+// line; Shift extends the selection from the anchor.
+TEST(TextEditor, UpAndDownKeepTheirColumnAcrossAShortLine)
+{
+    using widgets::TextPos;
+    Editing e("abcdefgh\nab\nabcdefgh");
+    e.editor.PlaceCursor(TextPos{6, 2});
+    e.editor.MoveLineUp(false);
+    EXPECT_EQ(e.editor.GetCursorPos(), (TextPos{2, 1})) << "the short line's end";
+    e.editor.MoveLineUp(true);
+    EXPECT_EQ(e.editor.GetCursorPos(), (TextPos{6, 0})) << "the column again";
+    TextPos s, end;
+    e.editor.GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{6, 0}));
+    EXPECT_EQ(end, (TextPos{2, 1}));
+}
+
 } // namespace

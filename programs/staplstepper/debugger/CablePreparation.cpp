@@ -10,7 +10,15 @@ RunCable::RunCable(const platform::Settings& settings, std::string programDir, s
 {
 }
 
-RunCable::~RunCable() = default;
+RunCable::~RunCable()
+{
+    // A run that goes with its window, stopped or paused, lets go of the
+    // cable: another program waiting for it goes on.
+    if (m_cable) {
+        Close();
+        Release();
+    }
+}
 
 int RunCable::Open(const stepper::CableFailureSink& fail, bool keepOnFailure)
 {

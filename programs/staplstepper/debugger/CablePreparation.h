@@ -16,7 +16,7 @@ namespace staplstepper {
 using stepper::PreparedCable;
 
 // The run's cable object: a new one prepared when a run opens, deleted by
-// Reset or before the next one.
+// Reset or before the next one; one still open when this goes is released.
 class RunCable {
 public:
     RunCable(const platform::Settings& settings, std::string programDir, std::string logFile);

@@ -270,6 +270,16 @@ TEST(StaplFrame, StaplOptionsOpenModelessOnceAndSaveOnOk)
     EXPECT_FALSE(dialog);
     EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
     EXPECT_EQ(p.host.profile["Stapl Stepper Options/HDR"], "7");
+
+    // The window's close box, too, gives the command back.
+    p.Action(cmd::kOptions)->trigger();
+    dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(p.Action(cmd::kOptions)->isEnabled());
+    dialog->close();
+    QTest::qWait(20);
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
 }
 
 // The default board, or a board file, behind the "SIM" cable of a
@@ -791,6 +801,31 @@ TEST(StaplFrame, ACancelledWaitForTheCableIsToldOnceAndOpensNoRun)
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
     EXPECT_EQ(p.frame->RunOf(frame)->LastResult(), staplstepper::kRunNotOpened);
     EXPECT_FALSE(frame->Document().IsReadOnly());
+}
+
+// A window closed while its run stands at a breakpoint lets go of the
+// cable, so that another program waiting for it can go on.
+TEST(StaplFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
+{
+    cablelink::ScopedEngine engine;
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    fs::create_directories(p.File("run"));
+    fs::permissions(p.File("run"), fs::perms::owner_all);
+    platform::test::ScopedEnv runtime("XDG_RUNTIME_DIR", p.File("run").c_str());
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1;\nI = 2;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(frame, nullptr);
+    frame->Document().Buffer().SetLineMark(4, widgets::kBreakpointMark, true, false);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    ASSERT_TRUE(p.frame->RunOf(frame)->Open()) << "stopped at the breakpoint";
+    EXPECT_FALSE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the stopped run holds the cable";
+    const QPointer<CChildFrame> closing(frame);
+    frame->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+    EXPECT_TRUE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the cable is free again";
 }
 
 // A real STAPL file's CHECK_IDCODE on the one-device board its notes
