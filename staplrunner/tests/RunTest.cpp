@@ -299,6 +299,24 @@ TEST(Scans, ScanFromItsOwnPausePassesUpdateAndCapture)
     EXPECT_EQ(o.tms, "100" "1" "0" "11100" "1" "0" "111100" "1" "0" "111100" "1" "0" "11111");
 }
 
+TEST(Scans, TheFirstMoveResetsToIdleUnlessIdleIsAssumed)
+{
+    stapl::RunRequest request;
+    request.continueOnError = true;
+    const std::string program = stapltest::OneProcedure("DRSCAN 1, #1;\n");
+    const Outcome reset = RunProgram(program, request);
+    ASSERT_EQ(reset.code, 0);
+    EXPECT_EQ(reset.trace.rfind("STATE\tRESET;\nSTATE\tIDLE;\nSDR 1 TDI(1);\n", 0), 0u) << reset.trace;
+    // Reset, Idle, into Shift-DR, the bit, back to Idle; the reset at the end.
+    EXPECT_EQ(reset.tms, "11111" "0" "100" "1" "10" "11111");
+
+    request.startAtIdle = true;
+    const Outcome idle = RunProgram(program, request);
+    ASSERT_EQ(idle.code, 0);
+    EXPECT_EQ(idle.trace.rfind("SDR 1 TDI(1);\n", 0), 0u) << idle.trace;
+    EXPECT_EQ(idle.tms, "100" "1" "10" "11111");
+}
+
 TEST(Scans, CompareFailureWithoutPollingFlagIsTraced)
 {
     stapl::RunRequest request;
