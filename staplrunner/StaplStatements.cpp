@@ -1185,7 +1185,9 @@ int StaplRun::Impl::Vmap(const std::string& text)
         for (char c : n.substr(1, n.size() - 2))
             if (c != '*')
                 name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+        // A signal takes one place of the vector: named twice, the second finds none.
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known) ||
+            std::find(vectorSignals.begin(), vectorSignals.end(), name) != vectorSignals.end()) {
             vectorSignals.clear();
             return kVectorSignal;
         }

@@ -111,6 +111,8 @@ const FlowCase flowCases[] = {
     {"GotoForward", "", "GOTO L;\nPRINT \"skipped\";\nL: PRINT \"here\";\n", 0, "here\r\n"},
     {"GotoUnknownLabel", "", "GOTO NOWHERE;\n", 5, ""},
     {"ReturnInStapl", "", "RETURN;\n", 3, ""},
+    {"VmapOfStarredNames", "", "VMAP \"**TCK**\", \"tdi\";\n", 0, ""},
+    {"VmapNamingASignalTwice", "", "VMAP \"tck\", \"TCK\";\n", 18, ""},
     // Names of up to 32 characters.
     {"NameOf32Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA = 5;\n", "PRINT NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", 0, "5\r\n"},
     {"NameOf33Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", "", 17, ""},
