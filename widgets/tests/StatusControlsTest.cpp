@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "widgets/DescView.h"
+#include "widgets/ListBoxView.h"
 #include "widgets/StatusControls.h"
 #include "widgets/models/SevenSegment.h"
 
@@ -78,6 +79,51 @@ TEST(StatusPane, ItsMenuClearsTheReportAndLeavesItReadOnly)
     QApplication::sendEvent(pane.m_editStatus->viewport(), &event);
     EXPECT_TRUE(pane.m_editStatus->toPlainText().isEmpty());
     EXPECT_TRUE(pane.m_editStatus->isReadOnly());
+}
+
+TEST(StatusPane, ADoubleClickOnTheCaptionFoldsItAndAnotherRestoresIt)
+{
+    widgets::CDescView pane;
+    pane.resize(300, 200);
+    pane.show();
+    (void)QTest::qWaitForWindowExposed(&pane);
+    EXPECT_EQ(pane.m_editStatus->geometry(), QRect(0, 20, 300, 180));
+    QTest::mouseDClick(&pane, Qt::LeftButton, {}, QPoint(50, 10));
+    EXPECT_FALSE(pane.m_bShowCaption);
+    EXPECT_EQ(pane.m_editStatus->geometry(), QRect(0, 5, 300, 195));
+    // Below the thin band a double click is the report's own.
+    QTest::mouseDClick(&pane, Qt::LeftButton, {}, QPoint(50, 3));
+    EXPECT_TRUE(pane.m_bShowCaption);
+    EXPECT_EQ(pane.m_editStatus->geometry(), QRect(0, 20, 300, 180));
+}
+
+TEST(VariablesPane, ClearVariablesFromItsMenuEmptiesIt)
+{
+    widgets::CListBoxView view;
+    view.resize(300, 200);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.AddOrUpdateVariable("I", "5");
+    view.AddOrUpdateVariable("HDR", "2");
+    ASSERT_EQ(view.topLevelItemCount(), 2);
+    EXPECT_EQ(view.headerItem()->text(0), QStringLiteral("Variables"));
+    EXPECT_EQ(view.headerItem()->text(1), QStringLiteral("Value"));
+    std::vector<QString> offered;
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        pick.stop();
+        for (QAction* a : menu->actions())
+            offered.push_back(a->text());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+    });
+    pick.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), view.viewport()->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(view.viewport(), &event);
+    EXPECT_EQ(offered, std::vector<QString>{QStringLiteral("Clear Variables")});
+    EXPECT_EQ(view.topLevelItemCount(), 0);
 }
 
 } // namespace
