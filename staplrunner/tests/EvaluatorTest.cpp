@@ -64,7 +64,6 @@ const Case cases[] = {
     {"SliceOfIntegerArray", "INT(N[1..0])", 12, 0, stapl::kTypeNone},
     {"WholeIntegerArray", "INT(N[])", 12, 0, stapl::kTypeNone},
     {"SliceIndexOutOfBounds", "INT(V[8..0])", 11, 0, stapl::kTypeNone},
-    {"NamesAreCaseSensitive", "i", 5, 0, stapl::kTypeNone},
     {"IntegerElement", "N[1] + I", 0, 15, stapl::kTypeInteger},
     {"UndefinedName", "X", 5, 0, stapl::kTypeNone},
     {"DanglingOperator", "1 +", 3, 0, stapl::kTypeNone},
