@@ -866,6 +866,8 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     if (args.size() == 2) {
         if (manual)
             return HandOver(text, plainText());
+        if (tap.Ensure() != kOk)
+            return kInternal;
         if (trace)
             out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
                       TraceWords(*data.bits, data.low, length, "\n\t") + ");\n");
@@ -1118,6 +1120,8 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
         return tap.GoTo(endState) == kOk ? kOk : kInternal;
     }
     if (trst && tap.Trst(true) != kOk)
+        return kInternal;
+    if (!trst && tap.Ensure() != kOk)
         return kInternal;
     for (const Timing& t : timings) {
         if (trace)

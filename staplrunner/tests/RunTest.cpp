@@ -311,6 +311,9 @@ TEST(Scans, TheFirstMoveResetsToIdleUnlessIdleIsAssumed)
     EXPECT_EQ(reset.trace.rfind("STATE\tRESET;\nSTATE\tIDLE;\nSDR 1 TDI(1);\n", 0), 0u) << reset.trace;
     // Reset, Idle, into Shift-DR, the bit, back to Idle; the reset at the end.
     EXPECT_EQ(reset.tms, "11111" "0" "100" "1" "10" "11111");
+    const Outcome wait = RunProgram(stapltest::OneProcedure("WAIT 5 CYCLES;\n"), request);
+    ASSERT_EQ(wait.code, 0);
+    EXPECT_EQ(wait.trace.rfind("STATE\tRESET;\nSTATE\tIDLE;\nRUNTEST\tIDLE\t5\tTCK;\n", 0), 0u) << wait.trace;
 
     request.startAtIdle = true;
     const Outcome idle = RunProgram(program, request);
