@@ -486,7 +486,7 @@ TEST(StaplFrame, TheStatusPaneStartsAgainAtItsLimitAndWithoutALogDropsTheHint)
     WriteText(p.context.settings.ProfilePath(),
               "[Port and Cable Setting]\nCable=SIM\n[Stapl Stepper Options]\nContinueOnError Option=TRUE\n");
     WriteText(p.File("many.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nBOOLEAN R;\n"
-                                  "FOR I = 1 TO 2000;\nPRINT \"0123456789\";\nNEXT I;\n"
+                                  "FOR I = 1 TO 250;\nPRINT \"" + std::string(100, '7') + "\";\nNEXT I;\n"
                                   // One of the two compares fails, whatever the board answers.
                                   "DRSCAN 1, #0, COMPARE #0, #1, R;\nDRSCAN 1, #0, COMPARE #1, #1, R;\n"
                                   "EXIT 0;\nENDPROC;\n");
@@ -498,8 +498,9 @@ TEST(StaplFrame, TheStatusPaneStartsAgainAtItsLimitAndWithoutALogDropsTheHint)
     const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
     EXPECT_LT(pane.size(), 20000u);
     EXPECT_EQ(pane.find("CRC"), std::string::npos) << "the first reports are gone";
-    EXPECT_EQ(pane.rfind("0123456789\n", 0), 0u) << "it starts again with the report that would reach the limit";
-    const std::string end = "0123456789\nExit code = 0 ... Process Done. There are errors .\n";
+    const std::string line = std::string(100, '7') + "\n";
+    EXPECT_EQ(pane.rfind(line, 0), 0u) << "it starts again with the report that would reach the limit";
+    const std::string end = line + "Exit code = 0 ... Process Done. There are errors .\n";
     ASSERT_GE(pane.size(), end.size());
     EXPECT_EQ(pane.substr(pane.size() - end.size()), end);
     ASSERT_FALSE(p.host.boxes.empty());
