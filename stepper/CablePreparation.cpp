@@ -12,7 +12,7 @@ namespace stepper {
 namespace {
 
 // The wait for a cable that another process holds, cancelled (-63).
-constexpr const char* kTextWaitCancelled = "\r\n\tProcess aborted by user.\r\n";
+constexpr const char* kTextWaitCancelled = "\r\nProcess aborted by user.\r\n";
 
 // The optional pins the board connects, and their levels.
 struct Pins {

@@ -115,8 +115,8 @@ TEST_F(RunCableTest, ACancelledWaitForTheCableEndsTheCommandEvenPastErrors)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(dbg.Running()) << "the run does not go on without the cable";
     // The end of the command: the status pane and a box.
-    EXPECT_EQ(out.messages, "\r\n\tProcess aborted by user.\r\n");
-    EXPECT_EQ(ui.told, "\r\n\tProcess aborted by user.\r\n");
+    EXPECT_EQ(out.messages, "\r\nProcess aborted by user.\r\n");
+    EXPECT_EQ(ui.told, "\r\nProcess aborted by user.\r\n");
     EXPECT_EQ(ui.boxes, "");
 }
 

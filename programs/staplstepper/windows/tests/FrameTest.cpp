@@ -814,7 +814,7 @@ TEST(StaplFrame, ACancelledWaitForTheCableIsToldOnceAndOpensNoRun)
     const std::string text = "Process aborted by user.";
     const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
     EXPECT_NE(pane.find(text), std::string::npos) << pane;
-    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"\r\n\tProcess aborted by user.\r\n"});
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"\r\nProcess aborted by user.\r\n"});
     const std::string log = p.Log();
     const size_t at = log.find(text);
     ASSERT_NE(at, std::string::npos) << log;
