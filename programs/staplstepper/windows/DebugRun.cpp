@@ -1,5 +1,6 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 
+#include <QApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -166,6 +167,8 @@ CDebugRun::~CDebugRun()
     Stop();
     if (m_worker)
         m_worker->wait();
+    if (m_busyCursor)
+        QApplication::restoreOverrideCursor();
 }
 
 void CDebugRun::Message(const std::string& text)
@@ -229,6 +232,10 @@ void CDebugRun::Start(std::function<int()> work)
 void CDebugRun::Done(int rc)
 {
     m_stateTimer->stop();
+    if (m_busyCursor) {
+        m_busyCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
     if (m_worker)
         m_worker->wait();
     m_worker = nullptr;
@@ -300,8 +307,11 @@ void CDebugRun::MiniStep()
 void CDebugRun::Go()
 {
     Start([this] { return m_debugger.Go(); });
-    if (Busy())
+    if (Busy()) {
         m_stateTimer->start();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_busyCursor = true;
+    }
 }
 
 void CDebugRun::Stop()

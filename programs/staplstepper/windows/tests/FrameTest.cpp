@@ -720,9 +720,12 @@ TEST(StaplFrame, TheStateShownMovesDuringAGo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-DR"; }, 20000)) << out->StateText();
     EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-IR"; }, 20000)) << out->StateText();
     EXPECT_TRUE(p.frame->RunOf(frame)->Busy()) << "seen while the Go runs";
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << "a Go shows the busy cursor";
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     p.Action(cmd::kReset)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the arrow again when it ends";
 }
 
 // A cable that is not ready is told in a box and as one time-stamped line of
