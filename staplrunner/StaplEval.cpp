@@ -187,7 +187,8 @@ private:
         if (Accept("-"))
             return Nested(out, [&](Value& v) {
                 if (!IsInt(v)) return static_cast<int>(kTypeMismatch);
-                if (v.v == INT32_MIN) return static_cast<int>(kOverflow);
+                // In 32 bits: -2147483648 is written as the negated number
+                // 2147483648, which reads as itself.
                 v = Int(-static_cast<int64_t>(v.v));
                 return static_cast<int>(kOk);
             });

@@ -193,12 +193,8 @@ bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
         uint32_t v = 0;
         for (const char* d = p; d != p + digits; ++d)
             v = v * 10 + static_cast<uint32_t>(*d - '0');
-        int32_t value = static_cast<int32_t>(v);
-        if (minus) {
-            if (value == INT32_MIN)
-                return false; // the expression's overflow
-            value = -value;
-        }
+        // Negated in 32 bits, as the expression does.
+        const int32_t value = static_cast<int32_t>(minus ? 0u - v : v);
         elements[--k] = value;
         p += digits;
         p += std::strspn(p, " ");

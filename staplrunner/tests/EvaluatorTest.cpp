@@ -29,6 +29,7 @@ const Case cases[] = {
     {"RemainderByZero", "5%0", 8, 0, stapl::kTypeNone},
     {"SumOverflow", "2147483647+1", 7, 0, stapl::kTypeNone},
     {"ProductOverflow", "65536*65536", 7, 0, stapl::kTypeNone},
+    {"LowestValueNegated", "-2147483648", 0, INT32_MIN, stapl::kTypeInteger},
     {"MinDividedByMinusOne", "(-2147483647-1)/-1", 7, 0, stapl::kTypeNone},
     {"MinRemainderMinusOne", "(-2147483647-1)%-1", 7, 0, stapl::kTypeNone},
     {"ShiftModulo32", "1<<33", 0, 2, stapl::kTypeInteger},

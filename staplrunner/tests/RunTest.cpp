@@ -86,7 +86,8 @@ const FlowCase flowCases[] = {
     // does not fill the array.
     {"IntegerDataNegatedNumbers", "INTEGER N[4] =\n-1,\t- 7 ,\n 0,-2147483647;\n",
      "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "-1 -7 0 -2147483647\r\n"},
-    {"IntegerDataNegatedLowestOverflows", "INTEGER N[2] = 1, -2147483648;\n", "", 7, ""},
+    {"IntegerDataNegatedLowest", "INTEGER N[2] = 1, -2147483648;\n", "PRINT N[0], \" \", -2147483648;\n", 0,
+     "-2147483648 -2147483648\r\n"},
     {"IntegerDataShortOfTheCount", "INTEGER N[3] = 1, 2;\n", "", 11, ""},
     {"SliceAssignCopiesShorterLength", "BOOLEAN V[8];\n", "V[7..0] = #1111;\nPRINT INT(V[7..0]);\n", 0,
      "15\r\n"},
