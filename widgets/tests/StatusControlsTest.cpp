@@ -14,6 +14,7 @@
 #include "widgets/ListBoxView.h"
 #include "widgets/StatusControls.h"
 #include "widgets/models/SevenSegment.h"
+#include "widgets/tests/ContextMenuChoice.h"
 
 namespace {
 
@@ -65,18 +66,9 @@ TEST(StatusPane, ItsMenuClearsTheReportAndLeavesItReadOnly)
     pane.show();
     (void)QTest::qWaitForWindowExposed(&pane);
     pane.m_editStatus->setPlainText(QStringLiteral("CRC matched"));
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || menu->actions().isEmpty())
-            return;
-        pick.stop();
-        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Clear Status Window"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-    });
-    pick.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), pane.m_editStatus->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(pane.m_editStatus->viewport(), &event);
+    const std::vector<QString> offered = widgetstest::ChooseFirstOfContextMenu(pane.m_editStatus->viewport());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), QStringLiteral("Clear Status Window"));
     EXPECT_TRUE(pane.m_editStatus->toPlainText().isEmpty());
     EXPECT_TRUE(pane.m_editStatus->isReadOnly());
 }
@@ -108,20 +100,7 @@ TEST(VariablesPane, ClearVariablesFromItsMenuEmptiesIt)
     ASSERT_EQ(view.topLevelItemCount(), 2);
     EXPECT_EQ(view.headerItem()->text(0), QStringLiteral("Variables"));
     EXPECT_EQ(view.headerItem()->text(1), QStringLiteral("Value"));
-    std::vector<QString> offered;
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || menu->actions().isEmpty())
-            return;
-        pick.stop();
-        for (QAction* a : menu->actions())
-            offered.push_back(a->text());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-    });
-    pick.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), view.viewport()->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(view.viewport(), &event);
+    const std::vector<QString> offered = widgetstest::ChooseFirstOfContextMenu(view.viewport());
     EXPECT_EQ(offered, std::vector<QString>{QStringLiteral("Clear Variables")});
     EXPECT_EQ(view.topLevelItemCount(), 0);
 }
