@@ -187,7 +187,8 @@ private:
         if (Accept("-"))
             return Nested(out, [&](Value& v) {
                 if (!IsInt(v)) return static_cast<int>(kTypeMismatch);
-                if (v.v == INT32_MIN) return static_cast<int>(kOverflow);
+                // In 32 bits: -2147483648 is written as the negated number
+                // 2147483648, which reads as itself.
                 v = Int(-static_cast<int64_t>(v.v));
                 return static_cast<int>(kOk);
             });
@@ -284,15 +285,18 @@ private:
                 ++r;
             out = Value{static_cast<int32_t>(r), kTypeInteger, 'S', v, 0};
         } else if (f == "CEIL") {
+            // A quotient is truncated toward zero: only a positive one with
+            // a remainder lies below its ceiling.
             int64_t r = v;
-            if ((x.origin == '/' && r * x.b != x.a) || (x.origin == 'S' && r * r < x.a))
+            if ((x.origin == '/' && r * x.b != x.a && (x.a < 0) == (x.b < 0)) || (x.origin == 'S' && r * r < x.a))
                 ++r;
             if (r > INT32_MAX)
                 return kOverflow;
             out = Int(r);
         } else { // FLOOR
+            // ...and only a negative one lies above its floor.
             int64_t r = v;
-            if (x.origin == 'L' && (int64_t{1} << r) != x.a)
+            if ((x.origin == 'L' && (int64_t{1} << r) != x.a) || (x.origin == '/' && r * x.b != x.a && (x.a < 0) != (x.b < 0)))
                 --r;
             out = Int(r);
         }
@@ -328,8 +332,13 @@ private:
             Symbol* sym = name.empty() ? nullptr : m_run.Find(name);
             Blanks();
             size_t close = m_s.find(']', m_i);
-            if (sym && sym->IsBoolArray() && m_i < m_s.size() && m_s[m_i] == '[' && close != std::string::npos &&
-                (m_s.find("..", m_i) < close || Trim(m_s.substr(m_i + 1, close - m_i - 1)).empty())) {
+            const bool bits = sym && sym->IsArray() && m_i < m_s.size() && m_s[m_i] == '[' &&
+                              close != std::string::npos &&
+                              (m_s.find("..", m_i) < close || Trim(m_s.substr(m_i + 1, close - m_i - 1)).empty());
+            // Only a BOOLEAN array's bits make an integer.
+            if (bits && !sym->IsBoolArray())
+                return kTypeMismatch;
+            if (bits) {
                 int64_t low = 0, high = 0;
                 const std::string inside = m_s.substr(m_i + 1, close - m_i - 1);
                 const size_t dots = inside.find("..");

@@ -256,6 +256,10 @@ int StaplRun::Step()
     }
     if (r.done)
         return end(kOk);
+    // The last procedure of the action's list has returned: the program
+    // ends with this statement, not with a further step that runs nothing.
+    if (r.pc < 0 && r.pending.empty() && r.actionPos >= r.actionList.size())
+        return end(kOk);
     return kStepDone;
 }
 

@@ -62,6 +62,9 @@ public:
     TapEngine(TapBackend& backend, Output& output, const bool& trace) : m_backend(backend), m_out(output), m_trace(trace) {}
     int Start(const RunRequest& request);
     int End();
+    // Brings an undetermined TAP to a known state (the reset of a run's
+    // first move), so that a statement traces its line after that reset.
+    int Ensure();
     // PRE/POST: which 0 HIR, 1 TIR, 2 HDR, 3 TDR.
     void SetPadding(int which, int64_t count, const BitBytes* data, int64_t first);
     // expected and mask (both or neither) let a file backend write the compare.
@@ -91,7 +94,6 @@ public:
     TapState Stop(bool ir) const { return ir ? m_irStop : m_drStop; }
 
 private:
-    int Ensure();
     void Enter(TapState state, bool known)
     {
         m_state = state;

@@ -193,12 +193,8 @@ bool DecimalList(std::string_view s, std::vector<int32_t>& elements)
         uint32_t v = 0;
         for (const char* d = p; d != p + digits; ++d)
             v = v * 10 + static_cast<uint32_t>(*d - '0');
-        int32_t value = static_cast<int32_t>(v);
-        if (minus) {
-            if (value == INT32_MIN)
-                return false; // the expression's overflow
-            value = -value;
-        }
+        // Negated in 32 bits, as the expression does.
+        const int32_t value = static_cast<int32_t>(minus ? 0u - v : v);
         elements[--k] = value;
         p += digits;
         p += std::strspn(p, " ");
@@ -872,6 +868,8 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     if (args.size() == 2) {
         if (manual)
             return HandOver(text, plainText());
+        if (tap.Ensure() != kOk)
+            return kInternal;
         if (trace)
             out.Trace(std::string(kind) + " " + std::to_string(length) + " TDI(" +
                       TraceWords(*data.bits, data.low, length, "\n\t") + ");\n");
@@ -1125,6 +1123,8 @@ int StaplRun::Impl::Wait(const std::string& text, bool trst)
     }
     if (trst && tap.Trst(true) != kOk)
         return kInternal;
+    if (!trst && tap.Ensure() != kOk)
+        return kInternal;
     for (const Timing& t : timings) {
         if (trace)
             out.Trace(std::string("RUNTEST\t") + StateName(waitState) + "\t" +
@@ -1191,7 +1191,9 @@ int StaplRun::Impl::Vmap(const std::string& text)
         for (char c : n.substr(1, n.size() - 2))
             if (c != '*')
                 name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+        // A signal takes one place of the vector: named twice, the second finds none.
+        if (std::find(std::begin(known), std::end(known), name) == std::end(known) ||
+            std::find(vectorSignals.begin(), vectorSignals.end(), name) != vectorSignals.end()) {
             vectorSignals.clear();
             return kVectorSignal;
         }

@@ -118,13 +118,20 @@ int TapEngine::Ensure()
 {
     if (m_known)
         return kOk;
-    // From an unknown state, five clocks with TMS high reach Test-Logic-Reset.
-    const int rc = m_backend.Move(TapState::TestLogicReset, platform::jtag::kResetPath);
+    // From an unknown state, five clocks with TMS high reach Test-Logic-Reset;
+    // the run then starts from Run-Test/Idle, as a TAP assumed there would.
+    int rc = m_backend.Move(TapState::TestLogicReset, platform::jtag::kResetPath);
     if (rc != kTapOk)
         return rc;
     if (m_trace)
         m_out.Trace("STATE\tRESET;\n");
     Enter(TapState::TestLogicReset, true);
+    rc = m_backend.Move(TapState::TestLogicReset, ShortestPath(TapState::TestLogicReset, TapState::RunTestIdle));
+    if (rc != kTapOk)
+        return rc;
+    if (m_trace)
+        m_out.Trace("STATE\tIDLE;\n");
+    Enter(TapState::RunTestIdle, true);
     return kOk;
 }
 

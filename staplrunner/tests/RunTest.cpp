@@ -86,7 +86,8 @@ const FlowCase flowCases[] = {
     // does not fill the array.
     {"IntegerDataNegatedNumbers", "INTEGER N[4] =\n-1,\t- 7 ,\n 0,-2147483647;\n",
      "PRINT N[3], \" \", N[2], \" \", N[1], \" \", N[0];\n", 0, "-1 -7 0 -2147483647\r\n"},
-    {"IntegerDataNegatedLowestOverflows", "INTEGER N[2] = 1, -2147483648;\n", "", 7, ""},
+    {"IntegerDataNegatedLowest", "INTEGER N[2] = 1, -2147483648;\n", "PRINT N[0], \" \", -2147483648;\n", 0,
+     "-2147483648 -2147483648\r\n"},
     {"IntegerDataShortOfTheCount", "INTEGER N[3] = 1, 2;\n", "", 11, ""},
     {"SliceAssignCopiesShorterLength", "BOOLEAN V[8];\n", "V[7..0] = #1111;\nPRINT INT(V[7..0]);\n", 0,
      "15\r\n"},
@@ -114,6 +115,8 @@ const FlowCase flowCases[] = {
     {"GotoForward", "", "GOTO L;\nPRINT \"skipped\";\nL: PRINT \"here\";\n", 0, "here\r\n"},
     {"GotoUnknownLabel", "", "GOTO NOWHERE;\n", 5, ""},
     {"ReturnInStapl", "", "RETURN;\n", 3, ""},
+    {"VmapOfStarredNames", "", "VMAP \"**TCK**\", \"tdi\";\n", 0, ""},
+    {"VmapNamingASignalTwice", "", "VMAP \"tck\", \"TCK\";\n", 18, ""},
     // Names of up to 32 characters.
     {"NameOf32Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA = 5;\n", "PRINT NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", 0, "5\r\n"},
     {"NameOf33Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", "", 17, ""},
@@ -310,6 +313,27 @@ TEST(Scans, ScanFromItsOwnPausePassesUpdateAndCapture)
     // through Update and Capture (11100); the same for the IR from Pause-IR
     // (111100); the reset at the end (11111).
     EXPECT_EQ(o.tms, "100" "1" "0" "11100" "1" "0" "111100" "1" "0" "111100" "1" "0" "11111");
+}
+
+TEST(Scans, TheFirstMoveResetsToIdleUnlessIdleIsAssumed)
+{
+    stapl::RunRequest request;
+    request.continueOnError = true;
+    const std::string program = stapltest::OneProcedure("DRSCAN 1, #1;\n");
+    const Outcome reset = RunProgram(program, request);
+    ASSERT_EQ(reset.code, 0);
+    EXPECT_EQ(reset.trace.rfind("STATE\tRESET;\nSTATE\tIDLE;\nSDR 1 TDI(1);\n", 0), 0u) << reset.trace;
+    // Reset, Idle, into Shift-DR, the bit, back to Idle; the reset at the end.
+    EXPECT_EQ(reset.tms, "11111" "0" "100" "1" "10" "11111");
+    const Outcome wait = RunProgram(stapltest::OneProcedure("WAIT 5 CYCLES;\n"), request);
+    ASSERT_EQ(wait.code, 0);
+    EXPECT_EQ(wait.trace.rfind("STATE\tRESET;\nSTATE\tIDLE;\nRUNTEST\tIDLE\t5\tTCK;\n", 0), 0u) << wait.trace;
+
+    request.startAtIdle = true;
+    const Outcome idle = RunProgram(program, request);
+    ASSERT_EQ(idle.code, 0);
+    EXPECT_EQ(idle.trace.rfind("SDR 1 TDI(1);\n", 0), 0u) << idle.trace;
+    EXPECT_EQ(idle.tms, "100" "1" "10" "11111");
 }
 
 TEST(Scans, CompareFailureWithoutPollingFlagIsTraced)

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "widgets/DescView.h"
+#include "widgets/ListBoxView.h"
 #include "widgets/StatusControls.h"
 #include "widgets/models/SevenSegment.h"
+#include "widgets/tests/ContextMenuChoice.h"
 
 namespace {
 
@@ -64,20 +66,43 @@ TEST(StatusPane, ItsMenuClearsTheReportAndLeavesItReadOnly)
     pane.show();
     (void)QTest::qWaitForWindowExposed(&pane);
     pane.m_editStatus->setPlainText(QStringLiteral("CRC matched"));
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || menu->actions().isEmpty())
-            return;
-        pick.stop();
-        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Clear Status Window"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-    });
-    pick.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), pane.m_editStatus->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(pane.m_editStatus->viewport(), &event);
+    const std::vector<QString> offered = widgetstest::ChooseFirstOfContextMenu(pane.m_editStatus->viewport());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.front(), QStringLiteral("Clear Status Window"));
     EXPECT_TRUE(pane.m_editStatus->toPlainText().isEmpty());
     EXPECT_TRUE(pane.m_editStatus->isReadOnly());
+}
+
+TEST(StatusPane, ADoubleClickOnTheCaptionFoldsItAndAnotherRestoresIt)
+{
+    widgets::CDescView pane;
+    pane.resize(300, 200);
+    pane.show();
+    (void)QTest::qWaitForWindowExposed(&pane);
+    EXPECT_EQ(pane.m_editStatus->geometry(), QRect(0, 20, 300, 180));
+    QTest::mouseDClick(&pane, Qt::LeftButton, {}, QPoint(50, 10));
+    EXPECT_FALSE(pane.m_bShowCaption);
+    EXPECT_EQ(pane.m_editStatus->geometry(), QRect(0, 5, 300, 195));
+    // Below the thin band a double click is the report's own.
+    QTest::mouseDClick(&pane, Qt::LeftButton, {}, QPoint(50, 3));
+    EXPECT_TRUE(pane.m_bShowCaption);
+    EXPECT_EQ(pane.m_editStatus->geometry(), QRect(0, 20, 300, 180));
+}
+
+TEST(VariablesPane, ClearVariablesFromItsMenuEmptiesIt)
+{
+    widgets::CListBoxView view;
+    view.resize(300, 200);
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view);
+    view.AddOrUpdateVariable("I", "5");
+    view.AddOrUpdateVariable("HDR", "2");
+    ASSERT_EQ(view.topLevelItemCount(), 2);
+    EXPECT_EQ(view.headerItem()->text(0), QStringLiteral("Variables"));
+    EXPECT_EQ(view.headerItem()->text(1), QStringLiteral("Value"));
+    const std::vector<QString> offered = widgetstest::ChooseFirstOfContextMenu(view.viewport());
+    EXPECT_EQ(offered, std::vector<QString>{QStringLiteral("Clear Variables")});
+    EXPECT_EQ(view.topLevelItemCount(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 
+#include <QApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -23,6 +24,23 @@
 #include "widgets/models/WidgetHost.h"
 
 namespace staplstepper {
+
+namespace {
+
+// The status pane keeps under this many characters: a report that would
+// reach it starts the pane again.
+constexpr int kStatusLimit = 20000;
+
+// Without a log there is nothing to see there.
+std::string WithoutLogHint(std::string text)
+{
+    static const std::string kSeeLog = "(see log file for more details)";
+    for (size_t at = text.find(kSeeLog); at != std::string::npos; at = text.find(kSeeLog, at))
+        text.erase(at, kSeeLog.size());
+    return text;
+}
+
+} // namespace
 
 // The run's reports: the status pane of its window and the log.
 class CDebugRun::Output : public stapl::Output {
@@ -111,13 +129,7 @@ public:
     void ShowBox(const std::string& text) override
     {
         widgets::CallOnGui(m_run, [&] {
-            std::string shown = text;
-            // Without a log there is nothing to see there.
-            static const std::string kSeeLog = " (see log file for more details)";
-            if (m_run.m_context.LogFileName.empty())
-                if (const size_t at = shown.find(kSeeLog); at != std::string::npos)
-                    shown.erase(at, kSeeLog.size());
-            m_run.m_host.ShowLoggedMessageBox(shown);
+            m_run.m_host.ShowLoggedMessageBox(m_run.m_context.LogFileName.empty() ? WithoutLogHint(text) : text);
         });
     }
 
@@ -155,14 +167,27 @@ CDebugRun::~CDebugRun()
     Stop();
     if (m_worker)
         m_worker->wait();
+    if (m_busyCursor)
+        QApplication::restoreOverrideCursor();
 }
 
 void CDebugRun::Message(const std::string& text)
 {
     if (widgets::CDescView* pane = m_frame.GetStatusPane()) {
-        pane->m_editStatus->moveCursor(QTextCursor::End);
-        pane->m_editStatus->insertPlainText(widgets::ToQt(text).remove(QLatin1Char('\r')));
-        pane->m_editStatus->ensureCursorVisible();
+        std::string shown = m_context.LogFileName.empty() ? WithoutLogHint(text) : text;
+        if (shown.compare(0, 2, ">:") == 0)
+            shown.erase(0, 2);
+        const QString added = widgets::ToQt(shown).remove(QLatin1Char('\r'));
+        widgets::CColorEdit* edit = pane->m_editStatus;
+        const int held = edit->document()->characterCount() - 1;
+        if (held + added.size() + 1 < kStatusLimit) {
+            edit->moveCursor(QTextCursor::End);
+            edit->insertPlainText(added);
+        } else {
+            edit->setPlainText(added + edit->toPlainText().mid(kStatusLimit));
+            edit->moveCursor(QTextCursor::End);
+        }
+        edit->ensureCursorVisible();
     }
     if (m_context.log)
         m_context.log->WriteText(text);
@@ -207,6 +232,10 @@ void CDebugRun::Start(std::function<int()> work)
 void CDebugRun::Done(int rc)
 {
     m_stateTimer->stop();
+    if (m_busyCursor) {
+        m_busyCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
     if (m_worker)
         m_worker->wait();
     m_worker = nullptr;
@@ -278,8 +307,11 @@ void CDebugRun::MiniStep()
 void CDebugRun::Go()
 {
     Start([this] { return m_debugger.Go(); });
-    if (Busy())
+    if (Busy()) {
         m_stateTimer->start();
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        m_busyCursor = true;
+    }
 }
 
 void CDebugRun::Stop()

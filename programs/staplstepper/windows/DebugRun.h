@@ -102,6 +102,7 @@ private:
     stapl::TapState m_lastState = stapl::TapState::TestLogicReset;
     bool m_stateKnown = false;
     bool m_resetAfter = false;
+    bool m_busyCursor = false; // a Go shows the busy cursor until it ends or stops
 };
 
 } // namespace staplstepper

@@ -165,6 +165,33 @@ TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatement)
     EXPECT_EQ(dbg.CurrentLine(), 4);
 }
 
+// The action's procedures one after the other: after the first one's
+// ENDPROC the next Step starts the second.
+TEST_F(Debugger, StepsWalkTheActionsProceduresInTurn)
+{
+    Load("ACTION B = Q;\n"       // 0
+         "ACTION A = P, Q;\n"    // 1
+         "PROCEDURE P;\n"        // 2
+         "PRINT \"p\";\n"        // 3
+         "ENDPROC;\n"            // 4
+         "PROCEDURE Q;\n"        // 5
+         "PRINT \"q\";\n"        // 6
+         "ENDPROC;\n");          // 7
+    // After each Step: the line that runs next, and whether Q has printed.
+    const std::pair<int, bool> steps[] = {{4, false}, {6, false}, {7, true}};
+    for (const auto& [line, second] : steps) {
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone);
+        EXPECT_EQ(dbg.CurrentLine(), line);
+        EXPECT_NE(out.messages.find("p\r\n"), std::string::npos);
+        EXPECT_EQ(out.messages.find("q\r\n") != std::string::npos, second) << line;
+    }
+    // The last ENDPROC ends the program.
+    EXPECT_EQ(dbg.Step(), 0);
+    EXPECT_FALSE(dbg.Running());
+    EXPECT_NE(out.messages.find("p\r\nq\r\nExit code = 0 ... Process Done. No Error.\r\n"), std::string::npos)
+        << out.messages;
+}
+
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1 / 0;\nENDPROC;\n");

@@ -486,6 +486,37 @@ TEST(StaplFrame, TheBreakpointTheStopAndTheExitCodeAreToldInABox)
     EXPECT_EQ(log.find("Breakpoint detected."), log.rfind("Breakpoint detected.")) << log;
 }
 
+// The status pane keeps under 20,000 characters: the report that would
+// reach them starts it again. Without a log its reports drop the hint to it.
+TEST(StaplFrame, TheStatusPaneStartsAgainAtItsLimitAndWithoutALogDropsTheHint)
+{
+    SimCable sim;
+    Program p;
+    fs::create_directories(fs::path(p.context.settings.ProfilePath()).parent_path());
+    WriteText(p.context.settings.ProfilePath(),
+              "[Port and Cable Setting]\nCable=SIM\n[Stapl Stepper Options]\nContinueOnError Option=TRUE\n");
+    WriteText(p.File("many.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nBOOLEAN R;\n"
+                                  "FOR I = 1 TO 250;\nPRINT \"" + std::string(100, '7') + "\";\nNEXT I;\n"
+                                  // One of the two compares fails, whatever the board answers.
+                                  "DRSCAN 1, #0, COMPARE #0, #1, R;\nDRSCAN 1, #0, COMPARE #1, #1, R;\n"
+                                  "EXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("many.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.context.LogFileName.clear();
+    QTest::keyClick(frame->GetEditView(), Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 60000));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_LT(pane.size(), 20000u);
+    EXPECT_EQ(pane.find("CRC"), std::string::npos) << "the first reports are gone";
+    const std::string line = std::string(100, '7') + "\n";
+    EXPECT_EQ(pane.rfind(line, 0), 0u) << "it starts again with the report that would reach the limit";
+    const std::string end = line + "Exit code = 0 ... Process Done. There are errors .\n";
+    ASSERT_GE(pane.size(), end.size());
+    EXPECT_EQ(pane.substr(pane.size() - end.size()), end);
+    ASSERT_FALSE(p.host.boxes.empty());
+    EXPECT_EQ(p.host.boxes.back(), "Exit code = 0 ... Process Done. There are errors .\r\n");
+}
+
 // What the user sees of the run in a long program: a Go's breakpoint stop
 // puts the caret on its line, each step selects the statement that runs
 // next; both are brought into view. A failing statement is selected.
@@ -699,9 +730,12 @@ TEST(StaplFrame, TheStateShownMovesDuringAGo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-DR"; }, 20000)) << out->StateText();
     EXPECT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-IR"; }, 20000)) << out->StateText();
     EXPECT_TRUE(p.frame->RunOf(frame)->Busy()) << "seen while the Go runs";
+    ASSERT_NE(QApplication::overrideCursor(), nullptr) << "a Go shows the busy cursor";
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
     p.Action(cmd::kReset)->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
     EXPECT_FALSE(p.frame->RunOf(frame)->Open());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the arrow again when it ends";
 }
 
 // A cable that is not ready is told in a box and as one time-stamped line of

@@ -16,6 +16,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BiSplitterWnd.h"
 #include "widgets/DescView.h"
+#include "widgets/tests/ContextMenuChoice.h"
 
 namespace {
 
@@ -80,19 +81,10 @@ TEST(ChainWindowFrame, ClearStatusFromTheCommandOrTheMenuEmptiesThePane)
         frame->StatusPane()->Replace(0, std::string::npos, "U1: Operation: successful.\r\n");
         ASSERT_TRUE(shellqt::WaitFor([&] { return !frame->GetStatusEdit()->toPlainText().isEmpty(); }));
         if (fromMenu) {
-            QTimer pick;
-            QObject::connect(&pick, &QTimer::timeout, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu || menu->actions().isEmpty())
-                    return;
-                pick.stop();
-                EXPECT_EQ(menu->actions().front()->text(), "Clear Status Window");
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-            });
-            pick.start(10);
-            QWidget* viewport = frame->GetStatusEdit()->viewport();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
-            QApplication::sendEvent(viewport, &event);
+            const std::vector<QString> offered =
+                widgetstest::ChooseFirstOfContextMenu(frame->GetStatusEdit()->viewport(), QPoint(10, 10));
+            ASSERT_FALSE(offered.empty());
+            EXPECT_EQ(offered.front(), "Clear Status Window");
         } else {
             frame->OnClearStatusWindow();
         }
