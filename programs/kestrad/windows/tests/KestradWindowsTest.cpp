@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -49,6 +50,7 @@
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/diagnostics/windows/BoardDiagnosticsDialog.h"
 #include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
@@ -58,6 +60,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "widgets/DiagnosticGrid.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
 
@@ -913,6 +916,35 @@ TEST(KestradWindow, TheDatabaseCommandOpensKestradsDialog)
     EXPECT_TRUE(dialog.seen);
     EXPECT_EQ(dialog.title, "Add/Remove Device(s) in Database List");
     EXPECT_EQ(families, std::vector<std::string>{"Custom"});
+}
+
+// Project > Board Diagnostics on the example's board: Kestrad's dialog,
+// its warning under the grid, the expected and the detected device by the
+// database's name, no TRST column, and no mismatch for the same device.
+TEST(KestradWindow, BoardDiagnosticsShowsKestradsGridAndWarning)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    std::string note;
+    std::vector<std::string> columns, row;
+    AnswerNext<CBoardDiagnosticsDlg> shown([&](CBoardDiagnosticsDlg& d) {
+        note = widgets::FromQt(d.findChild<QLabel*>(QStringLiteral("note"))->text());
+        const widgets::DiagnosticsTable& t = d.Grid()->Table();
+        columns = t.ColumnTitles();
+        for (int c = 0; c < 4; ++c)
+            row.push_back(t.Text(c, 1));
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    f.frame.OnCommand(kBoardDiagnostics);
+    ASSERT_TRUE(WaitFor([&] { return shown.seen && !f.frame.Busy(); }, 30)) << f.Pane();
+    EXPECT_EQ(shown.title, "Board Diagnostics");
+    EXPECT_EQ(note, "Warning: \n    The code can not pin-point the exact location of the problems,\n    but the "
+                    "following diagnostics should be able to help isolate the problems.");
+    EXPECT_EQ(std::find(columns.begin(), columns.end(), "TRST"), columns.end());
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[0], "SF-256");
+    EXPECT_EQ(row[2], "SF-256");
+    EXPECT_EQ(f.Pane().find("does not match the board device"), std::string::npos) << f.Pane();
 }
 
 TEST(KestradWindow, FileFiltersBecomeQtFilters)
