@@ -11,7 +11,8 @@ const dialogs::SelectDeviceVariant& SelectDeviceRules()
                                                       .iscKeepsDescription = true,
                                                       .adapterLabel = "Kestrad Adapter Support:",
                                                       .packageLabel = "&Package",
-                                                      .vendorDeviceByName = false};
+                                                      .vendorDeviceByName = false,
+                                                      .securityModes = false};
     return variant;
 }
 

@@ -149,7 +149,13 @@ const tarkon::KeyDialogLook& QtKestradUi::KeyLook()
 
 const dialogs::BoardDiagnosticsVariant& QtKestradUi::DiagnosticsVariant()
 {
-    static const dialogs::BoardDiagnosticsVariant variant{false, false, true};
+    static const dialogs::BoardDiagnosticsVariant variant{
+        .trstColumn = false,
+        .levelMarks = false,
+        .detectedDatabaseName = true,
+        .mismatchByName = true,
+        .note = "Warning: \n    The code can not pin-point the exact location of the problems,\n    but the following "
+                "diagnostics should be able to help isolate the problems."};
     return variant;
 }
 

@@ -144,6 +144,38 @@ TEST_F(KestradSelectDevice, ThePackageChangeShowsThatPackagesAdaptersAndOkReturn
     EXPECT_EQ(Boxes(), Strings{"Device Package is not Valid! \r\n"});
 }
 
+// The device information offers the family's access modes without the ATDI
+// pin and advanced security modes, which Tarkon's dialog adds; the supply
+// comes from the package's setting.
+TEST_F(KestradSelectDevice, TheAccessModesLeaveOutTheSecurityModes)
+{
+    shell.context.g_pDeviceList->GetFamily("SimLogic")->SetListProgrammingModeControl(
+        {"JTAG", "ATDI", "SECURITY", "SECKEYS", "SECPRODUCT", "FLASH"});
+    struct Case {
+        const char* program;
+        const dialogs::SelectDeviceVariant& variant;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"Kestrad", kestrad::SelectDeviceRules(), "JTAG 1532 Mode|Flash Programming Mode|"},
+        {"Tarkon", dialogs::TarkonSelectDevice(),
+         "JTAG 1532 Mode|ATDI Pin Selected Programming|Advanced Security Encryption File Programming|"
+         "Advanced Security Keys Programming|Advanced Security Production Programming|Flash Programming Mode|"},
+    };
+    for (const Case& c : cases) {
+        SelectDeviceModel m(shell.context, SelectDeviceKind::Plain, c.variant);
+        m.m_strFamily = "SimLogic";
+        ASSERT_TRUE(m.OnInitDialog()) << c.program;
+        ASSERT_GE(m.info.choiceRow, 0) << c.program;
+        const dialogs::DeviceInfoRow& modes = m.info.rows[static_cast<std::size_t>(m.info.choiceRow)];
+        EXPECT_EQ(modes.label, "Program Access Modes") << c.program;
+        EXPECT_EQ(modes.options, c.options) << c.program;
+        EXPECT_EQ(modes.value, "Flash Programming Mode") << c.program;
+        EXPECT_EQ(m.info.rows[0].label, "VCC Voltage Supply") << c.program;
+        EXPECT_EQ(m.info.rows[0].value, "3.3V") << c.program;
+    }
+}
+
 // The flash dialog finds a stored device by its name and keeps the vendor
 // given when none has it; Tarkon's then offers the unnamed vendor's devices.
 struct VendorCase {

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -49,15 +50,19 @@
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
+#include "programs/tarkon/dialogs/diagnostics/windows/BoardDiagnosticsDialog.h"
 #include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "sim/SimBoard.h"
 #include "sim/SimSession.h"
+#include "widgets/ChooseDir.h"
+#include "widgets/DiagnosticGrid.h"
 #include "widgets/QtText.h"
 #include "widgets/tests/DesktopStandIn.h"
 
@@ -913,6 +918,84 @@ TEST(KestradWindow, TheDatabaseCommandOpensKestradsDialog)
     EXPECT_TRUE(dialog.seen);
     EXPECT_EQ(dialog.title, "Add/Remove Device(s) in Database List");
     EXPECT_EQ(families, std::vector<std::string>{"Custom"});
+}
+
+// Options > File Locations, Browse: the folder chooser refuses a name with
+// a character no path may hold in a box and in the Status panel, and stays
+// open; a missing folder is made only after Yes.
+TEST(KestradWindow, TheFolderChooserReportsThroughKestradsPanel)
+{
+    Frame f;
+    const std::string fresh = f.shell.folder.File("fresh");
+    std::vector<std::string> boxes;
+    bool stayedOpen = false;
+    bool madeAfterNo = true;
+    std::string chosen;
+    AnswerNext<tarkon::CFileLocationsDlg> locations([&](tarkon::CFileLocationsDlg& d) {
+        AnswerNext<widgets::CChooseDir> chooser([&](widgets::CChooseDir& c) {
+            AnswerNext<QMessageBox> refusal([&](QMessageBox& m) {
+                boxes.push_back(widgets::FromQt(m.text()));
+                QTest::keyClick(&m, Qt::Key_Return);
+            });
+            TypeIn(c, "folderName", "bad|name");
+            QTest::keyClick(c.findChild<QLineEdit*>(QStringLiteral("folderName")), Qt::Key_Return);
+            stayedOpen = c.isVisible();
+            AnswerNext<QMessageBox> no([&](QMessageBox& m) {
+                boxes.push_back(widgets::FromQt(m.text()));
+                QTest::mouseClick(m.button(QMessageBox::No), Qt::LeftButton);
+            });
+            TypeIn(c, "folderName", fresh);
+            QTest::keyClick(c.findChild<QLineEdit*>(QStringLiteral("folderName")), Qt::Key_Return);
+            madeAfterNo = std::filesystem::exists(fresh);
+            AnswerNext<QMessageBox> yes([&](QMessageBox& m) { QTest::mouseClick(m.button(QMessageBox::Yes), Qt::LeftButton); });
+            QTest::keyClick(c.findChild<QLineEdit*>(QStringLiteral("folderName")), Qt::Key_Return);
+            if (c.isVisible())
+                c.reject();
+        });
+        d.findChild<QPushButton*>(QStringLiteral("BrowseStart"))->click();
+        EXPECT_TRUE(chooser.seen);
+        chosen = widgets::FromQt(d.findChild<QLineEdit*>(QStringLiteral("StartDir"))->text());
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    f.frame.OnCommand(kFileLocations);
+    ASSERT_TRUE(locations.seen);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "bad|name is not a valid pathname.\r\n");
+    EXPECT_NE(boxes[1].find("Directory " + fresh + " does not exist."), std::string::npos) << boxes[1];
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(madeAfterNo);
+    EXPECT_TRUE(std::filesystem::is_directory(fresh));
+    EXPECT_EQ(chosen, fresh);
+    EXPECT_NE(f.Pane().find("bad|name is not a valid pathname."), std::string::npos) << f.Pane();
+}
+
+// Project > Board Diagnostics on the example's board: Kestrad's dialog,
+// its warning under the grid, the expected and the detected device by the
+// database's name, no TRST column, and no mismatch for the same device.
+TEST(KestradWindow, BoardDiagnosticsShowsKestradsGridAndWarning)
+{
+    Frame f;
+    f.frame.OpenDocumentFile(f.project);
+    std::string note;
+    std::vector<std::string> columns, row;
+    AnswerNext<CBoardDiagnosticsDlg> shown([&](CBoardDiagnosticsDlg& d) {
+        note = widgets::FromQt(d.findChild<QLabel*>(QStringLiteral("note"))->text());
+        const widgets::DiagnosticsTable& t = d.Grid()->Table();
+        columns = t.ColumnTitles();
+        for (int c = 0; c < 4; ++c)
+            row.push_back(t.Text(c, 1));
+        QTest::keyClick(&d, Qt::Key_Return);
+    });
+    f.frame.OnCommand(kBoardDiagnostics);
+    ASSERT_TRUE(WaitFor([&] { return shown.seen && !f.frame.Busy(); }, 30)) << f.Pane();
+    EXPECT_EQ(shown.title, "Board Diagnostics");
+    EXPECT_EQ(note, "Warning: \n    The code can not pin-point the exact location of the problems,\n    but the "
+                    "following diagnostics should be able to help isolate the problems.");
+    EXPECT_EQ(std::find(columns.begin(), columns.end(), "TRST"), columns.end());
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[0], "SF-256");
+    EXPECT_EQ(row[2], "SF-256");
+    EXPECT_EQ(f.Pane().find("does not match the board device"), std::string::npos) << f.Pane();
 }
 
 TEST(KestradWindow, FileFiltersBecomeQtFilters)

@@ -29,11 +29,15 @@ const DeviceInfo* Record(const DeviceList* db, const XcfChainDev* device)
     return db && device && device->GetName() ? db->GetDeviceWithCodeName(device->GetName()) : nullptr;
 }
 
-bool BypassType(const DeviceInfo& r)
+bool PseudoDevice(const DeviceInfo& r)
 {
     const std::string name = Text(r.GetName());
-    return name == "JTAG-NOP" || name == "JTAG-SVF" || name == "JTAG-ISC" || name == "JTAG-STAPL" ||
-           IsFlashProgrammerName(r.GetName()) || Text(r.GetFamily()) == "NARV2C/T";
+    return name == "JTAG-NOP" || name == "JTAG-SVF" || name == "JTAG-ISC" || name == "JTAG-STAPL";
+}
+
+bool BypassType(const DeviceInfo& r)
+{
+    return PseudoDevice(r) || IsFlashProgrammerName(r.GetName()) || Text(r.GetFamily()) == "NARV2C/T";
 }
 
 // The first option pin of that name other than absent.
@@ -147,12 +151,20 @@ struct Filler {
         }
     }
 
+    bool Mismatch(const XcfChainDev& c, const XcfChainDev& b, const DeviceInfo& rc, const DeviceInfo& rb) const
+    {
+        if (Text(rb.GetName()) == Text(rc.GetName()))
+            return false;
+        if (variant.mismatchByName)
+            return !PseudoDevice(rb);
+        return !BypassType(rc) && b.GetDeviceID() != c.GetDeviceID() && !ListNamesId(b, c);
+    }
+
     void Marks(XcfChainDev* c, XcfChainDev* b, int row)
     {
         const DeviceInfo* rb = Record(db, b);
         const DeviceInfo* rc = Record(db, c);
-        if (rb && rc && !BypassType(*rc) && Text(rb->GetName()) != Text(rc->GetName()) &&
-            b->GetDeviceID() != c->GetDeviceID() && !ListNamesId(*b, *c)) {
+        if (rb && rc && Mismatch(*c, *b, *rc, *rb)) {
             view.reports.push_back({false, base::FormatText(
                                                "Device#%d:\tThe configured device %s does not match the board device "
                                                "%s.\r\n",

@@ -31,12 +31,22 @@ struct BoardDiagnosticsView {
 };
 
 // Where a program's diagnosis view differs from Tarkon's: the programmer
-// has no TRST column, marks only the signals the diagnosis suspects and
-// names a detected device as the database does, as on the expected side.
+// has no TRST column, marks only the signals the diagnosis suspects, names
+// a detected device as the database does, as on the expected side, and
+// compares devices by name alone.
 struct BoardDiagnosticsVariant {
     bool trstColumn = true;
     bool levelMarks = true; // QOREN and TRST at a wrong level on devices of the 5 or 6 pin kind
     bool detectedDatabaseName = false; // else the chain device's code name
+    // A known board device other than the four "JTAG-" pseudo-devices is
+    // named when its database name differs from the configured device's,
+    // whatever the IDs; else Tarkon's rule (the configured device not of
+    // the bypass kind, the IDs and the name list differing too).
+    bool mismatchByName = false;
+    // The fixed text under the grid.
+    const char* note = "Note: \n    The code can not pin-point the exact location of the problems, but the following "
+                       "diagnostics\n    should be able to help isolate the problems.\n    Check the pins containing a "
+                       "question mark for possible problems.";
 };
 
 // The configured project beside the board project the diagnosis left (its

@@ -318,13 +318,14 @@ void SelectDeviceModel::FillDeviceInformation()
         request.programmerSetting = &m_szKestradSetting;
         const FamilyList* fam = FindFamily(family.text);
         const bool juvo2 = fam && IsJuvo2Family(Text(fam->GetName()).c_str());
-        request.extraModes = {
-            {"ATDI", "ATDI Pin Selected Programming|"},
-            {"SECURITY",
-             juvo2 ? "Advanced Security File Programming|" : "Advanced Security Encryption File Programming|"},
-            {"SECKEYS", "Advanced Security Keys Programming|"},
-            {"SECPRODUCT", "Advanced Security Production Programming|"},
-        };
+        if (m_variant.securityModes)
+            request.extraModes = {
+                {"ATDI", "ATDI Pin Selected Programming|"},
+                {"SECURITY",
+                 juvo2 ? "Advanced Security File Programming|" : "Advanced Security Encryption File Programming|"},
+                {"SECKEYS", "Advanced Security Keys Programming|"},
+                {"SECPRODUCT", "Advanced Security Production Programming|"},
+            };
     } else {
         request.pulseWidthRows = false;
     }

@@ -35,6 +35,7 @@ struct SelectDeviceVariant {
     std::string adapterLabel;           // empty: no adapter box
     std::string packageLabel = "&Package Type";
     bool vendorDeviceByName = false;    // vendor dialog: a stored device found by its name alone
+    bool securityModes = true;          // the ATDI and advanced security access modes in the list
 };
 const SelectDeviceVariant& TarkonSelectDevice();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -186,6 +187,51 @@ TEST_F(BoardView, ADifferentDeviceOnTheBoardIsReported)
     ASSERT_EQ(v.reports.size(), 1u);
     EXPECT_EQ(v.reports[0].text, "Device#1:\tThe configured device sb24 does not match the board device lv6.\r\n");
     EXPECT_FALSE(v.reports[0].box);
+}
+
+// The programmer names every known board device other than a pseudo-device
+// whose name differs from the configured one's, whatever the IDs; the main
+// program names a real configured device whose ID differs too.
+TEST_F(BoardView, EachProgramComparesTheDevicesItsOwnWay)
+{
+    DeviceInfo* nop = db->GetFamily(0)->NewDevice();
+    nop->SetName("JTAG-NOP");
+    nop->SetCodeName("JTAG-NOP");
+    nop->SetComm("JTAG");
+    const dialogs::BoardDiagnosticsVariant tarkon;
+    const dialogs::BoardDiagnosticsVariant kestrad{false, false, true, true};
+    struct Case {
+        const char* name;
+        const char* configured;
+        uint32_t configuredId;
+        const char* onBoard;
+        uint32_t boardId;
+        bool tarkonNames, kestradNames;
+    };
+    const Case cases[] = {
+        {"anotherDevice", "sb24", 0x1A5C0EFB, "lv6", 0x0000A001, true, true},
+        {"anotherNameOfTheSameId", "sb24", 0x0000A001, "lv6", 0x0000A001, false, true},
+        {"aPlaceholderConfigured", "JTAG-NOP", 0, "sb24", 0x1A5C0EFB, false, true},
+        {"anUnknownIdOnTheBoard", "sb24", 0x1A5C0EFB, "JTAG-NOP", 0x0BADC0DF, true, false},
+        {"theSameDevice", "sb24", 0x1A5C0EFB, "sb24", 0x1A5C0EFB, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [program, variant, names] :
+             {std::tuple{"main program", tarkon, c.tarkonNames}, std::tuple{"programmer", kestrad, c.kestradNames}}) {
+            XcfProject cfg, brd;
+            Chain(cfg, "JTAG", {c.configured})->GetDevice(0)->SetDeviceID(c.configuredId);
+            Chain(brd, "JTAG", {c.onBoard})->GetDevice(0)->SetDeviceID(c.boardId);
+            const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&cfg, &brd, db.get(), variant);
+            const std::string expected = std::string("Device#1:\tThe configured device ") + c.configured +
+                                         " does not match the board device " + c.onBoard + ".\r\n";
+            if (names) {
+                ASSERT_EQ(v.reports.size(), 1u) << c.name << ", " << program;
+                EXPECT_EQ(v.reports[0].text, expected) << c.name << ", " << program;
+            } else {
+                EXPECT_TRUE(v.reports.empty()) << c.name << ", " << program;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -28,11 +28,8 @@ CBoardDiagnosticsDlg::CBoardDiagnosticsDlg(tarkon::ShellContext& context, std::u
     m_grid->setAccessibleName(QStringLiteral("Board Diagnostics"));
     m_grid->setMinimumSize(560, 300);
     layout->addWidget(m_grid, 1);
-    auto* note = new QLabel(
-        QStringLiteral("Note: \n    The code can not pin-point the exact location of the problems, but the following "
-                       "diagnostics\n    should be able to help isolate the problems.\n    Check the pins containing a "
-                       "question mark for possible problems."),
-        this);
+    auto* note = new QLabel(QString::fromLatin1(variant.note), this);
+    note->setObjectName(QStringLiteral("note"));
     layout->addWidget(note);
     widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&OK"), QString());
     layout->addWidget(row.box);
