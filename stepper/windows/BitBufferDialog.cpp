@@ -87,7 +87,13 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     m_window->setAlignment(Qt::AlignCenter);
     m_window->setMaxLength(CBitBuffer::kWindow);
     m_window->setMinimumWidth(m_window->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
-    layout->addWidget(m_window);
+    auto* windowRow = new QHBoxLayout;
+    m_caption = new QLabel;
+    m_caption->setObjectName(QStringLiteral("bufferCaption"));
+    m_caption->setBuddy(m_window);
+    windowRow->addWidget(m_caption);
+    windowRow->addWidget(m_window, 1);
+    layout->addLayout(windowRow);
     m_bar = new QScrollBar(Qt::Horizontal);
     m_bar->setObjectName(QStringLiteral("bitScroll"));
     m_bar->setPageStep(CBitBuffer::kWindow);
@@ -136,6 +142,11 @@ void CBitBufferDialog::SetHexRadio(bool hex)
 {
     m_buffer.SetHexFlag(hex);
     (hex ? m_hex : m_binary)->setChecked(true);
+}
+
+void CBitBufferDialog::SetBufferCaption(const QString& text)
+{
+    m_caption->setText(text);
 }
 
 void CBitBufferDialog::SetBitText(const std::string& text) { m_buffer.SetBitText(text); }

@@ -261,6 +261,8 @@ TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)
     d->SetPresetLine("SIR 22 TDI (3FFFFF) TDO (1D) MASK (FF);");
     const int result = RunModal(*d, [&] {
         EXPECT_EQ(Find<QLineEdit>(*d, "bits")->text(), QStringLiteral("22"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Instruction Register Shift Operations"));
+        EXPECT_EQ(Find<QLabel>(*d, "bufferCaption")->text(), QStringLiteral("Buffer"));
         EXPECT_TRUE(Find<QRadioButton>(*d, "binary")->isChecked());
         EXPECT_EQ(d->GetBitText(), std::string(22, '1'));
         QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
