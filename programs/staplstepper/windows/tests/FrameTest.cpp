@@ -964,6 +964,36 @@ TEST(StaplFrame, TheDocumentWindowKeepsItsSplitAndHidesTheVariables)
     EXPECT_EQ(p.host.profile["Position/ViewWnd"], "300");
 }
 
+// Ctrl+G and Ctrl+H of the program's frame reach the document's editor:
+// Go to moves the caret to the line typed, Replace replaces in the text.
+TEST(StaplFrame, GoToAndReplaceAreTheDocumentsByTheirKeys)
+{
+    Program p;
+    p.Keys(QStringLiteral("IRSCAN 8, $01;"));
+    p.Key(Qt::Key_Return);
+    p.Keys(QStringLiteral("DRSCAN 8, $01;"));
+    shellqt::AnswerNext<QDialog> goTo([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Go to"));
+        QTest::keyClicks(d.findChild<QLineEdit*>("line"), QStringLiteral("1"));
+        QTest::keyClick(d.findChild<QLineEdit*>("line"), Qt::Key_Return);
+    });
+    p.Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(goTo.seen);
+    EXPECT_EQ(p.Child()->GetEditView()->Editor().GetCursorPos(), (widgets::TextPos{0, 0}));
+    shellqt::AnswerNext<QDialog> replace([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Replace"));
+        d.findChild<QLineEdit*>("findWhat")->setText(QStringLiteral("$01"));
+        d.findChild<QLineEdit*>("replaceWith")->setText(QStringLiteral("$FF"));
+        QTest::mouseClick(d.findChild<QPushButton*>("replaceAll"), Qt::LeftButton);
+        d.reject();
+    });
+    p.Key(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(replace.seen);
+    EXPECT_EQ(p.Buffer().Line(0), "IRSCAN 8, $FF;");
+    EXPECT_EQ(p.Buffer().Line(1), "DRSCAN 8, $FF;");
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"Cannot find string\"$01\""});
+}
+
 // The status pane's own clear command empties its report and leaves it
 // read-only.
 TEST(StaplFrame, TheClearStatusCommandEmptiesTheStatusPane)
