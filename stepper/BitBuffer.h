@@ -31,8 +31,10 @@ public:
     const std::string& GetBitText() const { return m_buffer; }
 
     int Position() const { return m_position; }
-    // The scroll range: 0 to the padded length less one.
-    int MaxPosition() const { return static_cast<int>(m_buffer.size()) + kWindow - 1; }
+    // The last position: the bar's range is the padded length with a
+    // window-wide page, so its thumb stops where the window shows the
+    // buffer's last half and the blanks after it.
+    int MaxPosition() const { return static_cast<int>(m_buffer.size()); }
     void InitScrollBar() { m_position = 0; }
     void SetPosition(int position);
     Window ShowWindowAt(int position) const;

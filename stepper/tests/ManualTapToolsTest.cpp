@@ -87,8 +87,7 @@ TEST(BitBuffer, ScrollingKeepsInsideTheRange)
     b.OnScroll(CBitBuffer::Scroll::Thumb, 33);
     EXPECT_EQ(b.Position(), 33);
     b.OnScroll(CBitBuffer::Scroll::Thumb, 500);
-    EXPECT_EQ(b.Position(), b.MaxPosition());
-    EXPECT_EQ(b.MaxPosition(), 71);
+    EXPECT_EQ(b.Position(), 40) << "the last position shows the last 16 bits";
     EXPECT_EQ(b.OnScroll(CBitBuffer::Scroll::ToStart), std::optional<std::string>("FAR"));
     EXPECT_EQ(b.Position(), 0);
     b.OnScroll(CBitBuffer::Scroll::LineLeft);

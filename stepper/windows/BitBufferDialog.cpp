@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include "widgets/QtText.h"
 
 namespace stepper {
@@ -87,7 +89,13 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     m_window->setAlignment(Qt::AlignCenter);
     m_window->setMaxLength(CBitBuffer::kWindow);
     m_window->setMinimumWidth(m_window->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
-    layout->addWidget(m_window);
+    auto* windowRow = new QHBoxLayout;
+    m_caption = new QLabel;
+    m_caption->setObjectName(QStringLiteral("bufferCaption"));
+    m_caption->setBuddy(m_window);
+    windowRow->addWidget(m_caption);
+    windowRow->addWidget(m_window, 1);
+    layout->addLayout(windowRow);
     m_bar = new QScrollBar(Qt::Horizontal);
     m_bar->setObjectName(QStringLiteral("bitScroll"));
     m_bar->setPageStep(CBitBuffer::kWindow);
@@ -138,6 +146,11 @@ void CBitBufferDialog::SetHexRadio(bool hex)
     (hex ? m_hex : m_binary)->setChecked(true);
 }
 
+void CBitBufferDialog::SetBufferCaption(const QString& text)
+{
+    m_caption->setText(text);
+}
+
 void CBitBufferDialog::SetBitText(const std::string& text) { m_buffer.SetBitText(text); }
 
 void CBitBufferDialog::InitScrollBar()
@@ -167,12 +180,22 @@ void CBitBufferDialog::ShowWindowAt(int position)
 
 void CBitBufferDialog::Scrolled(int action)
 {
-    // The bar has moved its slider already; only the start says so first.
-    if (action == QAbstractSlider::SliderToMinimum) {
-        if (auto message = m_buffer.OnScroll(CBitBuffer::Scroll::ToStart))
-            QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
+    // The bar has moved its slider by its own steps already; the buffer's
+    // steps (a page is half a window) decide, and the end moves nothing.
+    using Slider = QAbstractSlider;
+    std::optional<CBitBuffer::Scroll> code;
+    switch (action) {
+    case Slider::SliderSingleStepSub: code = CBitBuffer::Scroll::LineLeft; break;
+    case Slider::SliderSingleStepAdd: code = CBitBuffer::Scroll::LineRight; break;
+    case Slider::SliderPageStepSub: code = CBitBuffer::Scroll::PageLeft; break;
+    case Slider::SliderPageStepAdd: code = CBitBuffer::Scroll::PageRight; break;
+    case Slider::SliderMove: code = CBitBuffer::Scroll::Thumb; break;
+    case Slider::SliderToMinimum: code = CBitBuffer::Scroll::ToStart; break;
+    default: break;
     }
-    m_buffer.SetPosition(m_bar->sliderPosition());
+    if (code)
+        if (auto message = m_buffer.OnScroll(*code, m_bar->sliderPosition()))
+            QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
     ShowWindowAt(m_buffer.Position());
     m_window->setFocus();
 }

@@ -56,6 +56,8 @@ protected:
     virtual void ToBinary();
     virtual void ToHex();
     void SetHexRadio(bool hex);
+    // The label before the window, named by the derived dialog.
+    void SetBufferCaption(const QString& text);
 
 private:
     void Scrolled(int action);
@@ -65,6 +67,7 @@ private:
 
     CBitBuffer m_buffer;
     QLabel *m_msb, *m_lhb, *m_rhb, *m_lsb;
+    QLabel* m_caption;
     CBitWindowEdit* m_window;
     QScrollBar* m_bar;
     QLineEdit* m_pattern;

@@ -49,6 +49,7 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
     setWindowTitle(registerMode == TapState::ShiftIR   ? QStringLiteral("Instruction Register Shift Operations")
                    : registerMode == TapState::ShiftDR ? QStringLiteral("Data Register Shift Operations")
                                                        : QStringLiteral("SRL Shift Operations"));
+    SetBufferCaption(QStringLiteral("Buffer"));
     QGridLayout* grid = Extra();
     auto* bitsLabel = new QLabel(QStringLiteral("&Number Of Bits :"));
     m_bits = new QLineEdit;

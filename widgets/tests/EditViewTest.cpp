@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -199,6 +200,51 @@ TEST(EditView, FindStartsFromTheSelectionAndFThreeGoesOn)
     e.view.Editor().SetLastSearch("absent", 0);
     e.Key(Qt::Key_F3);
     EXPECT_EQ(e.host.LastBox(), "Cannot find string\"absent\"");
+}
+
+// A failed Find says so, stays open and starts again from the top; Up
+// then searches backwards and wraps round to the end.
+TEST(EditView, FindUpWrapsAndAFailureKeepsTheDialogOpen)
+{
+    Editor e("DR one\nIR two\nIR three");
+    e.view.Editor().SetCursorPos(TextPos{0, 1});
+    Editor::WhenModal([](QDialog& d) {
+        QLineEdit* what = Editor::Child<QLineEdit>(d, "findWhat");
+        QPushButton* next = Editor::Child<QPushButton>(d, "ok");
+        what->setText(QStringLiteral("absent"));
+        QTest::mouseClick(next, Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        what->setText(QStringLiteral("IR"));
+        QTest::mouseClick(Editor::Child<QRadioButton>(d, "up"), Qt::LeftButton);
+        QTest::mouseClick(next, Qt::LeftButton);
+    });
+    e.Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(e.host.boxes, std::vector<std::string>{"Cannot find string\"absent\""});
+    EXPECT_EQ(e.view.Editor().SelectedText(), "IR");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{2, 2})) << "from the top, where nothing lies above: round to the last line";
+}
+
+// With nothing to find, Find Next is off but Replace and Replace All still
+// answer, each with its message, and the text stays as it was.
+TEST(EditView, ReplaceWithNothingToFindSaysSoAndChangesNothing)
+{
+    Editor e("ab ab");
+    Editor::WhenModal([](QDialog& d) {
+        Editor::Child<QLineEdit>(d, "findWhat")->clear();
+        Editor::Child<QLineEdit>(d, "replaceWith")->setText(QStringLiteral("x"));
+        EXPECT_FALSE(Editor::Child<QPushButton>(d, "ok")->isEnabled());
+        QPushButton* replace = Editor::Child<QPushButton>(d, "replace");
+        QPushButton* all = Editor::Child<QPushButton>(d, "replaceAll");
+        EXPECT_TRUE(replace->isEnabled());
+        EXPECT_TRUE(all->isEnabled());
+        QTest::mouseClick(replace, Qt::LeftButton);
+        QTest::mouseClick(all, Qt::LeftButton);
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab ab"});
+    EXPECT_EQ(e.host.boxes, std::vector<std::string>(2, "Cannot find string\"\""));
+    EXPECT_FALSE(e.buffer.IsModified());
 }
 
 TEST(EditView, GoToALineThatIsNotThereSaysSoAndStays)

@@ -204,6 +204,7 @@ ManualTapSetup CDebugRun::TapSetup()
         if (m_context.log)
             m_context.log->WriteText(text);
     };
+    s.viewLog = viewLog;
     return s;
 }
 

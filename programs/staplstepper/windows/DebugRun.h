@@ -66,6 +66,8 @@ public:
     // Saves the document as the window's Save does (a new one is named
     // first); false when it was not saved.
     std::function<bool()> save;
+    // The frame's View Log File, for the register shift tool's button.
+    std::function<void()> viewLog;
     // The Manual TAP Operations window's setup for a Mini Step (the cable
     // and padding are this run's).
     ManualTapSetup TapSetup();

@@ -163,6 +163,7 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
     connect(run, &CDebugRun::finished, this, &CMainFrame::RunEnded);
     run->outputDialog = [this] { return m_output.data(); };
     run->save = [this, frame] { return SaveDocument(*frame, false); };
+    run->viewLog = [this] { ViewLogFile(); };
     return run;
 }
 
@@ -245,6 +246,10 @@ void CMainFrame::OnCommand(std::uint32_t id)
         if (CChildFrame* child = ActiveChild())
             child->ToggleInfoPane();
         UpdateCommands();
+        return;
+    case cmd::kClearStatus:
+        if (CChildFrame* child = ActiveChild())
+            child->GetStatusPane()->m_editStatus->Clear();
         return;
     case cmd::kStep:
     case cmd::kMiniStep:

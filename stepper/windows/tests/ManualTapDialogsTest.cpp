@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -261,6 +262,8 @@ TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)
     d->SetPresetLine("SIR 22 TDI (3FFFFF) TDO (1D) MASK (FF);");
     const int result = RunModal(*d, [&] {
         EXPECT_EQ(Find<QLineEdit>(*d, "bits")->text(), QStringLiteral("22"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Instruction Register Shift Operations"));
+        EXPECT_EQ(Find<QLabel>(*d, "bufferCaption")->text(), QStringLiteral("Buffer"));
         EXPECT_TRUE(Find<QRadioButton>(*d, "binary")->isChecked());
         EXPECT_EQ(d->GetBitText(), std::string(22, '1'));
         QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
@@ -306,6 +309,41 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
             d->reject();
     });
     EXPECT_EQ(result, 3);
+}
+
+// The bar pages by half a window, and neither it nor the arrow keys go
+// past the buffer's end, where the window holds its last 16 bits.
+TEST_F(SrlOnBoard, TheBarPagesByHalfAWindowAndStopsAtTheBuffersEnd)
+{
+    auto d = Make(TapState::ShiftDR);
+    RunModal(*d, [&] {
+        QTest::mouseClick(Find<QRadioButton>(*d, "binary"), Qt::LeftButton);
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("40"));
+        emit bits->editingFinished();
+        auto* bar = Find<QScrollBar>(*d, "bitScroll");
+        const auto labels = [&] {
+            return (Find<QLabel>(*d, "msb")->text() + '|' + Find<QLabel>(*d, "lhb")->text() + '|' +
+                   Find<QLabel>(*d, "rhb")->text() + '|' + Find<QLabel>(*d, "lsb")->text())
+                .toStdString();
+        };
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(bar->value(), 16);
+        EXPECT_EQ(labels(), "39|24|23|8");
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        for (int i = 0; i < 60; ++i)
+            QTest::keyClick(window, Qt::Key_Right);
+        EXPECT_EQ(bar->value(), 40);
+        EXPECT_EQ(labels(), "15|0||");
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char('1')) + QString(16, QLatin1Char(' ')));
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        EXPECT_EQ(bar->value(), 40);
+        EXPECT_EQ(labels(), "15|0||");
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(bar->value(), 24);
+        d->reject();
+    });
 }
 
 } // namespace

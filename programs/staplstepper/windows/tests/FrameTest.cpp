@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -1030,6 +1031,89 @@ TEST(StaplFrame, TheDocumentWindowKeepsItsSplitAndHidesTheVariables)
     frame->canClose = nullptr;
     frame->close();
     EXPECT_EQ(p.host.profile["Position/ViewWnd"], "300");
+}
+
+// Ctrl+G and Ctrl+H of the program's frame reach the document's editor:
+// Go to moves the caret to the line typed, Replace replaces in the text.
+TEST(StaplFrame, GoToAndReplaceAreTheDocumentsByTheirKeys)
+{
+    Program p;
+    p.Keys(QStringLiteral("IRSCAN 8, $01;"));
+    p.Key(Qt::Key_Return);
+    p.Keys(QStringLiteral("DRSCAN 8, $01;"));
+    shellqt::AnswerNext<QDialog> goTo([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Go to"));
+        QTest::keyClicks(d.findChild<QLineEdit*>("line"), QStringLiteral("1"));
+        QTest::keyClick(d.findChild<QLineEdit*>("line"), Qt::Key_Return);
+    });
+    p.Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_TRUE(goTo.seen);
+    EXPECT_EQ(p.Child()->GetEditView()->Editor().GetCursorPos(), (widgets::TextPos{0, 0}));
+    shellqt::AnswerNext<QDialog> replace([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Replace"));
+        d.findChild<QLineEdit*>("findWhat")->setText(QStringLiteral("$01"));
+        d.findChild<QLineEdit*>("replaceWith")->setText(QStringLiteral("$FF"));
+        QTest::mouseClick(d.findChild<QPushButton*>("replaceAll"), Qt::LeftButton);
+        d.reject();
+    });
+    p.Key(Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(replace.seen);
+    EXPECT_EQ(p.Buffer().Line(0), "IRSCAN 8, $FF;");
+    EXPECT_EQ(p.Buffer().Line(1), "DRSCAN 8, $FF;");
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"Cannot find string\"$01\""});
+}
+
+// The status pane's own clear command empties its report and leaves it
+// read-only.
+TEST(StaplFrame, TheClearStatusCommandEmptiesTheStatusPane)
+{
+    Program p;
+    widgets::CColorEdit* status = p.Child()->GetStatusPane()->m_editStatus;
+    status->setPlainText(QStringLiteral("Exit code = 0 ... Process Done. No Error."));
+    p.frame->OnCommand(cmd::kClearStatus);
+    EXPECT_TRUE(status->toPlainText().isEmpty());
+    EXPECT_TRUE(status->isReadOnly());
+}
+
+// Ctrl+F11 on an IRSCAN: a click on Shift-DR in Manual TAP Operations opens
+// the register shift tool, whose View Log File shows the program's log.
+TEST(StaplFrame, TheShiftToolOfAMiniStepShowsTheLog)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("ir.stp"), "ACTION A = P;\nPROCEDURE P;\nIRSCAN 22, $3FFFFF;\nEXIT 0;\nENDPROC;\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("ir.stp")), nullptr);
+    // The user's steps, each taken once its window is the one on top.
+    const std::pair<const char*, std::function<void(QWidget*)>> steps[] = {
+        {"ManualTapDialog",
+         [](QWidget* w) { QTest::mouseClick(w->findChild<QRadioButton*>("state203"), Qt::LeftButton); }}, // Shift-DR
+        {"SrlFunctionsDialog",
+         [&](QWidget* w) {
+             QTest::mouseClick(w->findChild<QPushButton*>("viewLog"), Qt::LeftButton);
+             EXPECT_EQ(p.viewed, std::vector<std::string>{p.context.LogFileName});
+             EXPECT_TRUE(w->isVisible()) << "the tool stays open";
+             QTest::keyClick(w, Qt::Key_Escape);
+         }},
+        {"ManualTapDialog", [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("done"), Qt::LeftButton); }},
+    };
+    size_t next = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* top = QApplication::activeModalWidget();
+        if (next >= std::size(steps) || !top || top->objectName() != QString::fromLatin1(steps[next].first))
+            return;
+        // Out of the timer's call, so that it goes on while the step's window runs.
+        QTimer::singleShot(0, top, [top, step = steps[next++].second] { step(top); });
+    });
+    poll.start();
+    for (int i = 0; i < 6 && next < std::size(steps); ++i) {
+        p.Action(cmd::kMiniStep)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    }
+    EXPECT_EQ(next, std::size(steps));
+    EXPECT_EQ(p.viewed, std::vector<std::string>{p.context.LogFileName});
 }
 
 TEST(StaplFrame, TheLogIsShownClearedAndMoved)

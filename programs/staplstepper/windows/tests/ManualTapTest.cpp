@@ -251,4 +251,43 @@ TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
     EXPECT_EQ(host.profile["TAP Setting/Disabled Options"], "TRUE");
 }
 
+// Run-Test/Idle clicked where the TAP stands opens its tool at once and
+// clocks nothing; with "Disable Shift/Run Dialogs" ticked, TCK edges into
+// Shift-DR open no tool, while a click on Shift-DR still does.
+TEST_F(MiniStep, AClickOpensTheToolsAndTheDisableBoxSparesOnlyTckMoves)
+{
+    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::RunTestIdle, [&](bool tms) {
+        cable.qor_setpin(4, tms);
+        cable.sclock();
+    });
+    fnSetBufferAcess();
+    CManualTAPDlg dialog(TapSetup());
+    std::vector<std::string> tools;
+    dialog.runTool = [&](QDialog& d) {
+        tools.push_back(d.objectName().toStdString());
+        return 0;
+    };
+    dialog.Open("WAIT 5 CYCLES;", "RUNTEST\tIDLE\t5\tTCK;\r\n", TapState::RunTestIdle, true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    board->Chain().SetTracing(true);
+    QTest::mouseClick(Find<QRadioButton>(&dialog, "state198"), Qt::LeftButton);
+    EXPECT_EQ(tools, std::vector<std::string>{"RunTestIdleDialog"});
+    EXPECT_TRUE(board->Chain().Trace().empty()) << "no clock for the state the TAP is in";
+
+    QTest::mouseClick(Find<QCheckBox>(&dialog, "disableTools"), Qt::LeftButton);
+    Find<QCheckBox>(&dialog, "toggleTck")->setChecked(true);
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tms"), Qt::LeftButton); // TMS high
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tck"), Qt::LeftButton); // Select DR-Scan
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tms"), Qt::LeftButton); // TMS low
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tck"), Qt::LeftButton); // Capture-DR
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tck"), Qt::LeftButton); // Shift-DR
+    EXPECT_EQ(dialog.State(), TapState::ShiftDR);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::ShiftDR);
+    EXPECT_EQ(tools.size(), 1u) << "no tool for a move by TCK";
+    QTest::mouseClick(Find<QRadioButton>(&dialog, "state203"), Qt::LeftButton);
+    EXPECT_EQ(tools, (std::vector<std::string>{"RunTestIdleDialog", "SrlFunctionsDialog"}));
+    EXPECT_EQ(host.profile["TAP Setting/Disabled Options"], "TRUE");
+}
+
 } // namespace
