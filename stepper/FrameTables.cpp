@@ -47,7 +47,7 @@ const std::vector<FrameCommand>& SharedRows()
         {TextCommandId(t::kFindNext), "Find &Next", "F3", "Repeat the last find"},
         {TextCommandId(t::kFindPrevious), "Find Previous", "Shift+F3", "Find the previous match"},
         {TextCommandId(t::kReplace), "R&eplace...", "Ctrl+H", "Replace specific text with different text"},
-        {TextCommandId(t::kGoTo), "&Go to...", "Ctrl+G", "Go to a line"},
+        {TextCommandId(t::kGoTo), "&Go to...", "Ctrl+G", "Go to a specified location"},
         {kReadOnly, "Read &Only", "", "Make the document read-only or editable"},
         {kClearLog, "Clear &Log File", "", "Empty the log file"},
         {kToolbar, "&Toolbar", "", "Show or hide the toolbar"},

@@ -11,12 +11,13 @@ class WidgetHost;
 namespace stepper {
 
 // What differs between the steppers' Options dialogs: the section their
-// keys live in, the vendor list and its message.
+// keys live in, the vendor list and its message, two check boxes' texts.
 struct StepperOptionsKind {
     std::string section;
     std::vector<std::string> vendors;
     std::string vendorMessage;
     std::string ignoreText; // the check box that puts the lengths in the file's place
+    std::string continueText = "Continue on Verification Failure."; // the error policy's check box
 };
 
 // StaplStepper's: "Stapl Stepper Options", the STAPL vendors.

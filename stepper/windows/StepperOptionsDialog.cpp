@@ -55,7 +55,7 @@ CStepperOptionsDlg::CStepperOptionsDlg(widgets::WidgetHost& host, const StepperO
     m_ignore->setObjectName(QStringLiteral("ignoreHeaderTrailer"));
     m_ignore->setToolTip(widgets::ToQt(kind.ignoreText));
     m_ignore->setChecked(f.ignoreHeaderTrailer);
-    m_continue = new QCheckBox(QStringLiteral("&Continue on Verification Failure."));
+    m_continue = new QCheckBox(QStringLiteral("&") + widgets::ToQt(kind.continueText));
     m_continue->setObjectName(QStringLiteral("continueOnError"));
     m_continue->setToolTip(QStringLiteral("Continue on Error"));
     m_continue->setChecked(f.continueOnError);

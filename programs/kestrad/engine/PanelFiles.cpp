@@ -94,6 +94,11 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_chain->m_strJedecCreator = "Tarkon(R) System Version 7.4";
     m_chain->m_strIscCreator = "Tarkon(R) System v7.4";
     m_chain->m_strBitstreamVersion = "Tarkon(R) System Version 7.4";
+    m_chain->m_readBackTexts.jedecWriteFailure = "\r\nFile %s\r\n%s\r\n";
+    m_chain->m_readBackTexts.iscWriteFailure = "\r\n\tFile %s\r\n%s\r\n";
+    m_chain->m_readBackTexts.iscConversionFailure = "\r\nFile %s\r\n%s\r\n";
+    m_chain->m_readBackTexts.iscNote = "--CREATED BY:    Brenvok Tarkon(R) System\n--BRENVOK_NOTE TOTAL_FUSES = %d\n";
+    m_chain->m_readBackTexts.iscConversionCreator = "7.4";
     m_chain->m_readOutTexts.fileNotFound = "\r\n\tFile not Found:%s\r\n";
     m_chain->m_readOutTexts.idError = "\r\n\tError Display ID.\r\n";
     m_chain->m_readOutTexts.usercodeError = "\r\n\tError Display Usercode.\r\n";

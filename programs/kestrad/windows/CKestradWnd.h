@@ -26,6 +26,7 @@ public:
     void BringIntoView(int index);
     const RollUpLayout& Layout() const { return m_layout; }
     QWidget* Panel(int index) const { return m_panels[static_cast<std::size_t>(index)].widget; }
+    const QString& Caption(int index) const { return m_panels[static_cast<std::size_t>(index)].caption; }
     QSize sizeHint() const override;
 
 protected:

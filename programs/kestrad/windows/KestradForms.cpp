@@ -65,14 +65,14 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     auto* package = new QLineEdit(this);
     package->setReadOnly(true);
     Bind(package, kPackage, "package");
-    grid->addWidget(Label("Pac&kage:", package, this, kPackageLabel, &m_controls), row, 0);
+    grid->addWidget(Label("Pac&kage", package, this, kPackageLabel, &m_controls), row, 0);
     grid->addWidget(package, row, 1);
     m_adapters = new QComboBox(this);
     Bind(m_adapters, kAdapterList, "adapterList");
-    grid->addWidget(Label("Adapte&r:", m_adapters, this, kAdapterLabel, &m_controls), row, 2);
+    grid->addWidget(Label("Adapte&r Footprint", m_adapters, this, kAdapterLabel, &m_controls), row, 2);
     grid->addWidget(m_adapters, row++, 3);
 
-    auto* access = new QGroupBox(QStringLiteral("Access Mode"), this);
+    auto* access = new QGroupBox(QStringLiteral("Device Access Options"), this);
     m_controls[kAccessGroup] = access;
     auto* accessLayout = new QHBoxLayout(access);
     m_access = new QComboBox(access);
@@ -82,7 +82,7 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
 
     m_operations = new QComboBox(this);
     m_operations->setEditable(false);
-    auto* key = new QPushButton(QStringLiteral("Ke&y..."), this);
+    auto* key = new QPushButton(QStringLiteral("Ke&y"), this);
     Bind(m_operations, kOperationList, "operationList");
     Bind(key, kKeyButton, "keyButton");
     grid->addWidget(Label("Operatio&n:", m_operations, this, kOperationLabel, &m_controls), row, 0);
@@ -102,7 +102,7 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     auto* import = new QPushButton(QStringLiteral("&Import..."), this);
     Bind(irLength, kIrLength, "irLength");
     Bind(import, kImportButton, "importIrLength");
-    grid->addWidget(Label("Instruction &Length:", irLength, this, kIrLengthLabel, &m_controls), row, 0);
+    grid->addWidget(Label("Instruction Register &Length:", irLength, this, kIrLengthLabel, &m_controls), row, 0);
     grid->addWidget(irLength, row, 1);
     grid->addWidget(import, row++, 3);
 
@@ -110,11 +110,11 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     auto* bsdlBrowse = new QPushButton(QStringLiteral("Bro&wse"), this);
     Bind(bsdl, kBsdlFile, "bsdlFile");
     Bind(bsdlBrowse, kBsdlBrowse, "bsdlBrowse");
-    grid->addWidget(Label("BSDL File (*.bsd):", bsdl, this, kBsdlLabel, &m_controls), row, 0);
+    grid->addWidget(Label("BSDL File (*.bsm or *.bsd)", bsdl, this, kBsdlLabel, &m_controls), row, 0);
     grid->addWidget(bsdl, row, 1, 1, 2);
     grid->addWidget(bsdlBrowse, row++, 3);
 
-    auto* inputRadio = new QRadioButton(QStringLiteral("InputISC Data File (*.isc)"), this);
+    auto* inputRadio = new QRadioButton(QStringLiteral("Input ISC Data File (*.isc)"), this);
     auto* iscInput = new QLineEdit(this);
     auto* iscInputBrowse = new QPushButton(QStringLiteral("Brow&se"), this);
     Bind(inputRadio, kInputIscRadio, "inputIscRadio");
@@ -128,7 +128,9 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
 
     auto* outputRadio = new QRadioButton(QStringLiteral("OutputISC Data File (*.isc)"), this);
     auto* iscOutput = new QLineEdit(this);
-    auto* iscOutputBrowse = new QPushButton(QStringLiteral("Br&owse"), this);
+    // Alt+O is the Options menu; B is free in this layout, whose data file
+    // row is hidden.
+    auto* iscOutputBrowse = new QPushButton(QStringLiteral("&Browse"), this);
     Bind(outputRadio, kOutputIscRadio, "outputIscRadio");
     Bind(iscOutput, kIscOutputFile, "iscOutputFile");
     iscOutput->setAccessibleName(QStringLiteral("Output ISC Data File"));
@@ -339,7 +341,7 @@ void CDeviceSetupForm::Refresh()
         } else if (id == kKeyButton) {
             // "Security Key..." or "Protection Key...", as the operation needs.
             auto* button = static_cast<QPushButton*>(widget);
-            button->setText(state.text.empty() ? QStringLiteral("Ke&y...")
+            button->setText(state.text.empty() ? QStringLiteral("Ke&y")
                                                : widgets::ToQt(state.text).replace(QStringLiteral("Key"),
                                                                                    QStringLiteral("Ke&y")));
         }
@@ -394,7 +396,8 @@ CAdditionalSetupPane::CAdditionalSetupPane(KestradUi* dialogs, QWidget* parent)
     setObjectName(QStringLiteral("optionPanel"));
     m_readBack->setObjectName(QStringLiteral("readBackFile"));
     m_mask->setObjectName(QStringLiteral("maskFile"));
-    auto* readBackBrowse = new QPushButton(QStringLiteral("Br&owse"), this);
+    // Alt+O is the Options menu.
+    auto* readBackBrowse = new QPushButton(QStringLiteral("Bro&wse"), this);
     auto* maskBrowse = new QPushButton(QStringLiteral("B&rowse"), this);
     readBackBrowse->setObjectName(QStringLiteral("readBackBrowse"));
     maskBrowse->setObjectName(QStringLiteral("maskBrowse"));

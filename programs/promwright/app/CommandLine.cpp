@@ -131,7 +131,8 @@ bool PromwrightMainWindow::ChooseOutputType(const std::string& typeName)
     if (typeName == SelectPrompt() || !SelectFileType(typeName))
         return true;
     const std::string format = m_generator->GetFormatName();
-    m_settingsRoot->SetLabel(format.substr(0, format.find('(')) + "Settings");
+    // The blank before the "(" stays: "Serial Vector Format  Settings".
+    m_settingsRoot->SetLabel(format.substr(0, format.find('(')) + " Settings");
     return true;
 }
 

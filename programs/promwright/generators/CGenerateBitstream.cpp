@@ -160,9 +160,11 @@ void CGenerateBitstream::CloseFile(CTextDoc*& doc)
 
 bool CGenerateBitstream::ValidateFiles()
 {
-    // Without a format there is nothing to ask; Generate refuses then.
-    if (!m_handler || !m_handler->GetFormat())
+    if (!m_handler)
         return true;
+    // A handler without a format can write nothing from any set of files.
+    if (!m_handler->GetFormat())
+        return false;
     return m_handler->GetFormat()->OnFilesChanged(m_documents);
 }
 

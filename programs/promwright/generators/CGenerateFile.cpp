@@ -60,6 +60,8 @@ void CGenerateFile::InputFileAdded(CTextDoc*) {}
 void CGenerateFile::AddDocument(CTextDoc* doc)
 {
     m_documents.push_back(doc);
+    if (doc && !doc->IsInputFile())
+        m_outputEntries.push_back(doc);
 }
 
 void CGenerateFile::RemoveDocument(CTextDoc* doc)
@@ -67,6 +69,19 @@ void CGenerateFile::RemoveDocument(CTextDoc* doc)
     auto it = std::find(m_documents.begin(), m_documents.end(), doc);
     if (it != m_documents.end())
         m_documents.erase(it);
+    auto entry = std::find(m_outputEntries.begin(), m_outputEntries.end(), doc);
+    if (entry != m_outputEntries.end())
+        m_outputEntries.erase(entry);
+}
+
+std::vector<CTextDoc*> CGenerateFile::GetFileListOrder() const
+{
+    std::vector<CTextDoc*> order;
+    for (CTextDoc* d : m_documents)
+        if (d->IsInputFile())
+            order.push_back(d);
+    order.insert(order.end(), m_outputEntries.begin(), m_outputEntries.end());
+    return order;
 }
 
 bool CGenerateFile::ValidateFiles()
@@ -276,6 +291,15 @@ bool CGenerateFile::Move(CTextDoc* doc, int step)
 {
     if (!doc)
         return false;
+    if (!doc->IsInputFile()) {
+        // An output's entry changes places with its neighbour in the file
+        // list alone: the documents keep their order.
+        auto at = std::find(m_outputEntries.begin(), m_outputEntries.end(), doc);
+        const auto to = at - m_outputEntries.begin() + step;
+        if (at != m_outputEntries.end() && to >= 0 && to < static_cast<long>(m_outputEntries.size()))
+            std::iter_swap(at, m_outputEntries.begin() + to);
+        return true;
+    }
     SortDocuments();
     const int at = IndexOfItem(doc->GetListItem());
     const int to = at + step;
@@ -283,7 +307,7 @@ bool CGenerateFile::Move(CTextDoc* doc, int step)
         || m_documents[to]->IsInputFile() != doc->IsInputFile())
         return false;
     std::swap(m_documents[at], m_documents[to]);
-    if (!doc->IsInputFile() || ValidateFiles())
+    if (ValidateFiles())
         return true;
     std::swap(m_documents[at], m_documents[to]);
     return false;

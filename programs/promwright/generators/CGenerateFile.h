@@ -91,12 +91,21 @@ public:
     CInputFileEnforcer& GetOutputFileEnforcer() { return m_outputRules; }
     CInputFileEnforcer& GetInputFileEnforcer() { return m_inputRules; }
     const std::vector<CTextDoc*>& GetDocuments() const { return m_documents; }
+    // The documents as the file list shows them: the inputs in the order of
+    // the document list, then the outputs in the order the user gave their
+    // entries.
+    std::vector<CTextDoc*> GetFileListOrder() const;
 
 protected:
     CInputFileEnforcer m_outputRules;
     CInputFileEnforcer m_inputRules;
     std::vector<std::string> m_knownExtensions;
     std::vector<CTextDoc*> m_documents;
+
+private:
+    // The outputs' entries in the file list, which their moves reorder
+    // without touching the document list.
+    std::vector<CTextDoc*> m_outputEntries;
 };
 
 // Before a file is written: true when nothing is there or the user agrees

@@ -348,6 +348,26 @@ TEST(MergeItems, MovingAnInputToTheTopGivesItsFamilyTheHandlerAndMovingBackRetur
     EXPECT_NE(v.Merge().vondraPin, nullptr);
 }
 
+// A handler left without an output format takes no further input and no
+// new order of its inputs: nothing could be written from them.
+TEST(MergeItems, WithoutAnOutputFormatTheInputsNeitherGrowNorMove)
+{
+    Scratch dir;
+    Window v;
+    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 77).c_str());
+    v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    v.generator->OpenInputFile(Renamed(dir, "w.bit", "PRV-S1", 78).c_str());
+    ASSERT_EQ(v.generator->GetInputFileCount(), 2) << v.ui.Texts(Kind::Warning);
+    CTextDoc* first = v.generator->GetInputFile(0);
+    CTextDoc* second = v.generator->GetInputFile(1);
+    v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("no such format");
+    ASSERT_EQ(v.generator->GetDeviceHandler()->GetFormat(), nullptr);
+    EXPECT_FALSE(v.generator->MoveUp(second));
+    EXPECT_EQ(v.generator->GetInputFile(0), first) << "the move is undone";
+    EXPECT_EQ(v.generator->OpenInputFile(Renamed(dir, "x.bit", "PRV-S1", 79).c_str()), nullptr);
+    EXPECT_EQ(v.generator->GetInputFileCount(), 2);
+}
+
 TEST(MergeItems, SwitchingKindKeepsMirroringResetsMergeFormatAndTheLastObjectTakesItAll)
 {
     Scratch dir;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
@@ -146,8 +147,20 @@ TEST_F(WindowMode, FileChoosersAskForInputsAndOutputsAndACancelAddsNothing)
 {
     const std::string jed = Jed("u3.jed");
     Start([&](PromwrightMainWindow& w) {
-        EXPECT_TRUE(w.ChooseOutputType(kSvf));
-        EXPECT_EQ(w.GetSettingsItem()->GetLabel(), "Serial Vector Format Settings");
+        // Each type names its settings by the words before its "(", the
+        // blank before it kept.
+        const std::pair<const char*, const char*> labels[] = {
+            {kBitstream, "Bitstream  Settings"},
+            {kProm, "PROM File  Settings"},
+            {"In-System Configuration Data File (*.isc)", "In-System Configuration Data File  Settings"},
+            {"JEDEC (*.jed)", "JEDEC  Settings"},
+            {"STAPL File (*.stp)", "STAPL File  Settings"},
+            {kSvf, "Serial Vector Format  Settings"},
+        };
+        for (const auto& [type, label] : labels) {
+            EXPECT_TRUE(w.ChooseOutputType(type)) << type;
+            EXPECT_EQ(w.GetSettingsItem()->GetLabel(), label);
+        }
         CGenerateFile& g = *w.GetGenerator();
         EXPECT_EQ(g.OpenInputFile(nullptr), nullptr) << "cancelled: nothing, silently";
         ui.fileAnswers = {jed};
@@ -229,7 +242,33 @@ TEST_F(WindowMode, MovesSwapInputsAndAFirstOrLastCannotMove)
         EXPECT_EQ(g.FindFileByItem(first->GetListItem()), first);
         EXPECT_TRUE(g.MoveDown(second));
         EXPECT_EQ(g.GetInputFile(1), second);
-        EXPECT_FALSE(g.MoveUp(g.GetOutputFile(0)));
+    });
+}
+
+// An output's entry moves in the file list alone: the documents, which the
+// generation writes in their order, keep theirs.
+TEST_F(WindowMode, MovingAnOutputEntryChangesOnlyTheFileList)
+{
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kBitstream);
+        CGenerateFile& g = *w.GetGenerator();
+        // The shipped formats take one output each: rules of two outputs.
+        g.GetOutputFileEnforcer().AddFileType(1, ".msk");
+        ASSERT_TRUE(g.AddFile(dir.File("a.bit").c_str())) << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(g.AddFile(dir.File("b.msk").c_str())) << ui.Texts(Kind::Warning);
+        ASSERT_EQ(g.GetOutputFileCount(), 2);
+        CTextDoc* a = g.GetOutputFile(0);
+        CTextDoc* b = g.GetOutputFile(1);
+        EXPECT_TRUE(g.MoveUp(b));
+        EXPECT_EQ(g.GetFileListOrder(), (std::vector<CTextDoc*>{b, a}));
+        EXPECT_EQ(g.GetOutputFile(0), a) << "the documents keep their order";
+        EXPECT_TRUE(g.MoveUp(b)) << "the first entry stays first";
+        EXPECT_EQ(g.GetFileListOrder(), (std::vector<CTextDoc*>{b, a}));
+        EXPECT_TRUE(g.MoveDown(b));
+        EXPECT_EQ(g.GetFileListOrder(), (std::vector<CTextDoc*>{a, b}));
+        CTextDoc* gone = a;
+        g.CloseFile(gone);
+        EXPECT_EQ(g.GetFileListOrder(), std::vector<CTextDoc*>{b}) << "a closed output leaves the list";
     });
 }
 

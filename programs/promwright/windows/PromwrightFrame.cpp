@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "programs/promwright/app/CommandLine.h"
 #include "programs/promwright/app/Documents.h"
@@ -156,6 +157,31 @@ void CPromwrightFrame::BuildCommands()
         {kStandardBar, "Standard Toolbar", ""},
         {kViewBar, "View Toolbar", ""},
     });
+    // What the status bar says of a command while it is under the pointer.
+    static const std::pair<std::uint32_t, const char*> kTips[] = {
+        {kOpen, "Open Input Data File"},
+        {kSave, "Save"},
+        {kSaveAs, "Save As"},
+        {kPrint, "Print..."},
+        {kExit, "Exit"},
+        {kCopy, "Copy"},
+        {kSelectAll, "Select All"},
+        {kFind, "Find..."},
+        {kFindNext, "Find Next"},
+        {kRemoveFile, "Remove File"},
+        {kClearStatus, "Clear Status Window"},
+        {kMoveUp, "Move File Up"},
+        {kMoveDown, "Move File Down"},
+        {kViewLog, "View Log..."},
+        {kClearLog, "Clear Log"},
+        {kTreeView, "Tree View"},
+        {kStatusWindow, "Status Window"},
+        {kFileSettings, "File Settings..."},
+        {kGenerate, "Generate"},
+        {kCrc, "CRC Calculator"},
+    };
+    for (const auto& [id, tip] : kTips)
+        m_actions->Find(id)->setStatusTip(QString::fromLatin1(tip));
     // The documents are read-only: Save stays off, Save As writes a copy.
     m_actions->Find(kSave)->setEnabled(false);
     for (const std::uint32_t id : std::initializer_list<std::uint32_t>{kTreeView, kStatusWindow, kStandardBar, kViewBar}) {
@@ -398,7 +424,7 @@ void CPromwrightFrame::RebuildTree()
     m_outputItem->setHidden(!g || !m_filesShown);
     m_settingsItem->setHidden(!g || !m_filesShown);
     if (g) {
-        for (CTextDoc* d : g->GetDocuments()) {
+        for (CTextDoc* d : g->GetFileListOrder()) {
             CSettings* entry = d->GetListItem();
             auto* item = new QTreeWidgetItem(d->IsInputFile() ? m_inputItem : m_outputItem,
                                              {widgets::PathToQt(d->GetName())});

@@ -38,7 +38,7 @@ const stepper::StepperOptionsKind& SvfOptionsKind()
     static const stepper::StepperOptionsKind kind{kOptionsSection,
                                                   {"JTAG STANDARD", "BRENVOK", "ALTERA", "XILINX"},
                                                   "SVF Vendor is not Valid.",
-                                                  "Ignore IR and DR Header/Trailer in SVF"};
+                                                  "Ignore IR and DR Header/Trailer in SVF", "Continue on Error"};
     return kind;
 }
 

@@ -420,6 +420,19 @@ public:
         const char* checksumError = "Error Reading Checksum.\r\n";
         const char* dataCrcError = "Error Reading Data CRC.\r\n";
     } m_readOutTexts;
+    // What a read-back file's writer says and writes, each program its own:
+    // the frames ("%s" the output, then the cause) of a failed JEDEC write,
+    // of a failed ISC write and of a failed conversion of a JEDEC file into
+    // ISC; the ISC file's header note ("%d" the fuse count; null: the header
+    // of creator, device name, fuse count and data CRC); the creator an ISC
+    // file converted through a JEDEC file names (null: m_strIscCreator).
+    struct ReadBackTexts {
+        const char* jedecWriteFailure = "File %s\r\n%s\r\n";
+        const char* iscWriteFailure = "File %s\r\n%s\r\n";
+        const char* iscConversionFailure = "File %s\r\n%s\r\n";
+        const char* iscNote = nullptr;
+        const char* iscConversionCreator = nullptr;
+    } m_readBackTexts;
     // The texts of the data-file check under way.
     const DataCheckTexts* m_dataTexts = nullptr;
     std::string m_szTurboStreamFile;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/TextFormat.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -142,12 +143,14 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
     const bool bitText = ext == ".xxx";
 
     ReplacedOutput out(output);
+    // A bitstream's writer opens its output itself: one that cannot be
+    // opened is the writer's failure.
+    if (!out.Ok() && (ascii || binary))
+        return DataFileRefusal(Format("File %s\r\n%s\r\n", output, "Error Writing Read Back File."), -1);
     if (!out.Ok())
         return DataFileRefusal(Format("\r\nFile %s\r\n%s\r\n", output,
                                       isc || bitText ? "ISC data file or path is invalid. Cannot open file."
-                                      : ascii || binary
-                                          ? "Read Back File or path is invalid. Cannot open file."
-                                          : "JEDEC file or path is invalid. Cannot open file."),
+                                                     : "JEDEC file or path is invalid. Cannot open file."),
                                -1);
     int rc = 0;
     if (isc) {
@@ -163,8 +166,11 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
                 }
             }
             std::string header;
-            BuildISCHeader(header, m_strIscCreator.c_str(), device->GetFuseNumber(), device->GetPON(), nullptr, 0,
-                           crc.c_str());
+            if (m_readBackTexts.iscNote)
+                header = base::FormatText(m_readBackTexts.iscNote, static_cast<int>(device->GetFuseNumber()));
+            else
+                BuildISCHeader(header, m_strIscCreator.c_str(), device->GetFuseNumber(), device->GetPON(), nullptr, 0,
+                               crc.c_str());
             if (data->DeleteDataField("ID")) {
                 const unsigned long id = device->GetjtagDeviceID();
                 std::vector<unsigned char> bytes{static_cast<unsigned char>(id >> 24), static_cast<unsigned char>(id >> 16),
@@ -179,18 +185,24 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
             }
             rc = SVFPlus2ISC(data, header.c_str(), out.Path(), entity.c_str(), 0,
                              IsNarvFamily(device->GetFamily()) ? 1 : 0, m_strIscCreator.c_str());
+            if (rc < 0)
+                return DataFileRefusal(Format(m_readBackTexts.iscWriteFailure, output, "Error Writing ISC data file."),
+                                       rc);
         } else {
             const std::string jedec = PrivateTempFolder() + "/tmp0.jed";
             rc = SVFPlus2JEDEC(jedec.c_str(), device, protocol, data, start.c_str(), work.c_str(), package,
                                dbDir.c_str(), nullptr, nullptr, false);
             if (rc >= 0)
                 rc = JEDEC2ISC(jedec.c_str(), device, protocol, start.c_str(), work.c_str(), package, dbDir.c_str(),
-                               entity.c_str(), out.Path(), 0, m_strIscCreator.c_str());
+                               entity.c_str(), out.Path(), 0,
+                               m_readBackTexts.iscConversionCreator ? m_readBackTexts.iscConversionCreator
+                                                                    : m_strIscCreator.c_str());
             std::error_code ec;
             fs::remove(jedec, ec);
+            if (rc < 0)
+                return DataFileRefusal(
+                    Format(m_readBackTexts.iscConversionFailure, output, "Error Writing ISC data file."), rc);
         }
-        if (rc < 0)
-            return DataFileRefusal(Format("File %s\r\n%s\r\n", output, "Error Writing ISC data file."), rc);
     } else if (ascii || binary) {
         const char* kind = nullptr;
         if (EndsWithNoCase(output, ascii ? ".rbt" : ".bit")) {
@@ -224,7 +236,7 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
         rc = SVFPlus2JEDEC(output.c_str(), device, protocol, data, start.c_str(), work.c_str(), package, dbDir.c_str(),
                            m_strJedecCreator.c_str(), nullptr, false);
         if (rc < 0)
-            return DataFileRefusal(Format("File %s\r\n%s\r\n", output, "Error Writing JEDEC File."), rc);
+            return DataFileRefusal(Format(m_readBackTexts.jedecWriteFailure, output, "Error Writing JEDEC File."), rc);
         return rc;
     }
     if (!out.Commit())

@@ -23,6 +23,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfProjectOption.h"
+#include "dataconv/tests/IscTestSupport.h"
 #include "dataconv/tests/TestSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -142,6 +143,70 @@ TEST_F(KestradRun, ReadAndSaveWritesAnIscFileUnderKestradsName)
     const std::string text = jedtest::ReadFile(saved);
     EXPECT_NE(text.find("Tarkon(R) System v7.4"), std::string::npos) << text;
     EXPECT_EQ(text.find("18.0.2"), std::string::npos) << text;
+}
+
+// A read-back saved as an ISC file carries Kestrad's header note and
+// creator; one saved as a bitstream fails with the writer's words.
+TEST_F(KestradRun, ReadAndSaveWritesKestradsWordsIntoIscFilesAndBitstreams)
+{
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string isc = p.shell.folder.File("read back.isc");
+    Use(isc, "Read and Save JEDEC");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    const std::string text = jedtest::ReadFile(isc);
+    const DeviceInfo* record = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(record, nullptr);
+    // The file's lines end as every ISC file's do.
+    const std::string note = "--CREATED BY:    Brenvok Tarkon(R) System\r\n--BRENVOK_NOTE TOTAL_FUSES = " +
+                             std::to_string(record->GetFuseNumber()) + "\r\n";
+    EXPECT_EQ(text.substr(0, note.size()), note);
+    EXPECT_EQ(text.find("-- DATA_CRC"), std::string::npos) << "no header of Tarkon's";
+    const isctest::IscFile checked = isctest::CheckIsc(text);
+    EXPECT_EQ(checked.error, "") << text;
+    EXPECT_EQ(checked.creator, "Tarkon(R) System v7.4");
+
+    // A fuse device has no bitstream: the writer's failure, as Kestrad says it.
+    const std::string rbt = p.shell.folder.File("read back.rbt");
+    Use(rbt, "Read and Save JEDEC");
+    p.shell.ui.SetPane("");
+    EXPECT_EQ(p.panel->Download(), 0);
+    EXPECT_NE(p.Pane().find("File " + rbt + "\r\nError Writing Read Back File.\r\n\r\n\tRead and Save Data File: "
+                            "Operation Failed.\r\n"),
+              std::string::npos)
+        << p.Pane();
+    EXPECT_FALSE(std::filesystem::exists(rbt)) << "no file is left behind";
+}
+
+// A read-back into a folder that is not there fails the run with the
+// writer's words, framed as Kestrad frames them, shown and in the pane.
+TEST_F(KestradRun, ReadAndSaveIntoAMissingFolderSaysWhichFileCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        const char* frame;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"u3.jed", "\r\nFile %s\r\n", "JEDEC file or path is invalid. Cannot open file."},
+        {"u3.isc", "\r\nFile %s\r\n", "ISC data file or path is invalid. Cannot open file."},
+        {"u3.bit", "File %s\r\n", "Error Writing Read Back File."},
+    };
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = p.shell.folder.File(std::string("no such folder/") + c.name);
+        Use(out, "Read and Save JEDEC");
+        p.shell.ui.SetPane("");
+        EXPECT_EQ(p.panel->Download(), 0);
+        char framed[512];
+        std::snprintf(framed, sizeof framed, c.frame, out.c_str());
+        const std::string said = std::string(framed) + c.cause + "\r\n";
+        EXPECT_NE(p.Pane().find(said), std::string::npos) << p.Pane();
+        EXPECT_NE(p.Pane().find("\r\n\tRead and Save Data File: Operation Failed.\r\n"), std::string::npos);
+        const std::vector<std::string> boxes = p.shell.ui.Texts("box");
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), said), boxes.end()) << "shown in a box too";
+        EXPECT_FALSE(std::filesystem::exists(p.shell.folder.File("no such folder")));
+    }
 }
 
 TEST_F(KestradRun, DisplayUsercodeShowsTheBoardsUsercode)

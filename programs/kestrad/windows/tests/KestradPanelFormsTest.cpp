@@ -9,8 +9,10 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -233,6 +236,109 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
     EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
 }
 
+// The text a user reads on a control: its label's when it has one.
+QString ShownText(QWidget* w)
+{
+    for (QLabel* l : w->window()->findChildren<QLabel*>())
+        if (l->buddy() == w)
+            return l->text();
+    if (auto* group = qobject_cast<QGroupBox*>(w->parentWidget()))
+        return group->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->text();
+    return {};
+}
+
+// The Alt+letter of a text, or 0.
+QChar MnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// Each letter that Alt takes in the window now names one shown control.
+void ExpectOneControlPerMnemonic(QWidget& window)
+{
+    std::map<QChar, QStringList> owners;
+    for (QAction* menu : window.findChild<QMenuBar*>()->actions())
+        if (const QChar c = MnemonicOf(menu->text()); !c.isNull())
+            owners[c] << menu->text();
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        if (const QChar c = MnemonicOf(text); !c.isNull())
+            owners[c] << text;
+    }
+    for (const auto& [letter, texts] : owners)
+        EXPECT_EQ(texts.size(), 1) << "Alt+" << QString(letter).toStdString() << ": "
+                                   << texts.join(QStringLiteral(", ")).toStdString();
+}
+
+// Every caption, label and button of the Device Setup panel in both of its
+// layouts reads as the panel names it (a mnemonic's "&" may sit on another
+// letter of it), and no Alt+letter is shared by two shown controls.
+TEST(KestradPanelForms, ThePanelsTextsReadAsTheyStandInBothLayouts)
+{
+    struct Case {
+        const char* control;
+        const char* text;
+    };
+    const auto expect = [](Panels& f, std::initializer_list<Case> cases) {
+        for (const Case& c : cases) {
+            QWidget* w = f.Find(c.control);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible()) << c.control;
+            EXPECT_EQ(ShownText(w).remove(QLatin1Char('&')).toStdString(), c.text) << c.control;
+        }
+        ExpectOneControlPerMnemonic(f.frame);
+    };
+    Panels f;
+    auto& container = f.frame.Container();
+    EXPECT_EQ(container.Caption(0), QStringLiteral("Device Setup"));
+    EXPECT_EQ(container.Panel(0), f.Find("deviceSetupPanel"));
+    f.frame.OpenDocumentFile(f.project);
+    expect(f, {{"deviceName", "Device:"},
+               {"selectDevice", "Select..."},
+               {"package", "Package"},
+               {"dataFile", "Data File:"},
+               {"dataBrowse", "Browse"},
+               {"irLength", "Instruction Register Length:"},
+               {"importIrLength", "Import..."},
+               {"operationList", "Operation:"}});
+    EXPECT_EQ(f.Find<QPushButton>("keyButton")->text().remove(QLatin1Char('&')), QStringLiteral("Key"));
+
+    // A device of several access modes.
+    f.Enter("deviceName", "dn256");
+    expect(f, {{"accessList", "Device Access Options"}});
+
+    f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    {
+        BoxAnswer no(QMessageBox::No); // the changed project is not saved
+        f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
+    }
+    expect(f, {{"adapterList", "Adapter Footprint"},
+               {"bsdlFile", "BSDL File (*.bsm or *.bsd)"},
+               {"bsdlBrowse", "Browse"},
+               {"inputIscRadio", "Input ISC Data File (*.isc)"},
+               {"iscInputBrowse", "Browse"},
+               {"outputIscRadio", "OutputISC Data File (*.isc)"},
+               {"actionTree", "Action List :"}});
+    QTest::mouseClick(f.Find<QRadioButton>("outputIscRadio"), Qt::LeftButton);
+    expect(f, {{"iscOutputBrowse", "Browse"}});
+}
+
 TEST(KestradPanelForms, TheAccessModeChosenRefillsTheOperationsAndTheKeyButtonAsksForItsKey)
 {
     Panels f;
@@ -284,6 +390,7 @@ TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
     EXPECT_TRUE(container.Layout().At(1).shown);
     container.ShowPanel(1, true, false);
     ASSERT_TRUE(WaitFor([&] { return f.Find("readBackBrowse")->isVisible(); }, 2));
+    ExpectOneControlPerMnemonic(f.frame);
 
     // Chosen with Browse: the name without the blanks it ended with.
     const std::string readBack = f.shell.folder.File("verify.rbk ");

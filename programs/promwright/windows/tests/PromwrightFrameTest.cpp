@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "algorithm/tests/SvfCheck.h"
 #include "base/tests/ReadOnlyFolder.h"
@@ -208,7 +210,7 @@ TEST_F(Frame, SerialVectorFormatFromAJedecFileByKeysIsTheCommandLinesFile)
             QTest::keyClick(type, Qt::Key_Down);
         ASSERT_EQ(type->currentText(), QStringLiteral("Serial Vector Format (*.svf)"));
         ASSERT_NE(core.GetGenerator(), nullptr);
-        EXPECT_EQ(Find(list, QStringLiteral("Serial Vector Format Settings")), nullptr) << "shown after the first input";
+        EXPECT_EQ(Find(list, QStringLiteral("Serial Vector Format  Settings")), nullptr) << "shown after the first input";
 
         auto open = Choose(jed);
         QTest::keyClick(&frame, Qt::Key_O, Qt::ControlModifier);
@@ -217,7 +219,7 @@ TEST_F(Frame, SerialVectorFormatFromAJedecFileByKeysIsTheCommandLinesFile)
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
         ASSERT_NE(Find(list, QString::fromStdString(jed)), nullptr);
         ASSERT_NE(Find(list, QStringLiteral("Device: sf256")), nullptr);
-        ASSERT_NE(Find(list, QStringLiteral("Serial Vector Format Settings")), nullptr);
+        ASSERT_NE(Find(list, QStringLiteral("Serial Vector Format  Settings")), nullptr);
         QTreeWidgetItem* operation = Find(list, QStringLiteral("Operation: "));
         ASSERT_NE(operation, nullptr);
         EXPECT_EQ(operation->text(0), QStringLiteral("Operation: Erase,Program,Verify"));
@@ -1212,6 +1214,18 @@ TEST_F(Frame, TheToolBarsAndTheirMenuAndThePositionOfTheCursorInTheStatusBar)
                                          nullptr, act.Find(F::kTreeView), act.Find(F::kStatusWindow)}));
         frame.OnSelectFileType(3);
         EXPECT_FALSE(act.Find(F::kSave)->isEnabled()) << "the documents are read-only";
+
+        // A command under the pointer names itself in the status bar (a
+        // menu or tool button tells its action so when hovered).
+        const std::pair<std::uint32_t, const char*> tips[] = {
+            {F::kOpen, "Open Input Data File"}, {F::kSaveAs, "Save As"},   {F::kPrint, "Print..."},
+            {F::kFindNext, "Find Next"},        {F::kClearLog, "Clear Log"}, {F::kGenerate, "Generate"},
+            {F::kCrc, "CRC Calculator"},
+        };
+        for (const auto& [id, tip] : tips) {
+            act.Find(id)->showStatusText(&frame);
+            EXPECT_EQ(frame.statusBar()->currentMessage().toStdString(), tip) << id;
+        }
 
         // View > Toolbars hides and shows a bar, its item ticked as it stands.
         auto* standard = frame.findChild<QToolBar*>(QStringLiteral("standardToolBar"));

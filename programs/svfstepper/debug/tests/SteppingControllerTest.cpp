@@ -148,6 +148,103 @@ TEST(SteppingController, AFailedGoEndsTheRunAndNamesTheLine)
     EXPECT_EQ(runner.runs.size(), 2u);
 }
 
+// Breakpoints off statement lines with none after them go back to the
+// statement before, said once for the Go.
+TEST(SteppingController, StrayBreakpointsAfterTheLastStatementMoveBackWithOneMessage)
+{
+    SvfLines lines("RUNTEST 1 TCK;\nRUNTEST 2 TCK;\n! end\n\n! more");
+    for (int line : {2, 4})
+        lines.SetLineFlag(line, svfstepper::kBreakpointFlag, true);
+    TestView view;
+    RecordingRunner runner;
+    SteppingController control(lines, view, runner, false);
+    control.Go();
+    EXPECT_EQ(lines.GetLineFlags(1), svfstepper::kBreakpointFlag);
+    for (int line : {2, 4})
+        EXPECT_EQ(lines.GetLineFlags(line), 0u) << line;
+    EXPECT_EQ(view.messages, (std::vector<std::string>{
+                                 "B:One or more breakpoint are not positioned on valid lines.\r\nThese breakpoint "
+                                 "have been moved to the previous valid line",
+                                 "B:Breakpoint detected.\r\n",
+                             }));
+    EXPECT_EQ(runner.runs, std::vector<std::string>{"1: RUNTEST 1 TCK;"});
+}
+
+// Where Go and Step start and what they run: a table of files, the
+// breakpoints, the commands (s Step, g Go, a digit puts the cursor on that
+// line first) and what reached the runner.
+TEST(SteppingController, WhereGoAndStepStartAndWhatTheyRun)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<int> breakpoints;
+        const char* commands;
+        bool continueOnError;
+        std::vector<std::string> runs;
+        std::vector<std::string> messages;
+    };
+    const char* const loop = "LOOP 2;\nSDR 8 TDI (00) TDO (00);\nENDLOOP;\nRUNTEST 2 TCK;";
+    const char* const five = "RUNTEST 1 TCK;\nRUNTEST 2 TCK;\nRUNTEST 3 TCK;\nRUNTEST 4 TCK;\nRUNTEST 5 TCK;";
+    const Case cases[] = {
+        {"a breakpoint on the first line or inside a loop never stops a Go",
+         loop,
+         {0, 1},
+         "g",
+         false,
+         {"1: LOOP 2;\r\nSDR 8 TDI (00) TDO (00);\r\nENDLOOP;", "4 last: RUNTEST 2 TCK;"},
+         {"L:Process Done. No Error.\r\n"}},
+        {"a Step inside a loop runs its one statement, one on ENDLOOP that alone (which the player refuses)",
+         loop,
+         {},
+         "1s2s",
+         false,
+         {"2: SDR 8 TDI (00) TDO (00);", "3: ENDLOOP;"},
+         {"L:Processing Error (Check the log file for further details)\r\n"}},
+        {"a cursor above the resume line resumes there",
+         five,
+         {2},
+         "g0g",
+         false,
+         {"1: RUNTEST 1 TCK;", "2: RUNTEST 2 TCK;", "3: RUNTEST 3 TCK;", "4: RUNTEST 4 TCK;", "5 last: RUNTEST 5 TCK;"},
+         {"B:Breakpoint detected.\r\n", "L:Process Done. No Error.\r\n"}},
+        {"a cursor below the resume line skips the lines between",
+         five,
+         {2},
+         "g4g",
+         false,
+         {"1: RUNTEST 1 TCK;", "2: RUNTEST 2 TCK;", "5 last: RUNTEST 5 TCK;"},
+         {"B:Breakpoint detected.\r\n", "L:Process Done. No Error.\r\n"}},
+        {"the last Step says errors are ignored when they would be",
+         "RUNTEST 1 TCK;",
+         {},
+         "s",
+         true,
+         {"1 last: RUNTEST 1 TCK;"},
+         {"L:Process Done. Ignored Error.\r\n"}},
+        {"an empty text runs nothing and says nothing", "", {}, "gs", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SvfLines lines(c.text);
+        for (int line : c.breakpoints)
+            lines.SetLineFlag(line, svfstepper::kBreakpointFlag, true);
+        TestView view;
+        RecordingRunner runner;
+        SteppingController control(lines, view, runner, c.continueOnError);
+        for (const char* k = c.commands; *k; ++k) {
+            if (*k == 's')
+                control.Step();
+            else if (*k == 'g')
+                control.Go();
+            else
+                view.cursor = *k - '0';
+        }
+        EXPECT_EQ(runner.runs, c.runs);
+        EXPECT_EQ(view.messages, c.messages);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1003,4 +1003,152 @@ TEST(SvfFrame, MiniStepWithoutACableBringsOneUpAndTheNextStepTakesItsOwn)
     EXPECT_EQ(p.frame->Run()->TapState(), svfplayer::kIdle);
 }
 
+
+// Breakpoints set by keys on the comments after the last statement: F5
+// moves them to that statement with one box that says so, then stops there.
+TEST(SvfFrame, GoMovesBreakpointsAfterTheLastStatementBackAndSaysSoOnce)
+{
+    Program p;
+    WriteText(p.File("x.svf"), std::string(kChain) + "! end\r\n\r\n! more\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    QWidget* view = p.Child()->GetEditView();
+    for (int line : {5, 7}) {
+        p.Editor().PlaceCursor({0, line});
+        QTest::keyClick(view, Qt::Key_F2, Qt::ControlModifier);
+    }
+    QTest::keyClick(view, Qt::Key_F5);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(p.shown, (std::vector<std::string>{"One or more breakpoint are not positioned on valid lines.\r\nThese "
+                                                 "breakpoint have been moved to the previous valid line",
+                                                 "Breakpoint detected.\r\n"}));
+    auto& buffer = p.Child()->Document().Buffer();
+    EXPECT_TRUE(buffer.GetLineFlags(4) & svfstepper::kBreakpointFlag);
+    for (int line : {5, 7})
+        EXPECT_FALSE(buffer.GetLineFlags(line) & svfstepper::kBreakpointFlag) << line;
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 4);
+    EXPECT_EQ(p.Log().find("moved to the previous valid line"), std::string::npos) << "the box is not logged";
+}
+
+// "Advanced >>" unfolds the output view to its state picture and reads
+// "Advanced <<", which folds it back.
+TEST(SvfFrame, TheOutputViewsAdvancedButtonUnfoldsAndFoldsThePicture)
+{
+    Program p;
+    p.Trigger(cmd::kOutput);
+    QPointer<svfstepper::CSvfOutputDlg> out = p.frame->OutputDialog();
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(out.data()));
+    auto* advanced = Child<QPushButton>(*out, "advanced");
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(advanced->text(), QStringLiteral("Advanced >>"));
+    EXPECT_FALSE(out->Picture()->isVisible()) << "it opens folded";
+    const int folded = out->height();
+    advanced->setFocus();
+    QTest::keyClick(advanced, Qt::Key_Space);
+    EXPECT_EQ(advanced->text(), QStringLiteral("Advanced <<"));
+    EXPECT_TRUE(out->Unfolded());
+    EXPECT_TRUE(out->Picture()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->height() > folded; }, 2000)) << out->height();
+    QTest::keyClick(advanced, Qt::Key_Space);
+    EXPECT_EQ(advanced->text(), QStringLiteral("Advanced >>"));
+    EXPECT_FALSE(out->Picture()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->height() == folded; }, 2000)) << out->height();
+    EXPECT_TRUE(out->isVisible()) << "the button changes nothing but the size";
+}
+
+// What the status bar says of the stepping commands, and the SVF Options
+// dialog's check boxes and tips.
+TEST(SvfFrame, SteppingCommandsAndTheOptionsDialogSayTheirOwnWords)
+{
+    Program p;
+    struct Tip {
+        std::uint32_t id;
+        const char* text;
+    };
+    const Tip tips[] = {
+        {cmd::kStep, "Step Over SVF Line"},
+        {cmd::kGo, "Process SVF File"},
+        {cmd::kReset, "Reset All"},
+        {cmd::kMiniStep, "Manual Stepping the TAP Machine"},
+        {cmd::kOptions, "Process Setup Options"},
+        {cmd::kOutput, "Process Output Dialog"},
+        {stepper::TextCommandId(t::kGoTo), "Go to a specified location"},
+    };
+    for (const Tip& tip : tips)
+        EXPECT_EQ(widgets::FromQt(p.Action(tip.id)->statusTip()), tip.text) << tip.id;
+
+    p.Trigger(cmd::kOptions);
+    QPointer<svfstepper::CSvfOptionsDlg> dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    struct Box {
+        const char* name;
+        const char* text;
+        const char* tip;
+    };
+    const Box boxes[] = {
+        {"syntaxChecker", "Disable SVF Syntax Checker", ""},
+        {"ignoreHeaderTrailer", "Ignore IR and DR Header/Trailer in SVF", "Ignore IR and DR Header/Trailer in SVF"},
+        {"continueOnError", "Continue on Error", "Continue on Error"},
+        {"mixedChain", "Mixed Chain", "Mixed Chain"},
+        {"writeComposite", "Writing Composite File", ""},
+    };
+    for (const Box& b : boxes) {
+        auto* box = Child<QCheckBox>(*dialog, b.name);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(widgets::FromQt(box->text().remove(QLatin1Char('&'))), b.text) << b.name;
+        EXPECT_EQ(widgets::FromQt(box->toolTip()), b.tip) << b.name;
+    }
+
+    // Clearing "Writing Composite File" empties its path; checked again, the
+    // field is empty.
+    auto* composite = Child<QCheckBox>(*dialog, "writeComposite");
+    auto* path = Child<QLineEdit>(*dialog, "compositeFile");
+    composite->setFocus();
+    QTest::keyClick(composite, Qt::Key_Space);
+    ASSERT_TRUE(path->isEnabled());
+    QTest::keyClicks(path, QStringLiteral("run.cmp"));
+    composite->setFocus();
+    QTest::keyClick(composite, Qt::Key_Space);
+    EXPECT_FALSE(path->isEnabled());
+    EXPECT_TRUE(path->text().isEmpty());
+    QTest::keyClick(composite, Qt::Key_Space);
+    EXPECT_TRUE(path->isEnabled());
+    EXPECT_TRUE(path->text().isEmpty());
+    QTest::keyClick(composite, Qt::Key_Space);
+
+    // The arrow keys step a length up to 100; a larger one typed is taken.
+    auto* hir = Child<QLineEdit>(*dialog, "hir");
+    hir->setFocus();
+    hir->selectAll();
+    QTest::keyClicks(hir, QStringLiteral("100"));
+    QTest::keyClick(hir, Qt::Key_Up);
+    EXPECT_EQ(hir->text(), QStringLiteral("100"));
+    hir->selectAll();
+    QTest::keyClicks(hir, QStringLiteral("250"));
+    // A vendor not in the list is refused; Esc then keeps what OK stored
+    // before it.
+    auto* vendor = Child<QComboBox>(*dialog, "vendor");
+    vendor->setEditText(QStringLiteral("ACME"));
+    QTest::keyClick(dialog.data(), Qt::Key_Return);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "SVF Vendor is not Valid.\r\n");
+    EXPECT_EQ(p.host.profile["Svf Stepper Options/frequency"], "1");
+    QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+    EXPECT_EQ(p.host.profile["Svf Stepper Options/frequency"], "1");
+    EXPECT_EQ(p.host.profile.count("Svf Stepper Options/HIR"), 0u) << "the lengths come after the vendor";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOptions)->isEnabled(); }, 2000));
+    p.Trigger(cmd::kOptions);
+    dialog = p.frame->OptionsDialog();
+    ASSERT_TRUE(dialog);
+    Child<QComboBox>(*dialog, "vendor")->setEditText(QStringLiteral("XILINX"));
+    hir = Child<QLineEdit>(*dialog, "hir");
+    hir->selectAll();
+    QTest::keyClicks(hir, QStringLiteral("250"));
+    QTest::keyClick(dialog.data(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+    EXPECT_EQ(p.host.profile["Svf Stepper Options/HIR"], "250");
+}
+
 } // namespace
