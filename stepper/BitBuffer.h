@@ -31,8 +31,9 @@ public:
     const std::string& GetBitText() const { return m_buffer; }
 
     int Position() const { return m_position; }
-    // The scroll range: 0 to the padded length less one.
-    int MaxPosition() const { return static_cast<int>(m_buffer.size()) + kWindow - 1; }
+    // The last position: the centre mark just after the buffer's last digit.
+    // (A bar over the padded text, a window wide, ends there.)
+    int MaxPosition() const { return static_cast<int>(m_buffer.size()); }
     void InitScrollBar() { m_position = 0; }
     void SetPosition(int position);
     Window ShowWindowAt(int position) const;

@@ -1,5 +1,7 @@
 #include "stepper/windows/BitBufferDialog.h"
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -167,12 +169,21 @@ void CBitBufferDialog::ShowWindowAt(int position)
 
 void CBitBufferDialog::Scrolled(int action)
 {
-    // The bar has moved its slider already; only the start says so first.
-    if (action == QAbstractSlider::SliderToMinimum) {
-        if (auto message = m_buffer.OnScroll(CBitBuffer::Scroll::ToStart))
-            QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
+    // The bar has moved its slider by its own steps already; the buffer's
+    // steps replace them (a page is half the window, the bar a window wide).
+    std::optional<std::string> message;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: m_buffer.OnScroll(CBitBuffer::Scroll::LineLeft); break;
+    case QAbstractSlider::SliderSingleStepAdd: m_buffer.OnScroll(CBitBuffer::Scroll::LineRight); break;
+    case QAbstractSlider::SliderPageStepSub: m_buffer.OnScroll(CBitBuffer::Scroll::PageLeft); break;
+    case QAbstractSlider::SliderPageStepAdd: m_buffer.OnScroll(CBitBuffer::Scroll::PageRight); break;
+    case QAbstractSlider::SliderMove: m_buffer.OnScroll(CBitBuffer::Scroll::Thumb, m_bar->sliderPosition()); break;
+    case QAbstractSlider::SliderToMinimum: message = m_buffer.OnScroll(CBitBuffer::Scroll::ToStart); break;
+    default: break; // the far right end is no request of the window's
     }
-    m_buffer.SetPosition(m_bar->sliderPosition());
+    m_bar->setSliderPosition(m_buffer.Position());
+    if (message)
+        QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
     ShowWindowAt(m_buffer.Position());
     m_window->setFocus();
 }

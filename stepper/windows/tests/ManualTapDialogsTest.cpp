@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +307,38 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
             d->reject();
     });
     EXPECT_EQ(result, 3);
+}
+
+// The bar pages by half the window, and its far end puts the centre mark
+// just after the last digit; no key moves the window past it.
+TEST_F(SrlOnBoard, TheBarPagesByHalfAWindowAndEndsAtTheLastDigit)
+{
+    auto d = Make(TapState::ShiftDR);
+    RunModal(*d, [&] {
+        QTest::mouseClick(Find<QRadioButton>(*d, "binary"), Qt::LeftButton);
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("40"));
+        emit bits->editingFinished();
+        auto* bar = Find<QScrollBar>(*d, "bitScroll");
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        EXPECT_EQ(bar->maximum(), 40);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(bar->value(), 16);
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("23"));
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(bar->value(), 40);
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char('1')) + QString(16, QLatin1Char(' ')));
+        EXPECT_EQ(Find<QLabel>(*d, "lhb")->text(), QStringLiteral("0"));
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QString());
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_0);
+        EXPECT_EQ(bar->value(), 40);
+        EXPECT_EQ(d->GetBitText(), std::string(40, '1'));
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(bar->value(), 24);
+        d->reject();
+    });
 }
 
 } // namespace
