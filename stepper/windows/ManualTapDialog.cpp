@@ -103,6 +103,8 @@ CManualTAPDlg::CManualTAPDlg(ManualTapSetup setup, QWidget* parent) : QDialog(pa
     m_log->setObjectName(QStringLiteral("log"));
     m_log->setAccessibleName(QStringLiteral("Log"));
     m_log->setReadOnly(true);
+    // The box shows the texts' copy: cleared, the next pin line starts it anew.
+    m_log->clearText = [this] { m_texts.ClearLog(); };
     right->addWidget(m_log, 1);
     auto* cableRow = new QHBoxLayout;
     cableRow->addWidget(new QLabel(QStringLiteral("Cable Status")));

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -23,6 +25,7 @@
 #include "sim/SimSession.h"
 #include "stepper/TapBitDriver.h"
 #include "stepper/TapDiagram.h"
+#include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "widgets/models/RecordingHost.h"
@@ -307,6 +310,43 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
             d->reject();
     });
     EXPECT_EQ(result, 3);
+}
+
+// "Clear Status Window" on the output box empties it for good: the next TCK
+// edge's pin line is all it shows, not the statement and lines before.
+TEST(ManualTapDialog, AClearedOutputBoxStartsAgainWithTheNextPinLine)
+{
+    cablelink::ScopedEngine engine;
+    widgets::RecordingHost host;
+    stepper::ManualTapSetup setup;
+    setup.host = &host;
+    stepper::CManualTAPDlg d(setup);
+    d.Open("SDR 8 TDI (01);", "SDR 8 TDI (01);", TapState::TestLogicReset, true);
+    d.show();
+    (void)QTest::qWaitForWindowExposed(&d);
+    QTest::mouseClick(Find<QPushButton>(d, "tms"), Qt::LeftButton); // TMS high: a rising edge stays in reset
+    QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton);
+    ASSERT_EQ(d.LogBox().rfind("SDR 8 TDI (01);\r\n", 0), 0u) << d.LogBox();
+
+    auto* box = Find<QPlainTextEdit>(d, "log");
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        pick.stop();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+    });
+    pick.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(box->viewport(), &event);
+    ASSERT_TRUE(box->toPlainText().isEmpty());
+
+    QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton); // the falling edge
+    EXPECT_EQ(d.LogBox().size(), 8u) << d.LogBox();
+    EXPECT_EQ(d.LogBox().rfind("\r\n", 0), 0u);
+    EXPECT_FALSE(box->toPlainText().contains(QStringLiteral("SDR"))) << box->toPlainText().toStdString();
+    EXPECT_EQ(d.State(), TapState::TestLogicReset);
 }
 
 // The bar pages by half the window, and its far end puts the centre mark
