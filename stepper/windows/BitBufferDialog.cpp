@@ -64,6 +64,10 @@ void CBitWindowEdit::mousePressEvent(QMouseEvent*)
 CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
 {
     auto* layout = new QVBoxLayout(this);
+    // Row label, arrow in, the 32 characters, arrow out: a row a derived
+    // dialog adds above the buffer lines up with it character by character.
+    m_rows = new QGridLayout;
+    m_rows->setColumnStretch(2, 1);
     auto* numbers = new QHBoxLayout;
     m_msb = Number("msb", Qt::AlignLeft);
     m_lhb = Number("lhb", Qt::AlignRight);
@@ -80,21 +84,21 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     numbers->addStretch();
     numbers->addWidget(m_lsb);
     numbers->addWidget(new QLabel(QStringLiteral("LSB")));
-    layout->addLayout(numbers);
+    m_rows->addLayout(numbers, 0, 2);
 
     m_window = new CBitWindowEdit;
     m_window->setObjectName(QStringLiteral("bitWindow"));
     m_window->setAccessibleName(QStringLiteral("Buffer"));
-    m_window->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_window->setAlignment(Qt::AlignCenter);
-    m_window->setMaxLength(CBitBuffer::kWindow);
-    m_window->setMinimumWidth(m_window->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
-    layout->addWidget(m_window);
+    AsWindowRow(m_window);
+    m_rows->addWidget(new QLabel(QStringLiteral("Buffer")), 2, 0);
+    m_rows->addWidget(m_window, 2, 2);
+    m_rows->addWidget(new QLabel(QStringLiteral("-> TDI")), 2, 3);
     m_bar = new QScrollBar(Qt::Horizontal);
     m_bar->setObjectName(QStringLiteral("bitScroll"));
     m_bar->setPageStep(CBitBuffer::kWindow);
     m_bar->setSingleStep(1);
-    layout->addWidget(m_bar);
+    m_rows->addWidget(m_bar, 3, 2);
+    layout->addLayout(m_rows);
 
     auto* tools = new QHBoxLayout;
     m_hex = new QRadioButton(QStringLiteral("&Hex"));
@@ -132,6 +136,28 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     connect(patternFill, &QPushButton::clicked, this, &CBitBufferDialog::PatternFill);
     connect(ones, &QPushButton::clicked, this, [this] { Fill(&CBitBuffer::FillOnes); });
     connect(zeros, &QPushButton::clicked, this, [this] { Fill(&CBitBuffer::FillZeros); });
+}
+
+void CBitBufferDialog::AsWindowRow(QLineEdit* field)
+{
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    field->setAlignment(Qt::AlignCenter);
+    field->setMaxLength(CBitBuffer::kWindow);
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
+}
+
+QLineEdit* CBitBufferDialog::AddRowAboveBuffer(const QString& label, const QString& arrow, const QString& name)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    field->setAccessibleName(QString(label).remove(QLatin1Char(':')));
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus);
+    AsWindowRow(field);
+    m_rows->addWidget(new QLabel(label), 1, 0);
+    m_rows->addWidget(new QLabel(arrow), 1, 1);
+    m_rows->addWidget(field, 1, 2);
+    return field;
 }
 
 void CBitBufferDialog::SetHexRadio(bool hex)

@@ -349,6 +349,39 @@ TEST(ManualTapDialog, AClearedOutputBoxStartsAgainWithTheNextPinLine)
     EXPECT_EQ(d.State(), TapState::TestLogicReset);
 }
 
+// The bits TDO gave stand right over the bits that went to TDI, place for
+// place, and scroll with them.
+TEST_F(SrlOnBoard, TheReadValueStandsOverTheBitsThatWentOut)
+{
+    MoveTo(TapState::ShiftDR);
+    host.profile["TAP SRL Setting/Exit Options"] = "NOEXIT";
+    auto d = Make(TapState::ShiftDR);
+    RunModal(*d, [&] {
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("96"));
+        emit bits->editingFinished();
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        auto* read = Find<QLineEdit>(*d, "readBack");
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        EXPECT_EQ(read->text(), QString(16, QLatin1Char(' ')) + QStringLiteral("1A5C0EFB2B6D1EFB"));
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char(' ')) + QString(16, QLatin1Char('F')));
+        EXPECT_EQ(read->x(), window->x());
+        EXPECT_EQ(read->width(), window->width());
+        EXPECT_LE(read->geometry().bottom(), window->geometry().top()) << "the read value is the row above";
+        EXPECT_TRUE(read->isReadOnly());
+        Find<QScrollBar>(*d, "bitScroll")->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(read->text(), QStringLiteral("1A5C0EFB2B6D1EFB3C7E2EFB") + QString(8, QLatin1Char(' ')));
+        EXPECT_EQ(window->text(), QString(24, QLatin1Char('F')) + QString(8, QLatin1Char(' ')));
+        QStringList labels;
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("TDO ->")) && labels.contains(QStringLiteral("-> TDI")) &&
+                    labels.contains(QStringLiteral("Buffer")))
+            << labels.join(QLatin1Char(',')).toStdString();
+        d->reject();
+    });
+}
+
 // The bar pages by half the window, and its far end puts the centre mark
 // just after the last digit; no key moves the window past it.
 TEST_F(SrlOnBoard, TheBarPagesByHalfAWindowAndEndsAtTheLastDigit)
