@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,24 +102,30 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(m_rows);
 
     auto* tools = new QHBoxLayout;
+    auto* format = new QGroupBox(QStringLiteral("Format"));
+    auto* formats = new QHBoxLayout(format);
     m_hex = new QRadioButton(QStringLiteral("&Hex"));
     m_hex->setObjectName(QStringLiteral("hex"));
     m_binary = new QRadioButton(QStringLiteral("&Binary"));
     m_binary->setObjectName(QStringLiteral("binary"));
     m_binary->setChecked(true);
-    tools->addWidget(m_hex);
-    tools->addWidget(m_binary);
+    formats->addWidget(m_hex);
+    formats->addWidget(m_binary);
+    tools->addWidget(format);
+    auto* fill = new QGroupBox(QStringLiteral("Buffer Fill"));
+    auto* fills = new QHBoxLayout(fill);
     auto* patternFill = Button("&Pattern Fill", "patternFill");
-    tools->addWidget(patternFill);
-    tools->addWidget(new QLabel(QStringLiteral("->")));
+    fills->addWidget(patternFill);
+    fills->addWidget(new QLabel(QStringLiteral("->")));
     m_pattern = new QLineEdit;
     m_pattern->setObjectName(QStringLiteral("pattern"));
     m_pattern->setAccessibleName(QStringLiteral("Pattern"));
-    tools->addWidget(m_pattern);
+    fills->addWidget(m_pattern);
     auto* ones = Button("Fill w/ (&1)s", "fillOnes");
     auto* zeros = Button("Fill w/ (&0)s", "fillZeros");
-    tools->addWidget(ones);
-    tools->addWidget(zeros);
+    fills->addWidget(ones);
+    fills->addWidget(zeros);
+    tools->addWidget(fill, 1);
     layout->addLayout(tools);
     m_extra = new QGridLayout;
     layout->addLayout(m_extra);
