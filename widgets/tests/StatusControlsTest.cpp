@@ -3,16 +3,14 @@
 // report edit cleared from its menu.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <vector>
 
 #include "widgets/DescView.h"
 #include "widgets/StatusControls.h"
 #include "widgets/models/SevenSegment.h"
+#include "widgets/tests/ClearStatusMenu.h"
 
 namespace {
 
@@ -64,18 +62,7 @@ TEST(StatusPane, ItsMenuClearsTheReportAndLeavesItReadOnly)
     pane.show();
     (void)QTest::qWaitForWindowExposed(&pane);
     pane.m_editStatus->setPlainText(QStringLiteral("CRC matched"));
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || menu->actions().isEmpty())
-            return;
-        pick.stop();
-        EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("Clear Status Window"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-    });
-    pick.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), pane.m_editStatus->mapToGlobal(QPoint(20, 20)));
-    QApplication::sendEvent(pane.m_editStatus->viewport(), &event);
+    testsupport::ChooseClearStatusWindow(*pane.m_editStatus);
     EXPECT_TRUE(pane.m_editStatus->toPlainText().isEmpty());
     EXPECT_TRUE(pane.m_editStatus->isReadOnly());
 }

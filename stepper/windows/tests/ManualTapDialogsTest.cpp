@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +28,7 @@
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "widgets/models/RecordingHost.h"
+#include "widgets/tests/ClearStatusMenu.h"
 
 namespace {
 
@@ -329,17 +329,7 @@ TEST(ManualTapDialog, AClearedOutputBoxStartsAgainWithTheNextPinLine)
     ASSERT_EQ(d.LogBox().rfind("SDR 8 TDI (01);\r\n", 0), 0u) << d.LogBox();
 
     auto* box = Find<QPlainTextEdit>(d, "log");
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || menu->actions().isEmpty())
-            return;
-        pick.stop();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-    });
-    pick.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(box->viewport(), &event);
+    testsupport::ChooseClearStatusWindow(*box);
     ASSERT_TRUE(box->toPlainText().isEmpty());
 
     QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton); // the falling edge

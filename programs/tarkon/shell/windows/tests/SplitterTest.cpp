@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 
@@ -16,6 +13,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BiSplitterWnd.h"
 #include "widgets/DescView.h"
+#include "widgets/tests/ClearStatusMenu.h"
 
 namespace {
 
@@ -80,19 +78,7 @@ TEST(ChainWindowFrame, ClearStatusFromTheCommandOrTheMenuEmptiesThePane)
         frame->StatusPane()->Replace(0, std::string::npos, "U1: Operation: successful.\r\n");
         ASSERT_TRUE(shellqt::WaitFor([&] { return !frame->GetStatusEdit()->toPlainText().isEmpty(); }));
         if (fromMenu) {
-            QTimer pick;
-            QObject::connect(&pick, &QTimer::timeout, [&] {
-                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                if (!menu || menu->actions().isEmpty())
-                    return;
-                pick.stop();
-                EXPECT_EQ(menu->actions().front()->text(), "Clear Status Window");
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
-            });
-            pick.start(10);
-            QWidget* viewport = frame->GetStatusEdit()->viewport();
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
-            QApplication::sendEvent(viewport, &event);
+            testsupport::ChooseClearStatusWindow(*frame->GetStatusEdit());
         } else {
             frame->OnClearStatusWindow();
         }
