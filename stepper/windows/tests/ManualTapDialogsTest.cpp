@@ -372,6 +372,28 @@ TEST_F(SrlOnBoard, TheReadValueStandsOverTheBitsThatWentOut)
     });
 }
 
+// Each pin button shows its level as "1" or "0", TDO as "H" or "L".
+TEST(ManualTapDialog, PinButtonsShowTheLevelsTheyDrive)
+{
+    cablelink::ScopedEngine engine;
+    widgets::RecordingHost host;
+    stepper::ManualTapSetup setup;
+    setup.host = &host;
+    stepper::CManualTAPDlg d(setup);
+    d.Open("STATE RESET;", "STATE RESET;", TapState::TestLogicReset, true);
+    const auto level = [&](const char* pin) { return Find<QPushButton>(d, pin)->accessibleDescription().toStdString(); };
+    EXPECT_EQ(level("tms"), "0");
+    QTest::mouseClick(Find<QPushButton>(d, "tms"), Qt::LeftButton);
+    EXPECT_EQ(level("tms"), "1");
+    EXPECT_EQ(level("tck"), "0");
+    QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton);
+    EXPECT_EQ(level("tck"), "1");
+    EXPECT_EQ(d.LogBox().substr(d.LogBox().size() - 6, 5), "00101") << "TRST QOREN TMS TDI TCK as the buttons show";
+    const std::string tdo = level("tdo");
+    EXPECT_TRUE(tdo == "H" || tdo == "L") << tdo;
+    EXPECT_EQ(d.LogBox().back(), tdo[0]);
+}
+
 // The bar pages by half the window, and its far end puts the centre mark
 // just after the last digit; no key moves the window past it.
 TEST_F(SrlOnBoard, TheBarPagesByHalfAWindowAndEndsAtTheLastDigit)
