@@ -23,6 +23,8 @@ public:
     const std::string& LogBox() const { return m_log; }
     const std::string& Operation() const { return m_operation; }
     void ClearStatus() { m_status.clear(); }
+    // "Clear Status Window": what is appended next starts an empty box.
+    void ClearLog() { m_log.clear(); }
 
     // Appends to the log box; a leading ">:" is dropped, and a text that
     // would take the box to 20,000 characters replaces what it held.

@@ -82,7 +82,10 @@ QRect CColorButton::CaptionRect(bool pressed) const
 void CColorButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    // drawRect strokes one pixel beyond its rectangle's right and bottom;
+    // the edge lines take the pixels as they stand.
     const QRect r = rect().adjusted(0, 0, -1, -1);
+    const QRect pixels = rect();
     const bool pressed = isDown();
     p.fillRect(rect(), isEnabled() ? m_face : m_disabledFace);
     if (pressed) {
@@ -93,12 +96,12 @@ void CColorButton::paintEvent(QPaintEvent*)
     } else if (isDefault() || hasFocus()) {
         p.setPen(QPen(Qt::black, 1));
         p.drawRect(r);
-        const QRect in = r.adjusted(1, 1, -1, -1);
+        const QRect in = pixels.adjusted(1, 1, -1, -1);
         Edge(p, in, m_highlight, m_darkShadow);
         Edge(p, in.adjusted(1, 1, -1, -1), m_light, m_shadow);
     } else {
-        Edge(p, r, m_highlight, m_darkShadow);
-        Edge(p, r.adjusted(1, 1, -1, -1), m_light, m_shadow);
+        Edge(p, pixels, m_highlight, m_darkShadow);
+        Edge(p, pixels.adjusted(1, 1, -1, -1), m_light, m_shadow);
     }
     const QStringList lines = text().split(QLatin1Char('\n'));
     const int lineHeight = fontMetrics().height();

@@ -86,12 +86,24 @@ TEST(BitBuffer, ScrollingKeepsInsideTheRange)
     EXPECT_EQ(b.Position(), 16);
     b.OnScroll(CBitBuffer::Scroll::Thumb, 33);
     EXPECT_EQ(b.Position(), 33);
+    // The last position puts the centre mark after the last digit.
     b.OnScroll(CBitBuffer::Scroll::Thumb, 500);
     EXPECT_EQ(b.Position(), 40) << "the last position shows the last 16 bits";
+    b.Key('0');
+    EXPECT_EQ(b.Position(), 40) << "a digit past the end moves no further";
+    EXPECT_EQ(b.Current().text, std::string(16, '1') + std::string(16, ' '));
+    EXPECT_EQ(b.GetBitText(), std::string(40, '1'));
     EXPECT_EQ(b.OnScroll(CBitBuffer::Scroll::ToStart), std::optional<std::string>("FAR"));
     EXPECT_EQ(b.Position(), 0);
     b.OnScroll(CBitBuffer::Scroll::LineLeft);
     EXPECT_EQ(b.Position(), 0);
+
+    CBitBuffer empty = Buffer("");
+    empty.OnScroll(CBitBuffer::Scroll::LineRight);
+    EXPECT_EQ(empty.Position(), 0);
+    const CBitBuffer::Window w = empty.Current();
+    EXPECT_EQ(w.text, std::string(32, ' '));
+    EXPECT_EQ(w.msb + w.lhb + w.rhb + w.lsb, "");
 }
 
 TEST(BitBuffer, TypingWritesOnlyDigitsOfTheDisplayForm)

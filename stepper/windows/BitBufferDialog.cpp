@@ -1,8 +1,11 @@
 #include "stepper/windows/BitBufferDialog.h"
 
+#include <optional>
+
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,8 +14,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-#include <optional>
 
 #include "widgets/QtText.h"
 
@@ -64,6 +65,10 @@ void CBitWindowEdit::mousePressEvent(QMouseEvent*)
 CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
 {
     auto* layout = new QVBoxLayout(this);
+    // Row label, arrow in, the 32 characters, arrow out: a row a derived
+    // dialog adds above the buffer lines up with it character by character.
+    m_rows = new QGridLayout;
+    m_rows->setColumnStretch(2, 1);
     auto* numbers = new QHBoxLayout;
     m_msb = Number("msb", Qt::AlignLeft);
     m_lhb = Number("lhb", Qt::AlignRight);
@@ -80,47 +85,51 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     numbers->addStretch();
     numbers->addWidget(m_lsb);
     numbers->addWidget(new QLabel(QStringLiteral("LSB")));
-    layout->addLayout(numbers);
+    m_rows->addLayout(numbers, 0, 2);
 
     m_window = new CBitWindowEdit;
     m_window->setObjectName(QStringLiteral("bitWindow"));
     m_window->setAccessibleName(QStringLiteral("Buffer"));
-    m_window->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_window->setAlignment(Qt::AlignCenter);
-    m_window->setMaxLength(CBitBuffer::kWindow);
-    m_window->setMinimumWidth(m_window->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
-    auto* windowRow = new QHBoxLayout;
-    m_caption = new QLabel;
+    AsWindowRow(m_window);
+    // The caption before the window, named by the derived dialog.
+    m_caption = new QLabel(QStringLiteral("Buffer"));
     m_caption->setObjectName(QStringLiteral("bufferCaption"));
     m_caption->setBuddy(m_window);
-    windowRow->addWidget(m_caption);
-    windowRow->addWidget(m_window, 1);
-    layout->addLayout(windowRow);
+    m_rows->addWidget(m_caption, 2, 0);
+    m_rows->addWidget(m_window, 2, 2);
+    m_rows->addWidget(new QLabel(QStringLiteral("-> TDI")), 2, 3);
     m_bar = new QScrollBar(Qt::Horizontal);
     m_bar->setObjectName(QStringLiteral("bitScroll"));
     m_bar->setPageStep(CBitBuffer::kWindow);
     m_bar->setSingleStep(1);
-    layout->addWidget(m_bar);
+    m_rows->addWidget(m_bar, 3, 2);
+    layout->addLayout(m_rows);
 
     auto* tools = new QHBoxLayout;
+    auto* format = new QGroupBox(QStringLiteral("Format"));
+    auto* formats = new QHBoxLayout(format);
     m_hex = new QRadioButton(QStringLiteral("&Hex"));
     m_hex->setObjectName(QStringLiteral("hex"));
     m_binary = new QRadioButton(QStringLiteral("&Binary"));
     m_binary->setObjectName(QStringLiteral("binary"));
     m_binary->setChecked(true);
-    tools->addWidget(m_hex);
-    tools->addWidget(m_binary);
+    formats->addWidget(m_hex);
+    formats->addWidget(m_binary);
+    tools->addWidget(format);
+    auto* fill = new QGroupBox(QStringLiteral("Buffer Fill"));
+    auto* fills = new QHBoxLayout(fill);
     auto* patternFill = Button("&Pattern Fill", "patternFill");
-    tools->addWidget(patternFill);
-    tools->addWidget(new QLabel(QStringLiteral("->")));
+    fills->addWidget(patternFill);
+    fills->addWidget(new QLabel(QStringLiteral("->")));
     m_pattern = new QLineEdit;
     m_pattern->setObjectName(QStringLiteral("pattern"));
     m_pattern->setAccessibleName(QStringLiteral("Pattern"));
-    tools->addWidget(m_pattern);
+    fills->addWidget(m_pattern);
     auto* ones = Button("Fill w/ (&1)s", "fillOnes");
     auto* zeros = Button("Fill w/ (&0)s", "fillZeros");
-    tools->addWidget(ones);
-    tools->addWidget(zeros);
+    fills->addWidget(ones);
+    fills->addWidget(zeros);
+    tools->addWidget(fill, 1);
     layout->addLayout(tools);
     m_extra = new QGridLayout;
     layout->addLayout(m_extra);
@@ -138,6 +147,28 @@ CBitBufferDialog::CBitBufferDialog(QWidget* parent) : QDialog(parent)
     connect(patternFill, &QPushButton::clicked, this, &CBitBufferDialog::PatternFill);
     connect(ones, &QPushButton::clicked, this, [this] { Fill(&CBitBuffer::FillOnes); });
     connect(zeros, &QPushButton::clicked, this, [this] { Fill(&CBitBuffer::FillZeros); });
+}
+
+void CBitBufferDialog::AsWindowRow(QLineEdit* field)
+{
+    field->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    field->setAlignment(Qt::AlignCenter);
+    field->setMaxLength(CBitBuffer::kWindow);
+    field->setMinimumWidth(field->fontMetrics().horizontalAdvance(QString(CBitBuffer::kWindow + 2, QLatin1Char('0'))));
+}
+
+QLineEdit* CBitBufferDialog::AddRowAboveBuffer(const QString& label, const QString& arrow, const QString& name)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(name);
+    field->setAccessibleName(QString(label).remove(QLatin1Char(':')));
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::ClickFocus);
+    AsWindowRow(field);
+    m_rows->addWidget(new QLabel(label), 1, 0);
+    m_rows->addWidget(new QLabel(arrow), 1, 1);
+    m_rows->addWidget(field, 1, 2);
+    return field;
 }
 
 void CBitBufferDialog::SetHexRadio(bool hex)
@@ -181,21 +212,20 @@ void CBitBufferDialog::ShowWindowAt(int position)
 void CBitBufferDialog::Scrolled(int action)
 {
     // The bar has moved its slider by its own steps already; the buffer's
-    // steps (a page is half a window) decide, and the end moves nothing.
-    using Slider = QAbstractSlider;
-    std::optional<CBitBuffer::Scroll> code;
+    // steps replace them (a page is half the window, the bar a window wide).
+    std::optional<std::string> message;
     switch (action) {
-    case Slider::SliderSingleStepSub: code = CBitBuffer::Scroll::LineLeft; break;
-    case Slider::SliderSingleStepAdd: code = CBitBuffer::Scroll::LineRight; break;
-    case Slider::SliderPageStepSub: code = CBitBuffer::Scroll::PageLeft; break;
-    case Slider::SliderPageStepAdd: code = CBitBuffer::Scroll::PageRight; break;
-    case Slider::SliderMove: code = CBitBuffer::Scroll::Thumb; break;
-    case Slider::SliderToMinimum: code = CBitBuffer::Scroll::ToStart; break;
-    default: break;
+    case QAbstractSlider::SliderSingleStepSub: m_buffer.OnScroll(CBitBuffer::Scroll::LineLeft); break;
+    case QAbstractSlider::SliderSingleStepAdd: m_buffer.OnScroll(CBitBuffer::Scroll::LineRight); break;
+    case QAbstractSlider::SliderPageStepSub: m_buffer.OnScroll(CBitBuffer::Scroll::PageLeft); break;
+    case QAbstractSlider::SliderPageStepAdd: m_buffer.OnScroll(CBitBuffer::Scroll::PageRight); break;
+    case QAbstractSlider::SliderMove: m_buffer.OnScroll(CBitBuffer::Scroll::Thumb, m_bar->sliderPosition()); break;
+    case QAbstractSlider::SliderToMinimum: message = m_buffer.OnScroll(CBitBuffer::Scroll::ToStart); break;
+    default: break; // the far right end is no request of the window's
     }
-    if (code)
-        if (auto message = m_buffer.OnScroll(*code, m_bar->sliderPosition()))
-            QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
+    m_bar->setSliderPosition(m_buffer.Position());
+    if (message)
+        QMessageBox::information(this, windowTitle(), widgets::ToQt(*message));
     ShowWindowAt(m_buffer.Position());
     m_window->setFocus();
 }

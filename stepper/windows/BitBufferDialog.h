@@ -52,6 +52,9 @@ public:
 protected:
     // A row of the form below the buffer, for the derived dialog.
     QGridLayout* Extra() const { return m_extra; }
+    // A read-only row of 32 characters right above the buffer's window,
+    // each character over the buffer's character at the same place.
+    QLineEdit* AddRowAboveBuffer(const QString& label, const QString& arrow, const QString& name);
     virtual void ShowWindowAt(int position);
     virtual void ToBinary();
     virtual void ToHex();
@@ -64,6 +67,7 @@ private:
     void Typed(int key, const QString& text);
     void Fill(void (CBitBuffer::*fill)());
     void PatternFill();
+    static void AsWindowRow(QLineEdit* field);
 
     CBitBuffer m_buffer;
     QLabel *m_msb, *m_lhb, *m_rhb, *m_lsb;
@@ -72,7 +76,7 @@ private:
     QScrollBar* m_bar;
     QLineEdit* m_pattern;
     QRadioButton *m_hex, *m_binary;
-    QGridLayout* m_extra;
+    QGridLayout *m_rows, *m_extra;
     bool m_loading = false;
 };
 

@@ -29,19 +29,17 @@ namespace {
 constexpr const char* kSection = "TAP Setting";
 constexpr unsigned char kTdi = 1, kTck = 2, kTms = 4, kQoren = 8, kTrst = 16;
 
-// A pin's level as its button shows it: a raised bar for high, a flat one
-// for low; TDO in its own colour.
-QIcon PinIcon(bool high, bool tdo)
+// A pin's level as its button shows it: "1" or "0", and "H" or "L" for TDO.
+QIcon PinIcon(char level)
 {
-    return widgets::PaintedIcon(20, 20, [high, tdo](QPainter& p) {
-        const QColor on = tdo ? QColor(0, 128, 255) : QColor(0, 176, 0);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(high ? on.darker(150) : QColor(96, 96, 96), 1.5));
-        p.setBrush(high ? on : QColor(208, 208, 208));
-        if (high)
-            p.drawRoundedRect(QRectF(4, 2, 12, 16), 2, 2);
-        else
-            p.drawRoundedRect(QRectF(4, 12, 12, 6), 2, 2);
+    return widgets::PaintedIcon(20, 20, [level](QPainter& p) {
+        const bool high = level == '1' || level == 'H';
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(16);
+        p.setFont(font);
+        p.setPen(high ? QColor(0, 128, 0) : QColor(96, 96, 96));
+        p.drawText(QRectF(0, 0, 20, 20), Qt::AlignCenter, QString(QLatin1Char(level)));
     });
 }
 
@@ -103,6 +101,8 @@ CManualTAPDlg::CManualTAPDlg(ManualTapSetup setup, QWidget* parent) : QDialog(pa
     m_log->setObjectName(QStringLiteral("log"));
     m_log->setAccessibleName(QStringLiteral("Log"));
     m_log->setReadOnly(true);
+    // The box shows the texts' copy: cleared, the next pin line starts it anew.
+    m_log->clearText = [this] { m_texts.ClearLog(); };
     right->addWidget(m_log, 1);
     auto* cableRow = new QHBoxLayout;
     cableRow->addWidget(new QLabel(QStringLiteral("Cable Status")));
@@ -307,10 +307,13 @@ void CManualTAPDlg::UpdatePinDisplay()
     const bool usb = fnGetUSBSupport();
     const bool tdo = GetTDOBit() == 1;
     m_pinLine = ManualTapTexts::PinLine(image, usb, tdo);
-    QPushButton* buttons[] = {m_trst, m_qoren, m_tms, m_tdi, m_tck};
-    for (int i = 0; i < 5; ++i)
-        buttons[i]->setIcon(PinIcon(m_pinLine[2 + i] == '1', false));
-    m_tdo->setIcon(PinIcon(tdo, true));
+    QPushButton* buttons[] = {m_trst, m_qoren, m_tms, m_tdi, m_tck, m_tdo};
+    // The pin line's characters after its CR-LF, one per button.
+    for (int i = 0; i < 6; ++i) {
+        const char level = m_pinLine[static_cast<std::size_t>(2 + i)];
+        buttons[i]->setIcon(PinIcon(level));
+        buttons[i]->setAccessibleDescription(QString(QLatin1Char(level)));
+    }
 }
 
 void CManualTAPDlg::AppendPinLine() { AppendMessage(m_pinLine); }

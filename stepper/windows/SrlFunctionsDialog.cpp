@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -59,13 +58,9 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
     bitsLabel->setBuddy(m_bits);
     grid->addWidget(bitsLabel, 0, 0);
     grid->addWidget(m_bits, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Device Read Value:")), 1, 0);
-    m_readWindow = new QLabel;
-    m_readWindow->setObjectName(QStringLiteral("readBack"));
-    m_readWindow->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_readWindow->setAlignment(Qt::AlignCenter);
-    m_readWindow->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(m_readWindow, 1, 1, 1, 2);
+    // What TDO gave, over the bits that went to TDI.
+    m_readWindow = AddRowAboveBuffer(QStringLiteral("Device Read Value:"), QStringLiteral("TDO ->"),
+                                     QStringLiteral("readBack"));
 
     auto* exits = new QGroupBox(QStringLiteral("Exit Options"));
     auto* e = new QHBoxLayout(exits);
@@ -78,10 +73,10 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
     e->addWidget(m_ends);
     e->addWidget(m_exits);
     e->addWidget(m_noExit);
-    grid->addWidget(exits, 2, 0, 1, 3);
+    grid->addWidget(exits, 1, 0, 1, 3);
     m_writeLog = new QCheckBox(QStringLiteral("&Write to Log File"));
     m_writeLog->setObjectName(QStringLiteral("writeLog"));
-    grid->addWidget(m_writeLog, 3, 0);
+    grid->addWidget(m_writeLog, 2, 0);
 
     auto* row = new QHBoxLayout;
     auto* execute = new QPushButton(QStringLiteral("&Execute"));
@@ -93,7 +88,7 @@ CSrlFunctionsDlg::CSrlFunctionsDlg(TapState registerMode, Setup setup, QWidget* 
     row->addWidget(execute);
     row->addWidget(view);
     row->addStretch();
-    grid->addLayout(row, 4, 0, 1, 3);
+    grid->addLayout(row, 3, 0, 1, 3);
 
     connect(m_ends, &QRadioButton::clicked, this, [this] { SetExitMode(3); });
     connect(m_exits, &QRadioButton::clicked, this, [this] { SetExitMode(2); });

@@ -8,7 +8,6 @@
 #include "stepper/windows/BitBufferDialog.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QRadioButton;
 
@@ -73,7 +72,7 @@ private:
     int m_exitMode = 3;
     bool m_started = false;
     QLineEdit* m_bits;
-    QLabel* m_readWindow;
+    QLineEdit* m_readWindow;
     QRadioButton *m_ends, *m_exits, *m_noExit;
     QCheckBox* m_writeLog;
 };

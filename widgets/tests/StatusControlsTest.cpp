@@ -3,10 +3,8 @@
 // report edit cleared from its menu.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMenu>
+#include <QImage>
 #include <QTest>
-#include <QTimer>
 
 #include <vector>
 
@@ -57,6 +55,38 @@ TEST(ColorButton, APressedCaptionStandsOnePixelLowerAndRight)
     EXPECT_EQ(button.CaptionRect(true).topLeft() - button.CaptionRect(false).topLeft(), QPoint(1, 1));
     button.SetColors(Qt::white, Qt::darkGreen);
     EXPECT_EQ(button.FaceColor(), QColor(Qt::darkGreen));
+}
+
+// The edges as painted: raised, sunken while pressed, outlined in black as
+// the default button, and the disabled face when disabled.
+TEST(ColorButton, PaintsTheEdgesAndTheFaceOfEachState)
+{
+    const QColor face(255, 224, 96), disabledFace(200, 200, 200), light(220, 220, 220), highlight(250, 250, 250),
+        shadow(120, 120, 120), dark(40, 40, 40);
+    struct Case {
+        const char* name;
+        bool pressed, isDefault, enabled;
+        QColor corner, inner, bottom, fill;
+    } cases[] = {
+        {"raised", false, false, true, highlight, light, dark, face},
+        {"pressed", true, false, true, dark, shadow, dark, face},
+        {"default", false, true, true, Qt::black, highlight, Qt::black, face},
+        {"disabled", false, false, false, highlight, light, dark, disabledFace},
+    };
+    for (const Case& c : cases) {
+        widgets::CColorButton button(QStringLiteral("Pause-DR"));
+        button.SetColors(Qt::red, face, disabledFace, light, highlight, shadow, dark);
+        button.resize(100, 40);
+        button.setDown(c.pressed);
+        button.setDefault(c.isDefault);
+        button.setEnabled(c.enabled);
+        const QImage image = button.grab().toImage();
+        EXPECT_EQ(image.pixelColor(0, 0), c.corner) << c.name;
+        EXPECT_EQ(image.pixelColor(1, 1), c.inner) << c.name;
+        EXPECT_EQ(image.pixelColor(5, 35), c.fill) << c.name;
+        EXPECT_EQ(image.pixelColor(50, 39), c.bottom) << c.name << ": the bottom edge";
+        EXPECT_EQ(image.pixelColor(99, 20), c.bottom) << c.name << ": the right edge";
+    }
 }
 
 TEST(StatusPane, ItsMenuClearsTheReportAndLeavesItReadOnly)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -23,9 +24,11 @@
 #include "sim/SimSession.h"
 #include "stepper/TapBitDriver.h"
 #include "stepper/TapDiagram.h"
+#include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/RunTestIdleDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "widgets/models/RecordingHost.h"
+#include "widgets/tests/ClearStatusMenu.h"
 
 namespace {
 
@@ -309,6 +312,120 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
             d->reject();
     });
     EXPECT_EQ(result, 3);
+}
+
+// "Clear Status Window" on the output box empties it for good: the next TCK
+// edge's pin line is all it shows, not the statement and lines before.
+TEST(ManualTapDialog, AClearedOutputBoxStartsAgainWithTheNextPinLine)
+{
+    cablelink::ScopedEngine engine;
+    widgets::RecordingHost host;
+    stepper::ManualTapSetup setup;
+    setup.host = &host;
+    stepper::CManualTAPDlg d(setup);
+    d.Open("SDR 8 TDI (01);", "SDR 8 TDI (01);", TapState::TestLogicReset, true);
+    d.show();
+    (void)QTest::qWaitForWindowExposed(&d);
+    QTest::mouseClick(Find<QPushButton>(d, "tms"), Qt::LeftButton); // TMS high: a rising edge stays in reset
+    QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton);
+    ASSERT_EQ(d.LogBox().rfind("SDR 8 TDI (01);\r\n", 0), 0u) << d.LogBox();
+
+    auto* box = Find<QPlainTextEdit>(d, "log");
+    testsupport::ChooseClearStatusWindow(*box);
+    ASSERT_TRUE(box->toPlainText().isEmpty());
+
+    QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton); // the falling edge
+    EXPECT_EQ(d.LogBox().size(), 8u) << d.LogBox();
+    EXPECT_EQ(d.LogBox().rfind("\r\n", 0), 0u);
+    EXPECT_FALSE(box->toPlainText().contains(QStringLiteral("SDR"))) << box->toPlainText().toStdString();
+    EXPECT_EQ(d.State(), TapState::TestLogicReset);
+}
+
+// The bits TDO gave stand right over the bits that went to TDI, place for
+// place, and scroll with them.
+TEST_F(SrlOnBoard, TheReadValueStandsOverTheBitsThatWentOut)
+{
+    MoveTo(TapState::ShiftDR);
+    host.profile["TAP SRL Setting/Exit Options"] = "NOEXIT";
+    auto d = Make(TapState::ShiftDR);
+    RunModal(*d, [&] {
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("96"));
+        emit bits->editingFinished();
+        QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+        auto* read = Find<QLineEdit>(*d, "readBack");
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        EXPECT_EQ(read->text(), QString(16, QLatin1Char(' ')) + QStringLiteral("1A5C0EFB2B6D1EFB"));
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char(' ')) + QString(16, QLatin1Char('F')));
+        EXPECT_EQ(read->x(), window->x());
+        EXPECT_EQ(read->width(), window->width());
+        EXPECT_LE(read->geometry().bottom(), window->geometry().top()) << "the read value is the row above";
+        EXPECT_TRUE(read->isReadOnly());
+        Find<QScrollBar>(*d, "bitScroll")->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(read->text(), QStringLiteral("1A5C0EFB2B6D1EFB3C7E2EFB") + QString(8, QLatin1Char(' ')));
+        EXPECT_EQ(window->text(), QString(24, QLatin1Char('F')) + QString(8, QLatin1Char(' ')));
+        QStringList labels;
+        for (const QLabel* l : d->findChildren<QLabel*>())
+            labels << l->text();
+        EXPECT_TRUE(labels.contains(QStringLiteral("TDO ->")) && labels.contains(QStringLiteral("-> TDI")) &&
+                    labels.contains(QStringLiteral("Buffer")))
+            << labels.join(QLatin1Char(',')).toStdString();
+        d->reject();
+    });
+}
+
+// Each pin button shows its level as "1" or "0", TDO as "H" or "L".
+TEST(ManualTapDialog, PinButtonsShowTheLevelsTheyDrive)
+{
+    cablelink::ScopedEngine engine;
+    widgets::RecordingHost host;
+    stepper::ManualTapSetup setup;
+    setup.host = &host;
+    stepper::CManualTAPDlg d(setup);
+    d.Open("STATE RESET;", "STATE RESET;", TapState::TestLogicReset, true);
+    const auto level = [&](const char* pin) { return Find<QPushButton>(d, pin)->accessibleDescription().toStdString(); };
+    EXPECT_EQ(level("tms"), "0");
+    QTest::mouseClick(Find<QPushButton>(d, "tms"), Qt::LeftButton);
+    EXPECT_EQ(level("tms"), "1");
+    EXPECT_EQ(level("tck"), "0");
+    QTest::mouseClick(Find<QPushButton>(d, "tck"), Qt::LeftButton);
+    EXPECT_EQ(level("tck"), "1");
+    EXPECT_EQ(d.LogBox().substr(d.LogBox().size() - 6, 5), "00101") << "TRST QOREN TMS TDI TCK as the buttons show";
+    const std::string tdo = level("tdo");
+    EXPECT_TRUE(tdo == "H" || tdo == "L") << tdo;
+    EXPECT_EQ(d.LogBox().back(), tdo[0]);
+}
+
+// The bar pages by half the window, and its far end puts the centre mark
+// just after the last digit; no key moves the window past it.
+TEST_F(SrlOnBoard, TheBarPagesByHalfAWindowAndEndsAtTheLastDigit)
+{
+    auto d = Make(TapState::ShiftDR);
+    RunModal(*d, [&] {
+        QTest::mouseClick(Find<QRadioButton>(*d, "binary"), Qt::LeftButton);
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("40"));
+        emit bits->editingFinished();
+        auto* bar = Find<QScrollBar>(*d, "bitScroll");
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        EXPECT_EQ(bar->maximum(), 40);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(bar->value(), 16);
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("23"));
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(bar->value(), 40);
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char('1')) + QString(16, QLatin1Char(' ')));
+        EXPECT_EQ(Find<QLabel>(*d, "lhb")->text(), QStringLiteral("0"));
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QString());
+        QTest::keyClick(window, Qt::Key_Right);
+        QTest::keyClick(window, Qt::Key_0);
+        EXPECT_EQ(bar->value(), 40);
+        EXPECT_EQ(d->GetBitText(), std::string(40, '1'));
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_EQ(bar->value(), 24);
+        d->reject();
+    });
 }
 
 // The bar pages by half a window, and neither it nor the arrow keys go

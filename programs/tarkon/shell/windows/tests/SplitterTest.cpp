@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMenu>
 #include <QTest>
-#include <QTimer>
 
 #include <string>
 
