@@ -1215,13 +1215,23 @@ TEST_F(ChainWindowWalk, EveryEnabledItemWithAChainWindowActiveOpensOrRunsSomethi
 }
 
 // Runs in the next modal dialog once it shows; a dialog it did not expect is
-// closed, so that the test goes on and fails.
+// closed, so that the test goes on and fails. A loaded machine may take a
+// while to open it, so the look is repeated (up to half a minute) rather
+// than made once, which left the dialog open with no one to answer it.
 template <typename Dialog>
 void InNextDialog(std::function<void(Dialog&)> act)
 {
-    QTimer::singleShot(20, [act] {
+    auto* look = new QTimer;
+    look->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(look, &QTimer::timeout, [look, tries, act] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<Dialog*>(modal)) {
+        auto* dialog = qobject_cast<Dialog*>(modal);
+        if (!dialog && ++*tries < 1500 && !(modal && qobject_cast<QDialog*>(modal) && *tries > 50))
+            return;
+        look->stop();
+        look->deleteLater();
+        if (dialog) {
             act(*dialog);
             return;
         }
@@ -1232,6 +1242,7 @@ void InNextDialog(std::function<void(Dialog&)> act)
         if (auto* other = qobject_cast<QDialog*>(modal))
             other->reject();
     });
+    look->start();
 }
 
 void TypeOver(QWidget* field, const QString& text)
