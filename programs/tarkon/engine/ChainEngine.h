@@ -508,6 +508,11 @@ public:
     const engine::CheckTexts* m_checkTexts = nullptr;
     // Kestrad's chain scanner rules; none gives Tarkon's. Not owned.
     const dialogs::ScannerFlavour* m_scannerFlavour = nullptr;
+    // Kestrad's unit in the serial access mode: QOREN pulses the part's
+    // PROGRAMN and its DONE comes back on the TDO line, checked before a
+    // programming operation (a warning) and after it (a failure), in place
+    // of the cable's PROGRAMN, DONE and INITN pins.
+    bool m_serialDoneOnTdo = false;
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;
@@ -577,6 +582,9 @@ private:
     engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
     engine::Flow TagFieldCheck(engine::OperationStep& step);
     engine::Flow ConfigurationPinChecks(engine::OperationStep& step);
+    // Whether the part's DONE reaches the TDO line: low after a PROGRAMN
+    // pulse, else only a warning.
+    void DoneOnTdoWiringCheck();
     engine::Flow ProgramnSequence(engine::OperationStep& step);
     engine::Flow RegisterSteps(engine::OperationStep& step);
     engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);
