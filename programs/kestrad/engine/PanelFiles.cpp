@@ -103,6 +103,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
     m_engine->m_serialDoneOnTdo = true;
+    m_engine->m_kestradReinitTable = true;
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()

@@ -307,10 +307,12 @@ std::string ReadBackPath(const std::string& algorithmFile);
 std::string StatusRegisterBits(const std::string& hex, int length);
 // The value text of each status bit by its kind from the register bits.
 std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
+// Whose table of re-initialise operations: Tarkon's; the second
+// executor's, without the ATDI, slave SPI and I2C rows; Kestrad's, which
+// also re-initialises the key and production security modes plainly.
+enum class ReinitTable { kTarkon, kSecondExecutor, kKestrad };
 // The re-initialise operation of an access mode.
-// secondExecutor: the second executor's table, without the ATDI, slave SPI
-// and I2C rows.
-std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor = false);
+std::string ReinitializeOperation(const std::string& accessMode, ReinitTable table = ReinitTable::kTarkon);
 
 } // namespace engine
 
@@ -513,6 +515,8 @@ public:
     // programming operation (a warning) and after it (a failure), in place
     // of the cable's PROGRAMN, DONE and INITN pins.
     bool m_serialDoneOnTdo = false;
+    // Kestrad's table of re-initialise operations after a failed programming.
+    bool m_kestradReinitTable = false;
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;
