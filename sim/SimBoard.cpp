@@ -314,7 +314,7 @@ void ApplyFaults(const json& f, SimBoard& board, int64_t& budget)
 {
     const std::string where = "faults";
     CheckKeys(f, where, {"stuckTdo", "breakAfter", "wrongIdcode", "readbackFault", "extraDevice",
-                         "power", "unplugged", "stuckInitn"});
+                         "power", "unplugged", "stuckInitn", "stuckDone"});
     SimTapChain& chain = board.Chain();
     auto deviceNamed = [&](const json& v, const std::string& w) -> SimDevice& {
         if (!v.is_string() || !chain.Find(v.get<std::string>()))
@@ -369,6 +369,25 @@ void ApplyFaults(const json& f, SimBoard& board, int64_t& budget)
     if (f.contains("stuckInitn"))
         board.SetInitnFault(GetInt(f, "stuckInitn", where, 0, 0, 1) != 0 ? SimBoard::InitnFault::StuckHigh
                                                                          : SimBoard::InitnFault::StuckLow);
+    if (f.contains("stuckDone")) {
+        board.SetDone(GetInt(f, "stuckDone", where, 0, 0, 1) != 0);
+        board.SetDoneStuck(true);
+    }
+}
+
+// The socket's serial wiring: whose DONE the board's line is, and whether
+// it reaches the cable's TDO line.
+void ParseSerial(const json& s, SimBoard& board)
+{
+    const std::string where = "serial";
+    if (!s.is_object())
+        Bad(where, "must be an object");
+    CheckKeys(s, where, {"device", "doneOnTdo"});
+    const json name = s.value("device", json());
+    if (!name.is_string() || !board.Chain().Find(name.get<std::string>()))
+        Bad(where, "\"device\" must name a device of the chain");
+    board.SetDoneFrom(*board.Chain().Find(name.get<std::string>()));
+    board.SetDoneOnTdo(GetBool(s, "doneOnTdo", where, true));
 }
 
 } // namespace
@@ -379,7 +398,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
     try {
         const json doc = json::parse(text, nullptr, true, false);
         CheckKeys(doc, "board",
-                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad"});
+                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad",
+                   "serial"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
@@ -400,6 +420,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         board->m_done = GetBool(doc, "done", "board", false);
         if (doc.contains("flashes"))
             ParseFlashes(doc["flashes"], *board);
+        if (doc.contains("serial"))
+            ParseSerial(doc["serial"], *board);
         if (doc.contains("faults"))
             ApplyFaults(doc["faults"], *board, budget);
         // The programmer unit between the cable and the chain.
@@ -411,7 +433,9 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
             const std::string id = GetString(unit, "identification", "kestrad", "");
             if (id.size() != 32 || id.find_first_not_of("01") != std::string::npos)
                 Bad("kestrad", "\"identification\" must be the unit's 32 bits as \"0\"/\"1\" characters");
-            board->SetResponder(std::make_shared<SimKestrad>(id));
+            auto kestrad = std::make_shared<SimKestrad>(id);
+            kestrad->SetSerialSocket(doc.contains("serial"));
+            board->SetResponder(std::move(kestrad));
         }
         error.clear();
         return board;
@@ -435,6 +459,15 @@ std::unique_ptr<SimBoard> SimBoard::Load(const std::string& path, std::string& e
         return nullptr;
     }
     return Parse(text, path, error);
+}
+
+void SimBoard::SetDoneFrom(SimDevice& device)
+{
+    SimDevice* part = &device;
+    part->SetDisableHook([this, part] {
+        if (!m_doneStuck)
+            m_done = !part->Blank();
+    });
 }
 
 std::string SimBoard::DumpState() const

@@ -62,7 +62,7 @@ public:
     void SetPowered(bool on) { m_chain.SetPowered(on); }
     bool Done() const { return m_done; }
     void SetDone(bool done) { m_done = done; }
-    // A DONE line stuck high: PROG no longer drops it.
+    // A DONE line stuck at its level: neither PROG nor the part moves it.
     bool DoneStuck() const { return m_doneStuck; }
     void SetDoneStuck(bool stuck) { m_doneStuck = stuck; }
     // INITN low while PROGRAMN is held low, else high (the simulated EZ-USB
@@ -74,6 +74,15 @@ public:
     {
         return m_initnFault == InitnFault::None ? programnHigh : m_initnFault == InitnFault::StuckHigh;
     }
+    // A socket wired for serial configuration: DONE follows the part
+    // (high once it leaves programming mode holding a design, low after PROG
+    // falls) and, when doneOnTdo, reaches the cable's TDO line wherever the
+    // chain leaves that line floating.
+    void SetDoneFrom(SimDevice& device);
+    bool DoneOnTdo() const { return m_doneOnTdo; }
+    void SetDoneOnTdo(bool wired) { m_doneOnTdo = wired; }
+    // What the cable reads on its TDO line.
+    bool TdoLine() const { return m_doneOnTdo && !m_chain.TdoDriven() ? m_done : m_chain.Tdo(); }
     // An unplugged cable: nothing reaches the board and the status lines float.
     bool Plugged() const { return m_plugged; }
     void SetPlugged(bool plugged) { m_plugged = plugged; }
@@ -98,6 +107,7 @@ private:
     CableConfig m_cable;
     bool m_done = false;
     bool m_doneStuck = false;
+    bool m_doneOnTdo = false;
     InitnFault m_initnFault = InitnFault::None;
     bool m_plugged = true;
     std::shared_ptr<PinResponder> m_responder;

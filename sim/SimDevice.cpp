@@ -395,6 +395,15 @@ void SimDevice::EndBusy()
     m_busyTimed = false;
 }
 
+bool SimDevice::Blank() const
+{
+    for (const Bits& row : m_rows)
+        for (uint8_t bit : row)
+            if (bit != m_desc.fuse.erased)
+                return false;
+    return true;
+}
+
 bool SimDevice::Busy() const
 {
     if (m_busyTimed && platform::GetClock().Now() >= m_busyUntil)
@@ -417,6 +426,8 @@ void SimDevice::UpdateIr()
         break;
     case Action::Disable:
         m_enabled = false;
+        if (m_disableHook)
+            m_disableHook();
         break;
     case Action::Erase:
         if (!allowed || (Busy() && m_desc.status.busyBlocks)) {

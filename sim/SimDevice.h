@@ -191,10 +191,14 @@ public:
     void SetShiftHook(const std::string& reg, ShiftHook hook);
     // Told of every erase that acts, before the rows are erased.
     void SetEraseHook(std::function<void()> hook) { m_eraseHook = std::move(hook); }
+    // Told whenever the device leaves programming mode.
+    void SetDisableHook(std::function<void()> hook) { m_disableHook = std::move(hook); }
 
     // Fuse array and status.
     bool HasFuseArray() const { return m_desc.fuse.rows > 0; }
     const std::vector<Bits>& FuseRows() const { return m_rows; }
+    // Every fuse row as an erase leaves it.
+    bool Blank() const;
     void SetFuseRow(int row, const Bits& value);
     uint32_t FuseAddress() const { return m_address; }
     bool Secured() const { return m_secured; }
@@ -238,6 +242,7 @@ private:
     std::map<std::string, std::function<void(const Bits&)>> m_updateHooks;
     std::map<std::string, ShiftHook> m_shiftHooks;
     std::function<void()> m_eraseHook;
+    std::function<void()> m_disableHook;
     const ShiftHook* m_shiftHook = nullptr; // of the register being shifted
     bool m_hookOut = true;
 

@@ -41,8 +41,13 @@ public:
     // unless a part handler drives the data-out line (SetLine).
     bool PassesToChain() const override { return !m_trst && m_line.empty(); }
     // The target supply: the last setting's supply character '1' with the
-    // switch line (PROG) low.
-    bool PowersChain() const override { return !m_prog && !m_commands.empty() && m_commands.back()[0] == '1'; }
+    // switch line (PROG) low. A serial socket takes that line as its part's
+    // PROGRAMN: the setting alone holds the supply.
+    bool PowersChain() const override
+    {
+        return (m_serialSocket || !m_prog) && !m_commands.empty() && m_commands.back()[0] == '1';
+    }
+    void SetSerialSocket(bool serial) { m_serialSocket = serial; }
     bool Prog() const { return m_prog; }
     bool Trst() const { return m_trst; }
 
@@ -55,6 +60,7 @@ private:
     int m_echoFault = -1;
     bool m_prog = false;
     bool m_trst = false;
+    bool m_serialSocket = false;
     int m_highRun = 0;
     bool m_entered = false;
     bool m_receiving = false;

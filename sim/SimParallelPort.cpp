@@ -86,9 +86,9 @@ uint8_t SimParallelPort::Status() const
         return m_board->Cable().unpluggedStatus;
     const CableConfig& cable = m_board->Cable();
     PinResponder* responder = m_board->Responder();
-    const bool tdo = !responder                  ? m_board->Chain().Tdo()
+    const bool tdo = !responder                  ? m_board->TdoLine()
                      : !responder->PassesToChain() ? responder->Sdo()
-                     : responder->PowersChain()    ? m_board->Chain().Tdo()
+                     : responder->PowersChain()    ? m_board->TdoLine()
                                                    : true;
     uint8_t s = m_board->Powered() ? kStatusVcc : 0;
     if (cable.wiring == CableWiring::Pelmor)

@@ -147,6 +147,15 @@ bool SimTapChain::Tdo() const
     return m_devices.back()->Tdo();
 }
 
+bool SimTapChain::TdoDriven() const
+{
+    if (m_stuckTdo || m_devices.empty() || !m_joined.empty())
+        return true;
+    if (!m_powered || (m_breakAfter && *m_breakAfter + 1 >= m_devices.size()))
+        return false;
+    return m_devices.back()->TdoDriven();
+}
+
 bool SimTapChain::Clock(bool tms, bool tdi)
 {
     const bool tdo = Tdo();

@@ -59,6 +59,9 @@ public:
     void Rising(bool tms, bool tdi);
     void Falling();
     bool Tdo() const;
+    // Whether something drives the chain's TDO now (a device shifting, a
+    // fault, a chain without devices); otherwise the line floats.
+    bool TdoDriven() const;
 
     // One whole TCK pulse; returns TDO as it stood before the rising edge,
     // which is when a host samples it.

@@ -240,6 +240,7 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "XFLASH Program USF from PROM file",
                                 "FLASH Erase,Program,Verify",
                                 "Program Only",
+                                "Serial Program",
                                 "FLASH Program"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.

@@ -179,6 +179,10 @@ const BadBoard kBadBoards[] = {
      "\"clearAfterSeconds\" must be 0 to 3600"},
     {R"({ "devices": [ { "name": "A", "irLength": 4, "status": { "length": 1, "clearAfterSeconds": "1s" } } ] })",
      "\"clearAfterSeconds\" must be a number of seconds"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "serial": { "device": "B" } })",
+     "serial: \"device\" must name a device of the chain"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "serial": { "device": "A", "doneOnTDO": true } })",
+     "unknown key \"doneOnTDO\""},
 };
 
 TEST(BoardFile, MalformedDescriptionsAreRefusedWithTheReason)

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <functional>
+
 #include "sim/SimSession.h"
 #include "SimTestUtil.h"
 
@@ -18,9 +23,10 @@ constexpr uint8_t kTdi = 0x01, kTck = 0x02, kTms = 0x04, kLoop = 0x40;
 // new TMS and TDI, then TCK high; TDO is read before the rising edge.
 struct Brenvok {
     sim::SimParallelPort& port;
+    uint8_t held = 0; // other data lines kept at their level
     bool Clock(bool tms, bool tdi)
     {
-        const uint8_t v = (tms ? kTms : 0) | (tdi ? kTdi : 0);
+        const uint8_t v = held | (tms ? kTms : 0) | (tdi ? kTdi : 0);
         port.Write(PortRegister::Data, v);
         const bool tdo = port.Read(PortRegister::Status) & 0x40;
         port.Write(PortRegister::Data, v | kTck);
@@ -102,6 +108,63 @@ TEST(ParallelPort, PowerDoneAndProgLines)
     EXPECT_FALSE(board->Done());
     board->SetPowered(false);
     EXPECT_EQ(port.Read(PortRegister::Status) & 0x48, 0x40); // no Vcc, TDO pulled up
+}
+
+// The serial socket: DONE follows its part and, where wired, is what TDO
+// reads while no device shifts; the chain's own TDO wins while one does.
+TEST(ParallelPort, ASerialSocketShowsItsPartsDoneOnTdo)
+{
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        bool wired;
+        bool designDone; // DONE once the part left programming mode with a design
+    };
+    const Case cases[] = {
+        {"wired", [](nlohmann::json&) {}, true, true},
+        {"not wired", [](nlohmann::json& d) { d["serial"]["doneOnTdo"] = false; }, false, true},
+        {"DONE held low", [](nlohmann::json& d) { d["faults"] = {{"stuckDone", 0}}; }, true, false},
+    };
+    std::ifstream in(SourcePath("sim/boards/kestrad_serial.json"));
+    const nlohmann::json original = nlohmann::json::parse(in);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wired = c.wired;
+        nlohmann::json doc = original;
+        doc.erase("kestrad"); // the socket on the cable itself
+        c.change(doc);
+        const std::string json = doc.dump();
+        auto board = std::shared_ptr<sim::SimBoard>(BoardFrom(json));
+        ASSERT_TRUE(board);
+        sim::SimParallelPort port(board);
+        sim::SimTapChain& chain = board->Chain();
+        const auto tdoLine = [&] { return (port.Read(PortRegister::Status) & 0x40) != 0; };
+        const auto leaveProgramming = [&] {
+            ScanIr(chain, BitsFromValue(0xE8, 8)); // ENABLE
+            ScanIr(chain, BitsFromValue(0xEF, 8)); // DISABLE
+        };
+        Tms(chain, "111110");
+        port.Write(PortRegister::Data, 0x08);
+        port.Write(PortRegister::Data, 0x00); // PROGRAMN pulsed
+        port.Write(PortRegister::Data, 0x08);
+        EXPECT_EQ(tdoLine(), !wired); // DONE low, unless the line is its pull-up
+        leaveProgramming();            // blank: the part stays unconfigured
+        EXPECT_FALSE(board->Done());
+        chain.Device(0).SetFuseRow(0, BitsFromValue(0x12345678, 32));
+        leaveProgramming();
+        EXPECT_EQ(board->Done(), c.designDone);
+        EXPECT_EQ(tdoLine(), wired ? c.designDone : true);
+        // The IDCODE shifts out over a DONE that is low or high.
+        ScanIr(chain, BitsFromValue(0x01, 8));
+        Brenvok cable{port, 0x08};
+        cable.Tms("100");
+        Bits id;
+        for (int i = 0; i < 32; ++i)
+            id.push_back(cable.Clock(i == 31, false));
+        EXPECT_EQ(id, BitsFromValue(0x1A400EFB, 32));
+        port.Write(PortRegister::Data, 0x00);
+        EXPECT_FALSE(board->Done());
+    }
 }
 
 TEST(ParallelPort, PelmorWiring)

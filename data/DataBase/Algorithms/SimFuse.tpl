@@ -98,6 +98,9 @@
 			fnVerify [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
 			fnProgram [PROGRAM] ! Program the fuse rows, fnExit };
+		"Serial Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows,
+			fnExit ! Leave programming mode: the part wakes up and raises DONE };
 		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
 			fnProgram [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>

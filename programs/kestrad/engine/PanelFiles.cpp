@@ -67,6 +67,8 @@ engine::CheckTexts KestradCheckTexts()
     t.zelmoQuestion = "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high during the "
                       "read back.\r\nIf this is an issue with the board attached to the download cable, then click "
                       "NO.\r\nIs it safe to verify this Zelmo Device ?\r\n";
+    // The unit serves the serial mode on its own cable.
+    t.serialNeedsUsb = nullptr;
     return t;
 }
 
@@ -106,6 +108,8 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_chain->m_readOutTexts.dataCrcError = "\r\n\tError Reading Data CRC.\r\n";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
+    m_engine->m_serialDoneOnTdo = true;
+    m_engine->m_kestradReinitTable = true;
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()

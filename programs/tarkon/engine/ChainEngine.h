@@ -307,10 +307,12 @@ std::string ReadBackPath(const std::string& algorithmFile);
 std::string StatusRegisterBits(const std::string& hex, int length);
 // The value text of each status bit by its kind from the register bits.
 std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits, const std::string& registerBits);
+// Whose table of re-initialise operations: Tarkon's; the second
+// executor's, without the ATDI, slave SPI and I2C rows; Kestrad's, which
+// also re-initialises the key and production security modes plainly.
+enum class ReinitTable { kTarkon, kSecondExecutor, kKestrad };
 // The re-initialise operation of an access mode.
-// secondExecutor: the second executor's table, without the ATDI, slave SPI
-// and I2C rows.
-std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor = false);
+std::string ReinitializeOperation(const std::string& accessMode, ReinitTable table = ReinitTable::kTarkon);
 
 } // namespace engine
 
@@ -508,6 +510,13 @@ public:
     const engine::CheckTexts* m_checkTexts = nullptr;
     // Kestrad's chain scanner rules; none gives Tarkon's. Not owned.
     const dialogs::ScannerFlavour* m_scannerFlavour = nullptr;
+    // Kestrad's unit in the serial access mode: QOREN pulses the part's
+    // PROGRAMN and its DONE comes back on the TDO line, checked before a
+    // programming operation (a warning) and after it (a failure), in place
+    // of the cable's PROGRAMN, DONE and INITN pins.
+    bool m_serialDoneOnTdo = false;
+    // Kestrad's table of re-initialise operations after a failed programming.
+    bool m_kestradReinitTable = false;
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;
@@ -577,6 +586,9 @@ private:
     engine::Flow ComposeAlgorithmFile(engine::OperationStep& step);
     engine::Flow TagFieldCheck(engine::OperationStep& step);
     engine::Flow ConfigurationPinChecks(engine::OperationStep& step);
+    // Whether the part's DONE reaches the TDO line: low after a PROGRAMN
+    // pulse, else only a warning.
+    void DoneOnTdoWiringCheck();
     engine::Flow ProgramnSequence(engine::OperationStep& step);
     engine::Flow RegisterSteps(engine::OperationStep& step);
     engine::Flow EditRegister(engine::OperationStep& step, const engine::RegisterMember& member);

@@ -103,9 +103,9 @@ int ConfigurationCheck::CableCapability(Subject& s)
     if (access == "Byte-wide" && !CableIs(dialogs::kCableCpuParallel))
         return Fail(s, "\r\nqorCPU Parallel Cable is needed to process Byte-wide mode.\r\n", Output::Log,
                     Closing::Diagnostic);
-    if (access == "SERIAL" && !CableIs(dialogs::kCableUsb) && !CableIs(dialogs::kCableUsb2))
-        return Fail(s, "\r\nUSB Cable is needed to process qelCONFIG mode.\r\n", Output::LogThenBox,
-                    Closing::Diagnostic);
+    const char* serialRefusal = TextsOf(m_engine).serialNeedsUsb;
+    if (serialRefusal && access == "SERIAL" && !CableIs(dialogs::kCableUsb) && !CableIs(dialogs::kCableUsb2))
+        return Fail(s, serialRefusal, Output::LogThenBox, Closing::Diagnostic);
     return 1;
 }
 

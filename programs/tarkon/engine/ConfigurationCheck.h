@@ -46,6 +46,9 @@ struct CheckTexts {
     // Asked before a verify or checksum reads a second-generation Zelmo
     // device back, whose HVOUT pins may glitch; none: not asked.
     const char* zelmoQuestion = nullptr;
+    // The refusal of the serial access mode on a cable other than USB;
+    // none: every cable serves it.
+    const char* serialNeedsUsb = "\r\nUSB Cable is needed to process qelCONFIG mode.\r\n";
 };
 
 // The texts the engine's checks use.

@@ -56,6 +56,11 @@ engine::Flow ChainEngine::ConfigurationPinChecks(engine::OperationStep& step)
     if ((IsProgramInst(op) == 0 && IsRefreshInst(op) == 0) || m_run.afterStreams)
         return engine::Flow::kGoOn;
     const std::string access = engine::Text(step.device->GetDeviceOption()->GetAccessMode());
+    if (access == "SERIAL" && m_serialDoneOnTdo) {
+        if (IsProgramInst(op) != 0)
+            DoneOnTdoWiringCheck();
+        return engine::Flow::kGoOn;
+    }
     if (access == "SERIAL") {
         const char* const pins[] = {"PROGRAMN", "DONE", "INITN"};
         const bool connected[] = {m_run.progConnected, m_run.doneConnected, m_run.initConnected};
@@ -82,6 +87,17 @@ engine::Flow ChainEngine::ConfigurationPinChecks(engine::OperationStep& step)
         DriveProgramn(HIGH);
     }
     return engine::Flow::kGoOn;
+}
+
+void ChainEngine::DoneOnTdoWiringCheck()
+{
+    jtagSetQorEN(LOW);
+    fnSetBufferAcess();
+    jtagSetQorEN(HIGH);
+    fnSetBufferAcess();
+    // The programming still runs: the line may be wired some other way.
+    if (GetTDOBit() == 1)
+        DisplayMessage(m_context, "\r\n\tWarning: DONE pin is not connected to the TDO signal.\r\n");
 }
 
 // A failure after PROGRAMN went low leaves it low.

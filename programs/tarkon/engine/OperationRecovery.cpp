@@ -66,7 +66,7 @@ std::vector<std::string> StatusBitValues(const std::vector<CControlStatus>& bits
     return values;
 }
 
-std::string ReinitializeOperation(const std::string& accessMode, bool secondExecutor)
+std::string ReinitializeOperation(const std::string& accessMode, ReinitTable table)
 {
     struct Row {
         const char* access;
@@ -90,7 +90,10 @@ std::string ReinitializeOperation(const std::string& accessMode, bool secondExec
         const std::string operation = row.operation;
         const bool ownRow = operation == "ATDI Re-Initialize" || operation == "Slave SPI Re-Initialize" ||
                             operation == "I2C Re-Initialize";
-        if (accessMode == row.access && !(secondExecutor && ownRow))
+        const std::string access = row.access;
+        const bool keyMode = access == "SECKEYS" || access == "SECPRODUCT";
+        const bool left = (table != ReinitTable::kTarkon && ownRow) || (table == ReinitTable::kKestrad && keyMode);
+        if (accessMode == access && !left)
             return row.operation;
     }
     return "Re-Initialize";
@@ -174,6 +177,9 @@ void ChainEngine::Reinitialize(engine::OperationStep& step)
     }
     // Its result does not change the operation's failure.
     ExecuteSVP(step.algorithmFile,
-               engine::ReinitializeOperation(engine::Text(option->GetAccessMode()), m_run.afterStreams),
+               engine::ReinitializeOperation(engine::Text(option->GetAccessMode()),
+                                             m_run.afterStreams   ? engine::ReinitTable::kSecondExecutor
+                                             : m_kestradReinitTable ? engine::ReinitTable::kKestrad
+                                                                    : engine::ReinitTable::kTarkon),
                step.jtagChain, 0);
 }

@@ -154,6 +154,13 @@ void ChainEngine::RunOperation(engine::OperationStep& step)
     }
     if (m_run.afterStreams) {
         UsercodeCheckWarns(step);
+    } else if (m_serialDoneOnTdo && engine::Text(option->GetAccessMode()) == "SERIAL") {
+        // A configured part raises DONE, which the TDO line shows. No
+        // verification failed: the run's last line says what did.
+        if (IsProgramInst(step.operation.c_str()) && GetTDOBit() == 0) {
+            step.stepResult = engine::kFailed;
+            m_lastStepFailure = "Process Operation Failed.";
+        }
     } else if (IsProgramInst(step.operation.c_str())) {
         // Both pins are read, so that both faults show.
         if (m_run.doneConnected && GetDONEBit() == 0) {

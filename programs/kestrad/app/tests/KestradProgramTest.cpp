@@ -12,8 +12,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/tests/BrokenSvf.h"
@@ -330,6 +332,71 @@ TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
         EXPECT_NE(run.output.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("kestrad: " + c.last), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Verification Failed."), std::string::npos) << run.output;
+    }
+}
+
+// The serial socket: before the programming QOREN pulses the part and TDO
+// must read its DONE low, else a warning; after it TDO must read DONE high,
+// else the run fails.
+TEST(KestradProgram, TheSerialSocketReadsTheDonePinOnTdo)
+{
+    shelltest::TempFolder folder("kestrad");
+    const char* const warning = "\r\n\tWarning: DONE pin is not connected to the TDO signal.\r\n";
+    const nlohmann::json original =
+        nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kestrad_serial.json"));
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::json&)> change;
+        bool warned;
+        int code;
+        const char* shown;
+        const char* last = nullptr; // a failed run's last line, after "kestrad: "
+    };
+    const Case cases[] = {
+        {"wired", [](nlohmann::json&) {}, false, 0, "\r\n\t\tOperation: Successful.\r\n"},
+        // The line keeps its pull-up: the check after the programming sees
+        // high as well, which is why the warning comes first.
+        {"not wired", [](nlohmann::json& d) { d["serial"]["doneOnTdo"] = false; }, true, 0,
+         "\r\n\t\tOperation: Successful.\r\n"},
+        {"DONE never rises", [](nlohmann::json& d) { d["faults"] = {{"stuckDone", 0}}; }, false, -11,
+         "\r\n\t\tProcess Operation Failed.\r\n", "Process Operation Failed. (exit code -11"},
+    };
+    // The example's project with the KS-64 in the socket, in its serial mode.
+    std::string project = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<Family>SimFuse</Family>", "<Family>KestradSerial</Family>"},
+             {"<Name>sf256</Name>", "<Name>ks64</Name>"},
+             {"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x1A400EFB</IDCode>"},
+             {"<PON>SF256-SIM8</PON>", "<PON>KS64-SIM8</PON>"},
+             {"<File>u3.jed</File>", "<File>" + kSource + "/examples/u3.jed</File>"},
+             {"<Operation>Erase,Program,Verify</Operation>", "<Operation>Serial Program</Operation>"},
+             {"</SVFProcessor>", "</SVFProcessor>\n<AccessMode>SERIAL</AccessMode>"}}) {
+        const std::size_t at = project.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        project.replace(at, from.size(), to);
+    }
+    const std::string chain = folder.File("serial.xcf");
+    shelltest::WriteText(chain, project);
+    const jedtest::Jesd3File jedec = jedtest::CheckJesd3(shelltest::ReadText(kSource + "/examples/u3.jed"));
+    ASSERT_EQ(jedec.error, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json doc = original;
+        c.change(doc);
+        const std::string board = folder.File("serial.json");
+        shelltest::WriteText(board, doc.dump());
+        const std::string dump = folder.File("state.json");
+        const Ran run = RunKestrad(folder, {"-infile", chain, "-cabletype", "SIM", "-o"},
+                                   {"TARKON_SIM_BOARD=" + board, "TARKON_SIM_DUMP=" + dump});
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_EQ(run.output.find(warning) != std::string::npos, c.warned) << run.output;
+        EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful.") != std::string::npos, c.code == 0) << run.output;
+        if (c.last)
+            EXPECT_NE(run.output.find("kestrad: " + std::string(c.last)), std::string::npos) << run.output;
+        // The operation ran in every case: the part holds the design.
+        const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
+        EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
     }
 }
 

@@ -153,20 +153,25 @@ TEST(OperationRecovery, ReinitializeOperationFollowsTheAccessMode)
         const char* access;
         const char* operation;
         const char* secondExecutor; // the turbo path's leftovers
+        const char* kestrad;
     };
     const Case cases[] = {
-        {"", "Re-Initialize", "Re-Initialize"},
-        {"CPU", "PCM Re-Initialize", "PCM Re-Initialize"},
-        {"SECKEYS", "FLASH Re-Initialize", "FLASH Re-Initialize"},
-        {"X-SRAM", "XSRAM Re-Initialize", "XSRAM Re-Initialize"},
-        {"I2C Interface Programming", "I2C Re-Initialize", "Re-Initialize"},
-        {"Slave SPI Interface Programming", "Slave SPI Re-Initialize", "Re-Initialize"},
-        {"ATDI", "ATDI Re-Initialize", "Re-Initialize"},
-        {"Flash", "Re-Initialize", "Re-Initialize"},
+        {"", "Re-Initialize", "Re-Initialize", "Re-Initialize"},
+        {"CPU", "PCM Re-Initialize", "PCM Re-Initialize", "PCM Re-Initialize"},
+        {"SECURITY", "FLASH Re-Initialize", "FLASH Re-Initialize", "FLASH Re-Initialize"},
+        {"SECKEYS", "FLASH Re-Initialize", "FLASH Re-Initialize", "Re-Initialize"},
+        {"SECPRODUCT", "FLASH Re-Initialize", "FLASH Re-Initialize", "Re-Initialize"},
+        {"X-SRAM", "XSRAM Re-Initialize", "XSRAM Re-Initialize", "XSRAM Re-Initialize"},
+        {"I2C Interface Programming", "I2C Re-Initialize", "Re-Initialize", "Re-Initialize"},
+        {"Slave SPI Interface Programming", "Slave SPI Re-Initialize", "Re-Initialize", "Re-Initialize"},
+        {"ATDI", "ATDI Re-Initialize", "Re-Initialize", "Re-Initialize"},
+        {"Flash", "Re-Initialize", "Re-Initialize", "Re-Initialize"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(engine::ReinitializeOperation(c.access), c.operation) << c.access;
-        EXPECT_EQ(engine::ReinitializeOperation(c.access, true), c.secondExecutor) << c.access;
+        EXPECT_EQ(engine::ReinitializeOperation(c.access, engine::ReinitTable::kSecondExecutor), c.secondExecutor)
+            << c.access;
+        EXPECT_EQ(engine::ReinitializeOperation(c.access, engine::ReinitTable::kKestrad), c.kestrad) << c.access;
     }
 }
 
