@@ -19,7 +19,7 @@ std::vector<KestradCommand> MakeTable()
         {kExit, "E&xit", "", {}, 0, nullptr},
         {kProjectSettings, "Project &Settings...", "", {}, kUnitInUse | kIdle, "Project Settings"},
         {kCheckConfiguration, "&Check Configuration Setup", "", {'k', 0x20a040}, kUnitInUse | kIdle,
-         "Check Configuration Setup "},
+         "Check Configuration Setup", "Check Configuration Setup "},
         {kBoardDiagnostics, "&Board Diagnostics...", "", {}, kUnitInUse | kIdle, "Detect problems in board setup"},
         {kDownload, "&Download", "", {'u', 0xc03030}, kUnitInUse | kIdle, "Download"},
         {kViewLog, "View &Log File...", "", {'l', 0x808080}, kLogFile | kIdle, "View Log File"},
@@ -34,7 +34,7 @@ std::vector<KestradCommand> MakeTable()
         // menu does, or they could not be reached.
         {kDatabaseDevices, "&Add/Remove Device(s) in Database List...", "", {}, kIdle,
          "Add/Remove Device(s) in Database List"},
-        {kIscConverter, "&Generate ISC Data File...", "", {}, 0, "Generate ISC Data File"},
+        {kIscConverter, "&Generate ISC Data File...", "", {}, 0, "Generate ISC Data File", "Generate ISC Data Files"},
         {kHpTest, "&HP Characterization Test...", "", {}, kIdle, "HP Characterization Test"},
         {kEnableProgrammer, "Enable Kestrad Programmer", "", {}, kUnitInUse | kIdle, "Enable Kestrad Programmer"},
         {kScanDevice, "Scan Device", "", {}, kNever, "Scan Device"},

@@ -39,6 +39,7 @@ struct KestradCommand {
     widgets::Glyph picture;
     std::uint32_t rules;
     const char* prompt; // the status-bar text; null: none
+    const char* tip = nullptr; // a toolbar button's tip where it is not the prompt
 };
 
 const std::vector<KestradCommand>& KestradCommands();

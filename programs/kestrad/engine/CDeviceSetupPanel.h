@@ -80,6 +80,8 @@ public:
     // "&Browse" of the data file; "&Import..." of the instruction length.
     void BrowseDataFile();
     void ImportIRLength();
+    // A length typed or spun into the Instruction Register Length field.
+    void OnIRLengthChanged();
 
     // "Board Diagnostics...": always 0. The auto scan: 1 when the board's
     // chain became the project.
@@ -244,6 +246,7 @@ private:
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
     void Report(const std::string& text);
+    void TakeIRLength(unsigned length);
     // A project that cannot be opened: reported, and the message that ends
     // a command-line run.
     void RefuseProject(const std::string& text);

@@ -240,6 +240,5 @@ void CDeviceSetupPanel::ImportIRLength()
         Report(Framed(message));
         return;
     }
-    m_nIRLength = static_cast<unsigned>(length);
-    m_view[kIrLength].text = std::to_string(length);
+    TakeIRLength(static_cast<unsigned>(length));
 }

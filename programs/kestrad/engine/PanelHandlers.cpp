@@ -2,12 +2,14 @@
 // the run options, the SVF stepper, the cable pins and the ISC direction
 // buttons.
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/Blanks.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -26,6 +28,9 @@
 using kestrad::Framed;
 
 namespace {
+
+// What the field takes when typed; an imported length may be longer.
+constexpr unsigned long kMaxTypedIRLength = 50;
 
 bool InRange(int value, int low, int high)
 {
@@ -56,6 +61,40 @@ void CDeviceSetupPanel::OnDataFileChanged()
         }
         m_nIRLength = static_cast<unsigned>(length);
         m_view[kestrad::kIrLength].text = std::to_string(length);
+    }
+    SetModified(true);
+}
+
+void CDeviceSetupPanel::OnIRLengthChanged()
+{
+    const std::string text(bkit::TrimSpace(m_view[kestrad::kIrLength].text));
+    char* end = nullptr;
+    const unsigned long length = text.empty() ? 0 : std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || length > kMaxTypedIRLength) {
+        DisplayMessageBox(m_context, "Please enter an integer between 0 and 50.");
+        m_view[kestrad::kIrLength].text = std::to_string(m_nIRLength);
+        return;
+    }
+    if (length != m_nIRLength)
+        TakeIRLength(static_cast<unsigned>(length));
+}
+
+void CDeviceSetupPanel::TakeIRLength(unsigned length)
+{
+    m_nIRLength = length;
+    m_view[kestrad::kIrLength].text = std::to_string(length);
+    // Only a device the database does not describe takes its length from
+    // the panel; the others keep the database's.
+    XcfChainDev* device = ProjectDevice();
+    if (!device || (kestrad::Text(device->GetName()) != "JTAG-NOP" && kestrad::Text(device->GetFamily()) != "Custom"))
+        return;
+    XcfDevBypass* bypass = device->GetByPass();
+    bypass->SetInstrLen(static_cast<int>(length));
+    // A bypass instruction of another width would no longer fit the register.
+    const std::string instruction = kestrad::Text(bypass->GetInstr());
+    if (!instruction.empty() && instruction.size() != length) {
+        std::string ones(length, '1');
+        bypass->SetInstr(ones.data());
     }
     SetModified(true);
 }

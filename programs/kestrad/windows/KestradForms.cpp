@@ -9,10 +9,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/Blanks.h"
 #include "chain/XcfChain.h"
@@ -21,6 +23,7 @@
 #include "programs/kestrad/engine/KestradUi.h"
 #include "programs/kestrad/engine/PanelView.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
+#include "programs/tarkon/shell/windows/FileLocationsDialog.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 
@@ -38,6 +41,11 @@ QLabel* Label(const char* text, QWidget* buddy, QWidget* parent, int id, std::ma
 }
 
 } // namespace
+
+void UseKestradWords(tarkon::CFileLocationsDlg& dialog)
+{
+    dialog.SetClearLogText(QStringLiteral("Clear Log file each time start application"));
+}
 
 void FillCombo(QComboBox* combo, const ListState& list)
 {
@@ -97,8 +105,11 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     grid->addWidget(dataFile, row, 1, 1, 2);
     grid->addWidget(browse, row++, 3);
 
-    auto* irLength = new QLineEdit(this);
-    irLength->setReadOnly(true);
+    // Editable only for a device the database does not describe; a typed
+    // value counts once the field is left, a spin step at once.
+    auto* irLength = new QSpinBox(this);
+    irLength->setRange(0, 1000);
+    irLength->setKeyboardTracking(false);
     auto* import = new QPushButton(QStringLiteral("&Import..."), this);
     Bind(irLength, kIrLength, "irLength");
     Bind(import, kImportButton, "importIrLength");
@@ -187,6 +198,12 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
         Handle([&] {
             view[kDataFile].text = path;
             m_panel.OnDataFileChanged();
+        });
+    });
+    connect(irLength, &QSpinBox::valueChanged, this, [this, &view](int value) {
+        Handle([&] {
+            view[kIrLength].text = std::to_string(value);
+            m_panel.OnIRLengthChanged();
         });
     });
     connect(browse, &QPushButton::clicked, this, [this] { Handle([&] { m_panel.BrowseDataFile(); }); });
@@ -336,6 +353,8 @@ void CDeviceSetupForm::Refresh()
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             if (!edit->hasFocus() || edit->isReadOnly())
                 edit->setText(widgets::ToQt(state.text));
+        } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+            spin->setValue(std::atoi(state.text.c_str()));
         } else if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
             radio->setChecked(state.text == "1");
         } else if (id == kKeyButton) {

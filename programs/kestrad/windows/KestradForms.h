@@ -25,12 +25,19 @@ namespace widgets {
 class CLed;
 }
 
+namespace tarkon {
+class CFileLocationsDlg;
+}
+
 namespace kestrad {
 
 class KestradUi;
 
 // A combo box shows a list: its entries and its selection.
 void FillCombo(QComboBox* combo, const ListState& list);
+
+// The shared File Locations dialog in Kestrad's words.
+void UseKestradWords(tarkon::CFileLocationsDlg& dialog);
 
 // Runs a panel handler, which may drive the cable, where the window says
 // (off its thread while it waits); false: it did not run.

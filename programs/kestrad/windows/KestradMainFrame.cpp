@@ -152,8 +152,12 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
 
     m_actions->AddTable(KestradMenuCommands());
     for (const KestradCommand& c : KestradCommands())
-        if (c.prompt)
-            m_actions->Find(c.id)->setStatusTip(QString::fromLatin1(c.prompt));
+        if (c.prompt) {
+            QAction* action = m_actions->Find(c.id);
+            action->setStatusTip(QString::fromLatin1(c.prompt));
+            // A toolbar button tells what it does, not its menu item's words.
+            action->setToolTip(QString::fromLatin1(c.tip ? c.tip : c.prompt));
+        }
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
     // Esc, wherever the focus is, stops the run under way. Asked here, not
     // at the run's next check, so that a Yes ends even a long wait at once.
@@ -427,6 +431,7 @@ void CMainFrame::OpenCommand(bool import)
 void CMainFrame::FileLocationsCommand()
 {
     tarkon::CFileLocationsDlg dialog(m_context, *m_host, {}, this);
+    kestrad::UseKestradWords(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string name = dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string();

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/system/DisplayCheck.h"
+#include "programs/kestrad/windows/KestradForms.h"
 #include "programs/kestrad/windows/KestradMainFrame.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/windows/FileLocationsDialog.h"
@@ -34,6 +35,7 @@ bool QtKestradWindows::RunFileLocations(tarkon::ShellContext& context)
 {
     tarkon::TarkonWidgetHost host(context);
     tarkon::CFileLocationsDlg dialog(context, host, {}, nullptr);
+    kestrad::UseKestradWords(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     context.g_bWriteLogFile = dialog.m_bWriteLogFile;

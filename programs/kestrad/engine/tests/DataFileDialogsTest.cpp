@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
+#include "chain/XcfProject.h"
 #include "programs/kestrad/engine/DataFileDialogs.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
@@ -82,6 +86,8 @@ TEST_F(PanelFileChoice, ImportTakesTheLengthOfABsdlFile)
     p.panel->ImportIRLength();
     EXPECT_EQ(p.panel->m_nIRLength, 10u) << p.Pane();
     EXPECT_EQ(p.panel->View().controls.at(kestrad::kIrLength).text, "10");
+    ASSERT_NE(p.panel->Project(), nullptr);
+    EXPECT_EQ(p.panel->Project()->GetChain(0)->GetDevice(0)->GetByPass()->GetInstrLen(), 10);
 }
 
 TEST_F(PanelFileChoice, AStaplFileFillsTheOperationListWithItsActions)

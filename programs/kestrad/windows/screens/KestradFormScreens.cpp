@@ -98,6 +98,7 @@ void ToolScreens(widgets::test::ScreenPictures& s, tarkon::ShellContext& context
     {
         tarkon::TarkonWidgetHost host(context);
         tarkon::CFileLocationsDlg dialog(context, host, {}, nullptr);
+        kestrad::UseKestradWords(dialog);
         s.Save(QStringLiteral("FileLocations"), dialog);
     }
     {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -29,6 +31,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
@@ -158,6 +161,34 @@ void ExpectWhollyShown(kestradtest::Frame& f, const char* name)
             EXPECT_FALSE(caption.intersects(inContainer)) << name << " under caption " << i;
         }
     }
+}
+
+// A device the database does not describe takes its instruction length as
+// typed or spun; a typed value past the field's bound is refused and the
+// device keeps its length. A database device's length is not the user's.
+TEST(KestradPanelForms, AJtagNopDevicesInstructionLengthIsTypedAndSpun)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    auto* spin = f.Find<QSpinBox>("irLength");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_FALSE(spin->isEnabled()) << "a database device";
+    f.Enter("deviceName", "JTAG-NOP");
+    ASSERT_TRUE(spin->isEnabled());
+    EXPECT_TRUE(f.Find("importIrLength")->isEnabled());
+    f.Enter("irLength", "8");
+    EXPECT_EQ(f.Device()->GetByPass()->GetInstrLen(), 8);
+    EXPECT_TRUE(f.Modified());
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(f.Device()->GetByPass()->GetInstrLen(), 9);
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        f.Enter("irLength", "60");
+        ASSERT_EQ(ok.texts.size(), 1u);
+        EXPECT_NE(ok.texts[0].find("Please enter an integer between 0 and 50."), std::string::npos) << ok.texts[0];
+    }
+    EXPECT_EQ(spin->value(), 9);
+    EXPECT_EQ(f.Device()->GetByPass()->GetInstrLen(), 9);
 }
 
 // The IEEE 1532 action list and a Dunor device's access modes, at the
@@ -758,7 +789,12 @@ TEST(KestradPanelForms, TheFileToolsOfTheOptionsMenuSpeakKestradsWords)
     shelltest::WriteText(mixed, std::string(1001, '\x5A'));
     std::vector<std::string> refused;
     std::string device;
+    QString iscLabel, overwriteBox;
     AnswerNext<dialogwindows::CISCDeviceInfoDlg> convert([&](dialogwindows::CISCDeviceInfoDlg& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            if (label->buddy() == d.findChild<QWidget*>(QStringLiteral("iscFile")))
+                iscLabel = label->text().remove(QLatin1Char('&'));
+        overwriteBox = d.findChild<QCheckBox*>(QStringLiteral("overwriteUsercode"))->text().remove(QLatin1Char('&'));
         AnswerNext<dialogwindows::CSelectDeviceCompactDlg> select(
             [](dialogwindows::CSelectDeviceCompactDlg& s) { QTest::keyClick(&s, Qt::Key_Return); });
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
@@ -782,6 +818,8 @@ TEST(KestradPanelForms, TheFileToolsOfTheOptionsMenuSpeakKestradsWords)
     });
     f.frame.OnCommand(kestrad::kcmd::kIscConverter);
     ASSERT_TRUE(convert.seen);
+    EXPECT_EQ(iscLabel.toStdString(), "ISC Data File (*.ISC)");
+    EXPECT_EQ(overwriteBox.toStdString(), "Overwrite Usercode in ISC data file with CRC");
     EXPECT_FALSE(device.empty()) << "Select chose the first device of a family with an ISC release";
     ASSERT_FALSE(refused.empty());
     EXPECT_NE(refused[0].find("JEDEC file is invalid"), std::string::npos) << refused[0];

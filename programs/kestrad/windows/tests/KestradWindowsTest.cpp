@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdlib>
@@ -306,7 +309,7 @@ TEST(KestradWindow, AnOpenedSvfProjectShowsItsInstructionLengthAndOffersTheSvfSt
     f.frame.OpenDocumentFile(xcf);
     const std::string title = f.frame.GetDeviceSetupPanel().View().title;
     ASSERT_NE(title.find("svf.xcf"), std::string::npos) << f.Pane();
-    EXPECT_EQ(widgets::FromQt(f.frame.findChild<QLineEdit*>(QStringLiteral("irLength"))->text()), "8");
+    EXPECT_EQ(f.frame.findChild<QSpinBox*>(QStringLiteral("irLength"))->value(), 8);
     EXPECT_FALSE(f.frame.GetDeviceSetupPanel().Modified()) << "opening changes nothing";
     EXPECT_TRUE(f.Enabled(kSvfStepper));
     std::filesystem::remove(f.shell.context.g_strStartDir + "/svfstepper");
@@ -394,6 +397,41 @@ TEST(KestradWindow, TheFrameIsNoWiderThanItsWidestPanel)
     f.frame.resize(40, 40);
     QApplication::processEvents();
     EXPECT_EQ(f.frame.size(), QSize(100, 100));
+}
+
+// A toolbar button's tip says what the command does; the status bar says
+// it of a menu item, in words that may differ from the tip's.
+TEST(KestradWindow, TheToolbarButtonsTipsAndTheStatusTextsSayWhatTheyDo)
+{
+    Frame f;
+    auto* bar = f.frame.findChild<QToolBar*>(QStringLiteral("toolBar"));
+    ASSERT_NE(bar, nullptr);
+    struct Case {
+        const char* tip;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"Open Device configuration Seup File", "Open Device configuration Seup File"},
+        {"Save the Active Device Setup", "Save the Active Device Setup"},
+        {"Check Configuration Setup ", "Check Configuration Setup"},
+        {"Launch Svf Stepper", "Launch Svf Stepper"},
+        {"View Log File", "View Log File"},
+    };
+    for (const Case& c : cases) {
+        QWidget* button = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->statusTip() == QLatin1String(c.status))
+                button = bar->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << c.status;
+        EXPECT_EQ(button->toolTip().toStdString(), c.tip) << c.status;
+    }
+    // A command that has no button keeps the tip in its own words.
+    QAction* isc = nullptr;
+    for (QAction* a : f.frame.findChildren<QAction*>())
+        if (a->statusTip() == QLatin1String("Generate ISC Data File"))
+            isc = a;
+    ASSERT_NE(isc, nullptr);
+    EXPECT_EQ(isc->toolTip().toStdString(), "Generate ISC Data Files");
 }
 
 TEST(KestradWindow, ClearLogLeavesANewHeaderAndAMissingPromwrightIsTold)
@@ -931,7 +969,9 @@ TEST(KestradWindow, TheFolderChooserReportsThroughKestradsPanel)
     bool stayedOpen = false;
     bool madeAfterNo = true;
     std::string chosen;
+    std::string clearLog;
     AnswerNext<tarkon::CFileLocationsDlg> locations([&](tarkon::CFileLocationsDlg& d) {
+        clearLog = widgets::FromQt(d.findChild<QCheckBox*>(QStringLiteral("ClearLog"))->text());
         AnswerNext<widgets::CChooseDir> chooser([&](widgets::CChooseDir& c) {
             AnswerNext<QMessageBox> refusal([&](QMessageBox& m) {
                 boxes.push_back(widgets::FromQt(m.text()));
@@ -967,6 +1007,7 @@ TEST(KestradWindow, TheFolderChooserReportsThroughKestradsPanel)
     EXPECT_TRUE(std::filesystem::is_directory(fresh));
     EXPECT_EQ(chosen, fresh);
     EXPECT_NE(f.Pane().find("bad|name is not a valid pathname."), std::string::npos) << f.Pane();
+    EXPECT_EQ(clearLog, "Clear Log file each time start application") << "Kestrad's own words";
 }
 
 // Project > Board Diagnostics on the example's board: Kestrad's dialog,

@@ -25,6 +25,9 @@ ViewerStart DefaultViewerStart();
 struct FileToolTexts {
     // The comparison report that cannot be opened.
     const char* reportNotOpened = "Open not done.";
+    // The converter's ISC data file label and its usercode box.
+    const char* iscFileLabel = "&ISC Data File (*.isc):";
+    const char* overwriteUsercode = "Over&write Usercode in ISC Data File with CRC";
 };
 
 // Whether the converter may convert the data file for the device: 0, or -1

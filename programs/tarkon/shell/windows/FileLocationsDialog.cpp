@@ -110,6 +110,11 @@ CFileLocationsDlg::CFileLocationsDlg(ShellContext& context, widgets::WidgetHost&
     setTabOrder(m_logFile, m_clearLog);
 }
 
+void CFileLocationsDlg::SetClearLogText(const QString& text)
+{
+    m_clearLog->setText(text);
+}
+
 void CFileLocationsDlg::OnWriteLogFile()
 {
     m_bWriteLogFile = m_writeLog->isChecked();

@@ -29,6 +29,8 @@ class CFileLocationsDlg : public QDialog {
 public:
     CFileLocationsDlg(ShellContext& context, widgets::WidgetHost& host, std::function<bool()> closeChainWindows,
                       QWidget* parent = nullptr);
+    // Each program words the clear box its own way.
+    void SetClearLogText(const QString& text);
 
     std::string m_strLogFileName;
     bool m_bClearLogFile = true;

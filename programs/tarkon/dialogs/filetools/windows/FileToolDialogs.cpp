@@ -120,7 +120,7 @@ CISCDeviceInfoDlg::CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* par
     auto* browseData = NamedButton(this, "&Browse", "browseDataFile");
     m_iscFile = NewEdit(this, "iscFile");
     auto* browseIsc = NamedButton(this, "B&rowse", "browseIscFile");
-    m_overwrite = NamedCheck(this, "Over&write Usercode in ISC Data File with CRC", "overwriteUsercode");
+    m_overwrite = NamedCheck(this, texts.overwriteUsercode, "overwriteUsercode");
     grid->addWidget(Buddy(this, "Devi&ce:", m_device), 0, 0, 1, 2);
     grid->addWidget(m_device, 1, 0);
     grid->addWidget(select, 1, 1);
@@ -129,7 +129,7 @@ CISCDeviceInfoDlg::CISCDeviceInfoDlg(tarkon::ShellContext& context, QWidget* par
     grid->addWidget(Buddy(this, "&Data File:", m_dataFile), 4, 0, 1, 2);
     grid->addWidget(m_dataFile, 5, 0);
     grid->addWidget(browseData, 5, 1);
-    grid->addWidget(Buddy(this, "&ISC Data File (*.isc):", m_iscFile), 6, 0, 1, 2);
+    grid->addWidget(Buddy(this, texts.iscFileLabel, m_iscFile), 6, 0, 1, 2);
     grid->addWidget(m_iscFile, 7, 0);
     grid->addWidget(browseIsc, 7, 1);
     grid->addWidget(m_overwrite, 8, 0, 1, 2);
