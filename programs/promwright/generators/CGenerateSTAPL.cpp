@@ -325,10 +325,17 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
     // The devices around this one in the chain: their bypass bits, one
     // bypass data bit each.
     std::vector<rules::BypassMember> chain;
-    for (const Member& other : m_members)
-        chain.push_back({other.device->GetIRLength(), other.bypass, 1, "0"});
+    bool lengths = true;
+    for (const Member& other : m_members) {
+        const int length = MemberInstructionLength(*other.device, other.path);
+        if (length < 0) {
+            lengths = false;
+            break;
+        }
+        chain.push_back({length, other.bypass, 1, "0"});
+    }
     rules::HeaderTrailerBits bypass;
-    if (!rules::ComputeBypassBits(chain, static_cast<int>(n), bypass)
+    if (!lengths || !rules::ComputeBypassBits(chain, static_cast<int>(n), bypass)
         || !ComposeAlgorithm(*m_owner, device, algorithm, bypass)) {
         device.RestoreDeviceBackupValue();
         WarnAndLog(kFailedStapl);

@@ -230,7 +230,8 @@ int CGenerateSVF::BuildSVF(DeviceInfo& device, CSettings* operationItem)
         std::string path;
         ~Remove() { RemoveFile(path); }
     } cleanup{algorithm};
-    if (platform::PrivateTempFolder().empty() || !ComposeAlgorithm(*m_owner, device, algorithm)) {
+    if (platform::PrivateTempFolder().empty() || MemberInstructionLength(device, m_input) < 0
+        || !ComposeAlgorithm(*m_owner, device, algorithm)) {
         ErrorAndLog(kFailedSvf);
         return -1;
     }

@@ -21,6 +21,7 @@
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/formats/CInputFileEnforcer.h"
+#include "rules/InstructionLength.h"
 #include "rules/OperationRules.h"
 
 namespace promwright {
@@ -103,6 +104,18 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
         return false;
     }
     return true;
+}
+
+int MemberInstructionLength(DeviceInfo& device, const std::string& dataFile)
+{
+    const std::string family = device.GetFamily() ? device.GetFamily() : "";
+    if (!device.GetName() || std::string(device.GetName()) != "JTAG-SVF" || family == "IEEE 1532" || family == "Custom")
+        return device.GetIRLength();
+    const int length = ReadSVFInstructionLength(dataFile);
+    if (length > 0)
+        return length;
+    ErrorAndLog(("Failed to read instruction length in file " + dataFile + ".").c_str());
+    return -1;
 }
 
 bool OperationWithoutData(const std::string& operation)

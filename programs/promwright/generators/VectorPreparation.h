@@ -29,6 +29,11 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
 // The same inside a chain, the other devices held by their bypass bits.
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
                       const rules::HeaderTrailerBits& bypass);
+// The instruction length a chain member takes: a "JTAG-SVF" member (of a
+// family other than "IEEE 1532" and "Custom") is read from its SVF data
+// file, any other is the device's own. -1 after the unreadable file was
+// reported (an error: the run fails) and logged.
+int MemberInstructionLength(DeviceInfo& device, const std::string& dataFile);
 // Operations that run without fuse data.
 bool OperationWithoutData(const std::string& operation);
 // The input's fuse data into data (a new set); the reader's result.

@@ -90,6 +90,8 @@ TEST(MergeCascade, IsTheMergeCascadeXfpCodecWrites)
                                 dir.File("m.exo")},
                           dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Format: Merge Cascade Motorola Hex")) << run.ui.Texts(Kind::Information);
+    EXPECT_TRUE(run.ui.Has(Kind::Status, "Generating Merge-Cascade Motorola Hex.....")) << run.ui.Texts(Kind::Status);
     std::vector<DeviceInfo*> devices{&prwtest::Device("PR1-S1"), &prwtest::Device("PR1-S1")};
     const auto direct = Names(dir, "d", 2, ".exo");
     ASSERT_GE(XFPObjectFactory::MergeCascadeBitstream(devices, {a, b}, dir.File("d.log").c_str(), direct, nullptr,
