@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -171,6 +172,58 @@ TEST(EditorFrame, AJedecFileEditedByKeysAndSavedDiffersOnlyInTheEdit)
     EXPECT_EQ(ReadText(path), expected);
     EXPECT_FALSE(p.frame->ActiveChild()->isWindowModified());
     EXPECT_EQ(p.frame->windowHandle()->title(), QStringLiteral("qorEditor Version 1.1 - u3.jed"));
+}
+
+// Find and Replace start from what the editor's own profile sections hold
+// and keep the new values there; Go to reads its line by its label.
+TEST(EditorFrame, FindReplaceAndGoToKeepTheirValuesInTheEditorsSections)
+{
+    Program p;
+    p.host.profile["SvfEdit\\Find/FindWhat"] = "second";
+    p.host.profile["SvfEdit\\Find/MatchCase"] = "1";
+    p.host.profile["SvfEdit\\Replace/ReplaceWith"] = "QF9";
+    ASSERT_TRUE(p.frame->Start(p.Write("notes.txt", "QF1 first\r\nQF2 second\r\nline three\r\n")));
+    p.frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.frame.get()));
+    p.View()->setFocus();
+
+    shellqt::AnswerNext<QDialog> find([](QDialog& d) {
+        auto* what = d.findChild<QLineEdit*>(QStringLiteral("findWhat"));
+        EXPECT_EQ(what->text(), QStringLiteral("second"));
+        EXPECT_TRUE(d.findChild<QCheckBox*>(QStringLiteral("matchCase"))->isChecked());
+        what->setText(QStringLiteral("three"));
+        QTest::keyClick(what, Qt::Key_Return);
+    });
+    QTest::keyClick(p.View(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(find.seen);
+    EXPECT_EQ(p.Editor().SelectedText(), "three");
+    EXPECT_EQ(p.host.profile["SvfEdit\\Find/FindWhat"], "three");
+    EXPECT_EQ(p.host.profile["SvfEdit\\Find/MatchCase"], "1");
+
+    shellqt::AnswerNext<QDialog> replace([](QDialog& d) {
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("replaceWith"))->text(), QStringLiteral("QF9"));
+        d.findChild<QLineEdit*>(QStringLiteral("findWhat"))->setText(QStringLiteral("QF2"));
+        d.findChild<QLineEdit*>(QStringLiteral("replaceWith"))->setText(QStringLiteral("QF7"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("replaceAll")), Qt::LeftButton);
+        d.reject();
+    });
+    QTest::keyClick(p.View(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(p.View(), Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(replace.seen);
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(1)), "QF7 second");
+    EXPECT_EQ(p.host.profile["SvfEdit\\Replace/FindWhat"], "QF2");
+    EXPECT_EQ(p.host.profile["SvfEdit\\Replace/ReplaceWith"], "QF7");
+    EXPECT_EQ(p.host.profile["SvfEdit\\Find/FindWhat"], "three") << "Replace keeps its own section";
+
+    shellqt::AnswerNext<QDialog> goTo([](QDialog& d) {
+        auto* line = d.findChild<QLineEdit*>(QStringLiteral("line"));
+        EXPECT_EQ(line->accessibleName(), QStringLiteral("Go to what line :"));
+        QTest::keyClicks(line, QStringLiteral("3"));
+        QTest::keyClick(line, Qt::Key_Return);
+    });
+    p.Trigger(stepper::TextCommandId(widgets::textcmd::kGoTo));
+    ASSERT_TRUE(goTo.seen);
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 2);
 }
 
 TEST(EditorFrame, ThePanesShowThePositionTheLineEndAndOverwriteWhereTypingReplaces)
