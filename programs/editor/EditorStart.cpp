@@ -88,13 +88,25 @@ bool PrepareEditor(EditorContext& context, const std::string& programDirectory, 
             return false;
         }
     }
-    std::vector<std::string> errors;
     std::unique_ptr<DeviceList> db;
-    if (devicedb::LoadDeviceDatabase(programDirectory, std::string(), db, errors) < 0 || !db) {
+    devicedb::DatabaseLoadFailure failure;
+    using File = devicedb::DatabaseLoadFailure::File;
+    using Step = devicedb::DatabaseLoadFailure::Step;
+    const std::string databaseDirectory = (fs::path(programDirectory) / "DataBase").string();
+    if (devicedb::LoadDeviceDatabase(programDirectory, databaseDirectory, std::string(), db, failure, {}) < 0 || !db) {
+        // The main file that cannot be read at all, the reader's errors in
+        // the main file, then the same two of a merged file.
         message.clear();
-        for (const std::string& e : errors)
-            message += e + "\n";
-        message += "\r\nDevice XDF File Read Failed.\r\n";
+        const bool merged = failure.file == File::kPartial;
+        if (failure.step == Step::kRead || (merged && failure.step != Step::kOpen)) {
+            for (const std::string& e : failure.texts)
+                message += failure.path + ": " + e + "\n";
+            message += merged ? "\r\nDevice XDF File Read failed.\r\n" : "\r\nDevice XDF file Read Failed.\r\n";
+        } else if (merged) {
+            message = "Device File: " + failure.path + " failed to load.\r\n";
+        } else {
+            message = "Device XDF File Read Failed.\r\n";
+        }
         return false;
     }
     context.database = std::move(db);

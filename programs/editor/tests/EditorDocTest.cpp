@@ -238,8 +238,29 @@ TEST_F(EditorDoc, StartUpNamesTheFirstMissingSupportFile)
     for (const char* name : {"QorXCF.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt",
                              "PackagePinMap.dat"})
         Write(name, "");
+    // An empty main file gives the reader nothing to start on.
     EXPECT_FALSE(editor::PrepareEditor(context, dir.Path(), message));
-    EXPECT_NE(message.find("Device XDF File Read Failed."), std::string::npos) << message;
+    EXPECT_EQ(message, "Device XDF File Read Failed.\r\n");
+}
+
+// A merged database file that does not read says so in its own words, after
+// the reader's errors.
+TEST_F(EditorDoc, AMergedDatabaseFileThatDoesNotReadIsNamed)
+{
+    const std::string data = std::string(TARKON_SOURCE_DIR) + "/data/";
+    for (const char* name : {"QorXCF.dtd", "QorXDF.dtd", "SVF_Plus.dtd", "DIV_Avid_Iviz.dtd", "ErrorList.txt",
+                             "PackagePinMap.dat"})
+        fs::copy_file(data + name, File(name));
+    fs::create_directories(File("DataBase"));
+    fs::copy_file(data + "DataBase/Tarkon.xdf", File("DataBase/Tarkon.xdf"));
+    Write("DataBase/Tarkon_Broken.xdf", "<Tarkon><Family");
+    editor::EditorContext context;
+    std::string message;
+    EXPECT_FALSE(editor::PrepareEditor(context, dir.Path(), message));
+    const std::string mergedFailed = "\r\nDevice XDF File Read failed.\r\n";
+    ASSERT_GE(message.size(), mergedFailed.size()) << message;
+    EXPECT_EQ(message.substr(message.size() - mergedFailed.size()), mergedFailed) << message;
+    EXPECT_NE(message.find("Tarkon_Broken.xdf: "), std::string::npos) << message;
 }
 
 } // namespace
