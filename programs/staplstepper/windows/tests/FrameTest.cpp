@@ -101,7 +101,10 @@ struct ProgramWith {
             questions.push_back(question);
             return saveAnswer;
         };
-        frame->chooseFile = [this](bool, const std::string&) { return chosen; };
+        frame->chooseFile = [this](bool, const std::string&, const std::string& title) {
+            titles.push_back(title);
+            return chosen;
+        };
         frame->resize(900, 700);
         frame->Start();
         (void)QTest::qWaitForWindowExposed(frame.get());
@@ -125,7 +128,7 @@ struct ProgramWith {
     staplstepper::StaplStepperContext context{Places(dir.Path())};
     Host host;
     std::unique_ptr<CMainFrame> frame;
-    std::vector<std::string> viewed, questions;
+    std::vector<std::string> viewed, questions, titles; // titles: of the file dialogs asked
     std::vector<QUrl> urls;
     int saveAnswer = 0;
     std::string chosen;
@@ -590,6 +593,7 @@ TEST(StaplFrame, GoOnANewDocumentSavesItUnderAChosenNameAndRunsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
     ASSERT_FALSE(p.host.questions.empty());
     EXPECT_EQ(p.host.questions.front(), "The current file has been modified.\r\nDo you want to save the changes?");
+    EXPECT_EQ(p.titles, std::vector<std::string>{"Save Data File"});
     const std::string saved = ReadText(p.chosen);
     EXPECT_NE(saved.find("ENDPROC;\r\nCRC "), std::string::npos) << saved;
     EXPECT_EQ(frame->Document().GetPathName(), p.chosen);
