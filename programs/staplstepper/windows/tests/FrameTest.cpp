@@ -429,6 +429,7 @@ TEST(StaplFrame, TheVariablesPaneFollowsEachStepOfALoopWithACompare)
     const std::string loop = "I=1;R=0;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=22;";
     const std::string looped = "I=2;R=1;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=3;CHECK=0;";
     const After steps[] = {
+        {"ACTION", 2, ""},
         {"INTEGER I", 3, "I=0;"},
         {"BOOLEAN R", 4, "I=0;R=0;"},
         {"PREDR", 5, "I=0;R=0;HDR=0;"},
