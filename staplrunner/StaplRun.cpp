@@ -146,6 +146,16 @@ int StaplRun::InitRun(const RunRequest& request)
                 continue;
             r.actionList.push_back(item.procedure);
         }
+        r.topSteps.clear();
+        r.topPos = 0;
+        if (request.stepTopLevel) {
+            const auto& blocks = m_program.Blocks();
+            for (int i = 0; i < action->statement; ++i)
+                if (std::none_of(blocks.begin(), blocks.end(),
+                                 [i](const Block& b) { return b.first <= i && i <= b.last; }))
+                    r.topSteps.push_back(i);
+            r.topSteps.push_back(action->statement);
+        }
     }
     return r.tap.Start(request);
 }
@@ -160,6 +170,8 @@ int StaplRun::CurrentLine() const
     const Impl& r = *m_impl;
     if (m_done)
         return 0;
+    if (r.pending.empty() && r.topPos < r.topSteps.size())
+        return m_program.StatementLine(static_cast<size_t>(r.topSteps[r.topPos]));
     int index = !r.pending.empty() ? r.pendingStatement : r.pc;
     if (index < 0 && r.actionPos < r.actionList.size()) {
         const int b = m_program.FindBlock(r.actionList[r.actionPos]);
@@ -198,6 +210,15 @@ int StaplRun::Step()
         return end(kInternal);
     if (m_stopCheck && m_stopCheck())
         return end(kStopped);
+    // A statement outside the procedures was read with the program: its
+    // Step runs nothing. The chosen ACTION's Step ends the program when its
+    // list leaves nothing to run.
+    if (r.pending.empty() && r.topPos < r.topSteps.size()) {
+        ++r.topPos;
+        if (r.topPos == r.topSteps.size() && r.actionList.empty())
+            return end(kOk);
+        return kStepDone;
+    }
     StatementRead read;
     int line = 0;
     if (!r.pending.empty()) {

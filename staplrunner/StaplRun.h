@@ -79,6 +79,11 @@ struct RunRequest {
     // Bytes all arrays of the run may hold together; past it a declaration
     // fails with kOutOfMemory.
     int64_t heapLimit = int64_t{256} << 20;
+    // A debugger's Step stands on every statement outside the procedures
+    // before the chosen ACTION (NOTEs, other ACTIONs) and on the ACTION
+    // itself, which enters the first procedure; else the first Step runs
+    // the first procedure's first statement.
+    bool stepTopLevel = false;
 };
 
 // Values of expressions: integer, Boolean, or a literal 0/1 that is both.

@@ -137,6 +137,8 @@ struct StaplRun::Impl {
     std::vector<int> initialised; // data blocks already run
     std::vector<std::string> actionList;
     size_t actionPos = 0;
+    std::vector<int> topSteps; // statements outside procedures a Step stands on, the chosen ACTION last
+    size_t topPos = 0;
     int pc = -1;          // next statement, -1: take the next action item
     int block = -1;       // the running procedure or data block
     std::string pending;  // the statement behind a true IF's THEN

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "staplrunner/StaplRunImpl.h"
@@ -1182,22 +1183,34 @@ int StaplRun::Impl::Vmap(const std::string& text)
     auto names = SplitArgs(Body(text));
     if (names.empty() || names.size() > 256)
         return kSyntax;
-    static const char* const known[] = {"TCK", "TMS", "TDI", "TDO", "TRST", "QOREN", "CABLEEN"};
+    // The names a VMAP may give, each taken by one name at most: the JTAG
+    // lines in their two spellings, the suite's own pins, and the passive
+    // serial lines (which no cable of this engine drives). A row's signal is
+    // its name without the stars.
+    static const char* const rows[] = {"**TCK**", "**TMS**", "**TDI**", "**TDO**", "TCK",     "TMS",
+                                       "TDI",     "TDO",     "DCLK",    "NCONFIG", "DATA",    "CONF_DONE",
+                                       "NSTATUS", "**TRST**", "TRST",   "QOREN",   "CABLEEN"};
+    bool taken[std::size(rows)] = {};
     vectorSignals.clear();
     for (const std::string& n : names) {
         if (n.size() < 3 || n.front() != '"' || n.back() != '"')
             return kSyntax;
         std::string name;
         for (char c : n.substr(1, n.size() - 2))
-            if (c != '*')
-                name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        // A signal takes one place of the vector: named twice, the second finds none.
-        if (std::find(std::begin(known), std::end(known), name) == std::end(known) ||
-            std::find(vectorSignals.begin(), vectorSignals.end(), name) != vectorSignals.end()) {
+            name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        std::size_t row = 0;
+        while (row < std::size(rows) && (taken[row] || name != rows[row]))
+            ++row;
+        if (row == std::size(rows)) {
             vectorSignals.clear();
             return kVectorSignal;
         }
-        vectorSignals.push_back(name);
+        taken[row] = true;
+        std::string signal;
+        for (char c : name)
+            if (c != '*')
+                signal += c;
+        vectorSignals.push_back(signal);
     }
     // The first signal named is the vector's highest element.
     std::reverse(vectorSignals.begin(), vectorSignals.end());
@@ -1220,6 +1233,12 @@ int StaplRun::Impl::Vector(const std::string& text)
         return rc;
     if (dir.Length() < n || data.Length() < n)
         return kBounds;
+    // The passive serial lines have no line on the cable: a vector over them
+    // cannot be applied.
+    for (const std::string& signal : vectorSignals)
+        if (signal == "DCLK" || signal == "NCONFIG" || signal == "DATA" || signal == "CONF_DONE" ||
+            signal == "NSTATUS")
+            return kInternal;
     // Levels on TMS, TDI and TCK alone move no TAP: the next operation
     // drives them itself. TRST acts at once.
     for (int64_t i = 0; i < n; ++i)

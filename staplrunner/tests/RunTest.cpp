@@ -117,6 +117,16 @@ const FlowCase flowCases[] = {
     {"ReturnInStapl", "", "RETURN;\n", 3, ""},
     {"VmapOfStarredNames", "", "VMAP \"**TCK**\", \"tdi\";\n", 0, ""},
     {"VmapNamingASignalTwice", "", "VMAP \"tck\", \"TCK\";\n", 18, ""},
+    // Each spelling of a line is a row of its own; stars belong to the name.
+    {"VmapStarredAndPlainSpellings", "", "VMAP \"**TCK**\", \"tck\";\n", 0, ""},
+    {"VmapStarsOnlyAsWritten", "", "VMAP \"*TCK\";\n", 18, ""},
+    {"VmapUnknownSignal", "", "VMAP \"TCK\", \"CLK\";\n", 18, ""},
+    // The passive serial lines are names a VMAP knows, but no cable line
+    // stands behind them: their vector is refused, never taken as done.
+    {"VmapPassiveSerialLines", "", "VMAP \"nconfig\", \"CONF_DONE\", \"NSTATUS\", \"DCLK\", \"DATA\";\n", 0, ""},
+    {"VectorOverTheJtagLines", "BOOLEAN D[2] = #11;\n", "VMAP \"TCK\", \"TMS\";\nVECTOR D[1..0], D[1..0];\n", 0, ""},
+    {"VectorOverAPassiveSerialLine", "BOOLEAN D[2] = #11;\n", "VMAP \"TCK\", \"NCONFIG\";\nVECTOR D[1..0], D[1..0];\n", 10,
+     ""},
     // Names of up to 32 characters.
     {"NameOf32Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA = 5;\n", "PRINT NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", 0, "5\r\n"},
     {"NameOf33Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", "", 17, ""},

@@ -72,7 +72,9 @@ public:
     }
 
     // A failed save is said and leaves the document modified (false).
-    bool SaveDocument(Child& frame, bool saveAs)
+    // title: the caption of the dialog that names an untitled file (empty:
+    // the usual one).
+    bool SaveDocument(Child& frame, bool saveAs, const std::string& title = std::string())
     {
         Doc& document = frame.Document();
         if (bool saved = false; !saveAs && SavesElsewhere(frame, saved)) {
@@ -82,7 +84,7 @@ public:
         }
         std::string path = document.GetPathName();
         if (saveAs || path.empty()) {
-            path = chooseFile(true, path.empty() ? document.GetTitle() + m_extension : path);
+            path = chooseFile(true, path.empty() ? document.GetTitle() + m_extension : path, title);
             if (path.empty())
                 return false;
         }

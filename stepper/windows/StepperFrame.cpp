@@ -98,12 +98,13 @@ CStepperFrame::CStepperFrame(StepperContext& context, widgets::WidgetHost& host,
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
     };
-    chooseFile = [this](bool save, const std::string& suggested) {
+    chooseFile = [this](bool save, const std::string& suggested, const std::string& title) {
         const QString filter = QString::fromLatin1(m_spec.fileFilter);
-        const QString path =
-            save ? QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), widgets::PathToQt(suggested), filter)
-                 : QFileDialog::getOpenFileName(this, QStringLiteral("Open Data File"), widgets::PathToQt(suggested),
-                                                filter);
+        const QString caption = !title.empty() ? widgets::ToQt(title)
+                                : save         ? QStringLiteral("Save As")
+                                               : QStringLiteral("Open Data File");
+        const QString path = save ? QFileDialog::getSaveFileName(this, caption, widgets::PathToQt(suggested), filter)
+                                  : QFileDialog::getOpenFileName(this, caption, widgets::PathToQt(suggested), filter);
         return widgets::PathFromQt(path);
     };
 }
@@ -284,7 +285,7 @@ bool CStepperFrame::OnFrameCommand(std::uint32_t id)
     }
     switch (id) {
     case c::kOpen: {
-        const std::string path = chooseFile(false, std::string());
+        const std::string path = chooseFile(false, std::string(), std::string());
         if (!path.empty())
             OpenFile(path);
         return true;

@@ -74,8 +74,9 @@ public:
     std::function<void(const QUrl& url)> openUrl;
     // The answer to "Save changes to ...?": 1 Yes, 0 No, -1 Cancel.
     std::function<int(const std::string& question)> askSave;
-    // The file a save or open dialog gives (empty: cancelled).
-    std::function<std::string(bool save, const std::string& suggested)> chooseFile;
+    // The file a save or open dialog gives (empty: cancelled); title empty:
+    // the dialog's usual one.
+    std::function<std::string(bool save, const std::string& suggested, const std::string& title)> chooseFile;
 
 protected:
     // The tool bar from the table; `widgetFor` gives a control in place of

@@ -141,6 +141,7 @@ int StaplDebugger::Open()
     request.hdr = m_options.hdr;
     request.tdr = m_options.tdr;
     request.startAtIdle = !m_options.startAtReset;
+    request.stepTopLevel = true;
     m_run = std::make_unique<stapl::StaplRun>(m_program, m_backend, m_out);
     m_run->UseStopRequest(&m_stop);
     m_run->MirrorTapState(&m_tapState);

@@ -162,7 +162,8 @@ CDebugRun* CMainFrame::RunOf(CChildFrame* frame)
     run->changed = [this] { UpdateCommands(); };
     connect(run, &CDebugRun::finished, this, &CMainFrame::RunEnded);
     run->outputDialog = [this] { return m_output.data(); };
-    run->save = [this, frame] { return SaveDocument(*frame, false); };
+    // The run's own save names an untitled file in a dialog of its own title.
+    run->save = [this, frame] { return SaveDocument(*frame, false, "Save Data File"); };
     run->viewLog = [this] { ViewLogFile(); };
     return run;
 }

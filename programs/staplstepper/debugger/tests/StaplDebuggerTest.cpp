@@ -99,16 +99,21 @@ const char* kLoop = "NOTE \"CREATOR\" \"me\";\n"   // line 0
 TEST_F(Debugger, StepWalksTheStatementsAndEndsWithTheExitCode)
 {
     Load(kLoop);
+    // The NOTE, then the ACTION, which enters the procedure and runs none of it.
     EXPECT_EQ(dbg.Step(), stapl::kStepDone);
     EXPECT_NE(out.messages.find("Expected CRC not found"), std::string::npos);
     EXPECT_NE(out.messages.find("NOTE \"CREATOR\" = \"me\"\r\n"), std::string::npos);
+    EXPECT_EQ(dbg.CurrentLine(), 1);
+    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
+    EXPECT_EQ(dbg.CurrentLine(), 3);
+    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
     EXPECT_EQ(dbg.CurrentLine(), 4);
-    int steps = 1;
+    int steps = 3;
     int rc;
     while ((rc = dbg.Step()) == stapl::kStepDone)
         ++steps;
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(steps + 1, 9); // INTEGER, FOR, then PRINT and NEXT three times, EXIT
+    EXPECT_EQ(steps + 1, 11); // NOTE, ACTION, INTEGER, FOR, then PRINT and NEXT three times, EXIT
     EXPECT_FALSE(dbg.Running());
     EXPECT_NE(out.messages.find("Exit code = 0 ... Process Done. No Error.\r\n"), std::string::npos);
 }
@@ -138,6 +143,19 @@ TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
         << out.messages;
 }
 
+// The statements outside the procedures are lines a Go stops on too.
+TEST_F(Debugger, GoStopsAtABreakpointOnTheActionBeforeItsProcedureRuns)
+{
+    Load(kLoop);
+    doc.SetMark(1, staplstepper::kBreakpointMark, true);
+    EXPECT_EQ(dbg.Go(), stapl::kBreakpoint);
+    EXPECT_EQ(dbg.CurrentLine(), 1);
+    EXPECT_EQ(out.messages.find("1\r\n"), std::string::npos) << out.messages;
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_NE(out.messages.find("Breakpoint detected.\r\n1\r\n2\r\n3\r\nExit code = 0"), std::string::npos)
+        << out.messages;
+}
+
 // A window's Esc can come before the Go's worker has opened the run.
 TEST_F(Debugger, AStopAskedBeforeTheGoOpensItsRunHoldsUntilCleared)
 {
@@ -145,7 +163,7 @@ TEST_F(Debugger, AStopAskedBeforeTheGoOpensItsRunHoldsUntilCleared)
     dbg.Stop();
     EXPECT_EQ(dbg.Go(), stapl::kPaused);
     EXPECT_TRUE(dbg.Running()) << "the run pauses where it stopped";
-    EXPECT_EQ(dbg.CurrentLine(), 3);
+    EXPECT_EQ(dbg.CurrentLine(), 0) << "before the NOTE";
     EXPECT_EQ(out.messages.find("Exit code"), std::string::npos) << out.messages;
     EXPECT_NE(out.messages.find("Process stopped by the user.\r\n"), std::string::npos) << out.messages;
     EXPECT_EQ(out.messages.find("Breakpoint detected."), std::string::npos) << "a stop is no breakpoint";
@@ -158,6 +176,7 @@ TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatement)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\nIF I == 1 THEN PRINT \"then\";\nPRINT \"after\";\n"
          "EXIT 0;\nENDPROC;\n");
+    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // ACTION
     ASSERT_EQ(dbg.Step(), stapl::kStepDone); // INTEGER
     ASSERT_EQ(dbg.Step(), stapl::kStepDone); // IF and PRINT "then"
     EXPECT_NE(out.messages.find("then\r\n"), std::string::npos) << out.messages;
@@ -177,12 +196,16 @@ TEST_F(Debugger, StepsWalkTheActionsProceduresInTurn)
          "PROCEDURE Q;\n"        // 5
          "PRINT \"q\";\n"        // 6
          "ENDPROC;\n");          // 7
-    // After each Step: the line that runs next, and whether Q has printed.
-    const std::pair<int, bool> steps[] = {{4, false}, {6, false}, {7, true}};
-    for (const auto& [line, second] : steps) {
+    // After each Step: the line that runs next, and whether P and Q have
+    // printed. The action not chosen and the chosen one take a Step each.
+    const struct {
+        int line;
+        bool first, second;
+    } steps[] = {{1, false, false}, {3, false, false}, {4, true, false}, {6, true, false}, {7, true, true}};
+    for (const auto& [line, first, second] : steps) {
         ASSERT_EQ(dbg.Step(), stapl::kStepDone);
         EXPECT_EQ(dbg.CurrentLine(), line);
-        EXPECT_NE(out.messages.find("p\r\n"), std::string::npos);
+        EXPECT_EQ(out.messages.find("p\r\n") != std::string::npos, first) << line;
         EXPECT_EQ(out.messages.find("q\r\n") != std::string::npos, second) << line;
     }
     // The last ENDPROC ends the program.
@@ -332,6 +355,8 @@ TEST_F(Debugger, MiniStepOfAWaitMovesOnlyToANamedEndState)
     Load("ACTION A = P;\nPROCEDURE P;\nWAIT IDLE, 5 CYCLES, IRPAUSE;\nEXIT 0;\nENDPROC;\n");
     HandTap hand;
     hand.leaveIn = stapl::TapState::RunTestIdle;
+    ASSERT_EQ(dbg.MiniStep(hand), stapl::kStepDone); // the ACTION
+    EXPECT_TRUE(hand.operations.empty());
     ASSERT_EQ(dbg.MiniStep(hand), stapl::kStepDone);
     ASSERT_EQ(hand.operations.size(), 1u);
     EXPECT_EQ(hand.operations[0], "RUNTEST\tIDLE\t5\tTCK;\r\n");

@@ -101,7 +101,10 @@ struct ProgramWith {
             questions.push_back(question);
             return saveAnswer;
         };
-        frame->chooseFile = [this](bool, const std::string&) { return chosen; };
+        frame->chooseFile = [this](bool, const std::string&, const std::string& title) {
+            titles.push_back(title);
+            return chosen;
+        };
         frame->resize(900, 700);
         frame->Start();
         (void)QTest::qWaitForWindowExposed(frame.get());
@@ -125,7 +128,7 @@ struct ProgramWith {
     staplstepper::StaplStepperContext context{Places(dir.Path())};
     Host host;
     std::unique_ptr<CMainFrame> frame;
-    std::vector<std::string> viewed, questions;
+    std::vector<std::string> viewed, questions, titles; // titles: of the file dialogs asked
     std::vector<QUrl> urls;
     int saveAnswer = 0;
     std::string chosen;
@@ -426,6 +429,7 @@ TEST(StaplFrame, TheVariablesPaneFollowsEachStepOfALoopWithACompare)
     const std::string loop = "I=1;R=0;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=22;";
     const std::string looped = "I=2;R=1;HDR=0;TDR=0;HIR=0;TIR=0;Number Of Bits=3;CHECK=0;";
     const After steps[] = {
+        {"ACTION", 2, ""},
         {"INTEGER I", 3, "I=0;"},
         {"BOOLEAN R", 4, "I=0;R=0;"},
         {"PREDR", 5, "I=0;R=0;HDR=0;"},
@@ -590,6 +594,7 @@ TEST(StaplFrame, GoOnANewDocumentSavesItUnderAChosenNameAndRunsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
     ASSERT_FALSE(p.host.questions.empty());
     EXPECT_EQ(p.host.questions.front(), "The current file has been modified.\r\nDo you want to save the changes?");
+    EXPECT_EQ(p.titles, std::vector<std::string>{"Save Data File"});
     const std::string saved = ReadText(p.chosen);
     EXPECT_NE(saved.find("ENDPROC;\r\nCRC "), std::string::npos) << saved;
     EXPECT_EQ(frame->Document().GetPathName(), p.chosen);

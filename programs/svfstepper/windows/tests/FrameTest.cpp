@@ -119,7 +119,7 @@ struct Program {
         frame = std::make_unique<CMainFrame>(context, host);
         frame->showBox = [this](const std::string& text) { shown.push_back(text); };
         frame->askSave = [](const std::string&) { return 0; };
-        frame->chooseFile = [this](bool, const std::string&) { return chosen; };
+        frame->chooseFile = [this](bool, const std::string&, const std::string&) { return chosen; };
         frame->resize(900, 700);
         frame->Start();
         (void)QTest::qWaitForWindowExposed(frame.get());
