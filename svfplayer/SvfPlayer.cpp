@@ -573,6 +573,7 @@ Flavour SvfStepperFlavour()
     f.dataBitErrorLimit = 10;
     f.routes = &kStepperTable;
     f.traceMoves = true;
+    f.tracePins = true;
     f.strictEndStates = true;
     f.promImageFromZero = true;
     f.irRetryWaits = true;
@@ -1305,6 +1306,8 @@ int SvfPlayer::DoTrst(const Statement& s)
         if (!on && !Is(s.Word(i), "OFF"))
             continue;
         m_port.SetPins(kPinTrst, on ? 0 : 1);
+        if (m_flavour.tracePins && m_opt.continueOnError)
+            m_host.Log(on ? "TRST LOW\r\n" : "TRST HIGH\r\n");
         // TRST resets the TAP; where the cable or the board has no TRST line,
         // five clocks with TMS high do it (harmless while TRST holds it).
         if (on)
@@ -1331,6 +1334,8 @@ int SvfPlayer::DoQoren(const Statement& s)
             return Fail("QOREN: unknown level " + std::string(w) + ".");
         m_port.SetPins(kPinQoren, level);
         Show(Shown::Qoren, level);
+        if (m_flavour.tracePins && m_opt.continueOnError)
+            m_host.Log(level ? "QOREN HIGH\r\n" : "QOREN LOW\r\n");
         if (!m_opt.vectorMode) {
             m_port.WaitMs(1);
             if (m_port.IsBulk())

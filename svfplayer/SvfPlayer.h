@@ -134,6 +134,8 @@ struct Flavour {
     const RouteTable* routes = nullptr; // null: the main program's table
     // With continue-on-error every move writes the states it passes to the log.
     bool traceMoves = false;
+    // With continue-on-error each TRST and qorEN level set is logged.
+    bool tracePins = false;
     // ENDIR and ENDDR refuse a state other than the four stable ones.
     bool strictEndStates = false;
     // STATE walks a named state one clock away as that clock, and a stable

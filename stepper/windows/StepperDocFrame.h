@@ -123,6 +123,8 @@ protected:
     virtual bool SavesElsewhere(Child&, bool& /*saved*/) { return false; }
     // A window that must stay open whatever its document (a run in it).
     virtual bool StaysOpen(Child&) { return false; }
+    // After a document window has gone (the others are still listed).
+    virtual void WindowClosed() {}
 
     Child* AddChild(std::shared_ptr<Doc> document)
     {
@@ -131,8 +133,12 @@ protected:
         Client()->addSubWindow(frame);
         PlaceNewWindow(*frame);
         connect(frame->GetEditView(), &widgets::CTextView::stateChanged, this, &CStepperFrame::UpdateCommands);
-        connect(frame, &QObject::destroyed, this,
-                [this] { QTimer::singleShot(0, this, &CStepperFrame::UpdateCommands); });
+        connect(frame, &QObject::destroyed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                WindowClosed();
+                UpdateCommands();
+            });
+        });
         frame->show();
         Client()->setActiveSubWindow(frame);
         NoteActiveWindow(frame);

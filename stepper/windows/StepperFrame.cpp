@@ -355,7 +355,13 @@ void CStepperFrame::ClearLogFile()
 {
     if (!m_context.log || !m_context.log->IsOpen())
         return;
-    m_context.log->Clear();
+    // Another run holding the log open keeps it whole: said, and no second
+    // header lands in the middle of its lines.
+    if (!m_context.log->Clear()) {
+        InfoBox("\r\nThe log file " + m_context.LogFileName +
+                " is in use by another run and was not cleared.\r\n");
+        return;
+    }
     m_context.log->WriteHeader(m_context.program.version);
 }
 

@@ -770,6 +770,26 @@ TEST(SvfStepperFlavour, MovesAreTracedUnderContinueOnError)
                         "\r\nRun-Test/Idle->Scan-DR->Scan-IR->Capture-IR->Exit1-IR->Pause-IR\r\n");
 }
 
+TEST(SvfStepperFlavour, PinLevelsAreTracedOnlyUnderContinueOnError)
+{
+    svfplayer::NullPort port;
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    ASSERT_EQ(player.Play("QOREN HIGH; QOREN OFF;", PlayOptions{}), 0);
+    EXPECT_EQ(host.log, "");
+    PlayOptions o;
+    o.continueOnError = true;
+    o.resetAtStart = 0; // no start move traced before the pins
+    ASSERT_EQ(player.Play("QOREN ON; QOREN LOW; TRST Z;", o), 0);
+    EXPECT_EQ(host.log, "QOREN HIGH\r\nQOREN LOW\r\n") << "Z drives nothing";
+    host.log.clear();
+    ASSERT_EQ(player.Play("TRST OFF;", o), 0);
+    EXPECT_EQ(host.log, "TRST HIGH\r\n");
+    host.log.clear();
+    ASSERT_EQ(player.Play("TRST ON;", o), 0);
+    EXPECT_EQ(host.log.rfind("TRST LOW\r\n", 0), 0u) << host.log;
+}
+
 TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
 {
     svfplayer::NullPort port;

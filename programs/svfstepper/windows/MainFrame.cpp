@@ -164,6 +164,22 @@ bool CMainFrame::StaysOpen(CChildFrame& frame)
     return m_run && m_run->Document() == &frame.Document() && m_run->Busy();
 }
 
+// A run whose document has no window left ends with it: stopped at a
+// breakpoint it would otherwise hold the cable until the program ends.
+void CMainFrame::WindowClosed()
+{
+    if (!m_run || m_run->Busy())
+        return;
+    for (QMdiSubWindow* w : Client()->subWindowList()) {
+        auto* frame = qobject_cast<CChildFrame*>(w);
+        if (frame && &frame->Document() == m_run->Document())
+            return;
+    }
+    m_run->ResetAll();
+    delete m_run;
+    m_run = nullptr;
+}
+
 void CMainFrame::ActiveChanged()
 {
     NoteActiveWindow();

@@ -57,6 +57,7 @@ protected:
     bool WriteDocument(CSvfStepperDoc& document, const std::string& path, std::string& error) override;
     bool SavesElsewhere(CChildFrame& frame, bool& saved) override;
     bool StaysOpen(CChildFrame& frame) override;
+    void WindowClosed() override;
     bool StopRuns() override;
 
 private:

@@ -29,6 +29,7 @@
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
 #include "cable/CableLink.h"
+#include "cable/tests/LockHolder.h"
 #include "cable/windows/CableSetupDialog.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
@@ -50,6 +51,7 @@
 #include "stepper/windows/ManualTapDialog.h"
 #include "stepper/windows/SrlFunctionsDialog.h"
 #include "stepper/windows/TapDiagramView.h"
+#include "platform/system/LogFile.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/DescView.h"
@@ -272,6 +274,19 @@ TEST(SvfFrame, TheLogIsShownAndClearedAndItsFailuresSaid)
     EXPECT_EQ(log.find("a line"), std::string::npos) << log;
     EXPECT_EQ(log.rfind("\t\t\tBrenvok\r\n\t\t\t  Svf Stepper Version 7.1\r\n", 0), 0u) << log;
 
+    // Another run holding the log: nothing cleared, nothing added, and said.
+    p.context.log->Write("another line");
+    const std::string held = p.Log();
+    {
+        CLogFile other(CLogFile::Hooks{}, name);
+        ASSERT_TRUE(other.IsOpen());
+        p.host.boxes.clear();
+        p.Trigger(cmd::kClearLog);
+    }
+    EXPECT_EQ(p.Log(), held);
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"\r\nThe log file " + name +
+                                                     " is in use by another run and was not cleared.\r\n"});
+
     p.host.boxes.clear();
     fs::remove(name);
     p.Trigger(cmd::kViewLog);
@@ -347,6 +362,27 @@ TEST(SvfFrame, BreakpointStepAndGoPlayOnTheBoard)
     ASSERT_TRUE(p.WaitIdle());
     EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n")) << p.Log();
     EXPECT_FALSE(p.frame->Run()->HoldsCable()) << "the last statement gives the cable back";
+}
+
+// A window closed while its run stands at a breakpoint lets go of the
+// cable, so that another program waiting for it can go on.
+TEST(SvfFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    p.Editor().PlaceCursor({0, 2});
+    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F2, Qt::ControlModifier);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_TRUE(p.frame->Run()->HoldsCable()) << "stopped at the breakpoint";
+    EXPECT_FALSE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the stopped run holds the cable";
+    const QPointer<CChildFrame> closing(p.Child());
+    p.Trigger(cmd::kClose);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return cabletest::LockHolder("CableLinkParallel", 0).Holding(); }, 5000))
+        << "the cable is free again";
+    EXPECT_EQ(p.frame->Run(), nullptr);
 }
 
 // In a file longer than the view: a Go's breakpoint stop and each step's
