@@ -238,6 +238,8 @@ private:
     void CleanUpCaches();
     void BrowseStaplFile();
     void ShowKeyButtonFor(const std::string& operation);
+    // The key dialog the current operation needs, if any.
+    void RunKeyEntry();
     void EnableIscControls(bool enabled);
     bool LookUpPanelDevice();
     // What the encryption key dialog opens with, from the panel's key copy.

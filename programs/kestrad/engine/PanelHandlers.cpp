@@ -105,11 +105,13 @@ void CDeviceSetupPanel::OnOperationChanged()
     if (m_view.operations.selected < 0)
         return;
     m_strOperation = m_view.operations.Selected();
-    const char* op = m_strOperation.c_str();
-    ShowKeyButtonFor(m_strOperation);
+    const std::string op = m_strOperation;
+    ShowKeyButtonFor(op);
+    // A key operation asks for its key as soon as it is chosen.
+    RunKeyEntry();
     if (XcfChainDev* device = ProjectDevice()) {
         SetModified(true);
-        device->SetOperation(op);
+        device->SetOperation(op.c_str());
     }
 }
 
