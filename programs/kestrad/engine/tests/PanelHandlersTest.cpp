@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
@@ -76,16 +79,39 @@ TEST_F(PanelHandlers, TheDefaultAdapterSetsTheLowVoltageSetting)
     EXPECT_NE(p.Pane().find("Please select correct Voltage for current device."), std::string::npos);
 }
 
+// The dialog offers no hidden family; a refused pick keeps the setting and
+// takes the unit's commands away until the unit is found again.
 TEST_F(PanelHandlers, ADeviceSpecificAdapterTakesThePickedDevicesSetting)
 {
     p.ui.devices.push_back(kestrad::DeviceChoice{"SimFuse", "sf256", "SIM8", "00110011"});
     p.ui.devices.push_back(kestrad::DeviceChoice{"SimFuse", "sf256", "DIP40", "11111111"});
+    USE_KESTRAD_PROGRAMMER = 1;
     p.panel->View().adapters.Select("Device specific");
     p.panel->OnAdapterChanged();
     EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00110011");
+    EXPECT_EQ(p.hardware.setting, "00110011");
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 1);
+    const std::vector<std::string>& offered = p.ui.offeredFamilies;
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "KestradHidden"), 0);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "SimFuse"), 1);
     p.panel->OnAdapterChanged();
     EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetKestradSetting()), "00110011");
     EXPECT_NE(p.Pane().find("\r\n\tDevice Package is not valid.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+}
+
+TEST(PanelAdapters, WithoutAProjectNoAdapterChoiceDoesAnything)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    ASSERT_EQ(p.panel->Project(), nullptr);
+    p.hardware.calls.clear();
+    for (const char* adapter : {"Device specific", "Default"}) {
+        p.panel->View().adapters.Select(adapter);
+        p.panel->OnAdapterChanged();
+    }
+    EXPECT_TRUE(p.ui.requests.empty());
+    EXPECT_TRUE(p.hardware.calls.empty());
 }
 
 TEST_F(PanelHandlers, TheDirectionButtonsShowOneIscFieldAndKeepBothTexts)
