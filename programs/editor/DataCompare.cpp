@@ -1,7 +1,5 @@
 #include "programs/editor/DataCompare.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "dataconv/bitstream/BitstreamCodec.h"
@@ -86,11 +84,13 @@ bool IsBinaryBitstreamName(const std::string& path)
 
 std::string ProposedOutput(const std::string& first)
 {
-    std::string upper = Trim(first);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::size_t dot = upper.rfind('.');
-    return (dot == std::string::npos ? std::string() : upper.substr(0, dot)) + ".out";
+    // The path keeps its case: another case names another file here. Only a
+    // dot of the file's own name starts its extension.
+    const std::string path = Trim(first);
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (named ? path.substr(0, dot) : std::string()) + ".out";
 }
 
 std::string SecondFileFilter(const std::string& first, bool& maskEnabled)

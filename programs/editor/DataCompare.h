@@ -30,8 +30,8 @@ bool IsJedecName(const std::string& path);
 bool IsIscName(const std::string& path);
 bool IsBinaryBitstreamName(const std::string& path);
 
-// The report a first file proposes: its path in upper case with everything
-// from its last '.' replaced by ".out".
+// The report a first file proposes: its path with the extension of its name
+// replaced by ".out".
 std::string ProposedOutput(const std::string& first);
 // The filter of the second file's box and whether the mask may be given;
 // an empty filter opens no box.

@@ -41,8 +41,10 @@ TEST(CompareKinds, AreToldByNameOnALowerCaseCopy)
 
 TEST(CompareBrowse, ProposalsAndFiltersFollowTheFirstFile)
 {
-    EXPECT_EQ(editor::ProposedOutput("c:/data/top.bit"), "C:/DATA/TOP.out");
+    EXPECT_EQ(editor::ProposedOutput("/data/Top.bit"), "/data/Top.out") << "the folder is found as it is named";
+    EXPECT_EQ(editor::ProposedOutput("/data/top.v2.rbt"), "/data/top.v2.out");
     EXPECT_EQ(editor::ProposedOutput("noext"), ".out");
+    EXPECT_EQ(editor::ProposedOutput("/my.files/noext"), ".out") << "a folder's dot is no extension";
     bool mask = true;
     EXPECT_EQ(editor::SecondFileFilter("", mask), "Data File (*.jed;*.isc;*.rbt;*.bit)|*.jed;*.isc;*.rbt;*.bit||");
     EXPECT_FALSE(mask);

@@ -116,6 +116,26 @@ TEST_F(PromwrightFiles, ABitstreamOfAKnownDeviceOpensAsItsListingFromThePrivateF
     fs::remove(o.shown);
 }
 
+// Where no listing can be written the opening says so, and a bitstream
+// that is no text is not shown at all.
+TEST_F(PromwrightFiles, AListingThatCannotBeWrittenIsToldAndTheBitstreamStaysShut)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "data/Top.bit", "PR1-S1", 4);
+    const std::vector<std::string> before = Names(dir.File("data"));
+    const std::string folder = platform::PrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    // A folder where the listing would go: no file can be written there.
+    const std::string blocked = folder + "/Top.bit_";
+    fs::create_directory(blocked);
+    bool listingFailed = false;
+    const editor::Opening o = editor::PlanOpening(context, bit, listingFailed);
+    fs::remove(blocked);
+    EXPECT_TRUE(listingFailed);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.error, "Cannot open " + bit + ".\r\n");
+    EXPECT_EQ(Names(dir.File("data")), before) << "nothing beside the user's file";
+}
+
 TEST_F(PromwrightFiles, BitstreamsOfTwoDevicesAskBeforeTheyAreCompared)
 {
     const std::string a = prwtest::MakeBitstream(dir, "data/a.bit", "PR1-S1", 4);

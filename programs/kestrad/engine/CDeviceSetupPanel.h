@@ -238,6 +238,10 @@ private:
     void CleanUpCaches();
     void BrowseStaplFile();
     void ShowKeyButtonFor(const std::string& operation);
+    // The key dialog the current operation needs, if any.
+    void RunKeyEntry();
+    // Select Device over the database without its hidden families.
+    std::optional<kestrad::DeviceChoice> ChooseDatabaseDevice();
     void EnableIscControls(bool enabled);
     bool LookUpPanelDevice();
     // What the encryption key dialog opens with, from the panel's key copy.

@@ -254,20 +254,23 @@ void CDeviceSetupPanel::OnDeviceChanged()
     SetModified(true);
 }
 
+std::optional<kestrad::DeviceChoice> CDeviceSetupPanel::ChooseDatabaseDevice()
+{
+    // The dialog offers a copy of the database without its hidden families.
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    if (!db)
+        return m_ui->SelectDevice(m_strDeviceName);
+    DeviceList selectable(db);
+    for (int i = selectable.GetFamilyCount() - 1; i >= 0; --i)
+        if (IsHidenFamily(selectable.GetFamily(i)))
+            selectable.DeleteFamily(i);
+    return m_ui->SelectDeviceFrom(selectable, m_strDeviceName);
+}
+
 void CDeviceSetupPanel::SelectDevice()
 {
     using namespace kestrad;
-    // The dialog offers a copy of the database without its hidden families.
-    std::optional<DeviceChoice> choice;
-    if (const DeviceList* db = m_context.g_pDeviceList.get()) {
-        DeviceList selectable(db);
-        for (int i = selectable.GetFamilyCount() - 1; i >= 0; --i)
-            if (IsHidenFamily(selectable.GetFamily(i)))
-                selectable.DeleteFamily(i);
-        choice = m_ui->SelectDeviceFrom(selectable, m_strDeviceName);
-    } else {
-        choice = m_ui->SelectDevice(m_strDeviceName);
-    }
+    const std::optional<DeviceChoice> choice = ChooseDatabaseDevice();
     if (!choice)
         return;
     m_pOwnFlashProgrammer.reset();

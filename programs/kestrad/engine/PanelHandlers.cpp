@@ -105,11 +105,13 @@ void CDeviceSetupPanel::OnOperationChanged()
     if (m_view.operations.selected < 0)
         return;
     m_strOperation = m_view.operations.Selected();
-    const char* op = m_strOperation.c_str();
-    ShowKeyButtonFor(m_strOperation);
+    const std::string op = m_strOperation;
+    ShowKeyButtonFor(op);
+    // A key operation asks for its key as soon as it is chosen.
+    RunKeyEntry();
     if (XcfChainDev* device = ProjectDevice()) {
         SetModified(true);
-        device->SetOperation(op);
+        device->SetOperation(op.c_str());
     }
 }
 
@@ -125,8 +127,10 @@ void CDeviceSetupPanel::OnClose()
 void CDeviceSetupPanel::OnAdapterDeviceSpecific()
 {
     XcfChainDev* device = ProjectDevice();
-    const std::optional<kestrad::DeviceChoice> choice = m_ui->SelectDevice(m_strDeviceName);
-    if (!device || !choice)
+    if (!device)
+        return;
+    const std::optional<kestrad::DeviceChoice> choice = ChooseDatabaseDevice();
+    if (!choice)
         return;
     const DeviceList* db = m_context.g_pDeviceList.get();
     const FamilyList* family = db ? db->GetFamily(choice->family.c_str()) : nullptr;
@@ -138,6 +142,8 @@ void CDeviceSetupPanel::OnAdapterDeviceSpecific()
                                                                                         : nullptr;
     if (refusal) {
         Report(Framed(refusal));
+        // The unit's commands wait until it is detected again.
+        USE_KESTRAD_PROGRAMMER = 0;
         return;
     }
     m_strKestradSetting = choice->setting.empty() ? "00000000" : choice->setting;

@@ -44,6 +44,11 @@ void CDeviceSetupPanel::OnKey()
     if (op.empty())
         op = m_view[kestrad::kOperationList].text;
     m_strOperation = std::string(bkit::TrimSpace(op));
+    RunKeyEntry();
+}
+
+void CDeviceSetupPanel::RunKeyEntry()
+{
     if (IsOperationNeedEncryptKey(m_strOperation.c_str()))
         EditEncryptionKeys();
     else if ((IsDunorFamily(m_strFamily.c_str()) || IsJuvo2Family(m_strFamily.c_str())) &&

@@ -416,7 +416,7 @@ TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)
     auto* mask = dialog.findChild<QLineEdit*>(QStringLiteral("mask"));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("firstBrowse")), Qt::LeftButton);
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("first"))->text(), QStringLiteral("/data/Top.isc"));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("output"))->text(), QStringLiteral("/DATA/TOP.out"));
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("output"))->text(), QStringLiteral("/data/Top.out"));
     EXPECT_FALSE(mask->isEnabled());
     next = "/data/other.isc";
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("secondBrowse")), Qt::LeftButton);

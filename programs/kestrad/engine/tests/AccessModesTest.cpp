@@ -212,16 +212,19 @@ public:
                                                            const engine::ProtectKeyPreset& preset) override
     {
         protectPreset = preset;
+        asked.push_back("protect");
         return protect;
     }
     std::optional<engine::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&,
                                                             const engine::EncryptionKeyPreset& preset) override
     {
         encryptionPreset = preset;
+        asked.push_back("encryption");
         return encryption;
     }
     engine::ProtectKeyPreset protectPreset;
     engine::EncryptionKeyPreset encryptionPreset;
+    std::vector<std::string> asked;
     std::optional<int> featureRow;
     std::optional<engine::ProtectKeyEntry> protect;
     std::optional<engine::EncryptionKeyEntry> encryption;
@@ -309,6 +312,38 @@ TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
         EXPECT_EQ(got.defaultKey, c.defaultKey);
         EXPECT_EQ(got.lockConfirmation, c.confirmation);
         EXPECT_EQ(got.display.has_value(), c.defaultKey || !c.fresh);
+    }
+}
+
+// Choosing a key operation in the list asks for its key at once; the
+// button stays for a second look.
+TEST_F(KeyPanel, ChoosingAKeyOperationAsksForItsKey)
+{
+    struct Case {
+        const char* operation;
+        std::vector<std::string> asked;
+        const char* caption;
+    };
+    // The encryption key's operation also protects the flash: both keys.
+    const Case cases[] = {
+        {"Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
+        {"Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
+        {"Erase,Program,Verify", {}, nullptr},
+    };
+    panel.View()[kestrad::kDeviceName].text = "dn256";
+    panel.OnDeviceChanged();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        ui.keys.asked.clear();
+        panel.View().operations.Select(c.operation);
+        ASSERT_GE(panel.View().operations.selected, 0);
+        panel.OnOperationChanged();
+        const kestrad::ControlState& key = panel.View().controls.at(kestrad::kKeyButton);
+        EXPECT_EQ(ui.keys.asked, c.asked);
+        EXPECT_EQ(key.shown, c.caption != nullptr);
+        if (c.caption)
+            EXPECT_EQ(key.text, c.caption);
+        EXPECT_EQ(std::string(panel.Project()->GetChain(0)->GetDevice(0)->GetOperation()), c.operation);
     }
 }
 

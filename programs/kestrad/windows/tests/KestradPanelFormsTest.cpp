@@ -380,10 +380,21 @@ TEST(KestradPanelForms, TheAccessModeChosenRefillsTheOperationsAndTheKeyButtonAs
     auto* key = f.Find<QPushButton>("keyButton");
     f.Choose("operationList", "Erase,Program,Verify");
     EXPECT_FALSE(key->isVisible());
-    f.Choose("operationList", "Security Program Encryption Key");
+    // Each key operation asks for its key as it is chosen.
+    {
+        AnswerNext<CFlashProtectKeyDlg> protect([](CFlashProtectKeyDlg& d) { d.reject(); });
+        AnswerNext<CEncryptionKeyDlg> cancel([](CEncryptionKeyDlg& d) { d.reject(); });
+        f.Choose("operationList", "Security Program Encryption Key");
+        EXPECT_TRUE(protect.seen) << "this operation protects the flash too";
+        EXPECT_TRUE(cancel.seen);
+    }
     EXPECT_TRUE(key->isVisible());
     EXPECT_EQ(key->text(), QStringLiteral("Security Ke&y..."));
-    f.Choose("operationList", "Security Program Flash Protect Key");
+    {
+        AnswerNext<CFlashProtectKeyDlg> cancel([](CFlashProtectKeyDlg& d) { d.reject(); });
+        f.Choose("operationList", "Security Program Flash Protect Key");
+        EXPECT_TRUE(cancel.seen);
+    }
     ASSERT_TRUE(key->isVisible());
     EXPECT_EQ(key->text(), QStringLiteral("Protection Ke&y..."));
     AnswerNext<CFlashProtectKeyDlg> answer([](CFlashProtectKeyDlg& d) {
