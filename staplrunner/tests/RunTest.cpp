@@ -310,19 +310,20 @@ TEST(Scans, FixedPaddingReplacesTheProgramsOwn)
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 2 TDI(1)"), o.ops.end());
 }
 
-TEST(Scans, ScanFromItsOwnPausePassesUpdateAndCapture)
+TEST(Scans, ScanFromItsOwnPauseGoesOnShifting)
 {
     stapl::RecordingBackend tap;
     stapl::RunRequest request;
     request.startAtIdle = true;
     const Outcome o = RunProgram(stapltest::OneProcedure("DRSTOP DRPAUSE;\nDRSCAN 1, #0;\nDRSCAN 1, #0;\n"
-                                                  "IRSTOP IRPAUSE;\nIRSCAN 1, #0;\nIRSCAN 1, #0;\n"),
+                                                  "IRSTOP IRPAUSE;\nIRSCAN 1, #0;\nIRSCAN 1, #0;\nDRSCAN 1, #0;\n"),
                           request, &tap);
     ASSERT_EQ(o.code, 0);
     // Idle to Shift-DR (100), shift (1), to Pause (0); from Pause-DR back
-    // through Update and Capture (11100); the same for the IR from Pause-IR
-    // (111100); the reset at the end (11111).
-    EXPECT_EQ(o.tms, "100" "1" "0" "11100" "1" "0" "111100" "1" "0" "111100" "1" "0" "11111");
+    // into Shift through Exit2 (10); into Shift-IR from Pause-DR (111100);
+    // from Pause-IR back through Exit2 (10); into Shift-DR from Pause-IR
+    // (11100); the reset at the end (11111).
+    EXPECT_EQ(o.tms, "100" "1" "0" "10" "1" "0" "111100" "1" "0" "10" "1" "0" "11100" "1" "0" "11111");
 }
 
 TEST(Scans, TheFirstMoveResetsToIdleUnlessIdleIsAssumed)
