@@ -160,6 +160,8 @@ struct StaplRun::Impl {
 
     // statements
     int Execute(const std::string& text, int keyword);
+    // Clears the variable views while a step shows them; returns rc.
+    int Cleared(int rc);
     int Declare(const std::string& text, bool boolean);
     int Assign(const std::string& text);
     int For(const std::string& text);

@@ -358,6 +358,14 @@ int StaplRun::Impl::LoopPollFlag()
 
 // ---- The dispatcher ----
 
+int StaplRun::Impl::Cleared(int rc)
+{
+    // What the variable views list belongs to the block or the place left.
+    if (live)
+        out.ClearVariables();
+    return rc;
+}
+
 int StaplRun::Impl::Execute(const std::string& text, int keyword)
 {
     const bool jam1 = program.Jam1();
@@ -368,11 +376,11 @@ int StaplRun::Impl::Execute(const std::string& text, int keyword)
     case kwBoolean: return Declare(text, true);
     case kwInteger: return Declare(text, false);
     case kwCall: return Call(text);
-    case kwGoto: return Goto(text);
-    case kwEndproc: return jam1 ? kSyntax : EndBlock(false);
-    case kwEnddata: return jam1 ? kSyntax : EndBlock(true);
-    case kwReturn: return jam1 ? EndBlock(false) : kSyntax;
-    case kwExit: return Exit(text);
+    case kwGoto: return Cleared(Goto(text));
+    case kwEndproc: return Cleared(jam1 ? kSyntax : EndBlock(false));
+    case kwEnddata: return Cleared(jam1 ? kSyntax : EndBlock(true));
+    case kwReturn: return Cleared(jam1 ? EndBlock(false) : kSyntax);
+    case kwExit: return Cleared(Exit(text));
     case kwExport: return Export(text);
     case kwFor: return For(text);
     case kwNext: return Next(text);

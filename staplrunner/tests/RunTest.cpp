@@ -518,9 +518,38 @@ TEST(RunViews, StepsShowEachLookupAndWriteAndAGoShowsNothing)
             EXPECT_EQ(out.shown, "|I=0;B=0;"      // declared
                                  "I=0;I=0;I=5;"   // I = 5
                                  "B=0;B=0;I=5;B=1;" // B = I > 3
-                                 "I=5;I=5;I=5;I=-2;"); // I = I - 7
+                                 "I=5;I=5;I=5;I=-2;"   // I = I - 7
+                                 "|");                 // EXIT 0
         }
     }
+}
+
+// A step that leaves a block (ENDPROC), jumps (GOTO) or ends the program
+// (EXIT) leaves the views empty, as entering a procedure does; a
+// declaration does not.
+TEST(RunViews, LeavingABlockOrJumpingClearsTheViews)
+{
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load("ACTION A = P;\nPROCEDURE P USES Q;\nINTEGER I = 1;\nCALL Q;\nGOTO L;\nL: EXIT 0;\n"
+                           "ENDPROC;\nPROCEDURE Q;\nINTEGER J = 2;\nENDPROC;\n"),
+              0);
+    stapl::RecordingBackend backend;
+    Watching out;
+    stapl::StaplRun run(program, backend, out);
+    stapl::RunRequest request;
+    request.action = "A";
+    ASSERT_EQ(run.Init(request), 0);
+    std::vector<std::pair<int, bool>> steps; // line stepped, views left empty
+    int rc = stapl::kStepDone;
+    while (rc == stapl::kStepDone) {
+        const int line = run.CurrentLine();
+        rc = run.Step();
+        steps.emplace_back(line, !out.shown.empty() && out.shown.back() == '|');
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(steps, (std::vector<std::pair<int, bool>>{{3, false}, {4, true}, {9, false}, {10, true}, {5, true},
+                                                         {6, true}}))
+        << out.shown;
 }
 
 // The Output Information counters and the wait's CYCLES and DELAY: a
@@ -545,10 +574,10 @@ TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
     const Case cases[] = {
         {"stepped", false, false,
          "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;Number Of Bits=4;C4:00;R=1;R=1;Number Of Bits=4;C3:10;R=0;R=0;"
-         "Number Of Bits=4;C4:00;R=1;"},
+         "Number Of Bits=4;C4:00;R=1;|"}, // EXIT 0 empties the views
         {"errors passed over", false, true,
          "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;Number Of Bits=4;R=1;R=1;Number Of Bits=4;R=1;R=1;Number Of Bits=4;"
-         "R=1;"},
+         "R=1;|"},
         {"go", true, false, ""},
     };
     for (const Case& c : cases) {
@@ -582,8 +611,8 @@ TEST(RunViews, StepsShowThePaddingAndEachScansLength)
         bool fixed;
         const char* shown;
     } cases[] = {
-        {"the program's", false, "|HDR=2;TDR=1;HIR=3;TIR=0;Number Of Bits=8;Number Of Bits=8;"},
-        {"the options'", true, "|Number Of Bits=11;Number Of Bits=11;"},
+        {"the program's", false, "|HDR=2;TDR=1;HIR=3;TIR=0;Number Of Bits=8;Number Of Bits=8;|"},
+        {"the options'", true, "|Number Of Bits=11;Number Of Bits=11;|"},
     };
     for (const Case& c : cases) {
         stapl::RecordingBackend backend;
