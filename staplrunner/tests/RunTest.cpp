@@ -259,6 +259,42 @@ TEST(Actions, EachRunOfALoadedProgramGetsItsOwnValues)
     EXPECT_EQ(RunAgain(loop, "A"), "0:6750\r\n");
 }
 
+// What a run meets before its ACTION: NOTEs ahead of every ACTION and the
+// other ACTIONs; another statement there is out of place (19), told on its
+// line, and an action that is not there is told where the blocks begin.
+TEST(Actions, StatementsBeforeTheChosenActionKeepTheirPlace)
+{
+    struct Case {
+        const char* head;
+        const char* action;
+        int code;
+        int line;
+    } cases[] = {
+        {"NOTE \"K\" \"V\";\nACTION A = P;\n", "A", 0, 0},
+        {"ACTION B = P;\nNOTE \"K\" \"V\";\nACTION A = P;\n", "A", 19, 2},
+        {"ACTION A = P;\nNOTE \"K\" \"V\";\n", "A", 0, 0}, // behind the chosen one: not reached
+        {"PRINT 1;\nACTION A = P;\n", "A", 19, 1},
+        {"NOTE \"K\" \"V\";\nCRC 1234;\nACTION A = P;\n", "A", 19, 2},
+        {"NOTE \"K\" \"V\";\nACTION A = P;\n", "B", 21, 3},
+    };
+    for (const Case& c : cases) {
+        stapl::StaplProgram program;
+        const std::string text = std::string(c.head) + "PROCEDURE P;\nENDPROC;\n";
+        ASSERT_EQ(program.Load(text), 0) << text;
+        stapl::RecordingBackend tap;
+        stapl::RecordingOutput out;
+        stapl::StaplRun run(program, tap, out);
+        stapl::RunRequest request;
+        request.action = c.action;
+        int rc = run.Init(request);
+        if (rc == 0)
+            rc = run.Go();
+        EXPECT_EQ(rc, c.code) << text;
+        EXPECT_EQ(run.ErrorLine(), c.line) << text;
+        EXPECT_TRUE(tap.lines.empty() || c.code == 0) << text;
+    }
+}
+
 TEST(Actions, OptionalAndRecommendedFollowTheInitList)
 {
     const std::string text = "ACTION A = P, O OPTIONAL, R RECOMMENDED;\n"
