@@ -20,6 +20,7 @@ namespace {
 // cannot exhaust memory.
 constexpr int64_t kMaxArrayBytes = int64_t{256} << 20;
 constexpr int64_t kMaxPadding = 1000;
+constexpr size_t kMaxPrintLine = 64000;
 // The padding registers by the TAP engine's index, as the trace and the
 // variables pane name them.
 const char* const kPaddingNames[4] = {"HIR", "TIR", "HDR", "TDR"};
@@ -817,6 +818,9 @@ int StaplRun::Impl::Print(const std::string& text)
                 return rc;
             line += std::to_string(v.v);
         }
+        // A printed line holds at most 64,000 characters.
+        if (line.size() > kMaxPrintLine)
+            return kSyntax;
     }
     out.Message(line + "\r\n");
     return kOk;

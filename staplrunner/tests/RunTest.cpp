@@ -158,6 +158,17 @@ TEST_P(Flow, RunsAsTheLanguageSays)
 INSTANTIATE_TEST_SUITE_P(Statements, Flow, ::testing::ValuesIn(flowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Print, ALineHoldsAtMost64000Characters)
+{
+    const std::string part(32000, 'x');
+    const Outcome full = RunProgram(stapltest::OneProcedure("PRINT \"" + part + "\", \"" + part + "\";\n"));
+    EXPECT_EQ(full.code, 0);
+    EXPECT_EQ(full.messages, part + part + "\r\n");
+    const Outcome over = RunProgram(stapltest::OneProcedure("PRINT \"" + part + "\", \"" + part + "\", CHR$(65);\n"));
+    EXPECT_EQ(over.code, 3);
+    EXPECT_EQ(over.messages, "");
+}
+
 TEST(Calls, ProcedureCallsAndDataBlocks)
 {
     const std::string text = "ACTION A = P;\n"
