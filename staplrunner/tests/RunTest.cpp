@@ -540,6 +540,19 @@ struct Watching : stapl::RecordingOutput {
     std::string shown;
 };
 
+// A run of action A whose views a test watches.
+struct WatchedRun {
+    explicit WatchedRun(const stapl::StaplProgram& program) : run(program, backend, out) {}
+    int Init(stapl::RunRequest request = {})
+    {
+        request.action = "A";
+        return run.Init(request);
+    }
+    stapl::RecordingBackend backend;
+    Watching out;
+    stapl::StaplRun run;
+};
+
 // Each declaration, lookup and write of a scalar is shown: an assignment
 // looks its target up twice (as a statement, then as the target), reads
 // what its expression names and shows the value written.
@@ -550,12 +563,10 @@ TEST(RunViews, StepsShowEachLookupAndWriteAndAGoShowsNothing)
                                                    "INTEGER I;\nBOOLEAN B;\n")),
               0);
     for (const bool go : {false, true}) {
-        stapl::RecordingBackend backend;
-        Watching out;
-        stapl::StaplRun run(program, backend, out);
-        stapl::RunRequest request;
-        request.action = "A";
-        ASSERT_EQ(run.Init(request), 0);
+        WatchedRun w(program);
+        ASSERT_EQ(w.Init(), 0);
+        stapl::StaplRun& run = w.run;
+        const Watching& out = w.out;
         if (go) {
             EXPECT_EQ(run.Go(), 0);
             EXPECT_EQ(out.shown, "");
@@ -580,12 +591,10 @@ TEST(RunViews, LeavingABlockOrJumpingClearsTheViews)
     ASSERT_EQ(program.Load("ACTION A = P;\nPROCEDURE P USES Q;\nINTEGER I = 1;\nCALL Q;\nGOTO L;\nL: EXIT 0;\n"
                            "ENDPROC;\nPROCEDURE Q;\nINTEGER J = 2;\nENDPROC;\n"),
               0);
-    stapl::RecordingBackend backend;
-    Watching out;
-    stapl::StaplRun run(program, backend, out);
-    stapl::RunRequest request;
-    request.action = "A";
-    ASSERT_EQ(run.Init(request), 0);
+    WatchedRun w(program);
+    ASSERT_EQ(w.Init(), 0);
+    stapl::StaplRun& run = w.run;
+    const Watching& out = w.out;
     std::vector<std::pair<int, bool>> steps; // line stepped, views left empty
     int rc = stapl::kStepDone;
     while (rc == stapl::kStepDone) {
