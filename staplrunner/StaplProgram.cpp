@@ -1067,6 +1067,10 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
     std::lock_guard<std::mutex> hold(m_reader->lock);
     bkit::TextWindow& t = m_reader->text;
     uint16_t crc = 0xFFFF;
+    if (t.Size() == 0) {
+        actual = static_cast<uint16_t>(~crc);
+        return -1; // no text to check
+    }
     bool inComment = false, inString = false, open = false, inWord = false;
     uint16_t crcAtWord = 0;
     bool wordAfterBlank = false;
@@ -1117,8 +1121,12 @@ int StaplProgram::CheckCrc(uint16_t& expected, uint16_t& actual) const
             }
             continue;
         }
-        if (c == '\r')
+        if (c == '\r') {
+            // Left out of the CRC; a comment ends there as at a line end,
+            // as the statements are read.
+            inComment = false;
             continue;
+        }
         if (inComment) {
             if (c == '\n')
                 inComment = false;

@@ -118,7 +118,7 @@ public:
     // The CRC check: 0 when the CRC statement's value equals the CRC of the
     // text before it (carriage returns left out), 9 when it differs, 4 when
     // the text has none, 3 when it is malformed, 2 when the file cannot be
-    // read to its end.
+    // read to its end, -1 when the text is empty.
     int CheckCrc(uint16_t& expected, uint16_t& actual) const;
 
 private:

@@ -135,8 +135,33 @@ int StaplRun::InitRun(const RunRequest& request)
         for (const Action& a : m_program.Actions())
             if (Upper(a.name) == Upper(request.action))
                 action = &a;
-        if (!action)
+        if (!action) {
+            // Told where the program's blocks begin, which a run that found
+            // no ACTION of the name would reach next.
+            if (!m_program.Blocks().empty())
+                m_errorLine = m_program.StatementLine(static_cast<size_t>(m_program.Blocks().front().first));
             return kActionNotFound;
+        }
+        // Before the chosen ACTION a run meets the NOTEs, which come before
+        // every ACTION, and the other ACTIONs: any other statement there, or
+        // a NOTE behind an ACTION, is out of place.
+        r.topFault = -1;
+        bool sawAction = false;
+        for (int i = 0; i < action->statement && r.topFault < 0; ++i) {
+            StatementRead read;
+            if (const int rc = m_program.ReadStatement(static_cast<size_t>(i), read); rc != kOk) {
+                m_errorLine = read.line;
+                return rc;
+            }
+            if (read.keyword == kwAction)
+                sawAction = true;
+            else if ((read.keyword == kwNote && sawAction) || (read.keyword != kwNote && read.keyword != kwRem))
+                r.topFault = i;
+        }
+        if (r.topFault >= 0 && !request.stepTopLevel) {
+            m_errorLine = m_program.StatementLine(static_cast<size_t>(r.topFault));
+            return kPhase;
+        }
         for (const ActionItem& item : action->items) {
             long value = 0;
             const bool given = InitValue(request.initList, item.procedure, value);
@@ -214,6 +239,10 @@ int StaplRun::Step()
     // Step runs nothing. The chosen ACTION's Step ends the program when its
     // list leaves nothing to run.
     if (r.pending.empty() && r.topPos < r.topSteps.size()) {
+        if (r.topSteps[r.topPos] == r.topFault) {
+            m_errorLine = m_program.StatementLine(static_cast<size_t>(r.topFault));
+            return end(kPhase);
+        }
         ++r.topPos;
         if (r.topPos == r.topSteps.size() && r.actionList.empty())
             return end(kOk);

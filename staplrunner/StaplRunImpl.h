@@ -139,6 +139,7 @@ struct StaplRun::Impl {
     size_t actionPos = 0;
     std::vector<int> topSteps; // statements outside procedures a Step stands on, the chosen ACTION last
     size_t topPos = 0;
+    int topFault = -1; // a statement before the chosen ACTION that is out of place there
     int pc = -1;          // next statement, -1: take the next action item
     int block = -1;       // the running procedure or data block
     std::string pending;  // the statement behind a true IF's THEN
@@ -160,6 +161,8 @@ struct StaplRun::Impl {
 
     // statements
     int Execute(const std::string& text, int keyword);
+    // Clears the variable views while a step shows them; returns rc.
+    int Cleared(int rc);
     int Declare(const std::string& text, bool boolean);
     int Assign(const std::string& text);
     int For(const std::string& text);

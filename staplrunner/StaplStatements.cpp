@@ -20,6 +20,7 @@ namespace {
 // cannot exhaust memory.
 constexpr int64_t kMaxArrayBytes = int64_t{256} << 20;
 constexpr int64_t kMaxPadding = 1000;
+constexpr size_t kMaxPrintLine = 64000;
 // The padding registers by the TAP engine's index, as the trace and the
 // variables pane name them.
 const char* const kPaddingNames[4] = {"HIR", "TIR", "HDR", "TDR"};
@@ -358,6 +359,14 @@ int StaplRun::Impl::LoopPollFlag()
 
 // ---- The dispatcher ----
 
+int StaplRun::Impl::Cleared(int rc)
+{
+    // What the variable views list belongs to the block or the place left.
+    if (live)
+        out.ClearVariables();
+    return rc;
+}
+
 int StaplRun::Impl::Execute(const std::string& text, int keyword)
 {
     const bool jam1 = program.Jam1();
@@ -368,11 +377,11 @@ int StaplRun::Impl::Execute(const std::string& text, int keyword)
     case kwBoolean: return Declare(text, true);
     case kwInteger: return Declare(text, false);
     case kwCall: return Call(text);
-    case kwGoto: return Goto(text);
-    case kwEndproc: return jam1 ? kSyntax : EndBlock(false);
-    case kwEnddata: return jam1 ? kSyntax : EndBlock(true);
-    case kwReturn: return jam1 ? EndBlock(false) : kSyntax;
-    case kwExit: return Exit(text);
+    case kwGoto: return Cleared(Goto(text));
+    case kwEndproc: return Cleared(jam1 ? kSyntax : EndBlock(false));
+    case kwEnddata: return Cleared(jam1 ? kSyntax : EndBlock(true));
+    case kwReturn: return Cleared(jam1 ? EndBlock(false) : kSyntax);
+    case kwExit: return Cleared(Exit(text));
     case kwExport: return Export(text);
     case kwFor: return For(text);
     case kwNext: return Next(text);
@@ -809,6 +818,9 @@ int StaplRun::Impl::Print(const std::string& text)
                 return rc;
             line += std::to_string(v.v);
         }
+        // A printed line holds at most 64,000 characters.
+        if (line.size() > kMaxPrintLine)
+            return kSyntax;
     }
     out.Message(line + "\r\n");
     return kOk;

@@ -18,18 +18,6 @@ const char* const kStateNames[] = {"RESET",    "IDLE",    "DRSELECT", "DRCAPTURE
                                    "DRPAUSE",  "DREXIT2", "DRUPDATE", "IRSELECT",  "IRCAPTURE", "IRSHIFT",
                                    "IREXIT1",  "IRPAUSE", "IREXIT2",  "IRUPDATE"};
 
-TmsPath Join(TmsPath a, TmsPath b)
-{
-    return TmsPath{a.pattern | (b.pattern << a.clocks), a.clocks + b.clocks};
-}
-
-bool InColumn(TapState s, bool ir)
-{
-    using S = TapState;
-    return ir ? (s == S::ShiftIR || s == S::Exit1IR || s == S::PauseIR || s == S::Exit2IR)
-              : (s == S::ShiftDR || s == S::Exit1DR || s == S::PauseDR || s == S::Exit2DR);
-}
-
 std::string Format(const char* fmt, long long a)
 {
     char buf[64];
@@ -198,12 +186,10 @@ int TapEngine::Scan(bool ir, int64_t bits, const BitBytes& data, int64_t first, 
         at += parts[k]->count;
     }
 
-    const TapState shift = ir ? TapState::ShiftIR : TapState::ShiftDR;
-    const TapState update = ir ? TapState::UpdateIR : TapState::UpdateDR;
-    // A new scan from its own register's pause must pass Update and Capture,
-    // not go back into Shift through Exit2.
-    TmsPath entry = InColumn(m_state, ir) ? Join(ShortestPath(m_state, update), ShortestPath(update, shift))
-                                          : ShortestPath(m_state, shift);
+    // From its own register's pause a scan goes on shifting through Exit2,
+    // without Update and Capture: a long scan written as pieces that each
+    // end in the pause is one scan, as the STAPL writers split them.
+    const TmsPath entry = ShortestPath(m_state, ir ? TapState::ShiftIR : TapState::ShiftDR);
     BitBytes tdo;
     TapBackend::Scan scan;
     scan.ir = ir;

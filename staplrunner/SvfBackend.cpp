@@ -68,12 +68,8 @@ int SvfBackend::Move(TapState from, platform::jtag::TmsPath path)
 int SvfBackend::Shift(const Scan& scan)
 {
     const TapState end = Stable(scan.end) ? scan.end : TapState::RunTestIdle;
-    // A scan out of its own register's pause passes Update and Capture; SVF
-    // players take the pause's short way back into Shift, so the file goes
-    // through Run-Test/Idle first.
-    const bool sameColumn = scan.ir ? scan.from == S::PauseIR : scan.from == S::PauseDR;
-    if (sameColumn)
-        Line("STATE IDLE;");
+    // A scan out of its own register's pause goes on shifting, as SVF
+    // players take the pause's way back into Shift.
     SetEnd(scan.ir, end);
     std::string line = std::string(scan.ir ? "SIR " : "SDR ") + std::to_string(scan.bits) + " TDI (" +
                        Hex(*scan.tdi, scan.bits) + ")";

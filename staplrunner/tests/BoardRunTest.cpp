@@ -211,6 +211,38 @@ TEST_F(StaplOnBoard, AWrongIdcodeIsAnUnrecognizedDevice)
     EXPECT_STREQ(stapl::ExitText(id.exitCode, program.Jam1()), "Unrecognized device");
 }
 
+// Two scans that end in Pause-DR are one scan: the second goes on shifting
+// the register the first left, as the STAPL writers split a long scan.
+TEST_F(StaplOnBoard, AScanFromItsPauseGoesOnShiftingTheSameRegister)
+{
+    nlohmann::json device = {{"name", "U1"},
+                             {"irLength", 10},
+                             {"idcode", "0x12345679"},
+                             {"instructions",
+                              {{{"name", "IDCODE"}, {"opcode", "0000000110"}, {"register", "IDCODE"}},
+                               {{"name", "BYPASS"}, {"opcode", "1111111111"}, {"register", "BYPASS"}}}}};
+    UseBoard(nlohmann::json{{"name", "pause board"}, {"power", true}, {"devices", {device}}}.dump());
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load("ACTION READ = P;\nPROCEDURE P;\nBOOLEAN LOW[16];\nBOOLEAN HIGH[16];\n"
+                           "IRSCAN 10, #0000000110;\nDRSTOP DRPAUSE;\n"
+                           "DRSCAN 16, $0000, CAPTURE LOW[15..0];\nDRSCAN 16, $0000, CAPTURE HIGH[15..0];\n"
+                           "DRSTOP IDLE;\nSTATE IDLE;\nEXPORT \"LOW\", INT(LOW[15..0]);\n"
+                           "EXPORT \"HIGH\", INT(HIGH[15..0]);\nENDPROC;\n"),
+              0);
+    const Result r = RunOnCable(program, "READ");
+    ASSERT_EQ(r.code, 0) << stapl::ErrorText(r.code) << " at line " << r.line;
+    EXPECT_EQ(r.exports, "LOW=" + std::to_string(0x5679) + "\nHIGH=" + std::to_string(0x1234) + "\n");
+    // Into SVF the same: the second SDR follows the first from Pause-DR.
+    int code = -1;
+    const std::string svf = RunIntoSvf(program, "READ", code);
+    EXPECT_EQ(code, 0);
+    const size_t first = svf.find("SDR 16");
+    ASSERT_NE(first, std::string::npos) << svf;
+    const size_t second = svf.find("SDR 16", first + 1);
+    ASSERT_NE(second, std::string::npos) << svf;
+    EXPECT_EQ(svf.substr(first, second - first).find("STATE"), std::string::npos) << svf;
+}
+
 TEST_F(StaplOnBoard, SharedFileIntoSvfPlaysOnTheBoard)
 {
     const auto files = SharedFiles();

@@ -258,6 +258,12 @@ TEST(Crc, MatchesWhatTheEditorWrites)
     EXPECT_EQ(Loaded(body + "CRC 0001;\n").CheckCrc(expected, actual), 9);
     EXPECT_EQ(Loaded(body).CheckCrc(expected, actual), 4);
     EXPECT_EQ(Loaded("CRC 1234;").CheckCrc(expected, actual), 4); // no blank before it
+    EXPECT_EQ(Loaded("").CheckCrc(expected, actual), -1);
+    // A comment ends at a carriage return as at a line end.
+    const std::string crOnly = body + "' note\r";
+    std::snprintf(crc, sizeof crc, "CRC %.4X;", CrcOf(crOnly));
+    EXPECT_EQ(Loaded(crOnly + crc).CheckCrc(expected, actual), 0);
+    EXPECT_EQ(actual, CrcOf(crOnly));
     stapl::StaplProgram malformed;
     malformed.Load(body + "CRC 12G4;\n");
     EXPECT_EQ(malformed.CheckCrc(expected, actual), 3);

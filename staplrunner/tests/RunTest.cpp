@@ -158,6 +158,17 @@ TEST_P(Flow, RunsAsTheLanguageSays)
 INSTANTIATE_TEST_SUITE_P(Statements, Flow, ::testing::ValuesIn(flowCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Print, ALineHoldsAtMost64000Characters)
+{
+    const std::string part(32000, 'x');
+    const Outcome full = RunProgram(stapltest::OneProcedure("PRINT \"" + part + "\", \"" + part + "\";\n"));
+    EXPECT_EQ(full.code, 0);
+    EXPECT_EQ(full.messages, part + part + "\r\n");
+    const Outcome over = RunProgram(stapltest::OneProcedure("PRINT \"" + part + "\", \"" + part + "\", CHR$(65);\n"));
+    EXPECT_EQ(over.code, 3);
+    EXPECT_EQ(over.messages, "");
+}
+
 TEST(Calls, ProcedureCallsAndDataBlocks)
 {
     const std::string text = "ACTION A = P;\n"
@@ -259,6 +270,42 @@ TEST(Actions, EachRunOfALoadedProgramGetsItsOwnValues)
     EXPECT_EQ(RunAgain(loop, "A"), "0:6750\r\n");
 }
 
+// What a run meets before its ACTION: NOTEs ahead of every ACTION and the
+// other ACTIONs; another statement there is out of place (19), told on its
+// line, and an action that is not there is told where the blocks begin.
+TEST(Actions, StatementsBeforeTheChosenActionKeepTheirPlace)
+{
+    struct Case {
+        const char* head;
+        const char* action;
+        int code;
+        int line;
+    } cases[] = {
+        {"NOTE \"K\" \"V\";\nACTION A = P;\n", "A", 0, 0},
+        {"ACTION B = P;\nNOTE \"K\" \"V\";\nACTION A = P;\n", "A", 19, 2},
+        {"ACTION A = P;\nNOTE \"K\" \"V\";\n", "A", 0, 0}, // behind the chosen one: not reached
+        {"PRINT 1;\nACTION A = P;\n", "A", 19, 1},
+        {"NOTE \"K\" \"V\";\nCRC 1234;\nACTION A = P;\n", "A", 19, 2},
+        {"NOTE \"K\" \"V\";\nACTION A = P;\n", "B", 21, 3},
+    };
+    for (const Case& c : cases) {
+        stapl::StaplProgram program;
+        const std::string text = std::string(c.head) + "PROCEDURE P;\nENDPROC;\n";
+        ASSERT_EQ(program.Load(text), 0) << text;
+        stapl::RecordingBackend tap;
+        stapl::RecordingOutput out;
+        stapl::StaplRun run(program, tap, out);
+        stapl::RunRequest request;
+        request.action = c.action;
+        int rc = run.Init(request);
+        if (rc == 0)
+            rc = run.Go();
+        EXPECT_EQ(rc, c.code) << text;
+        EXPECT_EQ(run.ErrorLine(), c.line) << text;
+        EXPECT_TRUE(tap.lines.empty() || c.code == 0) << text;
+    }
+}
+
 TEST(Actions, OptionalAndRecommendedFollowTheInitList)
 {
     const std::string text = "ACTION A = P, O OPTIONAL, R RECOMMENDED;\n"
@@ -310,19 +357,20 @@ TEST(Scans, FixedPaddingReplacesTheProgramsOwn)
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 2 TDI(1)"), o.ops.end());
 }
 
-TEST(Scans, ScanFromItsOwnPausePassesUpdateAndCapture)
+TEST(Scans, ScanFromItsOwnPauseGoesOnShifting)
 {
     stapl::RecordingBackend tap;
     stapl::RunRequest request;
     request.startAtIdle = true;
     const Outcome o = RunProgram(stapltest::OneProcedure("DRSTOP DRPAUSE;\nDRSCAN 1, #0;\nDRSCAN 1, #0;\n"
-                                                  "IRSTOP IRPAUSE;\nIRSCAN 1, #0;\nIRSCAN 1, #0;\n"),
+                                                  "IRSTOP IRPAUSE;\nIRSCAN 1, #0;\nIRSCAN 1, #0;\nDRSCAN 1, #0;\n"),
                           request, &tap);
     ASSERT_EQ(o.code, 0);
     // Idle to Shift-DR (100), shift (1), to Pause (0); from Pause-DR back
-    // through Update and Capture (11100); the same for the IR from Pause-IR
-    // (111100); the reset at the end (11111).
-    EXPECT_EQ(o.tms, "100" "1" "0" "11100" "1" "0" "111100" "1" "0" "111100" "1" "0" "11111");
+    // into Shift through Exit2 (10); into Shift-IR from Pause-DR (111100);
+    // from Pause-IR back through Exit2 (10); into Shift-DR from Pause-IR
+    // (11100); the reset at the end (11111).
+    EXPECT_EQ(o.tms, "100" "1" "0" "10" "1" "0" "111100" "1" "0" "10" "1" "0" "11100" "1" "0" "11111");
 }
 
 TEST(Scans, TheFirstMoveResetsToIdleUnlessIdleIsAssumed)
@@ -492,6 +540,19 @@ struct Watching : stapl::RecordingOutput {
     std::string shown;
 };
 
+// A run of action A whose views a test watches.
+struct WatchedRun {
+    explicit WatchedRun(const stapl::StaplProgram& program) : run(program, backend, out) {}
+    int Init(stapl::RunRequest request = {})
+    {
+        request.action = "A";
+        return run.Init(request);
+    }
+    stapl::RecordingBackend backend;
+    Watching out;
+    stapl::StaplRun run;
+};
+
 // Each declaration, lookup and write of a scalar is shown: an assignment
 // looks its target up twice (as a statement, then as the target), reads
 // what its expression names and shows the value written.
@@ -502,12 +563,10 @@ TEST(RunViews, StepsShowEachLookupAndWriteAndAGoShowsNothing)
                                                    "INTEGER I;\nBOOLEAN B;\n")),
               0);
     for (const bool go : {false, true}) {
-        stapl::RecordingBackend backend;
-        Watching out;
-        stapl::StaplRun run(program, backend, out);
-        stapl::RunRequest request;
-        request.action = "A";
-        ASSERT_EQ(run.Init(request), 0);
+        WatchedRun w(program);
+        ASSERT_EQ(w.Init(), 0);
+        stapl::StaplRun& run = w.run;
+        const Watching& out = w.out;
         if (go) {
             EXPECT_EQ(run.Go(), 0);
             EXPECT_EQ(out.shown, "");
@@ -517,9 +576,36 @@ TEST(RunViews, StepsShowEachLookupAndWriteAndAGoShowsNothing)
             EXPECT_EQ(out.shown, "|I=0;B=0;"      // declared
                                  "I=0;I=0;I=5;"   // I = 5
                                  "B=0;B=0;I=5;B=1;" // B = I > 3
-                                 "I=5;I=5;I=5;I=-2;"); // I = I - 7
+                                 "I=5;I=5;I=5;I=-2;"   // I = I - 7
+                                 "|");                 // EXIT 0
         }
     }
+}
+
+// A step that leaves a block (ENDPROC), jumps (GOTO) or ends the program
+// (EXIT) leaves the views empty, as entering a procedure does; a
+// declaration does not.
+TEST(RunViews, LeavingABlockOrJumpingClearsTheViews)
+{
+    stapl::StaplProgram program;
+    ASSERT_EQ(program.Load("ACTION A = P;\nPROCEDURE P USES Q;\nINTEGER I = 1;\nCALL Q;\nGOTO L;\nL: EXIT 0;\n"
+                           "ENDPROC;\nPROCEDURE Q;\nINTEGER J = 2;\nENDPROC;\n"),
+              0);
+    WatchedRun w(program);
+    ASSERT_EQ(w.Init(), 0);
+    stapl::StaplRun& run = w.run;
+    const Watching& out = w.out;
+    std::vector<std::pair<int, bool>> steps; // line stepped, views left empty
+    int rc = stapl::kStepDone;
+    while (rc == stapl::kStepDone) {
+        const int line = run.CurrentLine();
+        rc = run.Step();
+        steps.emplace_back(line, !out.shown.empty() && out.shown.back() == '|');
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(steps, (std::vector<std::pair<int, bool>>{{3, false}, {4, true}, {9, false}, {10, true}, {5, true},
+                                                         {6, true}}))
+        << out.shown;
 }
 
 // The Output Information counters and the wait's CYCLES and DELAY: a
@@ -544,10 +630,10 @@ TEST(RunViews, StepsShowPulsesAndTheLastComparedBit)
     const Case cases[] = {
         {"stepped", false, false,
          "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;Number Of Bits=4;C4:00;R=1;R=1;Number Of Bits=4;C3:10;R=0;R=0;"
-         "Number Of Bits=4;C4:00;R=1;"},
+         "Number Of Bits=4;C4:00;R=1;|"}, // EXIT 0 empties the views
         {"errors passed over", false, true,
          "|R=0;P100;CYCLES=100;P2;DELAY=2 ms;R=0;Number Of Bits=4;R=1;R=1;Number Of Bits=4;R=1;R=1;Number Of Bits=4;"
-         "R=1;"},
+         "R=1;|"},
         {"go", true, false, ""},
     };
     for (const Case& c : cases) {
@@ -581,8 +667,8 @@ TEST(RunViews, StepsShowThePaddingAndEachScansLength)
         bool fixed;
         const char* shown;
     } cases[] = {
-        {"the program's", false, "|HDR=2;TDR=1;HIR=3;TIR=0;Number Of Bits=8;Number Of Bits=8;"},
-        {"the options'", true, "|Number Of Bits=11;Number Of Bits=11;"},
+        {"the program's", false, "|HDR=2;TDR=1;HIR=3;TIR=0;Number Of Bits=8;Number Of Bits=8;|"},
+        {"the options'", true, "|Number Of Bits=11;Number Of Bits=11;|"},
     };
     for (const Case& c : cases) {
         stapl::RecordingBackend backend;

@@ -223,6 +223,36 @@ TEST_F(Debugger, ReportsErrorsWithTheirLine)
     EXPECT_FALSE(dbg.Running());
 }
 
+// Before the chosen ACTION stand the NOTEs and the other ACTIONs: a NOTE
+// behind an ACTION is a phase error where the steps reach it, and a Go
+// says so before it runs anything.
+TEST_F(Debugger, ANoteBehindAnActionIsAPhaseError)
+{
+    const char* text = "ACTION B = P;\n"      // line 1
+                       "NOTE \"K\" \"V\";\n"  // 2
+                       "ACTION A = P;\n"      // 3
+                       "PROCEDURE P;\nPRINT \"ran\";\nENDPROC;\n";
+    Load(text);
+    EXPECT_EQ(dbg.Step(), stapl::kStepDone);
+    EXPECT_EQ(dbg.CurrentLine(), 1);
+    EXPECT_EQ(dbg.Step(), stapl::kPhase);
+    EXPECT_NE(out.messages.find("Process Error at line2: unexpected statement type (phase error).\r\n"),
+              std::string::npos)
+        << out.messages;
+    EXPECT_FALSE(dbg.Running());
+    Load(text);
+    out.messages.clear();
+    EXPECT_EQ(dbg.Go(), stapl::kPhase);
+    EXPECT_NE(out.messages.find("Process Error at line2: "), std::string::npos) << out.messages;
+    EXPECT_EQ(out.messages.find("ran"), std::string::npos) << out.messages;
+    // The first ACTION is reached before the NOTE.
+    Load(text);
+    dbg.SetAction("B");
+    out.messages.clear();
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_NE(out.messages.find("ran\r\n"), std::string::npos) << out.messages;
+}
+
 TEST_F(Debugger, ExitCodesTakeTheLanguagesTexts)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nEXIT 6;\nENDPROC;\n");
