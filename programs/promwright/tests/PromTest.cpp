@@ -81,6 +81,10 @@ TEST_F(PromRun, DualBootPlacesJumpPrimaryAndGoldenAtTheirSectors)
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
     EXPECT_TRUE(run.ui.Has(Kind::Information, "Output File: " + out));
     EXPECT_EQ(run.ui.Texts(Kind::Warning), "");
+    const std::string said = run.ui.Texts(Kind::Information);
+    const size_t jumpAt = said.find("Sector 0x000000: JUMP: 0x030000.");
+    ASSERT_NE(jumpAt, std::string::npos) << said;
+    EXPECT_LT(jumpAt, said.find("Sector 0x030000: " + g + ".")) << "the JUMP is placed before the golden";
 
     const Bytes image = prwtest::SrecImage(out, "-Intel", dir);
     EXPECT_EQ(prwtest::ObjcopyImage(out, "ihex", dir), image);
