@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: File " /* the path follows */},
         ExitCase{"NoInputs", {"-oft", "-prom", "-of", "@/out.mcs"}, -24,
                  "Error: Input data file(s) were not specified.\n"},
-        ExitCase{"BadKey", {"-oft", "-prom", "-if", "@/a.bit", "-encryption", "-key", "hex", "12"}, -24,
+        ExitCase{"BadKey", {"-oft", "-prom", "-if", "@/a.bit", "-encryption", "-key", "hex", "1x"}, -24,
                  "Error: **************** is not valid a hexadecimal encryption key.\n"},
         ExitCase{"WorkingDirectoryNotWritable", {"-oft", "-prom", "-of", "/proc/out.mcs"}, -3,
                  "Warning: Working directory /proc is not writable.\n"}),
