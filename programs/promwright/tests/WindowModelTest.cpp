@@ -525,9 +525,48 @@ TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc->GetDeviceSetting(), nullptr);
         EXPECT_GT(doc->GetDeviceSetting()->GetChoiceCount(), 0) << "the devices with a bitstream template offered";
+        EXPECT_TRUE(doc->GetDeviceSetting()->HasKey("BrenvokRovip")) << "grouped by family";
+        EXPECT_FALSE(doc->GetDeviceSetting()->HasKey("SimFuse")) << "a family without a bitstream template";
         EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse);
         EXPECT_TRUE(ui.Has(Kind::Warning, "Please select the device.")) << ui.Texts(Kind::Warning);
         EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse) << "and again: nothing was stored";
+    });
+}
+
+// The header's device found in a family that builds no bitstream: listed
+// but not shown; no device to offer at all: not taken.
+TEST_F(WindowMode, ABitstreamOfAFamilyWithoutTemplateOrOfAnEmptyDatabaseIsNotShown)
+{
+    const auto renamed = [&](const char* file, const std::string& to) {
+        const std::string bit = prwtest::MakeBitstream(dir, file, "PR1-S1", 22);
+        prwtest::Bytes bytes = prwtest::ReadBytes(bit);
+        const std::string from = "PR1-S1";
+        for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
+            if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+                std::copy_n(to.begin(), from.size(), bytes.begin() + static_cast<long>(i));
+        prwtest::WriteBytes(bit, bytes);
+        return bit;
+    };
+    const std::string cpld = renamed("cpld.bit", "sf256-");
+    const std::string anon = renamed("anon.bit", "ZZ9-Q9");
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kProm));
+        CTextDoc* doc = w.GetGenerator()->OpenInputFile(cpld.c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(doc->GetDeviceSetting() && doc->GetDeviceSetting()->HasDevice());
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "The device family SimFuse does not support a valid bitstream template."))
+            << ui.Texts(Kind::Warning);
+
+        w.SetDeviceList(nullptr);
+        ASSERT_TRUE(w.ChooseOutputType(kProm));
+        ui.messages.clear();
+        doc = w.GetGenerator()->OpenInputFile(anon.c_str());
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to match any acceptable devices from the database."))
+            << ui.Texts(Kind::Warning);
+        // Without a device item the generator takes no document.
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(w.GetGenerator()->GetInputFileCount(), 0);
     });
 }
 
