@@ -494,6 +494,27 @@ TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
         EXPECT_NE(doc->GetListItem()->FindChildByLabel("Fuse Data Frames"), nullptr);
         EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep) << "built once";
 
+        // Changed on disk: "No" keeps the old model and asks again at the
+        // next show; "Yes" builds the model of the new file.
+        const std::string other = prwtest::MakeBitstream(dir, "other.bit", "PR1-S1", 6);
+        std::filesystem::copy_file(other, bit, std::filesystem::copy_options::overwrite_existing);
+        const size_t asked = ui.questions.size();
+        ui.answer = 0;
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep);
+        ui.answer = 1;
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Read) << ui.Texts(Kind::Warning);
+        ASSERT_EQ(ui.questions.size(), asked + 2);
+        EXPECT_EQ(ui.questions.back(),
+                  "The file " + bit + " has been modifed outside of this editor.  Do you want to reload it?");
+        std::string reread;
+        ASSERT_TRUE(doc->ContentText(reread));
+        EXPECT_NE(reread, text);
+        EXPECT_NE(doc->GetListItem()->FindChildByLabel("Fuse Data Frames"), nullptr);
+        // Save As copies the file, not the model's display.
+        const std::string saved = dir.File("saved.bit");
+        ASSERT_TRUE(doc->SaveCopyAs(saved));
+        EXPECT_EQ(prwtest::ReadBytes(saved), prwtest::ReadBytes(bit));
+
         // A new name clears the model and the frames, and matches again.
         const std::string copy = dir.File("b.bit");
         std::filesystem::copy_file(bit, copy);
