@@ -49,9 +49,13 @@ bool ParseSectorAddress(const std::string& text, int& address, std::string& erro
 
 bool IsValidKeyText(const std::string& key, bool hexForm)
 {
+    // A shorter key is put behind zeros to 128 bits, as the key dialog does;
+    // an empty one is a key left out, never an all-zero key.
+    if (key.empty())
+        return false;
     if (hexForm)
-        return key.size() == 32 && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isxdigit(c); });
-    return !key.empty() && key.size() <= 16;
+        return key.size() <= 32 && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return key.size() <= 16;
 }
 
 } // namespace promwright

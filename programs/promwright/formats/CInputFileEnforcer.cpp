@@ -32,9 +32,10 @@ void GetFileExtension(const std::string& name, std::string& ext)
     // A dot inside a folder name is no extension.
     if (dot == std::string::npos || name.find('/', dot) != std::string::npos)
         return;
-    for (char c : name.substr(dot))
-        if (c != ' ' && c != '\t')
-            ext.push_back(c);
+    const size_t first = name.find_first_not_of(" \t\r\n", dot);
+    const size_t last = name.find_last_not_of(" \t\r\n");
+    // Only the ends are trimmed: a blank inside belongs to the extension.
+    ext = name.substr(first, last - first + 1);
 }
 
 std::string LowerFileExtension(const std::string& name)
@@ -106,17 +107,20 @@ bool CInputFileEnforcer::IsSupportedFile(const std::string& path) const
 
 bool CInputFileEnforcer::HasRoomFor(const std::string& path, const std::vector<std::string>& present) const
 {
-    const FileType* t = TypeOf(LowerFileExtension(path));
-    if (!t)
-        return false;
-    int used = 0;
-    for (const std::string& p : present) {
-        const std::string e = LowerFileExtension(p);
-        for (const std::string& x : t->extensions)
-            if (Lower(x) == e)
-                ++used;
+    const std::string ext = LowerFileExtension(path);
+    // Any type of that extension with room will do: two types may share one.
+    for (const FileType& t : m_types) {
+        if (std::find(t.extensions.begin(), t.extensions.end(), ext) == t.extensions.end())
+            continue;
+        int used = 0;
+        for (const std::string& p : present) {
+            const std::string e = LowerFileExtension(p);
+            used += static_cast<int>(std::count(t.extensions.begin(), t.extensions.end(), e));
+        }
+        if (used < t.count)
+            return true;
     }
-    return used < t->count;
+    return false;
 }
 
 void CInputFileEnforcer::GetFileFilter(std::string& filter) const

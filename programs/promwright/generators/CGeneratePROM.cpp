@@ -368,18 +368,18 @@ void CGeneratePROM::LogPrimarySectors() const
                      .c_str());
 }
 
-bool CGeneratePROM::PlaceGolden(const std::string& file, bool protection, std::string& error)
+bool CGeneratePROM::PlaceGolden(const std::string& file, bool protection, std::string& error, bool jumpFirst)
 {
     const Layout l = DualBootLayout(protection);
     const unsigned d = static_cast<unsigned>(m_deviceSectors);
-    if (protection) {
+    const CSectorCommand golden(l.goldenSector * 0x10000, file.c_str());
+    if (protection)
         m_prom.ClearRange(l.goldenSector * 0x10000, (d + l.goldenSector) * 0x10000, false);
-        return m_prom.AddSectorCommand(l.jump, error)
-               && m_prom.AddSectorCommand(CSectorCommand(l.goldenSector * 0x10000, file.c_str()), error);
-    }
-    m_prom.ClearRange((d + 1) * 0x10000, (2 * d + 1) * 0x10000, true);
-    return m_prom.AddSectorCommand(CSectorCommand(l.goldenSector * 0x10000, file.c_str()), error)
-           && m_prom.AddSectorCommand(l.jump, error);
+    else
+        m_prom.ClearRange((d + 1) * 0x10000, (2 * d + 1) * 0x10000, true);
+    if (protection || jumpFirst)
+        return m_prom.AddSectorCommand(l.jump, error) && m_prom.AddSectorCommand(golden, error);
+    return m_prom.AddSectorCommand(golden, error) && m_prom.AddSectorCommand(l.jump, error);
 }
 
 bool CGeneratePROM::TemporaryPrimary(const std::string& primary, std::string& path, int& format) const

@@ -50,7 +50,9 @@ private:
     };
     Layout DualBootLayout(bool protection) const;
     int PromSectorCount() const;
-    bool PlaceGolden(const std::string& file, bool protection, std::string& error);
+    // The window places an unprotected golden before its JUMP; the command
+    // line always places the JUMP first.
+    bool PlaceGolden(const std::string& file, bool protection, std::string& error, bool jumpFirst = false);
     void LogGoldenSectors(bool protection) const;
     void LogPrimarySectors() const;
     // The temporary primary's path (in the private folder) and format.

@@ -77,7 +77,7 @@ bool CGeneratePROM::RunDualBoot()
     if (otherDevice(golden))
         return CommandLineError("Only one device type allowed for Dual Boot.", kExitWrongArgument);
     std::string error;
-    if (!PlaceGolden(golden, protection, error))
+    if (!PlaceGolden(golden, protection, error, true))
         return CommandLineError(error, kExitWrongArgument);
     LogGoldenSectors(protection);
 

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 
 #include "programs/promwright/tests/PromwrightTestSupport.h"
@@ -75,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error: File " /* the path follows */},
         ExitCase{"NoInputs", {"-oft", "-prom", "-of", "@/out.mcs"}, -24,
                  "Error: Input data file(s) were not specified.\n"},
-        ExitCase{"BadKey", {"-oft", "-prom", "-if", "@/a.bit", "-encryption", "-key", "hex", "12"}, -24,
+        ExitCase{"BadKey", {"-oft", "-prom", "-if", "@/a.bit", "-encryption", "-key", "hex", "1x"}, -24,
                  "Error: **************** is not valid a hexadecimal encryption key.\n"},
         ExitCase{"WorkingDirectoryNotWritable", {"-oft", "-prom", "-of", "/proc/out.mcs"}, -3,
                  "Warning: Working directory /proc is not writable.\n"}),
@@ -90,6 +97,85 @@ TEST(CommandLine, ConsoleOptionShowsTheRunOnStdout)
     EXPECT_NE(r.out.find("Error: Input data file(s) were not specified.\n"), std::string::npos);
     EXPECT_NE(r.err.find("Error: Input data file(s) were not specified.\n"), std::string::npos)
         << "stderr is another file than the console here";
+}
+
+struct TerminalRun {
+    std::string shown;
+    bool waitedForTheKey = false; // still running once the prompt was shown
+    int code = 1000;
+};
+
+// The program on a terminal of its own; once it prompts, a while passes
+// before "x" is typed, to see whether it waits.
+TerminalRun OnATerminal(const std::vector<std::string>& args, const Scratch& dir)
+{
+    std::vector<std::string> argv{TARKON_BIN_DIR "/promwright"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_STATE_HOME=" + dir.File("config/state"),
+                                 "TMPDIR=" + dir.Dir(), "DISPLAY=", "WAYLAND_DISPLAY=", "PATH=/usr/bin:/bin"};
+    std::vector<char*> argp, envp;
+    for (std::string& a : argv)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    TerminalRun r;
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return r;
+    int status = 0;
+    bool typed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            r.shown.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            r.code = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
+            ::close(master);
+            return r;
+        }
+        if (!typed && r.shown.find("Press any key to continue") != std::string::npos) {
+            ::usleep(300000);
+            r.waitedForTheKey = ::waitpid(pid, &status, WNOHANG) == 0;
+            typed = ::write(master, "x", 1) == 1;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+    }
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        r.code = static_cast<signed char>(WEXITSTATUS(status));
+    ::close(master);
+    return r;
+}
+
+TEST(CommandLine, WithDashOTheConsoleWaitsForAKeyAndWithDashANothingWaits)
+{
+    Scratch dir;
+    const TerminalRun o = OnATerminal({"-o", "-oft", "-prom", "-of", dir.File("out.mcs")}, dir);
+    EXPECT_EQ(o.code, -24) << o.shown;
+    EXPECT_NE(o.shown.find("Input data file(s) were not specified."), std::string::npos) << o.shown;
+    EXPECT_NE(o.shown.find("Press any key to continue"), std::string::npos) << o.shown;
+    EXPECT_TRUE(o.waitedForTheKey);
+    const TerminalRun a = OnATerminal({"-a", "-oft", "-prom", "-of", dir.File("out.mcs")}, dir);
+    EXPECT_EQ(a.code, -24) << a.shown;
+    EXPECT_NE(a.shown.find("Input data file(s) were not specified."), std::string::npos) << a.shown;
+    EXPECT_EQ(a.shown.find("Press any key"), std::string::npos) << a.shown;
 }
 
 // The log stays in the user's state folder, and a failure that sends the

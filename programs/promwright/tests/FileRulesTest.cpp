@@ -36,6 +36,25 @@ TEST(FileRules, RoomPerTypeCountsThePresentFiles)
     CInputFileEnforcer pair;
     pair.AddFileType(1, ".bit", ".rbt");
     EXPECT_FALSE(pair.HasRoomFor("b.rbt", {"a.bit"})) << "one file of either extension";
+    CInputFileEnforcer shared;
+    shared.AddFileType(1, ".bit");
+    shared.AddFileType(2, ".bit", ".rbt");
+    EXPECT_TRUE(shared.HasRoomFor("b.bit", {"a.bit"})) << "the second type of .bit still has room";
+    EXPECT_FALSE(shared.HasRoomFor("c.bit", {"a.bit", "b.rbt"}));
+}
+
+TEST(FileRules, AnExtensionIsTrimmedAtItsEndsOnly)
+{
+    struct Case {
+        const char* name;
+        const char* ext;
+    };
+    const Case cases[] = {{"design.JED ", ".JED"}, {"a.j ed", ".j ed"}, {"dir.v2/design", ""}, {"design", ""}};
+    for (const Case& c : cases) {
+        std::string ext = "stale";
+        GetFileExtension(c.name, ext);
+        EXPECT_EQ(ext, c.ext) << c.name;
+    }
 }
 
 TEST(FileRules, TheFilterListsEveryExtensionInOrder)

@@ -81,6 +81,10 @@ TEST_F(PromRun, DualBootPlacesJumpPrimaryAndGoldenAtTheirSectors)
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
     EXPECT_TRUE(run.ui.Has(Kind::Information, "Output File: " + out));
     EXPECT_EQ(run.ui.Texts(Kind::Warning), "");
+    const std::string said = run.ui.Texts(Kind::Information);
+    const size_t jumpAt = said.find("Sector 0x000000: JUMP: 0x030000.");
+    ASSERT_NE(jumpAt, std::string::npos) << said;
+    EXPECT_LT(jumpAt, said.find("Sector 0x030000: " + g + ".")) << "the JUMP is placed before the golden";
 
     const Bytes image = prwtest::SrecImage(out, "-Intel", dir);
     EXPECT_EQ(prwtest::ObjcopyImage(out, "ihex", dir), image);
@@ -101,6 +105,63 @@ TEST_F(PromRun, DualBootPlacesJumpPrimaryAndGoldenAtTheirSectors)
     EXPECT_TRUE(NoTemporaryLeft());
     EXPECT_TRUE(prwtest::FilesIn(platform::PrivateTempFolder()).empty())
         << "the rebuilt primary and the run's log went with the run";
+}
+
+// An encrypted primary cannot be rebuilt: one for an SPI mode goes into the
+// image byte for byte, any other mode (or none) is refused by name.
+TEST(PromRunEncryptedPrimary, IsPlacedAsItIsForAnSpiModeAndRefusedForAnother)
+{
+    struct Case {
+        const char* name;
+        const char* mode;  // of the encryption
+        const char* cut;   // header text made unreadable
+        int code;
+        const char* before; // the refusal: "The Encrypted Bitstream file" before path after
+        const char* after;
+    };
+    const Case cases[] = {
+        {"Spi", "spi", nullptr, 0, nullptr, nullptr},
+        {"SlaveSpi", "slave_spi", nullptr, -24, " ", ":\nSSPI configuration mode is not supported for Dual Boot."},
+        {"NoMode", "spi", "Config Mode:", -24, ": ", "is missing the configuration mode. Cannot continued."},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        const std::string g = prwtest::MakeBitstream(dir, "g.bit", "PR2E-S1", 2);
+        const std::string plain = prwtest::MakeBitstream(dir, "plain.bit", "PR2E-S1", 1);
+        const std::string p = dir.File("p.bit");
+        InProcessRun enc;
+        prwtest::RunInProcess(enc,
+                              {"-oft", "-pcm", "-if", plain, "-encryption", "-key", "-hex",
+                               "0123456789ABCDEF0123456789ABCDEF", "-config_mode", c.mode, "-of", p},
+                              dir);
+        ASSERT_EQ(enc.code, 0) << c.name << enc.ui.Texts(Kind::Error);
+        if (c.cut) {
+            prwtest::Bytes bytes = prwtest::ReadBytes(p);
+            const std::string from = c.cut;
+            auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+            ASSERT_NE(at, bytes.end()) << c.name;
+            std::copy_n("Config_Mode:", from.size(), at);
+            prwtest::WriteBytes(p, bytes);
+        }
+        const std::string out = dir.File("out.mcs");
+        InProcessRun run;
+        prwtest::RunInProcess(
+            run, {"-if", g, "-oft", "-prom", "-prom_size", "4", "-dual", "-golden", g, "-primary", p, "-of", out}, dir);
+        EXPECT_EQ(run.code, c.code) << c.name << run.ui.Texts(Kind::Error);
+        if (c.before) {
+            const std::string text = std::string("The Encrypted Bitstream file") + c.before + p + c.after;
+            EXPECT_TRUE(run.ui.Has(Kind::Error, text)) << c.name << run.ui.Texts(Kind::Error);
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+            continue;
+        }
+        if (!prwtest::HaveTool("srec_cat"))
+            continue;
+        const Bytes image = prwtest::SrecImage(out, "-Intel", dir);
+        const Bytes direct = DirectImage({CSectorCommand(0x10000, p.c_str())}, dir);
+        const size_t end = 0x10000 + std::filesystem::file_size(p);
+        ASSERT_EQ(Slice(direct, 0x10000, end).size(), end - 0x10000);
+        EXPECT_EQ(Slice(image, 0x10000, end), Slice(direct, 0x10000, end)) << "the file as it is";
+    }
 }
 
 TEST_F(PromRun, ProtectionPutsTheGoldenIntoTheUpperHalf)

@@ -200,6 +200,26 @@ TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInThe
     EXPECT_TRUE(encrypted.IsEncrypted());
 }
 
+TEST(Rovip2Encryption, AShortHexadecimalKeyIsThatKeyBehindZeros)
+{
+    Scratch dir;
+    const prwtest::FixedDate date;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2E-S1", 85);
+    const auto encrypt = [&](const std::string& key, const std::string& out) {
+        InProcessRun run;
+        prwtest::RunInProcess(run,
+                              {"-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex", key, "-config_mode", "spi",
+                               "-of", dir.File(out)},
+                              dir);
+        EXPECT_EQ(run.code, 0) << key << run.ui.Texts(Kind::Error);
+        return prwtest::ReadBytes(dir.File(out));
+    };
+    const Bytes shortKey = encrypt("ABC", "short.bit");
+    ASSERT_FALSE(shortKey.empty());
+    EXPECT_EQ(shortKey, encrypt("00000000000000000000000000000ABC", "full.bit"));
+    EXPECT_NE(shortKey, encrypt("ABD", "other.bit"));
+}
+
 TEST(Rovip2Encryption, AKeyForAFamilyWithoutASecurityModeIsRefused)
 {
     Scratch dir;

@@ -494,6 +494,27 @@ TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
         EXPECT_NE(doc->GetListItem()->FindChildByLabel("Fuse Data Frames"), nullptr);
         EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep) << "built once";
 
+        // Changed on disk: "No" keeps the old model and asks again at the
+        // next show; "Yes" builds the model of the new file.
+        const std::string other = prwtest::MakeBitstream(dir, "other.bit", "PR1-S1", 6);
+        std::filesystem::copy_file(other, bit, std::filesystem::copy_options::overwrite_existing);
+        const size_t asked = ui.questions.size();
+        ui.answer = 0;
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Keep);
+        ui.answer = 1;
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Read) << ui.Texts(Kind::Warning);
+        ASSERT_EQ(ui.questions.size(), asked + 2);
+        EXPECT_EQ(ui.questions.back(),
+                  "The file " + bit + " has been modifed outside of this editor.  Do you want to reload it?");
+        std::string reread;
+        ASSERT_TRUE(doc->ContentText(reread));
+        EXPECT_NE(reread, text);
+        EXPECT_NE(doc->GetListItem()->FindChildByLabel("Fuse Data Frames"), nullptr);
+        // Save As copies the file, not the model's display.
+        const std::string saved = dir.File("saved.bit");
+        ASSERT_TRUE(doc->SaveCopyAs(saved));
+        EXPECT_EQ(prwtest::ReadBytes(saved), prwtest::ReadBytes(bit));
+
         // A new name clears the model and the frames, and matches again.
         const std::string copy = dir.File("b.bit");
         std::filesystem::copy_file(bit, copy);
@@ -525,9 +546,48 @@ TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
         ASSERT_NE(doc, nullptr);
         ASSERT_NE(doc->GetDeviceSetting(), nullptr);
         EXPECT_GT(doc->GetDeviceSetting()->GetChoiceCount(), 0) << "the devices with a bitstream template offered";
+        EXPECT_TRUE(doc->GetDeviceSetting()->HasKey("BrenvokRovip")) << "grouped by family";
+        EXPECT_FALSE(doc->GetDeviceSetting()->HasKey("SimFuse")) << "a family without a bitstream template";
         EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse);
         EXPECT_TRUE(ui.Has(Kind::Warning, "Please select the device.")) << ui.Texts(Kind::Warning);
         EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse) << "and again: nothing was stored";
+    });
+}
+
+// The header's device found in a family that builds no bitstream: listed
+// but not shown; no device to offer at all: not taken.
+TEST_F(WindowMode, ABitstreamOfAFamilyWithoutTemplateOrOfAnEmptyDatabaseIsNotShown)
+{
+    const auto renamed = [&](const char* file, const std::string& to) {
+        const std::string bit = prwtest::MakeBitstream(dir, file, "PR1-S1", 22);
+        prwtest::Bytes bytes = prwtest::ReadBytes(bit);
+        const std::string from = "PR1-S1";
+        for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
+            if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+                std::copy_n(to.begin(), from.size(), bytes.begin() + static_cast<long>(i));
+        prwtest::WriteBytes(bit, bytes);
+        return bit;
+    };
+    const std::string cpld = renamed("cpld.bit", "sf256-");
+    const std::string anon = renamed("anon.bit", "ZZ9-Q9");
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kProm));
+        CTextDoc* doc = w.GetGenerator()->OpenInputFile(cpld.c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_TRUE(doc->GetDeviceSetting() && doc->GetDeviceSetting()->HasDevice());
+        EXPECT_EQ(doc->PrepareShow(), CTextDoc::ShowAction::Refuse);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "The device family SimFuse does not support a valid bitstream template."))
+            << ui.Texts(Kind::Warning);
+
+        w.SetDeviceList(nullptr);
+        ASSERT_TRUE(w.ChooseOutputType(kProm));
+        ui.messages.clear();
+        doc = w.GetGenerator()->OpenInputFile(anon.c_str());
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to match any acceptable devices from the database."))
+            << ui.Texts(Kind::Warning);
+        // Without a device item the generator takes no document.
+        EXPECT_EQ(doc, nullptr);
+        EXPECT_EQ(w.GetGenerator()->GetInputFileCount(), 0);
     });
 }
 
@@ -750,6 +810,81 @@ TEST_F(WindowMode, ThePromGeneratorNeedsAnOutputAndDataAndAKnownDeviceForAJump)
 // Dual boot picked by its items: a second device goes, "..." places
 // nothing, the golden lands above the primary's sectors with its jump, and
 // closing the golden's input takes both out again.
+// "Protect Golden Sectors" ON: the golden in the upper half with its JUMP
+// at sector 0, the primary rebuilt at sector 1, the layout locked; a
+// primary that cannot be rebuilt is refused; switching the protection
+// takes both picks away.
+TEST_F(WindowMode, ProtectedDualBootLaysOutTheUpperHalfAndAProtectionChangeClearsThePicks)
+{
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    const std::string g2 = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 2);
+    const std::string cut = prwtest::MakeBitstream(dir, "cut.bit", "PR2-S2", 3);
+    prwtest::Bytes bytes = prwtest::ReadBytes(cut);
+    bytes.resize(bytes.size() / 2);
+    prwtest::WriteBytes(cut, bytes);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        for (const std::string& f : {p2, g2, cut})
+            ASSERT_NE(g.OpenInputFile(f.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        g.GetItem("PROM Size")->SetValue("8 Mb");
+        g.GetItem("Dual Boot")->SetValue("Yes");
+        ASSERT_NE(g.GetItem("Protect Golden Sectors"), nullptr);
+        g.GetItem("Protect Golden Sectors")->SetValue("ON");
+        const std::vector<CSettingSector*>& sectors = g.GetPROM().GetSectors();
+        const unsigned d = static_cast<unsigned>(g.GetPROM().GetDeviceSectorCount());
+        const unsigned h = static_cast<unsigned>(sectors.size()) / 2;
+        ASSERT_EQ(h, 8u);
+        ASSERT_LT(d + 1, h);
+
+        g.GetItem("Golden File")->SetValue(g2.c_str());
+        EXPECT_TRUE(sectors[h]->IsStart()) << ui.Texts(Kind::Error);
+        ASSERT_TRUE(sectors[0]->IsJump());
+        EXPECT_EQ(sectors[0]->GetJumpAddress(), h * 0x10000);
+        EXPECT_FALSE(sectors[d + 1]->IsUsed());
+        g.GetItem("Primary File")->SetValue(p2.c_str());
+        EXPECT_TRUE(sectors[1]->IsStart()) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(sectors[1]->GetDisplayText(), "0x010000: " + p2) << "the tree shows the user's file";
+        const std::string log = prwtest::ReadText(w.GetLogFile().GetLogFilename());
+        for (const std::string& line :
+             {base::FormatText("  Protection Golden Sectors: Start 0x%.6X End 0x%.6X\n\n", h * 0x10000, (d + h) * 0x10000),
+              base::FormatText("  Primary Sectors: Start 0x010000 End 0x%.6X\n\n", d * 0x10000)})
+            EXPECT_NE(log.find(line), std::string::npos) << line << log;
+        for (const CSettingSector* s : sectors)
+            EXPECT_EQ(s->GetChoiceCount(), 0) << s->GetLabel() << ": locked";
+
+        ui.messages.clear();
+        g.GetItem("Primary File")->SetValue(cut.c_str());
+        const char* failed = "Failed to generate the PROM file.  Please see the log file for more information.\n";
+        EXPECT_TRUE(ui.Has(Kind::Warning, failed)) << ui.Texts(Kind::Warning);
+        EXPECT_TRUE(ui.Has(Kind::Status, failed));
+        EXPECT_EQ(g.GetItem("Primary File")->GetValue(), "");
+        EXPECT_TRUE(sectors[h]->IsStart()) << "the golden stays";
+
+        g.GetItem("Protect Golden Sectors")->SetValue("OFF");
+        EXPECT_EQ(g.GetItem("Golden File")->GetValue(), "");
+        for (const CSettingSector* s : sectors)
+            EXPECT_FALSE(s->IsUsed()) << s->GetLabel();
+    });
+}
+
+TEST_F(WindowMode, DualBootOverAFirstInputOfNoKnownDeviceSaysSoAndClosesNothing)
+{
+    const std::string unknown = dir.File("u.bit");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit", unknown);
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        ASSERT_NE(g.OpenInputFile(unknown.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(g.OpenInputFile(p2.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(g.GetItem("Dual Boot"), nullptr);
+        g.GetItem("Dual Boot")->SetValue("Yes");
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Unable to determine device.")) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(g.GetInputFileCount(), 2);
+    });
+}
+
 TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
 {
     const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);

@@ -611,14 +611,32 @@ TEST_F(Frame, TheCrcCalculatorOfTheToolMenuShowsBothCrcs)
             auto* edit = dialog->findChild<QTextEdit*>(QStringLiteral("m_pEdit"));
             edit->setFocus();
             QTest::keyClicks(edit, QStringLiteral("31 32 33 34 35 36 37 38 39"));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("m_pCalculate")), Qt::LeftButton);
+            auto* calculate = dialog->findChild<QPushButton*>(QStringLiteral("m_pCalculate"));
+            QTest::mouseClick(calculate, Qt::LeftButton);
+            // Binary digits: half a byte is refused and the text stays for
+            // the user to finish.
+            auto* format = dialog->findChild<QComboBox*>(QStringLiteral("m_pFormatCombo"));
+            format->setFocus();
+            QTest::keyClick(format, Qt::Key_Down);
+            EXPECT_EQ(format->currentText(), QStringLiteral("ASCII Binary"));
+            edit->clear();
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("0001"));
+            QTest::mouseClick(calculate, Qt::LeftButton);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(edit->toPlainText(), QStringLiteral("0001"));
+            QTest::keyClicks(edit, QStringLiteral(" 0010"));
+            QTest::mouseClick(calculate, Qt::LeftButton);
+            EXPECT_EQ(edit->toPlainText(), QStringLiteral("0001 0010"));
             typed = true;
-            dialog->reject();
+            QTest::keyClick(dialog, Qt::Key_Escape);
         });
         ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kCrc)->isEnabled());
         frame.Actions().Find(CPromwrightFrame::kCrc)->trigger();
         EXPECT_TRUE(typed);
-        EXPECT_EQ(boxes.texts, "Calculated CRC:       0x177F\nFlipped CRC:          0xFEE8\n");
+        EXPECT_EQ(boxes.texts, "Calculated CRC:       0x177F\nFlipped CRC:          0xFEE8\n"
+                               "ASCII binary data must be byte-bounded.\n"
+                               "Calculated CRC:       0x3600\nFlipped CRC:          0x006C\n");
     });
 }
 
