@@ -150,22 +150,27 @@ TEST_F(CableWindows, TheSteppersPortBoxCompletesTypedAddresses)
         auto* cable = Find<QComboBox>(&dialog, "cableType");
         cable->lineEdit()->selectAll();
         QTest::keyClicks(cable->lineEdit(), QStringLiteral("SIM"));
-        QLineEdit* port = Find<QComboBox>(&dialog, "port")->lineEdit();
-        port->setFocus();
+        // The keys go to the box, where the focus stays, as a user's do.
+        auto* box = Find<QComboBox>(&dialog, "port");
+        QLineEdit* port = box->lineEdit();
+        box->setFocus();
         port->selectAll();
-        QTest::keyClicks(port, QStringLiteral("0x02"));
+        QTest::keyClicks(box, QStringLiteral("0x02"));
         EXPECT_EQ(port->text(), QStringLiteral("0x0278"));
         EXPECT_EQ(port->selectedText(), QStringLiteral("78"));
-        QTest::keyClick(port, Qt::Key_9);
+        QTest::keyClick(box, Qt::Key_9);
         EXPECT_EQ(port->text(), QStringLiteral("0x0278")) << "no port begins 0x029";
-        QTest::keyClick(port, Qt::Key_End);
-        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
         EXPECT_EQ(port->text(), QStringLiteral("0x027"));
-        QTest::keyClick(port, Qt::Key_8);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_3); // "0x03" completed, the rest selected
+        EXPECT_EQ(port->text(), QStringLiteral("0x03BC"));
         QTest::keyClick(&dialog, Qt::Key_Return);
     });
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_EQ(host.settings["Port"], "0x0278");
+    EXPECT_EQ(host.settings["Port"], "0x03BC") << "the completed text";
 }
 
 TEST_F(CableWindows, TheCustomAddressRefusesWhatIsNoHexadecimalDigit)
