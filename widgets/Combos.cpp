@@ -73,6 +73,12 @@ CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
     setItemDelegate(new ColumnDelegate(this));
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CMultiColumnCombo::Complete);
+    // The edit tells of the typed text after the completion made from it:
+    // the completed text is told once more, last.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& told) {
+        if (told != lineEdit()->text())
+            emit editTextChanged(lineEdit()->text());
+    });
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { m_curSel = i; });
 }
 
@@ -135,6 +141,14 @@ bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
         m_rows.KeyDown(key == Qt::Key_Backspace || key == Qt::Key_Delete);
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+// The focus rests on the box, which hands typed keys to its edit without
+// the edit's filters: the keys are counted here as well.
+void CMultiColumnCombo::keyPressEvent(QKeyEvent* event)
+{
+    m_rows.KeyDown(event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    QComboBox::keyPressEvent(event);
 }
 
 void CMultiColumnCombo::Complete(const QString& text)

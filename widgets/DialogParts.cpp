@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -611,24 +612,67 @@ CExpandingDialog::CExpandingDialog(QWidget* dialog, QWidget* divider, QPushButto
 {
     divider->hide();
     connect(toggle, &QPushButton::clicked, this, [this] { Expand(!m_expanded); });
-    Expand(false);
+    Show(false);
+}
+
+void CExpandingDialog::FoldAlso(QWidget* part)
+{
+    m_parts.emplace_back(part);
+    part->setVisible(m_expanded);
 }
 
 void CExpandingDialog::Expand(bool expand)
 {
+    if (expand == m_expanded)
+        return;
+    Show(expand);
+    FocusAfterToggle();
+}
+
+void CExpandingDialog::Show(bool expand)
+{
     if (!expand && m_expanded && m_full.isEmpty())
         m_full = m_dialog->size();
+    for (const QPointer<QWidget>& part : m_parts)
+        if (part)
+            part->setVisible(expand);
     if (expand) {
         m_dialog->setFixedSize(m_full.isEmpty() ? m_dialog->size() : m_full);
         m_toggle->setText(m_collapseText);
         if (!m_collapsible)
             m_toggle->setEnabled(false);
+        KeepOnScreen();
     } else {
         const QRect d = m_divider->geometry();
         m_dialog->setFixedSize(d.right() + 1, d.bottom() + 1);
         m_toggle->setText(m_expandText);
     }
     m_expanded = expand;
+}
+
+void CExpandingDialog::FocusAfterToggle()
+{
+    for (QWidget* w = m_toggle->nextInFocusChain(); w && w != m_toggle; w = w->nextInFocusChain()) {
+        if (w->window() != m_dialog->window() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+            !w->isVisibleTo(m_dialog->window()) || w->focusProxy())
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+void CExpandingDialog::KeepOnScreen()
+{
+    QWidget* window = m_dialog->window();
+    const QScreen* screen = window->screen();
+    if (!window->isVisible() || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int x = std::max(std::min(frame.left(), room.right() + 1 - frame.width()), room.left());
+    const int y = std::max(std::min(frame.top(), room.bottom() + 1 - frame.height()), room.top());
+    if (x != frame.left() || y != frame.top())
+        window->move(window->pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 } // namespace widgets

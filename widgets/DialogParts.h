@@ -246,16 +246,26 @@ private:
 };
 
 // Makes a dialog open compact (up to its divider's bottom right) and grow
-// to its full size by its toggle button.
+// to its full size by its toggle button. A change of state moves the focus
+// on to the tab stop after the toggle (the part it folded away, or the
+// disabled toggle, would otherwise keep it), and the grown dialog is kept on
+// its screen.
 class CExpandingDialog : public QObject {
     Q_OBJECT
 public:
     CExpandingDialog(QWidget* dialog, QWidget* divider, QPushButton* toggle, const QString& expandText,
                      const QString& collapseText, bool collapsible);
+    // A widget of the part beyond the divider: hidden while compact, so that
+    // no key reaches what cannot be seen.
+    void FoldAlso(QWidget* part);
     void Expand(bool expand);
     bool IsExpanded() const { return m_expanded; }
 
 private:
+    void Show(bool expand);
+    void FocusAfterToggle();
+    void KeepOnScreen();
+
     QWidget* m_dialog;
     QWidget* m_divider;
     QPushButton* m_toggle;
@@ -263,6 +273,7 @@ private:
     bool m_collapsible;
     bool m_expanded = true;
     QSize m_full;
+    std::vector<QPointer<QWidget>> m_parts;
 };
 
 // A dialog that opens folded up to its marker and unfolds by its toggle:

@@ -70,9 +70,7 @@ CExpandingDialog* AttachExpanding(QDialog* dialog, QWidget* compact, QWidget* ad
     const QMargins m = dialog->layout()->contentsMargins();
     divider->setGeometry(0, 0, full.width(), m.top() + compact->sizeHint().height() + m.bottom());
     auto* expanding = new CExpandingDialog(dialog, divider, toggle, expandText, collapseText, true);
-    advanced->setVisible(false);
-    QObject::connect(toggle, &QPushButton::clicked, dialog,
-                     [expanding, advanced] { advanced->setVisible(expanding->IsExpanded()); });
+    expanding->FoldAlso(advanced);
     return expanding;
 }
 

@@ -5,6 +5,9 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
+#include <chrono>
+
+#include "platform/system/Clock.h"
 #include "widgets/AccessibleViews.h"
 #include "widgets/PaintedPictures.h"
 #include "widgets/models/SevenSegment.h"
@@ -150,6 +153,9 @@ bool CDigitDisplay::SetBitmap(const QPixmap& strip, int digits)
 void CDigitDisplay::SetValue(int value, bool redraw)
 {
     m_value = value;
+    // A short pause on each new value, so that a counter a run drives can
+    // be watched while it changes.
+    platform::GetClock().Sleep(std::chrono::milliseconds(10));
     if (redraw)
         update();
     repaint();

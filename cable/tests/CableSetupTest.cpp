@@ -590,6 +590,89 @@ TEST_F(StepperSetup, OkOnTheParallelCableTellsTheChosenAddressAndThePower)
     }
 }
 
+// OK leaves the side pins' levels in the engine's pin image (the parallel
+// cable's bits are the pin codes) without driving them.
+TEST_F(StepperSetup, OkLeavesTheSidePinsInThePinImage)
+{
+    struct Case {
+        const char* name;
+        bool trst, trstHigh, qoren, qorenHigh, prog;
+        unsigned short image;
+    };
+    const Case cases[] = {
+        {"TRST high, qorEN low", true, true, true, false, false, 0x10},
+        {"TRST low, qorEN high", true, false, true, true, false, 0x08},
+        {"PROG drives qorEN's line high", false, false, false, false, true, 0x08},
+        {"nothing connected", false, false, false, false, false, 0x00},
+    };
+    for (const Case& c : cases) {
+        SetBit(kPinTdi, 1); // a level left from before is cleared
+        host.settings.clear();
+        CableSetupModel& m = OpenStepper();
+        if (c.trst) {
+            m.pins[Pin::kTrst].checked = true;
+            m.TrstClicked();
+            m.LevelClicked(c.trstHigh ? CableSetupModel::kTrstHigh : CableSetupModel::kTrstLow);
+        }
+        if (c.qoren) {
+            m.pins[Pin::kQoren].checked = true;
+            m.QorenClicked();
+            m.LevelClicked(c.qorenHigh ? CableSetupModel::kQorenHigh : CableSetupModel::kQorenLow);
+        }
+        if (c.prog)
+            m.ProgClicked();
+        ASSERT_EQ(m.Ok(), CableSetupModel::Ending::kOk) << c.name;
+        EXPECT_EQ(fnGetqorPin() & 0xFF, c.image) << c.name;
+        EXPECT_EQ(host.settings["Active State"], c.trst ? (c.trstHigh ? "HIGH" : "LOW") : "") << c.name;
+        EXPECT_EQ(host.settings.count("QOREN Active State"), c.qoren ? 1u : 0u) << c.name;
+    }
+}
+
+// A wait for a cable that another program holds, stopped by the user, and
+// a USB cable on an unpowered board: told; a USB cable keeps the dialog
+// open with nothing stored, the parallel cable stores and closes.
+TEST_F(StepperSetup, AStoppedWaitOrAnUnpoweredUsbBoardAtOk)
+{
+    struct Case {
+        const char* name;
+        const char* cable;
+        const char* heldLock; // null: nobody holds the cable
+        bool powered, closes;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"USB, board off", "USB", nullptr, false, false,
+         "qorDOWNLOAD cable detected on USB Port.\r\nHowever, the board power is not turned ON.\r\n"},
+        {"USB held", "USB", "EzUSB-0", true, false, "\r\nProcess aborted by user.\r\n"},
+        {"BRENVOK held", "BRENVOK", "CableLinkParallel", true, true, "\r\nProcess aborted by user.\r\n"},
+    };
+    EzUsbBus().SetCableCount(1);
+    host.programDirectory.clear(); // no firmware to load into the cable
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->SetPowered(c.powered);
+        sim::AttachToLptGate(board, 0);
+        std::unique_ptr<LockHolder> other;
+        if (c.heldLock) {
+            other = std::make_unique<LockHolder>(c.heldLock, 60000);
+            ASSERT_TRUE(other->Holding());
+        }
+        cablelink::CableWaitPrompt prompt;
+        prompt.show = [](const char*, const char*, const std::string&) { return false; };
+        Engine().SetWaitPrompt(std::move(prompt));
+        host.settings = {{"Cable", c.cable}};
+        host.boxes.clear();
+        host.messages.clear();
+        CableSetupModel& m = OpenStepper();
+        host.settings.clear();
+        EXPECT_EQ(m.Ok() == CableSetupModel::Ending::kOk, c.closes);
+        EXPECT_EQ(host.boxes, std::vector<std::string>{c.report});
+        EXPECT_EQ(host.messages, host.boxes) << "boxed and logged";
+        EXPECT_EQ(host.settings.empty(), !c.closes);
+        EXPECT_FALSE(fnGetUSBSupport()) << "no cable left open";
+    }
+}
+
 TEST_F(StepperSetup, AutoDetectOnAStationOfTwoOffersBothBoards)
 {
     platform::test::ScopedEnv station("TARKON_SIM_STATION", Station(2).c_str());

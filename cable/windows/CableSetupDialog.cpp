@@ -223,7 +223,6 @@ void CCableSetupDlg::BuildForm()
 // group (with PROG) side by side.
 void CCableSetupDlg::BuildStepperForm()
 {
-    m_port->SetFreeText(true);
     m_portSetting->setVisible(false);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QGridLayout;

@@ -37,7 +37,7 @@ bool CIniFile::ReadFile()
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line.front() == ';' || line.front() == '#')
+        if (line.empty())
             continue;
         if (line.front() == '[' && line.back() == ']') {
             const std::size_t first = line.find_first_not_of('[');
@@ -47,10 +47,14 @@ bool CIniFile::ReadFile()
                           : line.substr(first, last - first + 1);
             continue;
         }
+        // Every other line is a value line, ";" and "#" ones too. Without "="
+        // the name is empty and the value is the line less its first
+        // character.
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos)
-            continue;
-        SetValue(keyName, line.substr(0, eq), line.substr(eq + 1), true);
+            SetValue(keyName, std::string(), line.substr(1), true);
+        else
+            SetValue(keyName, line.substr(0, eq), line.substr(eq + 1), true);
     }
     return true;
 }

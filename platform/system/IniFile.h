@@ -18,9 +18,10 @@ public:
 
     // Merges the file into memory: a value of a key and name already held
     // is overwritten, others are added. Lines may be of any length; empty
-    // lines and comment lines (";" or "#" first) are skipped, as are lines
-    // without "=". False when no file exists at the path (last error kept)
-    // or it cannot be opened ("Unable to open ini file.").
+    // lines are skipped. There are no comment lines: ";x=1" is the value
+    // ";x". A line without "=" is the value of the empty name, the line less
+    // its first character. False when no file exists at the path (last
+    // error kept) or it cannot be opened ("Unable to open ini file.").
     bool ReadFile();
     // Replaces the file with the whole memory image ("[key]", its
     // "name=value" lines, one empty line; keys without values are left

@@ -118,14 +118,9 @@ CRunOutputDlg::CRunOutputDlg(const QString& title, int firstStateId, QWidget* si
                          m.top() + top->sizeHint().height() + m.bottom());
     m_fold = new widgets::CExpandingDialog(this, divider, advanced, QStringLiteral("Advanced >>"),
                                            QStringLiteral("Advanced <<"), true);
-    m_picture->setVisible(false);
+    m_fold->FoldAlso(m_picture);
     if (side)
-        side->setVisible(false);
-    connect(advanced, &QPushButton::clicked, this, [this, side] {
-        m_picture->setVisible(m_fold->IsExpanded());
-        if (side)
-            side->setVisible(m_fold->IsExpanded());
-    });
+        m_fold->FoldAlso(side);
 
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -56,10 +56,14 @@ TEST(MultiColumnComboView, ThePortBoxCompletesAddressesAndRefusesOthers)
     Fill(ports, {"0x03BC", "0x0378", "0x0278"});
     ports.show();
     ports.lineEdit()->clear();
-    QTest::keyClicks(ports.lineEdit(), QStringLiteral("0x02"));
+    QString told; // what a dialog hears of the box's text
+    QObject::connect(&ports, &QComboBox::editTextChanged, [&told](const QString& t) { told = t; });
+    // Typed as a user types: into the box, which holds the focus.
+    QTest::keyClicks(&ports, QStringLiteral("0x02"));
     EXPECT_EQ(ports.lineEdit()->text(), QStringLiteral("0x0278"));
+    EXPECT_EQ(told, QStringLiteral("0x0278")) << "the completed text is told last";
     EXPECT_EQ(ports.lineEdit()->selectedText(), QStringLiteral("78"));
-    QTest::keyClick(ports.lineEdit(), Qt::Key_9);
+    QTest::keyClick(&ports, Qt::Key_9);
     EXPECT_EQ(ports.lineEdit()->text(), QStringLiteral("0x0278")) << "no address begins 0x029";
     std::string text;
     EXPECT_EQ(ports.GetItemText(7, text, 0), 0);

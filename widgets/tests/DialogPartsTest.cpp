@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -367,6 +369,46 @@ TEST(DialogParts, DialogsExpand)
     toggle->click();
     EXPECT_EQ(expanding.size(), QSize(400, 300));
     EXPECT_EQ(toggle->text(), QStringLiteral("Options <<"));
+}
+
+// By keys: the part beyond the divider is out of reach while folded; the
+// toggle hands the focus on to the tab stop after it; a dialog grown out
+// of its screen's corner is moved back onto the screen.
+TEST(DialogParts, AFoldedPartTakesNoFocusAndTheGrownDialogStaysOnScreen)
+{
+    QWidget dialog;
+    dialog.resize(400, 300);
+    auto* divider = new QFrame(&dialog);
+    divider->setGeometry(0, 0, 250, 120);
+    auto* toggle = new QPushButton(QStringLiteral("Advanced >>"), &dialog);
+    toggle->setGeometry(10, 10, 100, 30);
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    close->setGeometry(120, 10, 100, 30);
+    auto* part = new QLineEdit(&dialog);
+    part->setGeometry(10, 200, 200, 30);
+    CExpandingDialog fold(&dialog, divider, toggle, QStringLiteral("Advanced >>"), QStringLiteral("Advanced <<"), true);
+    fold.FoldAlso(part);
+    const QRect room = dialog.screen()->availableGeometry();
+    dialog.move(room.right() - 300, room.bottom() - 150);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    close->setFocus();
+    QTest::keyClick(close, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), toggle) << "the folded edit is passed over";
+    EXPECT_FALSE(part->isVisible());
+
+    QTest::keyClick(toggle, Qt::Key_Space);
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
+    EXPECT_TRUE(part->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    EXPECT_TRUE(room.contains(dialog.frameGeometry())) << dialog.frameGeometry().x() << "," << dialog.frameGeometry().y();
+
+    part->setFocus();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(dialog.size(), QSize(250, 120));
+    EXPECT_FALSE(part->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), close);
 }
 
 } // namespace

@@ -406,6 +406,56 @@ TEST(EditView, KeysAtTheTextsEdgesAndAPasteTypedOnUndoAsTheyShould)
     EXPECT_EQ(u.Lines(), (std::vector<std::string>{"  x", "y", "z"}));
 }
 
+// On one line Tab in overwrite mode and Shift+Tab move the cursor from tab
+// stop to tab stop and change nothing; the other keys of Cut, Paste and Undo
+// do what theirs do, and the menu tells what Redo would do.
+TEST(EditView, TabAndShiftTabOnOneLineMoveAndTheOtherEditKeysWork)
+{
+    Editor e("ab\tcdefgh\n  \tx\nlast");
+    e.Key(Qt::Key_Insert);
+    e.Key(Qt::Key_Tab);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{3, 0})) << "just after the tab met";
+    e.Key(Qt::Key_Tab);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{7, 0})) << "four columns on";
+    e.Key(Qt::Key_Insert);
+    e.Key(Qt::Key_Backtab, Qt::ShiftModifier); // column 8: one stop lower
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{3, 0}));
+    e.Key(Qt::Key_Left);
+    e.Key(Qt::Key_Backtab, Qt::ShiftModifier); // column 2: down to the stop at 0
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 0}));
+    e.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 0}));
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"ab\tcdefgh", "  \tx", "last"}));
+    EXPECT_FALSE(e.buffer.CanUndo());
+
+    e.Select(TextPos{3, 0}, TextPos{5, 0});
+    e.Key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("cd"));
+    EXPECT_EQ(e.Lines()[0], "ab\tefgh");
+    e.Key(Qt::Key_End);
+    e.Key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(e.Lines()[0], "ab\tefghcd");
+    e.Key(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(e.Lines()[0], "ab\tefgh");
+    EXPECT_EQ(e.view.Editor().RedoMenuText(), "&Redo Paste\tCtrl+Y");
+    e.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(e.view.Editor().RedoMenuText(), "&Redo\tCtrl+Y");
+
+    // Two blanks and a tab are one tab stop of indent.
+    e.Select(TextPos{0, 1}, TextPos{1, 2});
+    e.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"ab\tefghcd", "x", "last"}));
+
+    // A key typed while the mouse button is down goes nowhere.
+    const QPoint at = e.view.PositionToPoint(TextPos{0, 2}) + QPoint(1, e.view.LineHeight() / 2);
+    QTest::mousePress(e.view.viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClicks(&e.view, QStringLiteral("q"));
+    QTest::mouseRelease(e.view.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(e.Lines()[2], "last");
+    QTest::keyClicks(&e.view, QStringLiteral("q"));
+    EXPECT_EQ(e.Lines()[2], "qlast");
+}
+
 TEST(EditView, AReadOnlyBufferTakesNoKeys)
 {
     Editor e("text");
@@ -575,6 +625,48 @@ TEST(EditView, ABreakpointLineIsTealAndASelectedLineEndIsOneBlackCell)
     EXPECT_EQ(at(margin + w / 2, 1), black) << "the selected empty line";
     EXPECT_EQ(at(margin + w + w / 2, 1), base);
     EXPECT_EQ(at(margin + 4 * w + w / 2, 2), base) << "the selection ends before the last line's end";
+}
+
+// The margin shows the picture of the first mark a line has: the breakpoint
+// before any bookmark, bookmark 0 a disc of its own, bookmarks 10 and 11 none.
+// A view with no text shows one empty line.
+TEST(EditView, TheMarginShowsTheFirstMarksPictureAndAViewWithoutTextOneEmptyLine)
+{
+    Editor e("zero\none\nboth\nten\nplain");
+    const std::uint32_t marks[] = {0x1, 0x2, widgets::kBreakpointMark | 0x20, 0x400, 0};
+    for (int line = 0; line < 5; ++line)
+        for (std::uint32_t bit = 1; bit; bit <<= 1)
+            if (marks[line] & bit)
+                e.buffer.SetLineMark(line, bit, true, false);
+    ASSERT_EQ(e.buffer.GetLineFlags(2), marks[2]);
+    e.view.viewport()->repaint();
+    const QImage shot = e.view.viewport()->grab().toImage();
+    const int h = e.view.LineHeight(), margin = e.view.MarginWidth();
+    const auto cell = [&](int line) { return shot.copy(0, line * h, margin, h); };
+    const auto cyan = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.red() < 80 && c.green() > 150 && c.blue() > 180)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(cyan(cell(0))) << "bookmark 0";
+    EXPECT_TRUE(cyan(cell(1)));
+    EXPECT_NE(cell(0), cell(1)) << "each with its digit";
+    EXPECT_FALSE(cyan(cell(2))) << "the breakpoint's arrow comes first";
+    EXPECT_NE(cell(2), cell(4));
+    EXPECT_EQ(cell(3), cell(4)) << "bookmark 10 has no picture";
+
+    widgets::RecordingHost host;
+    widgets::CTextView bare(host, "STAPLEdit");
+    bare.resize(200, 100);
+    EXPECT_EQ(bare.Editor().GetLineCount(), 1);
+    EXPECT_EQ(bare.Editor().GetLineLength(0), 0);
+    const QImage empty = bare.viewport()->grab().toImage();
+    const QColor ground = empty.pixelColor(empty.width() - 2, 1);
+    for (int x = bare.MarginWidth(); x < empty.width(); x += 3)
+        for (int y = 0; y < empty.height(); y += 3)
+            ASSERT_EQ(empty.pixelColor(x, y), ground) << x << "," << y << ": nothing is drawn";
 }
 
 // The pointer tells what a click does: the margin's arrow (whole lines),

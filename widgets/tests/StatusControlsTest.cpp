@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/system/Clock.h"
 #include "widgets/DescView.h"
 #include "widgets/ListBoxView.h"
 #include "widgets/StatusControls.h"
@@ -41,10 +42,14 @@ TEST(DigitDisplay, TakesOneToTenPlacesAndFitsItsWindowToThem)
     display.SetDigits(2);
     EXPECT_LT(display.width(), four.width());
     EXPECT_EQ(display.height(), four.height());
+    platform::VirtualClock clock;
+    platform::ScopedClock timed(clock);
     display.Increment();
     display.Decrement();
     display.Decrement();
     EXPECT_EQ(display.Value(), -1);
+    EXPECT_EQ(clock.SleepCalls(), 3u) << "each new value waits";
+    EXPECT_EQ(clock.Slept(), std::chrono::milliseconds(30));
     EXPECT_FALSE(display.SetBitmap(QPixmap(), 3)) << "nothing to cut pictures from";
 }
 

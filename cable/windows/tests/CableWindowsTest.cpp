@@ -141,6 +141,38 @@ TEST_F(CableWindows, TheSteppersFormStoresTheKeyBoxAndTellsItsOwnBox)
     EXPECT_EQ(host.settings, expected);
 }
 
+// The steppers' port box completes what is typed to the first port it
+// begins and refuses a key that begins none; Backspace edits freely.
+TEST_F(CableWindows, TheSteppersPortBoxCompletesTypedAddresses)
+{
+    CCableSetupDlg dialog(host, cablelink::StepperCableVariant());
+    QTimer::singleShot(0, [&] {
+        auto* cable = Find<QComboBox>(&dialog, "cableType");
+        cable->lineEdit()->selectAll();
+        QTest::keyClicks(cable->lineEdit(), QStringLiteral("SIM"));
+        // The keys go to the box, where the focus stays, as a user's do.
+        auto* box = Find<QComboBox>(&dialog, "port");
+        QLineEdit* port = box->lineEdit();
+        box->setFocus();
+        port->selectAll();
+        QTest::keyClicks(box, QStringLiteral("0x02"));
+        EXPECT_EQ(port->text(), QStringLiteral("0x0278"));
+        EXPECT_EQ(port->selectedText(), QStringLiteral("78"));
+        QTest::keyClick(box, Qt::Key_9);
+        EXPECT_EQ(port->text(), QStringLiteral("0x0278")) << "no port begins 0x029";
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_EQ(port->text(), QStringLiteral("0x027"));
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_3); // "0x03" completed, the rest selected
+        EXPECT_EQ(port->text(), QStringLiteral("0x03BC"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(host.settings["Port"], "0x03BC") << "the completed text";
+}
+
 TEST_F(CableWindows, TheCustomAddressRefusesWhatIsNoHexadecimalDigit)
 {
     CCableSetupDlg dialog(host);
@@ -213,6 +245,39 @@ TEST_F(CableWindows, SeveralFindsAreOfferedInTheListFromTheWorker)
     EXPECT_TRUE(answered);
     EXPECT_EQ(askedOn, std::this_thread::get_id());
     EXPECT_EQ(dialog.Model().Cables().size(), 2u);
+}
+
+// The list as a user meets it: a row per find, numbered by its place
+// among the finds, an empty Descriptions cell where the find has none, no
+// row chosen at the start; the keys choose a row, Close chooses nothing.
+TEST_F(CableWindows, TheDetectedListNumbersItsFindsAndCloseChoosesNothing)
+{
+    const std::vector<CCableDetected> found = {{"BRENVOK", "0x0378", "Parallel port"}, {}, {"USB2", "FTUSB-0", ""}};
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "Close" : "Down, Down, Enter");
+        CCableDetectedListDlg list;
+        list.SetCableList(found);
+        QTimer::singleShot(0, [&] {
+            QTreeWidget* rows = list.List();
+            ASSERT_EQ(rows->topLevelItemCount(), 2);
+            const QStringList first = {"1", "BRENVOK", "0x0378", "Parallel port"}, last = {"3", "USB2", "FTUSB-0", ""};
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(rows->topLevelItem(0)->text(c), first[c]);
+                EXPECT_EQ(rows->topLevelItem(1)->text(c), last[c]);
+            }
+            EXPECT_TRUE(rows->selectedItems().isEmpty());
+            if (close) {
+                QTest::mouseClick(Find<QPushButton>(&list, "cancel"), Qt::LeftButton);
+                return;
+            }
+            QTest::keyClick(rows, Qt::Key_Down); // onto the first row
+            QTest::keyClick(rows, Qt::Key_Down);
+            QTest::keyClick(rows, Qt::Key_Return);
+        });
+        EXPECT_EQ(list.exec(), close ? QDialog::Rejected : QDialog::Accepted);
+        EXPECT_EQ(list.m_strCableType, close ? "" : "USB2");
+        EXPECT_EQ(list.m_strPortSetting, close ? "" : "FTUSB-0");
+    }
 }
 
 // A found FTDI cable whose port text is long: OK opens it, and the engine

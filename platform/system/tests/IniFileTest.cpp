@@ -42,7 +42,7 @@ TEST(IniFile, ReadsKeysValuesAndTheKeyWithoutName)
                     "\r\n"
                     "[[Doubled]]\n"
                     "a=b=c\n"
-                    "[Directory] \n" // a trailing blank: no key line (and without "=" no value)
+                    "[Directory] \n" // a trailing blank: no key line but a value of the empty name
                     "[directory]\n"
                     "Working Directory=/lower\n"
                     "[Directory]\n"
@@ -55,10 +55,11 @@ TEST(IniFile, ReadsKeysValuesAndTheKeyWithoutName)
     EXPECT_EQ(ini.GetValue("Doubled", "a"), "b=c");
     EXPECT_EQ(ini.GetValue("Directory", " Free Disk Space"), "9 KB");
     EXPECT_EQ(ini.GetValue("Directory", "Free Disk Space"), "");
+    EXPECT_EQ(ini.GetValue("Doubled", ""), "Directory] ");
     EXPECT_EQ(ini.KeyCount(), 4);
-    EXPECT_EQ(ini.ValueCount("Doubled"), 1);
+    EXPECT_EQ(ini.ValueCount("Doubled"), 2);
 
-    ini.GetValue("Missing", "x");
+    EXPECT_EQ(ini.GetIntValue("Missing", "x"), 0);
     EXPECT_EQ(ini.GetLastError(), "Unable to locate specified key.");
     ini.GetValue("Directory", "x");
     EXPECT_EQ(ini.GetLastError(), "Unable to locate specified value.");
@@ -76,18 +77,23 @@ TEST(IniFile, TheEmptyKeyRoundTripsUnderEmptyBrackets)
     EXPECT_EQ(again.GetValue("", "top"), "1");
 }
 
-TEST(IniFile, LongLinesAndCommentsSurviveAWrite)
+TEST(IniFile, EveryLineThatIsNoKeyLineIsAValueAndSoWritesBack)
 {
-    // A line of any length is read; comment lines never come back as values.
+    // No comment lines; a line without "=" is the empty name's value, the
+    // line less its first character; a line of any length is read.
     Folder dir;
     const std::string path = dir.File("Tarkon.ini");
     const std::string longValue(5000, 'x');
-    WriteText(path, "[S]\n; a comment\n# another\nlong=" + longValue + "\nafter=1\nno equals sign\n");
+    WriteText(path, "[S]\n;x=1\n# another=2\nlong=" + longValue + "\n[A\nkey = value\n");
     CIniFile ini = Read(path);
+    EXPECT_EQ(ini.GetValue("S", ";x"), "1");
+    EXPECT_EQ(ini.GetValue("S", "# another"), "2");
     EXPECT_EQ(ini.GetValue("S", "long"), longValue);
-    EXPECT_EQ(ini.GetValue("S", "after"), "1");
+    EXPECT_EQ(ini.GetValue("S", ""), "A");
+    EXPECT_EQ(ini.GetValue("S", "key "), " value");
+    EXPECT_EQ(ini.KeyCount(), 1);
     ASSERT_TRUE(ini.WriteFile());
-    EXPECT_EQ(ReadText(path), "[S]\r\nlong=" + longValue + "\r\nafter=1\r\n\r\n");
+    EXPECT_EQ(ReadText(path), "[S]\r\n;x=1\r\n# another=2\r\nlong=" + longValue + "\r\n=A\r\nkey = value\r\n\r\n");
 }
 
 TEST(IniFile, SetRemoveAndFind)

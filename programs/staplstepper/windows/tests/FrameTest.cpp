@@ -969,6 +969,25 @@ TEST(StaplFrame, AYesWhoseSaveFailsKeepsTheWindowAndTheEdit)
     EXPECT_EQ(ReadText(folder + "/old.stp").rfind("XACTION A = P;", 0), 0u);
 }
 
+// Insert toggles overwrite mode, and the status bar's OVR pane with it:
+// typed letters then replace those under the cursor.
+TEST(StaplFrame, InsertLightsOvrAndTypingReplaces)
+{
+    Program p;
+    p.Keys(QStringLiteral("abcd"));
+    p.Key(Qt::Key_Home);
+    QLabel* ovr = p.frame->Pane(staplstepper::kPaneOverwrite);
+    EXPECT_FALSE(ovr->isEnabled());
+    p.Key(Qt::Key_Insert);
+    EXPECT_EQ(ovr->text(), QStringLiteral("OVR"));
+    EXPECT_TRUE(ovr->isEnabled());
+    p.Keys(QStringLiteral("XY"));
+    EXPECT_EQ(p.Buffer().Line(0), "XYcd");
+    p.Key(Qt::Key_Insert);
+    EXPECT_FALSE(ovr->isEnabled());
+    EXPECT_EQ(ovr->text(), QString());
+}
+
 TEST(StaplFrame, ReadOnlyToggledTwiceAndTheTextTakesNoKeysMeanwhile)
 {
     Program p;

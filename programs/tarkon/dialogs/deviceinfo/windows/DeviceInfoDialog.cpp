@@ -740,9 +740,8 @@ CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, chainvie
     divider->lower();
     m_expanding = new widgets::CExpandingDialog(this, divider, toggle, QStringLiteral("Advanced >>"),
                                                 QStringLiteral("Advanced <<"), true);
-    options->setVisible(false);
-    connect(toggle, &QPushButton::clicked, this, [this, options] {
-        options->setVisible(m_expanding->IsExpanded());
+    m_expanding->FoldAlso(options);
+    connect(toggle, &QPushButton::clicked, this, [this] {
         m_model.OnBeforeToggle();
         m_model.OnAfterToggle();
         Repaint();

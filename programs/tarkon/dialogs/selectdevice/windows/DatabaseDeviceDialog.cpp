@@ -90,8 +90,7 @@ CDatabaseDeviceDlg::CDatabaseDeviceDlg(tarkon::ShellContext& context, QWidget* p
     divider->setGeometry(0, 0, full.width(), m.top() + top->sizeHint().height() + m.bottom());
     m_expanding = new widgets::CExpandingDialog(this, divider, advanced, QStringLiteral("Advanced >>"),
                                                 QStringLiteral("Advanced <<"), true);
-    group->setVisible(false);
-    connect(advanced, &QPushButton::clicked, this, [this, group] { group->setVisible(m_expanding->IsExpanded()); });
+    m_expanding->FoldAlso(group);
 
     connect(m_family, &QComboBox::activated, this, [this](int i) { m_model->PickFamily(i), Show(); });
     connect(m_device, &QComboBox::activated, this, [this](int i) { m_model->PickDevice(i), Show(); });

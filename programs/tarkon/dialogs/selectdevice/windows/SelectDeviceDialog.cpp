@@ -109,11 +109,8 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
         divider->setGeometry(0, 0, full.width(), m.top() + top->sizeHint().height() + m.bottom());
         m_expanding = new widgets::CExpandingDialog(this, divider, advanced, QStringLiteral("Advanced >>"),
                                                     QStringLiteral("Advanced <<"), true);
-        group->setVisible(false);
-        connect(advanced, &QPushButton::clicked, this, [this, group] {
-            group->setVisible(m_expanding->IsExpanded());
-            FitInformation();
-        });
+        m_expanding->FoldAlso(group);
+        connect(advanced, &QPushButton::clicked, this, [this] { FitInformation(); });
     }
 
     connect(m_family, &QComboBox::activated, this, [this](int i) { m_model.PickFamily(i), Show(); });
