@@ -267,6 +267,37 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
     EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
 }
 
+// Browse offers the .bsm files too, and a file chosen again is read again:
+// the procedures' marks go back to what the file says.
+TEST(KestradPanelForms, TheBsdlFileChosenAgainWithBrowseIsReadAgain)
+{
+    Panels f;
+    const std::string bsdl = f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
+    const auto choose = [&] {
+        AnswerNext<QFileDialog> answer([&](QFileDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Open  BSDL  File"));
+            const QString filters = d.nameFilters().join(QLatin1Char(' '));
+            EXPECT_TRUE(filters.contains(QStringLiteral("*.bsm"))) << widgets::FromQt(filters);
+            d.selectFile(widgets::PathToQt(bsdl));
+            static_cast<QDialog&>(d).accept();
+        });
+        QTest::mouseClick(f.Find<QPushButton>("bsdlBrowse"), Qt::LeftButton);
+        ASSERT_TRUE(answer.seen);
+    };
+    const kestrad::PanelView& view = f.frame.GetDeviceSetupPanel().View();
+    choose();
+    ASSERT_EQ(StateOf(view, "PROGRAM/proc_secure optional"), 2);
+    auto* tree = f.Find<QTreeWidget>("actionTree");
+    tree->setFocus();
+    tree->setCurrentItem(ItemOf(tree, QStringLiteral("PROGRAM"), QStringLiteral("proc_secure optional")));
+    QTest::keyClick(tree->viewport(), Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return StateOf(view, "PROGRAM/proc_secure optional") == 1; }, 2));
+    choose();
+    EXPECT_TRUE(WaitFor([&] { return StateOf(view, "PROGRAM/proc_secure optional") == 2; }, 2));
+}
+
 // The text a user reads on a control: its label's when it has one.
 QString ShownText(QWidget* w)
 {
