@@ -479,6 +479,32 @@ TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
     EXPECT_FALSE(container.Layout().At(1).shown) << "no FPGA, no pane";
 }
 
+// An FPGA's read-back and mask files go into the project when it runs, and
+// come back into the pane with the saved project.
+TEST(KestradPanelForms, TheAdditionalPanesFilesGoWithTheProjectFromARun)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    f.Enter("deviceName", "kf1k");
+    f.frame.Container().ShowPanel(1, true, false);
+    ASSERT_TRUE(WaitFor([&] { return f.Find("readBackFile")->isVisible(); }, 2));
+    TypeIn(f.frame, "readBackFile", "verify.rbk");
+    TypeIn(f.frame, "maskFile", "verify.msk");
+    ASSERT_TRUE(f.Enabled(kestrad::kcmd::kCheckConfiguration));
+    BoxAnswer ok(QMessageBox::Ok); // the board holds no such FPGA
+    f.frame.OnCommand(kestrad::kcmd::kCheckConfiguration);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    EXPECT_STREQ(f.Device()->GetReadBackFile(), "verify.rbk");
+    EXPECT_STREQ(f.Device()->GetMaskFile(), "verify.msk");
+
+    f.frame.OnCommand(kestrad::kcmd::kSave);
+    TypeIn(f.frame, "readBackFile", "");
+    TypeIn(f.frame, "maskFile", "");
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_EQ(f.Text("readBackFile"), "verify.rbk");
+    EXPECT_EQ(f.Text("maskFile"), "verify.msk");
+}
+
 TEST(KestradPanelForms, SelectDeviceGivesTheProjectTheChosenDeviceAndItsSetting)
 {
     Panels f;
