@@ -366,10 +366,8 @@ int CHardwarePanel::ConnectProgrammer()
     }
     if (!m_context.g_strLogFileName.empty())
         fnSetLogFileName(m_context.g_strLogFileName.c_str());
-    // The cable came ready from InitCable; only the wired cable's unit is
-    // asked here.
-    if (cablelink::WiredCableType(m_strCable) == "PELMOR" || m_strCable == "USB")
-        return 0;
+    // The cable came ready from InitCable; the unit behind it is asked,
+    // whichever cable it hangs on.
     return ReadySequence() ? 0 : -1;
 }
 

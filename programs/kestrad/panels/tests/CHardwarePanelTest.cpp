@@ -81,6 +81,20 @@ TEST_F(HardwarePanelOnTheUnit, AFoundFtdiCableOfTheSettingsOpensWhateverTheLengt
     platform::ftdi::SetBackend(nullptr);
 }
 
+// The unit behind the older parallel cable reaches Ready as behind the
+// parallel download cable: it is sent the setting.
+TEST_F(HardwarePanelOnTheUnit, TheUnitBehindTheOlderParallelCableReachesReady)
+{
+    board->Cable().wiring = sim::CableWiring::Pelmor;
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(panel->StatusText(), "Ready") << shell.ui.Pane();
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 1);
+    ASSERT_GE(unit->Commands().size(), 2u);
+    EXPECT_EQ(unit->Commands()[unit->Commands().size() - 2], "00101100");
+    EXPECT_EQ(unit->Commands().back(), "10101100");
+    EXPECT_EQ(panel->State(Led::k3V3), LedState::kLit);
+}
+
 TEST_F(HardwarePanelOnTheUnit, ReadyLeavesTheSettingWithTheSupplyOff)
 {
     panel->DetectProgrammer("00101100", true);
