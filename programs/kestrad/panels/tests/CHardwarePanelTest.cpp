@@ -154,6 +154,31 @@ TEST_F(HardwarePanelOnTheUnit, AnUnpluggedCableIsAConnectionError)
     EXPECT_NE(shell.ui.Pane().find("qorDOWNLOAD cable not detected"), std::string::npos) << shell.ui.Pane();
 }
 
+// A parallel cable older than version 2.0 cannot drive the unit: it is told
+// so, and nothing is sent to the unit.
+TEST_F(HardwarePanelOnTheUnit, AnOldParallelCableIsAConnectionError)
+{
+    board->Cable().generation = sim::CableGeneration::CB1;
+    for (bool autoDetect : {false, true}) {
+        SCOPED_TRACE(autoDetect ? "Auto-Detect" : "a device's setting");
+        const std::size_t told = shell.ui.Pane().size();
+        if (autoDetect)
+            panel->OnAutoDetect();
+        else
+            panel->DetectProgrammer("00101100", true);
+        EXPECT_EQ(panel->StatusText(), "Connection Error");
+        EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+        EXPECT_NE(shell.ui.Pane().find("qorDOWNLOAD Cable Version 2.0 or above is needed to process.", told),
+                  std::string::npos)
+            << shell.ui.Pane();
+        EXPECT_TRUE(unit->Commands().empty());
+    }
+    board->Cable().generation = sim::CableGeneration::CB2;
+    panel->ReleaseProgrammer("00101100");
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(panel->StatusText(), "Ready") << shell.ui.Pane();
+}
+
 TEST_F(HardwarePanelOnTheUnit, TheListsOfferTheSimulatedBoardAndKeepTheChoice)
 {
     EXPECT_EQ(panel->CableList().entries, (std::vector<std::string>{"BRENVOK", "PELMOR", "USB", "SIM"}));
