@@ -434,6 +434,43 @@ TEST(KestradWindow, DraggingAPanelsBackgroundScrollsTheContent)
     EXPECT_EQ(container.Layout().ScrollY(), container.height() - container.Layout().ContentHeight());
 }
 
+// The open hand shows where a drag scrolls, once the pointer has rested
+// there: on a panel's background in a window lower than the content, not on
+// a control, and nowhere when the window holds the whole content.
+TEST(KestradWindow, TheOpenHandShowsWhenThePointerRestsWhereADragScrolls)
+{
+    Frame f;
+    kestrad::CKestradWnd& container = f.frame.Container();
+    ASSERT_TRUE(WaitFor([&] { return container.isVisible(); }));
+    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
+    QApplication::processEvents();
+    f.frame.resize(f.frame.width(), 300);
+    QApplication::processEvents();
+    QWidget* panel = container.Panel(0);
+    QPoint bare(-1, -1);
+    for (int y = 60; y < 200 && bare.x() < 0; y += 2)
+        for (int x = 2; x < panel->width(); x += 4)
+            if (!panel->childAt(x, y)) {
+                bare = QPoint(x, y);
+                break;
+            }
+    ASSERT_GE(bare.x(), 0) << "the panel shows no background";
+    const auto shape = [&container] { return container.cursor().shape(); };
+    QTest::mouseMove(panel, bare);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "not before the pointer rests";
+    EXPECT_TRUE(WaitFor([&] { return shape() == Qt::OpenHandCursor; }, 2));
+    QTest::mouseMove(f.frame.findChild<QLineEdit*>(QStringLiteral("deviceName")), QPoint(5, 5));
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+    QTest::qWait(400);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "a control is no background";
+
+    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
+    QApplication::processEvents();
+    QTest::mouseMove(panel, bare + QPoint(0, 1));
+    QTest::qWait(400);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "nothing to scroll";
+}
+
 // Widening the window stops at the widest panel, so no empty band opens
 // right of the panels; it still shrinks to 100 x 100.
 TEST(KestradWindow, TheFrameIsNoWiderThanItsWidestPanel)
