@@ -218,6 +218,34 @@ TEST_F(HardwarePanelOnTheUnit, TheEmptySettingAt18VoltsFindsTheUnitButAppliesNot
     EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
 }
 
+// Without a device's setting, 2.5 V is a setting of its own: the unit is
+// configured with it.
+TEST_F(HardwarePanelOnTheUnit, AVoltageChosenWithoutASettingConfiguresTheUnit)
+{
+    panel->DetectProgrammer("00000000", false);
+    panel->OnSelectVoltage(1);
+    EXPECT_EQ(panel->CurrentSetting(), "00010000");
+    EXPECT_EQ(panel->StatusText(), "Ready");
+    ASSERT_FALSE(unit->Commands().empty());
+    EXPECT_EQ(unit->Commands().back(), "10010000");
+}
+
+// A setting already applied is not sent again; once the unit was released,
+// it is.
+TEST_F(HardwarePanelOnTheUnit, TheSameSettingIsAppliedOnceUntilTheUnitIsReleased)
+{
+    panel->DetectProgrammer("00101100", true);
+    const std::size_t sent = unit->Commands().size();
+    ASSERT_GT(sent, 0u);
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(unit->Commands().size(), sent);
+    panel->ReleaseProgrammer("00101100");
+    const std::size_t released = unit->Commands().size();
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_GT(unit->Commands().size(), released);
+    EXPECT_EQ(panel->StatusText(), "Ready");
+}
+
 TEST_F(HardwarePanelOnTheUnit, AutoDetectOnTheSimulatedBoardReachesReadyAndShutdownEmptiesTheUnit)
 {
     panel->DetectProgrammer("00101100", true);
