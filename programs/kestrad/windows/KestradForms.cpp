@@ -216,8 +216,8 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
     });
     // A file chosen again is parsed again: the panel forgets the one it has.
     connect(bsdlBrowse, &QPushButton::clicked, this, [this] {
-        Browse(kBsdlFile, "Open  BSDL  File", "BSDL (*.bsm;*bsd)|*.bsm;*.bsd|ALL (*.*)|*.*||", &CDeviceSetupForm::AfterBsdl,
-               [this] { m_panel.ForgetBsdlFile(); });
+        Browse(kBsdlFile, "Open  BSDL  File", "BSDL (*.bsm;*bsd)|*.bsm;*.bsd|ALL (*.*)|*.*||",
+               &CDeviceSetupForm::AfterBsdl, [this] { m_panel.ForgetBsdlFile(); });
     });
     connect(iscInput, &QLineEdit::editingFinished, this, [this, iscInput, &view] {
         if (widgets::FromQt(iscInput->text()) == view[kIscInputFile].text)
