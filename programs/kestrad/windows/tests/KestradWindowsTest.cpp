@@ -387,6 +387,25 @@ TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
     EXPECT_FALSE(container.Layout().At(1).shown) << "the option panel waits for an FPGA device";
 }
 
+// The frame lower than its panels with the content at its top (the Status
+// panel's first lines brought it into view: a window as high as the content
+// pulls it back), and a point of the first panel's own background, none of
+// its controls'; (-1, -1) when there is none.
+QPoint LowFrameAndABackgroundPoint(Frame& f)
+{
+    kestrad::CKestradWnd& container = f.frame.Container();
+    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
+    QApplication::processEvents();
+    f.frame.resize(f.frame.width(), 300);
+    QApplication::processEvents();
+    QWidget* panel = container.Panel(0);
+    for (int y = 100; y < std::min(panel->height(), 200); y += 2)
+        for (int x = 2; x < panel->width(); x += 4)
+            if (!panel->childAt(x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
 // A window lower than its panels scrolls them by a drag of a panel's own
 // background, as far as the last panel's bottom and no further back than
 // the top; a drag on a control inside a panel scrolls nothing.
@@ -395,23 +414,11 @@ TEST(KestradWindow, DraggingAPanelsBackgroundScrollsTheContent)
     Frame f;
     kestrad::CKestradWnd& container = f.frame.Container();
     ASSERT_TRUE(WaitFor([&] { return container.isVisible(); }));
-    // The Status panel's first lines brought it into view: a window as high
-    // as the content pulls the content back to its top.
-    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
-    QApplication::processEvents();
-    f.frame.resize(f.frame.width(), 300);
-    QApplication::processEvents();
+    const QPoint bare = LowFrameAndABackgroundPoint(f);
+    ASSERT_GE(bare.x(), 0) << "the panel shows no background";
     ASSERT_LT(container.height(), container.Layout().ContentHeight());
     ASSERT_EQ(container.Layout().ScrollY(), 0);
     QWidget* panel = container.Panel(0);
-    QPoint bare(-1, -1);
-    for (int y = 100; y < panel->height() && bare.x() < 0; y += 2)
-        for (int x = 2; x < panel->width(); x += 4)
-            if (!panel->childAt(x, y)) {
-                bare = QPoint(x, y);
-                break;
-            }
-    ASSERT_GE(bare.x(), 0) << "the panel shows no background";
     // Pressed on a widget, then moved as a pointer moves: in the window's
     // place, whatever moves under it.
     const auto drag = [&container](QWidget* on, QPoint from, int dy) {
@@ -442,19 +449,9 @@ TEST(KestradWindow, TheOpenHandShowsWhenThePointerRestsWhereADragScrolls)
     Frame f;
     kestrad::CKestradWnd& container = f.frame.Container();
     ASSERT_TRUE(WaitFor([&] { return container.isVisible(); }));
-    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
-    QApplication::processEvents();
-    f.frame.resize(f.frame.width(), 300);
-    QApplication::processEvents();
-    QWidget* panel = container.Panel(0);
-    QPoint bare(-1, -1);
-    for (int y = 60; y < 200 && bare.x() < 0; y += 2)
-        for (int x = 2; x < panel->width(); x += 4)
-            if (!panel->childAt(x, y)) {
-                bare = QPoint(x, y);
-                break;
-            }
+    const QPoint bare = LowFrameAndABackgroundPoint(f);
     ASSERT_GE(bare.x(), 0) << "the panel shows no background";
+    QWidget* panel = container.Panel(0);
     const auto shape = [&container] { return container.cursor().shape(); };
     QTest::mouseMove(panel, bare);
     EXPECT_EQ(shape(), Qt::ArrowCursor) << "not before the pointer rests";
