@@ -130,6 +130,11 @@ int CInterface::get_port_addresses(int index, unsigned short* statusPort, unsign
     return 1;
 }
 
+bool CInterface::OldCable() const
+{
+    return E().State().cableDescription == "CB1";
+}
+
 int CInterface::Check_Cable_Power()
 {
     const std::string cable = fnGetCable();

@@ -99,6 +99,8 @@ public:
     }
     int LoopBackMisses() const { return m_misses; }
     bool Version3Cable() const { return m_version3 != 0; }
+    // The parallel cable the last port check found is older than version 2.0.
+    bool OldCable() const;
     int ReadBackCount() const { return m_readBackCount; }
     int ProtocolState() const { return m_protocolState; }
     // The state tracker of the older protocol: -1 reset, 0 ID state, and the

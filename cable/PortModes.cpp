@@ -147,6 +147,8 @@ bool Engine::IdentifyCable(bool record)
     const uint8_t s3 = static_cast<uint8_t>(cable.PortIn(status));
 
     bool found = false;
+    if (record)
+        s.cableDescription.clear();
     if (const char* generation = Generation(platform::CableSignature(s1, s2), s.ecr)) {
         found = *generation != '\0';
         if (found) {

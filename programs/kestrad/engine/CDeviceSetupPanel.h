@@ -91,6 +91,13 @@ public:
     // The IEEE 1532 device's fields: the BSDL and ISC data files (their
     // parse results negative on failure) and the action-list tree.
     void OnUpdateBsdlFile();
+    // The BSDL file chosen by Browse is parsed even when it is the one
+    // parsed last.
+    void ForgetBsdlFile()
+    {
+        m_strBsdlFile.clear();
+        m_strBsdlTime.clear();
+    }
     int ParseBsdlFile(const std::string& path);
     int OnUpdateIscDataFile();
     int ParseIscDataFile(const std::string& path);

@@ -14,6 +14,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -68,6 +69,11 @@ int CDeviceSetupPanel::CheckConfiguration()
                 m_strOperation = m_view.operations.Selected();
             device->SetFile(m_strDataFile.c_str());
             device->SetOperation(m_strOperation.c_str());
+            // An FPGA is verified and read back with the additional pane's files.
+            if (m_options && IsFPGADevice(m_context, Text(device->GetFamily()).c_str())) {
+                device->SetReadBackFile(m_options->ReadBackFile().c_str());
+                device->SetMaskFile(m_options->MaskFile().c_str());
+            }
             const char* op = m_strOperation.c_str();
             if (IsMDRInst(op) != 0 && IsMDRInst(op) != 1) {
                 DisplayMessage(m_context, std::string(kStart) + "This Operation is not supported in this Version.\r\n"

@@ -25,6 +25,7 @@
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/import/LegacyPartNames.h"
@@ -272,6 +273,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
         TakeIeee1532Files(*device);
     else
         OnDataFileChanged(); // an SVF file's instruction length into its field; the mark is cleared below
+    if (m_options && IsFPGADevice(m_context, Text(device->GetFamily()).c_str()))
+        m_options->ShowFileNames(Text(device->GetReadBackFile()), Text(device->GetMaskFile()));
     if (!Text(device->GetKestradSetting()).empty()) {
         m_strKestradSetting = Text(device->GetKestradSetting());
         if (m_hardware)

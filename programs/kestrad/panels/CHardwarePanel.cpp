@@ -23,6 +23,7 @@ constexpr int kNoPower = -6;
 constexpr int kNtDriver = -56;
 constexpr int kOsUnknown = -57;
 constexpr int kUsbDriver = -78;
+constexpr const char* kTextOldCable = "\r\nqorDOWNLOAD Cable Version 2.0 or above is needed to process.\r\n";
 
 } // namespace
 
@@ -279,8 +280,15 @@ int CHardwarePanel::InitCable(bool showMessages)
     const std::string portText = port.kind == cablelink::PortSetting::kUsb ? port.usbName : m_strPort;
     const std::optional<kestrad::CableStartFailure> failure =
         kestrad::StartCable(m_context, *m_pInterface, m_nOutPort, m_nInPort, m_strCable, portText, showMessages);
-    if (!failure)
+    if (!failure) {
+        // The unit needs a parallel cable of version 2.0 or later.
+        if (showMessages && cablelink::WiredCableType(m_strCable) == "BRENVOK" && m_pInterface->OldCable()) {
+            Report(kTextOldCable);
+            tarkon::NoteRunEnding(m_context, kTextOldCable, tarkon::EndingLines::kFirst);
+            return 0;
+        }
         return 1;
+    }
     // The user answered the wait box: its end is told whatever was asked.
     if (showMessages || failure->rc == kAbortedByUser || failure->rc == kCableHeld) {
         if (failure->box && failure->rc != kOsUnknown)
@@ -366,10 +374,8 @@ int CHardwarePanel::ConnectProgrammer()
     }
     if (!m_context.g_strLogFileName.empty())
         fnSetLogFileName(m_context.g_strLogFileName.c_str());
-    // The cable came ready from InitCable; only the wired cable's unit is
-    // asked here.
-    if (cablelink::WiredCableType(m_strCable) == "PELMOR" || m_strCable == "USB")
-        return 0;
+    // The cable came ready from InitCable; the unit behind it is asked,
+    // whichever cable it hangs on.
     return ReadySequence() ? 0 : -1;
 }
 
@@ -494,8 +500,13 @@ int SearchParallelCable(tarkon::ShellContext& context, CInterface& cable)
         WriteLogMessage(context, "\r\nProcess aborted by user.\r\n");
         return 0;
     }
-    if (rc != kNoCable && rc != kNoPower)
-        return 1;
+    if (rc != kNoCable && rc != kNoPower) {
+        if (rc != 0 || !cable.OldCable())
+            return 1;
+        DisplayMessageBox(context, kTextOldCable);
+        DisplayMessage(context, kTextOldCable);
+        return -1;
+    }
     const char* text = "\r\nNo qorDOWNLOAD cable detected on any parallel port.\r\n";
     if (cable.CheckPowerOn() == kNoPower) {
         text = "\r\n\tqorDOWNLOAD cable detected on parallel port.\r\nHowever, the Kestrad's power is not turned "

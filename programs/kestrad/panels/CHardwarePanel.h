@@ -29,8 +29,8 @@ void FillUsbPorts(ListState& ports);
 bool SelectedPortPair(const ListState& ports, uint16_t& output, uint16_t& input);
 // The parallel cable's search: the cable asked on its port, and when none
 // answers there, the three standard ports scanned for the unit. 1 found
-// where asked, 2 found by the scan, 0 stopped by the user, -1 none (its
-// message told).
+// where asked, 2 found by the scan, 0 stopped by the user, -1 none or one
+// older than version 2.0 (its message told).
 int SearchParallelCable(tarkon::ShellContext& context, CInterface& cable);
 
 // Auto-Detect's first question: the engine on the USB cable "EzUSB-0";

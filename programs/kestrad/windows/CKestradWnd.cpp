@@ -14,12 +14,22 @@ CKestradWnd::CKestradWnd(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("panelContainer"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    // Moves over the background without a button, for the cursor.
+    setMouseTracking(true);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(300);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        m_grabArmed = true;
+        setCursor(Qt::OpenHandCursor);
+    });
 }
 
 int CKestradWnd::AddPanel(QWidget* panel, const QString& caption, bool shown, bool collapsed, int position)
 {
     panel->setParent(this);
     panel->installEventFilter(this);
+    // Its background's moves come on to the container, for the cursor.
+    panel->setMouseTracking(true);
     panel->adjustSize();
     const QSize size = panel->sizeHint().expandedTo(panel->minimumSizeHint());
     panel->resize(size);
@@ -28,6 +38,7 @@ int CKestradWnd::AddPanel(QWidget* panel, const QString& caption, bool shown, bo
     // Every panel as wide as the widest, so that their fields line up.
     for (const Entry& e : m_panels)
         e.widget->resize(m_layout.ContentWidth(), e.widget->height());
+    WatchControls();
     Place();
     updateGeometry();
     return at;
@@ -69,14 +80,31 @@ bool CKestradWnd::event(QEvent* event)
 
 bool CKestradWnd::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool panel =
+        std::any_of(m_panels.begin(), m_panels.end(), [watched](const Entry& e) { return e.widget == watched; });
     // A control a device adds or shows asks its panel for room.
-    if (event->type() == QEvent::LayoutRequest && watched->isWidgetType())
+    if (panel && event->type() == QEvent::LayoutRequest)
         QMetaObject::invokeMethod(this, &CKestradWnd::Refit, Qt::QueuedConnection);
+    // A control is no background: the pointer on it shows no open hand,
+    // also where the control keeps its moves to itself.
+    if (!panel && event->type() == QEvent::Enter && !m_dragging) {
+        m_rest.stop();
+        m_grabArmed = false;
+        setCursor(Qt::ArrowCursor);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void CKestradWnd::WatchControls()
+{
+    for (const Entry& e : m_panels)
+        for (QWidget* control : e.widget->findChildren<QWidget*>())
+            control->installEventFilter(this);
 }
 
 void CKestradWnd::Refit()
 {
+    WatchControls();
     bool changed = false;
     for (int i = 0; i < m_layout.Count(); ++i) {
         QWidget* panel = Panel(i);
@@ -144,6 +172,17 @@ void CKestradWnd::resizeEvent(QResizeEvent* event)
     Place();
 }
 
+bool CKestradWnd::OverBackground(const QPoint& at) const
+{
+    const QWidget* under = childAt(at);
+    if (!under)
+        return m_layout.CaptionAt(at.x(), at.y()) < 0;
+    for (const Entry& e : m_panels)
+        if (e.widget == under)
+            return true;
+    return false;
+}
+
 void CKestradWnd::Press(const QPoint& at)
 {
     if (m_pressed >= 0)
@@ -154,7 +193,8 @@ void CKestradWnd::Press(const QPoint& at)
         update();
         return;
     }
-    if (m_layout.Draggable(width(), height())) {
+    if (OverBackground(at) && m_layout.Draggable(width(), height())) {
+        m_rest.stop();
         m_dragging = true;
         m_last = at;
         setCursor(Qt::ClosedHandCursor);
@@ -194,8 +234,24 @@ void CKestradWnd::mouseMoveEvent(QMouseEvent* event)
         m_last = at;
         return;
     }
-    const bool grab = m_layout.CaptionAt(at.x(), at.y()) < 0 && m_layout.Draggable(width(), height());
-    setCursor(grab ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    if (!OverBackground(at) || !m_layout.Draggable(width(), height())) {
+        m_rest.stop();
+        m_grabArmed = false;
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (m_grabArmed) {
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    setCursor(Qt::ArrowCursor);
+    m_rest.start();
+}
+
+void CKestradWnd::leaveEvent(QEvent* event)
+{
+    m_rest.stop();
+    QWidget::leaveEvent(event);
 }
 
 void CKestradWnd::mouseReleaseEvent(QMouseEvent* event)
@@ -216,6 +272,7 @@ void CKestradWnd::mouseReleaseEvent(QMouseEvent* event)
     }
     if (m_dragging) {
         m_dragging = false;
+        m_grabArmed = true;
         setCursor(Qt::OpenHandCursor);
     }
 }

@@ -38,6 +38,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     struct Entry {
@@ -47,7 +48,13 @@ private:
     void Place();
     // Each panel's height follows the controls it holds now.
     void Refit();
+    // Every control of the panels tells the container when the pointer
+    // comes onto it.
+    void WatchControls();
     void Press(const QPoint& at);
+    // The container's own background outside the captions, or a panel's
+    // (not a control inside one).
+    bool OverBackground(const QPoint& at) const;
     void DrawCaption(class QPainter& painter, int index, bool pressed);
 
     RollUpLayout m_layout;
@@ -56,6 +63,9 @@ private:
     bool m_pressedOver = false;
     bool m_dragging = false;
     QPoint m_last;
+    // The open hand shows once the pointer has rested on the background.
+    QTimer m_rest;
+    bool m_grabArmed = false;
 };
 
 } // namespace kestrad

@@ -214,8 +214,11 @@ CDeviceSetupForm::CDeviceSetupForm(CDeviceSetupPanel& panel, KestradUi& dialogs,
         view[kBsdlFile].text = widgets::PathFromQt(bsdl->text());
         AfterBsdl();
     });
-    connect(bsdlBrowse, &QPushButton::clicked, this,
-            [this] { Browse(kBsdlFile, "Open BSDL File", "BSDL (*.bsd)|*.bsd|ALL (*.*)|*.*||", &CDeviceSetupForm::AfterBsdl); });
+    // A file chosen again is parsed again: the panel forgets the one it has.
+    connect(bsdlBrowse, &QPushButton::clicked, this, [this] {
+        Browse(kBsdlFile, "Open  BSDL  File", "BSDL (*.bsm;*bsd)|*.bsm;*.bsd|ALL (*.*)|*.*||",
+               &CDeviceSetupForm::AfterBsdl, [this] { m_panel.ForgetBsdlFile(); });
+    });
     connect(iscInput, &QLineEdit::editingFinished, this, [this, iscInput, &view] {
         if (widgets::FromQt(iscInput->text()) == view[kIscInputFile].text)
             return;
@@ -305,7 +308,8 @@ void CDeviceSetupForm::Handle(F&& handler)
     emit changed();
 }
 
-void CDeviceSetupForm::Browse(int edit, const char* title, const char* filter, void (CDeviceSetupForm::*after)())
+void CDeviceSetupForm::Browse(int edit, const char* title, const char* filter, void (CDeviceSetupForm::*after)(),
+                              const std::function<void()>& chosen)
 {
     FileRequest request;
     request.title = title;
@@ -314,6 +318,8 @@ void CDeviceSetupForm::Browse(int edit, const char* title, const char* filter, v
     const std::optional<std::string> path = m_dialogs.ChooseFile(request);
     if (!path)
         return;
+    if (chosen)
+        chosen();
     m_panel.View()[edit].text = *path;
     (this->*after)();
 }

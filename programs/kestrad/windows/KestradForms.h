@@ -70,7 +70,8 @@ private:
     void Handle(F&& handler);
     void RefreshLater();
     void FillActionTree();
-    void Browse(int edit, const char* title, const char* filter, void (CDeviceSetupForm::*after)());
+    void Browse(int edit, const char* title, const char* filter, void (CDeviceSetupForm::*after)(),
+                const std::function<void()>& chosen = {});
     void AfterBsdl();
     void AfterIsc();
     void AfterIscOutput();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,6 +63,26 @@ TEST_F(Ieee1532Files, AnUnchangedFileIsNotParsedAgain)
     Device()->SetPON("changed");
     p.panel->OnUpdateBsdlFile();
     EXPECT_EQ(std::string(Device()->GetPON()), "changed");
+}
+
+// The bypass opcode is written lowest bit first; a file whose time changed
+// is read again.
+TEST_F(Ieee1532Files, TheBypassOpcodeIsWrittenLowestBitFirstAndAChangedFileIsReadAgain)
+{
+    std::string text = shelltest::ReadText(kBsdl);
+    const std::string allOnes = "\"BYPASS               (11111111)\"";
+    ASSERT_NE(text.find(allOnes), std::string::npos);
+    text.replace(text.find(allOnes), allOnes.size(), "\"BYPASS               (11111110)\"");
+    const std::string bsdl = p.shell.folder.File("lowbit.bsd");
+    shelltest::WriteText(bsdl, text);
+    p.panel->View()[kestrad::kBsdlFile].text = bsdl;
+    p.panel->OnUpdateBsdlFile();
+    EXPECT_EQ(std::string(Device()->GetByPass()->GetInstr()), "01111111") << p.Pane();
+
+    Device()->SetPON("changed");
+    std::filesystem::last_write_time(bsdl, std::filesystem::last_write_time(bsdl) + std::chrono::hours(1));
+    p.panel->OnUpdateBsdlFile();
+    EXPECT_EQ(std::string(Device()->GetPON()), "SIM_CPLD32");
 }
 
 TEST_F(Ieee1532Files, ABrokenBsdlFileEmptiesTheFieldAndKeepsTheActions)

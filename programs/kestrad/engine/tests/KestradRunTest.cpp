@@ -646,6 +646,20 @@ TEST_F(KestradIscRun, TheFlagChoosesTheTapStatesOnly)
     EXPECT_EQ(p.panel->IEEE1532Download(nullptr, 0), 1);
     EXPECT_EQ(p.panel->IEEE1532Download(nullptr, 1), 1);
     EXPECT_EQ(p.Pane().find("IEEE 1532 Download Operation: Start"), std::string::npos) << p.Pane();
+
+    // The project's end state holds with the flag; without it the run ends
+    // in Run-Test/Idle whatever the project says.
+    XcfProjectOption* options = p.panel->Project()->GetOptions();
+    options->SetAvoidTLR(0);
+    options->SetStartTAP("TLR");
+    options->SetEndTAP("TLR");
+    ASSERT_EQ(p.panel->CheckConfiguration(), 1) << p.Pane();
+    std::unique_ptr<IscChain> chain = svfgen::BuildIscChainModel(p.shell.context, p.panel->Project());
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(p.panel->IEEE1532Download(chain.get(), 1), 1) << p.shell.Log();
+    EXPECT_EQ(board->Chain().State(), sim::TapState::TestLogicReset);
+    EXPECT_EQ(p.panel->IEEE1532Download(chain.get(), 0), 1) << p.shell.Log();
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
 TEST_F(KestradRun, AnIeee1532DeviceWithoutBsdlFileFailsTheCheckInKestradsWords)

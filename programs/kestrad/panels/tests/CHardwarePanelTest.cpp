@@ -81,6 +81,20 @@ TEST_F(HardwarePanelOnTheUnit, AFoundFtdiCableOfTheSettingsOpensWhateverTheLengt
     platform::ftdi::SetBackend(nullptr);
 }
 
+// The unit behind the older parallel cable reaches Ready as behind the
+// parallel download cable: it is sent the setting.
+TEST_F(HardwarePanelOnTheUnit, TheUnitBehindTheOlderParallelCableReachesReady)
+{
+    board->Cable().wiring = sim::CableWiring::Pelmor;
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(panel->StatusText(), "Ready") << shell.ui.Pane();
+    EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 1);
+    ASSERT_GE(unit->Commands().size(), 2u);
+    EXPECT_EQ(unit->Commands()[unit->Commands().size() - 2], "00101100");
+    EXPECT_EQ(unit->Commands().back(), "10101100");
+    EXPECT_EQ(panel->State(Led::k3V3), LedState::kLit);
+}
+
 TEST_F(HardwarePanelOnTheUnit, ReadyLeavesTheSettingWithTheSupplyOff)
 {
     panel->DetectProgrammer("00101100", true);
@@ -140,6 +154,31 @@ TEST_F(HardwarePanelOnTheUnit, AnUnpluggedCableIsAConnectionError)
     EXPECT_NE(shell.ui.Pane().find("qorDOWNLOAD cable not detected"), std::string::npos) << shell.ui.Pane();
 }
 
+// A parallel cable older than version 2.0 cannot drive the unit: it is told
+// so, and nothing is sent to the unit.
+TEST_F(HardwarePanelOnTheUnit, AnOldParallelCableIsAConnectionError)
+{
+    board->Cable().generation = sim::CableGeneration::CB1;
+    for (bool autoDetect : {false, true}) {
+        SCOPED_TRACE(autoDetect ? "Auto-Detect" : "a device's setting");
+        const std::size_t told = shell.ui.Pane().size();
+        if (autoDetect)
+            panel->OnAutoDetect();
+        else
+            panel->DetectProgrammer("00101100", true);
+        EXPECT_EQ(panel->StatusText(), "Connection Error");
+        EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+        EXPECT_NE(shell.ui.Pane().find("qorDOWNLOAD Cable Version 2.0 or above is needed to process.", told),
+                  std::string::npos)
+            << shell.ui.Pane();
+        EXPECT_TRUE(unit->Commands().empty());
+    }
+    board->Cable().generation = sim::CableGeneration::CB2;
+    panel->ReleaseProgrammer("00101100");
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(panel->StatusText(), "Ready") << shell.ui.Pane();
+}
+
 TEST_F(HardwarePanelOnTheUnit, TheListsOfferTheSimulatedBoardAndKeepTheChoice)
 {
     EXPECT_EQ(panel->CableList().entries, (std::vector<std::string>{"BRENVOK", "PELMOR", "USB", "SIM"}));
@@ -177,6 +216,34 @@ TEST_F(HardwarePanelOnTheUnit, TheEmptySettingAt18VoltsFindsTheUnitButAppliesNot
     EXPECT_EQ(panel->CurrentSetting(), "00000000");
     EXPECT_EQ(panel->StatusText(), "Not Available");
     EXPECT_EQ(USE_KESTRAD_PROGRAMMER, 0);
+}
+
+// Without a device's setting, 2.5 V is a setting of its own: the unit is
+// configured with it.
+TEST_F(HardwarePanelOnTheUnit, AVoltageChosenWithoutASettingConfiguresTheUnit)
+{
+    panel->DetectProgrammer("00000000", false);
+    panel->OnSelectVoltage(1);
+    EXPECT_EQ(panel->CurrentSetting(), "00010000");
+    EXPECT_EQ(panel->StatusText(), "Ready");
+    ASSERT_FALSE(unit->Commands().empty());
+    EXPECT_EQ(unit->Commands().back(), "10010000");
+}
+
+// A setting already applied is not sent again; once the unit was released,
+// it is.
+TEST_F(HardwarePanelOnTheUnit, TheSameSettingIsAppliedOnceUntilTheUnitIsReleased)
+{
+    panel->DetectProgrammer("00101100", true);
+    const std::size_t sent = unit->Commands().size();
+    ASSERT_GT(sent, 0u);
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_EQ(unit->Commands().size(), sent);
+    panel->ReleaseProgrammer("00101100");
+    const std::size_t released = unit->Commands().size();
+    panel->DetectProgrammer("00101100", true);
+    EXPECT_GT(unit->Commands().size(), released);
+    EXPECT_EQ(panel->StatusText(), "Ready");
 }
 
 TEST_F(HardwarePanelOnTheUnit, AutoDetectOnTheSimulatedBoardReachesReadyAndShutdownEmptiesTheUnit)

@@ -267,6 +267,37 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
     EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
 }
 
+// Browse offers the .bsm files too, and a file chosen again is read again:
+// the procedures' marks go back to what the file says.
+TEST(KestradPanelForms, TheBsdlFileChosenAgainWithBrowseIsReadAgain)
+{
+    Panels f;
+    const std::string bsdl = f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
+    const auto choose = [&] {
+        AnswerNext<QFileDialog> answer([&](QFileDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Open  BSDL  File"));
+            const QString filters = d.nameFilters().join(QLatin1Char(' '));
+            EXPECT_TRUE(filters.contains(QStringLiteral("*.bsm"))) << widgets::FromQt(filters);
+            d.selectFile(widgets::PathToQt(bsdl));
+            static_cast<QDialog&>(d).accept();
+        });
+        QTest::mouseClick(f.Find<QPushButton>("bsdlBrowse"), Qt::LeftButton);
+        ASSERT_TRUE(answer.seen);
+    };
+    const kestrad::PanelView& view = f.frame.GetDeviceSetupPanel().View();
+    choose();
+    ASSERT_EQ(StateOf(view, "PROGRAM/proc_secure optional"), 2);
+    auto* tree = f.Find<QTreeWidget>("actionTree");
+    tree->setFocus();
+    tree->setCurrentItem(ItemOf(tree, QStringLiteral("PROGRAM"), QStringLiteral("proc_secure optional")));
+    QTest::keyClick(tree->viewport(), Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return StateOf(view, "PROGRAM/proc_secure optional") == 1; }, 2));
+    choose();
+    EXPECT_TRUE(WaitFor([&] { return StateOf(view, "PROGRAM/proc_secure optional") == 2; }, 2));
+}
+
 // The text a user reads on a control: its label's when it has one.
 QString ShownText(QWidget* w)
 {
@@ -457,6 +488,32 @@ TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
 
     f.Enter("deviceName", "sf256");
     EXPECT_FALSE(container.Layout().At(1).shown) << "no FPGA, no pane";
+}
+
+// An FPGA's read-back and mask files go into the project when it runs, and
+// come back into the pane with the saved project.
+TEST(KestradPanelForms, TheAdditionalPanesFilesGoWithTheProjectFromARun)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    f.Enter("deviceName", "kf1k");
+    f.frame.Container().ShowPanel(1, true, false);
+    ASSERT_TRUE(WaitFor([&] { return f.Find("readBackFile")->isVisible(); }, 2));
+    TypeIn(f.frame, "readBackFile", "verify.rbk");
+    TypeIn(f.frame, "maskFile", "verify.msk");
+    ASSERT_TRUE(f.Enabled(kestrad::kcmd::kCheckConfiguration));
+    BoxAnswer ok(QMessageBox::Ok); // the board holds no such FPGA
+    f.frame.OnCommand(kestrad::kcmd::kCheckConfiguration);
+    ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+    EXPECT_STREQ(f.Device()->GetReadBackFile(), "verify.rbk");
+    EXPECT_STREQ(f.Device()->GetMaskFile(), "verify.msk");
+
+    f.frame.OnCommand(kestrad::kcmd::kSave);
+    TypeIn(f.frame, "readBackFile", "");
+    TypeIn(f.frame, "maskFile", "");
+    f.frame.OpenDocumentFile(f.project);
+    EXPECT_EQ(f.Text("readBackFile"), "verify.rbk");
+    EXPECT_EQ(f.Text("maskFile"), "verify.msk");
 }
 
 TEST(KestradPanelForms, SelectDeviceGivesTheProjectTheChosenDeviceAndItsSetting)

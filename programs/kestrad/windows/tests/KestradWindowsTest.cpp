@@ -369,9 +369,14 @@ TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
     ASSERT_TRUE(WaitFor([&] { return device->isVisible(); }));
     const kestrad::RollUpLayout::Rect caption = container.Layout().CaptionRect(0);
     const QPoint at(caption.left + 40, caption.top + 5);
+    // The focus in the panel that rolls up goes to the frame.
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    f.frame.findChild<QLineEdit*>(QStringLiteral("deviceName"))->setFocus();
     QTest::mouseClick(&container, Qt::LeftButton, {}, at);
     EXPECT_FALSE(device->isVisible());
     EXPECT_TRUE(container.Layout().At(0).collapsed);
+    EXPECT_EQ(QApplication::focusWidget(), &f.frame);
     // Pressed on the caption and released elsewhere: nothing changes.
     QTest::mousePress(&container, Qt::LeftButton, {}, at);
     QTest::mouseMove(&container, QPoint(at.x(), container.height() - 2));
@@ -380,6 +385,87 @@ TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
     QTest::mouseClick(&container, Qt::LeftButton, {}, at);
     EXPECT_TRUE(device->isVisible());
     EXPECT_FALSE(container.Layout().At(1).shown) << "the option panel waits for an FPGA device";
+}
+
+// The frame lower than its panels with the content at its top (the Status
+// panel's first lines brought it into view: a window as high as the content
+// pulls it back), and a point of the first panel's own background, none of
+// its controls'; (-1, -1) when there is none.
+QPoint LowFrameAndABackgroundPoint(Frame& f)
+{
+    kestrad::CKestradWnd& container = f.frame.Container();
+    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
+    QApplication::processEvents();
+    f.frame.resize(f.frame.width(), 300);
+    QApplication::processEvents();
+    QWidget* panel = container.Panel(0);
+    for (int y = 100; y < std::min(panel->height(), 200); y += 2)
+        for (int x = 2; x < panel->width(); x += 4)
+            if (!panel->childAt(x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
+// A window lower than its panels scrolls them by a drag of a panel's own
+// background, as far as the last panel's bottom and no further back than
+// the top; a drag on a control inside a panel scrolls nothing.
+TEST(KestradWindow, DraggingAPanelsBackgroundScrollsTheContent)
+{
+    Frame f;
+    kestrad::CKestradWnd& container = f.frame.Container();
+    ASSERT_TRUE(WaitFor([&] { return container.isVisible(); }));
+    const QPoint bare = LowFrameAndABackgroundPoint(f);
+    ASSERT_GE(bare.x(), 0) << "the panel shows no background";
+    ASSERT_LT(container.height(), container.Layout().ContentHeight());
+    ASSERT_EQ(container.Layout().ScrollY(), 0);
+    QWidget* panel = container.Panel(0);
+    // Pressed on a widget, then moved as a pointer moves: in the window's
+    // place, whatever moves under it.
+    const auto drag = [&container](QWidget* on, QPoint from, int dy) {
+        const QPoint start = on->mapTo(&container, from);
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&container, start + QPoint(0, dy / 2));
+        QTest::mouseMove(&container, start + QPoint(0, dy));
+        QTest::mouseRelease(&container, Qt::LeftButton, {}, start + QPoint(0, dy));
+    };
+    drag(panel, bare, -60);
+    EXPECT_EQ(container.Layout().ScrollY(), -60);
+    EXPECT_EQ(panel->y(), container.Layout().PanelPlace(0).y);
+    drag(panel, bare, 400);
+    EXPECT_EQ(container.Layout().ScrollY(), 0) << "never past the top";
+    auto* name = f.frame.findChild<QLineEdit*>(QStringLiteral("deviceName"));
+    ASSERT_NE(name, nullptr);
+    drag(name, QPoint(5, 5), -80);
+    EXPECT_EQ(container.Layout().ScrollY(), 0) << "a control is no background";
+    drag(panel, bare, -5000);
+    EXPECT_EQ(container.Layout().ScrollY(), container.height() - container.Layout().ContentHeight());
+}
+
+// The open hand shows where a drag scrolls, once the pointer has rested
+// there: on a panel's background in a window lower than the content, not on
+// a control, and nowhere when the window holds the whole content.
+TEST(KestradWindow, TheOpenHandShowsWhenThePointerRestsWhereADragScrolls)
+{
+    Frame f;
+    kestrad::CKestradWnd& container = f.frame.Container();
+    ASSERT_TRUE(WaitFor([&] { return container.isVisible(); }));
+    const QPoint bare = LowFrameAndABackgroundPoint(f);
+    ASSERT_GE(bare.x(), 0) << "the panel shows no background";
+    QWidget* panel = container.Panel(0);
+    const auto shape = [&container] { return container.cursor().shape(); };
+    QTest::mouseMove(panel, bare);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "not before the pointer rests";
+    EXPECT_TRUE(WaitFor([&] { return shape() == Qt::OpenHandCursor; }, 2));
+    QTest::mouseMove(f.frame.findChild<QLineEdit*>(QStringLiteral("deviceName")), QPoint(5, 5));
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+    QTest::qWait(400);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "a control is no background";
+
+    f.frame.resize(f.frame.width(), container.Layout().ContentHeight() + 200);
+    QApplication::processEvents();
+    QTest::mouseMove(panel, bare + QPoint(0, 1));
+    QTest::qWait(400);
+    EXPECT_EQ(shape(), Qt::ArrowCursor) << "nothing to scroll";
 }
 
 // Widening the window stops at the widest panel, so no empty band opens
