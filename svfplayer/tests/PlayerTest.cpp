@@ -587,6 +587,11 @@ TEST(SvfPlayerDataMask, LvdsPairsFollowTheCapturedBit)
     port.reply = "0000000000000000";
     ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0000) DMASK (0001);", PlayOptions{}), 0);
     EXPECT_EQ(port.shifts[1], "0000000000010000");
+    // The negative leg follows its pair even where DMASK sets it from TDI.
+    port.shifts.clear();
+    port.reply = "0000000000001000";
+    ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0010) DMASK (0011);", PlayOptions{}), 0);
+    EXPECT_EQ(port.shifts[1], "0000000000001000");
 }
 
 const std::string k144Ones = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
@@ -606,6 +611,27 @@ TEST(SvfPlayerDataMask, PromBufferFillsTheSelectedBitsOnce)
     EXPECT_EQ(bits.substr(136), "10100101");
     EXPECT_EQ(bits.substr(128, 8), "11110000");
     EXPECT_EQ(bits.substr(0, 8), "00000001"); // the last byte, 80: its top bit first
+}
+
+// With PROM data loaded, a TDO given after DMASK asks for the device's bits:
+// read-modify-write, its second shift writing the composed vector. A TDO
+// before DMASK is passed over: one shift of the PROM-filled vector.
+TEST(SvfPlayerDataMask, ATdoAfterDmaskReadsTheDeviceDespitePromData)
+{
+    const std::string prom = "SOURCE PROMBUFF 18 \"" + std::string(36, 'F') + "\";\n";
+    const std::string dmask = " DMASK (00" + k144Ones + ")"; // the low 144 of 152 bits
+    const std::string tdo = " TDO (" + std::string(38, '0') + ")";
+    TestHost host;
+    ScriptPort rmw;
+    rmw.reply = std::string(152, '1');
+    SvfPlayer player(rmw, host);
+    ASSERT_EQ(player.Play(prom + "SDR 152 TDI (0)" + dmask + tdo + ";", PlayOptions{}), 0);
+    ASSERT_EQ(rmw.shifts.size(), 2u);
+    EXPECT_EQ(rmw.shifts[1], std::string(8, '1') + std::string(144, '0')) << "captured bits above, TDI below";
+    ScriptPort filled;
+    SvfPlayer second(filled, host);
+    ASSERT_EQ(second.Play(prom + "SDR 152 TDI (0)" + tdo + dmask + ";", PlayOptions{}), 0);
+    EXPECT_EQ(filled.shifts, (std::vector<std::string>{std::string(8, '0') + std::string(144, '1')}));
 }
 
 struct PromCase {
