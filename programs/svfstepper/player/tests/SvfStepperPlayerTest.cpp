@@ -200,7 +200,9 @@ TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)
     player.ResetSVFPlayer();
     EXPECT_FALSE(player.HoldsCable());
     EXPECT_FALSE(player.StepRunStarted());
-    EXPECT_NE(board->Chain().State(), sim::TapState::PauseDR) << "the reset clocks were given";
+    // Seven clocks with TMS high and one low (Run-Test/Idle), then the
+    // older protocol's execute clocks, two high and two low.
+    EXPECT_EQ(board->Chain().State(), sim::TapState::ShiftIR) << "the reset clocks were given";
     // The run after a reset starts from Test-Logic-Reset again.
     EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
     EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
