@@ -226,6 +226,7 @@ TEST(SvfPlayerReader, StatementsAndRefusals)
         {"masked_off", "SDR 8 TDI (00) TDO (01) MASK (FE);", 0, 1},
         {"mask_reused", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSDR 8 TDI (00) TDO (01);", 0, 2},
         {"mask_other_length", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSDR 9 TDI (00) TDO (01);", -11, 2},
+        {"mask_of_its_own_kind", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSIR 8 TDI (00) TDO (01);", -11, 2},
         {"bit_beyond_length", "SDR 4 TDI (1F);", -1, 1},
         {"zero_length", "SDR 0 TDI (00);", -16, 1},
         {"tdi_reused", "SDR 8 TDI (5A);\nSDR 8 TDO (5A);", 0, 2},
@@ -421,6 +422,10 @@ TEST(SvfPlayerLoops, LoopRepeatsItsBodyUntilACheckPasses)
         {"LOOP 5; sdr 8 tdi (01) tdo (01); ENDLOOP;", 3, 0, 3, "\r\nNumber of Loop:2\r\n"},
         {"LOOP 3; SDR 8 TDI (01) TDO (01); ENDLOOP;", 9, -1, 3, ""},
         {"LOOP 0; SDR 8 TDI (01) TDO (01); ENDLOOP;", 1, -1, 0, ""},
+        {"LCOUNT 5; LSDR 8 TDI (01) TDO (01);", 1, 0, 1, ""},
+        {"LCOUNT 5; LSDR 8 TDI (01) TDO (01);", 4, 0, 4, "\r\nNumber of Loop:3\r\n"},
+        // Every LSDR needs its own LCOUNT: the second shifts nothing.
+        {"LCOUNT 5; LSDR 8 TDI (01) TDO (01); LSDR 8 TDI (01) TDO (01);", 2, 0, 2, ""},
     };
     for (const auto& c : cases) {
         PassesOnScan port(c.passOn);
@@ -828,6 +833,8 @@ TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
     ASSERT_EQ(player.Play("SIR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
     EXPECT_NE(host.log.find("Bits Error 0012: Expected: 01 Received: 00\r\n"), std::string::npos) << host.log;
     EXPECT_EQ(player.Play("SDR 0 TDI (0);", PlayOptions{}), -74);
+    EXPECT_EQ(player.Play("SIR X TDI (0);", PlayOptions{}), -74);
+    EXPECT_EQ(player.ErrorText(), "SIR: the length X is not a number.");
     EXPECT_EQ(player.Play("ENDDR DRSHIFT;", PlayOptions{}), -1);
     EXPECT_EQ(player.Play("ENDIR IRPAUSE DRPAUSE; SIR 4 TDI (F);", PlayOptions{}), 0);
 }
