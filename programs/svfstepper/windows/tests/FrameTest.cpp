@@ -731,10 +731,21 @@ TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
     EXPECT_EQ(p.host.profile[section + "Write Composite file"], "TRUE");
     EXPECT_EQ(p.host.profile.count(section + "Composite Filename"), 0u);
 
+    // An emptied length is stored as 0, and the dialog stays for a number.
+    auto* hir = dialog->findChild<QLineEdit*>(QStringLiteral("hir"));
+    ASSERT_TRUE(hir);
+    hir->clear();
     path->setText(widgets::PathToQt(p.File("Run.cmp")));
     ok->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "OK closes it";
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "Please enter an integer.");
+    EXPECT_EQ(p.host.profile[section + "HIR"], "0");
     EXPECT_EQ(p.host.profile[section + "Composite Filename"], p.File("Run.cmp")) << "the path as typed";
+
+    QTest::keyClicks(hir, QStringLiteral("3"));
+    ok->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "OK closes it";
+    EXPECT_EQ(p.host.profile[section + "HIR"], "3");
     EXPECT_EQ(p.host.profile[section + "frequency"], "10");
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOptions)->isEnabled(); }, 2000));
 }
