@@ -1539,8 +1539,12 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         m_port.ExitToPause();
     }
     m_state = ir ? kIrPause : kDrPause;
-    if (m_shows)
+    if (m_shows) {
+        // The last bit left the shift state for Exit1, one clock before Pause.
+        if (!stays)
+            m_host.ShowState(ir ? kIrExit1 : kDrExit1);
         m_host.ShowState(m_state);
+    }
     const int end = ir ? m_endIR : m_endDR;
     if (end == kReset)
         Walk(kToReset, kReset);

@@ -221,9 +221,9 @@ TEST_F(StepperOnSim, AShownOutputViewHearsEveryStatementOfAStep)
     EXPECT_EQ(std::vector<int>(host.states.begin(), host.states.begin() + 7),
               (std::vector<int>{svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kUnknown,
                                 svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kReset}));
-    EXPECT_EQ(std::vector<int>(host.states.end() - 5, host.states.end()),
-              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrPause, svfplayer::kIrExit2, svfplayer::kIrUpdate,
-                                svfplayer::kIdle}));
+    EXPECT_EQ(std::vector<int>(host.states.end() - 6, host.states.end()),
+              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrExit1, svfplayer::kIrPause, svfplayer::kIrExit2,
+                                svfplayer::kIrUpdate, svfplayer::kIdle}));
     EXPECT_EQ(host.values[Shown::BitNumber], 22);
     EXPECT_EQ(host.values[Shown::Expected], 0);
     // A failing compare leaves its first wrong bit shown (the last digit
