@@ -761,6 +761,58 @@ TEST_F(PromFiles, SvfStepperLoadsHexDataAboveZeroAsAnImageFromZero)
     EXPECT_TRUE(beyond.shifts.empty());
 }
 
+// The shared hex files as SvfStepper's SOURCE PROMFILE reads them: an image
+// from address 0, as srec_cat lays it out (bit-reversed, 0xFF between),
+// shifts the same bits as that image typed as plain hex text; a file whose
+// data lie beyond the image, or whose sums fail, is refused.
+TEST_F(PromFiles, SharedHexFilesLoadAsImagesFromZero)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/hex/";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "shared test data not found at " << dir;
+    if (std::system("command -v srec_cat >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "srec_cat is not installed (scripts/install-deps installs it)";
+    const struct {
+        const char* file;
+        const char* format;
+        int result;
+    } cases[] = {
+        {"in.hex", "-Intel", 0},          {"in_blank_lines.hex", "-Intel", 0}, {"in.s19", "-Motorola", 0},
+        {"empty_main.s19", "-Motorola", 0}, {"evkbimxrt1050_iled_blinky_sdram.s19", "-Motorola", -1},
+        {"bad_crc.s19", "-Motorola", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // A PROM file's name tells its kind: the Motorola files are named
+        // ".exo" by a link to where they stand.
+        const std::string ext = std::string(c.format) == "-Intel" ? ".hex" : ".exo";
+        const std::string prom = (m_dir / (std::string(c.file) + ext)).string();
+        std::filesystem::create_symlink(dir + c.file, prom);
+        ScriptPort hex;
+        ASSERT_EQ(Play(prom, hex, 1, svfplayer::SvfStepperFlavour()), c.result);
+        if (c.result != 0) {
+            EXPECT_TRUE(hex.shifts.empty());
+            continue;
+        }
+        const std::string bin = (m_dir / "image.bin").string();
+        const std::string input = "'" + prom + "' " + c.format;
+        const std::string command = "srec_cat '(' " + input + " -fill 0xFF 0 -maximum-addr '(' " + input +
+                                    " ')' ')' -Bit_Reverse -o '" + bin + "' -Binary";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(bin, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string digits;
+        for (unsigned char b : bytes) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", b);
+            digits += pair;
+        }
+        ScriptPort text;
+        ASSERT_EQ(Play(Write("image.txt", digits), text, 1, svfplayer::SvfStepperFlavour()), 0);
+        EXPECT_EQ(hex.shifts, text.shifts);
+    }
+}
+
 } // namespace
 
 namespace {
