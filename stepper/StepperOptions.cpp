@@ -59,6 +59,14 @@ bool InOptionList(const std::vector<std::string>& list, const std::string& text)
     return std::any_of(list.begin(), list.end(), [&](const std::string& item) { return SameIgnoringCase(item, t); });
 }
 
+std::string OptionListItem(const std::vector<std::string>& list, const std::string& text)
+{
+    const std::string t = Trim(text);
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const std::string& item) { return SameIgnoringCase(item, t); });
+    return it != list.end() ? *it : text;
+}
+
 StepperOptionsFields ReadStepperOptions(widgets::WidgetHost& host, const StepperOptionsKind& kind)
 {
     const auto read = [&](const char* key) { return host.GetProfileString(kind.section, key, ""); };

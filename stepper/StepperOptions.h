@@ -49,5 +49,8 @@ std::optional<std::string> ApplyStepperOptions(widgets::WidgetHost& host, const 
 
 // A list's exact-match search: case ignored, the text trimmed of blanks.
 bool InOptionList(const std::vector<std::string>& list, const std::string& text);
+// The list's item that text matches as InOptionList does, or the text
+// itself when none does: a run reads a stored "xilinx" as the dialog took it.
+std::string OptionListItem(const std::vector<std::string>& list, const std::string& text);
 
 } // namespace stepper

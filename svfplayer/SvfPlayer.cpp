@@ -569,6 +569,7 @@ Flavour SvfStepperFlavour()
 {
     Flavour f;
     f.zeroLengthCode = -74;
+    f.lengthNotANumberCode = -74;
     f.bitErrorFormat = "Bits Error %.4d: Expected: %02X Received: %02X\r\n";
     f.dataBitErrorLimit = 10;
     f.routes = &kStepperTable;
@@ -1350,8 +1351,10 @@ int SvfPlayer::DoQoren(const Statement& s)
 {
     long long n = 0;
     if (s.Size() > 1 && !ShortLength(s.Word(1), n)) {
-        if (!IsDecimal(s.Word(1)))
-            return NotANumber(s, 1);
+        if (!IsDecimal(s.Word(1))) {
+            NotANumber(s, 1);
+            return m_flavour.lengthNotANumberCode;
+        }
         n = IntegerOf(s.Word(1));
         if (n < 0)
             return Fail(std::string(s.Keyword()) + ": the length " + std::string(s.Word(1)) + " is negative.");
@@ -1536,8 +1539,12 @@ int SvfPlayer::ShiftFrame(Scan& scan, uint8_t* capture)
         m_port.ExitToPause();
     }
     m_state = ir ? kIrPause : kDrPause;
-    if (m_shows)
+    if (m_shows) {
+        // The last bit left the shift state for Exit1, one clock before Pause.
+        if (!stays)
+            m_host.ShowState(ir ? kIrExit1 : kDrExit1);
         m_host.ShowState(m_state);
+    }
     const int end = ir ? m_endIR : m_endDR;
     if (end == kReset)
         Walk(kToReset, kReset);

@@ -125,6 +125,8 @@ struct RouteTable {
 // How a program's player differs from the others.
 struct Flavour {
     int zeroLengthCode = kPlayZeroLength;
+    // A scan length that is no number: said in the log, with this result.
+    int lengthNotANumberCode = kPlayFailed;
     // SOURCE loads PROM data; where false it is passed over.
     bool playsSource = true;
     // One line per failing bit: its number (1-based), expected, received.

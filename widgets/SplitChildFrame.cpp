@@ -1,6 +1,9 @@
 #include "widgets/SplitChildFrame.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
+#include <QMetaObject>
 #include <QSplitter>
 
 #include "widgets/QtText.h"
@@ -21,7 +24,7 @@ CSplitChildFrame::CSplitChildFrame(WidgetHost& host, Parts parts, QWidget* paren
     setAttribute(Qt::WA_DeleteOnClose);
     m_rowsSplitter = new QSplitter(Qt::Vertical);
     m_rowsSplitter->setObjectName(QStringLiteral("splitter"));
-    m_rowsSplitter->setChildrenCollapsible(false);
+    TrackBars(m_rowsSplitter);
     if (!m_parts.below) {
         setWidget(m_rowsSplitter);
         return;
@@ -82,7 +85,7 @@ void CSplitChildFrame::Split(int rows, int columns)
     for (std::size_t r = m_rowSplitters.size(); r < static_cast<std::size_t>(rows); ++r) {
         auto* row = new QSplitter(Qt::Horizontal);
         row->setObjectName(QStringLiteral("row%1").arg(r));
-        row->setChildrenCollapsible(false);
+        TrackBars(row);
         m_rowsSplitter->addWidget(row);
         m_rowSplitters.push_back(row);
     }
@@ -106,6 +109,54 @@ void CSplitChildFrame::Split(int rows, int columns)
         m_active = m_panes.front();
     setFocusProxy(m_active);
     emit panesChanged();
+}
+
+void CSplitChildFrame::SplitCommand()
+{
+    const int n = m_rows * m_columns == 4 ? 1 : 2;
+    Split(n, n);
+}
+
+// A bar moves when it is let go, and one let go past a pane's minimum size
+// takes that pane's row or column away: four panes become two, two one.
+void CSplitChildFrame::TrackBars(QSplitter* splitter)
+{
+    splitter->setOpaqueResize(false);
+    splitter->setChildrenCollapsible(true);
+    connect(splitter, &QSplitter::splitterMoved, this, [this, splitter] {
+        const QList<int> sizes = splitter->sizes();
+        const int gone = static_cast<int>(sizes.indexOf(0));
+        if (splitter == m_rowsSplitter) {
+            if (gone >= 0 && m_rows == 2)
+                QMetaObject::invokeMethod(this, [this, gone] { Remove(gone, -1); }, Qt::QueuedConnection);
+            return;
+        }
+        if (gone >= 0 && m_columns == 2) {
+            QMetaObject::invokeMethod(this, [this, gone] { Remove(-1, gone); }, Qt::QueuedConnection);
+            return;
+        }
+        // A column bar runs through both rows.
+        for (QSplitter* row : m_rowSplitters)
+            if (row != splitter)
+                row->setSizes(sizes);
+    });
+}
+
+void CSplitChildFrame::Remove(int row, int column)
+{
+    if ((row >= 0 && m_rows != 2) || (column >= 0 && m_columns != 2))
+        return;
+    // The panes that stay first, in their order; Split keeps those.
+    std::vector<CTextView*> kept, going;
+    for (std::size_t i = 0; i < m_panes.size(); ++i) {
+        const int r = static_cast<int>(i) / m_columns, c = static_cast<int>(i) % m_columns;
+        (r == row || c == column ? going : kept).push_back(m_panes[i]);
+    }
+    if (std::find(going.begin(), going.end(), m_active) != going.end())
+        m_active = nullptr;
+    m_panes = kept;
+    m_panes.insert(m_panes.end(), going.begin(), going.end());
+    Split(row >= 0 ? 1 : m_rows, column >= 0 ? 1 : m_columns);
 }
 
 bool CSplitChildFrame::eventFilter(QObject* watched, QEvent* event)

@@ -14,7 +14,9 @@ class CTextView;
 
 // The window of one text document: a splitter of at most two rows and two
 // columns of editor panes on the same document, each scrolling on its own.
-// A program gives the panes (its own view class over its document) and the
+// A bar dragged past a pane's minimum size takes its row or column away, so
+// four panes become two side by side or one above the other. A program
+// gives the panes (its own view class over its document) and the
 // document's title and modified state; the rest is the same everywhere.
 class CSplitChildFrame : public CMDIChildWndEx {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
     // The panes in rows x columns (each 1 or 2); the panes that go keep
     // nothing, the ones that come start at the active pane's cursor.
     void Split(int rows, int columns);
+    // Window > Split: four panes go back to one, one or two become four.
+    void SplitCommand();
     int Rows() const { return m_rows; }
     int Columns() const { return m_columns; }
 
@@ -56,6 +60,9 @@ protected:
 
 private:
     CTextView* MakePane();
+    void TrackBars(QSplitter* splitter);
+    // Takes away a row (row >= 0) or a column (column >= 0) of panes.
+    void Remove(int row, int column);
 
     Parts m_parts;
     QSplitter* m_rowsSplitter = nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "widgets/DialogButtons.h"
@@ -18,7 +19,13 @@ namespace stepper {
 
 namespace {
 
-// Up and Down step a length edit between 0 and 100, as its spin does.
+// A length's spin steps it between 0 and 100; a typed value may be larger.
+void StepLength(QLineEdit* edit, int by)
+{
+    edit->setText(QString::number(std::clamp(edit->text().toInt() + by, 0, 100)));
+}
+
+// Up and Down on a length edit step it as its spin's arrows do.
 class LengthSpin : public QObject {
 public:
     using QObject::QObject;
@@ -30,11 +37,23 @@ public:
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Up && key != Qt::Key_Down)
             return false;
-        const int value = std::clamp(edit->text().toInt() + (key == Qt::Key_Up ? 1 : -1), 0, 100);
-        edit->setText(QString::number(value));
+        StepLength(edit, key == Qt::Key_Up ? 1 : -1);
         return true;
     }
 };
+
+QToolButton* SpinArrow(QLineEdit* edit, const char* name, Qt::ArrowType arrow, int by)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name) + (by > 0 ? QStringLiteral("Up") : QStringLiteral("Down")));
+    button->setArrowType(arrow);
+    button->setAccessibleName(edit->accessibleName() + (by > 0 ? QStringLiteral(" up") : QStringLiteral(" down")));
+    button->setAutoRepeat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedHeight(edit->sizeHint().height() / 2);
+    QObject::connect(button, &QToolButton::clicked, edit, [edit, by] { StepLength(edit, by); });
+    return button;
+}
 
 QString Plain(const char* label)
 {
@@ -89,8 +108,16 @@ QLineEdit* CStepperOptionsDlg::Length(QGridLayout* grid, int row, const char* la
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     edit->installEventFilter(new LengthSpin(edit));
     text->setBuddy(edit);
+    auto* spin = new QVBoxLayout;
+    spin->setSpacing(0);
+    spin->addWidget(SpinArrow(edit, name, Qt::UpArrow, 1));
+    spin->addWidget(SpinArrow(edit, name, Qt::DownArrow, -1));
+    auto* cell = new QHBoxLayout;
+    cell->setSpacing(0);
+    cell->addWidget(edit, 1);
+    cell->addLayout(spin);
     grid->addWidget(text, row, 0);
-    grid->addWidget(edit, row, 1);
+    grid->addLayout(cell, row, 1);
     return edit;
 }
 

@@ -226,6 +226,7 @@ TEST(SvfPlayerReader, StatementsAndRefusals)
         {"masked_off", "SDR 8 TDI (00) TDO (01) MASK (FE);", 0, 1},
         {"mask_reused", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSDR 8 TDI (00) TDO (01);", 0, 2},
         {"mask_other_length", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSDR 9 TDI (00) TDO (01);", -11, 2},
+        {"mask_of_its_own_kind", "SDR 8 TDI (00) TDO (01) MASK (FE);\nSIR 8 TDI (00) TDO (01);", -11, 2},
         {"bit_beyond_length", "SDR 4 TDI (1F);", -1, 1},
         {"zero_length", "SDR 0 TDI (00);", -16, 1},
         {"tdi_reused", "SDR 8 TDI (5A);\nSDR 8 TDO (5A);", 0, 2},
@@ -421,6 +422,10 @@ TEST(SvfPlayerLoops, LoopRepeatsItsBodyUntilACheckPasses)
         {"LOOP 5; sdr 8 tdi (01) tdo (01); ENDLOOP;", 3, 0, 3, "\r\nNumber of Loop:2\r\n"},
         {"LOOP 3; SDR 8 TDI (01) TDO (01); ENDLOOP;", 9, -1, 3, ""},
         {"LOOP 0; SDR 8 TDI (01) TDO (01); ENDLOOP;", 1, -1, 0, ""},
+        {"LCOUNT 5; LSDR 8 TDI (01) TDO (01);", 1, 0, 1, ""},
+        {"LCOUNT 5; LSDR 8 TDI (01) TDO (01);", 4, 0, 4, "\r\nNumber of Loop:3\r\n"},
+        // Every LSDR needs its own LCOUNT: the second shifts nothing.
+        {"LCOUNT 5; LSDR 8 TDI (01) TDO (01); LSDR 8 TDI (01) TDO (01);", 2, 0, 2, ""},
     };
     for (const auto& c : cases) {
         PassesOnScan port(c.passOn);
@@ -587,6 +592,11 @@ TEST(SvfPlayerDataMask, LvdsPairsFollowTheCapturedBit)
     port.reply = "0000000000000000";
     ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0000) DMASK (0001);", PlayOptions{}), 0);
     EXPECT_EQ(port.shifts[1], "0000000000010000");
+    // The negative leg follows its pair even where DMASK sets it from TDI.
+    port.shifts.clear();
+    port.reply = "0000000000001000";
+    ASSERT_EQ(player.Play("LVDS 1 (3:4); SDR 16 TDI (0010) DMASK (0011);", PlayOptions{}), 0);
+    EXPECT_EQ(port.shifts[1], "0000000000001000");
 }
 
 const std::string k144Ones = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
@@ -606,6 +616,27 @@ TEST(SvfPlayerDataMask, PromBufferFillsTheSelectedBitsOnce)
     EXPECT_EQ(bits.substr(136), "10100101");
     EXPECT_EQ(bits.substr(128, 8), "11110000");
     EXPECT_EQ(bits.substr(0, 8), "00000001"); // the last byte, 80: its top bit first
+}
+
+// With PROM data loaded, a TDO given after DMASK asks for the device's bits:
+// read-modify-write, its second shift writing the composed vector. A TDO
+// before DMASK is passed over: one shift of the PROM-filled vector.
+TEST(SvfPlayerDataMask, ATdoAfterDmaskReadsTheDeviceDespitePromData)
+{
+    const std::string prom = "SOURCE PROMBUFF 18 \"" + std::string(36, 'F') + "\";\n";
+    const std::string dmask = " DMASK (00" + k144Ones + ")"; // the low 144 of 152 bits
+    const std::string tdo = " TDO (" + std::string(38, '0') + ")";
+    TestHost host;
+    ScriptPort rmw;
+    rmw.reply = std::string(152, '1');
+    SvfPlayer player(rmw, host);
+    ASSERT_EQ(player.Play(prom + "SDR 152 TDI (0)" + dmask + tdo + ";", PlayOptions{}), 0);
+    ASSERT_EQ(rmw.shifts.size(), 2u);
+    EXPECT_EQ(rmw.shifts[1], std::string(8, '1') + std::string(144, '0')) << "captured bits above, TDI below";
+    ScriptPort filled;
+    SvfPlayer second(filled, host);
+    ASSERT_EQ(second.Play(prom + "SDR 152 TDI (0)" + tdo + dmask + ";", PlayOptions{}), 0);
+    EXPECT_EQ(filled.shifts, (std::vector<std::string>{std::string(8, '0') + std::string(144, '1')}));
 }
 
 struct PromCase {
@@ -730,6 +761,58 @@ TEST_F(PromFiles, SvfStepperLoadsHexDataAboveZeroAsAnImageFromZero)
     EXPECT_TRUE(beyond.shifts.empty());
 }
 
+// The shared hex files as SvfStepper's SOURCE PROMFILE reads them: an image
+// from address 0, as srec_cat lays it out (bit-reversed, 0xFF between),
+// shifts the same bits as that image typed as plain hex text; a file whose
+// data lie beyond the image, or whose sums fail, is refused.
+TEST_F(PromFiles, SharedHexFilesLoadAsImagesFromZero)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/hex/";
+    if (!std::filesystem::exists(dir))
+        GTEST_SKIP() << "shared test data not found at " << dir;
+    if (std::system("command -v srec_cat >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "srec_cat is not installed (scripts/install-deps installs it)";
+    const struct {
+        const char* file;
+        const char* format;
+        int result;
+    } cases[] = {
+        {"in.hex", "-Intel", 0},          {"in_blank_lines.hex", "-Intel", 0}, {"in.s19", "-Motorola", 0},
+        {"empty_main.s19", "-Motorola", 0}, {"evkbimxrt1050_iled_blinky_sdram.s19", "-Motorola", -1},
+        {"bad_crc.s19", "-Motorola", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        // A PROM file's name tells its kind: the Motorola files are named
+        // ".exo" by a link to where they stand.
+        const std::string ext = std::string(c.format) == "-Intel" ? ".hex" : ".exo";
+        const std::string prom = (m_dir / (std::string(c.file) + ext)).string();
+        std::filesystem::create_symlink(dir + c.file, prom);
+        ScriptPort hex;
+        ASSERT_EQ(Play(prom, hex, 1, svfplayer::SvfStepperFlavour()), c.result);
+        if (c.result != 0) {
+            EXPECT_TRUE(hex.shifts.empty());
+            continue;
+        }
+        const std::string bin = (m_dir / "image.bin").string();
+        const std::string input = "'" + prom + "' " + c.format;
+        const std::string command = "srec_cat '(' " + input + " -fill 0xFF 0 -maximum-addr '(' " + input +
+                                    " ')' ')' -Bit_Reverse -o '" + bin + "' -Binary";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream in(bin, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string digits;
+        for (unsigned char b : bytes) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", b);
+            digits += pair;
+        }
+        ScriptPort text;
+        ASSERT_EQ(Play(Write("image.txt", digits), text, 1, svfplayer::SvfStepperFlavour()), 0);
+        EXPECT_EQ(hex.shifts, text.shifts);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -802,6 +885,8 @@ TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
     ASSERT_EQ(player.Play("SIR 12 TDI (000) TDO (FFF);", PlayOptions{}), -11);
     EXPECT_NE(host.log.find("Bits Error 0012: Expected: 01 Received: 00\r\n"), std::string::npos) << host.log;
     EXPECT_EQ(player.Play("SDR 0 TDI (0);", PlayOptions{}), -74);
+    EXPECT_EQ(player.Play("SIR X TDI (0);", PlayOptions{}), -74);
+    EXPECT_EQ(player.ErrorText(), "SIR: the length X is not a number.");
     EXPECT_EQ(player.Play("ENDDR DRSHIFT;", PlayOptions{}), -1);
     EXPECT_EQ(player.Play("ENDIR IRPAUSE DRPAUSE; SIR 4 TDI (F);", PlayOptions{}), 0);
 }

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "programs/svfstepper/shell/SvfOptions.h"
+#include "stepper/StepperOptions.h"
+
 namespace svfstepper {
 
 StatementRecord ReadOptionSnapshot(stepper::StepperSettings& settings)
@@ -13,7 +16,10 @@ StatementRecord ReadOptionSnapshot(stepper::StepperSettings& settings)
     };
     StatementRecord r;
     r.frequencyMHz = number("frequency", 1);
-    const std::string vendor = read("Vendor");
+    // The dialog takes a list's item in any letter case and stores it as
+    // typed; the run reads it as the item it took ("xilinx" retries as
+    // XILINX does, "tlr" starts in Test-Logic-Reset).
+    const std::string vendor = stepper::OptionListItem(SvfOptionsKind().vendors, read("Vendor"));
     r.vendor = vendor.empty() ? "JTAG STANDARD" : vendor;
     r.hirLength = number("HIR", 0);
     r.tirLength = number("TIR", 0);
@@ -22,7 +28,7 @@ StatementRecord ReadOptionSnapshot(stepper::StepperSettings& settings)
     r.ignoreHeaderTrailer = read("Ignore Data Option") == "TRUE";
     r.continueOnError = read("ContinueOnError Option") == "TRUE";
     r.mixedChain = read("Mix Chain Option") == "TRUE";
-    const std::string start = read("StartTAP Option");
+    const std::string start = stepper::OptionListItem(stepper::kOptionStartStates, read("StartTAP Option"));
     r.startInReset = start.empty() || start == "TLR";
     r.writeComposite = read("Write Composite file") == "TRUE";
     r.compositeFile = r.writeComposite ? read("Composite Filename") : std::string();

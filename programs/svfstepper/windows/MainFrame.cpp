@@ -248,7 +248,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     case cmd::kSplit:
         if (child)
-            child->Split(child->Rows() == 2 ? 1 : 2, child->Columns() == 2 ? 1 : 2);
+            child->SplitCommand();
         return;
     case cmd::kAbout: {
         CAboutDlg about(this);

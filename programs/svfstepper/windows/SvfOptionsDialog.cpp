@@ -100,7 +100,19 @@ bool CSvfOptionsDlg::DataExchange()
     });
     if (result.outcome == ExtrasResult::kRefused)
         m_svfHost.ShowMessageBox(result.message);
-    return result.outcome == ExtrasResult::kSaved;
+    if (result.outcome != ExtrasResult::kSaved)
+        return false;
+    // Everything is stored by now (an empty length as 0), but the dialog
+    // closes only on four numbers; this box is not the log's.
+    for (const char* name : {"hir", "tir", "hdr", "tdr"}) {
+        auto* edit = findChild<QLineEdit*>(QString::fromLatin1(name));
+        if (edit && edit->text().trimmed().isEmpty()) {
+            m_svfHost.ShowLoggedMessageBox("Please enter an integer.");
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace svfstepper

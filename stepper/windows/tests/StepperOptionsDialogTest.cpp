@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "stepper/windows/StepperOptionsDialog.h"
 #include "widgets/models/RecordingHost.h"
@@ -77,6 +78,31 @@ TEST(StaplOptionsDialog, TypedValuesAreSavedOnOk)
     EXPECT_EQ(o.host.profile["Stapl Stepper Options/StartTAP Option"], "rti");
     EXPECT_EQ(o.host.profile["Stapl Stepper Options/ContinueOnError Option"], "TRUE");
     EXPECT_TRUE(o.host.boxes.empty());
+}
+
+// Each length's spin arrows step it between 0 and 100; a larger typed
+// value is kept until a spin steps it.
+TEST(StaplOptionsDialog, SpinArrowsStepALengthFromZeroToAHundred)
+{
+    Options o;
+    o.Open();
+    QLineEdit* tdr = o.Find<QLineEdit>("tdr");
+    auto* up = o.Find<QToolButton>("tdrUp");
+    auto* down = o.Find<QToolButton>("tdrDown");
+    ASSERT_TRUE(up && down);
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_EQ(tdr->text(), QStringLiteral("0"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(tdr->text(), QStringLiteral("2"));
+    tdr->setText(QStringLiteral("99"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(tdr->text(), QStringLiteral("100"));
+    tdr->setText(QStringLiteral("250"));
+    o.Ok();
+    EXPECT_EQ(o.host.profile["Stapl Stepper Options/TDR"], "250");
+    EXPECT_EQ(o.Find<QLineEdit>("hir")->text(), QStringLiteral("0")) << "each arrow steps its own edit";
 }
 
 } // namespace

@@ -48,6 +48,11 @@ void PrintTo(const Case& c, std::ostream* os)
     *os << c.name;
 }
 
+std::string Zeros(int bytes)
+{
+    return std::string(2 * static_cast<std::size_t>(bytes), '0');
+}
+
 const Case kCases[] = {
     // ---- versions 2.0 to 12.1 ----
     {"frequency_0", V12({0x0B, 0x00, 0x7F}), false, 0, "FREQUENCY 1.00E+03 HZ;\n"},
@@ -121,6 +126,17 @@ const Case kCases[] = {
      "SDR 16 TDI (FFFF);\n"},
     {"v10_invalid", V10({0x07, 0x00, 0x01, 0x33}), true, -1, "RUNTEST 1 TCK;\n\nINVALID OPCODE: 0x33\n"},
     {"v10_bad_compression", V10({0x00}, 0xF0), true, -3, ""},
+    {"v10_headers_skip_a_byte_before_their_data",
+     V10({0x0E, 0x00, 0x08, 0xAA, 0x80, 0x11, 0x00, 0x00, 0x10, 0x00, 0x04, 0x55, 0xA0, 0x00}), true, 1,
+     "HIR 8 TDI (01);\nTDR 0;\nHDR 4 TDI (5);\n"},
+    {"v10_states", V10({0x06, 0x01, 0x0C, 0x03, 0x0D, 0x02, 0x06, 0x05, 0x00}), true, 1,
+     "STATE IDLE;\nENDDR DRPAUSE;\nENDIR IRPAUSE;\nSTATE SHIFTDR;\n"},
+    {"v10_mem_passed_over_and_xsdr", V10({0x12, 0x00, 0x10, 0x09, 0x00, 0x04, 0x0A, 0x80, 0xFF, 0x00}), true, 1,
+     "SDR 4 TDI (1);\n"},
+    // A run count of 0xC7 is one byte (199 more), not the start of a longer
+    // number; the 200 bytes break after every 80th byte from the top.
+    {"v10_run_count_is_one_byte", V10({0x02, 0x06, 0x40, 0x03, 0x01, 0x00, 0xC7, 0xFF, 0x00}, 0xF1), true, 1,
+     "SDR 1600 TDI (" + Zeros(79) + "\n\t\t" + Zeros(80) + "\n\t\t" + Zeros(41) + ");\n"},
     // ---- version 1.0, the memory stream's fixed widths ----
     {"v10w_length_of_32_bits", V10({0x02, 0, 0, 0, 0x08, 0x03, 0x80, 0xFF, 0x12, 0, 0, 0, 0x20, 0x00}), true, 1,
      "SDR 8 TDI (01);\n", tkedecode::Tke10Layout::kFixedWidth},

@@ -200,7 +200,9 @@ TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)
     player.ResetSVFPlayer();
     EXPECT_FALSE(player.HoldsCable());
     EXPECT_FALSE(player.StepRunStarted());
-    EXPECT_NE(board->Chain().State(), sim::TapState::PauseDR) << "the reset clocks were given";
+    // Seven clocks with TMS high and one low (Run-Test/Idle), then the
+    // older protocol's execute clocks, two high and two low.
+    EXPECT_EQ(board->Chain().State(), sim::TapState::ShiftIR) << "the reset clocks were given";
     // The run after a reset starts from Test-Logic-Reset again.
     EXPECT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0) << host.log;
     EXPECT_EQ(player.ProcessSVFStatement(Record(kReadIds, 2, true)), 0) << host.log;
@@ -219,9 +221,9 @@ TEST_F(StepperOnSim, AShownOutputViewHearsEveryStatementOfAStep)
     EXPECT_EQ(std::vector<int>(host.states.begin(), host.states.begin() + 7),
               (std::vector<int>{svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kUnknown,
                                 svfplayer::kUnknown, svfplayer::kUnknown, svfplayer::kReset}));
-    EXPECT_EQ(std::vector<int>(host.states.end() - 5, host.states.end()),
-              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrPause, svfplayer::kIrExit2, svfplayer::kIrUpdate,
-                                svfplayer::kIdle}));
+    EXPECT_EQ(std::vector<int>(host.states.end() - 6, host.states.end()),
+              (std::vector<int>{svfplayer::kIrShift, svfplayer::kIrExit1, svfplayer::kIrPause, svfplayer::kIrExit2,
+                                svfplayer::kIrUpdate, svfplayer::kIdle}));
     EXPECT_EQ(host.values[Shown::BitNumber], 22);
     EXPECT_EQ(host.values[Shown::Expected], 0);
     // A failing compare leaves its first wrong bit shown (the last digit

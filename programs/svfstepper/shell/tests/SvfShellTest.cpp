@@ -267,7 +267,7 @@ TEST_F(OptionSnapshot, StepAndGoReadTheOptionsAfresh)
                               "StartTAP Option=tlr\nWrite Composite file=FALSE\nComposite Filename=/a/b.CMP\n";
     r = svfstepper::ReadOptionSnapshot(settings);
     EXPECT_EQ(r.frequencyMHz, 10);
-    EXPECT_EQ(r.vendor, "xilinx");
+    EXPECT_EQ(r.vendor, "XILINX") << "the item the dialog took";
     EXPECT_EQ(r.hirLength, 3);
     EXPECT_EQ(r.tirLength, 0) << "a text that is no number";
     EXPECT_EQ(r.hdrLength, 1);
@@ -275,8 +275,13 @@ TEST_F(OptionSnapshot, StepAndGoReadTheOptionsAfresh)
     EXPECT_TRUE(r.ignoreHeaderTrailer);
     EXPECT_FALSE(r.continueOnError) << "only TRUE counts";
     EXPECT_TRUE(r.mixedChain);
-    EXPECT_FALSE(r.startInReset) << "anything but TLR is Run-Test/Idle";
+    EXPECT_TRUE(r.startInReset) << "tlr is the TLR the dialog took";
     EXPECT_EQ(r.compositeFile, "") << "no composite file while none is written";
+
+    std::ofstream(profile) << "[Svf Stepper Options]\nVendor=Acme\nStartTAP Option=rti\n";
+    r = svfstepper::ReadOptionSnapshot(settings);
+    EXPECT_EQ(r.vendor, "Acme") << "a vendor of no list item as stored";
+    EXPECT_FALSE(r.startInReset);
 }
 
 TEST(SvfOptionExtras, TheCompositeFileIsCheckedLastAndKeptAsTyped)

@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
@@ -246,6 +248,61 @@ TEST(SvfFrame, SplitPanesShowOneTextAndScrollOnTheirOwn)
     EXPECT_EQ(last->Editor().GetCursorPos().line, 4);
     p.Trigger(cmd::kSplit);
     EXPECT_EQ(child->Panes().size(), 1u);
+}
+
+// A bar dragged to the window's edge and let go takes its row or column of
+// panes away: two panes one above the other, or side by side, then one.
+TEST(SvfFrame, ABarDraggedToTheEdgeLeavesTwoPanesThatScrollOnTheirOwn)
+{
+    Program p;
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "RUNTEST " + std::to_string(i + 1) + " TCK;\r\n";
+    WriteText(p.File("long.svf"), text);
+    ASSERT_NE(p.frame->OpenDocument(p.File("long.svf")), nullptr);
+    CChildFrame* child = p.Child();
+    child->showMaximized();
+    const auto drag = [&](const char* splitterName, int towards) {
+        auto* splitter = child->findChild<QSplitter*>(QString::fromLatin1(splitterName));
+        ASSERT_TRUE(splitter) << splitterName;
+        QWidget* handle = splitter->handle(1);
+        const QPoint from = handle->rect().center();
+        const bool across = splitter->orientation() == Qt::Horizontal;
+        const int far = towards * (across ? splitter->width() : splitter->height());
+        const QPoint to = across ? from + QPoint(far, 0) : from + QPoint(0, far);
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, to);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+    };
+    const auto layout = [&] { return std::make_pair(child->Rows(), child->Columns()); };
+
+    p.Trigger(cmd::kSplit);
+    ASSERT_EQ(child->Panes().size(), 4u);
+    drag("row0", +1); // the column bar to the right edge
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child->Panes().size() == 2; }, 2000));
+    EXPECT_EQ(layout(), std::make_pair(2, 1)) << "one above the other";
+    std::vector<svfstepper::CSvfStepperView*> panes = child->Panes();
+    QTest::qWait(50);
+    panes[0]->verticalScrollBar()->setValue(120);
+    EXPECT_EQ(panes[0]->verticalScrollBar()->value(), 120);
+    EXPECT_EQ(panes[1]->verticalScrollBar()->value(), 0);
+
+    p.Trigger(cmd::kSplit);
+    ASSERT_EQ(child->Panes().size(), 4u);
+    drag("splitter", +1); // the row bar to the bottom
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child->Panes().size() == 2; }, 2000));
+    EXPECT_EQ(layout(), std::make_pair(1, 2)) << "side by side";
+    panes = child->Panes();
+    QTest::qWait(50);
+    const int left = panes[0]->verticalScrollBar()->value();
+    panes[1]->verticalScrollBar()->setValue(left + 40);
+    EXPECT_EQ(panes[0]->verticalScrollBar()->value(), left);
+    EXPECT_EQ(panes[1]->verticalScrollBar()->value(), left + 40);
+
+    drag("row0", -1); // the last bar to the left edge: the left pane goes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child->Panes().size() == 1; }, 2000));
+    EXPECT_EQ(child->Panes()[0], panes[1]) << "the pane left standing stays";
+    EXPECT_EQ(child->Panes()[0]->verticalScrollBar()->value(), left + 40);
 }
 
 // View Log File, Clear Log File and what they say when the log or its
@@ -674,10 +731,21 @@ TEST(SvfFrame, SvfOptionsSavesInTurnAndStaysOpenAtTheFirstValueNotValid)
     EXPECT_EQ(p.host.profile[section + "Write Composite file"], "TRUE");
     EXPECT_EQ(p.host.profile.count(section + "Composite Filename"), 0u);
 
+    // An emptied length is stored as 0, and the dialog stays for a number.
+    auto* hir = dialog->findChild<QLineEdit*>(QStringLiteral("hir"));
+    ASSERT_TRUE(hir);
+    hir->clear();
     path->setText(widgets::PathToQt(p.File("Run.cmp")));
     ok->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "OK closes it";
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(p.host.boxes.back(), "Please enter an integer.");
+    EXPECT_EQ(p.host.profile[section + "HIR"], "0");
     EXPECT_EQ(p.host.profile[section + "Composite Filename"], p.File("Run.cmp")) << "the path as typed";
+
+    QTest::keyClicks(hir, QStringLiteral("3"));
+    ok->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000)) << "OK closes it";
+    EXPECT_EQ(p.host.profile[section + "HIR"], "3");
     EXPECT_EQ(p.host.profile[section + "frequency"], "10");
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOptions)->isEnabled(); }, 2000));
 }
