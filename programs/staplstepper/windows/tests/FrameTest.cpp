@@ -31,6 +31,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -354,7 +355,11 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     ASSERT_TRUE(waitRun());
     EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
     EXPECT_FALSE(frame->Document().IsReadOnly());
-    EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
+    // The run's reports are stamped lines of the log, one line each.
+    const std::string log = p.Log();
+    const std::regex stamped("\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d  Exit code = 0 \\.\\.\\. "
+                             "Process Done\\. No Error\\.\r\n(?!\r\n)");
+    EXPECT_TRUE(std::regex_search(log, stamped)) << log;
 }
 
 // No to saving an edited file takes the edits back before the run makes
