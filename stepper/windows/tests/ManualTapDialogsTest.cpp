@@ -502,6 +502,8 @@ TEST_F(SrlOnBoard, ThePatternIsCleanedAndTheFormsConvertBufferAndPattern)
         QTest::mouseClick(Find<QPushButton>(*d, "fillZeros"), Qt::LeftButton);
         EXPECT_EQ(d->GetBitText(), "0000000000");
 
+        bar->setSliderPosition(7); // the thumb dragged: the window follows
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("2"));
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         ASSERT_EQ(bar->value(), 10);
         QString said;

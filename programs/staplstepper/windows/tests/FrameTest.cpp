@@ -725,6 +725,11 @@ TEST(StaplFrame, OutputInformationShowsTheWaitAndTheComparedBitOfAStep)
     EXPECT_EQ(out->Digit("pulses"), 0);
     EXPECT_EQ(out->Digit("bitNumber"), 0);
     EXPECT_EQ(out->StateText(), "Test-Logic-Reset");
+    // Closed, the window goes and the command opens another.
+    EXPECT_FALSE(p.Action(cmd::kOutput)->isEnabled());
+    QTest::mouseClick(out->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.frame->OutputDialog() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOutput)->isEnabled(); }, 5000));
 }
 
 // Unfolded, the variables list: a name told again changes its row in place
