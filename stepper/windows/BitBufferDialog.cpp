@@ -257,6 +257,9 @@ void CBitBufferDialog::PatternFill()
 
 void CBitBufferDialog::ToBinary()
 {
+    // A click on the form already shown changes nothing, not even the place.
+    if (!m_buffer.Hex())
+        return;
     std::string pattern = widgets::FromQt(m_pattern->text());
     m_buffer.ToBinary(pattern);
     m_pattern->setText(widgets::ToQt(pattern));
@@ -267,6 +270,8 @@ void CBitBufferDialog::ToBinary()
 
 void CBitBufferDialog::ToHex()
 {
+    if (m_buffer.Hex())
+        return;
     std::string pattern = widgets::FromQt(m_pattern->text());
     m_buffer.ToHex(pattern);
     m_pattern->setText(widgets::ToQt(pattern));

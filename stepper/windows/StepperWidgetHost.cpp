@@ -1,11 +1,43 @@
 #include "stepper/windows/StepperWidgetHost.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include "stepper/StepperSettings.h"
 #include "widgets/QtText.h"
 
 namespace stepper {
+
+namespace {
+
+// A box waits for the user: the arrow stands over it even while a run shows
+// the busy cursor, which comes back when the box goes.
+class ArrowOverBox {
+public:
+    ArrowOverBox() : m_pushed(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_pushed)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~ArrowOverBox()
+    {
+        if (m_pushed)
+            QApplication::restoreOverrideCursor();
+    }
+    ArrowOverBox(const ArrowOverBox&) = delete;
+    ArrowOverBox& operator=(const ArrowOverBox&) = delete;
+
+private:
+    bool m_pushed;
+};
+
+void Inform(QWidget* owner, const std::string& title, const std::string& text)
+{
+    const ArrowOverBox arrow;
+    QMessageBox::information(owner, widgets::ToQt(title), widgets::ToQt(text));
+}
+
+} // namespace
 
 StepperWidgetHost::StepperWidgetHost(StepperSettings& settings, std::string title)
     : m_settings(settings), m_title(std::move(title))
@@ -38,20 +70,21 @@ bool StepperWidgetHost::WriteProfileInt(const std::string& section, const std::s
 void StepperWidgetHost::ShowMessageBox(const std::string& text)
 {
     if (!hidden)
-        QMessageBox::information(owner, widgets::ToQt(m_title), widgets::ToQt(text));
+        Inform(owner, m_title, text);
     LogMessage(text);
 }
 
 void StepperWidgetHost::ShowLoggedMessageBox(const std::string& text)
 {
     if (!hidden)
-        QMessageBox::information(owner, widgets::ToQt(m_title), widgets::ToQt(text));
+        Inform(owner, m_title, text);
 }
 
 bool StepperWidgetHost::AskYesNo(const std::string& question)
 {
     if (hidden)
         return true;
+    const ArrowOverBox arrow;
     return QMessageBox::question(owner, widgets::ToQt(m_title), widgets::ToQt(question),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

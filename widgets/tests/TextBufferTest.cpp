@@ -347,6 +347,9 @@ TEST(TextFiles, LoadKeepsEveryLineAndFindsTheLineEnd)
         {"CR alone is one line", "A\rB\r", 0, {"A\rB\r"}},
         {"empty", "", 0, {""}},
         {"no LF in the first block", std::string(32768, 'x') + "\nB", 0, {std::string(32768, 'x') + "\nB"}},
+        // The first block alone tells: its last byte LF is a plain LF end even
+        // though a CR follows in the next block.
+        {"LF ending the first block", std::string(32767, 'x') + "\n\rB", 2, {std::string(32767, 'x'), "\rB"}},
     };
     for (const Case& c : cases) {
         CTextBuffer b;

@@ -40,6 +40,14 @@ std::string WithoutLogHint(std::string text)
     return text;
 }
 
+// A report as one stamped log line: the stamp's line end closes it.
+std::string OneLine(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 } // namespace
 
 // The run's reports: the status pane of its window and the log.
@@ -117,12 +125,8 @@ public:
         // The host's own ShowMessageBox logs as well: one line is enough.
         widgets::CallOnGui(m_run, [&] {
             m_run.m_host.ShowLoggedMessageBox(text);
-            if (m_run.m_context.log) {
-                std::string line = text;
-                while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-                    line.pop_back();
-                m_run.m_context.log->Write(line);
-            }
+            if (m_run.m_context.log)
+                m_run.m_context.log->Write(OneLine(text));
         });
     }
 
@@ -190,7 +194,7 @@ void CDebugRun::Message(const std::string& text)
         edit->ensureCursorVisible();
     }
     if (m_context.log)
-        m_context.log->WriteText(text);
+        m_context.log->Write(OneLine(text));
 }
 
 ManualTapSetup CDebugRun::TapSetup()

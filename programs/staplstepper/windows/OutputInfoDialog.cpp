@@ -85,7 +85,8 @@ void COutputInfoDlg::AddOrUpdateWatch(const std::string& name, const std::string
     row->caption = name;
     row->value = value;
     row->kind = 5;
-    m_list->AddItem(row.get());
+    // The newest variable is the list's current row.
+    m_list->setCurrentItem(m_list->topLevelItem(m_list->AddItem(row.get())));
     m_rows.push_back(std::move(row));
 }
 

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -459,6 +460,64 @@ TEST_F(SrlOnBoard, TheBarPagesByHalfAWindowAndStopsAtTheBuffersEnd)
         EXPECT_EQ(labels(), "15|0||");
         bar->triggerAction(QAbstractSlider::SliderPageStepSub);
         EXPECT_EQ(bar->value(), 24);
+        d->reject();
+    });
+}
+
+// The fill tools as the user meets them: the pattern edit is cleaned of what
+// the display form cannot hold and shown cleaned, Hex and Binary convert the
+// buffer and the pattern, the fills write their form's digit, and Home on
+// the bar (its far left) says "FAR" and goes to the start.
+TEST_F(SrlOnBoard, ThePatternIsCleanedAndTheFormsConvertBufferAndPattern)
+{
+    auto d = Make(TapState::ShiftDR);
+    RunModal(*d, [&] {
+        QTest::mouseClick(Find<QRadioButton>(*d, "binary"), Qt::LeftButton);
+        QLineEdit* bits = Find<QLineEdit>(*d, "bits");
+        bits->setText(QStringLiteral("10"));
+        emit bits->editingFinished();
+        QLineEdit* pattern = Find<QLineEdit>(*d, "pattern");
+        pattern->setText(QStringLiteral("1x0 12"));
+        QTest::mouseClick(Find<QPushButton>(*d, "patternFill"), Qt::LeftButton);
+        EXPECT_EQ(pattern->text(), QStringLiteral("101"));
+        EXPECT_EQ(d->GetBitText(), "1011011011");
+
+        pattern->setText(QStringLiteral("01 01z"));
+        QTest::mouseClick(Find<QRadioButton>(*d, "hex"), Qt::LeftButton);
+        EXPECT_EQ(d->GetBitText(), "2DB");
+        EXPECT_EQ(pattern->text(), QStringLiteral("5"));
+        auto* window = Find<QLineEdit>(*d, "bitWindow");
+        EXPECT_EQ(window->text(), QString(16, QLatin1Char(' ')) + QStringLiteral("2DB") + QString(13, QLatin1Char(' ')));
+        QTest::keyClicks(window, QStringLiteral("a"));
+        EXPECT_EQ(d->GetBitText(), "ADB") << "a hex digit is written in hex";
+        auto* bar = Find<QScrollBar>(*d, "bitScroll");
+        QTest::mouseClick(Find<QRadioButton>(*d, "hex"), Qt::LeftButton);
+        EXPECT_EQ(bar->value(), 1) << "Hex again keeps the place";
+        EXPECT_EQ(d->GetBitText(), "ADB");
+
+        QTest::mouseClick(Find<QPushButton>(*d, "fillOnes"), Qt::LeftButton);
+        EXPECT_EQ(d->GetBitText(), "FFF");
+        QTest::mouseClick(Find<QRadioButton>(*d, "binary"), Qt::LeftButton);
+        EXPECT_EQ(d->GetBitText(), "1111111111") << "back to the bit count";
+        QTest::mouseClick(Find<QPushButton>(*d, "fillZeros"), Qt::LeftButton);
+        EXPECT_EQ(d->GetBitText(), "0000000000");
+
+        bar->setSliderPosition(7); // the thumb dragged: the window follows
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("2"));
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        ASSERT_EQ(bar->value(), 10);
+        QString said;
+        QTimer::singleShot(0, d.get(), [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->accept();
+            }
+        });
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Home);
+        EXPECT_EQ(said, QStringLiteral("FAR"));
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("9"));
         d->reject();
     });
 }

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@
 #include "programs/staplstepper/windows/DebugRun.h"
 #include "programs/staplstepper/windows/MainFrame.h"
 #include "programs/staplstepper/windows/OutputInfoDialog.h"
+#include "widgets/EditListBox.h"
+#include "widgets/StatusControls.h"
+#include "widgets/models/SevenSegment.h"
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "programs/staplstepper/windows/tests/StartPlacesFixture.h"
 #include "sim/SimBoard.h"
@@ -354,7 +358,11 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     ASSERT_TRUE(waitRun());
     EXPECT_NE(pane().find("read\nExit code = 0 ... Process Done. No Error."), std::string::npos) << pane();
     EXPECT_FALSE(frame->Document().IsReadOnly());
-    EXPECT_NE(p.Log().find("Exit code = 0 ... Process Done. No Error."), std::string::npos);
+    // The run's reports are stamped lines of the log, one line each.
+    const std::string log = p.Log();
+    const std::regex stamped("\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d  Exit code = 0 \\.\\.\\. "
+                             "Process Done\\. No Error\\.\r\n(?!\r\n)");
+    EXPECT_TRUE(std::regex_search(log, stamped)) << log;
 }
 
 // No to saving an edited file takes the edits back before the run makes
@@ -716,6 +724,46 @@ TEST(StaplFrame, OutputInformationShowsTheWaitAndTheComparedBitOfAStep)
     p.Action(cmd::kReset)->trigger();
     EXPECT_EQ(out->Digit("pulses"), 0);
     EXPECT_EQ(out->Digit("bitNumber"), 0);
+    EXPECT_EQ(out->StateText(), "Test-Logic-Reset");
+    // Closed, the window goes and the command opens another.
+    EXPECT_FALSE(p.Action(cmd::kOutput)->isEnabled());
+    QTest::mouseClick(out->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.frame->OutputDialog() == nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOutput)->isEnabled(); }, 5000));
+}
+
+// Unfolded, the variables list: a name told again changes its row in place
+// (or not at all for the same value), a new one is added at the end and
+// made current; the pulse count shows eight places with leading zeros.
+TEST(StaplFrame, OutputInformationUpdatesAVariableInPlaceAndMakesANewOneCurrent)
+{
+    staplstepper::COutputInfoDlg out;
+    auto* list = out.findChild<widgets::CEditListBox*>(QStringLiteral("watches"));
+    ASSERT_NE(list, nullptr);
+    // Folded at first: the pins, counters and state only.
+    auto* advanced = out.findChild<QPushButton*>(QStringLiteral("advanced"));
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_FALSE(list->isVisibleTo(&out));
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    EXPECT_TRUE(list->isVisibleTo(&out));
+    EXPECT_TRUE(out.findChild<QWidget*>(QStringLiteral("statePicture"))->isVisibleTo(&out));
+    EXPECT_EQ(advanced->text(), QStringLiteral("Advanced <<"));
+    out.AddOrUpdateWatch("I", "1");
+    out.AddOrUpdateWatch("N", "96");
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    out.AddOrUpdateWatch("I", "1");
+    out.AddOrUpdateWatch("I", "2");
+    out.AddOrUpdateWatch("i", "7"); // names are told apart by case
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("I"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("2"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("96"));
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    auto* pulses = out.findChild<widgets::CDigitDisplay*>(QStringLiteral("pulses"));
+    ASSERT_NE(pulses, nullptr);
+    out.SetPulses(20);
+    EXPECT_EQ(widgets::DigitPictures(pulses->Value(), pulses->Digits(), pulses->LeadingZeros()),
+              (std::vector<int>{0, 0, 0, 0, 0, 0, 2, 0}));
 }
 
 // A Go tells the window nothing per statement, yet the state shown moves
