@@ -25,6 +25,7 @@
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
 #include "programs/tarkon/shell/import/LegacyPartNames.h"
@@ -290,6 +291,9 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     m_view.title = path;
     SetModified(false);
     m_view.recentFiles.push_back(path);
+    // An FPGA's read-back and mask files come back into their pane.
+    if (m_options && IsFPGADevice(m_context, Text(device->GetFamily()).c_str()))
+        m_options->ShowFileNames(Text(device->GetReadBackFile()), Text(device->GetMaskFile()));
     return true;
 }
 
