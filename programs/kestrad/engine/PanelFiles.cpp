@@ -269,10 +269,13 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
         m_view.operations.Select(operation);
     }
     m_view[kestrad::kDataFile].text = m_strDataFile;
-    if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+    if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532") {
         TakeIeee1532Files(*device);
-    else
+    } else {
+        // A key operation read from the file offers its key at once.
+        ShowKeyButtonFor(m_strOperation);
         OnDataFileChanged(); // an SVF file's instruction length into its field; the mark is cleared below
+    }
     if (!Text(device->GetKestradSetting()).empty()) {
         m_strKestradSetting = Text(device->GetKestradSetting());
         if (m_hardware)

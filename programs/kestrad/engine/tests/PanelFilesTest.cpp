@@ -289,3 +289,24 @@ TEST_F(PanelFiles, SaveAsAddsXcfToANameWithoutExtensionAndWritesDldForAnyCase)
 }
 
 } // namespace
+
+namespace {
+
+// A project saved for a key operation opens with its key button.
+TEST_F(PanelFiles, AnOpenedKeyOperationShowsItsKeyButton)
+{
+    p.Choose("dn256");
+    p.panel->View().operations.entries.push_back("Security Program Encryption Key");
+    p.panel->View().operations.Select("Security Program Encryption Key");
+    const std::string path = p.shell.folder.File("key.xcf");
+    SaveAs(path);
+    ASSERT_TRUE(std::filesystem::exists(path)) << p.Pane();
+
+    kestradtest::Panel other;
+    ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+    EXPECT_EQ(other.panel->View().operations.Selected(), "Security Program Encryption Key");
+    EXPECT_TRUE(other.panel->View()[kestrad::kKeyButton].shown);
+    EXPECT_EQ(other.panel->View()[kestrad::kKeyButton].text, "Security Key...");
+}
+
+} // namespace
