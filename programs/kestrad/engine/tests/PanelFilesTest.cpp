@@ -310,3 +310,30 @@ TEST_F(PanelFiles, AnOpenedKeyOperationShowsItsKeyButton)
 }
 
 } // namespace
+
+namespace {
+
+// Saving takes the USB port of the cable settings into the project, with
+// the physical port of the attached cable of that name.
+TEST_F(PanelFiles, SavingAUsbSetupStoresItsPortAndThePhysicalPort)
+{
+    p.panel->m_usbCables = [] {
+        return std::vector<std::pair<std::string, std::string>>{{"EzUSB-1", "bus1-port2"}, {"EzUSB-2", "bus3-port1"}};
+    };
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Cable", "USB");
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Port", "EzUSB-2");
+    SaveAs(p.shell.folder.File("usb.xcf"));
+    EXPECT_EQ(Text(p.panel->Project()->GetUSBOptions()->GetPortName()), "EzUSB-2");
+    EXPECT_EQ(Text(p.panel->Project()->GetUSBOptions()->GetPhysicalPortName()), "bus3-port1");
+    const std::string saved = shelltest::ReadText(p.shell.folder.File("usb.xcf"));
+    EXPECT_NE(saved.find("EzUSB-2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("bus3-port1"), std::string::npos) << saved;
+
+    // Another cable kind leaves the project's USB record as it was.
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Cable", "");
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Port", "EzUSB-1");
+    SaveAs(p.shell.folder.File("parallel.xcf"));
+    EXPECT_EQ(Text(p.panel->Project()->GetUSBOptions()->GetPortName()), "EzUSB-2");
+}
+
+} // namespace
