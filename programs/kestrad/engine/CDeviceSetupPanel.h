@@ -299,6 +299,10 @@ private:
     // An opened project's USB port: renamed to the attached cable of its
     // physical port, made current and offered by the hardware panel.
     void OpenUsbPort();
+    // The cable settings' USB port into the project before it is written.
+    void StoreUsbPort();
+    // The attached USB cables: (name, physical port).
+    std::vector<std::pair<std::string, std::string>> AttachedUsbCables() const;
     // Board scans
     void AddScanPins(XcfProjectOption& options, int qoren, eSignal trstNotConnected) const;
     std::unique_ptr<XcfProject> ScanProject(bool qorenLow);

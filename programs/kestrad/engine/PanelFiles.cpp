@@ -269,12 +269,13 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
         m_view.operations.Select(operation);
     }
     m_view[kestrad::kDataFile].text = m_strDataFile;
-    if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+    if (m_strDeviceName == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532") {
         TakeIeee1532Files(*device);
-    else
+    } else {
+        // A key operation read from the file offers its key at once.
+        ShowKeyButtonFor(m_strOperation);
         OnDataFileChanged(); // an SVF file's instruction length into its field; the mark is cleared below
-    if (m_options && IsFPGADevice(m_context, Text(device->GetFamily()).c_str()))
-        m_options->ShowFileNames(Text(device->GetReadBackFile()), Text(device->GetMaskFile()));
+    }
     if (!Text(device->GetKestradSetting()).empty()) {
         m_strKestradSetting = Text(device->GetKestradSetting());
         if (m_hardware)
@@ -293,6 +294,9 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     m_view.title = path;
     SetModified(false);
     m_view.recentFiles.push_back(path);
+    // An FPGA's read-back and mask files come back into their pane.
+    if (m_options && IsFPGADevice(m_context, Text(device->GetFamily()).c_str()))
+        m_options->ShowFileNames(Text(device->GetReadBackFile()), Text(device->GetMaskFile()));
     return true;
 }
 
@@ -324,15 +328,7 @@ void CDeviceSetupPanel::OpenUsbPort()
     tarkon::WriteSetting(m_context, kSection, "Cable", "USB");
     const std::string physical = Text(usb->GetPhysicalPortName());
     if (!physical.empty()) {
-        std::vector<std::pair<std::string, std::string>> cables;
-        if (m_usbCables) {
-            cables = m_usbCables();
-        } else {
-            fnSearchUSBCables();
-            for (const CUSBCable& c : fnGetListUSBCables())
-                cables.emplace_back(c.GetCableName(), c.GetPhysicalPort());
-        }
-        for (const auto& [name, port] : cables) {
+        for (const auto& [name, port] : AttachedUsbCables()) {
             if (port != physical)
                 continue;
             if (name != Text(usb->GetPortName())) {
@@ -363,6 +359,38 @@ void CDeviceSetupPanel::OpenUsbPort()
     if (ports.empty())
         ports.push_back("EzUSB-0");
     m_hardware->SetPorts(ports, portName);
+}
+
+std::vector<std::pair<std::string, std::string>> CDeviceSetupPanel::AttachedUsbCables() const
+{
+    if (m_usbCables)
+        return m_usbCables();
+    std::vector<std::pair<std::string, std::string>> cables;
+    fnSearchUSBCables();
+    for (const CUSBCable& c : fnGetListUSBCables())
+        cables.emplace_back(c.GetCableName(), c.GetPhysicalPort());
+    return cables;
+}
+
+void CDeviceSetupPanel::StoreUsbPort()
+{
+    constexpr const char* kSection = "Port and Cable Setting";
+    XcfUSBOption* usb = Project()->GetUSBOptions();
+    const std::string cable = tarkon::ReadSetting(m_context, kSection, "Cable");
+    if (!usb || (cable.empty() ? "BRENVOK" : cable) != "USB")
+        return;
+    const std::string port = tarkon::ReadSetting(m_context, kSection, "Port");
+    if (port.empty() || kestrad::Upper(port).find("EZUSB-") == std::string::npos)
+        return;
+    usb->SetPortName(port.c_str());
+    if (!Text(usb->GetPhysicalPortName()).empty())
+        return;
+    for (const auto& [name, physical] : AttachedUsbCables()) {
+        if (name == port) {
+            usb->SetPhysicalPortName(physical.c_str());
+            break;
+        }
+    }
 }
 
 int CDeviceSetupPanel::ImportChainFile(const std::string& given)
@@ -494,6 +522,7 @@ void CDeviceSetupPanel::StoreIntoDevice()
 void CDeviceSetupPanel::WriteXcf(const std::string& path)
 {
     StoreIntoDevice();
+    StoreUsbPort();
     std::string errors;
     if (const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors); rc < 0) {
         // The project is not on disk: its unsaved mark stays. A file the

@@ -119,6 +119,56 @@ TEST(IscOutput, ADeviceThatDoesNotFitTheFileEndsWithMismatch)
         << run.ui.Texts(Kind::Error);
 }
 
+// A readback and a mask go with their bitstream into one ISC file; a
+// readback of another device is refused by name.
+TEST(IscOutput, ABitstreamWithItsReadbackAndMaskBecomesOneIscAndAnotherDevicesIsRefused)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "d.bit", "PR2-S2", 3);
+    const std::string rbk = prwtest::MakeBitstream(dir, "d.rbk", "PR2-S2", 4, "Bitstream Binary", nullptr, "Read");
+    const std::string msk = prwtest::MakeBitstream(dir, "d.msk", "PR2-S2", 5, "Bitstream Binary", nullptr, "Read_Mask");
+    const std::string other = prwtest::MakeBitstream(dir, "o.rbk", "PR1-S1", 6, "Bitstream Binary", nullptr, "Read");
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-isc", "-if", bit, rbk, msk, "-of", dir.File("d.isc")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "File " + dir.File("d.isc") + " generated successfully."))
+        << run.ui.Texts(Kind::Information);
+    IscUserInterface unit;
+    EXPECT_EQ(ParseData(dir.File("d.isc").c_str(), &unit, nullptr), kScanUnitOk);
+
+    InProcessRun refused;
+    prwtest::RunInProcess(refused, {"-oft", "-isc", "-if", bit, other, "-of", dir.File("o.isc")}, dir);
+    EXPECT_EQ(refused.code, -24);
+    EXPECT_TRUE(refused.ui.Has(Kind::Warning, "Device name PR1-S1 does not match already selected device name."))
+        << refused.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.isc")));
+}
+
+// The comment file must be there to be named; a missing input says which.
+TEST(IscOutput, AMissingCommentOrInputFileEndsTheRunWithItsName)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"-oft", "-isc", "-if", in, "-comment", dir.File("none.txt")}, -6,
+         "Comment file " + dir.File("none.txt") + " does not exists."},
+        {{"-oft", "-isc", "-if", dir.File("gone.jed")}, -6, "File " + dir.File("gone.jed") + " does not exists."},
+        {{"-oft", "-isc", "-of", dir.File("u3.isc")}, -24, "Input data file(s) were not specified."},
+    };
+    for (const Case& c : cases) {
+        InProcessRun run;
+        prwtest::RunInProcess(run, c.args, dir);
+        EXPECT_EQ(run.code, c.code) << c.error;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, c.error)) << run.ui.Texts(Kind::Error);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("u3.isc"))) << c.error;
+    }
+}
+
 // A bitstream first leaves room for its readback and mask only; with the
 // inputs gone any kind may come first again.
 TEST(IscInputs, ABitstreamFirstTakesNoSecondBitstreamOrJedecUntilAllAreClosed)

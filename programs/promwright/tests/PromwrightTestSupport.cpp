@@ -108,6 +108,10 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
     AddRandomField(data, "FuseArray_TDI", width, rows, gen);
     if (std::string(operation) == "Read_Mask")
         AddRandomField(data, "FuseArray_MASK", width, rows, gen);
+    if (std::string(operation) == "Read") {
+        AddRandomField(data, "FuseArray_TDO", width, rows, gen);
+        AddRandomField(data, "Usercode_TDO", 32, 1, gen);
+    }
     for (const char* reg : {"Control_Register_0_TDI", "Control_Register_0_TDO"}) {
         SVFDataField* field = data.AddDataField();
         field->SetFieldName(reg);

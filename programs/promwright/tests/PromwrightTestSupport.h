@@ -60,7 +60,8 @@ DeviceInfo& Device(const char* codeName);
 void GiveProgramDatabase(PromwrightMainWindow& window);
 
 // A bitstream of the device from pseudo-random fuse data for the operation
-// (a configuration for "Program", a readback mask for "Read_Mask"),
+// (a configuration for "Program", a readback for "Read", a readback mask
+// for "Read_Mask"),
 // written as "Bitstream Binary" or "Bitstream ASCII" (its frequency text
 // set when given); the path.
 std::string MakeBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed,

@@ -54,6 +54,28 @@ TEST_F(KestradSvf, AFailingInstructionScanIsReportedBitByBit)
     EXPECT_EQ(errorSeen, 1);
 }
 
+// Under continue-on-error every scan is reported, one without TDO by its
+// TDI alone; a bit that differs under a MASK of 0 is no error. The texts
+// hold as many digits as the length needs.
+TEST_F(KestradSvf, ContinueOnErrorReportsEveryInstructionScanAndTheMaskHidesBits)
+{
+    shell.UseLog();
+    const std::string svf = Write("each.svf", "SIR 5 TDI (1F);\nSIR 4 TDI (F) TDO (0) MASK (0);\n"
+                                              "SIR 12 TDI (FFF) TDO (000) MASK (000);\n");
+    EXPECT_EQ(Play(svf, 1), 0);
+    EXPECT_EQ(errorSeen, 0);
+    const std::string log = shell.Log();
+    EXPECT_NE(log.find("--------------Line1--------------:\r\nSIR 5   TDI(1F)\r\n\r\n--------------Line2"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SIR 4   TDI(F)\r\nExpected TDO(0)\r\nExpected MASK(0)\r\nReceived TDO("), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("SIR 12   TDI(FFF)\r\nExpected TDO(000)\r\nExpected MASK(000)\r\nReceived TDO("),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Bits Error"), std::string::npos) << log;
+}
+
 TEST_F(KestradSvf, AZeroLengthScanIsShownAndLogged)
 {
     shell.UseLog();

@@ -168,3 +168,60 @@ TEST(DeviceSelectionDialog, ATypedStaplDeviceTakesAStaplFile)
 }
 
 } // namespace
+
+namespace {
+
+// A typed name builds the device's project: the interface and ID of a ZEV
+// device, a bypass of ones where the family names none, the package's
+// setting or none.
+TEST(DeviceSelectionDialog, ATypedNameBuildsTheProjectOfThatDevice)
+{
+    struct Case {
+        const char* device;
+        const char* comm;
+        std::uint32_t id;
+        const char* bypass;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {"1016", "ZEV", 0x01u, "", "00000000"},
+        {"sb16", "JTAG", 0u, "11111111", "00000000"},
+        {"sf256", "JTAG", 0x3C7E2EFBu, "11111111", "00100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        kestradtest::Panel p;
+        ASSERT_EQ(p.loaded, 0);
+        p.Choose(c.device);
+        ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+        const XcfChain* chain = p.panel->Project()->GetChain(0);
+        const XcfChainDev* d = chain->GetDevice(0);
+        EXPECT_EQ(std::string(chain->GetComm()), c.comm);
+        EXPECT_EQ(std::string(d->GetComm()), c.comm);
+        if (c.id)
+            EXPECT_EQ(d->GetDeviceID(), c.id);
+        EXPECT_EQ(std::string(d->GetByPass()->GetInstr() ? d->GetByPass()->GetInstr() : ""), c.bypass);
+        EXPECT_EQ(std::string(d->GetKestradSetting()), c.setting);
+        EXPECT_EQ(p.hardware.setting, c.setting);
+        EXPECT_EQ(p.panel->View().title, "*");
+    }
+}
+
+// A name the database does not know keeps the project and marks it changed.
+TEST(DeviceSelectionDialog, AnUnknownTypedNameKeepsTheProjectAndMarksIt)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("sf256");
+    const std::string path = p.shell.folder.File("kept.xcf");
+    p.ui.files.push_back(path);
+    p.panel->SaveChainFileAs();
+    ASSERT_EQ(p.panel->View().title, path);
+    XcfProject* before = p.panel->Project();
+    p.Choose("nosuchpart");
+    EXPECT_EQ(p.panel->Project(), before);
+    EXPECT_EQ(std::string(before->GetChain(0)->GetDevice(0)->GetName()), "sf256");
+    EXPECT_EQ(p.panel->View().title, path + "*");
+}
+
+} // namespace

@@ -182,3 +182,158 @@ TEST_F(PanelFiles, OpeningAUsbProjectRenamesItsPortToTheAttachedCable)
 }
 
 } // namespace
+
+namespace {
+
+// An FPGA project brings its read-back and mask files back into their pane.
+TEST_F(PanelFiles, AnOpenedFpgaProjectShowsItsReadBackAndMaskFiles)
+{
+    p.Choose("kf1k");
+    Device()->SetReadBackFile("design.rbk");
+    Device()->SetMaskFile("design.msk");
+    const std::string path = p.shell.folder.File("fpga.xcf");
+    SaveAs(path);
+    ASSERT_TRUE(std::filesystem::exists(path)) << p.Pane();
+
+    kestradtest::Panel other;
+    kestrad::RecordingOptionPanel options;
+    other.panel->m_options = &options;
+    ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+    EXPECT_TRUE(options.shown);
+    EXPECT_EQ(options.readBack, "design.rbk");
+    EXPECT_EQ(options.mask, "design.msk");
+    other.panel->m_options = nullptr;
+}
+
+// Two chains are taken whole and the first device shows; a third device in
+// the first chain is refused and the panel keeps its project.
+TEST_F(PanelFiles, ASecondChainIsTakenAndAThirdDeviceRefused)
+{
+    XcfProject two(p.panel->Project());
+    two.NewChain()->NewDevice()->SetName("kf1k");
+    const std::string twoPath = p.shell.folder.File("two.xcf");
+    XcfProject three(p.panel->Project());
+    three.GetChain(0)->NewDevice()->SetName("sf256");
+    three.GetChain(0)->NewDevice()->SetName("sf256");
+    const std::string threePath = p.shell.folder.File("three.xcf");
+    std::string errors;
+    ASSERT_GE(chainview::WriteXcfFile(p.shell.context, &two, twoPath, errors), 0) << errors;
+    ASSERT_GE(chainview::WriteXcfFile(p.shell.context, &three, threePath, errors), 0) << errors;
+
+    kestradtest::Panel other;
+    ASSERT_EQ(other.panel->OpenChainFile(twoPath), 1) << other.Pane();
+    EXPECT_EQ(other.panel->Project()->GetChainCount(), 2);
+    EXPECT_EQ(other.panel->View()[kestrad::kDeviceName].text, "sf256");
+    XcfProject* before = other.panel->Project();
+    EXPECT_EQ(other.panel->OpenChainFile(threePath), 0);
+    EXPECT_NE(other.Pane().find("\r\n\tSupport only one(1) device.\r\n"), std::string::npos) << other.Pane();
+    EXPECT_EQ(other.panel->Project(), before);
+    EXPECT_EQ(other.panel->View().title, twoPath);
+}
+
+// A legacy file the importer refuses, for a device the database lacks or
+// for no record at all, is named invalid; the panel keeps its project.
+TEST_F(PanelFiles, AnImportTheImporterRefusesIsInvalidAndChangesNothing)
+{
+    XcfProject* before = p.panel->Project();
+    for (const char* text : {"2128VIZ  JPV    old.jed\r\n", "this is no chain\r\n"}) {
+        const std::string dld = p.shell.folder.File("old.dld");
+        shelltest::WriteText(dld, text);
+        EXPECT_EQ(p.panel->ImportChainFile(dld), 0) << text;
+        EXPECT_NE(p.Pane().find("\r\n\tFile: " + dld + " is invalid.\r\n"), std::string::npos) << p.Pane();
+        EXPECT_EQ(p.panel->Project(), before) << text;
+        EXPECT_EQ(p.panel->View().title, "*") << text;
+    }
+}
+
+// Save writes an opened XCF in place; a project imported from a DLD file
+// asks for a name first.
+TEST_F(PanelFiles, SaveWritesAnOpenedXcfInPlaceAndAsksForAnImportedOne)
+{
+    const std::string dld = p.shell.folder.File("board.dld");
+    p.panel->View()[kestrad::kDataFile].text = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    SaveAs(dld);
+    kestradtest::Panel imported;
+    ASSERT_EQ(imported.panel->ImportChainFile(dld), 1) << imported.Pane();
+    imported.panel->SetModified(true);
+    const std::string named = imported.shell.folder.File("named.xcf");
+    imported.ui.files.push_back(named);
+    imported.panel->SaveChainFile();
+    ASSERT_EQ(imported.ui.fileRequests.size(), 1u);
+    EXPECT_EQ(imported.ui.fileRequests[0].title, "Save As .XCF or .DLD File");
+    EXPECT_TRUE(std::filesystem::exists(named));
+    EXPECT_EQ(imported.panel->View().title, named);
+
+    imported.panel->SetModified(true);
+    ASSERT_EQ(imported.panel->View().title, named + "*");
+    std::filesystem::remove(named);
+    imported.panel->SaveChainFile();
+    EXPECT_EQ(imported.ui.fileRequests.size(), 1u) << "no second question";
+    EXPECT_TRUE(std::filesystem::exists(named));
+    EXPECT_EQ(imported.panel->View().title, named);
+}
+
+// Without an extension ".xcf" is added, also where a folder's name holds a
+// dot; a ".dld" name of any case gets the DLD text.
+TEST_F(PanelFiles, SaveAsAddsXcfToANameWithoutExtensionAndWritesDldForAnyCase)
+{
+    std::filesystem::create_directories(p.shell.folder.File("dir.old"));
+    SaveAs(p.shell.folder.File("dir.old/board"));
+    EXPECT_TRUE(std::filesystem::exists(p.shell.folder.File("dir.old/board.xcf"))) << p.Pane();
+    SaveAs(p.shell.folder.File("Board.DlD"));
+    EXPECT_EQ(shelltest::ReadText(p.shell.folder.File("Board.DlD")).rfind("sf256  JPV    ", 0), 0u);
+    SaveAs(p.shell.folder.File("missing/board.dld"));
+    EXPECT_NE(p.Pane().find("Cannot open file " + p.shell.folder.File("missing/board.dld") + " to write.\r\n"),
+              std::string::npos)
+        << p.Pane();
+}
+
+} // namespace
+
+namespace {
+
+// A project saved for a key operation opens with its key button.
+TEST_F(PanelFiles, AnOpenedKeyOperationShowsItsKeyButton)
+{
+    p.Choose("dn256");
+    p.panel->View().operations.entries.push_back("Security Program Encryption Key");
+    p.panel->View().operations.Select("Security Program Encryption Key");
+    const std::string path = p.shell.folder.File("key.xcf");
+    SaveAs(path);
+    ASSERT_TRUE(std::filesystem::exists(path)) << p.Pane();
+
+    kestradtest::Panel other;
+    ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+    EXPECT_EQ(other.panel->View().operations.Selected(), "Security Program Encryption Key");
+    EXPECT_TRUE(other.panel->View()[kestrad::kKeyButton].shown);
+    EXPECT_EQ(other.panel->View()[kestrad::kKeyButton].text, "Security Key...");
+}
+
+} // namespace
+
+namespace {
+
+// Saving takes the USB port of the cable settings into the project, with
+// the physical port of the attached cable of that name.
+TEST_F(PanelFiles, SavingAUsbSetupStoresItsPortAndThePhysicalPort)
+{
+    p.panel->m_usbCables = [] {
+        return std::vector<std::pair<std::string, std::string>>{{"EzUSB-1", "bus1-port2"}, {"EzUSB-2", "bus3-port1"}};
+    };
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Cable", "USB");
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Port", "EzUSB-2");
+    SaveAs(p.shell.folder.File("usb.xcf"));
+    EXPECT_EQ(Text(p.panel->Project()->GetUSBOptions()->GetPortName()), "EzUSB-2");
+    EXPECT_EQ(Text(p.panel->Project()->GetUSBOptions()->GetPhysicalPortName()), "bus3-port1");
+    const std::string saved = shelltest::ReadText(p.shell.folder.File("usb.xcf"));
+    EXPECT_NE(saved.find("EzUSB-2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("bus3-port1"), std::string::npos) << saved;
+
+    // Another cable kind leaves the project's USB record as it was.
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Cable", "");
+    tarkon::WriteSetting(p.shell.context, "Port and Cable Setting", "Port", "EzUSB-1");
+    SaveAs(p.shell.folder.File("parallel.xcf"));
+    EXPECT_EQ(Text(p.panel->Project()->GetUSBOptions()->GetPortName()), "EzUSB-2");
+}
+
+} // namespace

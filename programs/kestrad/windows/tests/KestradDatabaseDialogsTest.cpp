@@ -56,15 +56,21 @@ TEST(KestradDatabaseWindow, AddThroughKestradsCustomDeviceDialogAndOkWritesTheFi
     EXPECT_EQ(family->itemText(0), QStringLiteral("Custom"));
 
     bool ownIcon = true, compact = false;
-    int irTop = 0;
-    QStringList interfaces;
+    int irBottom = -1, irTop = 0;
+    QStringList interfaces, operations;
     AnswerNext<dialogwindows::CCustomDeviceDlg> editor([&](dialogwindows::CCustomDeviceDlg& d) {
         ownIcon = d.testAttribute(Qt::WA_SetWindowIcon);
         compact = !d.OptionalShown();
+        irBottom = d.findChild<QSpinBox*>(QStringLiteral("irLength"))->minimum();
         irTop = d.findChild<QSpinBox*>(QStringLiteral("irLength"))->maximum();
         auto* comm = d.findChild<QComboBox*>(QStringLiteral("comm"));
         for (int i = 0; i < comm->count(); ++i)
             interfaces << comm->itemText(i);
+        auto* operation = d.findChild<QComboBox*>(QStringLiteral("operation"));
+        for (int i = 0; i < operation->count(); ++i)
+            operations << operation->itemText(i);
+        EXPECT_EQ(Current(d, "operation"), "Bypass");
+        EXPECT_EQ(Current(d, "comm"), "JTAG");
         TypeIn(d, "bsdlFile", bsdl);
         Click(d, "ok");
     });
@@ -72,7 +78,9 @@ TEST(KestradDatabaseWindow, AddThroughKestradsCustomDeviceDialogAndOkWritesTheFi
     ASSERT_TRUE(editor.seen);
     EXPECT_FALSE(ownIcon);
     EXPECT_TRUE(compact);
+    EXPECT_EQ(irBottom, 0);
     EXPECT_EQ(irTop, 1000);
+    EXPECT_EQ(operations, QStringList{QStringLiteral("Bypass")});
     EXPECT_EQ(interfaces, (QStringList{QStringLiteral("JTAG"), QStringLiteral("ZEV")}));
     EXPECT_EQ(Current(dialog, "device"), "xc9572xl_pc44") << (db.Boxes().empty() ? "" : db.Boxes().back());
     EXPECT_EQ(Current(dialog, "package"), "pc44");

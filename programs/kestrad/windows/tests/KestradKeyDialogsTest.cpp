@@ -21,7 +21,9 @@
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "widgets/Controls.h"
 #include "widgets/QtText.h"
+#include "widgets/tests/DesktopStandIn.h"
 
 namespace {
 
@@ -240,6 +242,41 @@ TEST(KestradKeyDialogs, TheDunorKeyLockNeedsNoTypingAndTheKeyComesBackAsHexadeci
     EXPECT_EQ(entry->key, std::string(26, '0') + "616263");
     EXPECT_EQ(entry->display, 1);
     EXPECT_EQ(entry->lock, 1);
+}
+
+// The key is hidden at first, and the guide that the link opens is the one
+// of the device's family.
+TEST(KestradKeyDialogs, TheEncryptionKeyStartsHiddenAndItsGuideIsTheFamilys)
+{
+    Owner o;
+    struct Case {
+        const char* device;
+        const char* guide;
+    };
+    const Case cases[] = {
+        {"dn256", "/documents/application notes/BrenvokDunor2_Advanced_Security.pdf"},
+        {"sf256", "/documents/application notes/BrenvokRovip2S_Encryption.pdf"},
+    };
+    for (const Case& c : cases) {
+        widgetstest::DesktopStandIn viewer;
+        bool hidden = false;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        std::string linkText;
+        AnswerNext<CEncryptionKeyDlg> answer([&](CEncryptionKeyDlg& d) {
+            hidden = Child<QCheckBox>(d, "hideKey")->isChecked();
+            echo = Child<QLineEdit>(d, "key")->echoMode();
+            auto* link = Child<widgets::CHyperLink>(d, "guide");
+            linkText = link->Text();
+            QTest::keyClick(link, Qt::Key_Space);
+            Click(d, "close");
+        });
+        o.ui.KeyDialogs().EncryptionKey(c.device, "Security Program Encryption Key");
+        ASSERT_TRUE(answer.seen) << c.device;
+        EXPECT_TRUE(hidden) << c.device;
+        EXPECT_EQ(echo, QLineEdit::Password) << c.device;
+        EXPECT_EQ(linkText, "Advanced Security Configuration Usage Guide.");
+        EXPECT_EQ(viewer.Paths(), std::vector<std::string>{o.shell.context.g_strStartDir + c.guide}) << c.device;
+    }
 }
 
 TEST(KestradKeyDialogs, TheFeatureRowChoiceStartsUnlockedAndJuvo2HasNoEncryptionKey)

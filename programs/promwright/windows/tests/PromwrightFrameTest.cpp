@@ -40,6 +40,7 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
 #include "programs/promwright/generators/CGenerateFile.h"
+#include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 #include "programs/promwright/windows/DocumentWindow.h"
 #include "programs/promwright/windows/EncryptionKeyDialog.h"
@@ -694,6 +695,20 @@ TEST_F(Frame, ViewLogOpensTheLogWithTheDesktopAndSaysWhenNoProgramTakesIt)
         viewLog();
         ASSERT_TRUE(shellqt::WaitFor([&] { return !boxes.texts.empty(); }));
         EXPECT_NE(boxes.texts.find(widgets::NoViewerText(log)), std::string::npos) << boxes.texts;
+    });
+}
+
+TEST_F(Frame, ClearLogLeavesTheLogWithItsHeaderAlone)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        const std::string log = core.GetLogFile().GetLogFilename();
+        ASSERT_FALSE(log.empty());
+        WriteLogLine("a line of an earlier run");
+        ASSERT_NE(prwtest::ReadText(log).find("a line of an earlier run"), std::string::npos);
+        Key(&frame, &frame, Qt::Key_V, Qt::AltModifier);
+        ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C);
+        EXPECT_EQ(prwtest::ReadText(log), "\t\t\tBrenvok\n\t\t\tPromwright V2.48 Encryption\n\n");
     });
 }
 
