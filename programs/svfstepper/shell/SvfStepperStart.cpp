@@ -142,12 +142,21 @@ int ConvertHidden(CLogFile& log, const std::string& tke)
     tkedecode::Cut cut;
     const int result = ConvertTkeToSvf(tke.c_str(), svf.c_str(), tkedecode::Tke10Layout::kTwoByte, &cut);
     // Nothing written (a file cut short, one that cannot be read): the
-    // empty file that held the name goes.
+    // empty file that held the name goes. A reader that failed leaves no
+    // part of a text behind either: the name was reserved for this run.
     struct stat st {};
     if (reserved != 0 && ::lstat(svf.c_str(), &st) == 0 && st.st_ino == reserved && st.st_size == 0)
         ::unlink(svf.c_str());
+    else if (result < 0 && ::lstat(svf.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::unlink(svf.c_str());
     if (cut.found) {
         log.Write(tkedecode::CutText(tke, cut) + "\r\n");
+        return result;
+    }
+    if (result < 0) {
+        char reason[64];
+        TkeResultText(result, reason, sizeof reason);
+        log.Write("The TKE file " + tke + " was not converted: " + reason + ".\r\n");
         return result;
     }
     if (svf != ConvertedSvfName(tke))

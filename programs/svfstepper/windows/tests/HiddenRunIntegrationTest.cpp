@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
@@ -154,6 +155,45 @@ TEST_F(HiddenSvfStepper, ATkeFileConvertsBesideTheUsersSvfAndACutOneFails)
             EXPECT_FALSE(std::filesystem::exists(folder.File("cut.svf"))) << size;
         }
         std::filesystem::remove(folder.File("cut.svf"));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A TKE file the reader refuses, whole but not right, converts to nothing:
+// the run ends -1, the log says why, and no SVF text is left beside it.
+TEST_F(HiddenSvfStepper, ATkeFileTheReaderRefusesLeavesNoSvfAndSaysWhy)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    const std::string source = folder.File("g.svf");
+    shelltest::WriteText(source, "STATE RESET;\nSIR 8 TDI (16);\nSDR 32 TDI (0) TDO (12345678) MASK (FFFFFFFF);\n"
+                                 "RUNTEST 100 TCK;\nSDR 32 TDI (1);\n");
+    const std::string tke = folder.File("g.tke");
+    ASSERT_EQ(std::system(("'" + kBin + "/svf2tke12' -infile '" + source + "' -outfile '" + tke +
+                           "' >/dev/null 2>&1").c_str()),
+              0);
+    std::string bytes = shelltest::ReadText(tke);
+    ASSERT_GT(bytes.size(), 21u);
+    bytes[20] = static_cast<char>(0xEE); // a byte under the file's CRC
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {{"crc.tke", bytes, "crc verification error"}, {"other.tke", std::string(23, 'X'), "wrong file type"}};
+    const std::string board = kSource + "/sim/boards/svf_ir8.json";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(c.name);
+        shelltest::WriteText(path, c.bytes);
+        std::filesystem::remove(folder.File("state/tarkon/SvfStepper.log"));
+        EXPECT_EQ(Run(board, folder.File("dump.json"), path), -1);
+        EXPECT_NE(Log().find("The TKE file " + path + " was not converted: " + c.reason + "."), std::string::npos)
+            << Log();
+        std::string svfName = path;
+        svfName.replace(svfName.size() - 4, 4, ".svf");
+        EXPECT_FALSE(std::filesystem::exists(svfName));
     }
 }
 
