@@ -556,6 +556,20 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     EXPECT_TRUE(status->isReadOnly()) << "cleared, it stays read-only";
 }
 
+// A LOOP block whose scan never agrees fails at its ENDLOOP line, where the
+// cursor stops.
+TEST(SvfFrame, AFailingLoopBlockIsNamedByItsEndloopLine)
+{
+    Program p;
+    WriteText(p.File("loop.svf"), "SIR 22 TDI (010101);\r\nLOOP 3;\r\nSDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);\r\n"
+                                  "ENDLOOP;\r\nRUNTEST 10 TCK;\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("loop.svf")), nullptr);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.Boxed("Process Error at line#:4\r\n")) << p.Log();
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 3);
+}
+
 // Cable and I/O Port Setup between two Steps: the slave SPI box takes
 // effect at its click (Cancel keeps it), OK drops the run's cable and the
 // next Step takes it afresh; no setup while a statement plays.
