@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -350,6 +351,35 @@ TEST(SvfFrame, TheLogIsShownAndClearedAndItsFailuresSaid)
     EXPECT_EQ(p.host.boxes,
               std::vector<std::string>{"\r\nError opening Report file\r\n" + name + ".\r\nNo OPEN is done.\r\n"});
     EXPECT_EQ(viewed.size(), 2u) << "no viewer for a log that is not there";
+}
+
+// Log File Options: OK with the name in use leaves the log as it is; another
+// name starts that file with the header.
+TEST(SvfFrame, LogFileOptionsMovesTheLogOnlyToAnotherName)
+{
+    Program p;
+    const std::string name = p.context.LogFileName;
+    const auto answer = [](const std::string& file) {
+        QTimer::singleShot(0, [file] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(QString::fromStdString(file));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        });
+    };
+    p.context.log->Write("a line");
+    const std::string before = p.Log();
+    answer(name);
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_EQ(p.context.LogFileName, name);
+    EXPECT_EQ(p.Log(), before) << "no second header";
+
+    const std::string moved = p.File("moved.log");
+    answer(moved);
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_EQ(p.context.LogFileName, moved);
+    EXPECT_EQ(ReadText(moved).rfind("\t\t\tBrenvok\r\n\t\t\t  Svf Stepper Version 7.1\r\n", 0), 0u);
+    EXPECT_EQ(ReadText(name), before) << "the old log keeps its lines";
 }
 
 // Read Only: turning it on says so and refuses typing; turning it off says
