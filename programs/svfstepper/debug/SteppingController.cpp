@@ -185,12 +185,15 @@ void SteppingController::Go()
             // The view shows where the failure left the TAP before the run ends.
             m_view.GoStopped(SteppingView::GoStop::Error);
             m_runner.EndRun();
+            // A LOOP block fails at its ENDLOOP line; the player got the
+            // block's first line, so that its log counts the real lines.
+            const int at = g > j && text.find("ENDLOOP") != std::string::npos ? g - 1 : j;
             if (result != kCableWaitCancelled) {
                 char message[64];
-                std::snprintf(message, sizeof message, "%s at line#:%d\r\n", "Process Error", j + 1);
+                std::snprintf(message, sizeof message, "%s at line#:%d\r\n", "Process Error", at + 1);
                 m_view.Message(message, true);
             }
-            m_view.PlaceCursor(j);
+            m_view.PlaceCursor(at);
             return;
         }
         if (last)

@@ -148,6 +148,20 @@ TEST(SteppingController, AFailedGoEndsTheRunAndNamesTheLine)
     EXPECT_EQ(runner.runs.size(), 2u);
 }
 
+// A LOOP block that fails is named by its ENDLOOP line, where the cursor
+// stops; the player still counts the block's lines from its first.
+TEST(SteppingController, AFailedLoopBlockInAGoStopsOnItsEndloopLine)
+{
+    SvfLines lines("SIR 8 TDI (01);\nLOOP 2;\nSDR 8 TDI (00) TDO (FF);\nENDLOOP;\nRUNTEST 10 TCK;\n");
+    TestView view;
+    RecordingRunner runner;
+    SteppingController control(lines, view, runner, false);
+    control.Go();
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"L:Process Error at line#:4\r\n"}));
+    EXPECT_EQ(view.cursor, 3);
+    EXPECT_EQ(runner.runs.back(), "2: LOOP 2;\r\nSDR 8 TDI (00) TDO (FF);\r\nENDLOOP;");
+}
+
 // Breakpoints off statement lines with none after them go back to the
 // statement before, said once for the Go.
 TEST(SteppingController, StrayBreakpointsAfterTheLastStatementMoveBackWithOneMessage)

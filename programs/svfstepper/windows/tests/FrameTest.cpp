@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -352,6 +353,35 @@ TEST(SvfFrame, TheLogIsShownAndClearedAndItsFailuresSaid)
     EXPECT_EQ(viewed.size(), 2u) << "no viewer for a log that is not there";
 }
 
+// Log File Options: OK with the name in use leaves the log as it is; another
+// name starts that file with the header.
+TEST(SvfFrame, LogFileOptionsMovesTheLogOnlyToAnotherName)
+{
+    Program p;
+    const std::string name = p.context.LogFileName;
+    const auto answer = [](const std::string& file) {
+        QTimer::singleShot(0, [file] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(QString::fromStdString(file));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        });
+    };
+    p.context.log->Write("a line");
+    const std::string before = p.Log();
+    answer(name);
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_EQ(p.context.LogFileName, name);
+    EXPECT_EQ(p.Log(), before) << "no second header";
+
+    const std::string moved = p.File("moved.log");
+    answer(moved);
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_EQ(p.context.LogFileName, moved);
+    EXPECT_EQ(ReadText(moved).rfind("\t\t\tBrenvok\r\n\t\t\t  Svf Stepper Version 7.1\r\n", 0), 0u);
+    EXPECT_EQ(ReadText(name), before) << "the old log keeps its lines";
+}
+
 // Read Only: turning it on says so and refuses typing; turning it off says
 // nothing and lets the text change again.
 TEST(SvfFrame, ReadOnlyIsSaidWhenTurnedOnAndRefusesTyping)
@@ -554,6 +584,20 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     status->Clear();
     EXPECT_TRUE(status->toPlainText().isEmpty());
     EXPECT_TRUE(status->isReadOnly()) << "cleared, it stays read-only";
+}
+
+// A LOOP block whose scan never agrees fails at its ENDLOOP line, where the
+// cursor stops.
+TEST(SvfFrame, AFailingLoopBlockIsNamedByItsEndloopLine)
+{
+    Program p;
+    WriteText(p.File("loop.svf"), "SIR 22 TDI (010101);\r\nLOOP 3;\r\nSDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFA);\r\n"
+                                  "ENDLOOP;\r\nRUNTEST 10 TCK;\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("loop.svf")), nullptr);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.Boxed("Process Error at line#:4\r\n")) << p.Log();
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 3);
 }
 
 // Cable and I/O Port Setup between two Steps: the slave SPI box takes
