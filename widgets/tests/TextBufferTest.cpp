@@ -231,6 +231,39 @@ TEST_F(Undo, AGroupUndoesAndRedoesInOneStep)
     EXPECT_EQ(view.groups.back(), (std::pair<int, std::string>{widgets::kActionTyping, "e"}));
 }
 
+// The Edit menu names a step by the action of its first record.
+TEST_F(Undo, EachStepIsNamedByTheActionThatOpenedIt)
+{
+    const std::pair<int, const char*> actions[] = {
+        {widgets::kActionUnknown, "Unknown"},
+        {widgets::kActionPaste, "Paste"},
+        {widgets::kActionDeleteSelection, "Delete Selection"},
+        {widgets::kActionCut, "Cut"},
+        {widgets::kActionTyping, "Typing"},
+        {widgets::kActionBackspace, "Backspace"},
+        {widgets::kActionIndent, "Indent"},
+        {widgets::kActionDragAndDrop, "Drag And Drop"},
+        {widgets::kActionReplace, "Replace"},
+        {widgets::kActionDelete, "Delete"},
+        {widgets::kActionAutoIndent, "Auto Indent"},
+        {11, ""},
+    };
+    int line = 0, ch = 0;
+    for (const auto& [action, label] : actions) {
+        b.OpenUndoGroup();
+        b.InsertWithUndo(&view, 0, 0, "x", line, ch, action);
+        b.InsertWithUndo(&view, 0, 0, "y", line, ch, widgets::kActionTyping);
+        b.CloseUndoGroup(&view);
+        std::string text = "stale";
+        b.UndoStepText(text);
+        EXPECT_EQ(text, label) << action;
+        b.Undo(at);
+        b.RedoStepText(text);
+        EXPECT_EQ(text, label) << action;
+        b.Redo(at);
+    }
+}
+
 TEST_F(Undo, AnEditAfterUndoDropsWhatCouldBeRedone)
 {
     Type("a");
@@ -345,6 +378,8 @@ TEST(TextFiles, LoadKeepsEveryLineAndFindsTheLineEnd)
         {"LF alone", "A\nB", 2, {"A", "B"}},
         {"LF then CR", "A\n\rB\n\r", 1, {"A", "B", ""}},
         {"CR alone is one line", "A\rB\r", 0, {"A\rB\r"}},
+        // The CR before a CR LF is text; the CR LF still ends the line.
+        {"CR before CR LF", "a\r\r\nb", 0, {"a\r", "b"}},
         {"empty", "", 0, {""}},
         {"no LF in the first block", std::string(32768, 'x') + "\nB", 0, {std::string(32768, 'x') + "\nB"}},
         // The first block alone tells: its last byte LF is a plain LF end even
