@@ -72,6 +72,10 @@ CTextView::CTextView(WidgetHost& host, const std::string& profilePrefix, QWidget
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     viewport()->setMouseTracking(true);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { ScrollBarAction(Qt::Vertical, action); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { ScrollBarAction(Qt::Horizontal, action); });
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (const TextKey& k : EditorKeyTable()) {
         const QKeySequence sequence(QString::fromLatin1(k.key), QKeySequence::PortableText);
@@ -328,14 +332,16 @@ void CTextView::ScrollRangesChanged()
 void CTextView::UpdateScrollBars()
 {
     m_syncing = true;
+    // A bar's maximum is the last offset that still fills a screen: the
+    // thumb then ends where the text does.
     QScrollBar* v = verticalScrollBar();
-    v->setRange(0, std::max(m_editor.GetLineCount() - 1, 0));
+    v->setRange(0, std::max(m_editor.GetLineCount() - m_editor.ScreenLines(), 0));
     v->setPageStep(std::max(m_editor.ScreenLines(), 1));
     v->setValue(m_editor.TopLine());
     v->setEnabled(m_editor.GetLineCount() > m_editor.ScreenLines());
     QScrollBar* h = horizontalScrollBar();
     const int widest = m_editor.WidestLine();
-    h->setRange(0, std::max(widest - 1, 0));
+    h->setRange(0, std::max(widest - m_editor.ScreenColumns(), 0));
     h->setPageStep(std::max(m_editor.ScreenColumns(), 1));
     h->setValue(m_editor.FirstColumn());
     h->setEnabled(widest > m_editor.ScreenColumns());
@@ -384,13 +390,43 @@ void CTextView::resizeEvent(QResizeEvent* event)
     m_editor.FitScroll();
 }
 
-void CTextView::scrollContentsBy(int, int)
+void CTextView::scrollContentsBy(int dx, int dy)
 {
     if (m_syncing)
         return;
-    m_editor.SetTopLine(verticalScrollBar()->value());
-    m_editor.SetFirstColumn(horizontalScrollBar()->value());
+    // Only the bar that moved: the other may hold an offset past its maximum.
+    if (dy != 0)
+        m_editor.SetTopLine(verticalScrollBar()->value());
+    if (dx != 0) {
+        m_editor.SetFirstColumn(horizontalScrollBar()->value());
+        CaretChanged();
+    }
     viewport()->update();
+}
+
+void CTextView::ScrollBarAction(Qt::Orientation orientation, int action)
+{
+    // A page keeps one line (or column) of the last one in view; the far end
+    // shows the last line (column) with one free below it.
+    const bool vertical = orientation == Qt::Vertical;
+    const int count = vertical ? m_editor.GetLineCount() : m_editor.WidestLine();
+    const int screen = vertical ? m_editor.ScreenLines() : m_editor.ScreenColumns();
+    const int now = vertical ? m_editor.TopLine() : m_editor.FirstColumn();
+    int target = 0;
+    switch (action) {
+    case QAbstractSlider::SliderPageStepAdd: target = now + std::max(screen - 1, 1); break;
+    case QAbstractSlider::SliderPageStepSub: target = now - std::max(screen - 1, 1); break;
+    case QAbstractSlider::SliderToMaximum: target = count - screen + 1; break;
+    default: return;
+    }
+    target = std::clamp(target, 0, std::max(count - 1, 0));
+    if (vertical)
+        m_editor.SetTopLine(target);
+    else
+        m_editor.SetFirstColumn(target);
+    CaretChanged();
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    bar->setSliderPosition(std::min(target, bar->maximum()));
 }
 
 void CTextView::focusInEvent(QFocusEvent* event)

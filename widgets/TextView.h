@@ -145,6 +145,7 @@ protected:
 private:
     void Measure();
     void UpdateScrollBars();
+    void ScrollBarAction(Qt::Orientation orientation, int action);
     void PaintRow(QPainter& painter, int row, int line, const QRect& area);
     void PaintMargin(QPainter& painter, const QRect& rect, int line);
     void PaintSegment(QPainter& painter, int line, int from, int to, int column, int color, const QColor* ownText,

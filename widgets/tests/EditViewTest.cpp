@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -721,6 +722,62 @@ TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{" defabc", "xNEWyz"}));
     editor.UndoStep();
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+}
+
+// The bars as a user clicks them: a page keeps one line of the last in
+// view, the far end leaves one free line below the text, and the thumb
+// dragged to its end shows the last screenful, not one line alone.
+TEST(EditView, TheScrollBarsPageByAScreenLessALineAndEndOnTheLastScreenful)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += std::string(300, 'x');
+    Editor e(text);
+    widgets::TextEditor& ed = e.view.Editor();
+    const int lines = ed.GetLineCount(), screen = ed.ScreenLines(), columns = ed.ScreenColumns();
+    ASSERT_GT(screen, 2);
+    ASSERT_LT(screen, lines);
+    QScrollBar* v = e.view.verticalScrollBar();
+    v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(ed.TopLine(), screen - 1);
+    v->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(ed.TopLine(), lines - screen + 1);
+    v->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(ed.TopLine(), lines - screen + 1 - (screen - 1));
+    v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(ed.TopLine(), lines - 2 * screen + 3);
+    EXPECT_EQ(v->maximum(), lines - screen) << "the thumb's end is the last screenful";
+    v->setValue(v->maximum());
+    EXPECT_EQ(ed.TopLine(), lines - screen);
+    v->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(ed.TopLine(), 0);
+
+    QScrollBar* h = e.view.horizontalScrollBar();
+    EXPECT_EQ(h->maximum(), 300 - columns);
+    h->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(ed.FirstColumn(), 300 - columns + 1);
+    EXPECT_EQ(ed.TopLine(), 0) << "the other bar keeps its place";
+    h->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(ed.FirstColumn(), 300 - columns + 1 - (columns - 1));
+}
+
+// A click lands before the character it hits: on a tab's cells before the
+// tab, on the letter after it before the letter.
+TEST(EditView, AClickOnATabsCellsLandsBeforeTheTab)
+{
+    Editor e("\tab");
+    const auto at = [&](int column) {
+        return e.view.PointToPosition(QPoint(e.view.PositionToPoint(TextPos{0, 0}).x() +
+                                                 column * (e.view.PositionToPoint(TextPos{2, 0}).x() -
+                                                           e.view.PositionToPoint(TextPos{1, 0}).x()) + 1,
+                                             1));
+    };
+    EXPECT_EQ(e.view.Editor().ColumnOfChar(0, 1), 4);
+    EXPECT_EQ(e.view.Editor().ColumnOfChar(0, 2), 5);
+    EXPECT_EQ(at(2), (TextPos{0, 0}));
+    EXPECT_EQ(at(4), (TextPos{1, 0}));
+    EXPECT_EQ(at(40), (TextPos{3, 0})) << "past the end: the line's end";
 }
 
 // A selection drawn with the mouse past the view's bottom scrolls the text

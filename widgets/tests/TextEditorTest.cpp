@@ -157,4 +157,33 @@ TEST(TextEditor, UpAndDownKeepTheirColumnAcrossAShortLine)
     EXPECT_EQ(end, (TextPos{2, 1}));
 }
 
+// The scroll offsets follow the text: a cut above the top line pulls it up
+// with the text, a cursor one column past the screen's edge still shows, the
+// next one scrolls, and a text that fits comes back to its top.
+TEST(TextEditor, ScrollOffsetsFollowEditsTheCursorAndATextThatFits)
+{
+    using widgets::TextPos;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += std::string(90, 'a' + i % 26) + "\n";
+    Editing e(text);
+    e.editor.SetScreen(5, 80);
+    e.editor.SetTopLine(15);
+    e.editor.ScrollToLine(TextPos{0, 15});
+    ASSERT_EQ(e.editor.TopLine(), 15);
+    ASSERT_TRUE(e.buffer.DeleteWithUndo(nullptr, 10, 0, 20, 0, widgets::kActionDelete));
+    EXPECT_EQ(e.editor.TopLine(), 10) << "the top line went with the cut";
+
+    e.editor.ScrollToLine(TextPos{80, 10});
+    EXPECT_EQ(e.editor.FirstColumn(), 0) << "one past the edge shows";
+    e.editor.ScrollToLine(TextPos{81, 10});
+    EXPECT_EQ(e.editor.FirstColumn(), 1);
+    e.editor.ScrollToLine(TextPos{0, 10});
+    EXPECT_EQ(e.editor.FirstColumn(), 0);
+
+    e.editor.SetScreen(100, 200);
+    e.editor.FitScroll();
+    EXPECT_EQ(e.editor.TopLine(), 0) << "everything fits";
+}
+
 } // namespace
