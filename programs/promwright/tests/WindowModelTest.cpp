@@ -533,9 +533,8 @@ TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
     });
 }
 
-// A bitstream whose device is not found offers the devices in the tree:
-// the one picked brings its packages.
-TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
+// A bitstream whose header names a device the database does not know.
+std::string UnknownDeviceBitstream(const Scratch& dir)
 {
     const std::string bit = prwtest::MakeBitstream(dir, "anon.bit", "PR1-S1", 21);
     prwtest::Bytes bytes = prwtest::ReadBytes(bit);
@@ -544,6 +543,14 @@ TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
         if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
             std::copy_n("ZZ9-Q9", from.size(), bytes.begin() + static_cast<long>(i));
     prwtest::WriteBytes(bit, bytes);
+    return bit;
+}
+
+// A bitstream whose device is not found offers the devices in the tree:
+// the one picked brings its packages.
+TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
+{
+    const std::string bit = UnknownDeviceBitstream(dir);
     Start([&](PromwrightMainWindow& w) {
         ASSERT_TRUE(w.ChooseOutputType(kBitstream));
         auto* doc = dynamic_cast<CBitstreamDoc*>(w.GetGenerator()->OpenInputFile(bit.c_str()));
@@ -582,13 +589,7 @@ TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
 
 TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
 {
-    const std::string bit = prwtest::MakeBitstream(dir, "anon.bit", "PR1-S1", 21);
-    prwtest::Bytes bytes = prwtest::ReadBytes(bit);
-    const std::string from = "PR1-S1";
-    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-            std::copy_n("ZZ9-Q9", from.size(), bytes.begin() + static_cast<long>(i));
-    prwtest::WriteBytes(bit, bytes);
+    const std::string bit = UnknownDeviceBitstream(dir);
     Start([&](PromwrightMainWindow& w) {
         ASSERT_TRUE(w.ChooseOutputType(kBitstream));
         CTextDoc* doc = w.GetGenerator()->OpenInputFile(bit.c_str());
