@@ -542,12 +542,12 @@ unsigned CSettingSector::GetAddress() const
 // ---- package item ----
 
 CSettingPackage::CSettingPackage(CSettingDevice* device, PromwrightMainWindow& window)
-    : CSettings(device, "Package"), m_deviceItem(device)
+    : CSettings(device, "Package"), m_deviceItem(device), m_devices(&window.GetDeviceList())
 {
     SetKind("SettingPackage");
     m_value = "??????";
     device->AddHandler(this);
-    Fill();
+    Fill(device->GetDevice());
     if (window.IsCommandLineMode()) {
         std::string name;
         if (window.HasCommandLineOption("-dev") || window.HasCommandLineOption("-device"))
@@ -561,10 +561,9 @@ CSettingPackage::CSettingPackage(CSettingDevice* device, PromwrightMainWindow& w
         m_value = GetChoice(0);
 }
 
-void CSettingPackage::Fill()
+void CSettingPackage::Fill(DeviceInfo* d)
 {
     ClearChoices();
-    DeviceInfo* d = m_deviceItem->GetDevice();
     if (!d || !d->GetDevicePackage())
         return;
     PackageList* packages = d->GetDevicePackage();
@@ -577,10 +576,13 @@ void CSettingPackage::OnSettingChanged(CSettings* item)
 {
     if (item != m_deviceItem)
         return;
+    // By the value: a device picked in the popup is told before the item
+    // has looked it up.
     m_value = "??????";
-    Fill();
+    Fill(m_devices->GetDeviceWithCodeName(m_deviceItem->GetValue().c_str()));
     if (GetChoice(0))
         m_value = GetChoice(0);
+    UpdateText();
 }
 
 const char* CSettingPackage::GetPackageType() const

@@ -190,8 +190,9 @@ public:
     const char* GetPackageType() const;
 
 private:
-    void Fill();
+    void Fill(DeviceInfo* device);
     CSettingDevice* m_deviceItem;
+    const DeviceList* m_devices;
 };
 
 // The "Encryption Key" item: the key never shows ("****************"); it

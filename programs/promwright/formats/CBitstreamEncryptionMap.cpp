@@ -108,9 +108,10 @@ void CSettingEncryption::SetFromCommandLine(const CCommandLineFile& record)
     SetKey(record.GetKey(), record.IsHexKey());
     if (!record.GetConfigMode().empty())
         SetConfigModeFromName(record.GetConfigMode());
-    // The key is reported masked, never as typed.
+    // The key is reported masked, never as typed; the mode as the command
+    // line named it.
     promwright::InformAndLog(
-        ("Encryption: ON\nKey: ****************\nConfiguration Mode: " + GetConfigModeText()).c_str());
+        ("Encryption: ON\nKey: ****************\nConfiguration Mode: " + record.GetConfigMode()).c_str());
 }
 
 CBitstreamEncryptionMap::~CBitstreamEncryptionMap() = default;

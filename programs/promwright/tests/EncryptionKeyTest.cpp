@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "bitstream/KeyFileContainer.h"
 #include "devicedb/DeviceList.h"
 #include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -96,6 +97,33 @@ TEST_F(KeyDialog, ATypedKeyIsSavedBeforeOkAndLoadsBackInItsForm)
     EXPECT_EQ(loaded.editText, std::string(26, '0') + "414243");
 }
 
+// A key file saved for a Dunor part carries the key's last AES-128 round
+// key; for any other part those bytes are 0xFF.
+TEST_F(KeyDialog, ADunorPartsKeyFileHoldsTheLastRoundKey)
+{
+    // The key and round-10 key of the AES-128 key expansion example.
+    const std::string key = "2B7E151628AED2A6ABF7158809CF4F3C";
+    const std::string lastRoundKey = "D014F9A8C9EE2589E13F0CC8B6630CA6";
+    for (const auto& [part, expected] : {std::pair<std::string, std::string>{"dn256", lastRoundKey},
+                                         std::pair<std::string, std::string>{"sf256", std::string(32, 'F')},
+                                         std::pair<std::string, std::string>{"", std::string(32, 'F')}}) {
+        EncryptionKeyModel saver(window, passwords, true);
+        saver.partText = part;
+        saver.editText = key;
+        const std::string path = dir.File("k" + part + ".bek");
+        ui.fileAnswers = {path};
+        passwords.answers = {std::string("pw")};
+        saver.Save();
+        ASSERT_EQ(saver.keyFile, path) << part << ": " << ui.Texts(Kind::Warning);
+        const prwtest::Bytes file = prwtest::ReadBytes(path);
+        std::vector<unsigned char> plain;
+        ASSERT_EQ(bitstream::OpenKeyFile(file, "pw", plain), bitstream::kKeyContainerOk) << part;
+        ASSERT_GE(plain.size(), 64u);
+        EXPECT_EQ(promwright::HexDigits({plain.begin() + 16, plain.begin() + 32}), key) << part;
+        EXPECT_EQ(promwright::HexDigits({plain.begin() + 48, plain.begin() + 64}), expected) << part;
+    }
+}
+
 TEST_F(KeyDialog, RefusalsLeaveTheKeyAndTheFiles)
 {
     EncryptionKeyModel saver(window, passwords, true);
@@ -135,6 +163,19 @@ TEST_F(KeyDialog, RefusalsLeaveTheKeyAndTheFiles)
     EXPECT_TRUE(ui.Has(Kind::Warning, "The CRC does not match. \r\n File CRC \nExpected: 0x")) << ui.Texts(Kind::Warning);
     EXPECT_TRUE(ui.Has(Kind::Warning, "  In File: 0x"));
     EXPECT_EQ(loader.editText, "77");
+
+    // A file whose record holds no key (format byte 0xC0 or more).
+    const unsigned char zeros[16] = {};
+    const std::vector<unsigned char> noKey = bitstream::EncryptionKeyRecord(zeros, 0xC0, false);
+    prwtest::WriteBytes(dir.File("nokey.bek"),
+                        bitstream::SealKeyFile(bitstream::KeyFileHeader("test", "", "today"), noKey.data(), "pw"));
+    ui.fileAnswers = {dir.File("nokey.bek")};
+    passwords.answers = {std::string("pw")};
+    loader.Load();
+    EXPECT_TRUE(ui.Has(Kind::Warning, "Encryption not selected on file " + dir.File("nokey.bek")))
+        << ui.Texts(Kind::Warning);
+    EXPECT_EQ(loader.editText, "77");
+    EXPECT_TRUE(loader.keyFile.empty());
 
     EncryptionKeyModel empty(window, passwords, true);
     empty.editText.clear();

@@ -188,7 +188,7 @@ TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInThe
                            "-config_mode", "slave_spi", "-of", dir.File("e.bit")},
                           dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
-    EXPECT_TRUE(run.ui.Has(Kind::Information, "Encryption: ON\nKey: ****************\nConfiguration Mode: Slave SPI"))
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Encryption: ON\nKey: ****************\nConfiguration Mode: slave_spi"))
         << run.ui.Texts(Kind::Information);
     EXPECT_EQ(run.ui.Texts(Kind::Information).find("0123456789ABCDEF"), std::string::npos);
     const std::string text = prwtest::ReadText(dir.File("e.bit"));

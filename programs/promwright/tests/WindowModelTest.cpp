@@ -12,7 +12,9 @@
 
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
+#include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/Package.h"
 
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/ExitCodes.h"
@@ -531,7 +533,8 @@ TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
     });
 }
 
-TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
+// A bitstream whose header names a device the database does not know.
+std::string UnknownDeviceBitstream(const Scratch& dir)
 {
     const std::string bit = prwtest::MakeBitstream(dir, "anon.bit", "PR1-S1", 21);
     prwtest::Bytes bytes = prwtest::ReadBytes(bit);
@@ -540,6 +543,53 @@ TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
         if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
             std::copy_n("ZZ9-Q9", from.size(), bytes.begin() + static_cast<long>(i));
     prwtest::WriteBytes(bit, bytes);
+    return bit;
+}
+
+// A bitstream whose device is not found offers the devices in the tree:
+// the one picked brings its packages.
+TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
+{
+    const std::string bit = UnknownDeviceBitstream(dir);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        auto* doc = dynamic_cast<CBitstreamDoc*>(w.GetGenerator()->OpenInputFile(bit.c_str()));
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettingDevice* device = doc->GetDeviceSetting();
+        CSettings* package = doc->GetPackageSetting();
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(package->GetValue(), "??????");
+        const auto pons = [](const DeviceInfo* d) {
+            std::vector<std::string> out;
+            for (int i = 0; i < d->GetDevicePackage()->GetPackageCount(); ++i)
+                out.emplace_back(d->GetDevicePackage()->GetPackage(i)->GetPON());
+            return out;
+        };
+        int known = -1;
+        for (int i = 0; i < device->GetChoiceCount(); ++i) {
+            const DeviceInfo* d = w.GetDeviceList().GetDeviceWithCodeName(device->GetChoice(i));
+            if (!d)
+                continue;
+            const std::string family = d->GetFamily();
+            if (known < 0 && family == "BrenvokRovip" && pons(d).size() > 0)
+                known = i;
+        }
+        ASSERT_GE(known, 0) << "a device with packages offered";
+        ui.picks = {known};
+        ASSERT_EQ(device->ShowChoices(), known);
+        ASSERT_TRUE(device->HasDevice()) << ui.Texts(Kind::Warning);
+        const std::vector<std::string> expected = pons(device->GetDevice());
+        std::vector<std::string> offered;
+        for (int i = 0; i < package->GetChoiceCount(); ++i)
+            offered.emplace_back(package->GetChoice(i));
+        EXPECT_EQ(offered, expected);
+        EXPECT_EQ(package->GetValue(), expected.front());
+    });
+}
+
+TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
+{
+    const std::string bit = UnknownDeviceBitstream(dir);
     Start([&](PromwrightMainWindow& w) {
         ASSERT_TRUE(w.ChooseOutputType(kBitstream));
         CTextDoc* doc = w.GetGenerator()->OpenInputFile(bit.c_str());

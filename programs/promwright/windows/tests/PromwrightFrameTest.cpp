@@ -737,6 +737,15 @@ TEST_F(Frame, AKeyTypedInTheKeyDialogIsSavedWithItsPasswordAndLoadsBack)
             format->setFocus();
             QTest::keyClick(format, Qt::Key_Down); // "Hexadecimal"
             EXPECT_EQ(edit->text().toStdString(), std::string(26, '0') + "414243");
+            // Untick "Hide Encryption Key": the digits show; tick: hidden again.
+            auto* hide = dialog.findChild<QCheckBox*>(QStringLiteral("m_HideShowCheckBox"));
+            hide->setFocus();
+            QTest::keyClick(hide, Qt::Key_Space);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+            QTest::keyClick(hide, Qt::Key_Space);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+            EXPECT_EQ(edit->text().toStdString(), std::string(26, '0') + "414243");
+            edit->setFocus();
             QTest::keyClick(edit, Qt::Key_Return);
         });
         ASSERT_EQ(dialog.Run(), 1) << boxes.texts;
