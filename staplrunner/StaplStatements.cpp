@@ -511,7 +511,10 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 rc = LiteralBits(rest[0], std::string(rest.substr(1)), data, n, static_cast<size_t>(kMaxArrayBytes));
                 if (rc != kOk)
                     return rc;
-                for (int64_t k = 0; k < std::min<int64_t>(n, count); ++k)
+                const int64_t exact = rest[0] == '#' ? count : rest[0] == '$' ? (count + 3) / 4 * 4 : (count + 7) / 8 * 8;
+                if (n != exact)
+                    return kSyntax;
+                for (int64_t k = 0; k < count; ++k)
                     SetBit(sym.bits, k, GetBit(data, k));
                 sym.kind = Symbol::ConstBoolArray;
                 symbols[name] = std::move(sym);
