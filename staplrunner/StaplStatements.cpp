@@ -290,12 +290,15 @@ int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op, bool el
     if (text.empty())
         return kSyntax;
     const char c = text[0];
-    if (c == '#' || c == '$' || c == '@') {
+    // Jam 1 writes its scan data as bare hexadecimal digits.
+    const bool jamHex = program.Jam1() && std::isdigit(static_cast<unsigned char>(c));
+    if (jamHex || c == '#' || c == '$' || c == '@') {
         // Hexadecimal and ACA data may be broken by blanks; binary may not.
         if (c == '#' && text.find(' ') != std::string::npos)
             return kSyntax;
         int64_t count = 0;
-        int rc = LiteralBits(c, text.substr(1), op.literal, count, static_cast<size_t>(kMaxArrayBytes));
+        int rc = LiteralBits(jamHex ? '$' : c, jamHex ? text : text.substr(1), op.literal, count,
+                             static_cast<size_t>(kMaxArrayBytes));
         if (rc != kOk)
             return rc;
         op.bits = &op.literal;

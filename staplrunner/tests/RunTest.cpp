@@ -359,6 +359,16 @@ TEST(Scans, OperandsOfEachForm)
         EXPECT_EQ(RunProgram(stapltest::OneProcedure(r.scan, "BOOLEAN V[8];\nINTEGER N[2];\n")).code, r.code) << r.scan;
 }
 
+// A program without ACTION or PROCEDURE is Jam 1: its bare digits are
+// hexadecimal data.
+TEST(Scans, Jam1DataIsHexadecimal)
+{
+    const Outcome o = RunProgram("DRSCAN 12, 0A5;\nIRSCAN 8, 10;\nEXIT 0;\n");
+    ASSERT_EQ(o.code, 0);
+    for (const char* op : {"SDR 12 TDI(A5)", "SIR 8 TDI(10)"})
+        EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), op), o.ops.end()) << op;
+}
+
 TEST(Scans, RangeOfAnotherLengthIsABoundsError)
 {
     EXPECT_EQ(RunProgram(stapltest::OneProcedure("DRSCAN 16, V[3..0];\n", "BOOLEAN V[4];\n")).code, stapl::kBounds);
