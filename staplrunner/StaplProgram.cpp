@@ -1331,7 +1331,9 @@ int StaplProgram::InitialBits(const StatementRead& st, int64_t count, size_t lim
     }
     if (t.Failed())
         return kFileAccess;
-    if (digits == 0)
+    // The data fill the array exactly: a digit more or fewer is a fault of
+    // the file, never bits to drop or zeros to make up.
+    if (digits == 0 || (form == '#' && digits != count) || (form == '$' && digits != (count + 3) / 4))
         return kSyntax;
     pos = first;
     if (form == '@') {
@@ -1363,7 +1365,8 @@ int StaplProgram::InitialBits(const StatementRead& st, int64_t count, size_t lim
             return t.Failed() ? kFileAccess : kSyntax;
         if (t.Failed())
             return kFileAccess;
-        out.resize(static_cast<size_t>((count + 7) / 8), 0);
+        if (out.size() != static_cast<size_t>((count + 7) / 8))
+            return kSyntax;
         if (count % 8)
             out.back() &= static_cast<uint8_t>((1u << (count % 8)) - 1);
         bits.swap(out);

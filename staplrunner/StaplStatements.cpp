@@ -290,12 +290,15 @@ int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op, bool el
     if (text.empty())
         return kSyntax;
     const char c = text[0];
-    if (c == '#' || c == '$' || c == '@') {
+    // Jam 1 writes its scan data as bare hexadecimal digits.
+    const bool jamHex = program.Jam1() && std::isdigit(static_cast<unsigned char>(c));
+    if (jamHex || c == '#' || c == '$' || c == '@') {
         // Hexadecimal and ACA data may be broken by blanks; binary may not.
         if (c == '#' && text.find(' ') != std::string::npos)
             return kSyntax;
         int64_t count = 0;
-        int rc = LiteralBits(c, text.substr(1), op.literal, count, static_cast<size_t>(kMaxArrayBytes));
+        int rc = LiteralBits(jamHex ? '$' : c, jamHex ? text : text.substr(1), op.literal, count,
+                             static_cast<size_t>(kMaxArrayBytes));
         if (rc != kOk)
             return rc;
         op.bits = &op.literal;
@@ -511,7 +514,10 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 rc = LiteralBits(rest[0], std::string(rest.substr(1)), data, n, static_cast<size_t>(kMaxArrayBytes));
                 if (rc != kOk)
                     return rc;
-                for (int64_t k = 0; k < std::min<int64_t>(n, count); ++k)
+                const int64_t exact = rest[0] == '#' ? count : rest[0] == '$' ? (count + 3) / 4 * 4 : (count + 7) / 8 * 8;
+                if (n != exact)
+                    return kSyntax;
+                for (int64_t k = 0; k < count; ++k)
                     SetBit(sym.bits, k, GetBit(data, k));
                 sym.kind = Symbol::ConstBoolArray;
                 symbols[name] = std::move(sym);

@@ -300,8 +300,13 @@ TEST(InitialData, IsReadFromTheTextAsTheStatementFoldsIt)
         int nextLine; // of the statement behind it
     } cases[] = {
         {"#1010 ' low half next\n 0101", 8, "10100101", 0, 3},
-        {"$A5", 4, "0101", 0, 2},
-        {"$F", 12, "000000001111", 0, 2},
+        {"$A5", 8, "10100101", 0, 2},
+        {"$00F", 12, "000000001111", 0, 2},
+        {"$2F", 6, "101111", 0, 2},
+        // A digit more or fewer than the array holds.
+        {"$A5", 4, "", 3, 2},
+        {"$F", 12, "", 3, 2},
+        {"#101", 4, "", 3, 2},
         {"$a\tB\r\n", 8, "10101011", 0, 3},
         {"#1021", 4, "", 3, 2},
         {"$", 4, "", 3, 2},
@@ -369,6 +374,25 @@ TEST(InitialData, AcaDataOfAFileLargerThanTheWindow)
     // A limit below the data's length refuses it.
     EXPECT_EQ(p.InitialBits(st, count, 1000, bits), 3);
     std::filesystem::remove_all(dir);
+}
+
+// Compressed data must unpack to the array's own byte size.
+TEST(InitialData, AcaDataOfAnotherSizeIsRefused)
+{
+    std::vector<unsigned char> data(64, 0);
+    data[0] = 0x81;
+    std::string aca;
+    ASSERT_TRUE(jam_encode_aca(data.data(), static_cast<long>(data.size()), 2, aca));
+    for (const auto& [count, rc] : {std::pair{512, 0}, {505, 0}, {504, 3}, {520, 3}}) {
+        const auto p = Loaded("ACTION A = P;\nPROCEDURE P;\nBOOLEAN V[" + std::to_string(count) + "] = @" + aca +
+                              ";\nENDPROC;\n");
+        stapl::StatementRead st;
+        ASSERT_EQ(p.ReadStatement(2, st), 0);
+        std::vector<uint8_t> bits;
+        EXPECT_EQ(p.InitialBits(st, count, 1 << 20, bits), rc) << count;
+        if (rc == 0)
+            EXPECT_EQ(bits[0], 0x81) << count;
+    }
 }
 
 // A file cut short by another program between two statements: the next

@@ -102,6 +102,13 @@ const FlowCase flowCases[] = {
     // Only the prefixed forms are STAPL's.
     {"BooleanCommaList", "BOOLEAN V[2] = 1, 0;\n", "", 3, ""},
     {"BooleanBinKeyword", "BOOLEAN V[2] = BIN 10;\n", "", 3, ""},
+    // The data fill the array exactly: no digit dropped, none made up.
+    {"BinaryDataShortOfTheCount", "BOOLEAN V[8] = #101;\n", "", 3, ""},
+    {"BinaryDataBeyondTheCount", "BOOLEAN V[4] = #10101;\n", "", 3, ""},
+    {"HexDataShortOfTheCount", "BOOLEAN V[8] = $F;\n", "", 3, ""},
+    {"HexDataBeyondTheCount", "BOOLEAN V[8] = $1FF;\n", "", 3, ""},
+    {"DataBehindAThenOfAnotherCount", "", "IF 1 THEN BOOLEAN V[8] = #101;\n", 3, ""},
+    {"DataBehindAThen", "", "IF 1 THEN BOOLEAN V[8] = #10000001;\nPRINT INT(V[7..0]);\n", 0, "129\r\n"},
     // Met again, an integer array keeps what was written to it since.
     {"IntegerDataDeclaredAgain", "INTEGER I;\n",
      "FOR I = 0 TO 1;\nINTEGER N[2] = 1, 2;\nN[0] = N[0] + 10;\nNEXT I;\nPRINT N[0];\n", 0, "22\r\n"},
@@ -326,6 +333,40 @@ TEST(Scans, LiteralsAreReadFromTheLastDigit)
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 4 TDI(9)"), o.ops.end());
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 3 TDI(3)"), o.ops.end());
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SIR 12 TDI(ABC)"), o.ops.end());
+}
+
+// BOOL() is a 32-bit vector; a range is written from its high index down,
+// and empty brackets take the whole array.
+TEST(Scans, OperandsOfEachForm)
+{
+    const Outcome o = RunProgram(stapltest::OneProcedure("DRSCAN 32, BOOL(5);\nDRSCAN 4, V[3..0];\nDRSCAN 8, V[];\n"
+                                                         "DRSCAN 4, V[7..4];\n",
+                                                         "BOOLEAN V[8] = #10001010;\n"));
+    ASSERT_EQ(o.code, 0);
+    for (const char* op : {"SDR 32 TDI(00000005)", "SDR 4 TDI(A)", "SDR 8 TDI(8A)", "SDR 4 TDI(8)"})
+        EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), op), o.ops.end()) << op;
+    const struct {
+        const char* scan;
+        int code;
+    } refused[] = {
+        {"DRSCAN 32, BOOL(1 == 1);\n", stapl::kTypeMismatch},
+        {"DRSCAN 2, N[1..0];\n", stapl::kTypeMismatch},
+        {"DRSCAN 2, W[1..0];\n", stapl::kUndefined},
+        {"DRSCAN 2, V[9..8];\n", stapl::kBounds},
+        {"DRSCAN 2, V[1..0] X;\n", stapl::kSyntax},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(RunProgram(stapltest::OneProcedure(r.scan, "BOOLEAN V[8];\nINTEGER N[2];\n")).code, r.code) << r.scan;
+}
+
+// A program without ACTION or PROCEDURE is Jam 1: its bare digits are
+// hexadecimal data.
+TEST(Scans, Jam1DataIsHexadecimal)
+{
+    const Outcome o = RunProgram("DRSCAN 12, 0A5;\nIRSCAN 8, 10;\nEXIT 0;\n");
+    ASSERT_EQ(o.code, 0);
+    for (const char* op : {"SDR 12 TDI(A5)", "SIR 8 TDI(10)"})
+        EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), op), o.ops.end()) << op;
 }
 
 TEST(Scans, RangeOfAnotherLengthIsABoundsError)

@@ -295,6 +295,19 @@ TEST_F(Debugger, NoActionChosenOpensNoRun)
     EXPECT_FALSE(dbg.Running());
 }
 
+// A text whose first line is empty is no program to run: nothing is
+// shifted, nothing said, and the next command finds no run either.
+TEST_F(Debugger, AnEmptyFirstLineOpensNoRun)
+{
+    Load("\nACTION A = P;\nPROCEDURE P;\nPRINT \"ran\";\nENDPROC;\n");
+    for (const auto& command : {&staplstepper::StaplDebugger::Step, &staplstepper::StaplDebugger::Go}) {
+        EXPECT_EQ((dbg.*command)(), staplstepper::kRunNotOpened);
+        EXPECT_FALSE(dbg.Running());
+    }
+    EXPECT_EQ(out.messages.find("ran"), std::string::npos) << out.messages;
+    EXPECT_TRUE(tap.lines.empty());
+}
+
 TEST_F(Debugger, NoToSavingRunsTheEditedText)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nPRINT \"edited\";\nENDPROC;\n");
