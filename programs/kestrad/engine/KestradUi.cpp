@@ -2,6 +2,7 @@
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfProjectOption.h"
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
 
@@ -21,6 +22,15 @@ std::string Names(const XcfProject& project)
 }
 
 } // namespace
+
+std::vector<std::string> PinList(const XcfProject& project)
+{
+    std::vector<std::string> pins;
+    const XcfProjectOption* o = project.GetOptions();
+    for (int i = 0; i < o->GetPinCount(); ++i)
+        pins.push_back(std::string(o->GetPinName(i)) + "=" + std::to_string(static_cast<int>(o->GetPinState(i))));
+    return pins;
+}
 
 std::optional<DeviceChoice> RecordingKestradUi::SelectDeviceFrom(const DeviceList& selectable,
                                                                 const std::string& currentDevice)
@@ -51,6 +61,7 @@ void RecordingKestradUi::BoardDiagnostics(const XcfProject& expected, const XcfP
 {
     requests.push_back("diagnostics");
     diagnosed = {Names(expected), Names(scanned)};
+    diagnosedPins = PinList(scanned);
 }
 
 } // namespace kestrad

@@ -127,6 +127,9 @@ public:
     std::vector<engine::RegisterEdit> requests;
 };
 
+// A project's pin list as "NAME=state", in the list's order.
+std::vector<std::string> PinList(const XcfProject& project);
+
 // Answers from a script and records each request, for tests and for
 // batch front ends that know their answers in advance.
 class RecordingKestradUi : public KestradUi {
@@ -176,6 +179,8 @@ public:
     std::vector<std::string> offeredFamilies;
     // The device names of each chain the diagnosis showed, expected first.
     std::vector<std::string> diagnosed;
+    // The scanned project's pin list the diagnosis showed, "NAME=state".
+    std::vector<std::string> diagnosedPins;
 
 private:
     template <class T>

@@ -154,6 +154,7 @@ const dialogs::BoardDiagnosticsVariant& QtKestradUi::DiagnosticsVariant()
         .levelMarks = false,
         .detectedDatabaseName = true,
         .mismatchByName = true,
+        .pseudoOnlyBypass = true,
         .note = "Warning: \n    The code can not pin-point the exact location of the problems,\n    but the following "
                 "diagnostics should be able to help isolate the problems."};
     return variant;

@@ -477,6 +477,75 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
     }
 }
 
+// Between an algorithm device's repetitions the supply goes off and on again
+// only when the user asked for it.
+TEST_F(KestradRun, PowerOffBetweenRepetitionsCyclesTheSupply)
+{
+    for (const bool off : {false, true}) {
+        SCOPED_TRACE(off ? "power off between" : "supply kept on");
+        p.hardware.calls.clear();
+        const std::size_t before = p.Count("\r\n\tOperation Done. No error.\r\n");
+        p.panel->m_run.repetitions = 2;
+        p.panel->m_run.powerOffBetween = off;
+        p.panel->m_run.delayBetween = 1;
+        p.panel->m_run.delayAfterPowerOn = 1;
+        EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+        const auto& calls = p.hardware.calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "vcc off"), off ? 1 : 0);
+        EXPECT_EQ(p.Count("\r\n\tOperation Done. No error.\r\n") - before, 2u) << p.Pane();
+    }
+}
+
+// Devices that run nothing pass with their device line and elapsed time
+// alone; an SVF compare passed over under continue-on-error says so.
+TEST_F(KestradRun, TheRouteDecidesWhatADeviceRunsAndSays)
+{
+    const std::string svf = p.shell.folder.File("check.svf");
+    shelltest::WriteText(svf, "SIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (3C7E2EFC) MASK (FFFFFFFF);\n");
+    struct Case {
+        const char* name;
+        const char* device;
+        const char* operation;
+        bool continueOnError;
+        int result;
+        const char* said;
+        const char* ending;
+    };
+    const std::vector<Case> cases = {
+        {"no-op device", "JTAG-NOP", "Bypass", false, 1, nullptr, "\r\n\t\tOperation: Successful.\r\n"},
+        {"SVF not asked to play", "JTAG-SVF", "Bypass", false, 1, nullptr, "\r\n\t\tOperation: Successful.\r\n"},
+        {"SVF compare passed over", "JTAG-SVF", "Process SVF", true, 0,
+         "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestradtest::Panel q;
+        dialogs::WritePortCableSetting(q.shell.context, dialogs::kKeyCable, "SIM");
+        q.Choose("sf256");
+        XcfChainDev* device = q.panel->Project()->GetChain(0)->GetDevice(0);
+        device->SetName(c.device);
+        device->SetFamily("");
+        q.panel->View()[kestrad::kDataFile].text = svf;
+        q.panel->View().operations.entries = {c.operation};
+        q.panel->View().operations.selected = 0;
+        q.panel->Project()->GetOptions()->SetContinueOnError(c.continueOnError ? 1 : 0);
+        q.panel->m_bContinueOnError = c.continueOnError;
+        EXPECT_EQ(q.panel->Download(), c.result) << q.Pane();
+        const std::string line = std::string("\r\nDevice1 ") + c.device + ":" + c.operation + "\r\n";
+        const std::size_t at = q.Pane().find(line);
+        ASSERT_NE(at, std::string::npos) << q.Pane();
+        if (c.said) {
+            EXPECT_NE(q.Pane().find(c.said, at), std::string::npos) << q.Pane();
+        } else {
+            EXPECT_EQ(q.Pane().find("Operation Done", at), std::string::npos) << q.Pane();
+            EXPECT_EQ(q.hardware.status, "PASSED");
+        }
+        if (c.ending)
+            EXPECT_NE(q.Pane().find(c.ending, at), std::string::npos) << q.Pane();
+        EXPECT_NE(shelltest::ReadText(q.shell.context.g_strLogFileName).find("\tElapsed time:(00:0"), std::string::npos);
+    }
+}
+
 // The IEEE 1532 CPLD set up on the panel as a user does: its BSDL file, its
 // ISC data file and the PROGRAM action.
 class KestradIscRun : public KestradRun {
@@ -744,6 +813,74 @@ TEST_F(KestradRun, DiagnosisOfABrokenChainWalksASkeleton)
     ASSERT_EQ(p.ui.diagnosed.size(), 2u);
     EXPECT_EQ(p.ui.diagnosed[0], "sf256");
     EXPECT_NE(p.ui.diagnosed[1], "sf256");
+}
+
+// The scanned project's pins follow the panel's QOREN and TRST wiring and
+// the cable; the diagnosis ties an unwired TRST low, the auto scan leaves it
+// absent.
+TEST_F(KestradRun, ScanPinsFollowThePanelsWiring)
+{
+    struct Case {
+        const char* name;
+        bool qorenWired;
+        int qorenState;
+        bool trstWired;
+        int trstState;
+        const char* cable;
+        std::vector<std::string> autoScan;
+        int qorenAfter;
+        std::vector<std::string> diagnosis;
+    };
+    const std::vector<Case> cases = {
+        {"nothing wired", false, 8, false, 8, "SIM", {"TMS=0", "TCK=0", "TDI=0", "TDO=0", "TRST=8"}, 8,
+         {"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "TRST=0"}},
+        {"both high, own cable", true, 1, true, 1, "BRENVOK",
+         {"QOREN=1", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "CableEN=1", "TRST=1"}, 1,
+         {"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "CableEN=1", "TRST=1"}},
+        {"both low", true, 0, true, 0, "SIM", {"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "TRST=0"}, 0,
+         {"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "TRST=0"}},
+        {"TRST left floating", false, 8, true, 5, "SIM", {"TMS=0", "TCK=0", "TDI=0", "TDO=0", "TRST=8"}, 8,
+         {"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "TRST=8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kestradtest::Panel q;
+        dialogs::WritePortCableSetting(q.shell.context, dialogs::kKeyCable, "SIM");
+        q.Choose("sf256");
+        q.hardware.cable = c.cable;
+        q.panel->m_bQORENConnected = c.qorenWired;
+        q.panel->m_nQORENState = c.qorenState;
+        q.panel->m_bTRSTConnected = c.trstWired;
+        q.panel->m_nTRSTState = c.trstState;
+        EXPECT_EQ(q.panel->DiagnoseBoard(), 0);
+        EXPECT_EQ(q.ui.diagnosedPins, c.diagnosis) << q.Pane();
+        ASSERT_EQ(q.panel->AutoScan(), 1) << q.Pane();
+        EXPECT_EQ(kestrad::PinList(*q.panel->Project()), c.autoScan);
+        EXPECT_EQ(q.panel->m_nQORENState, c.qorenAfter);
+    }
+}
+
+// An expected project of two chains is scanned a second time with QOREN high.
+TEST_F(KestradRun, DiagnosisOfTwoChainsScansAgainWithQorenHigh)
+{
+    XcfChain* second = p.panel->Project()->NewChain();
+    XcfChainDev* device = second->NewDevice();
+    device->SetPos(1);
+    device->SetName("sf256");
+    EXPECT_EQ(p.panel->DiagnoseBoard(), 0);
+    ASSERT_FALSE(p.ui.diagnosedPins.empty()) << p.Pane();
+    EXPECT_EQ(p.ui.diagnosedPins.front(), "QOREN=1");
+}
+
+TEST_F(KestradRun, DiagnosisWithoutAProjectAsksForTheExpectedChain)
+{
+    kestradtest::Panel q;
+    ASSERT_EQ(q.panel->Project(), nullptr);
+    EXPECT_EQ(q.panel->DiagnoseBoard(), 0);
+    const char* text = "\r\n\tPlease setup the expected chain configuration.\r\n";
+    EXPECT_EQ(q.shell.ui.Texts("box"), (std::vector<std::string>{text}));
+    EXPECT_NE(q.Pane().find(text), std::string::npos) << q.Pane();
+    EXPECT_TRUE(q.ui.diagnosed.empty());
 }
 
 } // namespace

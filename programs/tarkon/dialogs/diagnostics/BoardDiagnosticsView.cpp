@@ -108,18 +108,20 @@ struct Filler {
             view.marks.push_back(cell);
     }
 
+    bool Bypass(const DeviceInfo& r) const { return variant.pseudoOnlyBypass ? PseudoDevice(r) : BypassType(r); }
+
     void Texts(const XcfChain& configChain, const XcfChain* boardChain, XcfChainDev* c, XcfChainDev* b)
     {
         BoardDiagnosticsView::Row row;
         if (const DeviceInfo* r = Record(db, c)) {
             row.text[0] = Text(r->GetName());
-            if (!BypassType(*r))
+            if (!Bypass(*r))
                 row.text[1] = ExpectedId(*r, Text(configChain.GetComm()) == "JTAG");
         }
         if (b) {
             const DeviceInfo* rb = Record(db, b);
             const bool jtag = boardChain && Text(boardChain->GetComm()) == "JTAG";
-            if (rb && BypassType(*rb)) {
+            if (rb && Bypass(*rb)) {
                 row.text[2] = Text(rb->GetName());
                 row.text[3] = base::FormatText("0x%.8X", b->GetDeviceID());
             } else if (rb) {

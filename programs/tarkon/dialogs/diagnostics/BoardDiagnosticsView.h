@@ -43,6 +43,10 @@ struct BoardDiagnosticsVariant {
     // whatever the IDs; else Tarkon's rule (the configured device not of
     // the bypass kind, the IDs and the name list differing too).
     bool mismatchByName = false;
+    // Only the four "JTAG-" pseudo-devices go without an expected ID and
+    // show their detected ID in eight digits; else also the flash
+    // programmer and NARV2C/T devices.
+    bool pseudoOnlyBypass = false;
     // The fixed text under the grid.
     const char* note = "Note: \n    The code can not pin-point the exact location of the problems, but the following "
                        "diagnostics\n    should be able to help isolate the problems.\n    Check the pins containing a "

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -232,6 +233,31 @@ TEST_F(BoardView, EachProgramComparesTheDevicesItsOwnWay)
             }
         }
     }
+}
+
+// A NARV2C/T device counts as the bypass kind in the main program's grid
+// only: the programmer shows its database ID and its ID in the chain's form.
+TEST_F(BoardView, OnlyTheMainProgramShowsNarvDevicesAsBypassed)
+{
+    FamilyList* narv = db->NewFamily();
+    narv->SetName("NARV2C/T");
+    DeviceInfo* d = narv->NewDevice();
+    d->SetName("nv2");
+    d->SetCodeName("nv2");
+    d->SetFamily("NARV2C/T");
+    d->SetComm("ZEV");
+    d->SetqorDeviceID(0x1242);
+    Chain(config, "ZEV", {"nv2"});
+    Chain(board, "ZEV", {"nv2"})->GetDevice(0)->SetDeviceID(0x42);
+    const dialogs::BoardDiagnosticsVariant programmer{.pseudoOnlyBypass = true};
+    const dialogs::BoardDiagnosticsView tarkon = dialogs::DiagnoseBoardView(&config, &board, db.get());
+    const dialogs::BoardDiagnosticsView kestrad = dialogs::DiagnoseBoardView(&config, &board, db.get(), programmer);
+    const auto texts = [](const dialogs::BoardDiagnosticsView& v) {
+        return v.rows.size() == 2 ? std::vector<std::string>(std::begin(v.rows[1].text), std::end(v.rows[1].text))
+                                  : std::vector<std::string>{};
+    };
+    EXPECT_EQ(texts(tarkon), (std::vector<std::string>{"nv2", "", "nv2", "0x00000042"}));
+    EXPECT_EQ(texts(kestrad), (std::vector<std::string>{"nv2", "0x42", "nv2", "0x42"}));
 }
 
 } // namespace
