@@ -536,6 +536,11 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
                     return 1;
                 }
                 const long long number = std::strtoll(c.c_str(), nullptr, 10);
+                // Nine digits at most, as the new form takes: no clock overflows.
+                if (number > 999999999LL || number < -999999999LL) {
+                    Usage(p, print);
+                    return 1;
+                }
                 e.clock = k != std::string::npos ? number : number * 1000; // kHz
                 i += 2;
             }

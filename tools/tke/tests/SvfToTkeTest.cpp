@@ -498,6 +498,8 @@ TEST_F(Programs, CommandLineErrors)
         {Program::Svf2Tke10, {"-if", svf, "-comment"}, -20, "is an unrecognized or misplaced argument."},
         {Program::Svf2Tke9, {}, 1, "Usage: svf2tke [option]"},
         {Program::Svf2Tke9, {svf, "-c", "100"}, 1, "Usage: svf2tke [option]"},
+        {Program::Svf2Tke9, {svf, "-c", "99999999999999999999m"}, 1, "Usage: svf2tke [option]"},
+        {Program::Svf2Tke9, {svf, "-c", "1000000000k"}, 1, "Usage: svf2tke [option]"},
         {Program::Svf2Tke9, {(m_dir / "none.svf").string()}, 1, "File not found!"},
     };
     for (const Case& c : cases) {
@@ -527,6 +529,9 @@ TEST_F(Programs, SuccessWritesTheFileAndFailureKeepsTheOldOne)
     std::filesystem::remove(m_dir / "good.tke");
     EXPECT_EQ(Exec(Program::Svf2Tke9, {good}), 0);
     EXPECT_EQ(Read((m_dir / "good.tke").string()).substr(0, 9), "__TKE1.0\xF1");
+    // The old form's clock of up to nine digits, in kHz or MHz.
+    EXPECT_EQ(Exec(Program::Svf2Tke9, {good, "-c", "999999999k"}), 0) << m_printed;
+    EXPECT_EQ(Exec(Program::Svf2Tke9, {good, "-c", "25m"}), 0) << m_printed;
     Write("out.tke", "old contents");
     EXPECT_EQ(Exec(Program::Svf2Tke9, {bad, "-o", out}), 1);
     EXPECT_EQ(Read(out), "old contents");
