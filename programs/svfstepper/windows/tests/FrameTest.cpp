@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/PrivateTempDir.h"
@@ -180,6 +181,16 @@ TEST(SvfFrame, OpensCentredWithItsPictureAndAboutShowsEveryValueWhole)
     steppertest::ExpectCentredWithEveryIconSize(*p.frame);
     shellqt::AnswerNext<QDialog> about([](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("AboutDialog"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("About SvfStepper"));
+        const std::pair<const char*, const char*> values[] = {{"company", "BRENVOK"},    {"comments", ""},
+                                                              {"fileVersion", "1.0.0.0"}, {"productName", "SvfStepper"},
+                                                              {"productVersion", "1.1"}};
+        for (const auto& [name, value] : values) {
+            auto* field = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr) << name;
+            EXPECT_EQ(field->text(), QString::fromLatin1(value)) << name;
+            EXPECT_TRUE(field->isReadOnly()) << name;
+        }
         steppertest::ExpectEveryValueWhole(d);
         d.accept();
     });
