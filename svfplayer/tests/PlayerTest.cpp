@@ -133,6 +133,8 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
         // A failed play ends in Run-Test/Idle.
         {"unstable_end", "STATE IRSELECT;", "11111" "011" "010110", -1},
         {"shift_state", "STATE DRSHIFT;", "11111" "0", -1},
+        {"irpause_to_irpause", "STATE IRPAUSE; STATE IRPAUSE;", "11111" "011010", 0},
+        {"select_then_idle", "STATE DRSELECT IDLE;", "11111" "01" "010110", 0},
         // Ten clocks counted in bulk, then the short wait's hundred pulses.
         {"no_blank_before_next", "STATE IDLE;RUNTEST 10 TCK;", "11111" "0" + std::string(100, '0'), 0},
         {"lower_case", "state idle; sdr 8 tdi (a5);", "11111" "0" "1010" "10" "0" "110", 0},
@@ -851,6 +853,43 @@ TEST(SvfStepperFlavour, MovesAreTracedUnderContinueOnError)
     EXPECT_EQ(host.log, "\r\nUnknown->Unknown->Unknown->Unknown->Unknown->Unknown->Unknown->Test-Logic-Reset\r\n"
                         "\r\nTest-Logic-Reset->Run-Test/Idle\r\n"
                         "\r\nRun-Test/Idle->Scan-DR->Scan-IR->Capture-IR->Exit1-IR->Pause-IR\r\n");
+}
+
+// "Ignore IR and DR Header/Trailer in SVF": the file's HDR leaves the
+// run's length in place, untraced; otherwise it pads every later scan.
+TEST(SvfStepperFlavour, IgnoredHeadersKeepTheRunsLengths)
+{
+    const struct {
+        const char* name;
+        bool ignore;
+        int runLength;
+        std::size_t bits;
+        const char* log;
+    } cases[] = {
+        {"the file's header", false, 2, 12, "HDR 8\r\n"},
+        {"ignored: the run's", true, 2, 6, ""},
+        {"ignored: none", true, 0, 4, ""},
+    };
+    for (const auto& c : cases) {
+        ScriptPort port;
+        TestHost host;
+        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+        PlayOptions o;
+        o.continueOnError = true;
+        o.resetAtStart = 0;
+        o.useCallerHeaders = c.ignore;
+        o.hdr.length = c.runLength;
+        ASSERT_EQ(player.Play("HDR 8 TDI (FF); SDR 4 TDI (5);", o), 0) << c.name;
+        std::string shifted;
+        for (const std::string& piece : port.shifts)
+            shifted += piece;
+        EXPECT_EQ(shifted.size(), c.bits) << c.name << ": " << shifted;
+        EXPECT_NE(shifted.find("0101"), std::string::npos) << c.name << ": " << shifted;
+        if (*c.log)
+            EXPECT_NE(host.log.find(c.log), std::string::npos) << c.name << ": " << host.log;
+        else
+            EXPECT_EQ(host.log.find("HDR"), std::string::npos) << c.name << ": " << host.log;
+    }
 }
 
 TEST(SvfStepperFlavour, PinLevelsAreTracedOnlyUnderContinueOnError)
