@@ -197,6 +197,33 @@ TEST(SvfPlayerTiming, RunTestClocksAndWaits)
     }
 }
 
+// SvfStepper's RUNTEST: a wait shorter than the clock's resolution is a
+// millisecond of waiting, and a time alone gives no clocks.
+TEST(SvfStepperFlavour, RunTestShortWaitsAreAMillisecond)
+{
+    const WaitCase cases[] = {
+        {"clocks", "RUNTEST IDLE 100 TCK;", "JTAG STANDARD", 1000, 100, {1}},
+        {"clocks_and_time", "RUNTEST 100 TCK 1.0E-3 SEC;", "JTAG STANDARD", 1000, 100, {2}},
+        {"short_time", "RUNTEST 1.0E-4 SEC;", "JTAG STANDARD", 1000, 0, {1}},
+        {"capped", "RUNTEST 5000 TCK;", "JTAG STANDARD", 1000, 1000, {5}},
+        {"vendor_clocks", "RUNTEST 5000 TCK;", "XILINX", 1000, 5000, {1}},
+        {"vendor_time", "RUNTEST 1.0E-2 SEC;", "XILINX", 1000, 0, {30}},
+    };
+    for (const WaitCase& c : cases) {
+        TmsRecorder port;
+        TestHost host;
+        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+        PlayOptions o;
+        o.resetAtStart = 0;
+        o.vendor = c.vendor;
+        o.frequencyKHz = c.kHz;
+        EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
+        EXPECT_EQ(port.clocks, c.clocks) << c.name;
+        EXPECT_EQ(port.tms, "") << c.name << ": no clocks besides the count";
+        EXPECT_EQ(port.waits, c.waits) << c.name;
+    }
+}
+
 TEST(SvfPlayerTiming, FrequencyReachesThePortInKilohertz)
 {
     TmsRecorder port;
