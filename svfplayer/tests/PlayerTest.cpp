@@ -168,6 +168,22 @@ struct WaitCase {
     std::vector<int> waits;
 };
 
+// The counted clocks and the waits of one play; the port for a closer look.
+TmsRecorder ExpectClocksAndWaits(const WaitCase& c, const svfplayer::Flavour& flavour, int resetAtStart = 1)
+{
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host, flavour);
+    PlayOptions o;
+    o.resetAtStart = resetAtStart;
+    o.vendor = c.vendor;
+    o.frequencyKHz = c.kHz;
+    EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
+    EXPECT_EQ(port.clocks, c.clocks) << c.name;
+    EXPECT_EQ(port.waits, c.waits) << c.name;
+    return port;
+}
+
 TEST(SvfPlayerTiming, RunTestClocksAndWaits)
 {
     const WaitCase cases[] = {
@@ -184,17 +200,8 @@ TEST(SvfPlayerTiming, RunTestClocksAndWaits)
         {"huge_time", "RUNTEST 1E300 SEC;", "JTAG STANDARD", 1000, 0, {2147483647}},
         {"huge_frequency", "FREQUENCY 1E300 HZ; RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
     };
-    for (const WaitCase& c : cases) {
-        TmsRecorder port;
-        TestHost host;
-        SvfPlayer player(port, host);
-        PlayOptions o;
-        o.vendor = c.vendor;
-        o.frequencyKHz = c.kHz;
-        EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
-        EXPECT_EQ(port.clocks, c.clocks) << c.name;
-        EXPECT_EQ(port.waits, c.waits) << c.name;
-    }
+    for (const WaitCase& c : cases)
+        ExpectClocksAndWaits(c, svfplayer::TarkonFlavour());
 }
 
 // SvfStepper's RUNTEST: a wait shorter than the clock's resolution is a
@@ -210,17 +217,8 @@ TEST(SvfStepperFlavour, RunTestShortWaitsAreAMillisecond)
         {"vendor_time", "RUNTEST 1.0E-2 SEC;", "XILINX", 1000, 0, {30}},
     };
     for (const WaitCase& c : cases) {
-        TmsRecorder port;
-        TestHost host;
-        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
-        PlayOptions o;
-        o.resetAtStart = 0;
-        o.vendor = c.vendor;
-        o.frequencyKHz = c.kHz;
-        EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
-        EXPECT_EQ(port.clocks, c.clocks) << c.name;
+        const TmsRecorder port = ExpectClocksAndWaits(c, svfplayer::SvfStepperFlavour(), 0);
         EXPECT_EQ(port.tms, "") << c.name << ": no clocks besides the count";
-        EXPECT_EQ(port.waits, c.waits) << c.name;
     }
 }
 
