@@ -793,8 +793,16 @@ TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
     ASSERT_TRUE(editor.DropText(TextPos{7, 0}, "abc", true));
     editor.EndDrag(true);
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{" defabc", "xNEWyz"}));
+    EXPECT_EQ(editor.UndoMenuText(), "&Undo Drag And Drop\tCtrl+Z");
     editor.UndoStep();
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+
+    // A copy (Ctrl held) leaves the dragged text where it was.
+    e.Select(TextPos{0, 0}, TextPos{3, 0});
+    editor.BeginDrag();
+    ASSERT_TRUE(editor.DropText(TextPos{7, 0}, "abc", true));
+    editor.EndDrag(false);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc defabc", "xNEWyz"}));
 }
 
 // The bars as a user clicks them: a page keeps one line of the last in
