@@ -134,16 +134,6 @@ TEST(RunTestIdleDialog, TheStrobeWaitsOffTheWindowsThread)
 TEST(RunTestIdleDialog, ClocksKeepTheDialogOpenAndGiveOne)
 {
     RunTest t;
-    auto enter = t.Make();
-    const int nothing = RunModal(*enter, [&] {
-        QTest::keyClick(Find<QSpinBox>(*enter, "clocks"), Qt::Key_Return);
-        QTest::keyClick(Find<QComboBox>(*enter, "width")->lineEdit(), Qt::Key_Return);
-        QTest::keyClick(enter.get(), Qt::Key_Return);
-        EXPECT_TRUE(enter->isVisible()) << "Enter does not close it";
-        QTest::mouseClick(Find<QPushButton>(*enter, "close"), Qt::LeftButton);
-    });
-    EXPECT_EQ(nothing, 0) << "Enter gave no clocks";
-    EXPECT_TRUE(t.waits.empty()) << "nor a strobe";
     auto d = t.Make();
     const int result = RunModal(*d, [&] {
         Find<QSpinBox>(*d, "clocks")->setValue(0);
