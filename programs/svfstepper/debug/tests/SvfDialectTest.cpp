@@ -61,6 +61,8 @@ TEST(SvfColouring, KeywordsScanLengthsAndComments)
         // "//" ends the word as any other character does.
         {"SIR!x", "...CC"},
         {"TRST//", "KKKKCC"},
+        {"# SIR 8", "HHHHHHH"},
+        {"SIR /* c */ 8", "KKK.CCCCCCC.."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Colours(c.line), c.colours) << c.line;
