@@ -319,6 +319,15 @@ long long CountOf(std::string_view word, long long lowest, long long highest)
 
 // A time in microseconds, held within what a run can wait (a count or a
 // time too large for the integer waits at the longest wait, not beyond it).
+// A time in seconds as microseconds, multiplied in single precision as the
+// time is held: 1.0E-2 seconds is 10000 microseconds, where the wider
+// product of the nearest single value (0.0099999998) cuts to 9999 and
+// waits a millisecond short.
+float SecondsInMicros(float seconds)
+{
+    return seconds * 1000000.0f;
+}
+
 long long Micros(double us)
 {
     constexpr double kLongest = 1e15;
@@ -573,6 +582,7 @@ Flavour SvfStepperFlavour()
     f.bitErrorFormat = "Bits Error %.4d: Expected: %02X Received: %02X\r\n";
     f.dataBitErrorLimit = 10;
     f.routes = &kStepperTable;
+    f.runTestShortWaitMs = true;
     f.traceMoves = true;
     f.tracePins = true;
     f.strictEndStates = true;
@@ -1192,7 +1202,7 @@ int SvfPlayer::DoRunTest(const Statement& s)
             v = Micros(static_cast<double>(v) * 1000.0 / m_kHz);
             waitUnits = 0;
         } else if (Is(unit, "SEC")) {
-            v = Micros(static_cast<double>(v) + static_cast<double>(r) * 1000000.0);
+            v = Micros(static_cast<double>(v) + static_cast<double>(SecondsInMicros(r)));
             seconds = RealOf(count);
         } else {
             continue;
@@ -1204,11 +1214,13 @@ int SvfPlayer::DoRunTest(const Statement& s)
     } else if (waitUnits != 0) {
         if (tck > 0) {
             m_port.ClockN(static_cast<int>(tck < 1000 || vendorClocks ? tck : 1000));
-        } else if (tck < 0 && !m_loopActive) {
+        } else if (tck < 0 && !m_loopActive && !m_flavour.runTestShortWaitMs) {
             m_port.SetPins(kPinTms, 0);
             Clocks(5);
         }
-        if (waitUnits == 1) {
+        if (waitUnits == 1 && m_flavour.runTestShortWaitMs) {
+            m_port.WaitMs(1);
+        } else if (waitUnits == 1) {
             Clocks(100);
             if (m_port.IsBulk())
                 m_port.Flush();
@@ -1780,7 +1792,7 @@ int SvfPlayer::DoLdelay(const Statement& s)
             tck = v;
             v = Micros(static_cast<double>(v) * 1000.0 / m_kHz);
         } else if (Is(unit, "SEC")) {
-            v = Micros(static_cast<double>(r) * 1000000.0);
+            v = Micros(static_cast<double>(SecondsInMicros(r)));
             seconds = std::max(0.0, RealOf(count));
         } else {
             continue;

@@ -148,6 +148,9 @@ struct Flavour {
     // RUNTEST gives every clock it names, then waits the time it names,
     // rather than a capped count and a wait worked out from both.
     bool runTestAllClocks = false;
+    // RUNTEST's short wait is a millisecond of waiting rather than a
+    // hundred clocks, and a time without a TCK count gives no clocks.
+    bool runTestShortWaitMs = false;
     // LDELAY keeps its time in milliseconds rounded up; LSDR tries at least
     // once, keeps LCOUNT and replays no earlier SDR.
     bool embeddedLoops = false;

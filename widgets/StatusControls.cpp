@@ -78,8 +78,10 @@ void CColorButton::SetColors(const QColor& text, const QColor& face, const QColo
 
 QRect CColorButton::CaptionRect(bool pressed) const
 {
+    // The lines stand centred from the button's own top in either look, so
+    // a pressed or engraved caption moves one pixel right, never lower.
     const QRect r = rect().adjusted(3, 0, -3, 0);
-    return pressed ? r : r.translated(-1, -1);
+    return pressed ? r : r.translated(-1, 0);
 }
 
 void CColorButton::paintEvent(QPaintEvent*)

@@ -133,6 +133,8 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
         // A failed play ends in Run-Test/Idle.
         {"unstable_end", "STATE IRSELECT;", "11111" "011" "010110", -1},
         {"shift_state", "STATE DRSHIFT;", "11111" "0", -1},
+        {"irpause_to_irpause", "STATE IRPAUSE; STATE IRPAUSE;", "11111" "011010", 0},
+        {"select_then_idle", "STATE DRSELECT IDLE;", "11111" "01" "010110", 0},
         // Ten clocks counted in bulk, then the short wait's hundred pulses.
         {"no_blank_before_next", "STATE IDLE;RUNTEST 10 TCK;", "11111" "0" + std::string(100, '0'), 0},
         {"lower_case", "state idle; sdr 8 tdi (a5);", "11111" "0" "1010" "10" "0" "110", 0},
@@ -166,6 +168,22 @@ struct WaitCase {
     std::vector<int> waits;
 };
 
+// The counted clocks and the waits of one play; the port for a closer look.
+TmsRecorder ExpectClocksAndWaits(const WaitCase& c, const svfplayer::Flavour& flavour, int resetAtStart = 1)
+{
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host, flavour);
+    PlayOptions o;
+    o.resetAtStart = resetAtStart;
+    o.vendor = c.vendor;
+    o.frequencyKHz = c.kHz;
+    EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
+    EXPECT_EQ(port.clocks, c.clocks) << c.name;
+    EXPECT_EQ(port.waits, c.waits) << c.name;
+    return port;
+}
+
 TEST(SvfPlayerTiming, RunTestClocksAndWaits)
 {
     const WaitCase cases[] = {
@@ -182,16 +200,25 @@ TEST(SvfPlayerTiming, RunTestClocksAndWaits)
         {"huge_time", "RUNTEST 1E300 SEC;", "JTAG STANDARD", 1000, 0, {2147483647}},
         {"huge_frequency", "FREQUENCY 1E300 HZ; RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
     };
+    for (const WaitCase& c : cases)
+        ExpectClocksAndWaits(c, svfplayer::TarkonFlavour());
+}
+
+// SvfStepper's RUNTEST: a wait shorter than the clock's resolution is a
+// millisecond of waiting, and a time alone gives no clocks.
+TEST(SvfStepperFlavour, RunTestShortWaitsAreAMillisecond)
+{
+    const WaitCase cases[] = {
+        {"clocks", "RUNTEST IDLE 100 TCK;", "JTAG STANDARD", 1000, 100, {1}},
+        {"clocks_and_time", "RUNTEST 100 TCK 1.0E-3 SEC;", "JTAG STANDARD", 1000, 100, {2}},
+        {"short_time", "RUNTEST 1.0E-4 SEC;", "JTAG STANDARD", 1000, 0, {1}},
+        {"capped", "RUNTEST 5000 TCK;", "JTAG STANDARD", 1000, 1000, {5}},
+        {"vendor_clocks", "RUNTEST 5000 TCK;", "XILINX", 1000, 5000, {1}},
+        {"vendor_time", "RUNTEST 1.0E-2 SEC;", "XILINX", 1000, 0, {30}},
+    };
     for (const WaitCase& c : cases) {
-        TmsRecorder port;
-        TestHost host;
-        SvfPlayer player(port, host);
-        PlayOptions o;
-        o.vendor = c.vendor;
-        o.frequencyKHz = c.kHz;
-        EXPECT_EQ(player.Play(c.text, o), 0) << c.name;
-        EXPECT_EQ(port.clocks, c.clocks) << c.name;
-        EXPECT_EQ(port.waits, c.waits) << c.name;
+        const TmsRecorder port = ExpectClocksAndWaits(c, svfplayer::SvfStepperFlavour(), 0);
+        EXPECT_EQ(port.tms, "") << c.name << ": no clocks besides the count";
     }
 }
 
@@ -851,6 +878,43 @@ TEST(SvfStepperFlavour, MovesAreTracedUnderContinueOnError)
     EXPECT_EQ(host.log, "\r\nUnknown->Unknown->Unknown->Unknown->Unknown->Unknown->Unknown->Test-Logic-Reset\r\n"
                         "\r\nTest-Logic-Reset->Run-Test/Idle\r\n"
                         "\r\nRun-Test/Idle->Scan-DR->Scan-IR->Capture-IR->Exit1-IR->Pause-IR\r\n");
+}
+
+// "Ignore IR and DR Header/Trailer in SVF": the file's HDR leaves the
+// run's length in place, untraced; otherwise it pads every later scan.
+TEST(SvfStepperFlavour, IgnoredHeadersKeepTheRunsLengths)
+{
+    const struct {
+        const char* name;
+        bool ignore;
+        int runLength;
+        std::size_t bits;
+        const char* log;
+    } cases[] = {
+        {"the file's header", false, 2, 12, "HDR 8\r\n"},
+        {"ignored: the run's", true, 2, 6, ""},
+        {"ignored: none", true, 0, 4, ""},
+    };
+    for (const auto& c : cases) {
+        ScriptPort port;
+        TestHost host;
+        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+        PlayOptions o;
+        o.continueOnError = true;
+        o.resetAtStart = 0;
+        o.useCallerHeaders = c.ignore;
+        o.hdr.length = c.runLength;
+        ASSERT_EQ(player.Play("HDR 8 TDI (FF); SDR 4 TDI (5);", o), 0) << c.name;
+        std::string shifted;
+        for (const std::string& piece : port.shifts)
+            shifted += piece;
+        EXPECT_EQ(shifted.size(), c.bits) << c.name << ": " << shifted;
+        EXPECT_NE(shifted.find("0101"), std::string::npos) << c.name << ": " << shifted;
+        if (*c.log)
+            EXPECT_NE(host.log.find(c.log), std::string::npos) << c.name << ": " << host.log;
+        else
+            EXPECT_EQ(host.log.find("HDR"), std::string::npos) << c.name << ": " << host.log;
+    }
 }
 
 TEST(SvfStepperFlavour, PinLevelsAreTracedOnlyUnderContinueOnError)

@@ -114,6 +114,41 @@ TEST(EditView, EnterKeepsTheIndentAndBackspaceJoinsLines)
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"    LET A = 1;    B"}));
 }
 
+// Enter's indent is an undo step of its own before the line break's; typed
+// text over a selection takes the deletion into its step; Cut and Paste
+// answer only when they have something to work on.
+TEST(EditView, TheIndentUndoesBeforeTheBreakAndTypingOverASelectionUndoesWithIt)
+{
+    Editor e("\t\tSIR 8 TDI (01);");
+    e.Key(Qt::Key_End);
+    e.Key(Qt::Key_Return);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"\t\tSIR 8 TDI (01);", "\t\t"}));
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{2, 1}));
+    EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo Auto Indent\tCtrl+Z");
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"\t\tSIR 8 TDI (01);", ""}));
+    EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo Typing\tCtrl+Z");
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"\t\tSIR 8 TDI (01);"});
+
+    e.Select(TextPos{2, 0}, TextPos{5, 0}); // "SIR"
+    QTest::keyClicks(&e.view, QStringLiteral("SDR"));
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"\t\tSDR 8 TDI (01);"});
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{"\t\tSIR 8 TDI (01);"}) << "the deletion and the letters in one step";
+
+    widgets::TextEditor& editor = e.view.Editor();
+    editor.SetCursorPos(TextPos{0, 0});
+    editor.SetSelection(TextPos{0, 0}, TextPos{0, 0});
+    EXPECT_FALSE(editor.CommandEnabled(widgets::textcmd::kCut)) << "nothing selected";
+    QApplication::clipboard()->clear();
+    EXPECT_FALSE(editor.CommandEnabled(widgets::textcmd::kPaste)) << "no text to paste";
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    EXPECT_TRUE(editor.CommandEnabled(widgets::textcmd::kPaste));
+    e.Select(TextPos{0, 0}, TextPos{2, 0});
+    EXPECT_TRUE(editor.CommandEnabled(widgets::textcmd::kCut));
+}
+
 TEST(EditView, TabAndShiftTabWorkOnWholeLinesOfASelection)
 {
     Editor e("l0\nl1\nline2\nline3\nline4\nl5");
@@ -156,6 +191,44 @@ TEST(EditView, ReplaceAllStaysInTheSelectionAndSaysSoOnce)
     EXPECT_FALSE(e.buffer.CanUndo());
     e.Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(e.Lines(), replaced);
+}
+
+// A replacement that holds the text it replaces is not replaced again, as
+// each search starts after the replacement; a Replace search never wraps;
+// a Find on a selection over lines keeps the text to find it had.
+TEST(EditView, ReplaceAllGoesOnAfterEachReplacementAndNeverWraps)
+{
+    Editor e("ab ab\nzz");
+    e.view.Editor().SetCursorPos(TextPos{0, 0});
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_FALSE(Editor::Child<QRadioButton>(d, "selection")->isEnabled()) << "no selection: the whole file";
+        Editor::Child<QLineEdit>(d, "findWhat")->setText(QStringLiteral("ab"));
+        Editor::Child<QLineEdit>(d, "replaceWith")->setText(QStringLiteral("xaby"));
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "replaceAll"), Qt::LeftButton);
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"xaby xaby", "zz"}));
+    EXPECT_EQ(e.host.boxes, std::vector<std::string>{"Cannot find string\"ab\""});
+
+    e.host.boxes.clear();
+    e.view.Editor().SetCursorPos(TextPos{0, 1});
+    Editor::WhenModal([](QDialog& d) {
+        Editor::Child<QLineEdit>(d, "findWhat")->setText(QStringLiteral("xaby"));
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "ok"), Qt::LeftButton);
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(e.host.boxes, std::vector<std::string>{"Cannot find string\"xaby\""}) << "the match above is not wrapped to";
+    EXPECT_FALSE(e.view.Editor().HasSelection());
+
+    e.host.profile["STAPLEdit\\Find/FindWhat"] = "zz";
+    e.Select(TextPos{2, 0}, TextPos{1, 1});
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_EQ(Editor::Child<QLineEdit>(d, "findWhat")->text(), QStringLiteral("zz"));
+        QTest::mouseClick(Editor::Child<QPushButton>(d, "cancel"), Qt::LeftButton);
+    });
+    e.Key(Qt::Key_F, Qt::ControlModifier);
 }
 
 TEST(EditView, EachReplaceIsOneUndoStepAfterTheTypingBeforeIt)
@@ -720,8 +793,16 @@ TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
     ASSERT_TRUE(editor.DropText(TextPos{7, 0}, "abc", true));
     editor.EndDrag(true);
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{" defabc", "xNEWyz"}));
+    EXPECT_EQ(editor.UndoMenuText(), "&Undo Drag And Drop\tCtrl+Z");
     editor.UndoStep();
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
+
+    // A copy (Ctrl held) leaves the dragged text where it was.
+    e.Select(TextPos{0, 0}, TextPos{3, 0});
+    editor.BeginDrag();
+    ASSERT_TRUE(editor.DropText(TextPos{7, 0}, "abc", true));
+    editor.EndDrag(false);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc defabc", "xNEWyz"}));
 }
 
 // The bars as a user clicks them: a page keeps one line of the last in

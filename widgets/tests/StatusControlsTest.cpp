@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/system/Clock.h"
@@ -53,13 +54,53 @@ TEST(DigitDisplay, TakesOneToTenPlacesAndFitsItsWindowToThem)
     EXPECT_FALSE(display.SetBitmap(QPixmap(), 3)) << "nothing to cut pictures from";
 }
 
-TEST(ColorButton, APressedCaptionStandsOnePixelLowerAndRight)
+// The box around the pixels of one colour, drawn without smoothing.
+QRect PixelsOf(const QImage& image, const QColor& colour)
 {
-    widgets::CColorButton button(QStringLiteral("Shift-DR"), Qt::black, QColor(255, 224, 96));
-    button.resize(100, 30);
-    EXPECT_EQ(button.CaptionRect(true).topLeft() - button.CaptionRect(false).topLeft(), QPoint(1, 1));
-    button.SetColors(Qt::white, Qt::darkGreen);
-    EXPECT_EQ(button.FaceColor(), QColor(Qt::darkGreen));
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+// Pressed, the caption moves one pixel right and stays at its height; a
+// disabled caption's white copy stands one pixel right of its grey; two
+// lines stand centred as a pair.
+TEST(ColorButton, APressedOrEngravedCaptionMovesOnePixelRightOnly)
+{
+    const QColor face(255, 224, 96), text(255, 0, 0), disabledFace(0, 0, 200);
+    const auto painted = [&](const QString& caption, bool pressed, bool enabled) {
+        widgets::CColorButton button(caption);
+        QFont font = button.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        button.setFont(font);
+        button.SetColors(text, face, disabledFace, QColor(220, 220, 220), QColor(250, 250, 250),
+                         QColor(120, 120, 120), QColor(40, 40, 40));
+        button.resize(100, 60);
+        button.setDown(pressed);
+        button.setEnabled(enabled);
+        return button.grab().toImage();
+    };
+    const QRect up = PixelsOf(painted(QStringLiteral("Shift-DR"), false, true), text);
+    const QRect down = PixelsOf(painted(QStringLiteral("Shift-DR"), true, true), text);
+    ASSERT_FALSE(up.isEmpty());
+    EXPECT_EQ(down.topLeft() - up.topLeft(), QPoint(1, 0));
+
+    const QImage disabled = painted(QStringLiteral("Shift-DR"), false, false);
+    const QRect white = PixelsOf(disabled, Qt::white), grey = PixelsOf(disabled, QColor(128, 128, 128));
+    ASSERT_FALSE(grey.isEmpty());
+    EXPECT_EQ(white.right(), grey.right() + 1);
+    EXPECT_EQ(white.bottom(), grey.bottom());
+
+    const QRect pair = PixelsOf(painted(QStringLiteral("Run-Test\nIdle"), false, true), text);
+    EXPECT_GT(pair.height(), up.height() * 3 / 2) << "two lines";
+    EXPECT_LE(std::abs((pair.top() + pair.bottom()) - 60), 8) << "the pair centred in the button's height";
+
+    widgets::CColorButton unshown(QStringLiteral("x"));
+    unshown.SetColors(Qt::white, Qt::darkGreen);
+    EXPECT_EQ(unshown.FaceColor(), QColor(Qt::darkGreen));
 }
 
 // The edges as painted: raised, sunken while pressed, outlined in black as

@@ -1,5 +1,6 @@
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "svfplayer/SvfFile.h"
@@ -39,6 +40,20 @@ std::string Trimmed(const std::string& text)
     while (to > from && cut(static_cast<unsigned char>(text[to - 1])))
         --to;
     return text.substr(from, to - from);
+}
+
+// A SOURCE statement says why its PROM data did not load in a box of its
+// own, before the step's failure.
+bool IsSourceStatement(const std::string& text)
+{
+    static const char kSource[] = "SOURCE";
+    if (text.size() < sizeof kSource - 1 || (text.size() > sizeof kSource - 1 &&
+                                             std::isalnum(static_cast<unsigned char>(text[sizeof kSource - 1]))))
+        return false;
+    for (std::size_t i = 0; i + 1 < sizeof kSource; ++i)
+        if (std::toupper(static_cast<unsigned char>(text[i])) != kSource[i])
+            return false;
+    return true;
 }
 
 svfplayer::PlayOptions OptionsOf(int tir, int tdr, int hir, int hdr, bool mixedChain, bool ignoreHeaderTrailer,
@@ -339,8 +354,11 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
     const std::string text = Trimmed(r.text);
     CompositeWrite(CompositeCopy(text, r.lineNumber));
     int result = m_player->PlayText(text, r.lineNumber > 0 ? r.lineNumber : 1);
-    if (result != 0 && !m_player->ErrorText().empty())
+    if (result != 0 && !m_player->ErrorText().empty()) {
         m_host.Log("\r\n" + m_player->ErrorText() + "\r\n");
+        if (IsSourceStatement(text))
+            m_host.MessageBox("\r\n" + m_player->ErrorText() + "\r\n");
+    }
     // A failure closes the composite file for the rest of the run.
     if (result != 0 && m_composite)
         CompositeResult(false);

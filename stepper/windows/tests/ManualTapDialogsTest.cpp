@@ -175,10 +175,11 @@ protected:
         });
         fnSetBufferAcess();
     }
-    std::unique_ptr<CSrlFunctionsDlg> Make(TapState reg)
+    std::unique_ptr<CSrlFunctionsDlg> Make(TapState reg, bool continueOnError = false)
     {
         CSrlFunctionsDlg::Setup s;
         s.host = &host;
+        s.continueOnError = continueOnError;
         s.driver = [this] { return Driver(); };
         s.logText = [this](const std::string& t) { log += t; };
         return std::make_unique<CSrlFunctionsDlg>(reg, s);
@@ -255,6 +256,28 @@ TEST_F(SrlOnBoard, AShiftRunsOffTheWindowsThreadUnderTheWaitCursor)
     EXPECT_TRUE(disabled);
     EXPECT_EQ(d->ReadBack(), "");
     EXPECT_EQ(host.boxes, std::vector<std::string>{CTapBitDriver::kTooShort});
+}
+
+// "Write to Log File" starts ticked by its setting "TRUE" or by the run's
+// "Continue on Error"; a click stores the tick.
+TEST_F(SrlOnBoard, TheLogBoxFollowsItsSettingOrContinueOnError)
+{
+    const struct {
+        const char* setting;
+        bool continueOnError, ticked;
+    } cases[] = {{"TRUE", false, true}, {"FALSE", false, false}, {"", false, false},
+                 {"FALSE", true, true},  {"", true, true}};
+    for (const auto& c : cases) {
+        host.profile["TAP SRL Setting/WriteLogFile"] = c.setting;
+        auto d = Make(TapState::ShiftDR, c.continueOnError);
+        RunModal(*d, [&] {
+            auto* box = Find<QCheckBox>(*d, "writeLog");
+            EXPECT_EQ(box->isChecked(), c.ticked) << c.setting << " " << c.continueOnError;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            EXPECT_EQ(host.profile["TAP SRL Setting/WriteLogFile"], c.ticked ? "FALSE" : "TRUE") << c.setting;
+            d->reject();
+        });
+    }
 }
 
 TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)

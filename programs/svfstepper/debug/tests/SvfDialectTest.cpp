@@ -57,6 +57,12 @@ TEST(SvfColouring, KeywordsScanLengthsAndComments)
         {"SDR 8 TDI (00); // x", "KKK.L.KKK.......CCCC"},
         {"! SIR 8 TDI (01);", "CCCCCCCCCCCCCCCCC"},
         {"PIOMAP (IN A \"x\");", "KKKKKK.......QQQ.."},
+        // A word right before "!" keeps the normal colour; the first "/" of
+        // "//" ends the word as any other character does.
+        {"SIR!x", "...CC"},
+        {"TRST//", "KKKKCC"},
+        {"# SIR 8", "HHHHHHH"},
+        {"SIR /* c */ 8", "KKK.CCCCCCC.."},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Colours(c.line), c.colours) << c.line;

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "base/PrivateTempDir.h"
@@ -180,6 +181,16 @@ TEST(SvfFrame, OpensCentredWithItsPictureAndAboutShowsEveryValueWhole)
     steppertest::ExpectCentredWithEveryIconSize(*p.frame);
     shellqt::AnswerNext<QDialog> about([](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("AboutDialog"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("About SvfStepper"));
+        const std::pair<const char*, const char*> values[] = {{"company", "BRENVOK"},    {"comments", ""},
+                                                              {"fileVersion", "1.0.0.0"}, {"productName", "SvfStepper"},
+                                                              {"productVersion", "1.1"}};
+        for (const auto& [name, value] : values) {
+            auto* field = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(field, nullptr) << name;
+            EXPECT_EQ(field->text(), QString::fromLatin1(value)) << name;
+            EXPECT_TRUE(field->isReadOnly()) << name;
+        }
         steppertest::ExpectEveryValueWhole(d);
         d.accept();
     });
@@ -584,6 +595,31 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     status->Clear();
     EXPECT_TRUE(status->toPlainText().isEmpty());
     EXPECT_TRUE(status->isReadOnly()) << "cleared, it stays read-only";
+}
+
+// A SOURCE whose PROM data cannot load says why in a box, then the step
+// says it failed; the log keeps the cause.
+TEST(SvfFrame, ASourceThatLoadsNothingSaysWhyInABox)
+{
+    Program p;
+    const struct {
+        const char* file;
+        const char* text;
+        const char* box;
+    } cases[] = {
+        {"bit.svf", "SOURCE PROMFILE \"data.bit\";\r\n", "\r\nFile data.bit is invalid or not supported.\r\n"},
+        {"buff.svf", "SOURCE PROMBUFF \"0\" \"00\";\r\n", "\r\nInvalid PROBUFF syntax.\r\n"},
+    };
+    for (const auto& c : cases) {
+        p.shown.clear();
+        WriteText(p.File(c.file), c.text);
+        ASSERT_NE(p.frame->OpenDocument(p.File(c.file)), nullptr);
+        p.Trigger(cmd::kStep);
+        ASSERT_TRUE(p.WaitIdle());
+        EXPECT_EQ(p.shown, std::vector<std::string>{c.box}) << c.file;
+        EXPECT_TRUE(p.Boxed("Processing Error (Check the log file for further details)\r\n")) << c.file;
+        EXPECT_NE(p.Log().find(c.box), std::string::npos) << p.Log();
+    }
 }
 
 // A LOOP block whose scan never agrees fails at its ENDLOOP line, where the
