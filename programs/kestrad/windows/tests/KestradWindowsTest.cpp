@@ -944,6 +944,19 @@ TEST(KestradWindow, KestradsFlashRulesKeepTheStartAndDropTheFileOfAFileSizeCheck
         EXPECT_EQ(m[dialogs::kFsDataFile].text, kestrad ? "" : hex);
         EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
         EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
+
+        // The whole device's checksum reads no file either: Kestrad's form
+        // locks the box and Browse, the main program's leaves them.
+        m.OnChangeOperation(m[dialogs::kFsOperation].box.Add("SPI Flash Erase,Program,Verify"));
+        for (int id : {dialogs::kFsDataFile, dialogs::kFsBrowse})
+            m[id].enabled = true;
+        m.OnChangeOperation(m[dialogs::kFsOperation].box.Add("Calculate Device Size Checksum"));
+        EXPECT_EQ(m[dialogs::kFsDataFile].text, "");
+        EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
+        EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
+        EXPECT_FALSE(m[dialogs::kFsStart].enabled);
+        EXPECT_EQ(m[dialogs::kFsStart].box.text, "0x000000");
+        EXPECT_EQ(m[dialogs::kFsDataSize].text, "1048576") << "the whole 8-Mbit flash";
     }
 }
 
