@@ -632,6 +632,11 @@ TEST(KestradWindow, ProjectSettingsByKeysConnectsQorenReinitializesAndRefusesADe
         TypeIn(d, "tckDelay", "11");
         QTest::keyClick(child("tckDelay"), Qt::Key_Return);
         EXPECT_TRUE(d.isVisible()) << "a delay of 11 keeps the dialog open";
+        // The spin steps up to 10 and no further.
+        TypeIn(d, "tckDelay", "9");
+        QTest::keyClick(child("tckDelay"), Qt::Key_Up);
+        QTest::keyClick(child("tckDelay"), Qt::Key_Up);
+        EXPECT_EQ(qobject_cast<QSpinBox*>(child("tckDelay"))->text(), QStringLiteral("10"));
         TypeIn(d, "tckDelay", "3");
         QTest::keyClick(child("tckDelay"), Qt::Key_Return);
     });
