@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "cable/CInterface.h"
+#include "cable/Engine.h"
+#include "platform/usblink/UsbLink.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/HpCable.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "sim/SimEzUsb.h"
 #include "sim/SimKestrad.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
@@ -242,6 +245,22 @@ TEST(KestradHpDialog, BrowseChoosesAnHpFileAndEditRefusesOneThatDoesNotOpen)
     QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile")), Qt::LeftButton);
     EXPECT_EQ(d.shell.ui.Texts("box"),
               std::vector<std::string>{"\r\nError opening HP file\r\n" + missing + ".\r\nNo OPEN is done.\r\n"});
+}
+
+// Auto-Detect finds the USB cable and keeps it open for the test; Close
+// leaves it closed for the program's other windows.
+TEST(KestradHpDialog, CloseClosesTheUsbCableAutoDetectOpened)
+{
+    HpDialog d;
+    platform::usblink::SetBackend(std::make_shared<sim::SimEzUsbBus>(d.board));
+    d.Choose("cableType", QStringLiteral("BRENVOK"));
+    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("autoDetect")), Qt::LeftButton);
+    EXPECT_EQ(d.Combo("cableType")->currentText(), QStringLiteral("USB"));
+    EXPECT_TRUE(cablelink::Current().UsbOpen());
+    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    EXPECT_FALSE(d.dialog->isVisible());
+    EXPECT_FALSE(cablelink::Current().UsbOpen());
+    platform::usblink::SetBackend(nullptr);
 }
 
 } // namespace
