@@ -139,12 +139,10 @@ CDigitDisplay::CDigitDisplay(QWidget* parent) : QWidget(parent)
 
 bool CDigitDisplay::SetBitmap(const QPixmap& strip, int digits)
 {
-    m_strip = strip;
-    if (strip.isNull()) {
-        m_digitWidth = m_digitHeight = 0;
-        update();
+    // A strip that did not load keeps the pictures shown so far.
+    if (strip.isNull())
         return false;
-    }
+    m_strip = strip;
     const QSizeF size = strip.deviceIndependentSize();
     m_digitWidth = static_cast<int>(size.width()) / 12;
     m_digitHeight = static_cast<int>(size.height());
@@ -165,9 +163,9 @@ void CDigitDisplay::SetValue(int value, bool redraw)
 
 void CDigitDisplay::SetDigits(int digits, bool refit)
 {
-    if (digits < 1 || digits > 10)
-        return;
-    m_digits = digits;
+    // A refused count still fits the window to the count kept.
+    if (digits >= 1 && digits <= 10)
+        m_digits = digits;
     if (refit)
         Refit();
 }

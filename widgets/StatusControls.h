@@ -45,12 +45,14 @@ public:
 
     explicit CDigitDisplay(QWidget* parent = nullptr);
 
-    // A strip of twelve equal pictures; a null one leaves nothing to paint.
+    // A strip of twelve equal pictures; a null one is refused and changes
+    // nothing.
     bool SetBitmap(const QPixmap& strip, int digits);
     void SetValue(int value, bool redraw = true);
     void Increment(bool redraw = true) { SetValue(m_value + 1, redraw); }
     void Decrement(bool redraw = true) { SetValue(m_value - 1, redraw); }
-    // Counts of 1 to 10 are taken, others ignored.
+    // Counts of 1 to 10 are taken, others ignored; refit fits the window
+    // to the count held either way.
     void SetDigits(int digits, bool refit = true);
     void SetAlignment(int bits, bool refit = true);
     void SetLeadingZeros(bool on, bool redraw = true);

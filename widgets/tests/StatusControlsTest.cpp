@@ -37,7 +37,10 @@ TEST(DigitDisplay, TakesOneToTenPlacesAndFitsItsWindowToThem)
     widgets::CDigitDisplay display;
     display.SetDigits(4);
     const QSize four = display.size();
+    // A refused count keeps four places and fits the window to them again.
+    display.setFixedSize(300, 40);
     display.SetDigits(11);
+    EXPECT_EQ(display.size(), four);
     display.SetDigits(0);
     EXPECT_EQ(display.Digits(), 4);
     display.SetDigits(2);
@@ -52,6 +55,9 @@ TEST(DigitDisplay, TakesOneToTenPlacesAndFitsItsWindowToThem)
     EXPECT_EQ(clock.SleepCalls(), 3u) << "each new value waits";
     EXPECT_EQ(clock.Slept(), std::chrono::milliseconds(30));
     EXPECT_FALSE(display.SetBitmap(QPixmap(), 3)) << "nothing to cut pictures from";
+    EXPECT_EQ(display.Digits(), 2) << "a strip refused changes nothing";
+    EXPECT_EQ(display.size(), display.sizeHint());
+    EXPECT_EQ(display.sizeHint(), QSize(2 * 13 + 6, 23 + 6)) << "the pictures loaded before stay";
 }
 
 // The box around the pixels of one colour, drawn without smoothing.

@@ -160,6 +160,12 @@ void HpCableSetup::Release()
     m_cable.ReleaseUsb();
 }
 
+void HpCableSetup::CloseUsb()
+{
+    if (cablelink::Current().UsbOpen())
+        fnDisableUSBSupport();
+}
+
 void HpCableSetup::SaveCableSettings()
 {
     const std::string cable(bkit::TrimSpace(m_cables.Selected()));

@@ -39,6 +39,8 @@ public:
     // After the test: the cable started again without messages (the last
     // result kept), an open USB cable tri-stated and closed.
     void Release();
+    // Cancel: an open USB cable closed, its outputs left as they are.
+    void CloseUsb();
 
     void OnAutoDetect();
     void OnSelChangePort(int index);

@@ -75,7 +75,10 @@ int ReadHpFile(tarkon::ShellContext& context, const std::string& path, HpMapping
         const std::string text(bkit::TrimSpace(line));
         if (text.empty() || text[0] == '*')
             continue;
-        std::size_t at = 0;
+        // A signed index is read whole, so that a negative one is told as
+        // an index out of range.
+        const std::size_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
+        std::size_t at = sign;
         while (at < text.size() && text[at] >= '0' && text[at] <= '9')
             ++at;
         std::size_t pathAt = at;
@@ -85,7 +88,7 @@ int ReadHpFile(tarkon::ShellContext& context, const std::string& path, HpMapping
         while (pathEnd < text.size() && !Blank(text[pathEnd]))
             ++pathEnd;
         // A line of neither form would leave the reader nowhere to go on.
-        if (at == 0 || at > 9 || pathAt == at || pathEnd == pathAt || pathEnd != text.size()) {
+        if (at == sign || at - sign > 9 || pathAt == at || pathEnd == pathAt || pathEnd != text.size()) {
             Both(context, "In HP File:\r\nLine " + std::to_string(number) + " is not \"index path\" or a comment.\r\n");
             return 1;
         }
@@ -164,9 +167,16 @@ int HpCharacterization::RunTest()
     const std::string name(bkit::TrimSpace(hpFile));
     std::unique_ptr<HpMapping> mapping;
     if (Upper(name).find(".HP") != std::string::npos) {
-        mapping = std::make_unique<HpMapping>();
-        if (ReadHpFile(m_context, name, *mapping) != 0)
+        if (!std::ifstream(name, std::ios::binary)) {
+            Both(m_context, "\r\n\tHP file not found or invalid.\r\n");
             return 0;
+        }
+        mapping = std::make_unique<HpMapping>();
+        if (ReadHpFile(m_context, name, *mapping) != 0) {
+            // A file that cannot be read leaves nothing to wait for.
+            m_view.flashing = false;
+            return 0;
+        }
         XcfProject* project = m_panel ? m_panel->Project() : nullptr;
         if (project && project->GetChainCount() > 0 && project->GetChain(0)->GetDeviceCount() > 0) {
             const std::string& first = mapping->files[static_cast<std::size_t>(mapping->firstIndex)];

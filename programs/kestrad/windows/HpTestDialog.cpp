@@ -254,6 +254,8 @@ void CHPCharacterizationDlg::reject()
         m_escape = true;
         return;
     }
+    // The cable Auto-Detect opened is not left held by a closed window.
+    m_setup->CloseUsb();
     QDialog::reject();
 }
 

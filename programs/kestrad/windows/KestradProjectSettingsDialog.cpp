@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "programs/tarkon/dialogs/windows/ControlTable.h"
@@ -16,6 +15,7 @@
 #include "widgets/DialogButtons.h"
 #include "widgets/DialogParts.h"
 #include "widgets/FormHelpers.h"
+#include "widgets/RangeSpinBox.h"
 
 namespace kestrad {
 
@@ -92,8 +92,9 @@ CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, ProjectS
     signalGrid->addWidget(disconnected, 2, 0, 1, 3);
     signalGrid->addWidget(connected, 3, 0, 1, 3);
     more->addWidget(signalBox, 0, 0, 1, 2);
-    auto* delay = dialogwindows::NewEdit(advanced, "tckDelay");
-    delay->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), delay));
+    // The spin steps within 1 to 10; a number typed outside is refused at OK.
+    auto* delay = new widgets::RangeSpinBox(advanced, 1, 10);
+    delay->setObjectName(QStringLiteral("tckDelay"));
     more->addWidget(Buddy(advanced, "TCK &Low Pulse Width Delay (1 to 10x):", delay), 1, 0);
     more->addWidget(delay, 1, 1);
     auto* comment = dialogwindows::NewEdit(advanced, "comment");

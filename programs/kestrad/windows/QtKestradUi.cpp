@@ -182,6 +182,7 @@ const dialogs::FlashDialogRules& QtKestradUi::FlashRules()
         r.vendorAtSelection = false;
         r.accessOperations = false;
         r.fileSizeClearsFile = true;
+        r.deviceSizeLocksFile = true;
         r.loadChecksFile = false;
         r.measureWithoutDevice = false;
         return r;

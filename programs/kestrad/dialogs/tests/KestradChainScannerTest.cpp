@@ -8,6 +8,8 @@
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -116,6 +118,30 @@ TEST_F(KestradScanTest, DifferencesFromTheMainProgram)
     EXPECT_NE(Messages().find("\r\nDevice#3 sf256: Failed to verify the ID"), std::string::npos) << Messages();
     EXPECT_EQ(Verify(&failIndex, tarkon), 1);
     EXPECT_NE(Messages().find("Ignored Error in Debug Mode"), std::string::npos) << Messages();
+}
+
+// A byte-wide device is scanned into access mode "JTAG" (the main program's
+// "Adaptive"), and its operation is the first programming one even where
+// the family lists "Bypass" before it.
+TEST_F(KestradScanTest, ScannedDevicesTakeKestradsAccessModeAndOperation)
+{
+    DeviceList& database = *shell.context.g_pDeviceList;
+    database.GetDeviceWithCodeName("sl64")->SetAccess("JTAG/BYTEWIDE");
+    database.GetFamily("SimLogic6")->SetOperationList("\"Bypass\" \"Verify ID\" \"Erase,Program,Verify\"");
+    struct Case {
+        const char* name;
+        dialogs::ScannerFlavour flavour;
+        const char* access;
+        const char* operation;
+    };
+    const Case cases[] = {{"Kestrad", kestrad::ChainScannerFlavour(), "JTAG", "Erase,Program,Verify"},
+                          {"main program", dialogs::ScannerFlavour{}, "Adaptive", "Bypass"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Scan(c.flavour), kScanOk) << c.name;
+        ASSERT_STREQ(Device(0)->GetName(), "sl64") << c.name;
+        EXPECT_STREQ(Device(0)->GetDeviceOption()->GetAccessMode(), c.access) << c.name;
+        EXPECT_STREQ(Device(0)->GetOperation(), c.operation) << c.name;
+    }
 }
 
 TEST_F(KestradScanTest, LegacyChainScansWithoutBypassRegistersAndVerifies)

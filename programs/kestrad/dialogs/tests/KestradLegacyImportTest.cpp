@@ -106,4 +106,25 @@ TEST_F(KestradDldImport, KestradsDifferences)
     EXPECT_EQ(K(3)->GetByPass()->GetBypassLen(), 1);
 }
 
+// A record named by its old JDF file takes that file's package with its
+// part-order number and the unit's setting, not the device's first package.
+TEST_F(KestradDldImport, ADeviceFoundByItsJdfFileTakesThatPackage)
+{
+    const std::string jdf = shell.folder.File("jdf.dld");
+    shelltest::WriteText(jdf, "kx65q  JV  top.jed\nkx65  JV  top.jed\n");
+    XcfProject project;
+    ASSERT_EQ(ImportDldFile(shell.context, jdf, &project, kestrad::DldImportFlavour()), kImportOk);
+    struct Case {
+        const char *package, *pon, *setting;
+    };
+    const Case cases[] = {{"QFN16", "KX65-QFN16", "00111101"}, {"SIM8", "KX65-SIM8", "00000000"}};
+    for (int i = 0; i < 2; ++i) {
+        const XcfChainDev* d = project.GetChain(0)->GetDevice(i);
+        EXPECT_STREQ(d->GetName(), "kx65") << i;
+        EXPECT_STREQ(d->GetPackage(), cases[i].package) << i;
+        EXPECT_STREQ(d->GetPON(), cases[i].pon) << i;
+        EXPECT_STREQ(d->GetKestradSetting(), cases[i].setting) << i;
+    }
+}
+
 } // namespace

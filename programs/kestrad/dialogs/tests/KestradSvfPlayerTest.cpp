@@ -7,6 +7,7 @@
 
 #include "programs/kestrad/dialogs/KestradSvfPlayer.h"
 #include "programs/tarkon/cablescan/tests/BoardTestSupport.h"
+#include "sim/SimTapChain.h"
 
 namespace {
 
@@ -18,10 +19,10 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    int Play(const std::string& svf, int continueOnError = 0)
+    int Play(const std::string& svf, int continueOnError = 0, int startReset = 1)
     {
         return kestrad::ProcessSVFFile(shell.context, svf.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                       continueOnError, 1, &errorSeen, 0, "JTAG STANDARD", 1);
+                                       continueOnError, 1, &errorSeen, 0, "JTAG STANDARD", startReset);
     }
     int errorSeen = -1;
 };
@@ -84,6 +85,44 @@ TEST_F(KestradSvf, AZeroLengthScanIsShownAndLogged)
     ASSERT_FALSE(shell.ui.Texts("box").empty());
     EXPECT_NE(shell.ui.Texts("box").back().find("Device is not supported. Cannot continued."), std::string::npos);
     EXPECT_NE(shell.Log().find("Device is not supported."), std::string::npos);
+}
+
+// A play that starts from a reset stays where the file leaves the TAP; one
+// that starts from Run-Test/Idle (the project's starting state "RTI") goes
+// back there.
+TEST_F(KestradSvf, TheStartingStateDecidesWhereThePlayEnds)
+{
+    const std::string svf = Write("pause.svf", "! only the state\n// changes\nSTATE IRPAUSE;\n");
+    struct Case {
+        int startReset;
+        sim::TapState end;
+    };
+    for (const Case& c : {Case{1, sim::TapState::PauseIR}, Case{0, sim::TapState::RunTestIdle}}) {
+        EXPECT_EQ(Play(svf, 0, c.startReset), 0) << c.startReset;
+        EXPECT_EQ(board->Chain().State(), c.end) << c.startReset;
+    }
+}
+
+// A data scan under CMASK ends the play with the CRC of the bits it masked
+// in, shown and logged; a play without one says nothing of it.
+TEST_F(KestradSvf, ACrcMaskedScanEndsWithItsDataCrc)
+{
+    shell.UseLog();
+    EXPECT_EQ(Play(Write("plain.svf", "SIR 22 TDI (3FFFFF);\n")), 0);
+    EXPECT_EQ(shell.Log().find("Data CRC Calculation"), std::string::npos) << shell.Log();
+    EXPECT_TRUE(shell.ui.Texts("box").empty());
+
+    const std::string svf = Write("crc.svf", "SIR 22 TDI (010101);\n"
+                                             "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB) CMASK (FFFFFFFFFFFFFFFFFFFFFFFF);\n");
+    EXPECT_EQ(Play(svf), 0) << shell.Console();
+    ASSERT_EQ(shell.ui.Texts("box").size(), 1u);
+    const std::string box = shell.ui.Texts("box").back();
+    const std::string lead = "\r\n\tData CRC Calculation: ";
+    ASSERT_EQ(box.rfind(lead, 0), 0u) << box;
+    const std::string crc = box.substr(lead.size());
+    ASSERT_EQ(crc.size(), 8u + 2u) << box;
+    EXPECT_EQ(crc.find_first_not_of("0123456789ABCDEF"), 8u) << box;
+    EXPECT_NE(shell.Log().find(box), std::string::npos) << shell.Log();
 }
 
 } // namespace

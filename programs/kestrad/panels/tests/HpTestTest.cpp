@@ -221,17 +221,23 @@ TEST_F(HpCharacterizationTest, HpFilesThatStopTheTestBeforeItStarts)
     struct Case {
         std::string file;
         std::string message;
+        bool flashing; // a file read and refused stops the Status lamp
     };
     const Case cases[] = {
-        {kData + "bad_index.hp", "In HP File:\r\nIllegal Mapping Index (4097) Found [Index Must be >= 0 and <= 4096]"},
-        {kData + "missing_file.hp", "In HP File:\r\nno_such_pattern.jed file can not be open.\r\n"},
-        {kData + "malformed.hp", "In HP File:\r\nLine 2 is not \"index path\" or a comment.\r\n"},
-        {kData + "absent.hp", "\r\n\tHP file not found or invalid.\r\n"},
+        {kData + "bad_index.hp", "In HP File:\r\nIllegal Mapping Index (4097) Found [Index Must be >= 0 and <= 4096]",
+         false},
+        {kData + "negative_index.hp", "In HP File:\r\nIllegal Mapping Index (-5) Found [Index Must be >= 0 and <= 4096]",
+         false},
+        {kData + "missing_file.hp", "In HP File:\r\nno_such_pattern.jed file can not be open.\r\n", false},
+        {kData + "malformed.hp", "In HP File:\r\nLine 2 is not \"index path\" or a comment.\r\n", false},
+        {kData + "absent.hp", "\r\n\tHP file not found or invalid.\r\n", true},
     };
     for (const Case& c : cases) {
         test->hpFile = c.file;
+        test->View().flashing = true;
         EXPECT_EQ(test->RunTest(), 0) << c.file;
         EXPECT_NE(p.Pane().find(c.message), std::string::npos) << c.file << p.Pane();
+        EXPECT_EQ(test->View().flashing, c.flashing) << c.file;
     }
     EXPECT_EQ(test->RunsStarted(), 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,11 +18,14 @@
 #include <vector>
 
 #include "cable/CInterface.h"
+#include "cable/Engine.h"
+#include "platform/usblink/UsbLink.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/HpCable.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
+#include "sim/SimEzUsb.h"
 #include "sim/SimKestrad.h"
 #include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
@@ -214,6 +218,49 @@ TEST(KestradHpDialog, AnAnnouncedPartIsProgrammedFromItsFileAndItsIndexShown)
     }
     sim::SetIoSpaceBesidePort(nullptr);
     EXPECT_NE(f.Pane().find("Process aborted by user."), std::string::npos) << f.Pane();
+}
+
+// Browse offers the HP files under its own title and puts the chosen path
+// into the source field; Edit on a name that opens no file says so.
+TEST(KestradHpDialog, BrowseChoosesAnHpFileAndEditRefusesOneThatDoesNotOpen)
+{
+    HpDialog d;
+    const std::string hp = d.shell.folder.File("parts.hp");
+    shelltest::WriteText(hp, "* no entries\r\n");
+    QStringList filters;
+    shellqt::AnswerNext<QFileDialog> browse([&](QFileDialog& files) {
+        filters = files.nameFilters();
+        files.selectFile(widgets::PathToQt(hp));
+        static_cast<QDialog&>(files).accept();
+    });
+    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("browseHpFile")), Qt::LeftButton);
+    ASSERT_TRUE(browse.seen);
+    EXPECT_EQ(browse.title, "Browse  HP  Files");
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("HP (*.hp)"), QStringLiteral("ALL (*)")}));
+    EXPECT_EQ(d.Text("sourceFile"), hp);
+    EXPECT_TRUE(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile"))->isEnabled());
+
+    const std::string missing = d.shell.folder.File("gone.hp");
+    shellqt::TypeIn(*d.dialog, "sourceFile", missing);
+    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile")), Qt::LeftButton);
+    EXPECT_EQ(d.shell.ui.Texts("box"),
+              std::vector<std::string>{"\r\nError opening HP file\r\n" + missing + ".\r\nNo OPEN is done.\r\n"});
+}
+
+// Auto-Detect finds the USB cable and keeps it open for the test; Close
+// leaves it closed for the program's other windows.
+TEST(KestradHpDialog, CloseClosesTheUsbCableAutoDetectOpened)
+{
+    HpDialog d;
+    platform::usblink::SetBackend(std::make_shared<sim::SimEzUsbBus>(d.board));
+    d.Choose("cableType", QStringLiteral("BRENVOK"));
+    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("autoDetect")), Qt::LeftButton);
+    EXPECT_EQ(d.Combo("cableType")->currentText(), QStringLiteral("USB"));
+    EXPECT_TRUE(cablelink::Current().UsbOpen());
+    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    EXPECT_FALSE(d.dialog->isVisible());
+    EXPECT_FALSE(cablelink::Current().UsbOpen());
+    platform::usblink::SetBackend(nullptr);
 }
 
 } // namespace

@@ -632,6 +632,11 @@ TEST(KestradWindow, ProjectSettingsByKeysConnectsQorenReinitializesAndRefusesADe
         TypeIn(d, "tckDelay", "11");
         QTest::keyClick(child("tckDelay"), Qt::Key_Return);
         EXPECT_TRUE(d.isVisible()) << "a delay of 11 keeps the dialog open";
+        // The spin steps up to 10 and no further.
+        TypeIn(d, "tckDelay", "9");
+        QTest::keyClick(child("tckDelay"), Qt::Key_Up);
+        QTest::keyClick(child("tckDelay"), Qt::Key_Up);
+        EXPECT_EQ(qobject_cast<QSpinBox*>(child("tckDelay"))->text(), QStringLiteral("10"));
         TypeIn(d, "tckDelay", "3");
         QTest::keyClick(child("tckDelay"), Qt::Key_Return);
     });
@@ -944,6 +949,19 @@ TEST(KestradWindow, KestradsFlashRulesKeepTheStartAndDropTheFileOfAFileSizeCheck
         EXPECT_EQ(m[dialogs::kFsDataFile].text, kestrad ? "" : hex);
         EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
         EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
+
+        // The whole device's checksum reads no file either: Kestrad's form
+        // locks the box and Browse, the main program's leaves them.
+        m.OnChangeOperation(m[dialogs::kFsOperation].box.Add("SPI Flash Erase,Program,Verify"));
+        for (int id : {dialogs::kFsDataFile, dialogs::kFsBrowse})
+            m[id].enabled = true;
+        m.OnChangeOperation(m[dialogs::kFsOperation].box.Add("Calculate Device Size Checksum"));
+        EXPECT_EQ(m[dialogs::kFsDataFile].text, "");
+        EXPECT_EQ(m[dialogs::kFsDataFile].enabled, !kestrad);
+        EXPECT_EQ(m[dialogs::kFsBrowse].enabled, !kestrad);
+        EXPECT_FALSE(m[dialogs::kFsStart].enabled);
+        EXPECT_EQ(m[dialogs::kFsStart].box.text, "0x000000");
+        EXPECT_EQ(m[dialogs::kFsDataSize].text, "1048576") << "the whole 8-Mbit flash";
     }
 }
 

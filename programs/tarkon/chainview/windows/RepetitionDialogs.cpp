@@ -10,13 +10,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <limits>
 
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/dialogs/deviceinfo/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/deviceinfo/windows/SerialModeDialog.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/RangeSpinBox.h"
 
 namespace chainwindows {
 
@@ -29,72 +29,10 @@ QPushButton* AddOkCancel(QDialog* dialog, QVBoxLayout* layout)
     return row.ok;
 }
 
-// A number edit with its spin buttons: the edit keeps whatever number the
-// user types, so that OK can refuse one outside the range rather than quietly
-// put back the old value; the buttons step within the range. An empty edit
-// holds -1.
-class RangeSpinBox : public QSpinBox {
-public:
-    RangeSpinBox(QWidget* parent, int least, int most) : QSpinBox(parent), m_least(least), m_most(most)
-    {
-        setRange(-1, kMostTyped);
-    }
-    int Least() const { return m_least; }
-    int Most() const { return m_most; }
-    bool InRange() const { return value() >= m_least && value() <= m_most; }
-
-    void stepBy(int steps) override
-    {
-        const long long stepped = static_cast<long long>(InRange() ? value() : m_least) + steps;
-        setValue(static_cast<int>(std::clamp<long long>(stepped, m_least, m_most)));
-        selectAll();
-    }
-
-protected:
-    StepEnabled stepEnabled() const override
-    {
-        StepEnabled enabled = StepNone;
-        if (value() < m_most)
-            enabled |= StepUpEnabled;
-        if (value() > m_least)
-            enabled |= StepDownEnabled;
-        return enabled;
-    }
-    QValidator::State validate(QString& text, int& /*pos*/) const override
-    {
-        const QString digits = Digits(text);
-        if (digits.size() > kTypedDigits)
-            return QValidator::Invalid;
-        for (QChar c : digits)
-            if (!c.isDigit())
-                return QValidator::Invalid;
-        return QValidator::Acceptable;
-    }
-    int valueFromText(const QString& text) const override
-    {
-        const QString digits = Digits(text);
-        return digits.isEmpty() ? -1 : digits.toInt();
-    }
-    QString textFromValue(int value) const override { return value < 0 ? QString() : QString::number(value); }
-    void fixup(QString& /*input*/) const override {}
-
-private:
-    static constexpr int kTypedDigits = 8;
-    static constexpr int kMostTyped = 99999999;
-    QString Digits(const QString& text) const
-    {
-        QString digits = text;
-        if (!suffix().isEmpty() && digits.endsWith(suffix()))
-            digits.chop(suffix().size());
-        return digits.trimmed();
-    }
-    int m_least, m_most;
-};
-
 QSpinBox* RepetitionBox(QWidget* parent, int value, const char* name, int least = 1,
                         int most = chainview::RepetitionFields::kMostRepetitions)
 {
-    auto* box = new RangeSpinBox(parent, least, most);
+    auto* box = new widgets::RangeSpinBox(parent, least, most);
     box->setObjectName(QString::fromLatin1(name));
     box->setValue(value);
     return box;
@@ -202,7 +140,7 @@ void CRepetitiveDownloadDlg::accept()
     // As the form's data exchange does: the first number outside its range
     // is said, and the dialog stays open on it.
     for (QSpinBox* box : {m_repeat, m_stopOnError, m_delayBetween, m_delayAfterPowerOn, m_maxProcessCounter}) {
-        const auto* ranged = static_cast<RangeSpinBox*>(box);
+        const auto* ranged = static_cast<widgets::RangeSpinBox*>(box);
         if (!ranged || ranged->InRange())
             continue;
         QMessageBox::warning(this, windowTitle(),

@@ -953,6 +953,8 @@ void FlashSettings::SelectedOperation()
         break;
     case FlashOpClass::DeviceSizeChecksum:
         EmptyDataFile();
+        if (m_rules.deviceSizeLocksFile)
+            Enable({kFsDataFile, kFsBrowse}, false);
         ForceWholeDevice();
         break;
     default: break;

@@ -70,6 +70,7 @@ struct FlashDialogRules {
     bool vendorAtSelection = false;
     bool accessOperations = true;   // the unlock and POWER2 entries of a device by its access
     bool fileSizeClearsFile = false; // a file-size checksum names no data file: its box and Browse go off
+    bool deviceSizeLocksFile = false; // a device-size checksum chosen turns the data file box and Browse off too
     bool loadChecksFile = true;     // Load From File stops on an unreadable file and takes a hex file's start
     bool measureWithoutDevice = true; // the opening measures the data file before a flash is named
     std::string caption = "SPI Flash Device Setup";

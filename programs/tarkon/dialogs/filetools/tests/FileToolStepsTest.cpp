@@ -60,6 +60,8 @@ TEST_F(FileToolSteps, ConverterDataFileChecks)
     const std::string wrongCount = shell.folder.File("wrong.jed");
     shelltest::WriteText(wrongCount, std::string(text).replace(text.find("QF256*"), 6, "QF255*"));
     fs::create_directories(shell.folder.File("dir.bit"));
+    const std::string encrypted = shell.folder.File("locked.jed");
+    shelltest::WriteText(encrypted, std::string(text).insert(text.find("QF256*"), "NOTE ENCRYPTED JEDEC*\r\n"));
     struct Case {
         const char* name;
         std::string device, file;
@@ -75,6 +77,8 @@ TEST_F(FileToolSteps, ConverterDataFileChecks)
         {"absent JEDEC file", "sf256", shell.folder.File("none.jed"), -1, "JEDEC file cannot be found.\r\n"},
         {"mixed-case .Bit is a JEDEC file", "sf256", Bytes("c.Bit", 32), -1, "JEDEC file is invalid\r\n"},
         {"the example JEDEC file", "sf256", jedec, 0, ""},
+        {"an encrypted JEDEC file", "sf256", encrypted, -1,
+         "File " + encrypted + " is encrypted.\r\nThe operation is not supported in this version.\r\n"},
         {"a fuse count of another device", "sf256", wrongCount, -1,
          "File " + wrongCount + "\r\n\tJEDEC file is invalid for this device\r\nFuseMap Number: File 255 Device 256\r\n"},
     };
@@ -94,6 +98,29 @@ TEST_F(FileToolSteps, ABitstreamOfAnotherSizeGivesTheOwnCopyItsFuses)
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->GetFuseNumber(), 264u);
     EXPECT_EQ(shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256")->GetFuseNumber(), 256u);
+}
+
+// Two parts whose JEDEC files carry more fuses than their maps are taken
+// with those counts only.
+TEST_F(FileToolSteps, KnownLargerFuseCountsAreTakenForTheirDevices)
+{
+    const std::string text = shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed");
+    DeviceInfo* device = shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    struct Case {
+        unsigned long fileFuses, deviceFuses;
+        int result;
+    };
+    const Case cases[] = {{5892, 5828, 0}, {4988064, 4982712, 0}, {5893, 5828, -1}, {5892, 5829, -1}};
+    for (const Case& c : cases) {
+        shell.ui = {};
+        device->SetFuseNumber(static_cast<std::uint32_t>(c.deviceFuses));
+        const std::string path = shell.folder.File("f" + std::to_string(c.fileFuses) + ".jed");
+        shelltest::WriteText(path, std::string(text).replace(text.find("QF256*"), 6,
+                                                             "QF" + std::to_string(c.fileFuses) + "*"));
+        std::unique_ptr<DeviceInfo> own;
+        EXPECT_EQ(dialogs::CheckConverterDataFile(shell.context, "sf256", path, own), c.result) << c.fileFuses;
+        EXPECT_EQ(Boxes().find("FuseMap Number") != std::string::npos, c.result != 0) << c.fileFuses << Boxes();
+    }
 }
 
 TEST_F(FileToolSteps, ATransmissionChecksumMismatchIsANoteOnly)
