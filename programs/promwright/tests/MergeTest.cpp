@@ -390,6 +390,72 @@ TEST(MergeItems, SwitchingKindKeepsMirroringResetsMergeFormatAndTheLastObjectTak
     EXPECT_EQ(w.window.GetFormatContext().mergeSplit.fileSize->GetValue(), "32");
 }
 
+// A document window that may refuse to close.
+struct View : promwright::DocumentView {
+    explicit View(CTextDoc* d, bool allow) : doc(d), allowClose(allow) { d->SetView(this); }
+    ~View() override
+    {
+        if (!gone)
+            doc->SetView(nullptr);
+    }
+    bool CloseView() override { return allowClose; }
+    bool IsShown() const override { return true; }
+    void Reshow() override {}
+    void ShowAndSelect(const std::string&, int, int) override {}
+    void PathChanged() override {}
+    void DocumentDeleted() override { gone = true; }
+    CTextDoc* doc;
+    bool allowClose;
+    bool gone = false;
+};
+
+// Going from a merge of three inputs to a single bitstream: the inputs past
+// the one allowed go, the last first, and the output takes the format's
+// extension; a window that will not close stops the clean-up there.
+TEST(MergeItems, ASingleFormatDropsTheInputsPastItsLimitAndRenamesTheOutput)
+{
+    Scratch dir;
+    Window w;
+    std::vector<std::string> inputs;
+    for (unsigned i = 0; i < 3; ++i) {
+        inputs.push_back(Renamed(dir, "v" + std::to_string(i) + ".bit", "PRV-S1", 80 + i));
+        w.generator->OpenInputFile(inputs.back().c_str());
+        if (i == 0)
+            w.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    }
+    ASSERT_EQ(w.generator->GetInputFileCount(), 3) << w.ui.Texts(Kind::Warning);
+    ASSERT_TRUE(w.generator->AddFile(dir.File("image.mcs").c_str()));
+    CBitstreamDevice* h = w.generator->GetDeviceHandler();
+    h->GetFormatItem()->SetValue("Bitstream Binary");
+    ASSERT_EQ(w.generator->GetInputFileCount(), 1);
+    EXPECT_EQ(w.generator->GetInputFile(0)->GetName(), inputs[0]);
+    const std::string warnings = w.ui.Texts(Kind::Warning);
+    const size_t third = warnings.find("The file " + inputs[2] + " exceeds the supported limit.");
+    const size_t second = warnings.find("The file " + inputs[1] + " exceeds the supported limit.");
+    ASSERT_NE(third, std::string::npos) << warnings;
+    ASSERT_NE(second, std::string::npos) << warnings;
+    EXPECT_LT(third, second) << "the last input goes first";
+    ASSERT_EQ(w.generator->GetOutputFileCount(), 1);
+    EXPECT_EQ(w.generator->GetOutputFile(0)->GetName(), dir.File("image.bit"));
+
+    Window r;
+    for (unsigned i = 0; i < 3; ++i) {
+        r.generator->OpenInputFile(inputs[i].c_str());
+        if (i == 0)
+            r.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    }
+    ASSERT_EQ(r.generator->GetInputFileCount(), 3);
+    View last(r.generator->GetInputFile(2), false);
+    r.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Bitstream Binary");
+    EXPECT_EQ(r.generator->GetInputFileCount(), 3) << "nothing goes past a window that stays";
+    EXPECT_FALSE(r.ui.Has(Kind::Warning, "exceeds the supported limit.")) << r.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(r.generator->GetDeviceHandler()->CheckFiles());
+    last.allowClose = true;
+    EXPECT_TRUE(r.generator->GetDeviceHandler()->CheckFiles());
+    EXPECT_EQ(r.generator->GetInputFileCount(), 1);
+    EXPECT_TRUE(last.gone);
+}
+
 TEST(EncryptionMap, PrunesEntriesOfGoneInputsAndIgnoresIndicesPastTheEnd)
 {
     CBitstreamEncryptionMap map;
