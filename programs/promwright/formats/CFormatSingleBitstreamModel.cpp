@@ -113,6 +113,10 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
         frequency();
         m_compression = MakeTriState(parent, "Compression");
         m_ignoreId = MakeTriState(parent, "Ignore ID Code");
+        // The items Rovip2 shares with Rovip come first, mirroring with
+        // them; its own encryption, CRC and secure items follow.
+        if (IsHex())
+            m_mirror = CSettings::Make(parent, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
         if (device && IsRovip3Name(device->GetFamily())) {
             m_compressionLocked = true;
             m_compression->SetValue("OFF");
@@ -154,7 +158,7 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
         m_ignoreId = MakeTriState(parent, "Verify ID Code");
         break;
     }
-    if (IsHex())
+    if (IsHex() && !m_mirror)
         m_mirror = CSettings::Make(parent, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
     UpdateShownItems();
 }

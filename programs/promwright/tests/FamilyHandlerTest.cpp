@@ -485,6 +485,63 @@ INSTANTIATE_TEST_SUITE_P(
                  {"CRC Calculation", "Program Secure", "Frequency", "Compression", "Verify ID Code"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The items under "Output Format" as the settings tree shows them: each
+// label, its children in brackets.
+std::string Tree(const CSettings* item)
+{
+    std::string text;
+    for (const CSettings* child : item->GetChildren()) {
+        if (!text.empty())
+            text += ", ";
+        text += child->GetLabel();
+        if (!child->GetChildren().empty())
+            text += " [" + Tree(child) + "]";
+    }
+    return text;
+}
+
+struct PlaceCase {
+    const char* name;
+    const char* device;
+    bool isc;
+    const char* format;
+    const char* tree;
+};
+
+class ItemPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ItemPlaces, FollowTheFamilysOrderUnderTheOperationForAnIscInput)
+{
+    const PlaceCase& c = GetParam();
+    InputBench b;
+    ASSERT_TRUE(b.Open(c.device, c.isc, c.format)) << b.ui.Texts(Kind::Warning);
+    EXPECT_EQ(Tree(b.root), c.tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ItemPlaces,
+    ::testing::Values(
+        PlaceCase{"RovipIscMotorola", "PR1-S1", true, "Motorola Hex",
+                  "Operation [Frequency, Compression, Program Secure, Ignore ID Code, Byte Wide Bit Mirroring]"},
+        PlaceCase{"Rovip2EncryptingIntel", "PR2E-S1", false, "Intel Hex",
+                  "Frequency, Compression, Ignore ID Code, Byte Wide Bit Mirroring, Encryption [Program Secure], "
+                  "CRC Calculation"},
+        PlaceCase{"Rovip2EncryptingIscIntel", "PR2E-S1", true, "Intel Hex",
+                  "Operation [Frequency, Compression, Ignore ID Code, Byte Wide Bit Mirroring, Encryption [Program "
+                  "Secure], CRC Calculation]"},
+        PlaceCase{"Rovip2IscIntel", "PR2-S1", true, "Intel Hex",
+                  "Operation [Frequency, Compression, Ignore ID Code, Byte Wide Bit Mirroring], CRC Calculation, "
+                  "Program Secure"},
+        PlaceCase{"FerrikIsc", "PRF-S1", true, "Bitstream Binary",
+                  "Operation [CRC Calculation, Program Secure, Ignore ID Code]"},
+        PlaceCase{"FerrikBitstreamHex", "PRF-S1", false, "Intel Hex",
+                  "CRC Calculation, Program Secure, Ignore ID Code, Frequency, Byte Wide Bit Mirroring"},
+        PlaceCase{"VondraIscHex", "PRV-S1", true, "Extended Tektronix Hex",
+                  "Operation [Compression, Byte Wide Bit Mirroring]"},
+        PlaceCase{"Juvo2Isc", "PRJ-S1", true, "Bitstream ASCII",
+                  "Operation [CRC Calculation, Program Secure, Frequency, Compression, Verify ID Code]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HiddenItems, ARovip3CompressionIsHiddenOffAndStaysHiddenForProgram)
 {
     InputBench b;
