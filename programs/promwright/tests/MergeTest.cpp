@@ -390,6 +390,41 @@ TEST(MergeItems, SwitchingKindKeepsMirroringResetsMergeFormatAndTheLastObjectTak
     EXPECT_EQ(w.window.GetFormatContext().mergeSplit.fileSize->GetValue(), "32");
 }
 
+// The first input decides the family handler: a family that builds no
+// bitstream is refused, closing a later input keeps the handler, closing
+// the first makes the next one's, closing the last leaves none and the
+// rules of one input and a bitstream output.
+TEST(BitstreamInputs, TheFirstInputsFamilyHoldsTheHandlerUntilItCloses)
+{
+    Scratch dir;
+    Window w;
+    EXPECT_EQ(w.generator->OpenInputFile(Renamed(dir, "cpld.bit", "sf256-", 60).c_str()), nullptr);
+    EXPECT_TRUE(w.ui.Has(Kind::Warning, "Bitstream file cannot be generated for sf256.")) << w.ui.Texts(Kind::Warning);
+    EXPECT_EQ(w.generator->GetInputFileCount(), 0);
+    EXPECT_EQ(w.generator->GetDeviceHandler(), nullptr);
+
+    w.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 61).c_str());
+    w.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    w.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 62).c_str());
+    w.generator->OpenInputFile(Renamed(dir, "n2.bit", "PRN-S1", 63).c_str());
+    ASSERT_EQ(w.generator->GetInputFileCount(), 3) << w.ui.Texts(Kind::Warning);
+    const CBitstreamDevice* vondra = w.generator->GetDeviceHandler();
+    CTextDoc* doc = w.generator->GetInputFile(2);
+    w.generator->CloseFile(doc);
+    EXPECT_EQ(w.generator->GetDeviceHandler(), vondra) << "a later input leaves the handler";
+    doc = w.generator->GetInputFile(0);
+    w.generator->CloseFile(doc);
+    ASSERT_NE(w.generator->GetDeviceHandler(), nullptr);
+    EXPECT_STREQ(w.generator->GetDeviceHandler()->GetName(), "Bitstream NARV");
+    EXPECT_EQ(w.generator->GetDeviceHandler()->GetFormatItem()->GetValue(), "Intel Hex Merge") << "the format stays";
+    doc = w.generator->GetInputFile(0);
+    w.generator->CloseFile(doc);
+    EXPECT_EQ(w.generator->GetDeviceHandler(), nullptr);
+    EXPECT_EQ(w.generator->GetInputFileEnforcer().GetMaxFileCount(), 1);
+    EXPECT_STREQ(w.generator->GetOutputFileEnforcer().GetExtension(0), ".bit");
+    EXPECT_STREQ(w.generator->GetOutputFileEnforcer().GetExtension(1), ".rbt");
+}
+
 // A document window that may refuse to close.
 struct View : promwright::DocumentView {
     explicit View(CTextDoc* d, bool allow) : doc(d), allowClose(allow) { d->SetView(this); }
