@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/BLog.h"
+#include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPGenerateFile.h"
@@ -113,18 +114,28 @@ INSTANTIATE_TEST_SUITE_P(Families, CrcLayouts,
                                            CrcCase{"FerrikDefault", "PRF-S1", "OFF", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
+// A Rovip2 bitstream encrypted with a key of the model; empty when the
+// template does not encrypt the device.
+std::string EncryptedInput(const Scratch& dir)
 {
-    Scratch dir;
     const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2-S1", 82);
     XFPBitstreamModel model;
-    ASSERT_TRUE(ReadBack(model, in, "PR2-S1"));
+    EXPECT_TRUE(ReadBack(model, in, "PR2-S1"));
     if (model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSSPI) < 0)
-        GTEST_SKIP() << "the template does not encrypt this device";
+        return "";
     BLog log;
     XFPGenerateBitstream writer(eBitstreamBinary);
     const std::string enc = dir.File("enc.bit");
-    ASSERT_GE(writer.Generate(enc.c_str(), model, false, log, nullptr), 0);
+    EXPECT_GE(writer.Generate(enc.c_str(), model, false, log, nullptr), 0);
+    return enc;
+}
+
+TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
+{
+    Scratch dir;
+    const std::string enc = EncryptedInput(dir);
+    if (enc.empty())
+        GTEST_SKIP() << "the template does not encrypt this device";
     for (const char* type : {"b", "a"}) {
         const std::string out = dir.File(std::string("o") + type + (type[0] == 'b' ? ".bit" : ".rbt"));
         prwtest::WriteBytes(out, {'o', 'l', 'd'});
@@ -136,6 +147,40 @@ TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
             << run.ui.Texts(Kind::Warning);
         EXPECT_EQ(prwtest::ReadText(out), "old");
     }
+}
+
+// A hex image of an encrypted input takes the default settings (said
+// once) and carries the header comment as 0xFF bytes.
+TEST(ModelFormats, AnEncryptedRovip2InputBecomesAHexImageWithTheDefaultSettings)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string enc = EncryptedInput(dir);
+    if (enc.empty())
+        GTEST_SKIP() << "the template does not encrypt this device";
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-int", "-if", enc, "-dev", "PR2-S1", "-compress", "on", "-mirror", "-of",
+                                dir.File("o.mcs")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, enc + " is an encrypted bitstream file.  Generating file using default "
+                                                "settings.\n"))
+        << run.ui.Texts(Kind::Warning);
+    XFPBitstreamFile file;
+    ASSERT_GE(file.OpenFile(enc.c_str()), 0);
+    std::string text;
+    Bytes comment;
+    file.GetComment(text, &comment);
+    ASSERT_FALSE(comment.empty());
+    const Bytes image = prwtest::SrecImage(dir.File("o.mcs"), "-Intel", dir);
+    ASSERT_GT(image.size(), comment.size());
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + static_cast<long>(comment.size())), Bytes(comment.size(), 0xFF));
+    // Mirroring went back to OFF: the data is written bit-reversed.
+    file.SetToBeginningOfData();
+    const int first = file.GetByte();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(image[comment.size()], prwtest::Mirrored(Bytes{static_cast<unsigned char>(first)}).front());
 }
 
 TEST(ModelFormats, AnEncryptedJedecForAFerrikDeviceFailsAsAnErrorAndKeepsTheOutput)
