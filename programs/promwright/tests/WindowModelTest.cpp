@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
 #include "devicedb/DeviceInfo.h"
@@ -854,6 +855,57 @@ TEST_F(WindowMode, ThePromGeneratorNeedsAnOutputAndDataAndAKnownDeviceForAJump)
         EXPECT_EQ(g.OpenInputFile(p3.c_str()), nullptr);
         EXPECT_TRUE(ui.Has(Kind::Warning, "Only one device type allowed for Dual Boot.")) << ui.Texts(Kind::Warning);
         EXPECT_EQ(g.GetInputFileCount(), 1);
+    });
+}
+
+// A bitstream of a device the database does not know keeps its own header
+// in the image; once its document closes, a file of that name no longer
+// counts as one.
+TEST_F(WindowMode, AnUnknownDevicesBitstreamKeepsItsHeaderInThePromUntilItCloses)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    const std::string bit = dir.File("u.bit");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit", bit);
+    const auto commentOf = [](const std::string& path) {
+        XFPBitstreamFile file;
+        EXPECT_GE(file.OpenFile(path.c_str()), 0) << path;
+        std::string text;
+        prwtest::Bytes comment;
+        file.GetComment(text, &comment);
+        return comment;
+    };
+    const auto written = [&](CGeneratePROM& g, const char* out) {
+        std::string error;
+        g.GetPROM().ClearAll();
+        EXPECT_TRUE(g.GetPROM().AddSectorCommand(CSectorCommand(0, bit.c_str()), error)) << error;
+        EXPECT_TRUE(g.AddFile(dir.File(out).c_str()));
+        EXPECT_EQ(g.Generate(), 0) << ui.Texts(Kind::Warning);
+        return prwtest::SrecImage(dir.File(out), "-Intel", dir);
+    };
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        w.GetSettingsItem()->FindChildByLabel("PROM Size")->SetValue("128 Mb");
+        CTextDoc* doc = g.OpenInputFile(bit.c_str());
+        ASSERT_NE(doc, nullptr);
+        const prwtest::Bytes own = commentOf(bit);
+        ASSERT_FALSE(own.empty());
+        prwtest::Bytes image = written(g, "a.mcs");
+        ASSERT_GE(image.size(), own.size());
+        // Without mirroring every byte is written bit-reversed.
+        EXPECT_EQ(prwtest::Bytes(image.begin(), image.begin() + static_cast<long>(own.size())), prwtest::Mirrored(own));
+
+        ASSERT_TRUE(g.CloseAllFiles());
+        std::filesystem::remove(bit);
+        std::filesystem::copy_file(prwtest::MakeBitstream(dir, "known.bit", "PR1-S1", 3), bit);
+        ASSERT_NE(g.OpenInputFile(bit.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        const prwtest::Bytes known = commentOf(bit);
+        image = written(g, "b.mcs");
+        ASSERT_GE(image.size(), known.size());
+        EXPECT_NE(prwtest::Bytes(image.begin(), image.begin() + static_cast<long>(known.size())),
+                  prwtest::Mirrored(known))
+            << "a known device's header is the program's own";
     });
 }
 
