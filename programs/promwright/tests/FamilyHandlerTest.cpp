@@ -7,6 +7,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
+#include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/app/Settings.h"
@@ -540,6 +541,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "Operation [Compression, Byte Wide Bit Mirroring]"},
         PlaceCase{"Juvo2Isc", "PRJ-S1", true, "Bitstream ASCII",
                   "Operation [CRC Calculation, Program Secure, Frequency, Compression, Verify ID Code]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExtensionCase {
+    const char* name;
+    const char* device;
+    const char* format;
+    std::vector<std::string> outputs; // for "Program", "Read", "Read_Mask"
+};
+
+class OperationExtensions : public ::testing::TestWithParam<ExtensionCase> {};
+
+// The output of an ISC input follows the operation: a readback or mask
+// bitstream takes its own extension, a hex output keeps its kind's.
+TEST_P(OperationExtensions, RenameTheOutputWhenTheOperationChanges)
+{
+    const ExtensionCase& c = GetParam();
+    InputBench b;
+    ASSERT_TRUE(b.Open(c.device, true, c.format)) << b.ui.Texts(Kind::Warning);
+    ASSERT_TRUE(b.generator->AddFile(b.dir.File("out").c_str()));
+    const char* const operations[] = {"Program", "Read", "Read_Mask"};
+    for (size_t i = 0; i < 3; ++i) {
+        b.Item("Operation")->SetValue(operations[i]);
+        ASSERT_EQ(b.generator->GetOutputFileCount(), 1);
+        EXPECT_EQ(b.generator->GetOutputFile(0)->GetName(), b.dir.File(c.outputs[i])) << operations[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, OperationExtensions,
+    ::testing::Values(ExtensionCase{"RovipBinary", "PR1-S1", "Bitstream Binary", {"out.bit", "out.rbk", "out.msk"}},
+                      ExtensionCase{"RovipAscii", "PR1-S1", "Bitstream ASCII", {"out.rbt", "out.rbka", "out.mska"}},
+                      ExtensionCase{"RovipMotorola", "PR1-S1", "Motorola Hex", {"out.exo", "out.exo", "out.exo"}},
+                      ExtensionCase{"Rovip2Binary", "PR2-S1", "Bitstream Binary", {"out.bit", "out.rbk", "out.msk"}},
+                      ExtensionCase{"Juvo2Ascii", "PRJ-S1", "Bitstream ASCII", {"out.rbt", "out.rbka", "out.mska"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HiddenItems, ARovip3CompressionIsHiddenOffAndStaysHiddenForProgram)
