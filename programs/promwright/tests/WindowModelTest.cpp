@@ -1058,6 +1058,30 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
     });
 }
 
+// A file already at the output's place is replaced only when the user
+// says so; "No" ends the generation with -1 and the file as it was.
+TEST_F(WindowMode, AnExistingOutputIsReplacedOnlyAfterAYes)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "r.bit", "PR1-S1", 23);
+    const std::string out = dir.File("o.mcs");
+    std::ofstream(out) << "older";
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        CGenerateFile& g = *w.GetGenerator();
+        ASSERT_NE(g.OpenInputFile(bit.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        w.GetSettingsItem()->FindChildByLabel("Output Format")->SetValue("Intel Hex");
+        ASSERT_TRUE(g.AddFile(out.c_str()));
+        ui.answer = 0;
+        EXPECT_EQ(g.Generate(), -1);
+        ASSERT_EQ(ui.questions.size(), 1u);
+        EXPECT_EQ(ui.questions[0], "The file " + out + " already exists.  Overwrite existing file?");
+        EXPECT_EQ(prwtest::ReadText(out), "older");
+        ui.answer = 1;
+        EXPECT_EQ(g.Generate(), 0) << ui.Texts(Kind::Warning);
+        EXPECT_NE(prwtest::ReadText(out), "older");
+    });
+}
+
 // Outputs: one only, never an input's name in other letters, and a place
 // that cannot be written is said so before anything is generated there.
 TEST_F(WindowMode, AnOutputIsRefusedWhenThereIsOneOrItNamesAnInputOrCannotBeWritten)
