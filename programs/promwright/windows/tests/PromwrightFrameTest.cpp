@@ -36,6 +36,7 @@
 
 #include "algorithm/tests/SvfCheck.h"
 #include "base/tests/ReadOnlyFolder.h"
+#include "platform/system/Clock.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
@@ -542,6 +543,55 @@ std::string TreeTexts(QTreeWidget* tree)
         if (!(*it)->isHidden())
             texts += (*it)->text(0).toStdString() + "\n";
     return texts;
+}
+
+// A merge picked by keys from the bitstream's "Output Format" submenus
+// ("Merge Bitstream", then "Intel Hex Merge") takes a second input and
+// writes what the command line's -merge writes.
+TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    // Both images carry the time they were made: one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 41);
+    const std::string out = dir.File("ab.mcs");
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_Down);
+        ASSERT_EQ(type->currentText().toStdString(),
+                  "Bitstream (*.bit; *.rbt; *.msk; *.mska; *.rbk; *.rbka; *.pcm; *.exo; *.mcs; *.xtek)");
+        auto first = Choose(a);
+        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(first->seen);
+        QTreeWidget* list = frame.FileList();
+        ASSERT_NE(Find(list, QStringLiteral("Output Format: Bitstream Binary")), nullptr) << TreeTexts(list);
+        // The second group, its first value.
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("Output Format: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Output Format: Intel Hex Merge")), nullptr) << TreeTexts(list);
+        ASSERT_NE(Find(list, QStringLiteral("Merge Format: Intelligent")), nullptr) << TreeTexts(list);
+        auto second = Choose(b);
+        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(second->seen);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        ASSERT_TRUE(save->seen);
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+    });
+    ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+    EXPECT_NE(boxes.texts.find("The file " + out + " was generated successfully."), std::string::npos) << boxes.texts;
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-merge", "-if", a, b, "-of", dir.File("cl.mcs")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    EXPECT_EQ(prwtest::ReadBytes(out), prwtest::ReadBytes(dir.File("cl.mcs")));
+    EXPECT_FALSE(prwtest::SrecImage(out, "-Intel", dir).empty());
 }
 
 TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
