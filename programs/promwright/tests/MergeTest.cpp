@@ -211,10 +211,15 @@ TEST_P(MergeFailures, EndWithTheirCodeAndWriteNothing)
     const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 51);
     const std::string out = dir.File("out.mcs");
     prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    // A bitstream cut in half: its header names the device, its data is short.
+    const std::string cut = prwtest::MakeBitstream(dir, "cut.bit", "PR1-S1", 52);
+    Bytes half = prwtest::ReadBytes(cut);
+    half.resize(half.size() / 2);
+    prwtest::WriteBytes(cut, half);
     const auto before = prwtest::FilesIn(dir.Dir());
     std::vector<std::string> args;
     for (const std::string& x : c.args)
-        args.push_back(x == "@a" ? a : x == "@b" ? b : x);
+        args.push_back(x == "@a" ? a : x == "@b" ? b : x == "@cut" ? cut : x);
     args.insert(args.end(), {"-of", out});
     InProcessRun run;
     prwtest::RunInProcess(run, args, dir);
@@ -249,6 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-oft", "-merge", "-if", "@a", "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
                  "-config_mode", "spi", "@b"},
                 -24, Kind::Error, "because it is not an input file."},
+        Failure{"MergeOfACutBitstream", {"-oft", "-merge", "-if", "@a", "@cut"}, -29, Kind::Warning,
+                "An error occurred while merging the bitstream files.  Please see the log file for more information.\n"},
+        Failure{"MergeSplitOfACutBitstream", {"-oft", "-merge-split", "-if", "@a", "@cut", "-size", "2"}, -29,
+                Kind::Warning,
+                "An error occurred while merge-splitting the bitstream file.  Please see the log file for more "
+                "information.\n"},
         Failure{"MissingSecondInput", {"-oft", "-merge", "-if", "@a", "/none/x.bit"}, -6, Kind::Error,
                 "File /none/x.bit does not exists."}),
     [](const auto& info) { return std::string(info.param.name); });
