@@ -11,6 +11,13 @@
 #include "bitstream/XFPObjectFactory.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/formats/CBitstreamEncryptionMap.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/DeviceList.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -217,6 +224,36 @@ std::string UsercodeText(const XFPBitstreamModel& model)
         text += buf;
     }
     return text;
+}
+
+// A Rovip3 family that encrypts: its key item carries the family's name,
+// and a frequency above 20 MHz is noted in the output pane only.
+TEST(Rovip2Encryption, ARovip3KeyAbove20MHzIsNotedAndStillWritten)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR3-S2", 84);
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    prwtest::GiveProgramDatabase(window);
+    window.SetCommandLineMode(true);
+    FamilyList* family = window.GetDeviceList().GetFamily("BrenvokRovip3");
+    ASSERT_NE(family, nullptr);
+    family->SetListProgrammingModeControl(std::vector<std::string>{"SECURITY"});
+    window.StoreArguments({"promwright", "-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex",
+                           "0123456789ABCDEF0123456789ABCDEF", "-config_mode", "slave_spi", "-frequency", "25", "-of",
+                           dir.File("e.bit")});
+    CGenerateBitstream generator(&window);
+    generator.RunCommandLine();
+    ASSERT_EQ(window.GetExitCode(), 0) << ui.Texts(Kind::Error) << ui.Texts(Kind::Warning);
+    EXPECT_TRUE(ui.Has(Kind::Status, "NOTE: 20 MHz is the Maximum Frequency recommended for BrenvokRovip3 Encrypt "
+                                     "Bitstream.\n"))
+        << ui.Texts(Kind::Status);
+    EXPECT_FALSE(ui.Has(Kind::Warning, "20 MHz is the Maximum")) << "a note, no warning";
+    auto* encryption = dynamic_cast<CSettingEncryption*>(
+        generator.GetDeviceHandler()->GetFormatItem()->FindChildByLabel("Encryption"));
+    ASSERT_NE(encryption, nullptr);
+    EXPECT_EQ(encryption->GetFamilyName(), "BrenvokRovip3");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("e.bit")));
 }
 
 TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInTheHeader)
