@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -87,6 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"FerrikBinary", "PRF-S1", {"-oft", "-pcm", "-frequency", "10"}, "o.bit"},
                       RunCase{"FerrikRamAscii", "PRFR-S1", {"-oft", "-pcm", "-type", "A"}, "o.rbt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The header text stands in the image as it is, ahead of the data.
+bool HoldsText(const Bytes& image, const std::string& text)
+{
+    return std::search(image.begin(), image.end(), text.begin(), text.end()) != image.end();
+}
+
+// A Ferrik hex image of a JEDEC file starts with the program's header text;
+// one of a bitstream carries none.
+TEST(ModelFormats, AFerrikHexOfAJedecCarriesTheProgramsHeaderText)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string jed = dir.File("f.jed");
+    prwtest::MakeIsc(dir, "f.isc", "PRF-S1", 85, &jed);
+    if (!std::filesystem::exists(jed))
+        GTEST_SKIP() << "no JEDEC file for the Ferrik device";
+    const std::string bit = prwtest::MakeBitstream(dir, "f.bit", "PRF-S1", 86);
+    InProcessRun fromJed, fromBit;
+    prwtest::RunInProcess(fromJed, {"-oft", "-int", "-if", jed, "-dev", "PRF-S1", "-of", dir.File("j.mcs")}, dir);
+    ASSERT_EQ(fromJed.code, 0) << fromJed.ui.Texts(Kind::Error) << fromJed.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(fromBit, {"-oft", "-int", "-if", bit, "-of", dir.File("b.mcs")}, dir);
+    ASSERT_EQ(fromBit.code, 0) << fromBit.ui.Texts(Kind::Error) << fromBit.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(HoldsText(prwtest::SrecImage(dir.File("j.mcs"), "-Intel", dir), "Promwright V2.48"));
+    EXPECT_FALSE(HoldsText(prwtest::SrecImage(dir.File("b.mcs"), "-Intel", dir), "Promwright"));
+}
 
 struct CrcCase {
     const char* name;
