@@ -17,6 +17,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
 
+#include "platform/system/PrivateTempFolder.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -984,6 +985,33 @@ TEST_F(WindowMode, DualBootOverAFirstInputOfNoKnownDeviceSaysSoAndClosesNothing)
         g.GetItem("Dual Boot")->SetValue("Yes");
         EXPECT_TRUE(ui.Has(Kind::Warning, "Unable to determine device.")) << ui.Texts(Kind::Warning);
         EXPECT_EQ(g.GetInputFileCount(), 2);
+    });
+}
+
+// A device of the dual-boot families brings "Dual Boot"; one of another
+// family takes it away with its files and the rebuilt primary. The device
+// sector count follows the fuse count: 999,936 fuses are 124,992 bytes,
+// two sectors.
+TEST_F(WindowMode, AnInputOutsideTheDualBootFamiliesTakesDualBootAndTheRebuiltPrimaryAway)
+{
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    const std::string r1 = prwtest::MakeBitstream(dir, "r1.bit", "PR1-S1", 2);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        ASSERT_NE(g.OpenInputFile(p2.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(g.GetPROM().GetDeviceSectorCount(), 2);
+        g.GetItem("PROM Size")->SetValue("8 Mb");
+        g.GetItem("Dual Boot")->SetValue("Yes");
+        ASSERT_NE(g.GetItem("Primary File"), nullptr);
+        g.GetItem("Primary File")->SetValue(p2.c_str());
+        const std::string temporary = platform::PrivateTempFolder() + "/p2_tmp.bit";
+        ASSERT_TRUE(std::filesystem::exists(temporary)) << ui.Texts(Kind::Warning) << ui.Texts(Kind::Error);
+        ASSERT_NE(g.OpenInputFile(r1.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        for (const char* label : {"Dual Boot", "Golden File", "Primary File", "Verify ID Code", "Protect Golden Sectors"})
+            EXPECT_EQ(g.GetItem(label), nullptr) << label;
+        EXPECT_EQ(w.GetSettingsItem()->FindChildByLabel("Dual Boot"), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
     });
 }
 
