@@ -154,19 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
                 Kind::Error, "2.5MHz MHz is an invalid frequency."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A bitstream of the Rovip family with its header naming another device.
-std::string Renamed(const Scratch& dir, const std::string& name, const char* device, unsigned seed)
-{
-    const std::string bit = prwtest::MakeBitstream(dir, name, "PR1-S1", seed);
-    Bytes bytes = prwtest::ReadBytes(bit);
-    const std::string from = "PR1-S1";
-    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-            std::copy_n(device, from.size(), bytes.begin() + static_cast<long>(i));
-    prwtest::WriteBytes(bit, bytes);
-    return bit;
-}
-
 // Merge-cascade takes inputs of the Rovip and Rovip2 families only: another
 // is refused as it opens, naming the families, and one already open goes
 // when the format is chosen.
@@ -174,7 +161,7 @@ TEST(MergeCascade, TakesOnlyRovipFamiliesAndDropsAnotherWhenChosen)
 {
     Scratch dir;
     const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 104);
-    const std::string n = Renamed(dir, "n.bit", "PRN-S1", 105);
+    const std::string n = prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 105);
     InProcessRun run;
     prwtest::RunInProcess(run, {"-oft", "-merge-cascade", "-if", a, n, "-count", "2", "-of", dir.File("o.mcs")}, dir);
     EXPECT_EQ(run.code, -24);

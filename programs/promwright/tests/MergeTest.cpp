@@ -275,20 +275,6 @@ TEST(MergeFrequency, AcceptsTheDevicesOwnTextOnly)
     EXPECT_TRUE(run.ui.Has(Kind::Information, "Frequency: 2.5 MHz"));
 }
 
-// A Rovip bitstream whose header names another device of the same name
-// length, for what only looks at the device.
-std::string Renamed(const Scratch& dir, const std::string& name, const char* device, unsigned seed)
-{
-    const std::string bit = prwtest::MakeBitstream(dir, name, "PR1-S1", seed);
-    Bytes bytes = prwtest::ReadBytes(bit);
-    const std::string from = "PR1-S1";
-    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-            std::copy_n(device, from.size(), bytes.begin() + static_cast<long>(i));
-    prwtest::WriteBytes(bit, bytes);
-    return bit;
-}
-
 // A main window over the program's database with a bitstream generator.
 struct Window {
     promwright::RecordingUi ui;
@@ -321,20 +307,20 @@ TEST(MergeItems, FrequencyFollowsTheFirstInputAndMergeFormatAndVondraPinNeedsVon
     EXPECT_EQ(w.Merge().vondraPin, nullptr);
 
     Window v;
-    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 71).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 71).c_str());
     ASSERT_STREQ(v.generator->GetDeviceHandler()->GetName(), "Bitstream Vondra");
     v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
     EXPECT_EQ(v.Merge().vondraPin, nullptr) << "a Vondra device as the last input";
-    v.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 72).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 72).c_str());
     ASSERT_EQ(v.generator->GetInputFileCount(), 2);
     ASSERT_NE(v.Merge().vondraPin, nullptr);
     EXPECT_EQ(v.Merge().vondraPin->GetValue(), "DOUT");
     EXPECT_EQ(v.Merge().frequency, nullptr) << "no frequency for a Vondra first input";
 
     Window n;
-    n.generator->OpenInputFile(Renamed(dir, "n2.bit", "PRN-S1", 73).c_str());
+    n.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n2.bit", "PRN-S1", 73).c_str());
     n.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    n.generator->OpenInputFile(Renamed(dir, "v2.bit", "PRV-S1", 74).c_str());
+    n.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v2.bit", "PRV-S1", 74).c_str());
     EXPECT_EQ(n.Merge().vondraPin, nullptr) << "NARV then Vondra is no chain";
 }
 
@@ -343,9 +329,9 @@ TEST(MergeItems, MovingAnInputToTheTopGivesItsFamilyTheHandlerAndMovingBackRetur
 {
     Scratch dir;
     Window v;
-    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 75).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 75).c_str());
     v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    v.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 76).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 76).c_str());
     ASSERT_EQ(v.generator->GetInputFileCount(), 2) << v.ui.Texts(Kind::Warning);
     CTextDoc* narv = v.generator->GetInputFile(1);
     ASSERT_TRUE(v.generator->MoveUp(narv));
@@ -365,9 +351,9 @@ TEST(MergeItems, WithoutAnOutputFormatTheInputsNeitherGrowNorMove)
 {
     Scratch dir;
     Window v;
-    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 77).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 77).c_str());
     v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    v.generator->OpenInputFile(Renamed(dir, "w.bit", "PRV-S1", 78).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "w.bit", "PRV-S1", 78).c_str());
     ASSERT_EQ(v.generator->GetInputFileCount(), 2) << v.ui.Texts(Kind::Warning);
     CTextDoc* first = v.generator->GetInputFile(0);
     CTextDoc* second = v.generator->GetInputFile(1);
@@ -375,7 +361,7 @@ TEST(MergeItems, WithoutAnOutputFormatTheInputsNeitherGrowNorMove)
     ASSERT_EQ(v.generator->GetDeviceHandler()->GetFormat(), nullptr);
     EXPECT_FALSE(v.generator->MoveUp(second));
     EXPECT_EQ(v.generator->GetInputFile(0), first) << "the move is undone";
-    EXPECT_EQ(v.generator->OpenInputFile(Renamed(dir, "x.bit", "PRV-S1", 79).c_str()), nullptr);
+    EXPECT_EQ(v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "x.bit", "PRV-S1", 79).c_str()), nullptr);
     EXPECT_EQ(v.generator->GetInputFileCount(), 2);
 }
 
@@ -409,15 +395,15 @@ TEST(BitstreamInputs, TheFirstInputsFamilyHoldsTheHandlerUntilItCloses)
 {
     Scratch dir;
     Window w;
-    EXPECT_EQ(w.generator->OpenInputFile(Renamed(dir, "cpld.bit", "sf256-", 60).c_str()), nullptr);
+    EXPECT_EQ(w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "cpld.bit", "sf256-", 60).c_str()), nullptr);
     EXPECT_TRUE(w.ui.Has(Kind::Warning, "Bitstream file cannot be generated for sf256.")) << w.ui.Texts(Kind::Warning);
     EXPECT_EQ(w.generator->GetInputFileCount(), 0);
     EXPECT_EQ(w.generator->GetDeviceHandler(), nullptr);
 
-    w.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 61).c_str());
+    w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 61).c_str());
     w.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    w.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 62).c_str());
-    w.generator->OpenInputFile(Renamed(dir, "n2.bit", "PRN-S1", 63).c_str());
+    w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 62).c_str());
+    w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n2.bit", "PRN-S1", 63).c_str());
     ASSERT_EQ(w.generator->GetInputFileCount(), 3) << w.ui.Texts(Kind::Warning);
     const CBitstreamDevice* vondra = w.generator->GetDeviceHandler();
     CTextDoc* doc = w.generator->GetInputFile(2);
@@ -464,7 +450,7 @@ TEST(MergeItems, ASingleFormatDropsTheInputsPastItsLimitAndRenamesTheOutput)
     Window w;
     std::vector<std::string> inputs;
     for (unsigned i = 0; i < 3; ++i) {
-        inputs.push_back(Renamed(dir, "v" + std::to_string(i) + ".bit", "PRV-S1", 80 + i));
+        inputs.push_back(prwtest::RenamedBitstream(dir, "v" + std::to_string(i) + ".bit", "PRV-S1", 80 + i));
         w.generator->OpenInputFile(inputs.back().c_str());
         if (i == 0)
             w.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");

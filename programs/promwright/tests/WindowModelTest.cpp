@@ -538,14 +538,7 @@ TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
 // A bitstream whose header names a device the database does not know.
 std::string UnknownDeviceBitstream(const Scratch& dir)
 {
-    const std::string bit = prwtest::MakeBitstream(dir, "anon.bit", "PR1-S1", 21);
-    prwtest::Bytes bytes = prwtest::ReadBytes(bit);
-    const std::string from = "PR1-S1";
-    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-            std::copy_n("ZZ9-Q9", from.size(), bytes.begin() + static_cast<long>(i));
-    prwtest::WriteBytes(bit, bytes);
-    return bit;
+    return prwtest::RenamedBitstream(dir, "anon.bit", "ZZ9-Q9", 21);
 }
 
 // A bitstream whose device is not found offers the devices in the tree:
@@ -610,18 +603,8 @@ TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
 // but not shown; no device to offer at all: not taken.
 TEST_F(WindowMode, ABitstreamOfAFamilyWithoutTemplateOrOfAnEmptyDatabaseIsNotShown)
 {
-    const auto renamed = [&](const char* file, const std::string& to) {
-        const std::string bit = prwtest::MakeBitstream(dir, file, "PR1-S1", 22);
-        prwtest::Bytes bytes = prwtest::ReadBytes(bit);
-        const std::string from = "PR1-S1";
-        for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-            if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-                std::copy_n(to.begin(), from.size(), bytes.begin() + static_cast<long>(i));
-        prwtest::WriteBytes(bit, bytes);
-        return bit;
-    };
-    const std::string cpld = renamed("cpld.bit", "sf256-");
-    const std::string anon = renamed("anon.bit", "ZZ9-Q9");
+    const std::string cpld = prwtest::RenamedBitstream(dir, "cpld.bit", "sf256-", 22);
+    const std::string anon = prwtest::RenamedBitstream(dir, "anon.bit", "ZZ9-Q9", 22);
     Start([&](PromwrightMainWindow& w) {
         ASSERT_TRUE(w.ChooseOutputType(kProm));
         CTextDoc* doc = w.GetGenerator()->OpenInputFile(cpld.c_str());

@@ -85,6 +85,22 @@ protected:
         (void)QTest::qWaitForWindowActive(frame);
         QTest::keyClick(to, key, mods);
     }
+    // The output type so many places down the box, by keys; its text.
+    static std::string PickOutputType(CPromwrightFrame& frame, int downs)
+    {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(type, Qt::Key_Down);
+        return type->currentText().toStdString();
+    }
+    // The file opened by Ctrl+O and the chooser; whether the chooser came.
+    static bool OpenByKeys(CPromwrightFrame& frame, const std::string& path)
+    {
+        auto open = Choose(path);
+        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+        return open->seen;
+    }
     static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start)
     {
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -491,16 +507,9 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
     const std::string out = dir.File("ab.mcs");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
-        for (const std::string& in : {a, b}) {
-            auto open = Choose(in);
-            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-            ASSERT_TRUE(open->seen);
-        }
+        ASSERT_EQ(PickOutputType(frame, 2), "PROM File (*.exo; *.mcs; *.xtek)");
+        for (const std::string& in : {a, b})
+            ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
         QTreeWidget* list = frame.FileList();
         auto save = Choose(out);
@@ -560,14 +569,9 @@ TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
     const std::string out = dir.File("ab.mcs");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText().toStdString(),
+        ASSERT_EQ(PickOutputType(frame, 1),
                   "Bitstream (*.bit; *.rbt; *.msk; *.mska; *.rbk; *.rbka; *.pcm; *.exo; *.mcs; *.xtek)");
-        auto first = Choose(a);
-        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(first->seen);
+        ASSERT_TRUE(OpenByKeys(frame, a));
         QTreeWidget* list = frame.FileList();
         ASSERT_NE(Find(list, QStringLiteral("Output Format: Bitstream Binary")), nullptr) << TreeTexts(list);
         // The second group, its first value.
@@ -575,9 +579,7 @@ TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
         Activate(list, Find(list, QStringLiteral("Output Format: ")));
         ASSERT_NE(Find(list, QStringLiteral("Output Format: Intel Hex Merge")), nullptr) << TreeTexts(list);
         ASSERT_NE(Find(list, QStringLiteral("Merge Format: Intelligent")), nullptr) << TreeTexts(list);
-        auto second = Choose(b);
-        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(second->seen);
+        ASSERT_TRUE(OpenByKeys(frame, b));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
         auto save = Choose(out);
         Activate(list, Find(list, QStringLiteral("Output Data File")));
@@ -600,16 +602,9 @@ TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
     const std::string g = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 2);
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
-        for (const std::string& in : {p, g}) {
-            auto open = Choose(in);
-            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-            ASSERT_TRUE(open->seen);
-        }
+        ASSERT_EQ(PickOutputType(frame, 2), "PROM File (*.exo; *.mcs; *.xtek)");
+        for (const std::string& in : {p, g})
+            ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
         QTreeWidget* list = frame.FileList();
         PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "8 Mb"
@@ -936,12 +931,8 @@ TEST_F(Frame, EncryptionOnStartsAtTheDefaultKeyAndSlaveScmAndGeneratesWithThatKe
     const std::string out = dir.File("p2e_enc.bit");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        auto open = Choose(in);
-        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(open->seen);
+        PickOutputType(frame, 1);
+        ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1) << boxes.texts;
         QTreeWidget* list = frame.FileList();
         ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr);
@@ -1029,14 +1020,8 @@ TEST_F(Frame, AJedecEncryptedByTheWindowUsesTheDefaultKeyAndAnEmptyKeyIsRefused)
     const std::string out = dir.File("dn_enc.jed");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        for (int i = 0; i < 5; ++i)
-            QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText(), QStringLiteral("JEDEC (*.jed)"));
-        auto open = Choose(in);
-        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(open->seen);
+        ASSERT_EQ(PickOutputType(frame, 5), "JEDEC (*.jed)");
+        ASSERT_TRUE(OpenByKeys(frame, in));
         QTreeWidget* list = frame.FileList();
         ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr) << boxes.texts;
         PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "ON"
