@@ -101,6 +101,18 @@ protected:
         Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
         return open->seen;
     }
+    // The output chosen through the "Output Data File" entry, then Ctrl+G
+    // and the run waited for; whether the chooser came and the run ended.
+    static bool GenerateInto(CPromwrightFrame& frame, const std::string& out)
+    {
+        QTreeWidget* list = frame.FileList();
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        if (!save->seen)
+            return false;
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        return shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60);
+    }
     static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start)
     {
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -581,11 +593,7 @@ TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
         ASSERT_NE(Find(list, QStringLiteral("Merge Format: Intelligent")), nullptr) << TreeTexts(list);
         ASSERT_TRUE(OpenByKeys(frame, b));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
-        auto save = Choose(out);
-        Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
-        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        ASSERT_TRUE(GenerateInto(frame, out));
     });
     ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
     EXPECT_NE(boxes.texts.find("The file " + out + " was generated successfully."), std::string::npos) << boxes.texts;
@@ -965,11 +973,7 @@ TEST_F(Frame, EncryptionOnStartsAtTheDefaultKeyAndSlaveScmAndGeneratesWithThatKe
                 EXPECT_EQ(Find(list, QStringLiteral("Configuration Mode: ")), nullptr);
             }
         }
-        auto save = Choose(out);
-        Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
-        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        ASSERT_TRUE(GenerateInto(frame, out));
         EXPECT_NE(boxes.texts.find("generated successfully"), std::string::npos) << boxes.texts;
     });
     // The file holds the design encrypted under the default key: the same
@@ -1036,11 +1040,7 @@ TEST_F(Frame, AJedecEncryptedByTheWindowUsesTheDefaultKeyAndAnEmptyKeyIsRefused)
         Activate(list, Find(list, QStringLiteral("Encryption Key: ")));
         ASSERT_TRUE(shellqt::WaitFor([&] { return key.seen; }, 10));
         EXPECT_EQ(shown, ".....QUOLDRAXPYN");
-        auto save = Choose(out);
-        Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
-        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        ASSERT_TRUE(GenerateInto(frame, out));
         ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
         EXPECT_NE(prwtest::ReadText(out).find("NOTE This is an encrypted JEDEC file."), std::string::npos);
 
