@@ -688,8 +688,9 @@ bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const st
             if (changed) {
                 const std::string text = input + " is an encrypted bitstream file.  Generating file using default "
                                                  "settings.\n";
+                // Shown, not logged: the run goes on and says nothing has failed.
                 ShowStatusMessage(text.c_str());
-                WarnAndLog(text.c_str());
+                ShowWarningMessage(text.c_str());
             }
         }
         if (!IsProgram())

@@ -199,9 +199,12 @@ TEST(ModelFormats, AnEncryptedRovip2InputBecomesAHexImageWithTheDefaultSettings)
                                 dir.File("o.mcs")},
                           dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Warning);
-    EXPECT_TRUE(run.ui.Has(Kind::Warning, enc + " is an encrypted bitstream file.  Generating file using default "
-                                                "settings.\n"))
-        << run.ui.Texts(Kind::Warning);
+    const std::string note = enc + " is an encrypted bitstream file.  Generating file using default settings.\n";
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, note)) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Status, note));
+    EXPECT_EQ(prwtest::ReadText(dir.File("config/state/promwright.log")).find("is an encrypted bitstream file."),
+              std::string::npos)
+        << "shown, not logged";
     XFPBitstreamFile file;
     ASSERT_GE(file.OpenFile(enc.c_str()), 0);
     std::string text;
