@@ -998,6 +998,24 @@ TEST_F(WindowMode, AnInputOutsideTheDualBootFamiliesTakesDualBootAndTheRebuiltPr
     });
 }
 
+// A bitstream naming a device of the Tavrin family is taken by neither the
+// bitstream nor the PROM generator, which say why.
+TEST_F(WindowMode, ATavrinDevicesBitstreamIsRefusedByBothBitstreamGenerators)
+{
+    const std::string bit = prwtest::RenamedBitstream(dir, "tv.bit", "tv2-ab", 24);
+    Start([&](PromwrightMainWindow& w) {
+        for (const char* type : {kBitstream, kProm}) {
+            ui.messages.clear();
+            ASSERT_TRUE(w.ChooseOutputType(type));
+            EXPECT_EQ(w.GetGenerator()->OpenInputFile(bit.c_str()), nullptr) << type;
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Bitstream file cannot be generated for tv2.\nTavrin devices are not "
+                                              "supported."))
+                << type << ": " << ui.Texts(Kind::Warning);
+            EXPECT_EQ(w.GetGenerator()->GetInputFileCount(), 0) << type;
+        }
+    });
+}
+
 TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
 {
     const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
