@@ -276,6 +276,25 @@ TEST_F(WindowMode, MovingAnOutputEntryChangesOnlyTheFileList)
     });
 }
 
+// Every output present takes the rules' first extension, in its order.
+TEST_F(WindowMode, ChangingTheOutputExtensionsRenamesEveryOutput)
+{
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kBitstream);
+        CGenerateFile& g = *w.GetGenerator();
+        g.GetOutputFileEnforcer().Clear();
+        g.GetOutputFileEnforcer().AddFileType(2, ".mcs");
+        ASSERT_TRUE(g.AddFile(dir.File("a.mcs").c_str()));
+        ASSERT_TRUE(g.AddFile(dir.File("b.mcs").c_str()));
+        g.GetOutputFileEnforcer().Clear();
+        g.GetOutputFileEnforcer().AddFileType(2, ".exo");
+        g.ChangeOutputExtensions();
+        ASSERT_EQ(g.GetOutputFileCount(), 2);
+        EXPECT_EQ(g.GetOutputFile(0)->GetName(), dir.File("a.exo"));
+        EXPECT_EQ(g.GetOutputFile(1)->GetName(), dir.File("b.exo"));
+    });
+}
+
 TEST_F(WindowMode, AWindowThatRefusesToCloseKeepsTheDocumentsAndTheType)
 {
     const std::string jed = Jed("u3.jed");
