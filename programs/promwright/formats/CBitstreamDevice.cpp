@@ -113,41 +113,67 @@ int CBitstreamDevice::Generate()
     return kExitModel;
 }
 
+namespace {
+
+// A document leaves the list only once its window has closed.
+bool ViewCloses(CTextDoc* doc)
+{
+    return !doc->GetView() || doc->GetView()->CloseView();
+}
+
+} // namespace
+
 bool CBitstreamDevice::CheckFiles()
 {
     CGenerateBitstream& g = *m_generator;
     CInputFileEnforcer& in = g.GetInputFileEnforcer();
     CInputFileEnforcer& out = g.GetOutputFileEnforcer();
     std::vector<CTextDoc*> refused;
-    for (int i = 0; i < g.GetInputFileCount(); ++i) {
+    bool closed = true;
+    for (int i = 0; closed && i < g.GetInputFileCount(); ++i) {
         CTextDoc* doc = g.GetInputFile(i);
-        if (!in.IsSupportedFile(doc->GetName())) {
-            WarnAndLog(("The file " + doc->GetName() + " is not a supported input file type for the selected format.")
-                           .c_str());
-            refused.push_back(doc);
-        }
+        if (in.IsSupportedFile(doc->GetName()))
+            continue;
+        closed = ViewCloses(doc);
+        if (!closed)
+            break;
+        WarnAndLog(("The file " + doc->GetName() + " is not a supported input file type for the selected format.")
+                       .c_str());
+        refused.push_back(doc);
     }
     for (CTextDoc* doc : refused)
         g.RemoveFile(doc, false); // doc is a copy: the list keeps no stale pointer
+    if (!closed)
+        return false;
     while (g.GetInputFileCount() > in.GetMaxFileCount()) {
         CTextDoc* last = g.GetInputFile(g.GetInputFileCount() - 1);
+        if (!ViewCloses(last))
+            return false;
         WarnAndLog(("The file " + last->GetName() + " exceeds the supported limit.").c_str());
         g.RemoveFile(last, false);
     }
+    // Renamed outputs come back after all are out, so the first keeps its place.
     std::vector<std::string> renamed;
-    for (int i = 0; i < g.GetOutputFileCount();) {
+    for (int i = 0; closed && i < g.GetOutputFileCount();) {
         CTextDoc* doc = g.GetOutputFile(i);
         if (out.IsSupportedFile(doc->GetName())) {
             ++i;
             continue;
         }
+        closed = ViewCloses(doc);
+        if (!closed)
+            break;
         renamed.push_back(WithoutExtension(doc->GetName()) + (out.GetExtension(0) ? out.GetExtension(0) : ""));
         g.RemoveFile(doc, false);
     }
     for (const std::string& name : renamed)
         g.AddFile(name.c_str());
+    if (!closed)
+        return false;
     while (g.GetOutputFileCount() > out.GetMaxFileCount()) {
         CTextDoc* last = g.GetOutputFile(g.GetOutputFileCount() - 1);
+        if (!ViewCloses(last))
+            return false;
         g.RemoveFile(last, false);
     }
     return true;

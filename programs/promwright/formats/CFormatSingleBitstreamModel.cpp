@@ -113,6 +113,10 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
         frequency();
         m_compression = MakeTriState(parent, "Compression");
         m_ignoreId = MakeTriState(parent, "Ignore ID Code");
+        // The items Rovip2 shares with Rovip come first, mirroring with
+        // them; its own encryption, CRC and secure items follow.
+        if (IsHex())
+            m_mirror = CSettings::Make(parent, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
         if (device && IsRovip3Name(device->GetFamily())) {
             m_compressionLocked = true;
             m_compression->SetValue("OFF");
@@ -154,7 +158,7 @@ CFormatSingleBitstreamModel::CFormatSingleBitstreamModel(CBitstreamDevice* handl
         m_ignoreId = MakeTriState(parent, "Verify ID Code");
         break;
     }
-    if (IsHex())
+    if (IsHex() && !m_mirror)
         m_mirror = CSettings::Make(parent, "Byte Wide Bit Mirroring", {"ON", "OFF"}, "OFF");
     UpdateShownItems();
 }
@@ -684,8 +688,9 @@ bool CFormatSingleBitstreamModel::ChangeModel(XFPBitstreamModel& model, const st
             if (changed) {
                 const std::string text = input + " is an encrypted bitstream file.  Generating file using default "
                                                  "settings.\n";
+                // Shown, not logged: the run goes on and says nothing has failed.
                 ShowStatusMessage(text.c_str());
-                WarnAndLog(text.c_str());
+                ShowWarningMessage(text.c_str());
             }
         }
         if (!IsProgram())

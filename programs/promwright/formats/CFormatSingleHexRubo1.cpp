@@ -183,7 +183,8 @@ int CFormatRubo1Model::BuildModel(XFPBitstreamModel& model, std::string& output,
 }
 
 int BuildFuseFileModel(XFPBitstreamModel& model, CTextDoc& in, DeviceInfo& device, const std::string& operation,
-                       const char* package, const std::string& output, const char* statusAfterConversion)
+                       const char* package, const std::string& output, const char* statusAfterConversion,
+                       bool failureNamesOutput)
 {
     PromwrightMainWindow& w = *PromwrightMainWindow::Instance();
     const std::string input = in.GetName();
@@ -192,7 +193,13 @@ int BuildFuseFileModel(XFPBitstreamModel& model, CTextDoc& in, DeviceInfo& devic
     if (in.GetDocumentType() == "JED Document") {
         const std::string& folder = platform::PrivateTempFolder();
         if (folder.empty() || ConvertJedecToTempIsc((folder + "/TEMP.ISC").c_str(), input.c_str(), device) < 0) {
-            WarnAndLog(("Failed to convert file " + input + " to temporary ISC data file.").c_str());
+            if (failureNamesOutput) {
+                const std::string text = "Failed to generate file " + output + ".\n";
+                ShowStatusMessage(text.c_str());
+                WarnAndLog(text.c_str());
+            } else {
+                WarnAndLog(("Failed to convert file " + input + " to temporary ISC data file.").c_str());
+            }
             return kExitModel;
         }
         temp.path = isc = folder + "/TEMP.ISC";

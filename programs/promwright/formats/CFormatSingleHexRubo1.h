@@ -76,9 +76,11 @@ private:
 // the process's private folder, removed on every path) as the device's model
 // of the operation ("Program", "Read", "Read_Mask"): 0, or the exit status
 // after the message. statusAfterConversion is reported once a JEDEC input
-// has been converted.
+// has been converted. A conversion that fails names the input, or, with
+// failureNamesOutput, the output that could not be generated.
 int BuildFuseFileModel(XFPBitstreamModel& model, CTextDoc& input, DeviceInfo& device, const std::string& operation,
-                       const char* package, const std::string& output, const char* statusAfterConversion = nullptr);
+                       const char* package, const std::string& output, const char* statusAfterConversion = nullptr,
+                       bool failureNamesOutput = false);
 
 // The JEDEC file of the device as an ISC file at iscPath, its entity list
 // from the part-order numbers of every package: 0, or -1 after a message.

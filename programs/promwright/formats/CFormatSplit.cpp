@@ -204,7 +204,7 @@ int CFormatSplit::Generate()
         // The operation chooses the model, as for the single hex images.
         XFPBitstreamModel model;
         if (const int rc = BuildFuseFileModel(model, *in, *device, m_operation ? m_operation->GetValue() : "Program",
-                                              nullptr, output);
+                                              nullptr, output, nullptr, true);
             rc < 0)
             return rc;
         std::vector<unsigned char> bytes;

@@ -141,6 +141,28 @@ INSTANTIATE_TEST_SUITE_P(
         BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The output's name on the command line: the format's extension replaces
+// another or is added, and without -of the input's name with it, which is
+// refused when that is the input itself.
+TEST(BitstreamOutputName, TakesTheFormatsExtensionAndIsNeverTheInput)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 14);
+    const prwtest::Bytes before = prwtest::ReadBytes(bit);
+    InProcessRun added;
+    prwtest::RunInProcess(added, {"-oft", "-int", "-if", bit, "-of", dir.File("out")}, dir);
+    EXPECT_EQ(added.code, 0) << added.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(added.ui.Has(Kind::Warning, "Adding extension .mcs to output file.")) << added.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out.mcs")));
+
+    InProcessRun itself;
+    prwtest::RunInProcess(itself, {"-oft", "-pcm", "-if", bit}, dir);
+    // Refused before anything is written, as every converter refuses it.
+    EXPECT_EQ(itself.code, -6) << itself.ui.Texts(Kind::Error) << "|" << itself.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(itself.ui.Has(Kind::Error, "Output file " + bit + " is the input file.")) << itself.ui.Texts(Kind::Error);
+    EXPECT_EQ(prwtest::ReadBytes(bit), before);
+}
+
 struct RovipCase {
     const char* name;
     std::vector<std::string> options;

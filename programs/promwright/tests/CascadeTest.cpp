@@ -9,8 +9,10 @@
 #include "bitstream/XFPObjectFactory.h"
 #include "devicedb/DeviceList.h"
 #include "platform/system/Clock.h"
+#include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/app/Settings.h"
 #include "programs/promwright/formats/CBitstreamDevice.h"
 #include "programs/promwright/formats/CFormatCascade.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
@@ -119,7 +121,10 @@ TEST_P(CascadeFailures, EndWithTheirCodeAndWriteNothing)
     const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 103);
     std::vector<std::string> args;
     for (const std::string& x : c.args)
-        args.push_back(x == "@a" ? a : x == "@u" ? TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit" : x);
+        args.push_back(x == "@a"    ? a
+                       : x == "@b2" ? prwtest::MakeBitstream(dir, "b2.bit", "PR2-S1", 106)
+                       : x == "@u"  ? TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit"
+                                    : x);
     args.insert(args.end(), {"-of", dir.File("o.mcs")});
     InProcessRun run;
     prwtest::RunInProcess(run, args, dir);
@@ -141,9 +146,45 @@ INSTANTIATE_TEST_SUITE_P(
                 "At least two bitstreams are required to merge-cascade."},
         Failure{"UnknownDevice", {"-oft", "-cascade", "-if", "@u", "-count", "2"}, -24, Kind::Error,
                 "The output file type -cascade is not supported for a device that is not in the device database."},
+        // The format takes a count past the handler's largest size; the
+        // family's template refuses more PROMs than it has a setting for.
+        Failure{"Rovip2CountFive", {"-oft", "-cascade", "-if", "@b2", "-count", "5"}, -29, Kind::Warning,
+                "An error occurred while cascading the bitstream file.  Please see the log file for more information.\n"},
         Failure{"MergeFrequencyWithUnit", {"-oft", "-merge-cascade", "-if", "@a", "@a", "-frequency", "2.5MHz"}, -24,
                 Kind::Error, "2.5MHz MHz is an invalid frequency."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Merge-cascade takes inputs of the Rovip and Rovip2 families only: another
+// is refused as it opens, naming the families, and one already open goes
+// when the format is chosen.
+TEST(MergeCascade, TakesOnlyRovipFamiliesAndDropsAnotherWhenChosen)
+{
+    Scratch dir;
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 104);
+    const std::string n = prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 105);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-merge-cascade", "-if", a, n, "-count", "2", "-of", dir.File("o.mcs")}, dir);
+    EXPECT_EQ(run.code, -24);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Merge-Cascade only supports devices from the following families: \n\n"))
+        << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, "\nBrenvokRovip\n")) << run.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("o.mcs")));
+
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    prwtest::GiveProgramDatabase(window);
+    CGenerateBitstream generator(&window);
+    ASSERT_NE(generator.OpenInputFile(a.c_str()), nullptr);
+    generator.GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    ASSERT_NE(generator.OpenInputFile(n.c_str()), nullptr) << ui.Texts(Kind::Warning);
+    generator.GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge Cascade");
+    ASSERT_EQ(generator.GetInputFileCount(), 1);
+    EXPECT_EQ(generator.GetInputFile(0)->GetName(), a);
+    const std::string removed =
+        "Removing file " + n + " because it does not target Rovik/Rovip or Rovik2/Rovip2 devices.\n";
+    EXPECT_TRUE(ui.Has(Kind::Warning, removed)) << ui.Texts(Kind::Warning);
+    EXPECT_TRUE(ui.Has(Kind::Status, removed));
+}
 
 TEST(CascadeNames, TakeTheKindsExtensionAndStayInTheOutputsFolder)
 {

@@ -7,6 +7,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
+#include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/app/Settings.h"
@@ -483,6 +484,97 @@ INSTANTIATE_TEST_SUITE_P(
                  "PRJ-S1",
                  "Bitstream Binary",
                  {"CRC Calculation", "Program Secure", "Frequency", "Compression", "Verify ID Code"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The items under "Output Format" as the settings tree shows them: each
+// label, its children in brackets.
+std::string Tree(const CSettings* item)
+{
+    std::string text;
+    for (const CSettings* child : item->GetChildren()) {
+        if (!text.empty())
+            text += ", ";
+        text += child->GetLabel();
+        if (!child->GetChildren().empty())
+            text += " [" + Tree(child) + "]";
+    }
+    return text;
+}
+
+struct PlaceCase {
+    const char* name;
+    const char* device;
+    bool isc;
+    const char* format;
+    const char* tree;
+};
+
+class ItemPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ItemPlaces, FollowTheFamilysOrderUnderTheOperationForAnIscInput)
+{
+    const PlaceCase& c = GetParam();
+    InputBench b;
+    ASSERT_TRUE(b.Open(c.device, c.isc, c.format)) << b.ui.Texts(Kind::Warning);
+    EXPECT_EQ(Tree(b.root), c.tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, ItemPlaces,
+    ::testing::Values(
+        PlaceCase{"RovipIscMotorola", "PR1-S1", true, "Motorola Hex",
+                  "Operation [Frequency, Compression, Program Secure, Ignore ID Code, Byte Wide Bit Mirroring]"},
+        PlaceCase{"Rovip2EncryptingIntel", "PR2E-S1", false, "Intel Hex",
+                  "Frequency, Compression, Ignore ID Code, Byte Wide Bit Mirroring, Encryption [Program Secure], "
+                  "CRC Calculation"},
+        PlaceCase{"Rovip2EncryptingIscIntel", "PR2E-S1", true, "Intel Hex",
+                  "Operation [Frequency, Compression, Ignore ID Code, Byte Wide Bit Mirroring, Encryption [Program "
+                  "Secure], CRC Calculation]"},
+        PlaceCase{"Rovip2IscIntel", "PR2-S1", true, "Intel Hex",
+                  "Operation [Frequency, Compression, Ignore ID Code, Byte Wide Bit Mirroring], CRC Calculation, "
+                  "Program Secure"},
+        PlaceCase{"FerrikIsc", "PRF-S1", true, "Bitstream Binary",
+                  "Operation [CRC Calculation, Program Secure, Ignore ID Code]"},
+        PlaceCase{"FerrikBitstreamHex", "PRF-S1", false, "Intel Hex",
+                  "CRC Calculation, Program Secure, Ignore ID Code, Frequency, Byte Wide Bit Mirroring"},
+        PlaceCase{"VondraIscHex", "PRV-S1", true, "Extended Tektronix Hex",
+                  "Operation [Compression, Byte Wide Bit Mirroring]"},
+        PlaceCase{"Juvo2Isc", "PRJ-S1", true, "Bitstream ASCII",
+                  "Operation [CRC Calculation, Program Secure, Frequency, Compression, Verify ID Code]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ExtensionCase {
+    const char* name;
+    const char* device;
+    const char* format;
+    std::vector<std::string> outputs; // for "Program", "Read", "Read_Mask"
+};
+
+class OperationExtensions : public ::testing::TestWithParam<ExtensionCase> {};
+
+// The output of an ISC input follows the operation: a readback or mask
+// bitstream takes its own extension, a hex output keeps its kind's.
+TEST_P(OperationExtensions, RenameTheOutputWhenTheOperationChanges)
+{
+    const ExtensionCase& c = GetParam();
+    InputBench b;
+    ASSERT_TRUE(b.Open(c.device, true, c.format)) << b.ui.Texts(Kind::Warning);
+    ASSERT_TRUE(b.generator->AddFile(b.dir.File("out").c_str()));
+    const char* const operations[] = {"Program", "Read", "Read_Mask"};
+    for (size_t i = 0; i < 3; ++i) {
+        b.Item("Operation")->SetValue(operations[i]);
+        ASSERT_EQ(b.generator->GetOutputFileCount(), 1);
+        EXPECT_EQ(b.generator->GetOutputFile(0)->GetName(), b.dir.File(c.outputs[i])) << operations[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, OperationExtensions,
+    ::testing::Values(ExtensionCase{"RovipBinary", "PR1-S1", "Bitstream Binary", {"out.bit", "out.rbk", "out.msk"}},
+                      ExtensionCase{"RovipAscii", "PR1-S1", "Bitstream ASCII", {"out.rbt", "out.rbka", "out.mska"}},
+                      ExtensionCase{"RovipMotorola", "PR1-S1", "Motorola Hex", {"out.exo", "out.exo", "out.exo"}},
+                      ExtensionCase{"Rovip2Binary", "PR2-S1", "Bitstream Binary", {"out.bit", "out.rbk", "out.msk"}},
+                      ExtensionCase{"Juvo2Ascii", "PRJ-S1", "Bitstream ASCII", {"out.rbt", "out.rbka", "out.mska"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HiddenItems, ARovip3CompressionIsHiddenOffAndStaysHiddenForProgram)

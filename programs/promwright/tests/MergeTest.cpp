@@ -211,10 +211,15 @@ TEST_P(MergeFailures, EndWithTheirCodeAndWriteNothing)
     const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 51);
     const std::string out = dir.File("out.mcs");
     prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    // A bitstream cut in half: its header names the device, its data is short.
+    const std::string cut = prwtest::MakeBitstream(dir, "cut.bit", "PR1-S1", 52);
+    Bytes half = prwtest::ReadBytes(cut);
+    half.resize(half.size() / 2);
+    prwtest::WriteBytes(cut, half);
     const auto before = prwtest::FilesIn(dir.Dir());
     std::vector<std::string> args;
     for (const std::string& x : c.args)
-        args.push_back(x == "@a" ? a : x == "@b" ? b : x);
+        args.push_back(x == "@a" ? a : x == "@b" ? b : x == "@cut" ? cut : x);
     args.insert(args.end(), {"-of", out});
     InProcessRun run;
     prwtest::RunInProcess(run, args, dir);
@@ -249,6 +254,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"-oft", "-merge", "-if", "@a", "-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF",
                  "-config_mode", "spi", "@b"},
                 -24, Kind::Error, "because it is not an input file."},
+        Failure{"MergeOfACutBitstream", {"-oft", "-merge", "-if", "@a", "@cut"}, -29, Kind::Warning,
+                "An error occurred while merging the bitstream files.  Please see the log file for more information.\n"},
+        Failure{"MergeSplitOfACutBitstream", {"-oft", "-merge-split", "-if", "@a", "@cut", "-size", "2"}, -29,
+                Kind::Warning,
+                "An error occurred while merge-splitting the bitstream file.  Please see the log file for more "
+                "information.\n"},
         Failure{"MissingSecondInput", {"-oft", "-merge", "-if", "@a", "/none/x.bit"}, -6, Kind::Error,
                 "File /none/x.bit does not exists."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -262,20 +273,6 @@ TEST(MergeFrequency, AcceptsTheDevicesOwnTextOnly)
     prwtest::RunInProcess(run, {"-oft", "-merge", "-if", a, b, "-frequency", "2.5", "-of", dir.File("f.mcs")}, dir);
     EXPECT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
     EXPECT_TRUE(run.ui.Has(Kind::Information, "Frequency: 2.5 MHz"));
-}
-
-// A Rovip bitstream whose header names another device of the same name
-// length, for what only looks at the device.
-std::string Renamed(const Scratch& dir, const std::string& name, const char* device, unsigned seed)
-{
-    const std::string bit = prwtest::MakeBitstream(dir, name, "PR1-S1", seed);
-    Bytes bytes = prwtest::ReadBytes(bit);
-    const std::string from = "PR1-S1";
-    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-            std::copy_n(device, from.size(), bytes.begin() + static_cast<long>(i));
-    prwtest::WriteBytes(bit, bytes);
-    return bit;
 }
 
 // A main window over the program's database with a bitstream generator.
@@ -310,20 +307,20 @@ TEST(MergeItems, FrequencyFollowsTheFirstInputAndMergeFormatAndVondraPinNeedsVon
     EXPECT_EQ(w.Merge().vondraPin, nullptr);
 
     Window v;
-    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 71).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 71).c_str());
     ASSERT_STREQ(v.generator->GetDeviceHandler()->GetName(), "Bitstream Vondra");
     v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
     EXPECT_EQ(v.Merge().vondraPin, nullptr) << "a Vondra device as the last input";
-    v.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 72).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 72).c_str());
     ASSERT_EQ(v.generator->GetInputFileCount(), 2);
     ASSERT_NE(v.Merge().vondraPin, nullptr);
     EXPECT_EQ(v.Merge().vondraPin->GetValue(), "DOUT");
     EXPECT_EQ(v.Merge().frequency, nullptr) << "no frequency for a Vondra first input";
 
     Window n;
-    n.generator->OpenInputFile(Renamed(dir, "n2.bit", "PRN-S1", 73).c_str());
+    n.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n2.bit", "PRN-S1", 73).c_str());
     n.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    n.generator->OpenInputFile(Renamed(dir, "v2.bit", "PRV-S1", 74).c_str());
+    n.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v2.bit", "PRV-S1", 74).c_str());
     EXPECT_EQ(n.Merge().vondraPin, nullptr) << "NARV then Vondra is no chain";
 }
 
@@ -332,9 +329,9 @@ TEST(MergeItems, MovingAnInputToTheTopGivesItsFamilyTheHandlerAndMovingBackRetur
 {
     Scratch dir;
     Window v;
-    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 75).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 75).c_str());
     v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    v.generator->OpenInputFile(Renamed(dir, "n.bit", "PRN-S1", 76).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 76).c_str());
     ASSERT_EQ(v.generator->GetInputFileCount(), 2) << v.ui.Texts(Kind::Warning);
     CTextDoc* narv = v.generator->GetInputFile(1);
     ASSERT_TRUE(v.generator->MoveUp(narv));
@@ -354,9 +351,9 @@ TEST(MergeItems, WithoutAnOutputFormatTheInputsNeitherGrowNorMove)
 {
     Scratch dir;
     Window v;
-    v.generator->OpenInputFile(Renamed(dir, "v.bit", "PRV-S1", 77).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 77).c_str());
     v.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
-    v.generator->OpenInputFile(Renamed(dir, "w.bit", "PRV-S1", 78).c_str());
+    v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "w.bit", "PRV-S1", 78).c_str());
     ASSERT_EQ(v.generator->GetInputFileCount(), 2) << v.ui.Texts(Kind::Warning);
     CTextDoc* first = v.generator->GetInputFile(0);
     CTextDoc* second = v.generator->GetInputFile(1);
@@ -364,7 +361,7 @@ TEST(MergeItems, WithoutAnOutputFormatTheInputsNeitherGrowNorMove)
     ASSERT_EQ(v.generator->GetDeviceHandler()->GetFormat(), nullptr);
     EXPECT_FALSE(v.generator->MoveUp(second));
     EXPECT_EQ(v.generator->GetInputFile(0), first) << "the move is undone";
-    EXPECT_EQ(v.generator->OpenInputFile(Renamed(dir, "x.bit", "PRV-S1", 79).c_str()), nullptr);
+    EXPECT_EQ(v.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "x.bit", "PRV-S1", 79).c_str()), nullptr);
     EXPECT_EQ(v.generator->GetInputFileCount(), 2);
 }
 
@@ -388,6 +385,107 @@ TEST(MergeItems, SwitchingKindKeepsMirroringResetsMergeFormatAndTheLastObjectTak
     EXPECT_EQ(w.Merge().mergeFormat, nullptr);
     ASSERT_NE(w.window.GetFormatContext().mergeSplit.fileSize, nullptr);
     EXPECT_EQ(w.window.GetFormatContext().mergeSplit.fileSize->GetValue(), "32");
+}
+
+// The first input decides the family handler: a family that builds no
+// bitstream is refused, closing a later input keeps the handler, closing
+// the first makes the next one's, closing the last leaves none and the
+// rules of one input and a bitstream output.
+TEST(BitstreamInputs, TheFirstInputsFamilyHoldsTheHandlerUntilItCloses)
+{
+    Scratch dir;
+    Window w;
+    EXPECT_EQ(w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "cpld.bit", "sf256-", 60).c_str()), nullptr);
+    EXPECT_TRUE(w.ui.Has(Kind::Warning, "Bitstream file cannot be generated for sf256.")) << w.ui.Texts(Kind::Warning);
+    EXPECT_EQ(w.generator->GetInputFileCount(), 0);
+    EXPECT_EQ(w.generator->GetDeviceHandler(), nullptr);
+
+    w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "v.bit", "PRV-S1", 61).c_str());
+    w.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 62).c_str());
+    w.generator->OpenInputFile(prwtest::RenamedBitstream(dir, "n2.bit", "PRN-S1", 63).c_str());
+    ASSERT_EQ(w.generator->GetInputFileCount(), 3) << w.ui.Texts(Kind::Warning);
+    const CBitstreamDevice* vondra = w.generator->GetDeviceHandler();
+    CTextDoc* doc = w.generator->GetInputFile(2);
+    w.generator->CloseFile(doc);
+    EXPECT_EQ(w.generator->GetDeviceHandler(), vondra) << "a later input leaves the handler";
+    doc = w.generator->GetInputFile(0);
+    w.generator->CloseFile(doc);
+    ASSERT_NE(w.generator->GetDeviceHandler(), nullptr);
+    EXPECT_STREQ(w.generator->GetDeviceHandler()->GetName(), "Bitstream NARV");
+    EXPECT_EQ(w.generator->GetDeviceHandler()->GetFormatItem()->GetValue(), "Intel Hex Merge") << "the format stays";
+    doc = w.generator->GetInputFile(0);
+    w.generator->CloseFile(doc);
+    EXPECT_EQ(w.generator->GetDeviceHandler(), nullptr);
+    EXPECT_EQ(w.generator->GetInputFileEnforcer().GetMaxFileCount(), 1);
+    EXPECT_STREQ(w.generator->GetOutputFileEnforcer().GetExtension(0), ".bit");
+    EXPECT_STREQ(w.generator->GetOutputFileEnforcer().GetExtension(1), ".rbt");
+}
+
+// A document window that may refuse to close.
+struct View : promwright::DocumentView {
+    explicit View(CTextDoc* d, bool allow) : doc(d), allowClose(allow) { d->SetView(this); }
+    ~View() override
+    {
+        if (!gone)
+            doc->SetView(nullptr);
+    }
+    bool CloseView() override { return allowClose; }
+    bool IsShown() const override { return true; }
+    void Reshow() override {}
+    void ShowAndSelect(const std::string&, int, int) override {}
+    void PathChanged() override {}
+    void DocumentDeleted() override { gone = true; }
+    CTextDoc* doc;
+    bool allowClose;
+    bool gone = false;
+};
+
+// Going from a merge of three inputs to a single bitstream: the inputs past
+// the one allowed go, the last first, and the output takes the format's
+// extension; a window that will not close stops the clean-up there.
+TEST(MergeItems, ASingleFormatDropsTheInputsPastItsLimitAndRenamesTheOutput)
+{
+    Scratch dir;
+    Window w;
+    std::vector<std::string> inputs;
+    for (unsigned i = 0; i < 3; ++i) {
+        inputs.push_back(prwtest::RenamedBitstream(dir, "v" + std::to_string(i) + ".bit", "PRV-S1", 80 + i));
+        w.generator->OpenInputFile(inputs.back().c_str());
+        if (i == 0)
+            w.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    }
+    ASSERT_EQ(w.generator->GetInputFileCount(), 3) << w.ui.Texts(Kind::Warning);
+    ASSERT_TRUE(w.generator->AddFile(dir.File("image.mcs").c_str()));
+    CBitstreamDevice* h = w.generator->GetDeviceHandler();
+    h->GetFormatItem()->SetValue("Bitstream Binary");
+    ASSERT_EQ(w.generator->GetInputFileCount(), 1);
+    EXPECT_EQ(w.generator->GetInputFile(0)->GetName(), inputs[0]);
+    const std::string warnings = w.ui.Texts(Kind::Warning);
+    const size_t third = warnings.find("The file " + inputs[2] + " exceeds the supported limit.");
+    const size_t second = warnings.find("The file " + inputs[1] + " exceeds the supported limit.");
+    ASSERT_NE(third, std::string::npos) << warnings;
+    ASSERT_NE(second, std::string::npos) << warnings;
+    EXPECT_LT(third, second) << "the last input goes first";
+    ASSERT_EQ(w.generator->GetOutputFileCount(), 1);
+    EXPECT_EQ(w.generator->GetOutputFile(0)->GetName(), dir.File("image.bit"));
+
+    Window r;
+    for (unsigned i = 0; i < 3; ++i) {
+        r.generator->OpenInputFile(inputs[i].c_str());
+        if (i == 0)
+            r.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Intel Hex Merge");
+    }
+    ASSERT_EQ(r.generator->GetInputFileCount(), 3);
+    View last(r.generator->GetInputFile(2), false);
+    r.generator->GetDeviceHandler()->GetFormatItem()->SetValue("Bitstream Binary");
+    EXPECT_EQ(r.generator->GetInputFileCount(), 3) << "nothing goes past a window that stays";
+    EXPECT_FALSE(r.ui.Has(Kind::Warning, "exceeds the supported limit.")) << r.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(r.generator->GetDeviceHandler()->CheckFiles());
+    last.allowClose = true;
+    EXPECT_TRUE(r.generator->GetDeviceHandler()->CheckFiles());
+    EXPECT_EQ(r.generator->GetInputFileCount(), 1);
+    EXPECT_TRUE(last.gone);
 }
 
 TEST(EncryptionMap, PrunesEntriesOfGoneInputsAndIgnoresIndicesPastTheEnd)

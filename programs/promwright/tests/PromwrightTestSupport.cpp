@@ -128,6 +128,20 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
     return out;
 }
 
+std::string RenamedBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed)
+{
+    const std::string bit = MakeBitstream(dir, name, "PR1-S1", seed);
+    Bytes bytes = ReadBytes(bit);
+    const std::string from = "PR1-S1";
+    const std::string to(device);
+    EXPECT_EQ(to.size(), from.size()) << to;
+    for (size_t i = 0; i + from.size() <= bytes.size() && to.size() == from.size(); ++i)
+        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
+            std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(i));
+    WriteBytes(bit, bytes);
+    return bit;
+}
+
 std::string StructuredBitstream(const Scratch& dir, const std::string& name, const char* device, const Bytes& stream)
 {
     // NARV models come from files and bytes only: the stream goes through a

@@ -68,6 +68,10 @@ std::string MakeBitstream(const Scratch& dir, const std::string& name, const cha
                           const char* type = "Bitstream Binary", const char* frequency = nullptr,
                           const char* operation = "Program");
 
+// A bitstream of the Rovip device PR1-S1 whose header names another device
+// (a text of the same six characters); the path.
+std::string RenamedBitstream(const Scratch& dir, const std::string& name, const char* device, unsigned seed);
+
 // A configuration bitstream of the device written as "Bitstream Binary"
 // from the model XfpCodec builds of a stream of known structure; the path.
 std::string StructuredBitstream(const Scratch& dir, const std::string& name, const char* device, const Bytes& stream);

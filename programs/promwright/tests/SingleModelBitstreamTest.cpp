@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "base/BLog.h"
+#include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/formats/CBitstreamEncryptionMap.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/app/Settings.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
+#include "devicedb/FamilyList.h"
+#include "devicedb/DeviceList.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -80,6 +89,33 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"FerrikRamAscii", "PRFR-S1", {"-oft", "-pcm", "-type", "A"}, "o.rbt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The header text stands in the image as it is, ahead of the data.
+bool HoldsText(const Bytes& image, const std::string& text)
+{
+    return std::search(image.begin(), image.end(), text.begin(), text.end()) != image.end();
+}
+
+// A Ferrik hex image of a JEDEC file starts with the program's header text;
+// one of a bitstream carries none.
+TEST(ModelFormats, AFerrikHexOfAJedecCarriesTheProgramsHeaderText)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string jed = dir.File("f.jed");
+    prwtest::MakeIsc(dir, "f.isc", "PRF-S1", 85, &jed);
+    if (!std::filesystem::exists(jed))
+        GTEST_SKIP() << "no JEDEC file for the Ferrik device";
+    const std::string bit = prwtest::MakeBitstream(dir, "f.bit", "PRF-S1", 86);
+    InProcessRun fromJed, fromBit;
+    prwtest::RunInProcess(fromJed, {"-oft", "-int", "-if", jed, "-dev", "PRF-S1", "-of", dir.File("j.mcs")}, dir);
+    ASSERT_EQ(fromJed.code, 0) << fromJed.ui.Texts(Kind::Error) << fromJed.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(fromBit, {"-oft", "-int", "-if", bit, "-of", dir.File("b.mcs")}, dir);
+    ASSERT_EQ(fromBit.code, 0) << fromBit.ui.Texts(Kind::Error) << fromBit.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(HoldsText(prwtest::SrecImage(dir.File("j.mcs"), "-Intel", dir), "Promwright V2.48"));
+    EXPECT_FALSE(HoldsText(prwtest::SrecImage(dir.File("b.mcs"), "-Intel", dir), "Promwright"));
+}
+
 struct CrcCase {
     const char* name;
     const char* device;
@@ -113,18 +149,28 @@ INSTANTIATE_TEST_SUITE_P(Families, CrcLayouts,
                                            CrcCase{"FerrikDefault", "PRF-S1", "OFF", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
+// A Rovip2 bitstream encrypted with a key of the model; empty when the
+// template does not encrypt the device.
+std::string EncryptedInput(const Scratch& dir)
 {
-    Scratch dir;
     const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR2-S1", 82);
     XFPBitstreamModel model;
-    ASSERT_TRUE(ReadBack(model, in, "PR2-S1"));
+    EXPECT_TRUE(ReadBack(model, in, "PR2-S1"));
     if (model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSSPI) < 0)
-        GTEST_SKIP() << "the template does not encrypt this device";
+        return "";
     BLog log;
     XFPGenerateBitstream writer(eBitstreamBinary);
     const std::string enc = dir.File("enc.bit");
-    ASSERT_GE(writer.Generate(enc.c_str(), model, false, log, nullptr), 0);
+    EXPECT_GE(writer.Generate(enc.c_str(), model, false, log, nullptr), 0);
+    return enc;
+}
+
+TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
+{
+    Scratch dir;
+    const std::string enc = EncryptedInput(dir);
+    if (enc.empty())
+        GTEST_SKIP() << "the template does not encrypt this device";
     for (const char* type : {"b", "a"}) {
         const std::string out = dir.File(std::string("o") + type + (type[0] == 'b' ? ".bit" : ".rbt"));
         prwtest::WriteBytes(out, {'o', 'l', 'd'});
@@ -136,6 +182,43 @@ TEST(ModelFormats, AnEncryptedRovip2InputIsRefusedForBothBitstreamForms)
             << run.ui.Texts(Kind::Warning);
         EXPECT_EQ(prwtest::ReadText(out), "old");
     }
+}
+
+// A hex image of an encrypted input takes the default settings (said
+// once) and carries the header comment as 0xFF bytes.
+TEST(ModelFormats, AnEncryptedRovip2InputBecomesAHexImageWithTheDefaultSettings)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string enc = EncryptedInput(dir);
+    if (enc.empty())
+        GTEST_SKIP() << "the template does not encrypt this device";
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-int", "-if", enc, "-dev", "PR2-S1", "-compress", "on", "-mirror", "-of",
+                                dir.File("o.mcs")},
+                          dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Warning);
+    const std::string note = enc + " is an encrypted bitstream file.  Generating file using default settings.\n";
+    EXPECT_TRUE(run.ui.Has(Kind::Warning, note)) << run.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(run.ui.Has(Kind::Status, note));
+    EXPECT_EQ(prwtest::ReadText(dir.File("config/state/promwright.log")).find("is an encrypted bitstream file."),
+              std::string::npos)
+        << "shown, not logged";
+    XFPBitstreamFile file;
+    ASSERT_GE(file.OpenFile(enc.c_str()), 0);
+    std::string text;
+    Bytes comment;
+    file.GetComment(text, &comment);
+    ASSERT_FALSE(comment.empty());
+    const Bytes image = prwtest::SrecImage(dir.File("o.mcs"), "-Intel", dir);
+    ASSERT_GT(image.size(), comment.size());
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + static_cast<long>(comment.size())), Bytes(comment.size(), 0xFF));
+    // Mirroring went back to OFF: the data is written bit-reversed.
+    file.SetToBeginningOfData();
+    const int first = file.GetByte();
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(image[comment.size()], prwtest::Mirrored(Bytes{static_cast<unsigned char>(first)}).front());
 }
 
 TEST(ModelFormats, AnEncryptedJedecForAFerrikDeviceFailsAsAnErrorAndKeepsTheOutput)
@@ -172,6 +255,36 @@ std::string UsercodeText(const XFPBitstreamModel& model)
         text += buf;
     }
     return text;
+}
+
+// A Rovip3 family that encrypts: its key item carries the family's name,
+// and a frequency above 20 MHz is noted in the output pane only.
+TEST(Rovip2Encryption, ARovip3KeyAbove20MHzIsNotedAndStillWritten)
+{
+    Scratch dir;
+    const std::string in = prwtest::MakeBitstream(dir, "in.bit", "PR3-S2", 84);
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    prwtest::GiveProgramDatabase(window);
+    window.SetCommandLineMode(true);
+    FamilyList* family = window.GetDeviceList().GetFamily("BrenvokRovip3");
+    ASSERT_NE(family, nullptr);
+    family->SetListProgrammingModeControl(std::vector<std::string>{"SECURITY"});
+    window.StoreArguments({"promwright", "-oft", "-pcm", "-if", in, "-encryption", "-key", "-hex",
+                           "0123456789ABCDEF0123456789ABCDEF", "-config_mode", "slave_spi", "-frequency", "25", "-of",
+                           dir.File("e.bit")});
+    CGenerateBitstream generator(&window);
+    generator.RunCommandLine();
+    ASSERT_EQ(window.GetExitCode(), 0) << ui.Texts(Kind::Error) << ui.Texts(Kind::Warning);
+    EXPECT_TRUE(ui.Has(Kind::Status, "NOTE: 20 MHz is the Maximum Frequency recommended for BrenvokRovip3 Encrypt "
+                                     "Bitstream.\n"))
+        << ui.Texts(Kind::Status);
+    EXPECT_FALSE(ui.Has(Kind::Warning, "20 MHz is the Maximum")) << "a note, no warning";
+    auto* encryption = dynamic_cast<CSettingEncryption*>(
+        generator.GetDeviceHandler()->GetFormatItem()->FindChildByLabel("Encryption"));
+    ASSERT_NE(encryption, nullptr);
+    EXPECT_EQ(encryption->GetFamilyName(), "BrenvokRovip3");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("e.bit")));
 }
 
 TEST(Rovip2Encryption, ForSlaveSpiWritesAnEncryptedModelWithModeAndUsercodeInTheHeader)

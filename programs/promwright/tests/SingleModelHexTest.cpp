@@ -11,11 +11,15 @@
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "dataconv/isc/IscCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/formats/CFormatSingleHexRubo1.h"
 #include "programs/promwright/generators/CGenerateBitstream.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
@@ -148,6 +152,28 @@ TEST(Rubo1Hex, AGlimboJedecGoesThroughATemporaryIscThatIsRemoved)
     EXPECT_FALSE(std::filesystem::exists(platform::PrivateTempFolder() + "/TEMP.ISC"));
     for (const std::string& f : prwtest::FilesIn(dir.Dir()))
         EXPECT_EQ(f.find("TEMP.ISC"), std::string::npos) << f;
+}
+
+// The temporary ISC file of a JEDEC input names the device's part-order
+// numbers as its entity: blanks dropped, '-', '/' and brackets as '_',
+// each separator's comma and blank kept.
+TEST(Rubo1Hex, TheTemporaryIscNamesThePartOrderNumbersCleaned)
+{
+    Scratch dir;
+    const std::string jed = dir.File("g.jed");
+    prwtest::MakeIsc(dir, "g.isc", "PRG-S1", 8, &jed);
+    if (!std::filesystem::exists(jed))
+        GTEST_SKIP() << "no JEDEC file for the Glimbo device";
+    promwright::RecordingUi ui;
+    PromwrightMainWindow window{ui};
+    prwtest::GiveProgramDatabase(window);
+    DeviceInfo& device = *window.GetDeviceList().GetDeviceWithCodeName("PRG-S1");
+    ASSERT_EQ(device.GetDevicePackage()->GetPackage(1)->GetBackupPON(), std::string("PRG-S1 / CS132 (ES)"));
+    const std::string isc = dir.File("TEMP.ISC");
+    ASSERT_EQ(ConvertJedecToTempIsc(isc.c_str(), jed.c_str(), device), 0) << ui.Texts(Kind::Warning);
+    EXPECT_NE(prwtest::ReadText(isc).find("Entity \tPRG_S1_TQ144, \r\n\t\t\t\t\t\tPRG_S1_CS132_ES_\r\n"),
+              std::string::npos)
+        << prwtest::ReadText(isc);
 }
 
 struct Refusal {

@@ -90,6 +90,47 @@ TEST(Split, AnIscOfTheRubo1FamilyIsTheModelOfTheOperation)
               prwtest::SrecImage(dir.File("single.mcs"), "-Intel", dir));
 }
 
+// A Glimbo JEDEC file goes through a temporary ISC file into the image
+// the single hex format writes of it; one the conversion refuses names the
+// output that could not be made.
+TEST(Split, AGlimboJedecIsItsConfigurationAndAFailedConversionNamesTheOutput)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    Scratch dir;
+    const std::string jed = dir.File("g.jed");
+    prwtest::MakeIsc(dir, "g.isc", "PRG-S1", 95, &jed);
+    if (!std::filesystem::exists(jed))
+        GTEST_SKIP() << "no JEDEC file for the Glimbo device";
+    InProcessRun split, single;
+    prwtest::RunInProcess(split, {"-oft", "-split", "-if", jed, "-dev", "PRG-S1", "-size", "4096", "-of",
+                                  dir.File("split.mcs")},
+                          dir);
+    ASSERT_EQ(split.code, 0) << split.ui.Texts(Kind::Error) << split.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(single, {"-oft", "-int", "-if", jed, "-dev", "PRG-S1", "-op", "P", "-of",
+                                   dir.File("single.mcs")},
+                          dir);
+    ASSERT_EQ(single.code, 0) << single.ui.Texts(Kind::Warning);
+    EXPECT_EQ(prwtest::SrecImage(dir.File("split.mcs"), "-Intel", dir),
+              prwtest::SrecImage(dir.File("single.mcs"), "-Intel", dir));
+
+    std::string text = prwtest::ReadText(jed);
+    const size_t end = text.rfind('*');
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end + 1, "\nL99999999 1*");
+    const std::string bad = dir.File("bad.jed");
+    prwtest::WriteBytes(bad, Bytes(text.begin(), text.end()));
+    InProcessRun failed;
+    prwtest::RunInProcess(failed, {"-oft", "-split", "-if", bad, "-dev", "PRG-S1", "-size", "4096", "-of",
+                                   dir.File("bad.mcs")},
+                          dir);
+    EXPECT_EQ(failed.code, -29) << failed.ui.Texts(Kind::Error) << failed.ui.Texts(Kind::Warning);
+    EXPECT_TRUE(failed.ui.Has(Kind::Warning, "Failed to generate file " + dir.File("bad.mcs") + ".\n"))
+        << failed.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(failed.ui.Has(Kind::Warning, "to temporary ISC data file."));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bad.mcs")));
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> args; // "@b" a Rovip bitstream, "@i" a Rubo1 ISC

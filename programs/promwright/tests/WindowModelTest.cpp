@@ -10,12 +10,14 @@
 #include <functional>
 #include <utility>
 
+#include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
 
+#include "platform/system/PrivateTempFolder.h"
 #include "programs/promwright/app/Documents.h"
 #include "programs/promwright/app/ExitCodes.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -271,6 +273,25 @@ TEST_F(WindowMode, MovingAnOutputEntryChangesOnlyTheFileList)
         CTextDoc* gone = a;
         g.CloseFile(gone);
         EXPECT_EQ(g.GetFileListOrder(), std::vector<CTextDoc*>{b}) << "a closed output leaves the list";
+    });
+}
+
+// Every output present takes the rules' first extension, in its order.
+TEST_F(WindowMode, ChangingTheOutputExtensionsRenamesEveryOutput)
+{
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kBitstream);
+        CGenerateFile& g = *w.GetGenerator();
+        g.GetOutputFileEnforcer().Clear();
+        g.GetOutputFileEnforcer().AddFileType(2, ".mcs");
+        ASSERT_TRUE(g.AddFile(dir.File("a.mcs").c_str()));
+        ASSERT_TRUE(g.AddFile(dir.File("b.mcs").c_str()));
+        g.GetOutputFileEnforcer().Clear();
+        g.GetOutputFileEnforcer().AddFileType(2, ".exo");
+        g.ChangeOutputExtensions();
+        ASSERT_EQ(g.GetOutputFileCount(), 2);
+        EXPECT_EQ(g.GetOutputFile(0)->GetName(), dir.File("a.exo"));
+        EXPECT_EQ(g.GetOutputFile(1)->GetName(), dir.File("b.exo"));
     });
 }
 
@@ -536,14 +557,7 @@ TEST_F(WindowMode, ABitstreamDocumentShowsItsModelAndItsFramesUnderItsEntry)
 // A bitstream whose header names a device the database does not know.
 std::string UnknownDeviceBitstream(const Scratch& dir)
 {
-    const std::string bit = prwtest::MakeBitstream(dir, "anon.bit", "PR1-S1", 21);
-    prwtest::Bytes bytes = prwtest::ReadBytes(bit);
-    const std::string from = "PR1-S1";
-    for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-        if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-            std::copy_n("ZZ9-Q9", from.size(), bytes.begin() + static_cast<long>(i));
-    prwtest::WriteBytes(bit, bytes);
-    return bit;
+    return prwtest::RenamedBitstream(dir, "anon.bit", "ZZ9-Q9", 21);
 }
 
 // A bitstream whose device is not found offers the devices in the tree:
@@ -608,18 +622,8 @@ TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
 // but not shown; no device to offer at all: not taken.
 TEST_F(WindowMode, ABitstreamOfAFamilyWithoutTemplateOrOfAnEmptyDatabaseIsNotShown)
 {
-    const auto renamed = [&](const char* file, const std::string& to) {
-        const std::string bit = prwtest::MakeBitstream(dir, file, "PR1-S1", 22);
-        prwtest::Bytes bytes = prwtest::ReadBytes(bit);
-        const std::string from = "PR1-S1";
-        for (size_t i = 0; i + from.size() <= bytes.size(); ++i)
-            if (std::equal(from.begin(), from.end(), bytes.begin() + static_cast<long>(i)))
-                std::copy_n(to.begin(), from.size(), bytes.begin() + static_cast<long>(i));
-        prwtest::WriteBytes(bit, bytes);
-        return bit;
-    };
-    const std::string cpld = renamed("cpld.bit", "sf256-");
-    const std::string anon = renamed("anon.bit", "ZZ9-Q9");
+    const std::string cpld = prwtest::RenamedBitstream(dir, "cpld.bit", "sf256-", 22);
+    const std::string anon = prwtest::RenamedBitstream(dir, "anon.bit", "ZZ9-Q9", 22);
     Start([&](PromwrightMainWindow& w) {
         ASSERT_TRUE(w.ChooseOutputType(kProm));
         CTextDoc* doc = w.GetGenerator()->OpenInputFile(cpld.c_str());
@@ -857,6 +861,57 @@ TEST_F(WindowMode, ThePromGeneratorNeedsAnOutputAndDataAndAKnownDeviceForAJump)
     });
 }
 
+// A bitstream of a device the database does not know keeps its own header
+// in the image; once its document closes, a file of that name no longer
+// counts as one.
+TEST_F(WindowMode, AnUnknownDevicesBitstreamKeepsItsHeaderInThePromUntilItCloses)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    const std::string bit = dir.File("u.bit");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RK2-T8.bit", bit);
+    const auto commentOf = [](const std::string& path) {
+        XFPBitstreamFile file;
+        EXPECT_GE(file.OpenFile(path.c_str()), 0) << path;
+        std::string text;
+        prwtest::Bytes comment;
+        file.GetComment(text, &comment);
+        return comment;
+    };
+    const auto written = [&](CGeneratePROM& g, const char* out) {
+        std::string error;
+        g.GetPROM().ClearAll();
+        EXPECT_TRUE(g.GetPROM().AddSectorCommand(CSectorCommand(0, bit.c_str()), error)) << error;
+        EXPECT_TRUE(g.AddFile(dir.File(out).c_str()));
+        EXPECT_EQ(g.Generate(), 0) << ui.Texts(Kind::Warning);
+        return prwtest::SrecImage(dir.File(out), "-Intel", dir);
+    };
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        w.GetSettingsItem()->FindChildByLabel("PROM Size")->SetValue("128 Mb");
+        CTextDoc* doc = g.OpenInputFile(bit.c_str());
+        ASSERT_NE(doc, nullptr);
+        const prwtest::Bytes own = commentOf(bit);
+        ASSERT_FALSE(own.empty());
+        prwtest::Bytes image = written(g, "a.mcs");
+        ASSERT_GE(image.size(), own.size());
+        // Without mirroring every byte is written bit-reversed.
+        EXPECT_EQ(prwtest::Bytes(image.begin(), image.begin() + static_cast<long>(own.size())), prwtest::Mirrored(own));
+
+        ASSERT_TRUE(g.CloseAllFiles());
+        std::filesystem::remove(bit);
+        std::filesystem::copy_file(prwtest::MakeBitstream(dir, "known.bit", "PR1-S1", 3), bit);
+        ASSERT_NE(g.OpenInputFile(bit.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        const prwtest::Bytes known = commentOf(bit);
+        image = written(g, "b.mcs");
+        ASSERT_GE(image.size(), known.size());
+        EXPECT_NE(prwtest::Bytes(image.begin(), image.begin() + static_cast<long>(known.size())),
+                  prwtest::Mirrored(known))
+            << "a known device's header is the program's own";
+    });
+}
+
 // Dual boot picked by its items: a second device goes, "..." places
 // nothing, the golden lands above the primary's sectors with its jump, and
 // closing the golden's input takes both out again.
@@ -935,6 +990,51 @@ TEST_F(WindowMode, DualBootOverAFirstInputOfNoKnownDeviceSaysSoAndClosesNothing)
     });
 }
 
+// A device of the dual-boot families brings "Dual Boot"; one of another
+// family takes it away with its files and the rebuilt primary. The device
+// sector count follows the fuse count: 999,936 fuses are 124,992 bytes,
+// two sectors.
+TEST_F(WindowMode, AnInputOutsideTheDualBootFamiliesTakesDualBootAndTheRebuiltPrimaryAway)
+{
+    const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
+    const std::string r1 = prwtest::MakeBitstream(dir, "r1.bit", "PR1-S1", 2);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        ASSERT_NE(g.OpenInputFile(p2.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(g.GetPROM().GetDeviceSectorCount(), 2);
+        g.GetItem("PROM Size")->SetValue("8 Mb");
+        g.GetItem("Dual Boot")->SetValue("Yes");
+        ASSERT_NE(g.GetItem("Primary File"), nullptr);
+        g.GetItem("Primary File")->SetValue(p2.c_str());
+        const std::string temporary = platform::PrivateTempFolder() + "/p2_tmp.bit";
+        ASSERT_TRUE(std::filesystem::exists(temporary)) << ui.Texts(Kind::Warning) << ui.Texts(Kind::Error);
+        ASSERT_NE(g.OpenInputFile(r1.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        for (const char* label : {"Dual Boot", "Golden File", "Primary File", "Verify ID Code", "Protect Golden Sectors"})
+            EXPECT_EQ(g.GetItem(label), nullptr) << label;
+        EXPECT_EQ(w.GetSettingsItem()->FindChildByLabel("Dual Boot"), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    });
+}
+
+// A bitstream naming a device of the Tavrin family is taken by neither the
+// bitstream nor the PROM generator, which say why.
+TEST_F(WindowMode, ATavrinDevicesBitstreamIsRefusedByBothBitstreamGenerators)
+{
+    const std::string bit = prwtest::RenamedBitstream(dir, "tv.bit", "tv2-ab", 24);
+    Start([&](PromwrightMainWindow& w) {
+        for (const char* type : {kBitstream, kProm}) {
+            ui.messages.clear();
+            ASSERT_TRUE(w.ChooseOutputType(type));
+            EXPECT_EQ(w.GetGenerator()->OpenInputFile(bit.c_str()), nullptr) << type;
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Bitstream file cannot be generated for tv2.\nTavrin devices are not "
+                                              "supported."))
+                << type << ": " << ui.Texts(Kind::Warning);
+            EXPECT_EQ(w.GetGenerator()->GetInputFileCount(), 0) << type;
+        }
+    });
+}
+
 TEST_F(WindowMode, DualBootKeepsOneDeviceAndTheGoldenGoesWithItsInput)
 {
     const std::string p2 = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1);
@@ -1003,6 +1103,30 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
         // A direct-SPI family gets no "Multiple Operation File".
         EXPECT_EQ(offered, (std::vector<std::string>{"Fast Program", "Verify Only", "Bypass"}));
         EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
+    });
+}
+
+// A file already at the output's place is replaced only when the user
+// says so; "No" ends the generation with -1 and the file as it was.
+TEST_F(WindowMode, AnExistingOutputIsReplacedOnlyAfterAYes)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "r.bit", "PR1-S1", 23);
+    const std::string out = dir.File("o.mcs");
+    std::ofstream(out) << "older";
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        CGenerateFile& g = *w.GetGenerator();
+        ASSERT_NE(g.OpenInputFile(bit.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        w.GetSettingsItem()->FindChildByLabel("Output Format")->SetValue("Intel Hex");
+        ASSERT_TRUE(g.AddFile(out.c_str()));
+        ui.answer = 0;
+        EXPECT_EQ(g.Generate(), -1);
+        ASSERT_EQ(ui.questions.size(), 1u);
+        EXPECT_EQ(ui.questions[0], "The file " + out + " already exists.  Overwrite existing file?");
+        EXPECT_EQ(prwtest::ReadText(out), "older");
+        ui.answer = 1;
+        EXPECT_EQ(g.Generate(), 0) << ui.Texts(Kind::Warning);
+        EXPECT_NE(prwtest::ReadText(out), "older");
     });
 }
 

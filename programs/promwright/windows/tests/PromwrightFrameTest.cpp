@@ -36,6 +36,7 @@
 
 #include "algorithm/tests/SvfCheck.h"
 #include "base/tests/ReadOnlyFolder.h"
+#include "platform/system/Clock.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Startup.h"
@@ -83,6 +84,34 @@ protected:
         frame->activateWindow();
         (void)QTest::qWaitForWindowActive(frame);
         QTest::keyClick(to, key, mods);
+    }
+    // The output type so many places down the box, by keys; its text.
+    static std::string PickOutputType(CPromwrightFrame& frame, int downs)
+    {
+        QComboBox* type = frame.OutputType();
+        type->setFocus();
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(type, Qt::Key_Down);
+        return type->currentText().toStdString();
+    }
+    // The file opened by Ctrl+O and the chooser; whether the chooser came.
+    static bool OpenByKeys(CPromwrightFrame& frame, const std::string& path)
+    {
+        auto open = Choose(path);
+        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+        return open->seen;
+    }
+    // The output chosen through the "Output Data File" entry, then Ctrl+G
+    // and the run waited for; whether the chooser came and the run ended.
+    static bool GenerateInto(CPromwrightFrame& frame, const std::string& out)
+    {
+        QTreeWidget* list = frame.FileList();
+        auto save = Choose(out);
+        Activate(list, Find(list, QStringLiteral("Output Data File")));
+        if (!save->seen)
+            return false;
+        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
+        return shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60);
     }
     static QTreeWidgetItem* Find(QTreeWidget* tree, const QString& start)
     {
@@ -490,16 +519,9 @@ TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObj
     const std::string out = dir.File("ab.mcs");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
-        for (const std::string& in : {a, b}) {
-            auto open = Choose(in);
-            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-            ASSERT_TRUE(open->seen);
-        }
+        ASSERT_EQ(PickOutputType(frame, 2), "PROM File (*.exo; *.mcs; *.xtek)");
+        for (const std::string& in : {a, b})
+            ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
         QTreeWidget* list = frame.FileList();
         auto save = Choose(out);
@@ -544,22 +566,53 @@ std::string TreeTexts(QTreeWidget* tree)
     return texts;
 }
 
+// A merge picked by keys from the bitstream's "Output Format" submenus
+// ("Merge Bitstream", then "Intel Hex Merge") takes a second input and
+// writes what the command line's -merge writes.
+TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
+{
+    if (!prwtest::HaveTool("srec_cat"))
+        GTEST_SKIP() << "srec_cat missing";
+    // Both images carry the time they were made: one clock for both.
+    platform::VirtualClock clock(1767225600);
+    platform::ScopedClock scoped(clock);
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 40);
+    const std::string b = prwtest::MakeBitstream(dir, "b.bit", "PR1-S1", 41);
+    const std::string out = dir.File("ab.mcs");
+    Boxes boxes;
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        ASSERT_EQ(PickOutputType(frame, 1),
+                  "Bitstream (*.bit; *.rbt; *.msk; *.mska; *.rbk; *.rbka; *.pcm; *.exo; *.mcs; *.xtek)");
+        ASSERT_TRUE(OpenByKeys(frame, a));
+        QTreeWidget* list = frame.FileList();
+        ASSERT_NE(Find(list, QStringLiteral("Output Format: Bitstream Binary")), nullptr) << TreeTexts(list);
+        // The second group, its first value.
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("Output Format: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Output Format: Intel Hex Merge")), nullptr) << TreeTexts(list);
+        ASSERT_NE(Find(list, QStringLiteral("Merge Format: Intelligent")), nullptr) << TreeTexts(list);
+        ASSERT_TRUE(OpenByKeys(frame, b));
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
+        ASSERT_TRUE(GenerateInto(frame, out));
+    });
+    ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
+    EXPECT_NE(boxes.texts.find("The file " + out + " was generated successfully."), std::string::npos) << boxes.texts;
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-merge", "-if", a, b, "-of", dir.File("cl.mcs")}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
+    EXPECT_EQ(prwtest::ReadBytes(out), prwtest::ReadBytes(dir.File("cl.mcs")));
+    EXPECT_FALSE(prwtest::SrecImage(out, "-Intel", dir).empty());
+}
+
 TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
 {
     const std::string p = prwtest::MakeBitstream(dir, "p2.bit", "PR2-S2", 1, "Bitstream Binary", "25 MHz");
     const std::string g = prwtest::MakeBitstream(dir, "g2.bit", "PR2-S2", 2);
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText(), QStringLiteral("PROM File (*.exo; *.mcs; *.xtek)"));
-        for (const std::string& in : {p, g}) {
-            auto open = Choose(in);
-            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-            ASSERT_TRUE(open->seen);
-        }
+        ASSERT_EQ(PickOutputType(frame, 2), "PROM File (*.exo; *.mcs; *.xtek)");
+        for (const std::string& in : {p, g})
+            ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 2) << boxes.texts;
         QTreeWidget* list = frame.FileList();
         PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); // "8 Mb"
@@ -886,12 +939,8 @@ TEST_F(Frame, EncryptionOnStartsAtTheDefaultKeyAndSlaveScmAndGeneratesWithThatKe
     const std::string out = dir.File("p2e_enc.bit");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        QTest::keyClick(type, Qt::Key_Down);
-        auto open = Choose(in);
-        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(open->seen);
+        PickOutputType(frame, 1);
+        ASSERT_TRUE(OpenByKeys(frame, in));
         ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1) << boxes.texts;
         QTreeWidget* list = frame.FileList();
         ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr);
@@ -924,11 +973,7 @@ TEST_F(Frame, EncryptionOnStartsAtTheDefaultKeyAndSlaveScmAndGeneratesWithThatKe
                 EXPECT_EQ(Find(list, QStringLiteral("Configuration Mode: ")), nullptr);
             }
         }
-        auto save = Choose(out);
-        Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
-        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        ASSERT_TRUE(GenerateInto(frame, out));
         EXPECT_NE(boxes.texts.find("generated successfully"), std::string::npos) << boxes.texts;
     });
     // The file holds the design encrypted under the default key: the same
@@ -979,14 +1024,8 @@ TEST_F(Frame, AJedecEncryptedByTheWindowUsesTheDefaultKeyAndAnEmptyKeyIsRefused)
     const std::string out = dir.File("dn_enc.jed");
     Boxes boxes;
     Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
-        QComboBox* type = frame.OutputType();
-        type->setFocus();
-        for (int i = 0; i < 5; ++i)
-            QTest::keyClick(type, Qt::Key_Down);
-        ASSERT_EQ(type->currentText(), QStringLiteral("JEDEC (*.jed)"));
-        auto open = Choose(in);
-        Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
-        ASSERT_TRUE(open->seen);
+        ASSERT_EQ(PickOutputType(frame, 5), "JEDEC (*.jed)");
+        ASSERT_TRUE(OpenByKeys(frame, in));
         QTreeWidget* list = frame.FileList();
         ASSERT_NE(Find(list, QStringLiteral("Encryption: OFF")), nullptr) << boxes.texts;
         PopupKeys({Qt::Key_Down, Qt::Key_Return}); // "ON"
@@ -1001,11 +1040,7 @@ TEST_F(Frame, AJedecEncryptedByTheWindowUsesTheDefaultKeyAndAnEmptyKeyIsRefused)
         Activate(list, Find(list, QStringLiteral("Encryption Key: ")));
         ASSERT_TRUE(shellqt::WaitFor([&] { return key.seen; }, 10));
         EXPECT_EQ(shown, ".....QUOLDRAXPYN");
-        auto save = Choose(out);
-        Activate(list, Find(list, QStringLiteral("Output Data File")));
-        ASSERT_TRUE(save->seen);
-        Key(&frame, &frame, Qt::Key_G, Qt::ControlModifier);
-        ASSERT_TRUE(shellqt::WaitFor([&] { return !frame.IsGenerating() && list->isEnabled(); }, 60));
+        ASSERT_TRUE(GenerateInto(frame, out));
         ASSERT_TRUE(std::filesystem::exists(out)) << boxes.texts;
         EXPECT_NE(prwtest::ReadText(out).find("NOTE This is an encrypted JEDEC file."), std::string::npos);
 
