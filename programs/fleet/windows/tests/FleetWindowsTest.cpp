@@ -471,6 +471,56 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
     EXPECT_NE(fleettest::ReadText(job), before);
 }
 
+// Typing a comment marks the job changed; a job opened with no comment
+// keeps the text typed, and Save As stores it; the lot number is the job's
+// own and typing over it changes nothing in the file. A name whose only
+// full stop is a folder's gets ".job".
+TEST_F(FleetWindow, TheCommentTypedIsSavedAndTheLotNumberIsTheJobs)
+{
+    const std::string job = m_folder.File("line.job");
+    {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(6);
+        writer.Project()->SetLotNumber("L-7");
+        ui.savePath = job;
+        writer.SaveJobAs();
+    }
+    ASSERT_EQ(m_view.OpenJob(job), 1);
+    auto* comment = Find<QLineEdit>("comment");
+    auto* lot = Find<QLineEdit>("lotNumber");
+    EXPECT_EQ(lot->text(), QStringLiteral("L-7"));
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral(" - Tarkon_Fleet"));
+    TypeOver(comment, QStringLiteral("night shift"));
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral("* - Tarkon_Fleet"));
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::No});
+        ASSERT_EQ(m_view.OpenJobAsking(job), 1);
+    }
+    EXPECT_EQ(comment->text(), QStringLiteral("night shift")) << "a job without a comment leaves the field";
+    TypeOver(lot, QStringLiteral("X-1"));
+
+    const std::string folder = m_folder.File("v.2");
+    std::filesystem::create_directories(folder);
+    InNext<QFileDialog>([&](QFileDialog& d) {
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(widgets::PathToQt(folder + "/copy"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Command(kSaveAs);
+    const std::string saved = folder + "/copy.job";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(saved) + QStringLiteral(" - Tarkon_Fleet"));
+    fleet::RecordingUi ui;
+    fleet::FleetOutput out(ui);
+    fleet::FleetView reader(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+    ASSERT_EQ(reader.OpenJob(saved), 1);
+    EXPECT_STREQ(reader.Project()->GetComment(), "night shift");
+    EXPECT_STREQ(reader.Project()->GetLotNumber(), "L-7");
+}
+
 TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)
 {
     std::string refused;
