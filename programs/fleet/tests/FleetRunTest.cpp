@@ -286,4 +286,39 @@ TEST_F(FleetRun, TheProcessWindowOptionAddsDashO)
     EXPECT_EQ(m_children.started[0].args.back(), "-o");
 }
 
+// A board of a hand-written job at a position outside 1 to 8 has no row: a
+// serial pass programs it all the same and counts it; a parallel pass
+// starts no child for it.
+TEST_F(FleetRun, ABoardWithoutARowRunsOnlyInSerialMode)
+{
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "parallel");
+        fleettest::ScriptedChildren children{m_clock};
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out{ui};
+        out.SetViewReady(true);
+        fleet::FleetView view{ui, out, children, m_cables, m_clock, {"/opt/fleet", ""}};
+        view.ToggleBoard(1);
+        view.ApplyBoardSetup(1, {m_folder.File("board1.xcf"), "", "", "USB2", "FTUSB-0", ""});
+        JOBChainBoard* extra = view.Project()->GetChain(0)->NewBoard();
+        extra->SetPos(9);
+        extra->SetActive(true);
+        extra->SetFile(m_folder.File("board9.xcf").c_str());
+        extra->SetCable("USB2");
+        extra->SetPortAdd("FTUSB-8");
+        if (!serial)
+            view.ClickModeButton();
+        view.Download();
+        std::vector<std::string> ports;
+        for (const auto& started : children.started)
+            ports.push_back(started.port);
+        EXPECT_EQ(ports, serial ? (std::vector<std::string>{"ftusb-0", "ftusb-8"}) : std::vector<std::string>{"ftusb-0"});
+        EXPECT_EQ(extra->GetPassCounter(), serial ? 1 : 0);
+        EXPECT_EQ(ui.Board(1).state, BoardState::Pass);
+        if (serial) {
+            EXPECT_NE(ui.status.find("\r\nProcessing Board9: Start.\r\n"), std::string::npos) << ui.status;
+        }
+    }
+}
+
 } // namespace
