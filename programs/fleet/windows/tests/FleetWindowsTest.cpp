@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -519,6 +520,15 @@ TEST_F(FleetWindow, TheCommentTypedIsSavedAndTheLotNumberIsTheJobs)
     ASSERT_EQ(reader.OpenJob(saved), 1);
     EXPECT_STREQ(reader.Project()->GetComment(), "night shift");
     EXPECT_STREQ(reader.Project()->GetLotNumber(), "L-7");
+}
+
+// The frame has the key-lock panes in its status bar and no maximize box.
+TEST_F(FleetWindow, TheFrameHasTheLockPanesAndNoMaximizeBox)
+{
+    for (const char* pane : {"pane59137", "pane59138", "pane59139"})
+        EXPECT_NE(Find<QLabel>(pane), nullptr) << pane;
+    EXPECT_FALSE(m_frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
 }
 
 TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)
