@@ -114,6 +114,49 @@ TEST(EditView, EnterKeepsTheIndentAndBackspaceJoinsLines)
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"    LET A = 1;    B"}));
 }
 
+// The indent Enter copies is an undo step of its own, undone before the
+// line break; Enter over a selection replaces it.
+TEST(EditView, EnterTypesOverTheSelectionAndItsIndentUndoesFirst)
+{
+    Editor e(" \tA = 1;");
+    e.Key(Qt::Key_End);
+    e.Key(Qt::Key_Return);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" \tA = 1;", " \t"}));
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{2, 1}));
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" \tA = 1;", ""})) << "the indent goes first";
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{" \tA = 1;"}) << "then the line break";
+
+    e.Select(TextPos{2, 0}, TextPos{5, 0}); // "A ="
+    e.Key(Qt::Key_Return);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" \t", " \t 1;"}));
+}
+
+// A block Tab selects its lines whole: up to the start of the line after
+// the last one indented, or to the text's end when that is the last line.
+TEST(EditView, ABlockTabSelectsTheLinesItIndented)
+{
+    const struct {
+        const char* name;
+        TextPos from, to;
+        TextPos start, end;
+    } cases[] = {
+        {"ends_at_a_line_start", {3, 2}, {0, 5}, {0, 2}, {0, 5}},
+        {"ends_inside_the_last_line", {1, 4}, {1, 6}, {0, 4}, {3, 6}},
+    };
+    for (const auto& c : cases) {
+        Editor e("l0\nl1\nline2\nline3\nline4\nl5\nl6");
+        e.Select(c.from, c.to);
+        e.Key(Qt::Key_Tab);
+        TextPos start, end;
+        e.view.Editor().GetOrderedSelection(start, end);
+        EXPECT_EQ(start, c.start) << c.name;
+        EXPECT_EQ(end, c.end) << c.name;
+        EXPECT_EQ(e.view.Editor().GetCursorPos(), c.end) << c.name;
+    }
+}
+
 TEST(EditView, TabAndShiftTabWorkOnWholeLinesOfASelection)
 {
     Editor e("l0\nl1\nline2\nline3\nline4\nl5");
