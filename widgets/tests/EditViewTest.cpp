@@ -157,6 +157,62 @@ TEST(EditView, ABlockTabSelectsTheLinesItIndented)
     }
 }
 
+// The movement keys that scroll or leave a selection: a page moves the
+// text and the cursor by a screen less a line, Ctrl+Up and Ctrl+Down scroll
+// without the cursor, a selection collapses to its side, and a column is
+// kept across a tab (before it in its first half, behind it after).
+TEST(EditView, PagesScrollsAndSelectionsMoveTheCursorAsTheKeysSay)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "ab\tc\nabcdefgh\nabcdefgh";
+    Editor e(text);
+    widgets::TextEditor& ed = e.view.Editor();
+    const int page = ed.ScreenLines() - 1;
+    ASSERT_GT(page, 2);
+    e.Key(Qt::Key_Right);
+    e.Key(Qt::Key_PageDown);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, page}));
+    EXPECT_EQ(ed.TopLine(), page);
+    e.Key(Qt::Key_PageDown, Qt::ShiftModifier);
+    TextPos s, end;
+    ed.GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{1, page}));
+    EXPECT_EQ(end, (TextPos{1, 2 * page}));
+    e.Key(Qt::Key_Left);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, page})) << "Left goes to the selection's start";
+    e.Key(Qt::Key_PageUp);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, 0}));
+    EXPECT_EQ(ed.TopLine(), 0);
+
+    e.Key(Qt::Key_Down, Qt::ControlModifier);
+    e.Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(ed.TopLine(), 2);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, 0})) << "Ctrl+Down scrolls only";
+    e.Key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ed.TopLine(), 1);
+
+    e.Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    ed.GetOrderedSelection(s, end);
+    EXPECT_EQ(end, (TextPos{8, 202}));
+    e.Key(Qt::Key_Down);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{8, 202})) << "Down from the selection's end, on the last line";
+    e.Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{0, 0}));
+
+    // "ab\tc": the tab spans columns 2 to 4.
+    const struct {
+        int column;
+        TextPos up;
+    } across[] = {{2, {2, 200}}, {3, {3, 200}}, {5, {4, 200}}};
+    for (const auto& c : across) {
+        ed.PlaceCursor(TextPos{c.column, 201});
+        e.Key(Qt::Key_Up);
+        EXPECT_EQ(ed.GetCursorPos(), c.up) << "column " << c.column;
+    }
+}
+
 TEST(EditView, TabAndShiftTabWorkOnWholeLinesOfASelection)
 {
     Editor e("l0\nl1\nline2\nline3\nline4\nl5");
@@ -374,6 +430,24 @@ TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickM
     e.view.ShowMargin(false);
     EXPECT_EQ(e.view.MarginWidth(), 1);
     EXPECT_EQ(e.view.PositionToPoint(TextPos{0, 0}).x(), 1) << "the text starts one pixel from the edge";
+}
+
+// Ctrl with a click widens to whole words, in the margin to the whole
+// text; Shift extends from where the selection was anchored.
+TEST(EditView, CtrlAndShiftClicksWidenAndExtendTheSelection)
+{
+    Editor e("first line\nsecond word here\nthird");
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    const auto at = [&](TextPos p) { return e.view.PositionToPoint(p) + QPoint(1, middle); };
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, at(TextPos{9, 1}));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word");
+    QTest::mouseClick(area, Qt::LeftButton, {}, at(TextPos{2, 0}));
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, at(TextPos{3, 2}));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "rst line\r\nsecond word here\r\nthi");
+    const QPoint margin(e.view.MarginWidth() / 2, at(TextPos{0, 1}).y());
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, margin);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond word here\r\nthird");
 }
 
 TEST(EditView, BreakpointsToggleAndAreVisited)
