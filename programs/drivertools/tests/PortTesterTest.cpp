@@ -183,6 +183,44 @@ TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
     EXPECT_NE(LogText().find("(The port's driver cannot reach its ECP registers:"), std::string::npos);
 }
 
+// A port whose ECR address answers with nothing (0xFF) or with the control
+// register again has no ECP: the FIFO of the first reads full at once.
+TEST_F(PortTesterOnSim, AnEcrThatIsNotThereOrMirrorsTheControlRegisterIsNoEcp)
+{
+    using Decode = sim::CableConfig::EcrDecode;
+    const struct {
+        const char* name;
+        Decode decode;
+        const char* mode;
+        const char* size;
+    } cases[] = {
+        {"open_bus", Decode::Open, "Config", "1"},
+        {"control_again", Decode::Control, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->Cable().ecrDecode = c.decode;
+        Attach();
+        PortTester t(logName);
+        t.StartUp("Linux", {});
+        t.TestPort(true, true);
+        EXPECT_EQ(t.Field(1049), "No");
+        EXPECT_EQ(t.Field(1044), "No");
+        if (c.mode) {
+            EXPECT_EQ(t.Field(1072), c.mode);
+        }
+        if (c.size) {
+            EXPECT_EQ(t.Field(1086), c.size);
+            EXPECT_NE(LogText().find(std::string("   FIFO size = ") + c.size + " byte(s)\n"), std::string::npos)
+                << LogText();
+        }
+        EXPECT_NE(LogText().find("   ECP Mode Support: No\n   FIFO Mode Support: No\n"), std::string::npos)
+            << LogText();
+        sim::DetachFromLptGate();
+        platform::LptGateReset();
+    }
+}
+
 TEST_F(PortTesterOnSim, ModeButtonsSetTheModeAndReadItBack)
 {
     board->Cable().hasEcr = true;
