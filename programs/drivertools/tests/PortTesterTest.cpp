@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cable/ports/LptGate.h"
+#include "cable/ports/PortSignature.h"
 #include "programs/drivertools/PortTester.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
@@ -460,6 +461,28 @@ TEST_F(PortTesterOnSim, ViewLogWithoutALogDoesNothing)
     });
     EXPECT_FALSE(started);
     EXPECT_EQ(t.Messages().size(), before);
+}
+
+// Only an identification line that follows the drive (1, then 0) counts;
+// the CB3 line is read inverted, and one that stays 0 is the 0x40 mark.
+TEST(PortSignature, OnlyLinesThatFollowTheDriveCount)
+{
+    const struct {
+        const char* name;
+        uint8_t high, low, signature;
+    } cases[] = {
+        {"floating_high", 0xFF, 0xFF, 0x40},
+        {"cb1_follows", 0xA0, 0x80, 0x60},
+        {"cb1_stuck_at_one", 0xA0, 0xA0, 0x40},
+        {"cb1_rises_on_low", 0x80, 0xA0, 0x40},
+        {"cb2_alone", 0x10, 0x00, 0x10},
+        {"cb3_alone", 0x00, 0x80, 0x80},
+        {"cb3_stuck_at_one", 0x00, 0x00, 0x00},
+        {"cb3a", 0xB0, 0x80, 0x70},
+        {"cb3", 0x30, 0x80, 0xB0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::CableSignature(c.high, c.low), c.signature) << c.name;
 }
 
 TEST(PortHex, ZeroHasNoPrefix)
