@@ -151,6 +151,26 @@ TEST_F(PortTesterOnSim, StartUpProbesAndWritesTheHeader)
         << log;
 }
 
+// A start takes the first port present (here 0x278 alone); Test Port names
+// the cable on its own row and leaves the all-ports row of Detect Cable
+// empty.
+TEST_F(PortTesterOnSim, AStartTakesTheFirstPortPresentAndTestPortLeavesTheSearchRowEmpty)
+{
+    sim::AttachToLptGate(board, 1);
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    EXPECT_EQ(t.BasePort(), 0x278);
+    t.OnDetectCable();
+    ASSERT_EQ(t.Field(1109), "CB3A");
+    EXPECT_EQ(t.Field(1019), "0x278");
+    t.OnTestPort();
+    EXPECT_EQ(t.Field(1024), "0x278");
+    EXPECT_EQ(t.Field(1102), "CB3A");
+    EXPECT_EQ(t.Field(1109), "");
+    EXPECT_EQ(t.Field(1019), "");
+    EXPECT_EQ(t.LampState(1098), Lamp::kGreenGrey);
+}
+
 TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
 {
     board->Cable().hasEcr = true;
