@@ -160,6 +160,18 @@ protected:
         m_frame->WaitForRun();
         QApplication::processEvents();
     }
+    // A job file of one active board, written as another window would.
+    void WriteJob(const std::string& path, int board, const char* lotNumber = nullptr)
+    {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(board);
+        if (lotNumber)
+            writer.Project()->SetLotNumber(lotNumber);
+        ui.savePath = path;
+        writer.SaveJobAs();
+    }
     // Board k active with a chain file and its own FTDI port.
     void SetUpBoard(int k)
     {
@@ -331,14 +343,7 @@ TEST_F(FleetWindowGated, EscEndsTheRunBeforeItsNextPassAndTheWindowWaitsForIt)
 TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
 {
     const std::string job = m_folder.File("line.job");
-    {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(6);
-        ui.savePath = job;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6);
     Click("board2");
     const auto open = [&](QMessageBox::StandardButton answer) {
         std::string question;
@@ -371,14 +376,7 @@ TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
 TEST_F(FleetWindow, AFailedOpenKeepsTheJobThatWasOpenAndTellsTheErrorOnce)
 {
     const std::string job = m_folder.File("line.job");
-    {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(6);
-        ui.savePath = job;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6);
     ASSERT_EQ(m_view.OpenJob(job), 1);
     const std::string bad = m_folder.File("bad.job");
     fleettest::WriteText(bad, "<?xml version='1.0'?>\n<!DOCTYPE qorJOB SYSTEM \"QorJOB.dtd\">\n"
@@ -419,14 +417,8 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
     std::filesystem::create_directories(folder);
     const std::string job = folder + "/line.job";
     const std::string other = m_folder.File("other.job");
-    for (const std::string& path : {job, other}) {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(path == job ? 6 : 7);
-        ui.savePath = path;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6);
+    WriteJob(other, 7);
     ASSERT_EQ(m_view.OpenJob(job), 1);
     Click("board2");
     const std::string before = fleettest::ReadText(job);
@@ -479,15 +471,7 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
 TEST_F(FleetWindow, TheCommentTypedIsSavedAndTheLotNumberIsTheJobs)
 {
     const std::string job = m_folder.File("line.job");
-    {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(6);
-        writer.Project()->SetLotNumber("L-7");
-        ui.savePath = job;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6, "L-7");
     ASSERT_EQ(m_view.OpenJob(job), 1);
     auto* comment = Find<QLineEdit>("comment");
     auto* lot = Find<QLineEdit>("lotNumber");
