@@ -333,6 +333,9 @@ TEST(EditView, ReplaceWithNothingToFindSaysSoAndChangesNothing)
         Editor::Child<QLineEdit>(d, "findWhat")->clear();
         Editor::Child<QLineEdit>(d, "replaceWith")->setText(QStringLiteral("x"));
         EXPECT_FALSE(Editor::Child<QPushButton>(d, "ok")->isEnabled());
+        // Without a selection the scope is the whole file alone.
+        EXPECT_FALSE(Editor::Child<QRadioButton>(d, "selection")->isEnabled());
+        EXPECT_TRUE(Editor::Child<QRadioButton>(d, "wholeFile")->isChecked());
         QPushButton* replace = Editor::Child<QPushButton>(d, "replace");
         QPushButton* all = Editor::Child<QPushButton>(d, "replaceAll");
         EXPECT_TRUE(replace->isEnabled());
