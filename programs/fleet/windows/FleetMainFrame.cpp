@@ -106,7 +106,7 @@ CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
     BuildMenus();
     BuildToolBar();
     std::map<std::uint32_t, QLabel*> panes;
-    widgets::BuildStatusPanes(statusBar(), kLockPanes, panes);
+    widgets::BuildIndicatorPanes(statusBar(), kLockPanes, panes);
     statusBar()->showMessage(QStringLiteral("Ready"));
     // The station's form has one size: the frame may be sized, not maximized.
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
