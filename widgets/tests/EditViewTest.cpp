@@ -844,6 +844,39 @@ TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc def", "xNEWyz"}));
 }
 
+// Text dragged over the view: near its bottom edge the text scrolls a line
+// at a time, Ctrl makes the drop a copy, and a read-only view takes none.
+TEST(EditView, ADragNearTheEdgeScrollsAndCtrlCopies)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    QMimeData data;
+    data.setText(QStringLiteral("NEW"));
+    const QPoint middle(e.view.MarginWidth() + 40, e.view.viewport()->height() / 2);
+    const QPoint bottom(middle.x(), e.view.viewport()->height() - 2);
+    QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    for (int i = 0; i < 2; ++i) {
+        QDragMoveEvent move(bottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(e.view.viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    }
+    EXPECT_EQ(e.view.Editor().TopLine(), 2);
+    QDragMoveEvent still(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &still);
+    EXPECT_EQ(e.view.Editor().TopLine(), 2) << "away from the edges nothing scrolls";
+
+    e.buffer.SetReadOnly(true);
+    QDragMoveEvent refused(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
 // The bars as a user clicks them: a page keeps one line of the last in
 // view, the far end leaves one free line below the text, and the thumb
 // dragged to its end shows the last screenful, not one line alone.
