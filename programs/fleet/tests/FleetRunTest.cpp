@@ -256,6 +256,7 @@ TEST_F(FleetRun, AStopAskedBeforeTheRunBeginsEndsItBeforeItsFirstPass)
     m_view.Download();
     EXPECT_TRUE(m_children.started.empty());
     EXPECT_NE(m_ui.status.find("\r\nProcess aborted by user.\r\n"), std::string::npos) << m_ui.status;
+    EXPECT_NE(Log().find("\r\n\tElapsed time: 00 sec\r\n\r\n"), std::string::npos) << Log();
     // The stop was used up: the next run goes ahead.
     m_view.Download();
     EXPECT_EQ(m_children.started.size(), 3u);

@@ -327,6 +327,8 @@ TEST_F(FleetWindowGated, EscEndsTheRunBeforeItsNextPassAndTheWindowWaitsForIt)
     m_view.SetRepetitions(3);
     Command(kDownload);
     QTRY_VERIFY_WITH_TIMEOUT(m_gated.started == 1, 5000);
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(),
+                 QStringLiteral("Processing number 1 of 3 times...Please wait (ESC to Stop)"));
     QTest::keyClick(m_frame.get(), Qt::Key_Escape);
     // Closing now asks; No keeps the window and its run.
     Answer(QMessageBox::No);
@@ -338,6 +340,7 @@ TEST_F(FleetWindowGated, EscEndsTheRunBeforeItsNextPassAndTheWindowWaitsForIt)
     EXPECT_EQ(m_gated.started, 1);
     EXPECT_TRUE(Form().StatusWindowText().contains(QStringLiteral("\nProcess aborted by user.\n")));
     EXPECT_EQ(Form().StatusText(1), QStringLiteral("PASS"));
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
 }
 
 TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
