@@ -281,7 +281,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
 void ParseCable(const json& c, CableConfig& cable)
 {
     const std::string where = "cable";
-    CheckKeys(c, where, {"wiring", "generation", "trst", "hasEcr", "ecr", "fifoDepth", "unpluggedStatus"});
+    CheckKeys(c, where, {"wiring", "generation", "trst", "hasEcr", "ecr", "ecrDecode", "fifoDepth", "unpluggedStatus"});
     const std::string wiring = GetString(c, "wiring", where, "BRENVOK");
     if (wiring == "BRENVOK")
         cable.wiring = CableWiring::Brenvok;
@@ -302,6 +302,17 @@ void ParseCable(const json& c, CableConfig& cable)
         Bad(where, "\"generation\" must be CB1, CB2, CB3, CB3A or CB3A/B/C");
     cable.trstWired = GetBool(c, "trst", where, false);
     cable.hasEcr = GetBool(c, "hasEcr", where, true);
+    if (c.contains("ecrDecode")) {
+        const std::string decode = GetString(c, "ecrDecode", where, "ecr");
+        if (decode == "ecr")
+            cable.ecrDecode = CableConfig::EcrDecode::Ecr;
+        else if (decode == "open")
+            cable.ecrDecode = CableConfig::EcrDecode::Open;
+        else if (decode == "control")
+            cable.ecrDecode = CableConfig::EcrDecode::Control;
+        else
+            Bad(where, "\"ecrDecode\" must be ecr, open or control");
+    }
     if (c.contains("ecr"))
         cable.ecr = static_cast<uint8_t>(BitsToValue(GetBits(c["ecr"], 8, where, "ecr")));
     cable.fifoDepth = GetInt(c, "fifoDepth", where, 16, 0, 1 << 16);

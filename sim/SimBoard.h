@@ -31,6 +31,10 @@ struct CableConfig {
     CableGeneration generation = CableGeneration::CB3ABC;
     bool trstWired = false;     // TRST reaches the chain (else it is pulled up)
     bool hasEcr = true;         // the port has an ECP extended control register
+    // What answers at the ECR's address: the register itself, nothing (reads
+    // 0xFF, writes lost: a port without ECP), or the control register again
+    // (a card that decodes too few address lines).
+    enum class EcrDecode : uint8_t { Ecr, Open, Control } ecrDecode = EcrDecode::Ecr;
     uint8_t ecr = 0x15;         // its value at power-up (mode bits 000: SPP)
     int fifoDepth = 16;         // bytes the ECP FIFO holds; 0: it never reports full
     uint8_t unpluggedStatus = 0x7F; // what the status lines read with no cable

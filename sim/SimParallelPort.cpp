@@ -125,6 +125,10 @@ int SimParallelPort::Read(PortRegister reg)
     case PortRegister::ExtendedControl:
         if (!m_board->Cable().hasEcr)
             return platform::kPortUnsupported;
+        if (m_board->Cable().ecrDecode == CableConfig::EcrDecode::Open)
+            return 0xFF;
+        if (m_board->Cable().ecrDecode == CableConfig::EcrDecode::Control)
+            return m_control;
         // Bit 1 FIFO full, bit 0 FIFO empty, as an ECP port reports them.
         return (m_ecr & 0xFC) | (FifoFull() ? 0x02 : 0) | (m_fifoCount == 0 ? 0x01 : 0);
     }
@@ -161,6 +165,10 @@ int SimParallelPort::Write(PortRegister reg, uint8_t value)
     case PortRegister::ExtendedControl:
         if (!m_board->Cable().hasEcr)
             return platform::kPortUnsupported;
+        if (m_board->Cable().ecrDecode == CableConfig::EcrDecode::Open)
+            return platform::kPortOk;
+        if (m_board->Cable().ecrDecode == CableConfig::EcrDecode::Control)
+            return Write(PortRegister::Control, value);
         m_ecr = value;
         // The standard and bidirectional modes empty the FIFO.
         if ((value >> 5) <= 1)

@@ -142,17 +142,12 @@ private:
     bool m_initialised = false;
 };
 
-// A frame's status bar: the message label stretching on the left, then a
-// sunken, centred pane per entry (anything with an id and a widthText that
-// sizes it), each named "pane<id>" and kept in panes. Returns the message
-// label, which follows the bar's own messages.
+// A sunken, centred pane on the right of a status bar per entry (anything
+// with an id and a widthText that sizes it), each named "pane<id>" and kept
+// in panes; the bar's own messages stand on the left.
 template <typename Panes, typename Map>
-QLabel* BuildStatusPanes(QStatusBar* bar, const Panes& entries, Map& panes)
+void BuildIndicatorPanes(QStatusBar* bar, const Panes& entries, Map& panes)
 {
-    bar->setObjectName(QStringLiteral("statusbar"));
-    auto* message = new QLabel;
-    message->setObjectName(QStringLiteral("message"));
-    bar->addWidget(message, 1);
     for (const auto& pane : entries) {
         auto* label = new QLabel;
         label->setObjectName(QStringLiteral("pane%1").arg(pane.id));
@@ -163,6 +158,19 @@ QLabel* BuildStatusPanes(QStatusBar* bar, const Panes& entries, Map& panes)
         bar->addPermanentWidget(label);
         panes[pane.id] = label;
     }
+}
+
+// A frame's status bar: the message label stretching on the left, then the
+// indicator panes of the entries. Returns the message label, which follows
+// the bar's own messages.
+template <typename Panes, typename Map>
+QLabel* BuildStatusPanes(QStatusBar* bar, const Panes& entries, Map& panes)
+{
+    bar->setObjectName(QStringLiteral("statusbar"));
+    auto* message = new QLabel;
+    message->setObjectName(QStringLiteral("message"));
+    bar->addWidget(message, 1);
+    BuildIndicatorPanes(bar, entries, panes);
     QObject::connect(bar, &QStatusBar::messageChanged, message, &QLabel::setText);
     return message;
 }

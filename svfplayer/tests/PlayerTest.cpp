@@ -955,4 +955,88 @@ TEST(SvfStepperFlavour, ReportsTenDataBitsAndCodes)
     EXPECT_EQ(player.Play("ENDIR IRPAUSE DRPAUSE; SIR 4 TDI (F);", PlayOptions{}), 0);
 }
 
+// Every received byte the same (in the scan's bit layout: 0x30 reads back
+// as the 4-bit value C).
+class FixedPort : public svfplayer::NullPort {
+public:
+    explicit FixedPort(uint8_t byte) : m_byte(byte) {}
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        if (r.received)
+            std::fill(r.received, r.received + (r.bits + 7) / 8, m_byte);
+    }
+
+private:
+    uint8_t m_byte;
+};
+
+// The report lists only the bits the mask compares, in bit order; an
+// instruction scan lists all of them; under continue-on-error a passing
+// scan is reported too, its digits as many as its length needs.
+TEST(SvfStepperFlavour, ReportListsTheMaskedBitsThatDiffer)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        uint8_t received;
+        bool continueOnError;
+        int result;
+        std::string report; // "" for none
+    } cases[] = {
+        {"masked_nibble_agrees", "SDR 8 TDI (00) TDO (55) MASK (0F);", 0xA5, false, 0, ""},
+        {"masked_nibble_differs", "SDR 8 TDI (00) TDO (55) MASK (0F);", 0x5A, false, -11,
+         "\r\n--------------Line1--------------:\r\nSDR 8   TDI(00)\r\nExpected TDO(55)\r\nExpected MASK(0F)\r\n"
+         "Received TDO(5A)\r\nBits Error 0001: Expected: 01 Received: 00\r\n"
+         "Bits Error 0002: Expected: 00 Received: 01\r\nBits Error 0003: Expected: 01 Received: 00\r\n"
+         "Bits Error 0004: Expected: 00 Received: 01\r\n"},
+        {"instruction", "SIR 4 TDI (0) TDO (3);", 0x30, false, -11,
+         "\r\n--------------Line1--------------:\r\nSIR 4   TDI(0)\r\nExpected TDO(3)\r\nReceived TDO(C)\r\n"
+         "Bits Error 0001: Expected: 01 Received: 00\r\nBits Error 0002: Expected: 01 Received: 00\r\n"
+         "Bits Error 0003: Expected: 00 Received: 01\r\nBits Error 0004: Expected: 00 Received: 01\r\n"},
+        {"passing_six_bits", "SDR 6 TDI (00) TDO (3F);", 0xFF, true, 0,
+         "\r\n--------------Line1--------------:\r\nSDR 6   TDI(00)\r\nExpected TDO(3F)\r\nReceived TDO(3F)\r\n"},
+        {"failing_nine_bits_go_on", "SDR 9 TDI (000) TDO (0FF);", 0xFF, true, 0,
+         "SDR 9   TDI(000)\r\nExpected TDO(0FF)\r\nReceived TDO(1FF)\r\nBits Error 0009: Expected: 00 Received: 01\r\n"},
+    };
+    for (const auto& c : cases) {
+        FixedPort port(c.received);
+        TestHost host;
+        SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+        PlayOptions o;
+        o.continueOnError = c.continueOnError;
+        EXPECT_EQ(player.Play(c.text, o), c.result) << c.name;
+        if (c.report.empty()) {
+            EXPECT_EQ(host.log, "") << c.name;
+        } else if (c.continueOnError) {
+            // The moves are traced around the report.
+            EXPECT_NE(host.log.find(c.report), std::string::npos) << c.name << ":\n" << host.log;
+        } else {
+            EXPECT_EQ(host.log, c.report) << c.name;
+        }
+        EXPECT_EQ(host.log.find("Bits Error") != std::string::npos, c.report.find("Bits Error") != std::string::npos)
+            << c.name;
+    }
+}
+
+// A failing scan of a "XILINX" file that is shifted again gives its bits to
+// the data CRC once, from its first try.
+TEST(SvfPlayerDataCrc, ARetriedScanFeedsItsFirstTryOnly)
+{
+    PassesOnScan port(3); // zeros twice, then the TDI back
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    PlayOptions o;
+    o.vendor = "XILINX";
+    ASSERT_EQ(player.Play("SDR 8 TDI (A5) TDO (A5) CMASK (FF);", o), 0);
+    ASSERT_EQ(port.scans, 3);
+    uint32_t firstTry = 0;
+    for (int i = 0; i < 8; ++i)
+        firstTry = bkit::Crc32Bit(firstTry, 0);
+    uint32_t passingTry = 0;
+    for (unsigned bit : {1, 0, 1, 0, 0, 1, 0, 1})
+        passingTry = bkit::Crc32Bit(passingTry, bit);
+    ASSERT_NE(firstTry, passingTry);
+    EXPECT_EQ(player.DataCrc(), firstTry);
+}
+
 } // namespace

@@ -149,6 +149,105 @@ TEST(EditView, TheIndentUndoesBeforeTheBreakAndTypingOverASelectionUndoesWithIt)
     EXPECT_TRUE(editor.CommandEnabled(widgets::textcmd::kCut));
 }
 
+// The indent Enter copies is an undo step of its own, undone before the
+// line break; Enter over a selection replaces it.
+TEST(EditView, EnterTypesOverTheSelectionAndItsIndentUndoesFirst)
+{
+    Editor e(" \tA = 1;");
+    e.Key(Qt::Key_End);
+    e.Key(Qt::Key_Return);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" \tA = 1;", " \t"}));
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{2, 1}));
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" \tA = 1;", ""})) << "the indent goes first";
+    e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.Lines(), std::vector<std::string>{" \tA = 1;"}) << "then the line break";
+
+    e.Select(TextPos{2, 0}, TextPos{5, 0}); // "A ="
+    e.Key(Qt::Key_Return);
+    EXPECT_EQ(e.Lines(), (std::vector<std::string>{" \t", " \t 1;"}));
+}
+
+// A block Tab selects its lines whole: up to the start of the line after
+// the last one indented, or to the text's end when that is the last line.
+TEST(EditView, ABlockTabSelectsTheLinesItIndented)
+{
+    const struct {
+        const char* name;
+        TextPos from, to;
+        TextPos start, end;
+    } cases[] = {
+        {"ends_at_a_line_start", {3, 2}, {0, 5}, {0, 2}, {0, 5}},
+        {"ends_inside_the_last_line", {1, 4}, {1, 6}, {0, 4}, {3, 6}},
+    };
+    for (const auto& c : cases) {
+        Editor e("l0\nl1\nline2\nline3\nline4\nl5\nl6");
+        e.Select(c.from, c.to);
+        e.Key(Qt::Key_Tab);
+        TextPos start, end;
+        e.view.Editor().GetOrderedSelection(start, end);
+        EXPECT_EQ(start, c.start) << c.name;
+        EXPECT_EQ(end, c.end) << c.name;
+        EXPECT_EQ(e.view.Editor().GetCursorPos(), c.end) << c.name;
+    }
+}
+
+// The movement keys that scroll or leave a selection: a page moves the
+// text and the cursor by a screen less a line, Ctrl+Up and Ctrl+Down scroll
+// without the cursor, a selection collapses to its side, and a column is
+// kept across a tab (before it in its first half, behind it after).
+TEST(EditView, PagesScrollsAndSelectionsMoveTheCursorAsTheKeysSay)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "ab\tc\nabcdefgh\nabcdefgh";
+    Editor e(text);
+    widgets::TextEditor& ed = e.view.Editor();
+    const int page = ed.ScreenLines() - 1;
+    ASSERT_GT(page, 2);
+    e.Key(Qt::Key_Right);
+    e.Key(Qt::Key_PageDown);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, page}));
+    EXPECT_EQ(ed.TopLine(), page);
+    e.Key(Qt::Key_PageDown, Qt::ShiftModifier);
+    TextPos s, end;
+    ed.GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{1, page}));
+    EXPECT_EQ(end, (TextPos{1, 2 * page}));
+    e.Key(Qt::Key_Left);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, page})) << "Left goes to the selection's start";
+    e.Key(Qt::Key_PageUp);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, 0}));
+    EXPECT_EQ(ed.TopLine(), 0);
+
+    e.Key(Qt::Key_Down, Qt::ControlModifier);
+    e.Key(Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(ed.TopLine(), 2);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{1, 0})) << "Ctrl+Down scrolls only";
+    e.Key(Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ed.TopLine(), 1);
+
+    e.Key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    ed.GetOrderedSelection(s, end);
+    EXPECT_EQ(end, (TextPos{8, 202}));
+    e.Key(Qt::Key_Down);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{8, 202})) << "Down from the selection's end, on the last line";
+    e.Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(ed.GetCursorPos(), (TextPos{0, 0}));
+
+    // "ab\tc": the tab spans columns 2 to 4.
+    const struct {
+        int column;
+        TextPos up;
+    } across[] = {{2, {2, 200}}, {3, {3, 200}}, {5, {4, 200}}};
+    for (const auto& c : across) {
+        ed.PlaceCursor(TextPos{c.column, 201});
+        e.Key(Qt::Key_Up);
+        EXPECT_EQ(ed.GetCursorPos(), c.up) << "column " << c.column;
+    }
+}
+
 TEST(EditView, TabAndShiftTabWorkOnWholeLinesOfASelection)
 {
     Editor e("l0\nl1\nline2\nline3\nline4\nl5");
@@ -307,6 +406,9 @@ TEST(EditView, ReplaceWithNothingToFindSaysSoAndChangesNothing)
         Editor::Child<QLineEdit>(d, "findWhat")->clear();
         Editor::Child<QLineEdit>(d, "replaceWith")->setText(QStringLiteral("x"));
         EXPECT_FALSE(Editor::Child<QPushButton>(d, "ok")->isEnabled());
+        // Without a selection the scope is the whole file alone.
+        EXPECT_FALSE(Editor::Child<QRadioButton>(d, "selection")->isEnabled());
+        EXPECT_TRUE(Editor::Child<QRadioButton>(d, "wholeFile")->isChecked());
         QPushButton* replace = Editor::Child<QPushButton>(d, "replace");
         QPushButton* all = Editor::Child<QPushButton>(d, "replaceAll");
         EXPECT_TRUE(replace->isEnabled());
@@ -404,6 +506,24 @@ TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickM
     e.view.ShowMargin(false);
     EXPECT_EQ(e.view.MarginWidth(), 1);
     EXPECT_EQ(e.view.PositionToPoint(TextPos{0, 0}).x(), 1) << "the text starts one pixel from the edge";
+}
+
+// Ctrl with a click widens to whole words, in the margin to the whole
+// text; Shift extends from where the selection was anchored.
+TEST(EditView, CtrlAndShiftClicksWidenAndExtendTheSelection)
+{
+    Editor e("first line\nsecond word here\nthird");
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    const auto at = [&](TextPos p) { return e.view.PositionToPoint(p) + QPoint(1, middle); };
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, at(TextPos{9, 1}));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word");
+    QTest::mouseClick(area, Qt::LeftButton, {}, at(TextPos{2, 0}));
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, at(TextPos{3, 2}));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "rst line\r\nsecond word here\r\nthi");
+    const QPoint margin(e.view.MarginWidth() / 2, at(TextPos{0, 1}).y());
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, margin);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond word here\r\nthird");
 }
 
 TEST(EditView, BreakpointsToggleAndAreVisited)
@@ -803,6 +923,39 @@ TEST(EditView, DroppedTextIsSelectedAndADragOntoItsOwnSelectionMovesNothing)
     ASSERT_TRUE(editor.DropText(TextPos{7, 0}, "abc", true));
     editor.EndDrag(false);
     EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abc defabc", "xNEWyz"}));
+}
+
+// Text dragged over the view: near its bottom edge the text scrolls a line
+// at a time, Ctrl makes the drop a copy, and a read-only view takes none.
+TEST(EditView, ADragNearTheEdgeScrollsAndCtrlCopies)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    QMimeData data;
+    data.setText(QStringLiteral("NEW"));
+    const QPoint middle(e.view.MarginWidth() + 40, e.view.viewport()->height() / 2);
+    const QPoint bottom(middle.x(), e.view.viewport()->height() - 2);
+    QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    for (int i = 0; i < 2; ++i) {
+        QDragMoveEvent move(bottom, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ControlModifier);
+        QApplication::sendEvent(e.view.viewport(), &move);
+        EXPECT_TRUE(move.isAccepted());
+        EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    }
+    EXPECT_EQ(e.view.Editor().TopLine(), 2);
+    QDragMoveEvent still(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &still);
+    EXPECT_EQ(e.view.Editor().TopLine(), 2) << "away from the edges nothing scrolls";
+
+    e.buffer.SetReadOnly(true);
+    QDragMoveEvent refused(middle, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(e.view.viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 // The bars as a user clicks them: a page keeps one line of the last in

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cable/ports/LptGate.h"
+#include "cable/ports/PortSignature.h"
 #include "programs/drivertools/PortTester.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
@@ -150,6 +151,26 @@ TEST_F(PortTesterOnSim, StartUpProbesAndWritesTheHeader)
         << log;
 }
 
+// A start takes the first port present (here 0x278 alone); Test Port names
+// the cable on its own row and leaves the all-ports row of Detect Cable
+// empty.
+TEST_F(PortTesterOnSim, AStartTakesTheFirstPortPresentAndTestPortLeavesTheSearchRowEmpty)
+{
+    sim::AttachToLptGate(board, 1);
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    EXPECT_EQ(t.BasePort(), 0x278);
+    t.OnDetectCable();
+    ASSERT_EQ(t.Field(1109), "CB3A");
+    EXPECT_EQ(t.Field(1019), "0x278");
+    t.OnTestPort();
+    EXPECT_EQ(t.Field(1024), "0x278");
+    EXPECT_EQ(t.Field(1102), "CB3A");
+    EXPECT_EQ(t.Field(1109), "");
+    EXPECT_EQ(t.Field(1019), "");
+    EXPECT_EQ(t.LampState(1098), Lamp::kGreenGrey);
+}
+
 TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
 {
     board->Cable().hasEcr = true;
@@ -181,6 +202,44 @@ TEST_F(PortTesterOnSim, EcpRegistersTestedWhereReachedElseNotTested)
     for (int id : {1049, 1044, 1086})
         EXPECT_EQ(t.Field(id), "Not tested") << id;
     EXPECT_NE(LogText().find("(The port's driver cannot reach its ECP registers:"), std::string::npos);
+}
+
+// A port whose ECR address answers with nothing (0xFF) or with the control
+// register again has no ECP: the FIFO of the first reads full at once.
+TEST_F(PortTesterOnSim, AnEcrThatIsNotThereOrMirrorsTheControlRegisterIsNoEcp)
+{
+    using Decode = sim::CableConfig::EcrDecode;
+    const struct {
+        const char* name;
+        Decode decode;
+        const char* mode;
+        const char* size;
+    } cases[] = {
+        {"open_bus", Decode::Open, "Config", "1"},
+        {"control_again", Decode::Control, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board->Cable().ecrDecode = c.decode;
+        Attach();
+        PortTester t(logName);
+        t.StartUp("Linux", {});
+        t.TestPort(true, true);
+        EXPECT_EQ(t.Field(1049), "No");
+        EXPECT_EQ(t.Field(1044), "No");
+        if (c.mode) {
+            EXPECT_EQ(t.Field(1072), c.mode);
+        }
+        if (c.size) {
+            EXPECT_EQ(t.Field(1086), c.size);
+            EXPECT_NE(LogText().find(std::string("   FIFO size = ") + c.size + " byte(s)\n"), std::string::npos)
+                << LogText();
+        }
+        EXPECT_NE(LogText().find("   ECP Mode Support: No\n   FIFO Mode Support: No\n"), std::string::npos)
+            << LogText();
+        sim::DetachFromLptGate();
+        platform::LptGateReset();
+    }
 }
 
 TEST_F(PortTesterOnSim, ModeButtonsSetTheModeAndReadItBack)
@@ -422,6 +481,28 @@ TEST_F(PortTesterOnSim, ViewLogWithoutALogDoesNothing)
     });
     EXPECT_FALSE(started);
     EXPECT_EQ(t.Messages().size(), before);
+}
+
+// Only an identification line that follows the drive (1, then 0) counts;
+// the CB3 line is read inverted, and one that stays 0 is the 0x40 mark.
+TEST(PortSignature, OnlyLinesThatFollowTheDriveCount)
+{
+    const struct {
+        const char* name;
+        uint8_t high, low, signature;
+    } cases[] = {
+        {"floating_high", 0xFF, 0xFF, 0x40},
+        {"cb1_follows", 0xA0, 0x80, 0x60},
+        {"cb1_stuck_at_one", 0xA0, 0xA0, 0x40},
+        {"cb1_rises_on_low", 0x80, 0xA0, 0x40},
+        {"cb2_alone", 0x10, 0x00, 0x10},
+        {"cb3_alone", 0x00, 0x80, 0x80},
+        {"cb3_stuck_at_one", 0x00, 0x00, 0x00},
+        {"cb3a", 0xB0, 0x80, 0x70},
+        {"cb3", 0x30, 0x80, 0xB0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::CableSignature(c.high, c.low), c.signature) << c.name;
 }
 
 TEST(PortHex, ZeroHasNoPrefix)

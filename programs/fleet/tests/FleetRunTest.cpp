@@ -256,6 +256,7 @@ TEST_F(FleetRun, AStopAskedBeforeTheRunBeginsEndsItBeforeItsFirstPass)
     m_view.Download();
     EXPECT_TRUE(m_children.started.empty());
     EXPECT_NE(m_ui.status.find("\r\nProcess aborted by user.\r\n"), std::string::npos) << m_ui.status;
+    EXPECT_NE(Log().find("\r\n\tElapsed time: 00 sec\r\n\r\n"), std::string::npos) << Log();
     // The stop was used up: the next run goes ahead.
     m_view.Download();
     EXPECT_EQ(m_children.started.size(), 3u);
@@ -284,6 +285,41 @@ TEST_F(FleetRun, TheProcessWindowOptionAddsDashO)
     m_view.Download();
     ASSERT_EQ(m_children.started.size(), 1u);
     EXPECT_EQ(m_children.started[0].args.back(), "-o");
+}
+
+// A board of a hand-written job at a position outside 1 to 8 has no row: a
+// serial pass programs it all the same and counts it; a parallel pass
+// starts no child for it.
+TEST_F(FleetRun, ABoardWithoutARowRunsOnlyInSerialMode)
+{
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial" : "parallel");
+        fleettest::ScriptedChildren children{m_clock};
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out{ui};
+        out.SetViewReady(true);
+        fleet::FleetView view{ui, out, children, m_cables, m_clock, {"/opt/fleet", ""}};
+        view.ToggleBoard(1);
+        view.ApplyBoardSetup(1, {m_folder.File("board1.xcf"), "", "", "USB2", "FTUSB-0", ""});
+        JOBChainBoard* extra = view.Project()->GetChain(0)->NewBoard();
+        extra->SetPos(9);
+        extra->SetActive(true);
+        extra->SetFile(m_folder.File("board9.xcf").c_str());
+        extra->SetCable("USB2");
+        extra->SetPortAdd("FTUSB-8");
+        if (!serial)
+            view.ClickModeButton();
+        view.Download();
+        std::vector<std::string> ports;
+        for (const auto& started : children.started)
+            ports.push_back(started.port);
+        EXPECT_EQ(ports, serial ? (std::vector<std::string>{"ftusb-0", "ftusb-8"}) : std::vector<std::string>{"ftusb-0"});
+        EXPECT_EQ(extra->GetPassCounter(), serial ? 1 : 0);
+        EXPECT_EQ(ui.Board(1).state, BoardState::Pass);
+        if (serial) {
+            EXPECT_NE(ui.status.find("\r\nProcessing Board9: Start.\r\n"), std::string::npos) << ui.status;
+        }
+    }
 }
 
 } // namespace

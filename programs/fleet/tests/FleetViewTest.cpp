@@ -292,6 +292,9 @@ TEST(FleetOutput, WithoutALogTheHintIsDroppedAndNothingIsWritten)
     out.DisplayMessage("status only");
     EXPECT_EQ(ui.status, ""); // no view yet
     EXPECT_FALSE(out.LogCommandsEnabled());
+    out.SetViewReady(true);
+    out.DisplayMessage("No cable (see log file for more details)\r\n");
+    EXPECT_EQ(ui.status, "No cable \r\n") << "the status window is not sent to a log that is not written";
 }
 
 TEST(FleetOutput, TheLogTakesMessagesBeforeTheViewExists)

@@ -28,6 +28,7 @@
 #include "programs/fleet/windows/QtFleetUi.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "widgets/DesktopFiles.h"
+#include "widgets/Frames.h"
 #include "widgets/HelpKeys.h"
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
@@ -35,6 +36,17 @@
 namespace fleet {
 
 using namespace fleetcmd;
+
+namespace {
+
+// The key-lock indicators of the status bar.
+struct LockPane {
+    std::uint32_t id;
+    const char* widthText;
+};
+constexpr LockPane kLockPanes[] = {{59137, "CAP"}, {59138, "NUM"}, {59139, "SCRL"}};
+
+} // namespace
 
 CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
     : QMainWindow(parent), m_parts(parts), m_actions(new widgets::CommandActions(this)),
@@ -93,7 +105,11 @@ CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
 
     BuildMenus();
     BuildToolBar();
+    std::map<std::uint32_t, QLabel*> panes;
+    widgets::BuildIndicatorPanes(statusBar(), kLockPanes, panes);
     statusBar()->showMessage(QStringLiteral("Ready"));
+    // The station's form has one size: the frame may be sized, not maximized.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     UpdateCommands();
     // Its form's size, in the middle of the screen; no larger than it.
     adjustSize();

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -158,6 +159,18 @@ protected:
         QApplication::processEvents();
         m_frame->WaitForRun();
         QApplication::processEvents();
+    }
+    // A job file of one active board, written as another window would.
+    void WriteJob(const std::string& path, int board, const char* lotNumber = nullptr)
+    {
+        fleet::RecordingUi ui;
+        fleet::FleetOutput out(ui);
+        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+        writer.ToggleBoard(board);
+        if (lotNumber)
+            writer.Project()->SetLotNumber(lotNumber);
+        ui.savePath = path;
+        writer.SaveJobAs();
     }
     // Board k active with a chain file and its own FTDI port.
     void SetUpBoard(int k)
@@ -314,6 +327,8 @@ TEST_F(FleetWindowGated, EscEndsTheRunBeforeItsNextPassAndTheWindowWaitsForIt)
     m_view.SetRepetitions(3);
     Command(kDownload);
     QTRY_VERIFY_WITH_TIMEOUT(m_gated.started == 1, 5000);
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(),
+                 QStringLiteral("Processing number 1 of 3 times...Please wait (ESC to Stop)"));
     QTest::keyClick(m_frame.get(), Qt::Key_Escape);
     // Closing now asks; No keeps the window and its run.
     Answer(QMessageBox::No);
@@ -325,19 +340,13 @@ TEST_F(FleetWindowGated, EscEndsTheRunBeforeItsNextPassAndTheWindowWaitsForIt)
     EXPECT_EQ(m_gated.started, 1);
     EXPECT_TRUE(Form().StatusWindowText().contains(QStringLiteral("\nProcess aborted by user.\n")));
     EXPECT_EQ(Form().StatusText(1), QStringLiteral("PASS"));
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
 }
 
 TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
 {
     const std::string job = m_folder.File("line.job");
-    {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(6);
-        ui.savePath = job;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6);
     Click("board2");
     const auto open = [&](QMessageBox::StandardButton answer) {
         std::string question;
@@ -370,14 +379,7 @@ TEST_F(FleetWindow, OpeningOverUnsavedChangesAsksAndCancelKeepsThem)
 TEST_F(FleetWindow, AFailedOpenKeepsTheJobThatWasOpenAndTellsTheErrorOnce)
 {
     const std::string job = m_folder.File("line.job");
-    {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(6);
-        ui.savePath = job;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6);
     ASSERT_EQ(m_view.OpenJob(job), 1);
     const std::string bad = m_folder.File("bad.job");
     fleettest::WriteText(bad, "<?xml version='1.0'?>\n<!DOCTYPE qorJOB SYSTEM \"QorJOB.dtd\">\n"
@@ -418,14 +420,8 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
     std::filesystem::create_directories(folder);
     const std::string job = folder + "/line.job";
     const std::string other = m_folder.File("other.job");
-    for (const std::string& path : {job, other}) {
-        fleet::RecordingUi ui;
-        fleet::FleetOutput out(ui);
-        fleet::FleetView writer(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
-        writer.ToggleBoard(path == job ? 6 : 7);
-        ui.savePath = path;
-        writer.SaveJobAs();
-    }
+    WriteJob(job, 6);
+    WriteJob(other, 7);
     ASSERT_EQ(m_view.OpenJob(job), 1);
     Click("board2");
     const std::string before = fleettest::ReadText(job);
@@ -469,6 +465,57 @@ TEST_F(FleetWindow, AYesWhoseSaveFailsKeepsTheWindowAndTheChange)
     }
     EXPECT_FALSE(m_frame->isVisible());
     EXPECT_NE(fleettest::ReadText(job), before);
+}
+
+// Typing a comment marks the job changed; a job opened with no comment
+// keeps the text typed, and Save As stores it; the lot number is the job's
+// own and typing over it changes nothing in the file. A name whose only
+// full stop is a folder's gets ".job".
+TEST_F(FleetWindow, TheCommentTypedIsSavedAndTheLotNumberIsTheJobs)
+{
+    const std::string job = m_folder.File("line.job");
+    WriteJob(job, 6, "L-7");
+    ASSERT_EQ(m_view.OpenJob(job), 1);
+    auto* comment = Find<QLineEdit>("comment");
+    auto* lot = Find<QLineEdit>("lotNumber");
+    EXPECT_EQ(lot->text(), QStringLiteral("L-7"));
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral(" - Tarkon_Fleet"));
+    TypeOver(comment, QStringLiteral("night shift"));
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(job) + QStringLiteral("* - Tarkon_Fleet"));
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::No});
+        ASSERT_EQ(m_view.OpenJobAsking(job), 1);
+    }
+    EXPECT_EQ(comment->text(), QStringLiteral("night shift")) << "a job without a comment leaves the field";
+    TypeOver(lot, QStringLiteral("X-1"));
+
+    const std::string folder = m_folder.File("v.2");
+    std::filesystem::create_directories(folder);
+    InNext<QFileDialog>([&](QFileDialog& d) {
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(widgets::PathToQt(folder + "/copy"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Command(kSaveAs);
+    const std::string saved = folder + "/copy.job";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(m_frame->windowTitle(), widgets::PathToQt(saved) + QStringLiteral(" - Tarkon_Fleet"));
+    fleet::RecordingUi ui;
+    fleet::FleetOutput out(ui);
+    fleet::FleetView reader(ui, out, m_children, m_cables, m_clock, {fleettest::BinDir(), ""});
+    ASSERT_EQ(reader.OpenJob(saved), 1);
+    EXPECT_STREQ(reader.Project()->GetComment(), "night shift");
+    EXPECT_STREQ(reader.Project()->GetLotNumber(), "L-7");
+}
+
+// The frame has the key-lock panes in its status bar and no maximize box.
+TEST_F(FleetWindow, TheFrameHasTheLockPanesAndNoMaximizeBox)
+{
+    for (const char* pane : {"pane59137", "pane59138", "pane59139"})
+        EXPECT_NE(Find<QLabel>(pane), nullptr) << pane;
+    EXPECT_FALSE(m_frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
 }
 
 TEST_F(FleetWindow, RepetitiveDownloadTakesTheMaximumProcessCounterInItsRange)
