@@ -280,6 +280,30 @@ TEST(EditView, CtrlTwoSetsTheBookmarkAltTwoReturnsTo)
     EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 5}));
     e.Key(Qt::Key_8, Qt::ControlModifier); // bookmark 8 on the same line
     EXPECT_EQ(e.buffer.GetLineFlags(5), 0x104u);
+    e.view.OnCommand(widgets::textcmd::kClearBookmarks);
+    EXPECT_EQ(e.buffer.GetLineFlags(5), 0u) << "every bookmark gone";
+    EXPECT_FALSE(e.buffer.IsModified());
+}
+
+// Before any search in the view, Find starts from what the profile kept;
+// closing it by Cancel still makes its text the one F3 looks for.
+TEST(EditView, FindStartsFromTheProfileAndCancelKeepsItsText)
+{
+    Editor e("xx\nAbc abc");
+    e.host.profile["STAPLEdit\\Find/MatchCase"] = "1";
+    e.host.profile["STAPLEdit\\Find/FindWhat"] = "abc";
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kFindNext));
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_EQ(Editor::Child<QLineEdit>(d, "findWhat")->text(), QStringLiteral("abc"));
+        EXPECT_TRUE(Editor::Child<QCheckBox>(d, "matchCase")->isChecked());
+        EXPECT_FALSE(Editor::Child<QCheckBox>(d, "wholeWord")->isChecked());
+        EXPECT_TRUE(Editor::Child<QRadioButton>(d, "down")->isChecked());
+        d.reject();
+    });
+    e.Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(e.view.IsCommandEnabled(widgets::textcmd::kFindNext));
+    e.Key(Qt::Key_F3);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{7, 1})) << "match case passes over Abc";
 }
 
 TEST(EditView, ABookmarkMovesToItsNewLineAndFindPreviousLooksRightFirst)
@@ -314,6 +338,8 @@ TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickM
     const QPoint margin(e.view.MarginWidth() / 2, e.view.PositionToPoint(TextPos{0, 1}).y() + middle);
     QTest::mouseClick(area, Qt::LeftButton, {}, margin);
     EXPECT_EQ(e.view.Editor().SelectedText(), "second word here\r\n") << "the margin takes the whole line";
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, margin);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond word here\r\nthird") << "Ctrl: all the text";
 
     const QPoint word = e.view.PositionToPoint(TextPos{8, 1}) + QPoint(1, middle);
     QTest::mouseDClick(area, Qt::LeftButton, {}, word);
@@ -336,6 +362,11 @@ TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickM
 TEST(EditView, BreakpointsToggleAndAreVisited)
 {
     Editor e("a\nb\nc\nd\ne");
+    e.Key(Qt::Key_F2, Qt::ControlModifier);
+    e.Key(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(e.buffer.GetLineFlags(0), 0u) << "toggled twice: none";
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kNextBreakpoint));
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kClearBreakpoints));
     e.Key(Qt::Key_Down);
     e.Key(Qt::Key_F2, Qt::ControlModifier);
     for (int i = 0; i < 2; ++i)
@@ -353,6 +384,10 @@ TEST(EditView, BreakpointsToggleAndAreVisited)
 TEST(EditView, TheClipboardHoldsLineFeedsAndGivesLinesBack)
 {
     Editor e("one\ntwo");
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kCopy));
+    e.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept")) << "nothing selected, nothing copied";
     e.Key(Qt::Key_A, Qt::ControlModifier);
     e.Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
@@ -508,6 +543,47 @@ TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
     ASSERT_NE(last, std::string::npos);
     EXPECT_NE(printed.substr(first, last - first).find('\n'), std::string::npos);
     EXPECT_NE(printed.find("line 149"), std::string::npos);
+}
+
+// One empty line prints one page with its footer; the profile's margins
+// shape the pages, and Page Setup stores them only when left with OK.
+TEST(EditView, MarginsComeFromThePageSetupAndAnEmptyTextIsOnePage)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pdftotext";
+    bkit::PrivateTempDir dir("editmargins");
+    const auto print = [&](Editor& e, const char* name) {
+        const std::string pdf = dir.Path() + "/" + name;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        e.view.Print(printer);
+        return PdfText(pdf);
+    };
+    {
+        Editor e("");
+        EXPECT_NE(print(e, "empty.pdf").find("Page 1/1"), std::string::npos);
+        EXPECT_EQ(e.view.PrintedPageCount(), 1);
+    }
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    print(e, "default.pdf");
+    const int pages = e.view.PrintedPageCount();
+    e.host.profile["STAPLEdit\\PageSetup/TopMargin"] = "8000";
+    e.host.profile["STAPLEdit\\PageSetup/BottomMargin"] = "8000";
+    EXPECT_NE(print(e, "wide.pdf").find("line 149"), std::string::npos);
+    EXPECT_GT(e.view.PrintedPageCount(), pages) << "80 mm at top and bottom leave room for fewer lines a page";
+
+    const auto before = e.host.profile;
+    Editor::WhenModal([](QDialog& d) { d.reject(); });
+    e.view.OnCommand(57605);
+    EXPECT_EQ(e.host.profile, before) << "Cancel stores nothing";
+    Editor::WhenModal([](QDialog& d) { d.accept(); });
+    e.view.OnCommand(57605);
+    EXPECT_EQ(e.host.profile["STAPLEdit\\PageSetup/TopMargin"], "8000");
+    EXPECT_EQ(e.host.profile["STAPLEdit\\PageSetup/LeftMargin"], "1000") << "the default taken and kept";
 }
 
 // A view over a coloured text, shown with the focus.
