@@ -694,6 +694,35 @@ TEST_F(StepperSetup, AutoDetectOnAStationOfTwoOffersBothBoards)
     EXPECT_EQ(host.settings["Port"], "FTUSB-1");
 }
 
+// An FTDI board and a parallel cable on an unpowered board: both offered,
+// the board first; the list left by Cancel changes no box and gives the
+// engine its cable and port back.
+TEST_F(StepperSetup, AutoDetectOffersTheBoardBeforeTheParallelCableAndCancelChangesNothing)
+{
+    platform::test::ScopedEnv station("TARKON_SIM_STATION", Station(1).c_str());
+    board->SetPowered(false);
+    sim::AttachToLptGate(board, 0);
+    CableSetupModel& m = OpenStepper();
+    const std::string cable = m.cableBox.text, port = m.portBox.text;
+    fnSetCable("PELMOR");
+    fnSetOutputPort(0x278);
+    std::vector<CCableDetected> offered;
+    m.AutoDetect([&](const std::vector<CCableDetected>& cables, std::string&, std::string&) {
+        offered = cables;
+        return false;
+    });
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].GetCableType(), std::string("USB2"));
+    EXPECT_EQ(offered[0].GetPortSetting(), std::string("FTUSB-0"));
+    EXPECT_EQ(offered[1].GetCableType(), std::string("BRENVOK"));
+    EXPECT_EQ(offered[1].GetPortSetting(), std::string("0x0378")) << "the power off still counts";
+    EXPECT_EQ(m.cableBox.text, cable);
+    EXPECT_EQ(m.portBox.text, port);
+    EXPECT_STREQ(fnGetCable(), "PELMOR");
+    EXPECT_EQ(fnGetOutputPort(), 0x278);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST_F(StepperSetup, AutoDetectThatFindsNothingBoxesWithoutLoggingAndPelmorSearchesNothing)
 {
     fnSetCable("PELMOR");
