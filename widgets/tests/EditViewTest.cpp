@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -357,6 +358,31 @@ TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickM
     e.view.ShowMargin(false);
     EXPECT_EQ(e.view.MarginWidth(), 1);
     EXPECT_EQ(e.view.PositionToPoint(TextPos{0, 0}).x(), 1) << "the text starts one pixel from the edge";
+}
+
+// After a double click, or from a Ctrl+click, the selection drawn on grows
+// by whole words.
+TEST(EditView, ADragAfterADoubleClickOrACtrlClickTakesWholeWords)
+{
+    Editor e("first line\nsecond word here\nthird");
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    const auto at = [&](int ch, int line) { return e.view.PositionToPoint(TextPos{ch, line}) + QPoint(1, middle); };
+    const auto drag = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, area->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    };
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at(8, 1));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word");
+    drag(at(13, 1));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word here");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{16, 1})) << "at the word's end";
+
+    QTest::mousePress(area, Qt::LeftButton, Qt::ControlModifier, at(2, 0));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first");
+    drag(at(2, 1));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond");
 }
 
 TEST(EditView, BreakpointsToggleAndAreVisited)
