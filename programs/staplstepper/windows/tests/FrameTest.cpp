@@ -1138,6 +1138,10 @@ TEST(StaplFrame, TheDocumentWindowKeepsItsSplitAndHidesTheVariables)
     QApplication::processEvents();
     EXPECT_EQ(frame->OuterSplitter()->GetSplitterPos(), 450);
     frame->OuterSplitter()->SetSplitterPos(300);
+    frame->showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->OuterSplitter()->GetSplitterPos(), 300) << "minimising moves nothing";
+    EXPECT_EQ(p.host.profile["Position/ViewWnd"], "450") << "and stores nothing";
     frame->canClose = nullptr;
     frame->close();
     EXPECT_EQ(p.host.profile["Position/ViewWnd"], "300");
