@@ -591,6 +591,30 @@ TEST(EditView, MarginsComeFromThePageSetupAndAnEmptyTextIsOnePage)
         EXPECT_NE(print(e, "empty.pdf").find("Page 1/1"), std::string::npos);
         EXPECT_EQ(e.view.PrintedPageCount(), 1);
     }
+    {
+        // The left margin is in hundredths of millimetres: 30 mm in place
+        // of 10 mm moves the text 20 mm (56.7 points) right.
+        Editor e("MARGINWORD");
+        const auto left = [&](const char* name) {
+            print(e, name);
+            std::string html;
+            const std::string command = "pdftotext -bbox '" + dir.Path() + "/" + name + "' - 2>/dev/null";
+            if (std::FILE* f = ::popen(command.c_str(), "r")) {
+                char chunk[4096];
+                for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+                    html.append(chunk, n);
+                ::pclose(f);
+            }
+            const std::size_t word = html.find(">MARGINWORD<");
+            const std::size_t at = html.rfind("xMin=\"", word);
+            return word == std::string::npos || at == std::string::npos ? -1.0 : std::atof(html.c_str() + at + 6);
+        };
+        const double near = left("near.pdf");
+        e.host.profile["STAPLEdit\\PageSetup/LeftMargin"] = "3000";
+        const double far = left("far.pdf");
+        ASSERT_GT(near, 0);
+        EXPECT_NEAR(far - near, 20 * 72 / 25.4, 1.5);
+    }
     std::string text;
     for (int i = 0; i < 150; ++i)
         text += "line " + std::to_string(i) + "\n";
