@@ -694,6 +694,23 @@ TEST_F(StepperSetup, AutoDetectOnAStationOfTwoOffersBothBoards)
     EXPECT_EQ(host.settings["Port"], "FTUSB-1");
 }
 
+// One EZ-USB cable and nothing else: taken at once, no list; the port box
+// offers the USB names and shows the cable's.
+TEST_F(StepperSetup, AutoDetectTakesTheOneUsbCableWithoutAList)
+{
+    EzUsbBus().SetCableCount(1);
+    host.programDirectory.clear(); // no firmware to load into the cable
+    CableSetupModel& m = OpenStepper();
+    bool listed = false;
+    m.AutoDetect([&](const std::vector<CCableDetected>&, std::string&, std::string&) { return listed = true; });
+    EXPECT_FALSE(listed);
+    ASSERT_EQ(m.Cables().size(), 1u);
+    EXPECT_EQ(m.cableBox.text, "USB");
+    EXPECT_EQ(m.portBox.text, "EzUSB-0");
+    EXPECT_NE(host.Joined(host.logs).find("\r\nBVK USB qorDOWNLOAD Cable Detected.\r\n"), std::string::npos);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 // An FTDI board and a parallel cable on an unpowered board: both offered,
 // the board first; the list left by Cancel changes no box and gives the
 // engine its cable and port back.
