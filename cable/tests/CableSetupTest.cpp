@@ -694,6 +694,52 @@ TEST_F(StepperSetup, AutoDetectOnAStationOfTwoOffersBothBoards)
     EXPECT_EQ(host.settings["Port"], "FTUSB-1");
 }
 
+// One EZ-USB cable and nothing else: taken at once, no list; the port box
+// offers the USB names and shows the cable's.
+TEST_F(StepperSetup, AutoDetectTakesTheOneUsbCableWithoutAList)
+{
+    EzUsbBus().SetCableCount(1);
+    host.programDirectory.clear(); // no firmware to load into the cable
+    CableSetupModel& m = OpenStepper();
+    bool listed = false;
+    m.AutoDetect([&](const std::vector<CCableDetected>&, std::string&, std::string&) { return listed = true; });
+    EXPECT_FALSE(listed);
+    ASSERT_EQ(m.Cables().size(), 1u);
+    EXPECT_EQ(m.cableBox.text, "USB");
+    EXPECT_EQ(m.portBox.text, "EzUSB-0");
+    EXPECT_NE(host.Joined(host.logs).find("\r\nBVK USB qorDOWNLOAD Cable Detected.\r\n"), std::string::npos);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+// An FTDI board and a parallel cable on an unpowered board: both offered,
+// the board first; the list left by Cancel changes no box and gives the
+// engine its cable and port back.
+TEST_F(StepperSetup, AutoDetectOffersTheBoardBeforeTheParallelCableAndCancelChangesNothing)
+{
+    platform::test::ScopedEnv station("TARKON_SIM_STATION", Station(1).c_str());
+    board->SetPowered(false);
+    sim::AttachToLptGate(board, 0);
+    CableSetupModel& m = OpenStepper();
+    const std::string cable = m.cableBox.text, port = m.portBox.text;
+    fnSetCable("PELMOR");
+    fnSetOutputPort(0x278);
+    std::vector<CCableDetected> offered;
+    m.AutoDetect([&](const std::vector<CCableDetected>& cables, std::string&, std::string&) {
+        offered = cables;
+        return false;
+    });
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0].GetCableType(), std::string("USB2"));
+    EXPECT_EQ(offered[0].GetPortSetting(), std::string("FTUSB-0"));
+    EXPECT_EQ(offered[1].GetCableType(), std::string("BRENVOK"));
+    EXPECT_EQ(offered[1].GetPortSetting(), std::string("0x0378")) << "the power off still counts";
+    EXPECT_EQ(m.cableBox.text, cable);
+    EXPECT_EQ(m.portBox.text, port);
+    EXPECT_STREQ(fnGetCable(), "PELMOR");
+    EXPECT_EQ(fnGetOutputPort(), 0x278);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST_F(StepperSetup, AutoDetectThatFindsNothingBoxesWithoutLoggingAndPelmorSearchesNothing)
 {
     fnSetCable("PELMOR");

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -147,10 +148,16 @@ void CStepperFrame::BuildMenus(int resource)
     QMenu* last = nullptr;
     for (const FrameMenu& menu : m_spec.menus(resource)) {
         const bool sub = menu.title[0] == '>';
-        QMenu* popup = sub && last ? last->addMenu(QString::fromLatin1(menu.title + 1))
-                                   : bar->addMenu(QString::fromLatin1(menu.title));
-        if (!sub)
+        QMenu* popup = nullptr;
+        if (sub && last) {
+            // A submenu leads its menu: the Command menu opens with its
+            // Breakpoint list, Step and Go below it.
+            popup = new QMenu(QString::fromLatin1(menu.title + 1), last);
+            last->insertMenu(last->actions().isEmpty() ? nullptr : last->actions().first(), popup);
+        } else {
+            popup = bar->addMenu(QString::fromLatin1(menu.title));
             last = popup;
+        }
         connect(popup, &QMenu::aboutToShow, this, [this] { UpdateCommands(); });
         m_actions->FillMenu(popup, menu.commands, c::kRecentFile, m_recent);
     }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -13,6 +14,9 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "widgets/CheckMark.h"
 #include "widgets/DialogButtons.h"
@@ -130,6 +134,15 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !led.m_bFlashing; }, 1000));
     EXPECT_EQ(led.m_nState, 1);
     EXPECT_NE(CLed::Picture(0, 0, 0).toImage(), CLed::Picture(0, 1, 0).toImage());
+    // Lit round green: green at the middle, nothing in the corner; greyed
+    // square: grey, its corner filled.
+    const QImage green = CLed::Picture(16, 0, 0).toImage(), grey = CLed::Picture(0, 2, 64).toImage();
+    const QColor middle = green.pixelColor(9, 9);
+    EXPECT_GT(middle.green(), 2 * std::max(middle.red(), middle.blue())) << middle.name().toStdString();
+    EXPECT_EQ(green.pixelColor(2, 2).alpha(), 0) << "round";
+    const QColor flat = grey.pixelColor(9, 9);
+    EXPECT_LT(std::abs(flat.red() - flat.green()) + std::abs(flat.green() - flat.blue()), 12) << flat.name().toStdString();
+    EXPECT_GT(grey.pixelColor(2, 2).alpha(), 128) << "square";
     // Flash ends dark whatever the light showed, once, after the last period.
     led.SetState(16, 2, 64);
     led.Flash(400);

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -455,6 +456,30 @@ TEST(EditView, CtrlTwoSetsTheBookmarkAltTwoReturnsTo)
     EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 5}));
     e.Key(Qt::Key_8, Qt::ControlModifier); // bookmark 8 on the same line
     EXPECT_EQ(e.buffer.GetLineFlags(5), 0x104u);
+    e.view.OnCommand(widgets::textcmd::kClearBookmarks);
+    EXPECT_EQ(e.buffer.GetLineFlags(5), 0u) << "every bookmark gone";
+    EXPECT_FALSE(e.buffer.IsModified());
+}
+
+// Before any search in the view, Find starts from what the profile kept;
+// closing it by Cancel still makes its text the one F3 looks for.
+TEST(EditView, FindStartsFromTheProfileAndCancelKeepsItsText)
+{
+    Editor e("xx\nAbc abc");
+    e.host.profile["STAPLEdit\\Find/MatchCase"] = "1";
+    e.host.profile["STAPLEdit\\Find/FindWhat"] = "abc";
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kFindNext));
+    Editor::WhenModal([](QDialog& d) {
+        EXPECT_EQ(Editor::Child<QLineEdit>(d, "findWhat")->text(), QStringLiteral("abc"));
+        EXPECT_TRUE(Editor::Child<QCheckBox>(d, "matchCase")->isChecked());
+        EXPECT_FALSE(Editor::Child<QCheckBox>(d, "wholeWord")->isChecked());
+        EXPECT_TRUE(Editor::Child<QRadioButton>(d, "down")->isChecked());
+        d.reject();
+    });
+    e.Key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(e.view.IsCommandEnabled(widgets::textcmd::kFindNext));
+    e.Key(Qt::Key_F3);
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{7, 1})) << "match case passes over Abc";
 }
 
 TEST(EditView, ABookmarkMovesToItsNewLineAndFindPreviousLooksRightFirst)
@@ -489,6 +514,8 @@ TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickM
     const QPoint margin(e.view.MarginWidth() / 2, e.view.PositionToPoint(TextPos{0, 1}).y() + middle);
     QTest::mouseClick(area, Qt::LeftButton, {}, margin);
     EXPECT_EQ(e.view.Editor().SelectedText(), "second word here\r\n") << "the margin takes the whole line";
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ControlModifier, margin);
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond word here\r\nthird") << "Ctrl: all the text";
 
     const QPoint word = e.view.PositionToPoint(TextPos{8, 1}) + QPoint(1, middle);
     QTest::mouseDClick(area, Qt::LeftButton, {}, word);
@@ -526,9 +553,39 @@ TEST(EditView, CtrlAndShiftClicksWidenAndExtendTheSelection)
     EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond word here\r\nthird");
 }
 
+// After a double click, or from a Ctrl+click, the selection drawn on grows
+// by whole words.
+TEST(EditView, ADragAfterADoubleClickOrACtrlClickTakesWholeWords)
+{
+    Editor e("first line\nsecond word here\nthird");
+    QWidget* area = e.view.viewport();
+    const int middle = e.view.LineHeight() / 2;
+    const auto at = [&](int ch, int line) { return e.view.PositionToPoint(TextPos{ch, line}) + QPoint(1, middle); };
+    const auto drag = [&](QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, to, area->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    };
+    QTest::mouseDClick(area, Qt::LeftButton, {}, at(8, 1));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word");
+    drag(at(13, 1));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "word here");
+    EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{16, 1})) << "at the word's end";
+
+    QTest::mousePress(area, Qt::LeftButton, Qt::ControlModifier, at(2, 0));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first");
+    drag(at(2, 1));
+    EXPECT_EQ(e.view.Editor().SelectedText(), "first line\r\nsecond");
+}
+
 TEST(EditView, BreakpointsToggleAndAreVisited)
 {
     Editor e("a\nb\nc\nd\ne");
+    e.Key(Qt::Key_F2, Qt::ControlModifier);
+    e.Key(Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_EQ(e.buffer.GetLineFlags(0), 0u) << "toggled twice: none";
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kNextBreakpoint));
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kClearBreakpoints));
     e.Key(Qt::Key_Down);
     e.Key(Qt::Key_F2, Qt::ControlModifier);
     for (int i = 0; i < 2; ++i)
@@ -546,6 +603,10 @@ TEST(EditView, BreakpointsToggleAndAreVisited)
 TEST(EditView, TheClipboardHoldsLineFeedsAndGivesLinesBack)
 {
     Editor e("one\ntwo");
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    EXPECT_FALSE(e.view.IsCommandEnabled(widgets::textcmd::kCopy));
+    e.Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept")) << "nothing selected, nothing copied";
     e.Key(Qt::Key_A, Qt::ControlModifier);
     e.Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("one\ntwo"));
@@ -701,6 +762,71 @@ TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
     ASSERT_NE(last, std::string::npos);
     EXPECT_NE(printed.substr(first, last - first).find('\n'), std::string::npos);
     EXPECT_NE(printed.find("line 149"), std::string::npos);
+}
+
+// One empty line prints one page with its footer; the profile's margins
+// shape the pages, and Page Setup stores them only when left with OK.
+TEST(EditView, MarginsComeFromThePageSetupAndAnEmptyTextIsOnePage)
+{
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no pdftotext";
+    bkit::PrivateTempDir dir("editmargins");
+    const auto print = [&](Editor& e, const char* name) {
+        const std::string pdf = dir.Path() + "/" + name;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        e.view.Print(printer);
+        return PdfText(pdf);
+    };
+    {
+        Editor e("");
+        EXPECT_NE(print(e, "empty.pdf").find("Page 1/1"), std::string::npos);
+        EXPECT_EQ(e.view.PrintedPageCount(), 1);
+    }
+    {
+        // The left margin is in hundredths of millimetres: 30 mm in place
+        // of 10 mm moves the text 20 mm (56.7 points) right.
+        Editor e("MARGINWORD");
+        const auto left = [&](const char* name) {
+            print(e, name);
+            std::string html;
+            const std::string command = "pdftotext -bbox '" + dir.Path() + "/" + name + "' - 2>/dev/null";
+            if (std::FILE* f = ::popen(command.c_str(), "r")) {
+                char chunk[4096];
+                for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+                    html.append(chunk, n);
+                ::pclose(f);
+            }
+            const std::size_t word = html.find(">MARGINWORD<");
+            const std::size_t at = html.rfind("xMin=\"", word);
+            return word == std::string::npos || at == std::string::npos ? -1.0 : std::atof(html.c_str() + at + 6);
+        };
+        const double near = left("near.pdf");
+        e.host.profile["STAPLEdit\\PageSetup/LeftMargin"] = "3000";
+        const double far = left("far.pdf");
+        ASSERT_GT(near, 0);
+        EXPECT_NEAR(far - near, 20 * 72 / 25.4, 1.5);
+    }
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Editor e(text);
+    print(e, "default.pdf");
+    const int pages = e.view.PrintedPageCount();
+    e.host.profile["STAPLEdit\\PageSetup/TopMargin"] = "8000";
+    e.host.profile["STAPLEdit\\PageSetup/BottomMargin"] = "8000";
+    EXPECT_NE(print(e, "wide.pdf").find("line 149"), std::string::npos);
+    EXPECT_GT(e.view.PrintedPageCount(), pages) << "80 mm at top and bottom leave room for fewer lines a page";
+
+    const auto before = e.host.profile;
+    Editor::WhenModal([](QDialog& d) { d.reject(); });
+    e.view.OnCommand(57605);
+    EXPECT_EQ(e.host.profile, before) << "Cancel stores nothing";
+    Editor::WhenModal([](QDialog& d) { d.accept(); });
+    e.view.OnCommand(57605);
+    EXPECT_EQ(e.host.profile["STAPLEdit\\PageSetup/TopMargin"], "8000");
+    EXPECT_EQ(e.host.profile["STAPLEdit\\PageSetup/LeftMargin"], "1000") << "the default taken and kept";
 }
 
 // A view over a coloured text, shown with the focus.

@@ -157,6 +157,39 @@ TEST(TextEditor, UpAndDownKeepTheirColumnAcrossAShortLine)
     EXPECT_EQ(end, (TextPos{2, 1}));
 }
 
+// A page is a screen less one line, the cursor no further right than its
+// new line's end; Ctrl+Up and Ctrl+Down scroll and leave the cursor.
+TEST(TextEditor, PagesMoveAScreenLessALineAndCtrlArrowsScrollAlone)
+{
+    using widgets::TextPos;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i == 9 ? std::string("ab") : "line " + std::to_string(i)) + "\n";
+    Editing e(text);
+    e.editor.SetScreen(10, 80);
+    e.editor.PlaceCursor(TextPos{5, 0});
+    e.editor.MovePageDown(false);
+    EXPECT_EQ(e.editor.TopLine(), 9);
+    EXPECT_EQ(e.editor.GetCursorPos(), (TextPos{2, 9})) << "the short line's end";
+    e.editor.MovePageUp(true);
+    EXPECT_EQ(e.editor.TopLine(), 0);
+    EXPECT_EQ(e.editor.GetCursorPos(), (TextPos{2, 0}));
+    TextPos s, end;
+    e.editor.GetOrderedSelection(s, end);
+    EXPECT_EQ(s, (TextPos{2, 0}));
+    EXPECT_EQ(end, (TextPos{2, 9})) << "Shift extends from the anchor";
+
+    e.editor.ScrollDown();
+    e.editor.ScrollDown();
+    EXPECT_EQ(e.editor.TopLine(), 2);
+    e.editor.ScrollUp();
+    EXPECT_EQ(e.editor.TopLine(), 1);
+    EXPECT_EQ(e.editor.GetCursorPos(), (TextPos{2, 0})) << "scrolling leaves the cursor";
+    e.editor.ScrollUp();
+    e.editor.ScrollUp();
+    EXPECT_EQ(e.editor.TopLine(), 0) << "not above the first line";
+}
+
 // The scroll offsets follow the text: a cut above the top line pulls it up
 // with the text, a cursor one column past the screen's edge still shows, the
 // next one scrolls, and a text that fits comes back to its top.

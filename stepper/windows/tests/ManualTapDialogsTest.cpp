@@ -216,6 +216,53 @@ TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
     EXPECT_EQ(host.profile["TAP SRL Setting/Display Options"], "HEX");
 }
 
+// Clock in Run-Test/Idle gives the board its pulses there and keeps the
+// dialog open for more.
+TEST_F(SrlOnBoard, ClockPulsesTheBoardInRunTestIdleAndTheDialogStays)
+{
+    MoveTo(TapState::RunTestIdle);
+    const auto before = board->Chain().RisingEdges();
+    CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
+    const int result = RunModal(d, [&] {
+        Find<QSpinBox>(d, "clocks")->setValue(7);
+        QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible());
+        QTest::mouseClick(Find<QPushButton>(d, "close"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(board->Chain().RisingEdges() - before, 7u);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+}
+
+// With Continue on Error on and no choice stored, the shift is logged; the
+// box cleared says so in the profile, and a count of 0 shifts nothing.
+TEST_F(SrlOnBoard, ContinueOnErrorTicksTheLogAndACountOfNoBitsShiftsNothing)
+{
+    MoveTo(TapState::ShiftDR);
+    CSrlFunctionsDlg::Setup s;
+    s.host = &host;
+    s.driver = [this] { return Driver(); };
+    s.logText = [this](const std::string& t) { log += t; };
+    s.continueOnError = true;
+    CSrlFunctionsDlg d(TapState::ShiftDR, s);
+    const int result = RunModal(d, [&] {
+        QCheckBox* writeLog = Find<QCheckBox>(d, "writeLog");
+        EXPECT_TRUE(writeLog->isChecked());
+        QTest::mouseClick(writeLog, Qt::LeftButton);
+        EXPECT_EQ(host.profile["TAP SRL Setting/WriteLogFile"], "FALSE");
+        QTest::mouseClick(writeLog, Qt::LeftButton);
+        Find<QLineEdit>(d, "bits")->setText(QStringLiteral("0"));
+        QTest::mouseClick(Find<QPushButton>(d, "execute"), Qt::LeftButton);
+        EXPECT_TRUE(d.isVisible()) << "nothing shifted, nothing ended";
+        d.reject();
+    });
+    EXPECT_EQ(result, 3);
+    EXPECT_EQ(host.profile["TAP SRL Setting/WriteLogFile"], "TRUE");
+    EXPECT_EQ(d.ReadBack(), "");
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(board->Chain().State(), sim::TapState::ShiftDR);
+}
+
 // The bits go out on a thread of their own while the window waits with the
 // wait cursor, disabled; a refusal is still said once.
 TEST_F(SrlOnBoard, AShiftRunsOffTheWindowsThreadUnderTheWaitCursor)

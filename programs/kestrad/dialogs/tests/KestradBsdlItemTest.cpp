@@ -39,7 +39,11 @@ TEST(KestradBsdlItem, MessagesForAMissingItemAMalformedValueAndAMissingFile)
     shelltest::TempFolder folder("bsdl");
     const std::string path = folder.File("dev.bsd");
     shelltest::WriteText(path, "entity DEV is\n"
+                               "  generic (PHYSICAL_PIN_MAP : string := \"TQ100\");\n"
                                "attribute INSTRUCTION_LENGTH of DEV : entity is 8;\n"
+                               "attribute BOUNDARY_LENGTH of DEV : entity is\n"
+                               "  24;\n"
+                               "ATTRIBUTE INSTRUCTION_CAPTURE OF DEV : ENTITY IS \"01\";\n"
                                "attribute IDCODE_REGISTER of DEV : entity is\n"
                                "  \"0001\" &\n"
                                "  \"1111\";\n"
@@ -54,7 +58,12 @@ TEST(KestradBsdlItem, MessagesForAMissingItemAMalformedValueAndAMissingFile)
         {"IDCODE_REGISTER", "00011111"},
         // Case-sensitive: the item as the file writes it, nothing else.
         {"instruction_length", "instruction_length not found in " + path + " !!\n"},
-        {"INSTRUCTION_OPCODE", "Syntax Error at row 6 of " + path + "\n"},
+        {"INSTRUCTION_OPCODE", "Syntax Error at row 10 of " + path + "\n"},
+        {"BOUNDARY_LENGTH", "24"},
+        {"NAME", "DEV"},
+        {"PHYSICAL_PIN_MAP", "TQ100"},
+        // Keywords count only in lower case.
+        {"INSTRUCTION_CAPTURE", "INSTRUCTION_CAPTURE not found in " + path + " !!\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kestrad::GetBsdlAttribute(path, c.item), c.result) << c.item;

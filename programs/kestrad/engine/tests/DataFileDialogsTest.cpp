@@ -88,6 +88,20 @@ TEST_F(PanelFileChoice, ImportTakesTheLengthOfABsdlFile)
     EXPECT_EQ(p.panel->View().controls.at(kestrad::kIrLength).text, "10");
     ASSERT_NE(p.panel->Project(), nullptr);
     EXPECT_EQ(p.panel->Project()->GetChain(0)->GetDevice(0)->GetByPass()->GetInstrLen(), 10);
+
+    // A file without the attribute, or with it malformed: the reader's own
+    // words, and the length stays.
+    const std::string none = p.shell.folder.File("none.bsd"), bad = p.shell.folder.File("bad.bsd");
+    shelltest::WriteText(none, "entity part is\nend part;\n");
+    shelltest::WriteText(bad, "entity part is\n attribute INSTRUCTION_LENGTH of part : entity is \"10\n");
+    for (const std::string& message : {"INSTRUCTION_LENGTH not found in " + none + " !!",
+                                       "Syntax Error at row 2 of " + bad}) {
+        p.ui.files.push_back(message[0] == 'I' ? none : bad);
+        p.panel->ImportIRLength();
+        EXPECT_EQ(p.Count("\r\n\t" + message + "\r\n"), 1u) << p.Pane();
+        EXPECT_EQ(p.panel->m_nIRLength, 10u);
+    }
+    EXPECT_EQ(p.Count("Failed to read the Instruction Length."), 0u);
 }
 
 TEST_F(PanelFileChoice, AStaplFileFillsTheOperationListWithItsActions)

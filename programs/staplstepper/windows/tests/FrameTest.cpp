@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -160,6 +162,18 @@ TEST(StaplFrame, OpensCentredWithItsPictureAndAboutShowsEveryValueWhole)
     steppertest::ExpectCentredWithEveryIconSize(*p.frame);
     shellqt::AnswerNext<QDialog> about([](QDialog& d) {
         EXPECT_EQ(d.objectName(), QStringLiteral("AboutDialog"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("About StaplStepper"));
+        const std::pair<const char*, const char*> values[] = {{"company", "BRENVOK"},
+                                                              {"comments", ""},
+                                                              {"fileVersion", "1.0.0.0"},
+                                                              {"productName", "StaplStepper"},
+                                                              {"productVersion", "1.0"}};
+        for (const auto& [name, value] : values) {
+            auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(edit, nullptr) << name;
+            EXPECT_EQ(edit->text(), QString::fromLatin1(value)) << name;
+            EXPECT_TRUE(edit->isReadOnly()) << name;
+        }
         steppertest::ExpectEveryValueWhole(d);
         d.accept();
     });
@@ -190,6 +204,30 @@ TEST(StaplFrame, StartsWithANewDocumentAndTheCommandsOfThisBuild)
     EXPECT_FALSE(p.frame->ActionCombo()->isEnabled());
     EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("Action Selection..."));
     EXPECT_NE(p.Log().find("Stapl Stepper Version 1.0 Beta"), std::string::npos);
+}
+
+// The Command menu of a document: the Breakpoint list first, then the
+// stepping commands.
+TEST(StaplFrame, TheCommandMenuLeadsWithTheBreakpointList)
+{
+    Program p;
+    QMenu* command = nullptr;
+    for (QAction* a : p.frame->menuBar()->actions())
+        if (a->text() == QStringLiteral("Co&mmand"))
+            command = a->menu();
+    ASSERT_NE(command, nullptr);
+    QStringList texts;
+    for (QAction* a : command->actions())
+        texts << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Brea&kpoint..."), QStringLiteral("&Step"),
+                                  QStringLiteral("&Mini Step..."), QStringLiteral("&Go"), QStringLiteral("&Reset")}));
+    ASSERT_NE(command->actions().first()->menu(), nullptr);
+    QStringList breakpoints;
+    for (QAction* a : command->actions().first()->menu()->actions())
+        breakpoints << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(breakpoints, (QStringList{QStringLiteral("&Set BreakPoint"), QStringLiteral("&Next Breakpoint"),
+                                        QStringLiteral("&Previous Breakpoint"),
+                                        QStringLiteral("&Clear All Breakpoints")}));
 }
 
 // Cable and I/O Port Setup over the program's settings: on a station of
@@ -1100,6 +1138,10 @@ TEST(StaplFrame, TheDocumentWindowKeepsItsSplitAndHidesTheVariables)
     QApplication::processEvents();
     EXPECT_EQ(frame->OuterSplitter()->GetSplitterPos(), 450);
     frame->OuterSplitter()->SetSplitterPos(300);
+    frame->showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->OuterSplitter()->GetSplitterPos(), 300) << "minimising moves nothing";
+    EXPECT_EQ(p.host.profile["Position/ViewWnd"], "450") << "and stores nothing";
     frame->canClose = nullptr;
     frame->close();
     EXPECT_EQ(p.host.profile["Position/ViewWnd"], "300");
