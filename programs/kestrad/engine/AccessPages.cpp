@@ -188,3 +188,25 @@ void CDeviceSetupPanel::BuildAccessOptions()
     }
     m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;
 }
+
+void CDeviceSetupPanel::ChooseFirstAccessMode()
+{
+    using namespace kestrad;
+    std::string list;
+    const FamilyList* family = FamilyOf(list);
+    if (!family || family->GetOperationCount() == 0)
+        return;
+    const FirstMode first = FirstModeFor(list, Text(family->GetOperation(0)));
+    m_view.Show({kAccessGroup, kAccessList}, first.listed);
+    if (!first.mode.empty())
+        m_strAccessMode = first.mode;
+    if (!first.page.empty()) {
+        RunAccessPage(first.page);
+    } else {
+        m_view.operations.entries.clear();
+        for (const std::string& op : OperationsOf(family))
+            if (!op.empty() && !chainview::Has(op, first.without.c_str()) && PassesOperationFilter(op))
+                m_view.operations.entries.push_back(op);
+    }
+    m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;
+}

@@ -72,6 +72,9 @@ public:
     void RunAccessPage(const std::string& mode);
     void OnAccessOptionChanged();
     void BuildAccessOptions();
+    // The mode a device chosen in the selection dialog starts in: the page
+    // its family's first operation belongs to.
+    void ChooseFirstAccessMode();
     // The Key button and its two actions; the keys are stored in the
     // security option copy as the devices take them.
     void OnKey();

@@ -118,6 +118,45 @@ TEST(AccessModes, AnOptionListPerAccessList)
     EXPECT_EQ(kestrad::ControlEntries({"SECURITY"}, true), (Ops{"Advanced Security File Programming"}));
 }
 
+// The mode a device chosen in the dialog starts in: the first family
+// operation's page, the first test that holds winning (an XSRAM operation
+// is the background mode, not the plain SRAM one).
+TEST(AccessModes, TheFirstOperationChoosesTheStartingPage)
+{
+    struct Case {
+        const char* list;
+        const char* op;
+        const char* mode;
+        const char* page;
+        const char* without;
+        bool listed;
+    };
+    for (const Case& c : {Case{"JTAG/CPU", "XEE Program", "", "X-EE", "", true},
+                          Case{"JTAG/CPU", "XSRAM Program", "", "X-SRAM", "", true},
+                          Case{"JTAG/CPU", "SRAM Program", "", "SRAM", "", true},
+                          Case{"JTAG/CPU", "PCM Program", "", "CPU", "", true},
+                          Case{"JTAG/CPU", "Erase,Program,Verify", "", "EE", "", true},
+                          Case{"JTAG/SERIAL", "Serial Program", "JTAG", "", "Serial", true},
+                          Case{"JTAG/BURST/SERIAL", "Serial Program", "JTAG", "SERIAL", "", true},
+                          Case{"JTAG/BURST/SERIAL", "Fast Program", "JTAG", "BURST", "", true},
+                          Case{"JTAG/XSRAM/BURST/SERIAL", "XSRAM Fast Program", "JTAG", "X-SRAM", "", true},
+                          Case{"JTAG/XSRAM/BURST/SERIAL", "JTAG Burst Program", "JTAG", "BURST", "", true},
+                          Case{"JTAG/XSRAM/SERIAL", "Erase,Program,Verify", "JTAG", "JTAG", "", true},
+                          Case{"JTAG/XSRAM", "XSRAM Program", "JTAG", "X-SRAM", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "XFLASH Program", "FLASH", "XFLASH", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "XSRAM Program", "FLASH", "X-SRAM", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "SRAM Program", "FLASH", "SRAM", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "FLASH Erase,Program,Verify", "FLASH", "FLASH", "", true},
+                          Case{"JTAG/BYTEWIDE", "Erase,Program,Verify", "", "", "ATDI", false},
+                          Case{"", "Erase,Program,Verify", "", "", "ATDI", false}}) {
+        const kestrad::FirstMode f = kestrad::FirstModeFor(c.list, c.op);
+        EXPECT_EQ(f.listed, c.listed) << c.list << " " << c.op;
+        EXPECT_EQ(f.mode, c.mode) << c.list << " " << c.op;
+        EXPECT_EQ(f.page, c.page) << c.list << " " << c.op;
+        EXPECT_EQ(f.without, c.without) << c.list << " " << c.op;
+    }
+}
+
 TEST(AccessModes, ADeviceWithoutAnAccessListHidesTheGroup)
 {
     kestradtest::Panel p;
