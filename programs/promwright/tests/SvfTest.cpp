@@ -203,6 +203,46 @@ INSTANTIATE_TEST_SUITE_P(
                               "Fuse count of the device PR1-S1 does not match"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The operation a run writes: "Skip Verify" turns a program into "Program
+// Only", a secured JEDEC file any operation without "Secure" into the
+// secure erase, program and verify (this part's SVF operations hold
+// neither, so the processor names the one it was asked for), and an erase,
+// which reads no data, stays an erase even of a secured file.
+TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    std::string text = prwtest::ReadText(in);
+    text.replace(text.find("G0*"), 3, "G1*");
+    const std::string secured = dir.File("sec.jed");
+    prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
+    const char* const warning = "JEDEC file is secured, Promwright will default operation to use secure.\n";
+    struct Case {
+        std::string input;
+        std::vector<std::string> options;
+        bool defaulted;
+        const char* operation;
+    };
+    for (const Case& c : {Case{secured, {"-op", "JV"}, true, "Erase,Program,Verify,Secure"},
+                          Case{in, {"-op", "JPV", "-skip"}, false, "Program Only"},
+                          Case{secured, {"-op", "JPV", "-skip"}, true, "Erase,Program,Verify,Secure"}}) {
+        InProcessRun run;
+        std::vector<std::string> args{"-oft", "-svf", "-if", c.input, "-of", dir.File("out.svf")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        prwtest::RunInProcess(run, args, dir);
+        EXPECT_EQ(run.code, -17) << c.operation;
+        EXPECT_EQ(run.ui.Has(Kind::Warning, warning), c.defaulted) << c.operation;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, std::string("operation list.\n") + c.operation + "\n"))
+            << run.ui.Texts(Kind::Error);
+    }
+    InProcessRun erase;
+    prwtest::RunInProcess(erase, {"-oft", "-svf", "-if", secured, "-of", dir.File("erase.svf"), "-op", "JE"}, dir);
+    ASSERT_EQ(erase.code, 0) << erase.ui.Texts(Kind::Error);
+    EXPECT_FALSE(erase.ui.Has(Kind::Warning, warning));
+    EXPECT_NE(prwtest::ReadText(dir.File("erase.svf")).find("! Device: sf256 Erase Only " + secured + "\r\n"),
+              std::string::npos);
+}
+
 TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFile)
 {
     Scratch dir;
