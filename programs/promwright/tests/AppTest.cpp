@@ -118,6 +118,10 @@ TEST(DirectorySearch, RootFilesFirstExactNamesAndSortedListings)
     EXPECT_EQ(reader.FindFile("Tarkon.xdf"), root + "/Tarkon.xdf");
     EXPECT_EQ(reader.FindFile("Tarkon_A.xdf"), root + "/a/deep/Tarkon_A.xdf");
     EXPECT_EQ(reader.FindFile("TARKON.XDF"), "");
+    // A filter narrows the root's and its direct subfolders' listings only.
+    EXPECT_EQ(reader.FindFile("Tarkon.xdf", "*.txt"), "");
+    EXPECT_EQ(reader.FindFile("Tarkon_A.xdf", "*.txt"), root + "/a/deep/Tarkon_A.xdf");
+    EXPECT_EQ(reader.FindFile("other.txt", "*.txt"), root + "/c/other.txt");
     EXPECT_EQ(reader.FindFiles("Tarkon_*.xdf"), (std::vector<std::string>{"Tarkon_A.xdf", "Tarkon_B.xdf", "Tarkon_Z.xdf"}));
     reader.SetDirectory(dir.File("none"));
     EXPECT_EQ(reader.FindFile("Tarkon.xdf"), "");

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <utility>
 
+#include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
 #include "devicedb/DeviceInfo.h"
@@ -752,6 +754,21 @@ TEST_F(WindowMode, ASectorWarnsOfNoBitstreamAndOfOneThePromCannotHold)
         EXPECT_FALSE(last->IsUsed());
         EXPECT_EQ(last->GetValue(), "");
         EXPECT_GT(last->GetChoiceCount(), 1) << "the full choices again";
+
+        // Three sectors' worth from sector 2: the two after it carry the
+        // name as continued, and a Clear on the last clears all three.
+        sectors()[2]->SetSizeOverride(3);
+        ui.picks = {7};
+        sectors()[2]->ShowChoices();
+        EXPECT_EQ(sectors()[2]->GetValue(), a);
+        EXPECT_EQ(sectors()[3]->GetValue(), a + " (cont'd)");
+        EXPECT_EQ(sectors()[4]->GetValue(), a + " (cont'd)");
+        EXPECT_FALSE(sectors()[5]->IsUsed());
+        EXPECT_EQ(sectors()[4]->GetChoiceCount(), 1);
+        ui.picks = {0};
+        sectors()[4]->ShowChoices();
+        for (int i : {2, 3, 4})
+            EXPECT_FALSE(sectors()[i]->IsUsed()) << i;
     });
 }
 
@@ -1003,6 +1020,142 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
         // A direct-SPI family gets no "Multiple Operation File".
         EXPECT_EQ(offered, (std::vector<std::string>{"Fast Program", "Verify Only", "Bypass"}));
         EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
+    });
+}
+
+// The JEDEC output's USERCODE items follow the inputs: a JEDEC input brings
+// "USERCODE" with its checksum switch, which goes and comes back with
+// "USERCODE"; a closed input leaves them; an ISC input takes them away. A
+// device with a security mode brings "Encryption".
+TEST_F(WindowMode, AJedecOutputsUsercodeItemsFollowTheInputs)
+{
+    const std::string jed = Jed("u3.jed");
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    std::string text = prwtest::ReadText(jed);
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    prwtest::WriteBytes(dir.File("dn.jed"), prwtest::Bytes(text.begin(), text.end()));
+    const char* const overwrite = "Overwrite USERCODE with Checksum";
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("JEDEC (*.jed)"));
+        CGenerateFile& g = *w.GetGenerator();
+        CSettings* root = w.GetSettingsItem();
+        EXPECT_EQ(root->FindChildByLabel("USERCODE"), nullptr) << "no items before an input";
+        CTextDoc* doc = g.OpenInputFile(jed.c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettings* usercode = root->FindChildByLabel("USERCODE");
+        ASSERT_NE(usercode, nullptr);
+        EXPECT_EQ(usercode->GetValue(), "ON");
+        ASSERT_NE(usercode->FindChildByLabel(overwrite), nullptr);
+        EXPECT_EQ(usercode->FindChildByLabel(overwrite)->GetValue(), "OFF");
+        EXPECT_EQ(root->FindChildByLabel("Encryption"), nullptr) << "the part has no security mode";
+        usercode->FindChildByLabel(overwrite)->SetValue("ON");
+        usercode->SetValue("OFF");
+        EXPECT_EQ(usercode->FindChildByLabel(overwrite), nullptr);
+        usercode->SetValue("ON");
+        ASSERT_NE(usercode->FindChildByLabel(overwrite), nullptr);
+        EXPECT_EQ(usercode->FindChildByLabel(overwrite)->GetValue(), "OFF") << "made anew";
+        g.CloseFile(doc);
+        EXPECT_NE(root->FindChildByLabel("USERCODE"), nullptr) << "closing the input leaves the items";
+        ASSERT_NE(g.OpenInputFile(isc.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(root->FindChildByLabel("USERCODE"), nullptr);
+        CTextDoc* iscDoc = g.GetInputFile(0);
+        g.CloseFile(iscDoc);
+        ASSERT_NE(g.OpenInputFile(dir.File("dn.jed").c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(root->FindChildByLabel("Encryption"), nullptr);
+        EXPECT_EQ(root->FindChildByLabel("Encryption")->GetValue(), "OFF");
+        EXPECT_NE(root->FindChildByLabel("USERCODE"), nullptr);
+    });
+}
+
+// A document's kind is its last extension in lower case; a path without
+// one gets none. An output ISC document finds its device as an input does,
+// an output JEDEC or any generic document has none, and a generic
+// document builds no model.
+TEST_F(WindowMode, TheExtensionChoosesTheDocumentKind)
+{
+    const std::string jed = Jed("u3.jed");
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kSvf));
+        CGenerateFile& g = *w.GetGenerator();
+        const std::pair<const char*, const char*> kinds[] = {
+            {"a.JED", "JED Document"},   {"a.isc", "ISC Document"},   {"a.Rbt", "RBT Document"},
+            {"a.bit", "BIT Document"},   {"a.rbk", "RBK Document"},   {"a.rbka", "RBKA Document"},
+            {"a.msk", "MSK Document"},   {"a.mska", "MSKA Document"}, {"a.pcm", "PCM Document"},
+            {"a.b.hex", "Generic Document"}, {"a.jed.svf", "Generic Document"}};
+        for (const auto& [name, type] : kinds) {
+            const std::unique_ptr<CTextDoc> doc = promwright::MakeDocument(&g, dir.File(name), false, false);
+            ASSERT_NE(doc, nullptr) << name;
+            EXPECT_EQ(doc->GetDocumentType(), type) << name;
+        }
+        EXPECT_EQ(promwright::MakeDocument(&g, dir.File("noextension"), false, false), nullptr);
+
+        const std::unique_ptr<CTextDoc> iscOut = promwright::MakeDocument(&g, isc, false, false);
+        ASSERT_NE(iscOut->GetDeviceSetting(), nullptr);
+        EXPECT_EQ(iscOut->GetDeviceSetting()->GetValue(), "sf256");
+        const std::unique_ptr<CTextDoc> jedOut = promwright::MakeDocument(&g, jed, false, false);
+        EXPECT_EQ(jedOut->GetDeviceSetting(), nullptr);
+        std::ofstream(dir.File("out.hex")) << ":00000001FF\n";
+        const std::unique_ptr<CTextDoc> generic = promwright::MakeDocument(&g, dir.File("out.hex"), false, false);
+        EXPECT_EQ(generic->GetDeviceSetting(), nullptr);
+        XFPBitstreamModel model;
+        EXPECT_FALSE(generic->BuildModel(model, "Program"));
+    });
+}
+
+// An ISC input names its device by its entity names: one that no device
+// has leaves the document without a device, and a device named on the command line that the names do not
+// give is said so.
+TEST_F(WindowMode, AnIscDocumentIsMatchedAndCheckedByItsEntityNames)
+{
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    std::string text = prwtest::ReadText(isc);
+    for (size_t at = text.find("SF256_SIM8"); at != std::string::npos; at = text.find("SF256_SIM8"))
+        text.replace(at, 10, "NO_SUCH_PART");
+    const std::string odd = dir.File("odd.isc");
+    prwtest::WriteBytes(odd, prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kSvf));
+        CGenerateFile& g = *w.GetGenerator();
+        // Without a device setting the generator takes no such input.
+        EXPECT_EQ(g.OpenInputFile(odd.c_str()), nullptr);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to match device based on entity names.")) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(g.GetInputFileCount(), 0);
+        CTextDoc* doc = g.OpenInputFile(isc.c_str());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(doc->CheckDevice("sf256"));
+        EXPECT_TRUE(doc->CheckDevice("NoSuchDevice")) << "a name the database lacks is not checked";
+        EXPECT_FALSE(doc->CheckDevice("PR1-S1"));
+        EXPECT_TRUE(ui.Has(Kind::Error, "The device PR1-S1 does not match the entity name(s) of the file " + isc + "."))
+            << ui.Texts(Kind::Error);
+    });
+}
+
+// A secured JEDEC input's operation item is turned secure by a generation,
+// in each generator's own words.
+TEST_F(WindowMode, ASecuredJedecTurnsTheInputsOperationSecure)
+{
+    std::string text = prwtest::ReadText(TARKON_SOURCE_DIR "/examples/u3.jed");
+    text.replace(text.find("G0*"), 3, "G1*");
+    const std::string secured = dir.File("sec.jed");
+    prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        for (const auto& [type, output, secure] :
+             {std::tuple{kSvf, "out.svf", "Flash Erase,Program,Verify,Secure"},
+              std::tuple{"STAPL File (*.stp)", "out.stp", "FLASH Erase,Program,Verify,Secure"}}) {
+            ASSERT_TRUE(w.ChooseOutputType(type));
+            CGenerateFile& g = *w.GetGenerator();
+            CTextDoc* doc = g.OpenInputFile(secured.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            ASSERT_TRUE(g.AddFile(dir.File(output).c_str()));
+            CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+            ASSERT_NE(op, nullptr);
+            EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
+            ui.messages.clear();
+            EXPECT_LT(g.Generate(), 0) << "the part's algorithm has no secure operation";
+            EXPECT_TRUE(ui.Has(Kind::Warning, "JEDEC file is secured, Promwright will default operation to use secure.\n"));
+            EXPECT_EQ(op->GetValue(), secure) << type;
+        }
     });
 }
 
