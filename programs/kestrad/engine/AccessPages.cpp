@@ -54,10 +54,12 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
     using namespace kestrad;
     m_strAccessMode = mode;
     m_strDeviceName = std::string(bkit::TrimSpace(m_view[kDeviceName].text));
+    // A name the database does not know has no page: the lists stay.
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    if (!db || !db->GetDeviceWithCodeName(m_strDeviceName.c_str()))
+        return;
     std::string list;
     const FamilyList* family = FamilyOf(list);
-    if (!family && m_strFamily.empty())
-        return;
     const bool extra =
         mode == "Adaptive" || mode == "Byte-wide" || mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
     const AccessPage page =

@@ -252,6 +252,18 @@ TEST(DeviceSelectionDialog, AnUnknownTypedNameKeepsTheProjectAndMarksIt)
     EXPECT_EQ(p.panel->Project(), before);
     EXPECT_EQ(std::string(before->GetChain(0)->GetDevice(0)->GetName()), "sf256");
     EXPECT_EQ(p.panel->View().title, path + "*");
+
+    // An access entry picked while the field names no known device runs no
+    // page: the operations and the project's device stay.
+    p.Choose("kc8");
+    XcfChainDev* kc8 = p.panel->Project()->GetChain(0)->GetDevice(0);
+    const std::vector<std::string> operations = p.panel->View().operations.entries;
+    p.Choose("nosuchpart");
+    p.panel->View().accessModes.selected = 0; // "JTAG 1532 Mode"
+    p.panel->OnAccessOptionChanged();
+    EXPECT_EQ(p.panel->View().operations.entries, operations);
+    EXPECT_EQ(p.panel->Project()->GetChain(0)->GetDevice(0), kc8);
+    EXPECT_EQ(std::string(kc8->GetOperation()), "Erase,Program,Verify");
 }
 
 } // namespace
