@@ -299,12 +299,25 @@ TEST_P(StartupChecks, AMissingDataFileOrABrokenDatabaseEndsWithDataFiles)
 {
     prwtest::Scratch dir;
     const std::string folder = ProgramFolder(dir, GetParam().missing, GetParam().broken);
-    promwright::RecordingUi ui;
     const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini"), dir.File("promwright.log")};
-    const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
+    {
+        promwright::RecordingUi ui;
+        const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
+        EXPECT_EQ(rc, -19);
+        EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log"))) << "a failed start leaves no log";
+    }
+    // The window's start fails the same way, and its log goes too.
+    promwright::RecordingUi ui;
+    bool shown = false;
+    const int rc = promwright::PromwrightMain({"promwright"}, ui, paths, [&](PromwrightMainWindow&) {
+        shown = true;
+        return 0;
+    });
     EXPECT_EQ(rc, -19);
+    EXPECT_FALSE(shown);
     EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log"))) << "a failed start leaves no log";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -147,6 +147,38 @@ TEST_F(WindowMode, AnUnwritableWorkingFolderAsksUntilTheUserCancels)
     EXPECT_EQ(work, dir.File("config"));
 }
 
+// A log file that cannot be written: the window asks for another until one
+// can be (it is then the ini's "Log File" and starts with the header) or
+// the user cancels (-18); the command line stops with -18 at once.
+TEST_F(WindowMode, AnUnwritableLogFileAsksUntilTheUserCancels)
+{
+    const std::string locked = dir.File("gone/promwright.log");
+    std::filesystem::create_directories(dir.File("config"));
+    std::ofstream(dir.File("config/promwright.ini")) << "[Directory]\nLog File=" << locked << "\n";
+    ui.fileAnswers = {locked};
+    EXPECT_EQ(Start([](PromwrightMainWindow&) {}), promwright::kExitLogFile);
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[0].kind, Chooser::Save);
+    EXPECT_EQ(ui.fileRequests[0].caption, "Select Log File");
+    EXPECT_TRUE(ui.Has(Kind::Warning, "Log file " + locked + " is not writable.  Please select a different file."));
+
+    promwright::RecordingUi again;
+    ui = again;
+    const std::string chosen = dir.File("chosen.log");
+    ui.fileAnswers = {chosen};
+    EXPECT_EQ(Start([](PromwrightMainWindow&) {}), 0);
+    EXPECT_NE(prwtest::ReadText(chosen).find("Promwright V2.48 Encryption"), std::string::npos) << "the header";
+    EXPECT_NE(prwtest::ReadText(dir.File("config/promwright.ini")).find(chosen), std::string::npos);
+
+    promwright::RecordingUi console;
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"), locked};
+    EXPECT_EQ(promwright::PromwrightMain({TARKON_BIN_DIR "/promwright", "-oft", "-jed", "-if", Jed("u3.jed")}, console,
+                                         paths),
+              promwright::kExitLogFile);
+    EXPECT_TRUE(console.Has(Kind::Warning, "Log file " + locked + " is not writable."));
+    EXPECT_TRUE(console.fileRequests.empty()) << "the command line asks nothing";
+}
+
 TEST_F(WindowMode, FileChoosersAskForInputsAndOutputsAndACancelAddsNothing)
 {
     const std::string jed = Jed("u3.jed");
