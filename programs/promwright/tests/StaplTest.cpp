@@ -223,6 +223,29 @@ TEST(StaplInputs, ADeviceWithoutStaplIsRefusedWhenItsFileIsAdded)
     }
 }
 
+// "Multiple" puts every offered operation of the family into one program,
+// and is refused for a direct-SPI family, which has no such file.
+TEST(StaplOutput, AMultipleOperationFileHoldsTheFamilysOperationsUnlessItsFamilyHasNone)
+{
+    Scratch dir;
+    const auto in = Copies(dir, 1);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-stp", "-op", "multiple", "-if", in[0]}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Operation: Multiple Operation File"));
+    const std::string text = prwtest::ReadText(dir.File("u0.stp"));
+    EXPECT_NE(text.find("' Device0: sf256 Multiple Operation File " + in[0] + "\r\n"), std::string::npos);
+    EXPECT_EQ(Joined(svptest::CheckStapl(text)), "");
+
+    const std::string spi = prwtest::MakeBitstream(dir, "d.bit", "PR2-S2", 3);
+    InProcessRun refused;
+    prwtest::RunInProcess(refused, {"-oft", "-stp", "-op", "Multiple", "-if", spi}, dir);
+    EXPECT_EQ(refused.code, -24);
+    EXPECT_TRUE(refused.ui.Has(Kind::Error, "Multiple is an unrecognized operation or not supported for this device."))
+        << refused.ui.Texts(Kind::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("d.stp")));
+}
+
 TEST(StaplOutput, UnknownOperationsAreRefused)
 {
     Scratch dir;
