@@ -124,6 +124,28 @@ TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
     EXPECT_NE(log.find("dz.isc closed successfully"), std::string::npos) << log;
 }
 
+// An ISC input's data CRC, eight digits, is noted as the CRC; the device
+// note takes the name the command line gave.
+TEST(SvfOutput, AnIscInputNotesItsCrcAndTheDeviceNamedOnTheCommandLine)
+{
+    Scratch dir;
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JV", "-if", isc, "-dev", "SF256"}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Device Name: SF256"));
+    const std::string text = prwtest::ReadText(dir.File("u3.svf"));
+    EXPECT_NE(text.find("! Device: sf256 Verify Only " + isc + "\r\n"), std::string::npos) << text.substr(0, 600);
+    EXPECT_NE(text.find("! BRENVOK_NOTE \"Device\" \"SF256\"\r\n"), std::string::npos) << text.substr(0, 600);
+    const std::string note = "! BRENVOK_NOTE \"CRC\" \"";
+    const size_t crc = text.find(note);
+    ASSERT_NE(crc, std::string::npos) << text.substr(0, 600);
+    const std::string value = text.substr(crc + note.size(), 9);
+    EXPECT_EQ(value.size(), 9u);
+    EXPECT_EQ(value.find_first_not_of("0123456789ABCDEF"), 8u) << value;
+    EXPECT_EQ(value[8], '"');
+}
+
 struct HeaderCase {
     const char* name;
     std::vector<std::string> options;
