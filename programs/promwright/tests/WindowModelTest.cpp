@@ -1099,6 +1099,39 @@ TEST_F(WindowMode, AJedecOutputsUsercodeItemsFollowTheInputs)
     });
 }
 
+// The SVF operations of an input: five, and the five XFLASH ones for a
+// family whose programming modes name XFLASH.
+TEST_F(WindowMode, AnSvfInputOffersTheXflashOperationsOfAnXflashFamily)
+{
+    const std::string jed = Jed("u3.jed");
+    std::string text = prwtest::ReadText(jed);
+    text.replace(text.find("SF-256"), 6, "JV-512");
+    const std::string juvo = dir.File("jv.jed");
+    prwtest::WriteBytes(juvo, prwtest::Bytes(text.begin(), text.end()));
+    const std::vector<std::string> base{"Erase,Program,Verify", "Verify Only", "Erase,Program,Verify,Secure",
+                                        "Erase Only", "Verify ID"};
+    std::vector<std::string> xflash = base;
+    for (const char* op : {"XFLASH Erase,Program,Verify", "XFLASH Erase,Program,Verify,Secure",
+                           "XFLASH Erase,Program,Secure", "XFLASH Verify Only", "XFLASH Erase Only"})
+        xflash.push_back(op);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kSvf));
+        CGenerateFile& g = *w.GetGenerator();
+        for (const auto& [file, offered] : {std::pair{jed, base}, std::pair{juvo, xflash}}) {
+            CTextDoc* doc = g.OpenInputFile(file.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+            ASSERT_NE(op, nullptr);
+            std::vector<std::string> choices;
+            for (int i = 0; i < op->GetChoiceCount(); ++i)
+                choices.push_back(op->GetChoice(i));
+            EXPECT_EQ(choices, offered) << file;
+            EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
+            g.CloseFile(doc);
+        }
+    });
+}
+
 // A document's kind is its last extension in lower case; a path without
 // one gets none. An output ISC document finds its device as an input does,
 // an output JEDEC or any generic document has none, and a generic

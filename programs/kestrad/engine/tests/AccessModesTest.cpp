@@ -492,8 +492,10 @@ TEST_P(AccessRecords, GetTheirOptionsAndOperations)
     EXPECT_FALSE(v.operations.Selected().empty());
     if (c.secondOperations.empty())
         return;
+    p.panel->SetModified(false);
     p.panel->View().accessModes.selected = 1;
     p.panel->OnAccessOptionChanged();
+    EXPECT_NE(v.title.find('*'), std::string::npos) << "a page marks the project changed";
     EXPECT_EQ(p.panel->m_strAccessMode, c.secondMode);
     EXPECT_EQ(v.operations.entries, c.secondOperations);
     XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
