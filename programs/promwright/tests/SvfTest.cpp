@@ -265,6 +265,33 @@ TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
               std::string::npos);
 }
 
+// A data file whose document was taken but whose fuse data cannot be read
+// fails the run with the reader's words for its kind.
+TEST(SvfOutput, AFileWhoseDataCannotBeReadSaysWhichReaderFailed)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    std::string text = prwtest::ReadText(in);
+    text.replace(text.find("QF256*"), 6, "QF256*\nL00300 1111*");
+    const std::string jed = dir.File("over.jed");
+    prwtest::WriteBytes(jed, prwtest::Bytes(text.begin(), text.end()));
+    const std::string isc = prwtest::MakeIsc(dir, "bad.isc", "sf256", 3);
+    text = prwtest::ReadText(isc);
+    const size_t row = text.find(",\r\n");
+    ASSERT_NE(row, std::string::npos);
+    text.replace(row - 2, 2, "ZZ");
+    prwtest::WriteBytes(isc, prwtest::Bytes(text.begin(), text.end()));
+    for (const auto& [file, cause] : {std::pair{jed, "Failed to read JEDEC file " + jed},
+                                      std::pair{isc, "File " + isc + "\r\nError Reading ISC File.\r\n"}}) {
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JPV", "-if", file, "-of", dir.File("out.svf")}, dir);
+        EXPECT_EQ(run.code, -17) << file;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, cause)) << run.ui.Texts(Kind::Error);
+        EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to build SVF file."));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.svf")));
+    }
+}
+
 TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFile)
 {
     Scratch dir;
