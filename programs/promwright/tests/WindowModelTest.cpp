@@ -1099,6 +1099,45 @@ TEST_F(WindowMode, AJedecOutputsUsercodeItemsFollowTheInputs)
     });
 }
 
+// What the JEDEC, SVF and STAPL generators need before they write: an
+// input, an output, and a device chosen for the input.
+TEST_F(WindowMode, TheVectorAndJedecGeneratorsNeedAnInputAnOutputAndADevice)
+{
+    const std::string jed = Jed("u3.jed");
+    std::string text = prwtest::ReadText(jed);
+    text.replace(text.find("SF-256"), 6, "XY-999"); // no such device; several of its fuse count
+    const std::string open = dir.File("open.jed");
+    prwtest::WriteBytes(open, prwtest::Bytes(text.begin(), text.end()));
+    struct Case {
+        const char* type;
+        const char* output;
+        int missing; // the code for a missing input or output
+    };
+    Start([&](PromwrightMainWindow& w) {
+        for (const Case& c : {Case{"JEDEC (*.jed)", "out.jed", -6}, Case{kSvf, "out.svf", -24},
+                              Case{"STAPL File (*.stp)", "out.stp", -24}}) {
+            SCOPED_TRACE(c.type);
+            ASSERT_TRUE(w.ChooseOutputType(c.type));
+            CGenerateFile& g = *w.GetGenerator();
+            ui.messages.clear();
+            EXPECT_EQ(g.Generate(), c.missing);
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Please select an input file."));
+            CTextDoc* doc = g.OpenInputFile(jed.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            EXPECT_EQ(g.Generate(), c.missing);
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Please select an output file."));
+            g.CloseFile(doc);
+            doc = g.OpenInputFile(open.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            ASSERT_EQ(doc->GetDeviceSetting()->GetValue(), "??????");
+            ASSERT_TRUE(g.AddFile(dir.File(c.output).c_str()));
+            EXPECT_EQ(g.Generate(), -22);
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Please select device for input file " + open + "."));
+            EXPECT_FALSE(std::filesystem::exists(dir.File(c.output)));
+        }
+    });
+}
+
 // The SVF operations of an input: five, and the five XFLASH ones for a
 // family whose programming modes name XFLASH.
 TEST_F(WindowMode, AnSvfInputOffersTheXflashOperationsOfAnXflashFamily)
