@@ -90,8 +90,14 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
         m_view.operations.selected = page.operations.empty() ? -1 : 0;
         if (!page.defaultOperation.empty())
             m_strOperation = page.defaultOperation;
-        if (page.defaultShown)
+        if (page.defaultShown) {
+            // The list shows the default: it is the entry chosen, and so the
+            // operation the project takes below.
             m_view[kOperationList].text = page.defaultOperation;
+            m_view.operations.Select(page.defaultOperation);
+            if (m_view.operations.selected < 0)
+                m_view.operations.selected = page.operations.empty() ? -1 : 0;
+        }
     }
     XcfProject* project = Project();
     if (project && project->GetChainCount() > 0 && project->GetChain(0)->GetDeviceCount() > 0) {

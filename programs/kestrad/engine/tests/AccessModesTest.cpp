@@ -157,6 +157,24 @@ TEST(AccessModes, TheFirstOperationChoosesTheStartingPage)
     }
 }
 
+// The JTAG page of a "JTAG/BURST/SERIAL" device shows its default
+// "Program,Verify" when the panel's operation is not offered: the panel
+// then runs that operation, whether or not a project stood before.
+TEST(AccessModes, AShownDefaultIsTheOperationTheJtagPageLeaves)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    const kestrad::PanelView& v = p.panel->View();
+    p.Choose("kc8");
+    EXPECT_EQ(v.operations.Selected(), "Program,Verify");
+    p.Choose("sf256");
+    p.panel->m_strOperation = "Read and Save JEDEC";
+    p.Choose("kc8");
+    EXPECT_EQ(v.operations.Selected(), "Program,Verify");
+    EXPECT_EQ(v.controls.at(kestrad::kOperationList).text, "Program,Verify");
+    EXPECT_EQ(p.panel->m_strOperation, "Program,Verify");
+}
+
 TEST(AccessModes, ADeviceWithoutAnAccessListHidesTheGroup)
 {
     kestradtest::Panel p;
