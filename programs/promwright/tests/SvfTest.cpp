@@ -186,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Values, SvfHeaders,
                                                       false},
                                            HeaderCase{"NeitherRevision", {"-rev_d", "OFF"}, false, false, true,
                                                       false},
-                                           HeaderCase{"Reset", {"-reset"}, true, false, false, true}),
+                                           HeaderCase{"Reset", {"-reset"}, true, false, false, true},
+                                           HeaderCase{"WithoutComments", {"-comment", "OFF"}, false, false, false,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SvfFail {
@@ -218,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SvfFail{"NoOperation", {}, -24, "Missing operation"},
                       SvfFail{"UnknownOperation", {"-op", "JXYZ"}, -24, "JXYZ is an unrecognized operation."},
                       SvfFail{"CommentWithoutValue", {"-op", "JPV", "-comment"}, -24, "Missing Comment value."},
+                      SvfFail{"BadComment", {"-op", "JPV", "-comment", "maybe"}, -24,
+                              "maybe is an invalid -comment option."},
                       SvfFail{"BadRevD", {"-op", "JPV", "-rev_d", "maybe"}, -24, "maybe is an invalid Revision D value."},
                       SvfFail{"DeviceMismatch", {"-op", "JPV", "-dev", "PR1-S1"}, -23,
                               "Fuse count of the device PR1-S1 does not match"},
