@@ -301,6 +301,9 @@ TEST(JedecEncryption, ARunThatChangesTheDatabaseLeavesItAsReadToTheRunsAfterIt)
     const std::uint64_t edits = devicedb::SharedRecordEdits();
     convert(dunor, "e.jed", {"-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF"});
     EXPECT_GT(devicedb::SharedRecordEdits(), edits) << "the run changed records of the database it was lent";
+    // A JEDEC written without USERCODE zeroes the part's USERCODE length
+    // for the writing only.
+    convert(plain, "d.jed", {"-overwriteues", "disable"});
     EXPECT_EQ(database(), read);
     EXPECT_EQ(convert(plain, "o.jed"), before);
     EXPECT_EQ(convert(dunor, "o.jed"), dunorBefore);
