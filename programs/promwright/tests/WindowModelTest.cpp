@@ -801,6 +801,14 @@ TEST_F(WindowMode, ASectorWarnsOfNoBitstreamAndOfOneThePromCannotHold)
         sectors()[4]->ShowChoices();
         for (int i : {2, 3, 4})
             EXPECT_FALSE(sectors()[i]->IsUsed()) << i;
+
+        // Without inputs the bitstream group offers "..." again.
+        CTextDoc* input = w.GetGenerator()->GetInputFile(0);
+        w.GetGenerator()->CloseFile(input);
+        ui.picks = {-1};
+        sectors()[0]->ShowChoices();
+        ASSERT_EQ(ui.popups.back().size(), 8u);
+        EXPECT_EQ(ui.popups.back()[7], "...");
     });
 }
 
@@ -1130,6 +1138,7 @@ TEST_F(WindowMode, TheVectorAndJedecGeneratorsNeedAnInputAnOutputAndADevice)
             doc = g.OpenInputFile(open.c_str());
             ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
             ASSERT_EQ(doc->GetDeviceSetting()->GetValue(), "??????");
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to determine the device from the data file.  Please select the device."));
             ASSERT_TRUE(g.AddFile(dir.File(c.output).c_str()));
             EXPECT_EQ(g.Generate(), -22);
             EXPECT_TRUE(ui.Has(Kind::Warning, "Please select device for input file " + open + "."));
