@@ -152,6 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StaplOption{"OddCompress", {"-compress", "maybe"},
                                   "!maybe is an unrecognized compression option, defaulting to ON."},
                       StaplOption{"OddMask", {"-mask", "7"}, "!7 is an unrecognized mask value. Defaulting to F."},
+                      StaplOption{"OddDebug", {"-debug", "loud"}, "!loud is an unrecognized debug option, defaulting to OFF."},
+                      StaplOption{"OddVerify", {"-verify", "maybe"},
+                                  "!maybe is an unrecognized verification option, defaulting to OFF."},
                       StaplOption{"OperationAnnounced", {}, "Operation: Erase,Program,Verify"}),
     [](const auto& info) { return std::string(info.param.name); });
 
