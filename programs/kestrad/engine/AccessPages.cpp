@@ -197,15 +197,19 @@ void CDeviceSetupPanel::BuildAccessOptions()
     m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;
 }
 
-void CDeviceSetupPanel::ChooseFirstAccessMode()
+bool CDeviceSetupPanel::ChooseFirstAccessMode()
 {
     using namespace kestrad;
     std::string list;
     const FamilyList* family = FamilyOf(list);
     if (!family || family->GetOperationCount() == 0)
-        return;
+        return false;
     const FirstMode first = FirstModeFor(list, Text(family->GetOperation(0)));
-    m_view.Show({kAccessGroup, kAccessList}, first.listed);
+    // Another list keeps the mode, and setting the panel up again gives it
+    // the lists it already has.
+    if (!first.listed)
+        return false;
+    m_view.Show({kAccessGroup, kAccessList}, true);
     if (!first.mode.empty())
         m_strAccessMode = first.mode;
     if (!first.page.empty()) {
@@ -217,4 +221,5 @@ void CDeviceSetupPanel::ChooseFirstAccessMode()
                 m_view.operations.entries.push_back(op);
     }
     m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;
+    return true;
 }

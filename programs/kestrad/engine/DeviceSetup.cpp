@@ -320,8 +320,8 @@ void CDeviceSetupPanel::SelectDevice()
     OnDeviceChanged();
     // The family's first operation picks the mode; the panel is then set up
     // again in it.
-    ChooseFirstAccessMode();
-    OnDeviceChanged();
+    if (ChooseFirstAccessMode())
+        OnDeviceChanged();
     if (!choice->setting.empty() && Project()) {
         m_strKestradSetting = choice->setting;
         Project()->GetChain(0)->GetDevice(0)->SetKestradSetting(m_strKestradSetting.c_str());

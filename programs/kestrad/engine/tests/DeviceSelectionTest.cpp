@@ -102,6 +102,18 @@ TEST(DeviceSelectionDialog, AChosenDeviceStartsInTheModeOfItsFamilysFirstOperati
     EXPECT_EQ(v.operations.Selected(), "Erase,Program,Verify");
 }
 
+// A vector device has no access list: set up once, it reminds of the
+// voltage once.
+TEST(DeviceSelectionDialog, AChosenSvfDeviceIsSetUpOnce)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.ui.devices.push_back(kestrad::DeviceChoice{"Generic JTAG Device", "JTAG-SVF", "All", ""});
+    p.panel->SelectDevice();
+    ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+    EXPECT_EQ(p.Count("Please select correct Voltage for current device."), 1u) << p.Pane();
+}
+
 TEST(DeviceSelectionDialog, OffersEveryFamilyButTheHiddenOnes)
 {
     kestradtest::Panel p;
