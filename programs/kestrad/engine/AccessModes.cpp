@@ -311,6 +311,49 @@ AccessOptions OptionsFor(const std::string& accessList, const std::vector<std::s
     return o;
 }
 
+FirstMode FirstModeFor(const std::string& accessList, const std::string& op)
+{
+    // "XSRAM" holds "SRAM": the background mode is asked before the plain
+    // one, or an XSRAM operation would start on a page that lacks it.
+    FirstMode f;
+    f.listed = true;
+    if (accessList == "JTAG/CPU") {
+        f.page = Has(op, "XEE")     ? "X-EE"
+                 : Has(op, "XSRAM") ? "X-SRAM"
+                 : Has(op, "SRAM")  ? "SRAM"
+                 : Has(op, "PCM")   ? "CPU"
+                                    : "EE";
+    } else if (accessList == "JTAG/SERIAL") {
+        f.mode = "JTAG";
+        f.without = "Serial";
+    } else if (accessList == "JTAG/BURST/SERIAL") {
+        f.mode = "JTAG";
+        f.page = Has(op, "Serial") ? "SERIAL" : Has(op, "JTAG Burst") || Has(op, "Fast") ? "BURST" : "JTAG";
+    } else if (accessList == "JTAG/XSRAM/BURST/SERIAL") {
+        f.mode = "JTAG";
+        f.page = Has(op, "Serial")                           ? "SERIAL"
+                 : Has(op, "XSRAM")                          ? "X-SRAM"
+                 : Has(op, "JTAG Burst") || Has(op, "Fast") ? "BURST"
+                                                             : "JTAG";
+    } else if (accessList == "JTAG/XSRAM/SERIAL") {
+        f.mode = "JTAG";
+        f.page = Has(op, "Serial") ? "SERIAL" : Has(op, "XSRAM") ? "X-SRAM" : "JTAG";
+    } else if (accessList == "JTAG/XSRAM") {
+        f.mode = "JTAG";
+        f.page = Has(op, "XSRAM") ? "X-SRAM" : "JTAG";
+    } else if (accessList == "FLASH/XFLASH/SRAM/XSRAM") {
+        f.mode = "FLASH";
+        f.page = Has(op, "XFLASH")  ? "XFLASH"
+                 : Has(op, "XSRAM") ? "X-SRAM"
+                 : Has(op, "SRAM")  ? "SRAM"
+                                    : "FLASH";
+    } else {
+        f.listed = false;
+        f.without = "ATDI";
+    }
+    return f;
+}
+
 std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2)
 {
     std::vector<std::string> entries;

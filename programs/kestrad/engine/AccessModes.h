@@ -45,6 +45,16 @@ struct AccessOptions {
 };
 AccessOptions OptionsFor(const std::string& accessList, const std::vector<std::string>& familyOperations);
 
+// The mode a newly chosen device starts in, by its access list and its
+// family's first operation.
+struct FirstMode {
+    bool listed = false;  // the access list is one the choice knows
+    std::string mode;     // the access mode set ("" leaves it unchanged)
+    std::string page;     // the page that runs; "" for none
+    std::string without;  // no page: the operations containing this are left out
+};
+FirstMode FirstModeFor(const std::string& accessList, const std::string& firstOperation);
+
 // The entries of a family's programming-mode control list.
 std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2);
 

@@ -54,10 +54,12 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
     using namespace kestrad;
     m_strAccessMode = mode;
     m_strDeviceName = std::string(bkit::TrimSpace(m_view[kDeviceName].text));
+    // A name the database does not know has no page: the lists stay.
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    if (!db || !db->GetDeviceWithCodeName(m_strDeviceName.c_str()))
+        return;
     std::string list;
     const FamilyList* family = FamilyOf(list);
-    if (!family && m_strFamily.empty())
-        return;
     const bool extra =
         mode == "Adaptive" || mode == "Byte-wide" || mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
     const AccessPage page =
@@ -88,8 +90,14 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
         m_view.operations.selected = page.operations.empty() ? -1 : 0;
         if (!page.defaultOperation.empty())
             m_strOperation = page.defaultOperation;
-        if (page.defaultShown)
+        if (page.defaultShown) {
+            // The list shows the default: it is the entry chosen, and so the
+            // operation the project takes below.
             m_view[kOperationList].text = page.defaultOperation;
+            m_view.operations.Select(page.defaultOperation);
+            if (m_view.operations.selected < 0)
+                m_view.operations.selected = page.operations.empty() ? -1 : 0;
+        }
     }
     XcfProject* project = Project();
     if (project && project->GetChainCount() > 0 && project->GetChain(0)->GetDeviceCount() > 0) {
@@ -187,4 +195,31 @@ void CDeviceSetupPanel::BuildAccessOptions()
                 m_view.operations.entries.push_back(op);
     }
     m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;
+}
+
+bool CDeviceSetupPanel::ChooseFirstAccessMode()
+{
+    using namespace kestrad;
+    std::string list;
+    const FamilyList* family = FamilyOf(list);
+    if (!family || family->GetOperationCount() == 0)
+        return false;
+    const FirstMode first = FirstModeFor(list, Text(family->GetOperation(0)));
+    // Another list keeps the mode, and setting the panel up again gives it
+    // the lists it already has.
+    if (!first.listed)
+        return false;
+    m_view.Show({kAccessGroup, kAccessList}, true);
+    if (!first.mode.empty())
+        m_strAccessMode = first.mode;
+    if (!first.page.empty()) {
+        RunAccessPage(first.page);
+    } else {
+        m_view.operations.entries.clear();
+        for (const std::string& op : OperationsOf(family))
+            if (!op.empty() && !chainview::Has(op, first.without.c_str()) && PassesOperationFilter(op))
+                m_view.operations.entries.push_back(op);
+    }
+    m_view.operations.selected = m_view.operations.entries.empty() ? -1 : 0;
+    return true;
 }

@@ -72,6 +72,10 @@ public:
     void RunAccessPage(const std::string& mode);
     void OnAccessOptionChanged();
     void BuildAccessOptions();
+    // The mode a device chosen in the selection dialog starts in: the page
+    // its family's first operation belongs to. True when the panel is to be
+    // set up again in it.
+    bool ChooseFirstAccessMode();
     // The Key button and its two actions; the keys are stored in the
     // security option copy as the devices take them.
     void OnKey();

@@ -318,6 +318,10 @@ void CDeviceSetupPanel::SelectDevice()
     if (!choice->setting.empty())
         m_strKestradSetting = choice->setting;
     OnDeviceChanged();
+    // The family's first operation picks the mode; the panel is then set up
+    // again in it.
+    if (ChooseFirstAccessMode())
+        OnDeviceChanged();
     if (!choice->setting.empty() && Project()) {
         m_strKestradSetting = choice->setting;
         Project()->GetChain(0)->GetDevice(0)->SetKestradSetting(m_strKestradSetting.c_str());

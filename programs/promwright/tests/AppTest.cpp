@@ -118,6 +118,10 @@ TEST(DirectorySearch, RootFilesFirstExactNamesAndSortedListings)
     EXPECT_EQ(reader.FindFile("Tarkon.xdf"), root + "/Tarkon.xdf");
     EXPECT_EQ(reader.FindFile("Tarkon_A.xdf"), root + "/a/deep/Tarkon_A.xdf");
     EXPECT_EQ(reader.FindFile("TARKON.XDF"), "");
+    // A filter narrows the root's and its direct subfolders' listings only.
+    EXPECT_EQ(reader.FindFile("Tarkon.xdf", "*.txt"), "");
+    EXPECT_EQ(reader.FindFile("Tarkon_A.xdf", "*.txt"), root + "/a/deep/Tarkon_A.xdf");
+    EXPECT_EQ(reader.FindFile("other.txt", "*.txt"), root + "/c/other.txt");
     EXPECT_EQ(reader.FindFiles("Tarkon_*.xdf"), (std::vector<std::string>{"Tarkon_A.xdf", "Tarkon_B.xdf", "Tarkon_Z.xdf"}));
     reader.SetDirectory(dir.File("none"));
     EXPECT_EQ(reader.FindFile("Tarkon.xdf"), "");
@@ -295,12 +299,25 @@ TEST_P(StartupChecks, AMissingDataFileOrABrokenDatabaseEndsWithDataFiles)
 {
     prwtest::Scratch dir;
     const std::string folder = ProgramFolder(dir, GetParam().missing, GetParam().broken);
-    promwright::RecordingUi ui;
     const promwright::StartupPaths paths{folder, dir.File("config/promwright.ini"), dir.File("promwright.log")};
-    const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
+    {
+        promwright::RecordingUi ui;
+        const int rc = promwright::PromwrightMain({"promwright", "-oft", "-prom", "-of", dir.File("o.mcs")}, ui, paths);
+        EXPECT_EQ(rc, -19);
+        EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log"))) << "a failed start leaves no log";
+    }
+    // The window's start fails the same way, and its log goes too.
+    promwright::RecordingUi ui;
+    bool shown = false;
+    const int rc = promwright::PromwrightMain({"promwright"}, ui, paths, [&](PromwrightMainWindow&) {
+        shown = true;
+        return 0;
+    });
     EXPECT_EQ(rc, -19);
+    EXPECT_FALSE(shown);
     EXPECT_TRUE(ui.Has(Kind::Warning, GetParam().message)) << ui.Texts(Kind::Warning);
-    EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log"))) << "a failed start leaves no log";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("promwright.log")));
 }
 
 INSTANTIATE_TEST_SUITE_P(

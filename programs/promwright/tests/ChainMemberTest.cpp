@@ -3,6 +3,8 @@
 #include <string>
 
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
 #include "programs/promwright/generators/VectorPreparation.h"
@@ -66,4 +68,23 @@ TEST(ChainMember, AnSvfMemberWithoutALengthFailsNamingItsFile)
         EXPECT_TRUE(ui.Has(Kind::Error, "Failed to read instruction length in file " + file + "."))
             << ui.Texts(Kind::Error);
     }
+}
+
+// The boundary-scan preload of a composed algorithm: one hex digit per four
+// cells (a remainder takes one more), all "F" when the family's first
+// boundary-scan control defaults to 1, else "0"; nothing without cells.
+TEST(ChainMember, TheBoundaryScanVectorHasADigitPerFourCells)
+{
+    DeviceList db;
+    FamilyList& family = *db.NewFamily();
+    DeviceInfo& device = *family.NewDevice();
+    EXPECT_EQ(promwright::BoundaryScanVector(device), "");
+    device.SetBSCANLength(10);
+    EXPECT_EQ(promwright::BoundaryScanVector(device), "0x000") << "a family without a control: zeros";
+    family.GetListBScanControl().push_back(CBScanControl{});
+    EXPECT_EQ(promwright::BoundaryScanVector(device), "0xFFF");
+    device.SetBSCANLength(8);
+    EXPECT_EQ(promwright::BoundaryScanVector(device), "0xFF");
+    family.GetListBScanControl().front().DefaultValue = 0;
+    EXPECT_EQ(promwright::BoundaryScanVector(device), "0x00");
 }

@@ -93,10 +93,18 @@ TEST(JedecOutput, AnIscInputGivesBackTheJedecsFuses)
     ASSERT_GE(JEDEC2ISC(in.c_str(), &prwtest::Device("sf256"), 1, TARKON_BIN_DIR, dir.Dir().c_str(), nullptr,
                         TARKON_BIN_DIR "/DataBase", "SF256_SIM8", isc.c_str(), 0, "test"),
               0);
+    // The ISC's comment comes over without its dashes, and a star (the
+    // JEDEC field end) as a blank.
+    std::string text = prwtest::ReadText(isc);
+    text.replace(text.find("-- DESIGN NAME: u3"), 18, "-- DESIGN NAME: a*b");
+    prwtest::WriteBytes(isc, prwtest::Bytes(text.begin(), text.end()));
     InProcessRun run;
     prwtest::RunInProcess(run, {"-oft", "-jed", "-if", isc, "-of", dir.File("back.jed")}, dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
-    const auto back = jedtest::CheckJesd3(prwtest::ReadText(dir.File("back.jed")));
+    const std::string written = prwtest::ReadText(dir.File("back.jed"));
+    EXPECT_NE(written.find("\r\nDESIGN NAME: a b\r\nDEVICE NAME: SF-256\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("--"), std::string::npos) << written;
+    const auto back = jedtest::CheckJesd3(written);
     EXPECT_EQ(back.error, "");
     InProcessRun direct;
     prwtest::RunInProcess(direct, {"-oft", "-jed", "-if", in, "-of", dir.File("direct.jed")}, dir);
@@ -293,6 +301,9 @@ TEST(JedecEncryption, ARunThatChangesTheDatabaseLeavesItAsReadToTheRunsAfterIt)
     const std::uint64_t edits = devicedb::SharedRecordEdits();
     convert(dunor, "e.jed", {"-encryption", "-key", "-hex", "0123456789ABCDEF0123456789ABCDEF"});
     EXPECT_GT(devicedb::SharedRecordEdits(), edits) << "the run changed records of the database it was lent";
+    // A JEDEC written without USERCODE zeroes the part's USERCODE length
+    // for the writing only.
+    convert(plain, "d.jed", {"-overwriteues", "disable"});
     EXPECT_EQ(database(), read);
     EXPECT_EQ(convert(plain, "o.jed"), before);
     EXPECT_EQ(convert(dunor, "o.jed"), dunorBefore);

@@ -131,3 +131,23 @@ TEST(Juvo2Header, HasNoSecurityItemSoTheHeaderSaysOffAndTheFrameCrcMode)
 }
 
 } // namespace
+
+namespace {
+
+// A Juvo2 bitstream is compressed before it becomes a JEDEC file; this
+// one's single short row would grow, so the file is refused and an older
+// output of that name stays.
+TEST(Juvo2Jedec, ABitstreamThatWouldGrowWhenCompressedIsRefused)
+{
+    Scratch dir;
+    const std::string bit = Juvo2Bitstream(dir);
+    const std::string out = dir.File("j.jed");
+    prwtest::WriteBytes(out, {'o', 'l', 'd'});
+    prwtest::InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-jed", "-if", bit, "-of", out}, dir);
+    EXPECT_EQ(run.code, -25);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to compress file " + out + ".\n")) << run.ui.Texts(Kind::Error);
+    EXPECT_EQ(prwtest::ReadText(out), "old");
+}
+
+} // namespace

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "algorithm/tests/StaplCheck.h"
 #include "platform/system/Clock.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
+#include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/PromwrightUi.h"
+#include "programs/promwright/generators/CGenerateSTAPL.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -147,8 +152,102 @@ INSTANTIATE_TEST_SUITE_P(
                       StaplOption{"OddCompress", {"-compress", "maybe"},
                                   "!maybe is an unrecognized compression option, defaulting to ON."},
                       StaplOption{"OddMask", {"-mask", "7"}, "!7 is an unrecognized mask value. Defaulting to F."},
+                      StaplOption{"OddDebug", {"-debug", "loud"}, "!loud is an unrecognized debug option, defaulting to OFF."},
+                      StaplOption{"OddVerify", {"-verify", "maybe"},
+                                  "!maybe is an unrecognized verification option, defaulting to OFF."},
                       StaplOption{"OperationAnnounced", {}, "Operation: Erase,Program,Verify"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without verify a program operation becomes its program-only form; a
+// secured JEDEC file turns an erase, program and verify secure (this
+// part's algorithm has no such operation: the run fails); a device
+// of a family without STAPL is refused when generating.
+TEST(StaplOutput, SkipVerifySecuredFilesAndFamiliesWithoutStapl)
+{
+    Scratch dir;
+    const auto in = Copies(dir, 1);
+    std::string text = prwtest::ReadText(in[0]);
+    const std::string plain = text;
+    text.replace(text.find("G0*"), 3, "G1*");
+    prwtest::WriteBytes(dir.File("sec.jed"), prwtest::Bytes(text.begin(), text.end()));
+    text = plain;
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    prwtest::WriteBytes(dir.File("dn.jed"), prwtest::Bytes(text.begin(), text.end()));
+    const auto run = [&](const std::string& input, std::vector<std::string> more, const char* out) {
+        auto r = std::make_unique<InProcessRun>();
+        std::vector<std::string> args{"-oft", "-stp", "-op", "JPV", "-if", input, "-of", dir.File(out)};
+        args.insert(args.end(), more.begin(), more.end());
+        prwtest::RunInProcess(*r, args, dir);
+        return r;
+    };
+    const auto skip = run(in[0], {"-verify", "OFF"}, "skip.stp");
+    EXPECT_EQ(skip->code, 0) << skip->ui.Texts(Kind::Error);
+    EXPECT_NE(prwtest::ReadText(dir.File("skip.stp")).find("' Device0: sf256 Program Only " + in[0] + "\r\n"),
+              std::string::npos);
+    const auto odd = run(in[0], {"-verify", "maybe"}, "odd.stp");
+    EXPECT_EQ(odd->code, 0);
+    EXPECT_NE(prwtest::ReadText(dir.File("odd.stp")).find("' Device0: sf256 Erase,Program,Verify "), std::string::npos)
+        << "an unknown value leaves the verify in";
+
+    const auto secured = run(dir.File("sec.jed"), {}, "sec.stp");
+    EXPECT_EQ(secured->code, -32);
+    EXPECT_TRUE(secured->ui.Has(Kind::Warning, "JEDEC file is secured, Promwright will default operation to use secure.\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("sec.stp")));
+
+    const auto family = run(dir.File("dn.jed"), {}, "dn.stp");
+    EXPECT_EQ(family->code, -32);
+    EXPECT_TRUE(family->ui.Has(Kind::Warning, "BrenvokDunor2 is not a supported family for STAPL."));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("dn.stp")));
+}
+
+// A device reached only by plain JTAG, or with STAPL switched off, is
+// refused when its file is added, and says which.
+TEST(StaplInputs, ADeviceWithoutStaplIsRefusedWhenItsFileIsAdded)
+{
+    Scratch dir;
+    const auto in = Copies(dir, 1);
+    for (const bool jtagOnly : {true, false}) {
+        promwright::RecordingUi ui;
+        PromwrightMainWindow window{ui};
+        prwtest::GiveProgramDatabase(window);
+        window.SetCommandLineMode(true);
+        DeviceInfo* device = window.GetDeviceList().GetDeviceWithCodeName("sf256");
+        ASSERT_NE(device, nullptr);
+        if (jtagOnly)
+            device->SetAccess("JTAG");
+        else
+            device->SetDisableDeviceSTAPLSupport(true);
+        CGenerateSTAPL generator(&window);
+        EXPECT_EQ(generator.OpenInputFile(in[0].c_str()), nullptr);
+        EXPECT_EQ(generator.GetInputFileCount(), 0);
+        EXPECT_TRUE(ui.Has(Kind::Warning, jtagOnly ? "sf256is not a supported device for STAPL."
+                                                   : "sf256is not a supported device for STAPL generation."))
+            << ui.Texts(Kind::Warning);
+    }
+}
+
+// "Multiple" puts every offered operation of the family into one program,
+// and is refused for a direct-SPI family, which has no such file.
+TEST(StaplOutput, AMultipleOperationFileHoldsTheFamilysOperationsUnlessItsFamilyHasNone)
+{
+    Scratch dir;
+    const auto in = Copies(dir, 1);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-stp", "-op", "multiple", "-if", in[0]}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Operation: Multiple Operation File"));
+    const std::string text = prwtest::ReadText(dir.File("u0.stp"));
+    EXPECT_NE(text.find("' Device0: sf256 Multiple Operation File " + in[0] + "\r\n"), std::string::npos);
+    EXPECT_EQ(Joined(svptest::CheckStapl(text)), "");
+
+    const std::string spi = prwtest::MakeBitstream(dir, "d.bit", "PR2-S2", 3);
+    InProcessRun refused;
+    prwtest::RunInProcess(refused, {"-oft", "-stp", "-op", "Multiple", "-if", spi}, dir);
+    EXPECT_EQ(refused.code, -24);
+    EXPECT_TRUE(refused.ui.Has(Kind::Error, "Multiple is an unrecognized operation or not supported for this device."))
+        << refused.ui.Texts(Kind::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("d.stp")));
+}
 
 TEST(StaplOutput, UnknownOperationsAreRefused)
 {

@@ -124,6 +124,28 @@ TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
     EXPECT_NE(log.find("dz.isc closed successfully"), std::string::npos) << log;
 }
 
+// An ISC input's data CRC, eight digits, is noted as the CRC; the device
+// note takes the name the command line gave.
+TEST(SvfOutput, AnIscInputNotesItsCrcAndTheDeviceNamedOnTheCommandLine)
+{
+    Scratch dir;
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    InProcessRun run;
+    prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JV", "-if", isc, "-dev", "SF256"}, dir);
+    ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error);
+    EXPECT_TRUE(run.ui.Has(Kind::Information, "Device Name: SF256"));
+    const std::string text = prwtest::ReadText(dir.File("u3.svf"));
+    EXPECT_NE(text.find("! Device: sf256 Verify Only " + isc + "\r\n"), std::string::npos) << text.substr(0, 600);
+    EXPECT_NE(text.find("! BRENVOK_NOTE \"Device\" \"SF256\"\r\n"), std::string::npos) << text.substr(0, 600);
+    const std::string note = "! BRENVOK_NOTE \"CRC\" \"";
+    const size_t crc = text.find(note);
+    ASSERT_NE(crc, std::string::npos) << text.substr(0, 600);
+    const std::string value = text.substr(crc + note.size(), 9);
+    EXPECT_EQ(value.size(), 9u);
+    EXPECT_EQ(value.find_first_not_of("0123456789ABCDEF"), 8u) << value;
+    EXPECT_EQ(value[8], '"');
+}
+
 struct HeaderCase {
     const char* name;
     std::vector<std::string> options;
@@ -164,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Values, SvfHeaders,
                                                       false},
                                            HeaderCase{"NeitherRevision", {"-rev_d", "OFF"}, false, false, true,
                                                       false},
-                                           HeaderCase{"Reset", {"-reset"}, true, false, false, true}),
+                                           HeaderCase{"Reset", {"-reset"}, true, false, false, true},
+                                           HeaderCase{"WithoutComments", {"-comment", "OFF"}, false, false, false,
+                                                      false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SvfFail {
@@ -196,12 +220,81 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SvfFail{"NoOperation", {}, -24, "Missing operation"},
                       SvfFail{"UnknownOperation", {"-op", "JXYZ"}, -24, "JXYZ is an unrecognized operation."},
                       SvfFail{"CommentWithoutValue", {"-op", "JPV", "-comment"}, -24, "Missing Comment value."},
+                      SvfFail{"BadComment", {"-op", "JPV", "-comment", "maybe"}, -24,
+                              "maybe is an invalid -comment option."},
                       SvfFail{"BadRevD", {"-op", "JPV", "-rev_d", "maybe"}, -24, "maybe is an invalid Revision D value."},
                       SvfFail{"DeviceMismatch", {"-op", "JPV", "-dev", "PR1-S1"}, -23,
                               "Fuse count of the device PR1-S1 does not match"},
                       SvfFail{"DeviceMismatchLever", {"-op", "JPV", "-dev", "PR1-S1", "-lever"}, 5,
                               "Fuse count of the device PR1-S1 does not match"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The operation a run writes: "Skip Verify" turns a program into "Program
+// Only", a secured JEDEC file any operation without "Secure" into the
+// secure erase, program and verify (this part's SVF operations hold
+// neither, so the processor names the one it was asked for), and an erase,
+// which reads no data, stays an erase even of a secured file.
+TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    std::string text = prwtest::ReadText(in);
+    text.replace(text.find("G0*"), 3, "G1*");
+    const std::string secured = dir.File("sec.jed");
+    prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
+    const char* const warning = "JEDEC file is secured, Promwright will default operation to use secure.\n";
+    struct Case {
+        std::string input;
+        std::vector<std::string> options;
+        bool defaulted;
+        const char* operation;
+    };
+    for (const Case& c : {Case{secured, {"-op", "JV"}, true, "Erase,Program,Verify,Secure"},
+                          Case{in, {"-op", "JPV", "-skip"}, false, "Program Only"},
+                          Case{secured, {"-op", "JPV", "-skip"}, true, "Erase,Program,Verify,Secure"}}) {
+        InProcessRun run;
+        std::vector<std::string> args{"-oft", "-svf", "-if", c.input, "-of", dir.File("out.svf")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        prwtest::RunInProcess(run, args, dir);
+        EXPECT_EQ(run.code, -17) << c.operation;
+        EXPECT_EQ(run.ui.Has(Kind::Warning, warning), c.defaulted) << c.operation;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, std::string("operation list.\n") + c.operation + "\n"))
+            << run.ui.Texts(Kind::Error);
+    }
+    InProcessRun erase;
+    prwtest::RunInProcess(erase, {"-oft", "-svf", "-if", secured, "-of", dir.File("erase.svf"), "-op", "JE"}, dir);
+    ASSERT_EQ(erase.code, 0) << erase.ui.Texts(Kind::Error);
+    EXPECT_FALSE(erase.ui.Has(Kind::Warning, warning));
+    EXPECT_NE(prwtest::ReadText(dir.File("erase.svf")).find("! Device: sf256 Erase Only " + secured + "\r\n"),
+              std::string::npos);
+}
+
+// A data file whose document was taken but whose fuse data cannot be read
+// fails the run with the reader's words for its kind.
+TEST(SvfOutput, AFileWhoseDataCannotBeReadSaysWhichReaderFailed)
+{
+    Scratch dir;
+    const std::string in = Example(dir);
+    std::string text = prwtest::ReadText(in);
+    text.replace(text.find("QF256*"), 6, "QF256*\nL00300 1111*");
+    const std::string jed = dir.File("over.jed");
+    prwtest::WriteBytes(jed, prwtest::Bytes(text.begin(), text.end()));
+    const std::string isc = prwtest::MakeIsc(dir, "bad.isc", "sf256", 3);
+    text = prwtest::ReadText(isc);
+    const size_t row = text.find(",\r\n");
+    ASSERT_NE(row, std::string::npos);
+    text.replace(row - 2, 2, "ZZ");
+    prwtest::WriteBytes(isc, prwtest::Bytes(text.begin(), text.end()));
+    for (const auto& [file, cause] : {std::pair{jed, "Failed to read JEDEC file " + jed},
+                                      std::pair{isc, "File " + isc + "\r\nError Reading ISC File.\r\n"}}) {
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-svf", "-op", "JPV", "-if", file, "-of", dir.File("out.svf")}, dir);
+        EXPECT_EQ(run.code, -17) << file;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, cause)) << run.ui.Texts(Kind::Error);
+        EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to build SVF file."));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.svf")));
+    }
+}
 
 TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFile)
 {

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <utility>
 
 #include "bitstream/XFPBitstreamFile.h"
+#include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
 #include "devicedb/DeviceInfo.h"
@@ -145,6 +147,38 @@ TEST_F(WindowMode, AnUnwritableWorkingFolderAsksUntilTheUserCancels)
     std::string work;
     EXPECT_EQ(Start([&](PromwrightMainWindow& w) { work = w.GetWorkingDirectory(); }), 0);
     EXPECT_EQ(work, dir.File("config"));
+}
+
+// A log file that cannot be written: the window asks for another until one
+// can be (it is then the ini's "Log File" and starts with the header) or
+// the user cancels (-18); the command line stops with -18 at once.
+TEST_F(WindowMode, AnUnwritableLogFileAsksUntilTheUserCancels)
+{
+    const std::string locked = dir.File("gone/promwright.log");
+    std::filesystem::create_directories(dir.File("config"));
+    std::ofstream(dir.File("config/promwright.ini")) << "[Directory]\nLog File=" << locked << "\n";
+    ui.fileAnswers = {locked};
+    EXPECT_EQ(Start([](PromwrightMainWindow&) {}), promwright::kExitLogFile);
+    ASSERT_EQ(ui.fileRequests.size(), 2u);
+    EXPECT_EQ(ui.fileRequests[0].kind, Chooser::Save);
+    EXPECT_EQ(ui.fileRequests[0].caption, "Select Log File");
+    EXPECT_TRUE(ui.Has(Kind::Warning, "Log file " + locked + " is not writable.  Please select a different file."));
+
+    promwright::RecordingUi again;
+    ui = again;
+    const std::string chosen = dir.File("chosen.log");
+    ui.fileAnswers = {chosen};
+    EXPECT_EQ(Start([](PromwrightMainWindow&) {}), 0);
+    EXPECT_NE(prwtest::ReadText(chosen).find("Promwright V2.48 Encryption"), std::string::npos) << "the header";
+    EXPECT_NE(prwtest::ReadText(dir.File("config/promwright.ini")).find(chosen), std::string::npos);
+
+    promwright::RecordingUi console;
+    const promwright::StartupPaths paths{TARKON_BIN_DIR, dir.File("config/promwright.ini"), locked};
+    EXPECT_EQ(promwright::PromwrightMain({TARKON_BIN_DIR "/promwright", "-oft", "-jed", "-if", Jed("u3.jed")}, console,
+                                         paths),
+              promwright::kExitLogFile);
+    EXPECT_TRUE(console.Has(Kind::Warning, "Log file " + locked + " is not writable."));
+    EXPECT_TRUE(console.fileRequests.empty()) << "the command line asks nothing";
 }
 
 TEST_F(WindowMode, FileChoosersAskForInputsAndOutputsAndACancelAddsNothing)
@@ -756,6 +790,29 @@ TEST_F(WindowMode, ASectorWarnsOfNoBitstreamAndOfOneThePromCannotHold)
         EXPECT_FALSE(last->IsUsed());
         EXPECT_EQ(last->GetValue(), "");
         EXPECT_GT(last->GetChoiceCount(), 1) << "the full choices again";
+
+        // Three sectors' worth from sector 2: the two after it carry the
+        // name as continued, and a Clear on the last clears all three.
+        sectors()[2]->SetSizeOverride(3);
+        ui.picks = {7};
+        sectors()[2]->ShowChoices();
+        EXPECT_EQ(sectors()[2]->GetValue(), a);
+        EXPECT_EQ(sectors()[3]->GetValue(), a + " (cont'd)");
+        EXPECT_EQ(sectors()[4]->GetValue(), a + " (cont'd)");
+        EXPECT_FALSE(sectors()[5]->IsUsed());
+        EXPECT_EQ(sectors()[4]->GetChoiceCount(), 1);
+        ui.picks = {0};
+        sectors()[4]->ShowChoices();
+        for (int i : {2, 3, 4})
+            EXPECT_FALSE(sectors()[i]->IsUsed()) << i;
+
+        // Without inputs the bitstream group offers "..." again.
+        CTextDoc* input = w.GetGenerator()->GetInputFile(0);
+        w.GetGenerator()->CloseFile(input);
+        ui.picks = {-1};
+        sectors()[0]->ShowChoices();
+        ASSERT_EQ(ui.popups.back().size(), 8u);
+        EXPECT_EQ(ui.popups.back()[7], "...");
     });
 }
 
@@ -1127,6 +1184,215 @@ TEST_F(WindowMode, AnExistingOutputIsReplacedOnlyAfterAYes)
         ui.answer = 1;
         EXPECT_EQ(g.Generate(), 0) << ui.Texts(Kind::Warning);
         EXPECT_NE(prwtest::ReadText(out), "older");
+    });
+}
+
+// The JEDEC output's USERCODE items follow the inputs: a JEDEC input brings
+// "USERCODE" with its checksum switch, which goes and comes back with
+// "USERCODE"; a closed input leaves them; an ISC input takes them away. A
+// device with a security mode brings "Encryption".
+TEST_F(WindowMode, AJedecOutputsUsercodeItemsFollowTheInputs)
+{
+    const std::string jed = Jed("u3.jed");
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    std::string text = prwtest::ReadText(jed);
+    text.replace(text.find("SF-256"), 6, "DN-256");
+    prwtest::WriteBytes(dir.File("dn.jed"), prwtest::Bytes(text.begin(), text.end()));
+    const char* const overwrite = "Overwrite USERCODE with Checksum";
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("JEDEC (*.jed)"));
+        CGenerateFile& g = *w.GetGenerator();
+        CSettings* root = w.GetSettingsItem();
+        EXPECT_EQ(root->FindChildByLabel("USERCODE"), nullptr) << "no items before an input";
+        CTextDoc* doc = g.OpenInputFile(jed.c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettings* usercode = root->FindChildByLabel("USERCODE");
+        ASSERT_NE(usercode, nullptr);
+        EXPECT_EQ(usercode->GetValue(), "ON");
+        ASSERT_NE(usercode->FindChildByLabel(overwrite), nullptr);
+        EXPECT_EQ(usercode->FindChildByLabel(overwrite)->GetValue(), "OFF");
+        EXPECT_EQ(root->FindChildByLabel("Encryption"), nullptr) << "the part has no security mode";
+        usercode->FindChildByLabel(overwrite)->SetValue("ON");
+        usercode->SetValue("OFF");
+        EXPECT_EQ(usercode->FindChildByLabel(overwrite), nullptr);
+        usercode->SetValue("ON");
+        ASSERT_NE(usercode->FindChildByLabel(overwrite), nullptr);
+        EXPECT_EQ(usercode->FindChildByLabel(overwrite)->GetValue(), "OFF") << "made anew";
+        g.CloseFile(doc);
+        EXPECT_NE(root->FindChildByLabel("USERCODE"), nullptr) << "closing the input leaves the items";
+        ASSERT_NE(g.OpenInputFile(isc.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(root->FindChildByLabel("USERCODE"), nullptr);
+        CTextDoc* iscDoc = g.GetInputFile(0);
+        g.CloseFile(iscDoc);
+        ASSERT_NE(g.OpenInputFile(dir.File("dn.jed").c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(root->FindChildByLabel("Encryption"), nullptr);
+        EXPECT_EQ(root->FindChildByLabel("Encryption")->GetValue(), "OFF");
+        EXPECT_NE(root->FindChildByLabel("USERCODE"), nullptr);
+    });
+}
+
+// What the JEDEC, SVF and STAPL generators need before they write: an
+// input, an output, and a device chosen for the input.
+TEST_F(WindowMode, TheVectorAndJedecGeneratorsNeedAnInputAnOutputAndADevice)
+{
+    const std::string jed = Jed("u3.jed");
+    std::string text = prwtest::ReadText(jed);
+    text.replace(text.find("SF-256"), 6, "XY-999"); // no such device; several of its fuse count
+    const std::string open = dir.File("open.jed");
+    prwtest::WriteBytes(open, prwtest::Bytes(text.begin(), text.end()));
+    struct Case {
+        const char* type;
+        const char* output;
+        int missing; // the code for a missing input or output
+    };
+    Start([&](PromwrightMainWindow& w) {
+        for (const Case& c : {Case{"JEDEC (*.jed)", "out.jed", -6}, Case{kSvf, "out.svf", -24},
+                              Case{"STAPL File (*.stp)", "out.stp", -24}}) {
+            SCOPED_TRACE(c.type);
+            ASSERT_TRUE(w.ChooseOutputType(c.type));
+            CGenerateFile& g = *w.GetGenerator();
+            ui.messages.clear();
+            EXPECT_EQ(g.Generate(), c.missing);
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Please select an input file."));
+            CTextDoc* doc = g.OpenInputFile(jed.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            EXPECT_EQ(g.Generate(), c.missing);
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Please select an output file."));
+            g.CloseFile(doc);
+            doc = g.OpenInputFile(open.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            ASSERT_EQ(doc->GetDeviceSetting()->GetValue(), "??????");
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to determine the device from the data file.  Please select the device."));
+            ASSERT_TRUE(g.AddFile(dir.File(c.output).c_str()));
+            EXPECT_EQ(g.Generate(), -22);
+            EXPECT_TRUE(ui.Has(Kind::Warning, "Please select device for input file " + open + "."));
+            EXPECT_FALSE(std::filesystem::exists(dir.File(c.output)));
+        }
+    });
+}
+
+// The SVF operations of an input: five, and the five XFLASH ones for a
+// family whose programming modes name XFLASH.
+TEST_F(WindowMode, AnSvfInputOffersTheXflashOperationsOfAnXflashFamily)
+{
+    const std::string jed = Jed("u3.jed");
+    std::string text = prwtest::ReadText(jed);
+    text.replace(text.find("SF-256"), 6, "JV-512");
+    const std::string juvo = dir.File("jv.jed");
+    prwtest::WriteBytes(juvo, prwtest::Bytes(text.begin(), text.end()));
+    const std::vector<std::string> base{"Erase,Program,Verify", "Verify Only", "Erase,Program,Verify,Secure",
+                                        "Erase Only", "Verify ID"};
+    std::vector<std::string> xflash = base;
+    for (const char* op : {"XFLASH Erase,Program,Verify", "XFLASH Erase,Program,Verify,Secure",
+                           "XFLASH Erase,Program,Secure", "XFLASH Verify Only", "XFLASH Erase Only"})
+        xflash.push_back(op);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kSvf));
+        CGenerateFile& g = *w.GetGenerator();
+        for (const auto& [file, offered] : {std::pair{jed, base}, std::pair{juvo, xflash}}) {
+            CTextDoc* doc = g.OpenInputFile(file.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+            ASSERT_NE(op, nullptr);
+            std::vector<std::string> choices;
+            for (int i = 0; i < op->GetChoiceCount(); ++i)
+                choices.push_back(op->GetChoice(i));
+            EXPECT_EQ(choices, offered) << file;
+            EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
+            g.CloseFile(doc);
+        }
+    });
+}
+
+// A document's kind is its last extension in lower case; a path without
+// one gets none. An output ISC document finds its device as an input does,
+// an output JEDEC or any generic document has none, and a generic
+// document builds no model.
+TEST_F(WindowMode, TheExtensionChoosesTheDocumentKind)
+{
+    const std::string jed = Jed("u3.jed");
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kSvf));
+        CGenerateFile& g = *w.GetGenerator();
+        const std::pair<const char*, const char*> kinds[] = {
+            {"a.JED", "JED Document"},   {"a.isc", "ISC Document"},   {"a.Rbt", "RBT Document"},
+            {"a.bit", "BIT Document"},   {"a.rbk", "RBK Document"},   {"a.rbka", "RBKA Document"},
+            {"a.msk", "MSK Document"},   {"a.mska", "MSKA Document"}, {"a.pcm", "PCM Document"},
+            {"a.b.hex", "Generic Document"}, {"a.jed.svf", "Generic Document"}};
+        for (const auto& [name, type] : kinds) {
+            const std::unique_ptr<CTextDoc> doc = promwright::MakeDocument(&g, dir.File(name), false, false);
+            ASSERT_NE(doc, nullptr) << name;
+            EXPECT_EQ(doc->GetDocumentType(), type) << name;
+        }
+        EXPECT_EQ(promwright::MakeDocument(&g, dir.File("noextension"), false, false), nullptr);
+
+        const std::unique_ptr<CTextDoc> iscOut = promwright::MakeDocument(&g, isc, false, false);
+        ASSERT_NE(iscOut->GetDeviceSetting(), nullptr);
+        EXPECT_EQ(iscOut->GetDeviceSetting()->GetValue(), "sf256");
+        const std::unique_ptr<CTextDoc> jedOut = promwright::MakeDocument(&g, jed, false, false);
+        EXPECT_EQ(jedOut->GetDeviceSetting(), nullptr);
+        std::ofstream(dir.File("out.hex")) << ":00000001FF\n";
+        const std::unique_ptr<CTextDoc> generic = promwright::MakeDocument(&g, dir.File("out.hex"), false, false);
+        EXPECT_EQ(generic->GetDeviceSetting(), nullptr);
+        XFPBitstreamModel model;
+        EXPECT_FALSE(generic->BuildModel(model, "Program"));
+    });
+}
+
+// An ISC input names its device by its entity names: one that no device
+// has leaves the document without a device, and a device named on the command line that the names do not
+// give is said so.
+TEST_F(WindowMode, AnIscDocumentIsMatchedAndCheckedByItsEntityNames)
+{
+    const std::string isc = prwtest::MakeIsc(dir, "u3.isc", "sf256", 3);
+    std::string text = prwtest::ReadText(isc);
+    for (size_t at = text.find("SF256_SIM8"); at != std::string::npos; at = text.find("SF256_SIM8"))
+        text.replace(at, 10, "NO_SUCH_PART");
+    const std::string odd = dir.File("odd.isc");
+    prwtest::WriteBytes(odd, prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kSvf));
+        CGenerateFile& g = *w.GetGenerator();
+        // Without a device setting the generator takes no such input.
+        EXPECT_EQ(g.OpenInputFile(odd.c_str()), nullptr);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Failed to match device based on entity names.")) << ui.Texts(Kind::Warning);
+        EXPECT_EQ(g.GetInputFileCount(), 0);
+        CTextDoc* doc = g.OpenInputFile(isc.c_str());
+        ASSERT_NE(doc, nullptr);
+        EXPECT_TRUE(doc->CheckDevice("sf256"));
+        EXPECT_TRUE(doc->CheckDevice("NoSuchDevice")) << "a name the database lacks is not checked";
+        EXPECT_FALSE(doc->CheckDevice("PR1-S1"));
+        EXPECT_TRUE(ui.Has(Kind::Error, "The device PR1-S1 does not match the entity name(s) of the file " + isc + "."))
+            << ui.Texts(Kind::Error);
+    });
+}
+
+// A secured JEDEC input's operation item is turned secure by a generation,
+// in each generator's own words.
+TEST_F(WindowMode, ASecuredJedecTurnsTheInputsOperationSecure)
+{
+    std::string text = prwtest::ReadText(TARKON_SOURCE_DIR "/examples/u3.jed");
+    text.replace(text.find("G0*"), 3, "G1*");
+    const std::string secured = dir.File("sec.jed");
+    prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        for (const auto& [type, output, secure] :
+             {std::tuple{kSvf, "out.svf", "Flash Erase,Program,Verify,Secure"},
+              std::tuple{"STAPL File (*.stp)", "out.stp", "FLASH Erase,Program,Verify,Secure"}}) {
+            ASSERT_TRUE(w.ChooseOutputType(type));
+            CGenerateFile& g = *w.GetGenerator();
+            CTextDoc* doc = g.OpenInputFile(secured.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            ASSERT_TRUE(g.AddFile(dir.File(output).c_str()));
+            CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+            ASSERT_NE(op, nullptr);
+            EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
+            ui.messages.clear();
+            EXPECT_LT(g.Generate(), 0) << "the part's algorithm has no secure operation";
+            EXPECT_TRUE(ui.Has(Kind::Warning, "JEDEC file is secured, Promwright will default operation to use secure.\n"));
+            EXPECT_EQ(op->GetValue(), secure) << type;
+        }
     });
 }
 

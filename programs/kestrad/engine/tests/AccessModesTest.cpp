@@ -118,6 +118,63 @@ TEST(AccessModes, AnOptionListPerAccessList)
     EXPECT_EQ(kestrad::ControlEntries({"SECURITY"}, true), (Ops{"Advanced Security File Programming"}));
 }
 
+// The mode a device chosen in the dialog starts in: the first family
+// operation's page, the first test that holds winning (an XSRAM operation
+// is the background mode, not the plain SRAM one).
+TEST(AccessModes, TheFirstOperationChoosesTheStartingPage)
+{
+    struct Case {
+        const char* list;
+        const char* op;
+        const char* mode;
+        const char* page;
+        const char* without;
+        bool listed;
+    };
+    for (const Case& c : {Case{"JTAG/CPU", "XEE Program", "", "X-EE", "", true},
+                          Case{"JTAG/CPU", "XSRAM Program", "", "X-SRAM", "", true},
+                          Case{"JTAG/CPU", "SRAM Program", "", "SRAM", "", true},
+                          Case{"JTAG/CPU", "PCM Program", "", "CPU", "", true},
+                          Case{"JTAG/CPU", "Erase,Program,Verify", "", "EE", "", true},
+                          Case{"JTAG/SERIAL", "Serial Program", "JTAG", "", "Serial", true},
+                          Case{"JTAG/BURST/SERIAL", "Serial Program", "JTAG", "SERIAL", "", true},
+                          Case{"JTAG/BURST/SERIAL", "Fast Program", "JTAG", "BURST", "", true},
+                          Case{"JTAG/XSRAM/BURST/SERIAL", "XSRAM Fast Program", "JTAG", "X-SRAM", "", true},
+                          Case{"JTAG/XSRAM/BURST/SERIAL", "JTAG Burst Program", "JTAG", "BURST", "", true},
+                          Case{"JTAG/XSRAM/SERIAL", "Erase,Program,Verify", "JTAG", "JTAG", "", true},
+                          Case{"JTAG/XSRAM", "XSRAM Program", "JTAG", "X-SRAM", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "XFLASH Program", "FLASH", "XFLASH", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "XSRAM Program", "FLASH", "X-SRAM", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "SRAM Program", "FLASH", "SRAM", "", true},
+                          Case{"FLASH/XFLASH/SRAM/XSRAM", "FLASH Erase,Program,Verify", "FLASH", "FLASH", "", true},
+                          Case{"JTAG/BYTEWIDE", "Erase,Program,Verify", "", "", "ATDI", false},
+                          Case{"", "Erase,Program,Verify", "", "", "ATDI", false}}) {
+        const kestrad::FirstMode f = kestrad::FirstModeFor(c.list, c.op);
+        EXPECT_EQ(f.listed, c.listed) << c.list << " " << c.op;
+        EXPECT_EQ(f.mode, c.mode) << c.list << " " << c.op;
+        EXPECT_EQ(f.page, c.page) << c.list << " " << c.op;
+        EXPECT_EQ(f.without, c.without) << c.list << " " << c.op;
+    }
+}
+
+// The JTAG page of a "JTAG/BURST/SERIAL" device shows its default
+// "Program,Verify" when the panel's operation is not offered: the panel
+// then runs that operation, whether or not a project stood before.
+TEST(AccessModes, AShownDefaultIsTheOperationTheJtagPageLeaves)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    const kestrad::PanelView& v = p.panel->View();
+    p.Choose("kc8");
+    EXPECT_EQ(v.operations.Selected(), "Program,Verify");
+    p.Choose("sf256");
+    p.panel->m_strOperation = "Read and Save JEDEC";
+    p.Choose("kc8");
+    EXPECT_EQ(v.operations.Selected(), "Program,Verify");
+    EXPECT_EQ(v.controls.at(kestrad::kOperationList).text, "Program,Verify");
+    EXPECT_EQ(p.panel->m_strOperation, "Program,Verify");
+}
+
 TEST(AccessModes, ADeviceWithoutAnAccessListHidesTheGroup)
 {
     kestradtest::Panel p;
@@ -453,8 +510,10 @@ TEST_P(AccessRecords, GetTheirOptionsAndOperations)
     EXPECT_FALSE(v.operations.Selected().empty());
     if (c.secondOperations.empty())
         return;
+    p.panel->SetModified(false);
     p.panel->View().accessModes.selected = 1;
     p.panel->OnAccessOptionChanged();
+    EXPECT_NE(v.title.find('*'), std::string::npos) << "a page marks the project changed";
     EXPECT_EQ(p.panel->m_strAccessMode, c.secondMode);
     EXPECT_EQ(v.operations.entries, c.secondOperations);
     XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);

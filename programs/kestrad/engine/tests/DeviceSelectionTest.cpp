@@ -72,6 +72,48 @@ TEST(DeviceSelectionDialog, CancelChangesNothing)
     EXPECT_EQ(p.ui.requests, (std::vector<std::string>{"select sf256"}));
 }
 
+// The Sendra family's first operation is "XFLASH Program": chosen in the
+// dialog its device starts in the background mode, where a device typed
+// into the field starts in the list's first mode.
+TEST(DeviceSelectionDialog, AChosenDeviceStartsInTheModeOfItsFamilysFirstOperation)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.Choose("kc8");
+    p.ui.devices.push_back(kestrad::DeviceChoice{"Sendra", "sn16", "SIM8", ""});
+    p.panel->SelectDevice();
+    const kestrad::PanelView& v = p.panel->View();
+    EXPECT_EQ(p.panel->m_strAccessMode, "XFLASH");
+    EXPECT_EQ(v.accessModes.entries, (std::vector<std::string>{"Flash Programming Mode", "Flash Background Mode"}));
+    EXPECT_EQ(v.accessModes.Selected(), "Flash Background Mode");
+    EXPECT_EQ(v.operations.entries, (std::vector<std::string>{"XFLASH Program"}));
+    EXPECT_EQ(v.operations.Selected(), "XFLASH Program");
+    ASSERT_NE(p.panel->Project(), nullptr);
+    EXPECT_EQ(std::string(p.panel->Project()->GetChain(0)->GetDevice(0)->GetName()), "sn16");
+
+    // A device whose first operation is its list's plain one starts there;
+    // the mode of the device before does not stay.
+    p.ui.devices.push_back(kestrad::DeviceChoice{"KestradSerial", "ks64", "SIM8", ""});
+    p.panel->SelectDevice();
+    EXPECT_EQ(p.panel->m_strAccessMode, "JTAG");
+    EXPECT_EQ(v.accessModes.Selected(), "JTAG Mode");
+    EXPECT_EQ(v.operations.entries,
+              (std::vector<std::string>{"Erase,Program,Verify", "Program,Verify", "Read and Save JEDEC"}));
+    EXPECT_EQ(v.operations.Selected(), "Erase,Program,Verify");
+}
+
+// A vector device has no access list: set up once, it reminds of the
+// voltage once.
+TEST(DeviceSelectionDialog, AChosenSvfDeviceIsSetUpOnce)
+{
+    kestradtest::Panel p;
+    ASSERT_EQ(p.loaded, 0);
+    p.ui.devices.push_back(kestrad::DeviceChoice{"Generic JTAG Device", "JTAG-SVF", "All", ""});
+    p.panel->SelectDevice();
+    ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+    EXPECT_EQ(p.Count("Please select correct Voltage for current device."), 1u) << p.Pane();
+}
+
 TEST(DeviceSelectionDialog, OffersEveryFamilyButTheHiddenOnes)
 {
     kestradtest::Panel p;
@@ -222,6 +264,18 @@ TEST(DeviceSelectionDialog, AnUnknownTypedNameKeepsTheProjectAndMarksIt)
     EXPECT_EQ(p.panel->Project(), before);
     EXPECT_EQ(std::string(before->GetChain(0)->GetDevice(0)->GetName()), "sf256");
     EXPECT_EQ(p.panel->View().title, path + "*");
+
+    // An access entry picked while the field names no known device runs no
+    // page: the operations and the project's device stay.
+    p.Choose("kc8");
+    XcfChainDev* kc8 = p.panel->Project()->GetChain(0)->GetDevice(0);
+    const std::vector<std::string> operations = p.panel->View().operations.entries;
+    p.Choose("nosuchpart");
+    p.panel->View().accessModes.selected = 0; // "JTAG 1532 Mode"
+    p.panel->OnAccessOptionChanged();
+    EXPECT_EQ(p.panel->View().operations.entries, operations);
+    EXPECT_EQ(p.panel->Project()->GetChain(0)->GetDevice(0), kc8);
+    EXPECT_EQ(std::string(kc8->GetOperation()), "Erase,Program,Verify");
 }
 
 } // namespace
