@@ -9,6 +9,7 @@
 #include "chain/XcfChainDev.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceList.h"
+#include "programs/kestrad/dialogs/KestradBsdlItem.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/kestrad/engine/StaplActions.h"
@@ -83,8 +84,9 @@ FileRequest DataFileRequest(const DataFileCase& c)
 int IrLengthOfBsdlValue(const std::string& value, std::string& message)
 {
     const std::string text(bkit::TrimSpace(value));
-    // The reader's own error texts name the file or the syntax.
-    if (text.find("File") != std::string::npos || text.find("Syntax") != std::string::npos) {
+    // The reader's own error texts name the attribute, the file or the syntax.
+    if (text.find("INSTRUCTION_LENGTH") != std::string::npos || text.find("File") != std::string::npos ||
+        text.find("Syntax") != std::string::npos) {
         message = text;
         return -1;
     }
@@ -234,7 +236,7 @@ void CDeviceSetupPanel::ImportIRLength()
         if (length > 256)
             length = -1, message = kLengthBounds;
     } else {
-        length = IrLengthOfBsdlValue(GetBsdlAttribute(path, "INSTRUCTION_LENGTH"), message);
+        length = IrLengthOfBsdlValue(kestrad::GetBsdlAttribute(path, "INSTRUCTION_LENGTH"), message);
     }
     if (length < 0) {
         Report(Framed(message));
