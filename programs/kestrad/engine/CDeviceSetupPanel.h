@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <functional>
 #include <string>
@@ -300,6 +301,8 @@ private:
     // physical port, made current and offered by the hardware panel.
     void OpenUsbPort();
     // The cable settings' USB port into the project before it is written.
+    // The device's data file after a check into the panel's field.
+    void TakeCheckedDataFile(XcfChainDev* device);
     void StoreUsbPort();
     // The attached USB cables: (name, physical port).
     std::vector<std::pair<std::string, std::string>> AttachedUsbCables() const;
@@ -314,7 +317,19 @@ private:
     kestrad::HardwarePanel* m_hardware;
     kestrad::PanelView m_view;
     chainview::ProgramState m_state;
+    // The chain's file questions asked through the panel's dialogs.
+    class ChainRequests : public chainview::ChainViewRequests {
+    public:
+        explicit ChainRequests(kestrad::KestradUi* ui) : m_ui(ui) {}
+        std::optional<std::string> RequestSaveAsName() override { return std::nullopt; }
+        std::optional<std::string> RequestDataFileName() override;
+
+    private:
+        kestrad::KestradUi* m_ui;
+    };
+
     std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
     std::unique_ptr<ChainEngine> m_engine;
     std::atomic<bool> m_abortRequest{false};
 };
+    ChainRequests m_requests{m_ui};

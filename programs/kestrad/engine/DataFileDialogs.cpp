@@ -194,11 +194,22 @@ void CDeviceSetupPanel::BrowseStaplFile()
     m_view.operations.selected = 0;
 }
 
+std::optional<std::string> CDeviceSetupPanel::ChainRequests::RequestDataFileName()
+{
+    kestrad::FileRequest request;
+    request.save = true;
+    request.title = "Save as Data File";
+    request.defaultExtension = "Bistream File";
+    request.filter = "Bistream File (*.bit)|*.bit||";
+    return m_ui->ChooseFile(request);
+}
+
 int CDeviceSetupPanel::CheckDeviceDataFile(XcfChainDev* device)
 {
     if (!device)
         return -1;
     const int rc = m_chain->CheckDataFile(device, kestrad::CheckTexts().data);
+    TakeCheckedDataFile(device);
     if (rc < 0)
         return rc;
     const std::string file = kestrad::Text(device->GetFile());

@@ -108,5 +108,19 @@ int CDeviceSetupPanel::CheckConfiguration()
     }
     if (m_hardware && Project() && m_hardware->InitCable(true) < 1)
         return 0;
-    return m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+    const int rc = m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+    TakeCheckedDataFile(device);
+    return rc;
+}
+
+void CDeviceSetupPanel::TakeCheckedDataFile(XcfChainDev* device)
+{
+    if (!device || Text(device->GetName()) == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+        return;
+    // A bitstream converted under a new name is the panel's data file from now on.
+    const std::string file = Text(device->GetFile());
+    if (file != m_strDataFile) {
+        m_strDataFile = file;
+        m_view[kestrad::kDataFile].text = file;
+    }
 }

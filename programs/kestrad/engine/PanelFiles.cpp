@@ -60,6 +60,10 @@ engine::CheckTexts KestradCheckTexts()
     t.data.spiConvertQuestion = "Encrypted File %s:\r\nThe Config Mode is SPI not support by this operation.\r\n"
                                 "Would you like to convert to JTAG Mode?\r\n";
     t.data.converterVersion = "Tarkon(R) System v7.4";
+    t.data.burstJedecRefusal =
+        "Jedec File is not supported in this operation.\r\nPlease convert to the bitstream file first.";
+    t.data.rowsFitAccessMode = true;
+    t.data.encryptedJedecTarget = true;
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";
@@ -84,7 +88,7 @@ const engine::CheckTexts& kestrad::CheckTexts()
 CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
                                      kestrad::HardwarePanel* hardware)
     : m_context(context), m_ui(ui ? ui : &m_console), m_hardware(hardware),
-      m_chain(std::make_unique<chainview::CMyListView>(context, m_state)),
+      m_chain(std::make_unique<chainview::CMyListView>(context, m_state, &m_requests)),
       m_engine(std::make_unique<ChainEngine>(context, *m_chain, &m_ui->KeyDialogs()))
 {
     m_chain->InitColumns();

@@ -61,6 +61,17 @@ struct DataCheckTexts {
     const char* spiConvertQuestion = "The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not "
                                      "matched with JTAG.\r\nWould you like to convert to JTAG config mode?\r\n";
     const char* converterVersion = "Tarkon(R) System v18.0.2";
+    // A JEDEC file offered to a burst operation is refused with this box
+    // text; none: the file is checked as for any other operation.
+    const char* burstJedecRefusal = nullptr;
+    // The rows a bitstream or ISC file gives are held against the access
+    // mode: one row does not fit the JTAG mode, more than one row does not
+    // fit the SERIAL and BURST modes.
+    bool rowsFitAccessMode = false;
+    // An encrypted JEDEC file is refused at once for an operation that takes
+    // no encrypted file and is no slave-SPI one, and the user is asked when
+    // it targets another device than the selected one.
+    bool encryptedJedecTarget = false;
 };
 
 class BoardScanService;

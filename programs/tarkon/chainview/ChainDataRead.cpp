@@ -172,8 +172,14 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
             return DataFileRefusal(Format(m_dataTexts->bitCountFrame, path), -1);
         rows = bits / info->GetDataLength() + (bits % info->GetDataLength() ? 1 : 0);
     }
-    if (info->GetAddressLength() != rows)
+    if (info->GetAddressLength() != rows) {
+        if (m_dataTexts->rowsFitAccessMode && !burst && rows == 1 && access && std::string(access) == "JTAG") {
+            CloseWaitWindow();
+            DisplayMessageBox(m_context, Format("File %s is not valid for the Device JTAG Mode.\r\n", path));
+            return -1;
+        }
         device->SetAddressLength(static_cast<uint32_t>(rows));
+    }
     device->SetJedecChecksum("");
     return 0;
 }

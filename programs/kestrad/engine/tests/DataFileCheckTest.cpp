@@ -164,6 +164,100 @@ TEST_F(DataFileCheck, AnSpiEncryptedBitstreamIsConvertedInKestradsWords)
     EXPECT_NE(bytes.find("Tarkon(R) System v7.4"), std::string::npos);
 }
 
+// Answering No to the overwrite question converts into a file of the user's
+// choice, which becomes the panel's data file; the original stays.
+TEST_F(DataFileCheck, AnSpiEncryptedBitstreamConvertsUnderANewNameOnNo)
+{
+    const jedtest::Devices bits("BitstreamDevices.xdf");
+    ASSERT_TRUE(bits.List());
+    p.shell.context.g_pDeviceList->AddNewDeviceList(bits.List());
+    FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
+    ASSERT_TRUE(family);
+    family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
+    ASSERT_TRUE(info);
+    const auto design = bittest::Design(*info, 31);
+    const std::string file = p.shell.folder.File("spi.bit");
+    ASSERT_EQ(bittest::WriteEncrypted(*info, *design, file, eConfigSPI, nullptr, true), file);
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetName("R2T8");
+    d->SetFamily("BrenvokRovip2");
+    d->SetPackage("TQFP144");
+    d->SetOperation("Fast Program");
+    d->GetDeviceOption()->SetAccessMode("BURST");
+    const std::string chosen = p.shell.folder.File("jtag.bit");
+    p.shell.ui.answers = {1, tarkon::kAnswerNo};
+    p.ui.files.push_back(chosen);
+    EXPECT_EQ(Check(file), 0) << p.Pane();
+    ASSERT_EQ(p.ui.fileRequests.size(), 1u);
+    EXPECT_TRUE(p.ui.fileRequests[0].save);
+    EXPECT_EQ(p.ui.fileRequests[0].title, "Save as Data File");
+    EXPECT_EQ(p.ui.fileRequests[0].filter, "Bistream File (*.bit)|*.bit||");
+    EXPECT_EQ(IsBitstreamEncrypted(chosen.c_str(), info), 1);
+    EXPECT_EQ(IsBitstreamEncrypted(file.c_str(), info), 2);
+    EXPECT_EQ(std::string(d->GetFile()), chosen);
+    EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, chosen);
+}
+
+TEST_F(DataFileCheck, AJedecFileIsRefusedForABurstOperation)
+{
+    p.panel->Project()->GetChain(0)->GetDevice(0)->SetOperation("Burst Program,Verify");
+    EXPECT_EQ(Check(kJedec), -1);
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + kJedec +
+                                                  "\r\nJedec File is not supported in this operation.\r\nPlease "
+                                                  "convert to the bitstream file first.");
+}
+
+// The device's rows are 32 bits wide: a bitstream of 32 bits is one row.
+TEST_F(DataFileCheck, ABitstreamOfOneRowFitsTheSerialModeButNotJtag)
+{
+    const std::string file = p.shell.folder.File("row.bit");
+    std::ofstream(file, std::ios::binary) << std::string(4, '\xA5');
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->GetDeviceOption()->SetAccessMode("JTAG");
+    EXPECT_EQ(Check(file), -1);
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + file + " is not valid for the Device JTAG Mode.\r\n");
+    d->GetDeviceOption()->SetAccessMode("SERIAL");
+    EXPECT_EQ(Check(file), 0) << p.Pane();
+    EXPECT_EQ(d->GetFuseNumber(), 32u);
+    EXPECT_EQ(d->GetAddressLength(), 1u);
+}
+
+// An encrypted JEDEC file: refused at once for an operation that takes a
+// regular file, asked about when it names another device.
+TEST_F(DataFileCheck, AnEncryptedJedecFileIsRefusedOrAskedAboutFirst)
+{
+    std::string example;
+    {
+        std::ifstream in(kJedec, std::ios::binary);
+        example.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t name = example.find("DEVICE NAME: SF-256");
+    ASSERT_NE(name, std::string::npos);
+    const std::string file = p.shell.folder.File("secret.jed");
+    std::ofstream(file, std::ios::binary) << example.replace(name, 19, "NOTE ENCRYPTED JEDEC\nDEVICE NAME: se1k");
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetOperation("Erase,Program,Verify");
+    EXPECT_EQ(Check(file), -1);
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(),
+              "File " + file +
+                  " is encrypted.\r\nA Regular JEDEC File required for this operation.\r\nOr select a different "
+                  "operation in the Advanced Security Encryption File Programming Mode.\r\n");
+    EXPECT_TRUE(p.shell.ui.Texts("yesno").empty());
+
+    d->SetOperation("Security Erase,Program,Verify");
+    p.shell.ui.answers = {tarkon::kAnswerNo};
+    EXPECT_EQ(Check(file), -1);
+    const auto asked = p.shell.ui.Texts("yesno");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "File " + file +
+                            ":\r\nDevice selected: sf256\r\nJEDEC File targetting: SE-1K\r\nThese do not match. "
+                            "Would you like to continue?\r\n");
+}
+
 TEST_F(DataFileCheck, AnEmptyNamePasses)
 {
     EXPECT_EQ(Check(""), 0);
