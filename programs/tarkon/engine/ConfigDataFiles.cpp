@@ -12,6 +12,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/ConfigurationCheck.h"
@@ -119,6 +120,8 @@ int ConfigurationCheck::SvfOrStaplFileRule(Subject& s, bool svf)
         return 0;
     int length = svf ? GetSvfIRLength(path) : GetStaplIRLength(path);
     if (length < 1) {
+        if (const char* unread = TextsOf(m_engine).svfLengthUnread; svf && unread && length != kIRLengthTooLong)
+            return Fail(s, DeviceText(device, chainview::Format(unread, path)), Output::Log, Closing::Diagnostic);
         if (svf || length == kIRLengthTooLong)
             return Fail(s, DeviceText(device, FileIRLengthProblem(path, length)), Output::BoxAndLog,
                         Closing::Unsuccessful);

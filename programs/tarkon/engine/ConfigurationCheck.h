@@ -43,12 +43,24 @@ struct CheckTexts {
     // Put before the refusal of an SVF device whose instruction length
     // cannot be read when a device's place in the chain is worked out.
     const char* svfLengthLead = "";
+    // The configuration check's refusal of an SVF device whose instruction
+    // length cannot be read ("%s" the file), logged and closed for the
+    // diagnosis; none: the reason is shown and logged.
+    const char* svfLengthUnread = nullptr;
     // Asked before a verify or checksum reads a second-generation Zelmo
     // device back, whose HVOUT pins may glitch; none: not asked.
     const char* zelmoQuestion = nullptr;
     // The refusal of the serial access mode on a cable other than USB;
     // none: every cable serves it.
     const char* serialNeedsUsb = "\r\nUSB Cable is needed to process qelCONFIG mode.\r\n";
+    // The closing line after a failed rule.
+    const char* unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n\r\n";
+    // The closing line of a check that verified no chain.
+    const char* successUnverified = "\r\nCheck configuration setup: Successful (Ignored JTAG Connection "
+                                    "Checking).\r\n";
+    // A chain that fails its verification is verified once more with the
+    // pins at rest; the failures are logged, not boxed.
+    bool verifyAgainAtRest = false;
 };
 
 // The texts the engine's checks use.
@@ -122,6 +134,9 @@ private:
     int ProbeLowVoltageCable(Subject& s);
     int VerifyChains();
     int VerifyChain(int chainIndex);
+    // One verification of the chain by a fresh scanner; the scanner's cable
+    // set-up failing is -2.
+    int VerifyChainOnce(XcfChain* chain, bool twoChains);
     void DriveChainPins(XcfChain* chain, bool twoChains);
 
     void Mark(int row, const char* text, int image);

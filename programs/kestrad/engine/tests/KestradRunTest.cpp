@@ -375,11 +375,19 @@ TEST_F(KestradRun, ProgrammingWithoutADataFileIsRefusedBeforeTheCable)
     EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
 }
 
+// The chain is verified a second time with the pins at rest before the
+// check gives up, and the failure is logged, not boxed.
 TEST_F(KestradRun, AWrongIdcodeFailsTheConfigurationCheck)
 {
     board->Chain().Device(0).SetIdcode(0x12345679);
     EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
     EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
+    EXPECT_EQ(p.Count("0x12345679"), 2u) << p.Pane();
+    EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n"), 1u) << p.Pane();
+    EXPECT_EQ(p.Count("Unsuccessful.\r\n\r\n"), 0u) << p.Pane();
+    EXPECT_EQ(p.Count("use diagnostic"), 0u) << p.Pane();
+    EXPECT_EQ(kestrad::PinList(*p.panel->Project()),
+              (std::vector<std::string>{"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "CableEN=1", "TRST=0"}));
 }
 
 struct LimitCase {
@@ -475,6 +483,23 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
         Use(file, "Process SVF");
         EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
     }
+}
+
+// An SVF file without an instruction scan fails the check in the log alone,
+// closed for the diagnosis.
+TEST_F(KestradRun, AnSvfDeviceWithoutAnInstructionLengthFailsTheCheck)
+{
+    const std::string file = p.shell.folder.File("noir.svf");
+    shelltest::WriteText(file, "SDR 32 TDI (00000000);\n");
+    Device()->SetName("JTAG-SVF");
+    Device()->SetFamily("");
+    Use(file, "Process SVF");
+    EXPECT_EQ(p.panel->CheckConfiguration(), 0);
+    EXPECT_EQ(p.Count("\r\nDevice1 JTAG-SVF: File " + file + ": Failed to read the Instruction Length.\r\n"), 1u)
+        << p.Pane();
+    EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n(use diagnostic for more details).\r\n"), 1u)
+        << p.Pane();
+    EXPECT_TRUE(p.shell.ui.Texts("box").empty());
 }
 
 // Between an algorithm device's repetitions the supply goes off and on again
