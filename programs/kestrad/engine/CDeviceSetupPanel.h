@@ -185,6 +185,12 @@ public:
     }
 
     XcfProject* Project() const { return m_chain->m_pProject; }
+    // The device's data file into the panel's fuse data; negative on failure.
+    int ReadDataFile(const std::string& file, DeviceInfo* device, int jtag, const std::string& package,
+                     XcfChainDev* chainDevice)
+    {
+        return m_chain->ReadDataFile(file, device, jtag, package.c_str(), chainDevice);
+    }
     // A device described only by an SVF or STAPL file: its target voltage is
     // the user's choice (the database's family of these is the generic one).
     bool VoltageIsUsersChoice() const;
@@ -295,14 +301,14 @@ private:
     // the end, the project itself left as it is.
     static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
     XcfChainDev* ProjectDevice() const;
+    // The device's data file after a check into the panel's field.
+    void TakeCheckedDataFile(XcfChainDev* device);
     // The flash programmer branch of Select Device; false: none was set up.
     bool SetupFlashProgrammer();
     // An opened project's USB port: renamed to the attached cable of its
     // physical port, made current and offered by the hardware panel.
     void OpenUsbPort();
     // The cable settings' USB port into the project before it is written.
-    // The device's data file after a check into the panel's field.
-    void TakeCheckedDataFile(XcfChainDev* device);
     void StoreUsbPort();
     // The attached USB cables: (name, physical port).
     std::vector<std::pair<std::string, std::string>> AttachedUsbCables() const;
@@ -311,12 +317,6 @@ private:
     std::unique_ptr<XcfProject> ScanProject(bool qorenLow);
     void ReleasePinsOf(const XcfProject& project);
 
-    tarkon::ShellContext& m_context;
-    kestrad::KestradUi* m_ui;
-    kestrad::ConsoleKestradUi m_console;
-    kestrad::HardwarePanel* m_hardware;
-    kestrad::PanelView m_view;
-    chainview::ProgramState m_state;
     // The chain's file questions asked through the panel's dialogs.
     class ChainRequests : public chainview::ChainViewRequests {
     public:
@@ -328,8 +328,14 @@ private:
         kestrad::KestradUi* m_ui;
     };
 
+    tarkon::ShellContext& m_context;
+    kestrad::KestradUi* m_ui;
+    kestrad::ConsoleKestradUi m_console;
+    kestrad::HardwarePanel* m_hardware;
+    kestrad::PanelView m_view;
+    chainview::ProgramState m_state;
+    ChainRequests m_requests{m_ui};
     std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
     std::unique_ptr<ChainEngine> m_engine;
     std::atomic<bool> m_abortRequest{false};
 };
-    ChainRequests m_requests{m_ui};

@@ -430,6 +430,8 @@ public:
         const char* usercodeError = "\r\n\tError Display Usercode\r\n";
         const char* checksumError = "Error Reading Checksum.\r\n";
         const char* dataCrcError = "Error Reading Data CRC.\r\n";
+        // A mask file that cannot be read while a data file is loaded.
+        const char* maskError = "Error Reading Mask file.";
     } m_readOutTexts;
     // What a read-back file's writer says and writes, each program its own:
     // the frames ("%s" the output, then the cause) of a failed JEDEC write,

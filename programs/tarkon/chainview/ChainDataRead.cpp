@@ -229,7 +229,7 @@ int CMyListView::ReadDataFileInto(const std::string& path, DeviceInfo* device, i
         if (rc < 0)
             return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading ISC data file."), rc);
         if (!data->GetDataField("FuseArray_MASK") && fpga && !IsFlashInst(op.c_str()))
-            if (int m = AddMask(device, data, chainDevice, "Error Reading Mask file."); m < 0)
+            if (int m = AddMask(device, data, chainDevice, m_readOutTexts.maskError); m < 0)
                 return m;
     } else if (kind == DataFileKind::BinaryBitstream || kind == DataFileKind::AsciiBitstream) {
         if (!IsBurstInst(op.c_str()) && fpga) {
@@ -255,7 +255,7 @@ int CMyListView::ReadDataFileInto(const std::string& path, DeviceInfo* device, i
         else
             rc = j;
         if (!data->GetDataField("FuseArray_MASK") && fpga && !IsFlashInst(op.c_str()) && !IsProtectInst(op.c_str()))
-            if (int m = AddMask(device, data, chainDevice, "Error Reading Mask file."); m < 0)
+            if (int m = AddMask(device, data, chainDevice, m_readOutTexts.maskError); m < 0)
                 return m;
     }
     if (Text(family) == "Sendra" &&

@@ -15,6 +15,7 @@
 #include "dataconv/tests/TestSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/XdfCodec.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
 namespace {
@@ -256,6 +257,32 @@ TEST_F(DataFileCheck, AnEncryptedJedecFileIsRefusedOrAskedAboutFirst)
     EXPECT_EQ(asked[0], "File " + file +
                             ":\r\nDevice selected: sf256\r\nJEDEC File targetting: SE-1K\r\nThese do not match. "
                             "Would you like to continue?\r\n");
+}
+
+// An FPGA's JEDEC file takes the mask of the device's mask file; one that
+// cannot be read fails the load in Kestrad's words.
+TEST_F(DataFileCheck, AMaskFileThatCannotBeReadFailsTheLoad)
+{
+    const std::string shellData = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/shell/tests/data/";
+    XdfCodec codec;
+    ASSERT_GE(codec.InitXDFFile((shellData + "ShellDevices.xdf").c_str(),
+                                (std::string(TARKON_SOURCE_DIR) + "/data").c_str(), "READ"),
+              0);
+    ASSERT_EQ(codec.Read(), 0);
+    p.shell.context.g_pDeviceList->AddNewDeviceList(codec.GetDeviceList());
+    codec.CloseFile();
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("TF8");
+    ASSERT_NE(info, nullptr);
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetName("TF8");
+    d->SetFamily("Tarkon FPGA");
+    d->SetOperation("Erase,Program,Verify");
+    const std::string mask = p.shell.folder.File("bad.msk");
+    shelltest::WriteText(mask, "");
+    d->SetMaskFile(mask.c_str());
+    EXPECT_LT(p.panel->ReadDataFile(shellData + "tf8.jed", info, 1, "TQFP144", d), 0);
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + mask + "\r\nError Reading the Mask file.\r\n");
 }
 
 TEST_F(DataFileCheck, AnEmptyNamePasses)
