@@ -150,6 +150,19 @@ TEST_F(PanelFileChoice, AStaplFileWithoutLengthOrActionsAsksForTheLengthAndOffer
     EXPECT_EQ(p.panel->View().operations.selected, -1);
 }
 
+// A file chosen by Browse is a change of the project, as a typed one is:
+// closing the window asks to save it.
+TEST_F(PanelFileChoice, ABrowsedDataFileMarksTheProjectModified)
+{
+    ASSERT_EQ(p.panel->OpenChainFile(std::string(TARKON_SOURCE_DIR) + "/examples/kestrad.xcf"), 1) << p.Pane();
+    ASSERT_FALSE(p.panel->Modified());
+    const std::string jedec = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    p.ui.files.push_back(jedec);
+    p.panel->BrowseDataFile();
+    EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, jedec);
+    EXPECT_TRUE(p.panel->Modified()) << p.panel->View().title;
+}
+
 TEST_F(PanelFileChoice, AStaplDeviceRefusesAnotherExtension)
 {
     p.panel->m_nVectorFileKind = 2;
