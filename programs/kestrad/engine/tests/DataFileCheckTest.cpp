@@ -30,6 +30,27 @@ protected:
         p.Choose("sf256");
         ASSERT_NE(p.panel->Project(), nullptr);
     }
+    // A bitstream of the database's encrypting family, encrypted for SPI
+    // configuration, as the data file of a burst operation.
+    void SpiEncryptedBitstream(const std::string& file, DeviceInfo*& info)
+    {
+        const jedtest::Devices bits("BitstreamDevices.xdf");
+        ASSERT_TRUE(bits.List());
+        p.shell.context.g_pDeviceList->AddNewDeviceList(bits.List());
+        FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
+        ASSERT_TRUE(family);
+        family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
+        info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
+        ASSERT_TRUE(info);
+        const auto design = bittest::Design(*info, 31);
+        ASSERT_EQ(bittest::WriteEncrypted(*info, *design, file, eConfigSPI, nullptr, true), file);
+        XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+        d->SetName("R2T8");
+        d->SetFamily("BrenvokRovip2");
+        d->SetPackage("TQFP144");
+        d->SetOperation("Fast Program");
+        d->GetDeviceOption()->SetAccessMode("BURST");
+    }
     int Check(const std::string& file)
     {
         XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
@@ -135,23 +156,9 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
 // Kestrad's tool text.
 TEST_F(DataFileCheck, AnSpiEncryptedBitstreamIsConvertedInKestradsWords)
 {
-    const jedtest::Devices bits("BitstreamDevices.xdf");
-    ASSERT_TRUE(bits.List());
-    p.shell.context.g_pDeviceList->AddNewDeviceList(bits.List());
-    FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
-    ASSERT_TRUE(family);
-    family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
-    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
-    ASSERT_TRUE(info);
-    const auto design = bittest::Design(*info, 31);
     const std::string file = p.shell.folder.File("spi.bit");
-    ASSERT_EQ(bittest::WriteEncrypted(*info, *design, file, eConfigSPI, nullptr, true), file);
-    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
-    d->SetName("R2T8");
-    d->SetFamily("BrenvokRovip2");
-    d->SetPackage("TQFP144");
-    d->SetOperation("Fast Program");
-    d->GetDeviceOption()->SetAccessMode("BURST");
+    DeviceInfo* info = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SpiEncryptedBitstream(file, info));
     p.shell.ui.answers = {1, tarkon::kAnswerYes};
     EXPECT_EQ(Check(file), 0) << p.Pane();
     const auto asked = p.shell.ui.Texts("yesno");
@@ -169,23 +176,10 @@ TEST_F(DataFileCheck, AnSpiEncryptedBitstreamIsConvertedInKestradsWords)
 // choice, which becomes the panel's data file; the original stays.
 TEST_F(DataFileCheck, AnSpiEncryptedBitstreamConvertsUnderANewNameOnNo)
 {
-    const jedtest::Devices bits("BitstreamDevices.xdf");
-    ASSERT_TRUE(bits.List());
-    p.shell.context.g_pDeviceList->AddNewDeviceList(bits.List());
-    FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
-    ASSERT_TRUE(family);
-    family->SetListProgrammingModeControl(std::vector<std::string>{"JTAG", "SECURITY"});
-    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("R2T8");
-    ASSERT_TRUE(info);
-    const auto design = bittest::Design(*info, 31);
     const std::string file = p.shell.folder.File("spi.bit");
-    ASSERT_EQ(bittest::WriteEncrypted(*info, *design, file, eConfigSPI, nullptr, true), file);
+    DeviceInfo* info = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SpiEncryptedBitstream(file, info));
     XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
-    d->SetName("R2T8");
-    d->SetFamily("BrenvokRovip2");
-    d->SetPackage("TQFP144");
-    d->SetOperation("Fast Program");
-    d->GetDeviceOption()->SetAccessMode("BURST");
     const std::string chosen = p.shell.folder.File("jtag.bit");
     p.shell.ui.answers = {1, tarkon::kAnswerNo};
     p.ui.files.push_back(chosen);
