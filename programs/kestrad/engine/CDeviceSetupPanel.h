@@ -301,7 +301,7 @@ private:
     // the end, the project itself left as it is.
     static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
     XcfChainDev* ProjectDevice() const;
-    // The device's data file after a check into the panel's field.
+    // The device's data file and operation after a check into the panel's fields.
     void TakeCheckedDataFile(XcfChainDev* device);
     // The flash programmer branch of Select Device; false: none was set up.
     bool SetupFlashProgrammer();

@@ -123,4 +123,13 @@ void CDeviceSetupPanel::TakeCheckedDataFile(XcfChainDev* device)
         m_strDataFile = file;
         m_view[kestrad::kDataFile].text = file;
     }
+    // The secured operation a JEDEC file asks for is the panel's, and the
+    // list shows it when it offers it.
+    const std::string operation = Text(device->GetOperation());
+    if (!operation.empty() && operation != m_strOperation) {
+        m_strOperation = operation;
+        for (std::size_t i = 0; i < m_view.operations.entries.size(); ++i)
+            if (m_view.operations.entries[i] == operation)
+                m_view.operations.selected = static_cast<int>(i);
+    }
 }

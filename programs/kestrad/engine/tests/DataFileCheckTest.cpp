@@ -220,6 +220,35 @@ TEST_F(DataFileCheck, ABitstreamOfOneRowFitsTheSerialModeButNotJtag)
     EXPECT_EQ(d->GetAddressLength(), 1u);
 }
 
+// A JEDEC file whose G field is 1 secures the device: a programming
+// operation becomes the family's program-and-secure one, the user is told,
+// and the operation list shows it.
+TEST_F(DataFileCheck, AJedecFileWithGOneTakesTheSecuringOperation)
+{
+    FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("SimFuse");
+    ASSERT_NE(family, nullptr);
+    family->AddOperationList("Erase,Program,Verify,Secure");
+    std::string example;
+    {
+        std::ifstream in(kJedec, std::ios::binary);
+        example.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t g = example.find("G0*");
+    ASSERT_NE(g, std::string::npos);
+    const std::string file = p.shell.folder.File("secured.jed");
+    std::ofstream(file, std::ios::binary) << example.replace(g, 3, "G1*");
+    p.panel->View().operations.entries = {"Erase,Program,Verify", "Erase,Program,Verify,Secure"};
+    p.panel->View().operations.selected = 0;
+    p.panel->m_strOperation = "Erase,Program,Verify";
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetOperation("Erase,Program,Verify");
+    EXPECT_EQ(Check(file), 0) << p.Pane();
+    EXPECT_STREQ(d->GetOperation(), "Erase,Program,Verify,Secure");
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + file + "\r\nG field is '1' the device will be secured.\r\n");
+    EXPECT_EQ(p.panel->View().operations.Selected(), "Erase,Program,Verify,Secure");
+}
+
 // An encrypted JEDEC file: refused at once for an operation that takes a
 // regular file, asked about when it names another device.
 TEST_F(DataFileCheck, AnEncryptedJedecFileIsRefusedOrAskedAboutFirst)
