@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "base/Blanks.h"
+#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
@@ -106,8 +107,14 @@ int CDeviceSetupPanel::CheckConfiguration()
             m_nQORENState = 1;
         }
     }
-    if (m_hardware && Project() && m_hardware->InitCable(true) < 1)
-        return 0;
+    if (m_hardware && Project()) {
+        if (m_hardware->InitCable(true) < 1) {
+            fnDisableNTDriver();
+            return 0;
+        }
+        // The chain in the socket answers only with its supply on.
+        m_hardware->SwitchVcc(true);
+    }
     const int rc = m_engine->CheckConfiguration() >= 1 ? 1 : 0;
     TakeCheckedDataFile(device);
     return rc;

@@ -485,6 +485,16 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
     }
 }
 
+// The check sets the cable up, then switches the socket's supply on before
+// it verifies the chain.
+TEST_F(KestradRun, TheCheckPowersTheSocketBeforeItVerifiesTheChain)
+{
+    p.hardware.calls.clear();
+    EXPECT_EQ(p.panel->CheckConfiguration(), 1) << p.Pane();
+    EXPECT_EQ(p.hardware.calls, (std::vector<std::string>{"init cable", "vcc on"}));
+    EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error."), std::string::npos) << p.Pane();
+}
+
 // An SVF file without an instruction scan fails the check in the log alone,
 // closed for the diagnosis.
 TEST_F(KestradRun, AnSvfDeviceWithoutAnInstructionLengthFailsTheCheck)
