@@ -64,6 +64,7 @@ engine::CheckTexts KestradCheckTexts()
         "Jedec File is not supported in this operation.\r\nPlease convert to the bitstream file first.";
     t.data.rowsFitAccessMode = true;
     t.data.encryptedJedecTarget = true;
+    t.data.svfSyntaxCheck = false;
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";
@@ -78,6 +79,7 @@ engine::CheckTexts KestradCheckTexts()
     t.unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n";
     t.successUnverified = "\r\nCheck configuration setup: Successful.\r\n";
     t.verifyAgainAtRest = true;
+    t.dataFileCheckEveryRun = true;
     return t;
 }
 

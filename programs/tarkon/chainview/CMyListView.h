@@ -72,6 +72,9 @@ struct DataCheckTexts {
     // no encrypted file and is no slave-SPI one, and the user is asked when
     // it targets another device than the selected one.
     bool encryptedJedecTarget = false;
+    // An SVF file's syntax is checked before it is taken; without, only its
+    // presence is, and the player reports the statement it cannot read.
+    bool svfSyntaxCheck = true;
 };
 
 class BoardScanService;

@@ -141,7 +141,7 @@ int CMyListView::CheckSvfOrStapl(XcfChainDev* device, const std::string& path, b
                                -1);
     if (state == FileState::Directory)
         return DataFileRefusal(Format(m_dataTexts->vectorFileFrame, path, "File name given is a directory."), -1);
-    if (svf) {
+    if (svf && m_dataTexts->svfSyntaxCheck) {
         int line = 0;
         const std::string& log = m_context.g_strLogFileName;
         if (fnSvfLint(path.c_str(), log.empty() ? nullptr : log.c_str(), &line) == -1) {

@@ -58,6 +58,9 @@ struct CheckTexts {
     // The closing line of a check that verified no chain.
     const char* successUnverified = "\r\nCheck configuration setup: Successful (Ignored JTAG Connection "
                                     "Checking).\r\n";
+    // The data file check runs on every check, not only when the file has
+    // changed since the last one, and a JEDEC file is judged by it alone.
+    bool dataFileCheckEveryRun = false;
     // A chain that fails its verification is verified once more with the
     // pins at rest; the failures are logged, not boxed.
     bool verifyAgainAtRest = false;
@@ -126,6 +129,9 @@ private:
     int JedecSecurityMarks(Subject& s, const std::string& path);
     enum class FileKind { Bsdl, Checked, Other, OtherAscii };
     int ModificationRule(Subject& s, const std::string& path, FileKind kind);
+    // The data file check of a file whose time the rule above took; a failed
+    // check forgets the file's time and checksum.
+    int CheckedDataFile(Subject& s);
     void UpdateBypassInstruction(Subject& s, int length);
     void MarkModified();
 

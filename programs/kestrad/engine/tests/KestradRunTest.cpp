@@ -485,6 +485,46 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
     }
 }
 
+// Every run's check judges the data file by Kestrad's rules, also when the
+// file is unchanged since the last run.
+TEST_F(KestradRun, EveryCheckJudgesTheDataFileInKestradsWords)
+{
+    std::string example;
+    {
+        std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", std::ios::binary);
+        example.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t g = example.find("G0*");
+    ASSERT_NE(g, std::string::npos);
+    const std::string otp = p.shell.folder.File("otp.jed");
+    std::ofstream(otp, std::ios::binary) << std::string(example).replace(g, 3, "G2*");
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* operation;
+        std::string box;
+    };
+    const std::string jedec = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    const Case cases[] = {
+        {"burst", jedec, "Burst Program,Verify",
+         "File " + jedec + "\r\nJedec File is not supported in this operation.\r\nPlease convert to the bitstream "
+                           "file first."},
+        {"otp", otp, "Erase,Program,Verify",
+         "File " + otp + "\r\nThe OTP (one time programmable) option is enabled.\r\nSelect the corresponding "
+                         "operation in the Advanced Security Production Programming Mode.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(c.file, c.operation);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+            ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+            EXPECT_EQ(p.shell.ui.Texts("box").back(), c.box) << "run " << run;
+        }
+    }
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF")) << "nothing reached the device";
+}
+
 // The check sets the cable up, then switches the socket's supply on before
 // it verifies the chain.
 TEST_F(KestradRun, TheCheckPowersTheSocketBeforeItVerifiesTheChain)
