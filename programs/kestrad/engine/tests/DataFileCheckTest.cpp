@@ -21,6 +21,7 @@
 namespace {
 
 const std::string kJedec = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+const std::string kShellData = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/shell/tests/data/";
 
 class DataFileCheck : public ::testing::Test {
 protected:
@@ -50,6 +51,24 @@ protected:
         d->SetPackage("TQFP144");
         d->SetOperation("Fast Program");
         d->GetDeviceOption()->SetAccessMode("BURST");
+    }
+    // The FPGA of the shell's test database as the project's device.
+    void UseTf8(DeviceInfo*& info)
+    {
+        XdfCodec codec;
+        ASSERT_GE(codec.InitXDFFile((kShellData + "ShellDevices.xdf").c_str(),
+                                    (std::string(TARKON_SOURCE_DIR) + "/data").c_str(), "READ"),
+                  0);
+        ASSERT_EQ(codec.Read(), 0);
+        p.shell.context.g_pDeviceList->AddNewDeviceList(codec.GetDeviceList());
+        codec.CloseFile();
+        info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("TF8");
+        ASSERT_NE(info, nullptr);
+        XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+        d->SetName("TF8");
+        d->SetFamily("Tarkon FPGA");
+        d->SetPackage("TQFP144");
+        d->SetOperation("Erase,Program,Verify");
     }
     int Check(const std::string& file)
     {
@@ -286,24 +305,13 @@ TEST_F(DataFileCheck, AnEncryptedJedecFileIsRefusedOrAskedAboutFirst)
 // cannot be read fails the load in Kestrad's words.
 TEST_F(DataFileCheck, AMaskFileThatCannotBeReadFailsTheLoad)
 {
-    const std::string shellData = std::string(TARKON_SOURCE_DIR) + "/programs/tarkon/shell/tests/data/";
-    XdfCodec codec;
-    ASSERT_GE(codec.InitXDFFile((shellData + "ShellDevices.xdf").c_str(),
-                                (std::string(TARKON_SOURCE_DIR) + "/data").c_str(), "READ"),
-              0);
-    ASSERT_EQ(codec.Read(), 0);
-    p.shell.context.g_pDeviceList->AddNewDeviceList(codec.GetDeviceList());
-    codec.CloseFile();
-    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("TF8");
-    ASSERT_NE(info, nullptr);
+    DeviceInfo* info = nullptr;
+    ASSERT_NO_FATAL_FAILURE(UseTf8(info));
     XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
-    d->SetName("TF8");
-    d->SetFamily("Tarkon FPGA");
-    d->SetOperation("Erase,Program,Verify");
     const std::string mask = p.shell.folder.File("bad.msk");
     shelltest::WriteText(mask, "");
     d->SetMaskFile(mask.c_str());
-    EXPECT_LT(p.panel->ReadDataFile(shellData + "tf8.jed", info, 1, "TQFP144", d), 0);
+    EXPECT_LT(p.panel->ReadDataFile(kShellData + "tf8.jed", info, 1, "TQFP144", d), 0);
     ASSERT_FALSE(p.shell.ui.Texts("box").empty());
     EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + mask + "\r\nError Reading the Mask file.\r\n");
 }
