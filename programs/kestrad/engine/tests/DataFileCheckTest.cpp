@@ -52,6 +52,12 @@ protected:
         d->SetOperation("Fast Program");
         d->GetDeviceOption()->SetAccessMode("BURST");
     }
+    // The example's JEDEC file as text, for a copy with a field changed.
+    static std::string ExampleText()
+    {
+        std::ifstream in(kJedec, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     // The FPGA of the shell's test database as the project's device.
     void UseTf8(DeviceInfo*& info)
     {
@@ -124,11 +130,7 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
     const DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
     ASSERT_NE(info, nullptr);
     // The example file with a field put before its fuse count, or its count changed.
-    std::string example;
-    {
-        std::ifstream in(kJedec, std::ios::binary);
-        example.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string example = ExampleText();
     const auto jedec = [&](const std::string& fields, unsigned long qf) {
         std::string text = example;
         const std::size_t at = text.find("QF256*");
@@ -247,11 +249,7 @@ TEST_F(DataFileCheck, AJedecFileWithGOneTakesTheSecuringOperation)
     FamilyList* family = p.shell.context.g_pDeviceList->GetFamily("SimFuse");
     ASSERT_NE(family, nullptr);
     family->AddOperationList("Erase,Program,Verify,Secure");
-    std::string example;
-    {
-        std::ifstream in(kJedec, std::ios::binary);
-        example.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string example = ExampleText();
     const std::size_t g = example.find("G0*");
     ASSERT_NE(g, std::string::npos);
     const std::string file = p.shell.folder.File("secured.jed");
@@ -272,11 +270,7 @@ TEST_F(DataFileCheck, AJedecFileWithGOneTakesTheSecuringOperation)
 // regular file, asked about when it names another device.
 TEST_F(DataFileCheck, AnEncryptedJedecFileIsRefusedOrAskedAboutFirst)
 {
-    std::string example;
-    {
-        std::ifstream in(kJedec, std::ios::binary);
-        example.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string example = ExampleText();
     const std::size_t name = example.find("DEVICE NAME: SF-256");
     ASSERT_NE(name, std::string::npos);
     const std::string file = p.shell.folder.File("secret.jed");
