@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <functional>
 #include <string>
@@ -188,6 +189,12 @@ public:
     }
 
     XcfProject* Project() const { return m_chain->m_pProject; }
+    // The device's data file into the panel's fuse data; negative on failure.
+    int ReadDataFile(const std::string& file, DeviceInfo* device, int jtag, const std::string& package,
+                     XcfChainDev* chainDevice)
+    {
+        return m_chain->ReadDataFile(file, device, jtag, package.c_str(), chainDevice);
+    }
     // A device described only by an SVF or STAPL file: its target voltage is
     // the user's choice (the database's family of these is the generic one).
     bool VoltageIsUsersChoice() const;
@@ -298,6 +305,8 @@ private:
     // the end, the project itself left as it is.
     static void RunPins(const XcfProjectOption& project, XcfProjectOption& pins);
     XcfChainDev* ProjectDevice() const;
+    // The device's data file and operation after a check into the panel's fields.
+    void TakeCheckedDataFile(XcfChainDev* device);
     // The flash programmer branch of Select Device; false: none was set up.
     bool SetupFlashProgrammer();
     // An opened project's USB port: renamed to the attached cable of its
@@ -312,12 +321,24 @@ private:
     std::unique_ptr<XcfProject> ScanProject(bool qorenLow);
     void ReleasePinsOf(const XcfProject& project);
 
+    // The chain's file questions asked through the panel's dialogs.
+    class ChainRequests : public chainview::ChainViewRequests {
+    public:
+        explicit ChainRequests(kestrad::KestradUi* ui) : m_ui(ui) {}
+        std::optional<std::string> RequestSaveAsName() override { return std::nullopt; }
+        std::optional<std::string> RequestDataFileName() override;
+
+    private:
+        kestrad::KestradUi* m_ui;
+    };
+
     tarkon::ShellContext& m_context;
     kestrad::KestradUi* m_ui;
     kestrad::ConsoleKestradUi m_console;
     kestrad::HardwarePanel* m_hardware;
     kestrad::PanelView m_view;
     chainview::ProgramState m_state;
+    ChainRequests m_requests{m_ui};
     std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
     std::unique_ptr<ChainEngine> m_engine;
     std::atomic<bool> m_abortRequest{false};

@@ -143,7 +143,11 @@ void CDeviceSetupPanel::BrowseDataFile()
         // an extension gets one.
         if (chainview::LowerExtension(path).empty())
             path += ".svf";
+        // The field's own handler would read the length once more: only its
+        // other effects here.
         m_view[kDataFile].text = path;
+        m_strDataFile = path;
+        SetModified(true);
         const int length = GetSvfIRLength(path);
         if (length < 1) {
             Report(Framed(kLengthFailed));
@@ -154,6 +158,7 @@ void CDeviceSetupPanel::BrowseDataFile()
         return;
     }
     m_view[kDataFile].text = path;
+    OnDataFileChanged();
 }
 
 void CDeviceSetupPanel::BrowseStaplFile()
@@ -171,6 +176,7 @@ void CDeviceSetupPanel::BrowseStaplFile()
     if (kind != ".stp" && kind != ".jam")
         return;
     m_view[kDataFile].text = path;
+    OnDataFileChanged();
     const int length = GetStaplIRLength(path);
     if (length > 0) {
         m_nIRLength = static_cast<unsigned>(length);
@@ -194,11 +200,22 @@ void CDeviceSetupPanel::BrowseStaplFile()
     m_view.operations.selected = 0;
 }
 
+std::optional<std::string> CDeviceSetupPanel::ChainRequests::RequestDataFileName()
+{
+    kestrad::FileRequest request;
+    request.save = true;
+    request.title = "Save as Data File";
+    request.defaultExtension = "Bistream File";
+    request.filter = "Bistream File (*.bit)|*.bit||";
+    return m_ui->ChooseFile(request);
+}
+
 int CDeviceSetupPanel::CheckDeviceDataFile(XcfChainDev* device)
 {
     if (!device)
         return -1;
     const int rc = m_chain->CheckDataFile(device, kestrad::CheckTexts().data);
+    TakeCheckedDataFile(device);
     if (rc < 0)
         return rc;
     const std::string file = kestrad::Text(device->GetFile());

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "base/Blanks.h"
+#include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
@@ -106,7 +107,36 @@ int CDeviceSetupPanel::CheckConfiguration()
             m_nQORENState = 1;
         }
     }
-    if (m_hardware && Project() && m_hardware->InitCable(true) < 1)
-        return 0;
-    return m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+    if (m_hardware && Project()) {
+        if (m_hardware->InitCable(true) < 1) {
+            fnDisableNTDriver();
+            return 0;
+        }
+        // The chain in the socket answers only with its supply on.
+        m_hardware->SwitchVcc(true);
+    }
+    const int rc = m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+    TakeCheckedDataFile(device);
+    return rc;
+}
+
+void CDeviceSetupPanel::TakeCheckedDataFile(XcfChainDev* device)
+{
+    if (!device || Text(device->GetName()) == "JTAG-ISC" || Text(device->GetFamily()) == "IEEE 1532")
+        return;
+    // A bitstream converted under a new name is the panel's data file from now on.
+    const std::string file = Text(device->GetFile());
+    if (file != m_strDataFile) {
+        m_strDataFile = file;
+        m_view[kestrad::kDataFile].text = file;
+    }
+    // The secured operation a JEDEC file asks for is the panel's, and the
+    // list shows it when it offers it.
+    const std::string operation = Text(device->GetOperation());
+    if (!operation.empty() && operation != m_strOperation) {
+        m_strOperation = operation;
+        for (std::size_t i = 0; i < m_view.operations.entries.size(); ++i)
+            if (m_view.operations.entries[i] == operation)
+                m_view.operations.selected = static_cast<int>(i);
+    }
 }

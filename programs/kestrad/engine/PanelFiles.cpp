@@ -60,16 +60,26 @@ engine::CheckTexts KestradCheckTexts()
     t.data.spiConvertQuestion = "Encrypted File %s:\r\nThe Config Mode is SPI not support by this operation.\r\n"
                                 "Would you like to convert to JTAG Mode?\r\n";
     t.data.converterVersion = "Tarkon(R) System v7.4";
+    t.data.burstJedecRefusal =
+        "Jedec File is not supported in this operation.\r\nPlease convert to the bitstream file first.";
+    t.data.rowsFitAccessMode = true;
+    t.data.encryptedJedecTarget = true;
+    t.data.svfSyntaxCheck = false;
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";
     t.bsdlMissing = "BSDL File not found or invalid.\r\n";
     t.svfLengthLead = "\r\n";
+    t.svfLengthUnread = "File %s: Failed to read the Instruction Length.\r\n";
     t.zelmoQuestion = "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high during the "
                       "read back.\r\nIf this is an issue with the board attached to the download cable, then click "
                       "NO.\r\nIs it safe to verify this Zelmo Device ?\r\n";
     // The unit serves the serial mode on its own cable.
     t.serialNeedsUsb = nullptr;
+    t.unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n";
+    t.successUnverified = "\r\nCheck configuration setup: Successful.\r\n";
+    t.verifyAgainAtRest = true;
+    t.dataFileCheckEveryRun = true;
     return t;
 }
 
@@ -84,7 +94,7 @@ const engine::CheckTexts& kestrad::CheckTexts()
 CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
                                      kestrad::HardwarePanel* hardware)
     : m_context(context), m_ui(ui ? ui : &m_console), m_hardware(hardware),
-      m_chain(std::make_unique<chainview::CMyListView>(context, m_state)),
+      m_chain(std::make_unique<chainview::CMyListView>(context, m_state, &m_requests)),
       m_engine(std::make_unique<ChainEngine>(context, *m_chain, &m_ui->KeyDialogs()))
 {
     m_chain->InitColumns();
@@ -107,6 +117,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_chain->m_readOutTexts.usercodeError = "\r\n\tError Display Usercode.\r\n";
     m_chain->m_readOutTexts.checksumError = "\r\n\tError Reading Checksum.\r\n";
     m_chain->m_readOutTexts.dataCrcError = "\r\n\tError Reading Data CRC.\r\n";
+    m_chain->m_readOutTexts.maskError = "Error Reading the Mask file.";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
     m_engine->m_serialDoneOnTdo = true;

@@ -61,6 +61,20 @@ struct DataCheckTexts {
     const char* spiConvertQuestion = "The Encrypted File %s:\r\nSPI/SPIm config mode selected in the file does not "
                                      "matched with JTAG.\r\nWould you like to convert to JTAG config mode?\r\n";
     const char* converterVersion = "Tarkon(R) System v18.0.2";
+    // A JEDEC file offered to a burst operation is refused with this box
+    // text; none: the file is checked as for any other operation.
+    const char* burstJedecRefusal = nullptr;
+    // The rows a bitstream or ISC file gives are held against the access
+    // mode: one row does not fit the JTAG mode, more than one row does not
+    // fit the SERIAL and BURST modes.
+    bool rowsFitAccessMode = false;
+    // An encrypted JEDEC file is refused at once for an operation that takes
+    // no encrypted file and is no slave-SPI one, and the user is asked when
+    // it targets another device than the selected one.
+    bool encryptedJedecTarget = false;
+    // An SVF file's syntax is checked before it is taken; without, only its
+    // presence is, and the player reports the statement it cannot read.
+    bool svfSyntaxCheck = true;
 };
 
 class BoardScanService;
@@ -419,6 +433,8 @@ public:
         const char* usercodeError = "\r\n\tError Display Usercode\r\n";
         const char* checksumError = "Error Reading Checksum.\r\n";
         const char* dataCrcError = "Error Reading Data CRC.\r\n";
+        // A mask file that cannot be read while a data file is loaded.
+        const char* maskError = "Error Reading Mask file.";
     } m_readOutTexts;
     // What a read-back file's writer says and writes, each program its own:
     // the frames ("%s" the output, then the cause) of a failed JEDEC write,

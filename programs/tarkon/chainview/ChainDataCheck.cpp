@@ -39,6 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCreator = "Tarkon(R) System v18.0.2";
+constexpr const char* kRegularJedecNeeded =
+    "File %s is encrypted.\r\nA Regular JEDEC File required for this operation.\r\nOr select a different "
+    "operation in the Advanced Security Encryption File Programming Mode.\r\n";
 
 // The memory-keyword filter of the secure-operation lookup.
 bool PassesMemoryFilter(const std::string& op, const std::string& access, const std::string& candidate)
@@ -138,7 +141,7 @@ int CMyListView::CheckSvfOrStapl(XcfChainDev* device, const std::string& path, b
                                -1);
     if (state == FileState::Directory)
         return DataFileRefusal(Format(m_dataTexts->vectorFileFrame, path, "File name given is a directory."), -1);
-    if (svf) {
+    if (svf && m_dataTexts->svfSyntaxCheck) {
         int line = 0;
         const std::string& log = m_context.g_strLogFileName;
         if (fnSvfLint(path.c_str(), log.empty() ? nullptr : log.c_str(), &line) == -1) {
@@ -186,6 +189,11 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
         return DataFileRefusal(Format(m_dataTexts->jedecFileFrame, path, "JEDEC file cannot be found."), -1);
     if (state == FileState::Directory)
         return DataFileRefusal(Format(m_dataTexts->jedecFileFrame, path, "File name given is a directory."), -1);
+    if (m_dataTexts->burstJedecRefusal && IsBurstInst(device->GetOperation())) {
+        CloseWaitWindow();
+        DisplayMessageBox(m_context, Format("File %s\r\n%s", path, m_dataTexts->burstJedecRefusal));
+        return -1;
+    }
     const DeviceList* db = m_context.g_pDeviceList.get();
     DeviceInfo* info = db ? db->GetDeviceWithCodeName(device->GetName()) : nullptr;
     // The rules below need the device's record: a device the database lacks
@@ -203,6 +211,16 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
         return DataFileRefusal(Format("File %s: %s\r\n", path, "JEDEC file invalid."), -1);
 
     if (GetJEDEC_Encrypted(path.c_str())) {
+        if (m_dataTexts->encryptedJedecTarget) {
+            if (!IsOperationNeedEncryptFile(o) && !IsSlaveSPIInst(o))
+                return DataFileRefusal(Format(kRegularJedecNeeded, path), -1);
+            const std::string target = MismatchedJedecTarget(*db, path, Text(device->GetName()), info);
+            if (!target.empty() &&
+                !AskYesNo("File " + path + ":\r\nDevice selected: " + Text(device->GetName()) +
+                          "\r\nJEDEC File targetting: " + target +
+                          "\r\nThese do not match. Would you like to continue?\r\n"))
+                return -1;
+        }
         info->RestoreDeviceBackupValue();
         if (qf != 0) {
             if (info->GetAddressLength() == 0)
@@ -255,11 +273,7 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
                                m_dataTexts->productionMode),
                         -1);
             } else if (!IsOperationNeedEncryptFile(o)) {
-                return DataFileRefusal(Format("File %s is encrypted.\r\nA Regular JEDEC File required for this "
-                                              "operation.\r\nOr select a different operation in the Advanced Security "
-                                              "Encryption File Programming Mode.\r\n",
-                                              path),
-                                       -1);
+                return DataFileRefusal(Format(kRegularJedecNeeded, path), -1);
             }
         }
     } else if (IsOperationNeedEncryptFile(o)) {
@@ -450,14 +464,22 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
     device->GetDeviceOption()->SetUSERCODE(usercode.c_str());
     SvpData* data = FreshReadBackData();
     const char* op = device->GetOperation();
-    if (IsBurstInst(op)) {
+    const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
+    const bool serial = access == "SERIAL" || access == "BURST";
+    if (IsBurstInst(op) || (m_dataTexts->rowsFitAccessMode && serial)) {
         device->SetAddressLength(1);
         info->SetAddressLength(1);
+    } else if (m_dataTexts->rowsFitAccessMode) {
+        info->RestoreDeviceBackupValue();
     }
-    const auto drop = [&](const std::string& text) {
+    const auto drop = [&](const std::string& text, bool logged = true) {
         delete m_pReadBackData;
         m_pReadBackData = nullptr;
-        return DataFileRefusal(text, -1);
+        if (logged)
+            return DataFileRefusal(text, -1);
+        CloseWaitWindow();
+        DisplayMessageBox(m_context, text);
+        return -1;
     };
     std::string dataCrc, transmissionCrc;
     int rows = 0;
@@ -491,6 +513,12 @@ int CMyListView::CheckIscFile(XcfChainDev* device, const std::string& path)
                       m_dataTexts->iscTransmissionLead, path.c_str(), computed, transmissionCrc.c_str());
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
+    }
+    if (m_dataTexts->rowsFitAccessMode && info->GetAddressLength() != static_cast<uint32_t>(rows)) {
+        if (serial && rows > 1)
+            return drop(Format("File %s is not valid for the Device's Mode.\r\n", path), false);
+        if (access == "JTAG" && rows == 1)
+            return drop(Format("File %s is not valid for the Device JTAG Mode.\r\n", path), false);
     }
     device->SetJedecChecksum(dataCrc.c_str());
     device->SetAddressLength(static_cast<uint32_t>(rows));

@@ -172,8 +172,14 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
             return DataFileRefusal(Format(m_dataTexts->bitCountFrame, path), -1);
         rows = bits / info->GetDataLength() + (bits % info->GetDataLength() ? 1 : 0);
     }
-    if (info->GetAddressLength() != rows)
+    if (info->GetAddressLength() != rows) {
+        if (m_dataTexts->rowsFitAccessMode && !burst && rows == 1 && access && std::string(access) == "JTAG") {
+            CloseWaitWindow();
+            DisplayMessageBox(m_context, Format("File %s is not valid for the Device JTAG Mode.\r\n", path));
+            return -1;
+        }
         device->SetAddressLength(static_cast<uint32_t>(rows));
+    }
     device->SetJedecChecksum("");
     return 0;
 }
@@ -223,7 +229,7 @@ int CMyListView::ReadDataFileInto(const std::string& path, DeviceInfo* device, i
         if (rc < 0)
             return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading ISC data file."), rc);
         if (!data->GetDataField("FuseArray_MASK") && fpga && !IsFlashInst(op.c_str()))
-            if (int m = AddMask(device, data, chainDevice, "Error Reading Mask file."); m < 0)
+            if (int m = AddMask(device, data, chainDevice, m_readOutTexts.maskError); m < 0)
                 return m;
     } else if (kind == DataFileKind::BinaryBitstream || kind == DataFileKind::AsciiBitstream) {
         if (!IsBurstInst(op.c_str()) && fpga) {
@@ -249,7 +255,7 @@ int CMyListView::ReadDataFileInto(const std::string& path, DeviceInfo* device, i
         else
             rc = j;
         if (!data->GetDataField("FuseArray_MASK") && fpga && !IsFlashInst(op.c_str()) && !IsProtectInst(op.c_str()))
-            if (int m = AddMask(device, data, chainDevice, "Error Reading Mask file."); m < 0)
+            if (int m = AddMask(device, data, chainDevice, m_readOutTexts.maskError); m < 0)
                 return m;
     }
     if (Text(family) == "Sendra" &&

@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string>
 
+class DeviceInfo;
+class DeviceList;
 class FamilyList;
 
 // The rules that the chain view's data file check and the Device
@@ -25,6 +27,15 @@ std::string SecuredEpvOperation(const FamilyList* family, const std::string& ope
 // A file's fuse count against the device's: equal, or one of the two
 // pairs a device accepts although the counts differ.
 bool FuseCountFits(unsigned long fileFuses, unsigned long deviceFuses);
+
+// The full name of the device an encrypted JEDEC file names when it is
+// not the selected one (its code name selected, its alias device): the
+// name read from the file by code name, then as the selected device when
+// it begins with its name or equals its alias, then by part number, then
+// by code name up to its last "-". Empty when the two match or the file
+// names no known device.
+std::string MismatchedJedecTarget(const DeviceList& list, const std::string& path, const std::string& selected,
+                                  const DeviceInfo* device);
 
 // The secured-operation search: the first family operation, in database
 // order, that is not empty, that accept takes and for which test holds;

@@ -141,21 +141,13 @@ void ConfigurationCheck::DriveChainPins(XcfChain* chain, bool twoChains)
     }
 }
 
-int ConfigurationCheck::VerifyChain(int chainIndex)
+int ConfigurationCheck::VerifyChainOnce(XcfChain* chain, bool twoChains)
 {
-    XcfChain* chain = m_project->GetChain(chainIndex);
-    if (!chain)
-        return 1;
-    const bool twoChains = m_project->GetChainCount() == 2;
     auto scanner = std::make_unique<CChainScanner>(
         m_context, m_engine.m_scannerFlavour ? *m_engine.m_scannerFlavour : dialogs::ScannerFlavour{});
     DriveChainPins(chain, twoChains);
-    Subject unmarked;
-    unmarked.row = kNoRow;
-    if (scanner->InitCable() < 0) {
-        MarkAll("FAIL", chainview::kImageFail);
-        return Fail(unmarked, "", Output::None, Closing::DiagnosticBoxAndLog);
-    }
+    if (scanner->InitCable() < 0)
+        return -2;
     // The scanner's cable set-up clears its second-chain flag.
     scanner->m_bJtagOnly = twoChains && Text(chain->GetComm()) == "JTAG" ? 1 : 0;
     scanner->MoveToIDState(m_project, chain, m_view.m_nQORENState == HIGH, m_view.m_nTRSTState == HIGH,
@@ -163,8 +155,39 @@ int ConfigurationCheck::VerifyChain(int chainIndex)
     int failIndex = 0;
     m_lastResult = scanner->VerifyChain(m_project, chain, &failIndex);
     dialogs::SetCablePins(m_view);
-    if (m_lastResult < 0)
-        return Fail(unmarked, "", Output::None, Closing::DiagnosticBoxAndLog);
+    return m_lastResult < 0 ? -1 : 0;
+}
+
+int ConfigurationCheck::VerifyChain(int chainIndex)
+{
+    XcfChain* chain = m_project->GetChain(chainIndex);
+    if (!chain)
+        return 1;
+    const bool twoChains = m_project->GetChainCount() == 2;
+    const bool again = TextsOf(m_engine).verifyAgainAtRest;
+    Subject unmarked;
+    unmarked.row = kNoRow;
+    int rc = VerifyChainOnce(chain, twoChains);
+    if (rc == -1 && again) {
+        // A board whose pins the project set wrongly may answer with them at rest.
+        if (chainIndex == 0) {
+            XcfProjectOption* options = m_project->GetOptions();
+            options->DeleteAllPin();
+            for (const char* pin : {"QOREN", "TMS", "TCK", "TDI", "TDO"})
+                options->AddPin(pin, LOW);
+            options->AddPin("CableEN", HIGH);
+            options->AddPin("TRST", LOW);
+        }
+        rc = VerifyChainOnce(chain, twoChains);
+        if (rc == -2)
+            return Fail(unmarked, "", Output::None, Closing::Unsuccessful);
+    }
+    if (rc == -2) {
+        MarkAll("FAIL", chainview::kImageFail);
+        return Fail(unmarked, "", Output::None, again ? Closing::Diagnostic : Closing::DiagnosticBoxAndLog);
+    }
+    if (rc < 0)
+        return Fail(unmarked, "", Output::None, again ? Closing::Unsuccessful : Closing::DiagnosticBoxAndLog);
     m_engine.m_cableRun.g_nRunStatus = kRunSucceeded;
     DisplayMessage(m_context, std::string(Text(chain->GetComm()) == "ZEV" ? "\r\n\t\tZEV" : "\r\n\t\tJTAG") +
                                   " Chain Verification. " + m_engine.m_chainVerifiedEnding + "\r\n");

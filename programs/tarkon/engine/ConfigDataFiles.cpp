@@ -12,6 +12,7 @@
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/chainview/ChainText.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/ConfigurationCheck.h"
@@ -67,18 +68,30 @@ void ConfigurationCheck::MarkModified()
     m_view.UpdateModifiedState();
 }
 
+int ConfigurationCheck::CheckedDataFile(Subject& s)
+{
+    if (m_view.CheckDataFile(s.device, TextsOf(m_engine).data) >= 0)
+        return 1;
+    s.device->SetFileTime("");
+    s.device->SetJedecChecksum("");
+    return Fail(s, "", Output::None, Closing::Unsuccessful);
+}
+
 int ConfigurationCheck::ModificationRule(Subject& s, const std::string& path, FileKind kind)
 {
+    const bool everyRun = kind == FileKind::Checked && TextsOf(m_engine).dataFileCheckEveryRun;
     if (StateOf(path) != FileState::Present)
-        return 1;
+        return everyRun ? CheckedDataFile(s) : 1;
     XcfChainDev* device = s.device;
     const std::string now(bkit::TrimSpace(tarkon::DataFileTimeText(path)));
     if (now == Text(device->GetFileTime()) || chainview::TakeFirstFileTime(*device, now))
-        return 1;
+        return everyRun ? CheckedDataFile(s) : 1;
     const char* note = kind == FileKind::OtherAscii ? "   has been modified. Using the modified file.\r\n"
                                                     : "      has been modified. Using the modified file.\r\n";
     WriteLogMessage(m_context, "\r\nNOTE: File " + path + "\r\n" + note + "\r\n");
-    if (kind == FileKind::Checked && m_view.CheckDataFile(device, TextsOf(m_engine).data) < 0)
+    if (everyRun && !CheckedDataFile(s))
+        return 0;
+    if (!everyRun && kind == FileKind::Checked && m_view.CheckDataFile(device, TextsOf(m_engine).data) < 0)
         return Fail(s, "", Output::None, Closing::Unsuccessful);
     device->SetFileTime(now.c_str());
     device->SetSvpDataStream(nullptr);
@@ -119,6 +132,8 @@ int ConfigurationCheck::SvfOrStaplFileRule(Subject& s, bool svf)
         return 0;
     int length = svf ? GetSvfIRLength(path) : GetStaplIRLength(path);
     if (length < 1) {
+        if (const char* unread = TextsOf(m_engine).svfLengthUnread; svf && unread && length != kIRLengthTooLong)
+            return Fail(s, DeviceText(device, chainview::Format(unread, path)), Output::Log, Closing::Diagnostic);
         if (svf || length == kIRLengthTooLong)
             return Fail(s, DeviceText(device, FileIRLengthProblem(path, length)), Output::BoxAndLog,
                         Closing::Unsuccessful);
@@ -321,6 +336,8 @@ int ConfigurationCheck::DataFileRules(Subject& s)
     case chainview::DataFileKind::Jedec:
         break;
     }
+    if (TextsOf(m_engine).dataFileCheckEveryRun)
+        return ModificationRule(s, path, FileKind::Checked);
     return JedecFileRule(s, path);
 }
 

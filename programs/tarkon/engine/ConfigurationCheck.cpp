@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kStatusColumn = "Status";
 constexpr int kCurrentVersionMajor = 14;
-constexpr const char* kUnsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n\r\n";
 constexpr const char* kUnsuccessfulDiagnostic =
     "\r\nCheck configuration setup: Unsuccessful.\r\n(use diagnostic for more details).\r\n";
 
@@ -128,7 +127,7 @@ int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Outpu
         break;
     }
     if (closing == Closing::Unsuccessful)
-        DisplayMessage(m_context, kUnsuccessful);
+        DisplayMessage(m_context, TextsOf(m_engine).unsuccessful);
     else if (closing == Closing::Diagnostic)
         DisplayMessage(m_context, kUnsuccessfulDiagnostic);
     else if (closing == Closing::KeyRule)
@@ -183,9 +182,8 @@ int ConfigurationCheck::Run()
         return 0;
     if (m_lastResult >= 0)
         m_view.m_strProgramMode = Text(options->GetProgramMode());
-    DisplayMessage(m_context, verify ? "\r\nCheck configuration setup: Successful.\r\n"
-                                     : "\r\nCheck configuration setup: Successful (Ignored JTAG Connection "
-                                       "Checking).\r\n");
+    DisplayMessage(m_context,
+                   verify ? "\r\nCheck configuration setup: Successful.\r\n" : TextsOf(m_engine).successUnverified);
     m_view.RefreshView(m_view.m_strXcfFile, m_project);
     MarkAll("PASS", chainview::kImagePass);
 

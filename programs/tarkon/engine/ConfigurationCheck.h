@@ -43,12 +43,27 @@ struct CheckTexts {
     // Put before the refusal of an SVF device whose instruction length
     // cannot be read when a device's place in the chain is worked out.
     const char* svfLengthLead = "";
+    // The configuration check's refusal of an SVF device whose instruction
+    // length cannot be read ("%s" the file), logged and closed for the
+    // diagnosis; none: the reason is shown and logged.
+    const char* svfLengthUnread = nullptr;
     // Asked before a verify or checksum reads a second-generation Zelmo
     // device back, whose HVOUT pins may glitch; none: not asked.
     const char* zelmoQuestion = nullptr;
     // The refusal of the serial access mode on a cable other than USB;
     // none: every cable serves it.
     const char* serialNeedsUsb = "\r\nUSB Cable is needed to process qelCONFIG mode.\r\n";
+    // The closing line after a failed rule.
+    const char* unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n\r\n";
+    // The closing line of a check that verified no chain.
+    const char* successUnverified = "\r\nCheck configuration setup: Successful (Ignored JTAG Connection "
+                                    "Checking).\r\n";
+    // The data file check runs on every check, not only when the file has
+    // changed since the last one, and a JEDEC file is judged by it alone.
+    bool dataFileCheckEveryRun = false;
+    // A chain that fails its verification is verified once more with the
+    // pins at rest; the failures are logged, not boxed.
+    bool verifyAgainAtRest = false;
 };
 
 // The texts the engine's checks use.
@@ -114,6 +129,9 @@ private:
     int JedecSecurityMarks(Subject& s, const std::string& path);
     enum class FileKind { Bsdl, Checked, Other, OtherAscii };
     int ModificationRule(Subject& s, const std::string& path, FileKind kind);
+    // The data file check of a file whose time the rule above took; a failed
+    // check forgets the file's time and checksum.
+    int CheckedDataFile(Subject& s);
     void UpdateBypassInstruction(Subject& s, int length);
     void MarkModified();
 
@@ -122,6 +140,9 @@ private:
     int ProbeLowVoltageCable(Subject& s);
     int VerifyChains();
     int VerifyChain(int chainIndex);
+    // One verification of the chain by a fresh scanner; the scanner's cable
+    // set-up failing is -2.
+    int VerifyChainOnce(XcfChain* chain, bool twoChains);
     void DriveChainPins(XcfChain* chain, bool twoChains);
 
     void Mark(int row, const char* text, int image);

@@ -361,7 +361,8 @@ TEST(KestradProgram, TheSerialSocketReadsTheDonePinOnTdo)
         {"DONE never rises", [](nlohmann::json& d) { d["faults"] = {{"stuckDone", 0}}; }, false, -11,
          "\r\n\t\tProcess Operation Failed.\r\n", "Process Operation Failed. (exit code -11"},
     };
-    // The example's project with the KS-64 in the socket, in its serial mode.
+    // The example's project with the KS-64 in the socket, in its serial mode,
+    // programmed from its JEDEC file (a burst operation takes a bitstream).
     std::string project = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"<Family>SimFuse</Family>", "<Family>KestradSerial</Family>"},
@@ -369,7 +370,6 @@ TEST(KestradProgram, TheSerialSocketReadsTheDonePinOnTdo)
              {"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x1A400EFB</IDCode>"},
              {"<PON>SF256-SIM8</PON>", "<PON>KS64-SIM8</PON>"},
              {"<File>u3.jed</File>", "<File>" + kSource + "/examples/u3.jed</File>"},
-             {"<Operation>Erase,Program,Verify</Operation>", "<Operation>Serial Program</Operation>"},
              {"</SVFProcessor>", "</SVFProcessor>\n<AccessMode>SERIAL</AccessMode>"}}) {
         const std::size_t at = project.find(from);
         ASSERT_NE(at, std::string::npos) << from;

@@ -69,6 +69,8 @@ TEST(IrLength, BsdlValuesWithinOneTo256)
     EXPECT_EQ(message, "Failed to read the Instruction Length.");
     EXPECT_EQ(kestrad::IrLengthOfBsdlValue("File given not found or cannot opened: /x.bsd", message), -1);
     EXPECT_EQ(message, "File given not found or cannot opened: /x.bsd");
+    EXPECT_EQ(kestrad::IrLengthOfBsdlValue("INSTRUCTION_LENGTH not found in /b.bsd !!\n", message), -1);
+    EXPECT_EQ(message, "INSTRUCTION_LENGTH not found in /b.bsd !!");
 }
 
 class PanelFileChoice : public ::testing::Test {
@@ -114,6 +116,65 @@ TEST_F(PanelFileChoice, AStaplFileFillsTheOperationListWithItsActions)
     EXPECT_EQ(p.panel->View().operations.entries, (std::vector<std::string>{"PROGRAM", "VERIFY", "Bypass"}));
     EXPECT_EQ(p.panel->View().operations.Selected(), "PROGRAM");
     EXPECT_EQ(p.panel->View().controls.at(kestrad::kDataFile).text, stapl);
+}
+
+TEST_F(PanelFileChoice, ImportOfABsdlFileWithoutTheLengthSaysWhatTheReaderFound)
+{
+    const std::string bsdl = p.shell.folder.File("part.bsd");
+    shelltest::WriteText(bsdl, "entity part is\n attribute IDCODE_REGISTER of part : entity is \"1\";\nend part;\n");
+    p.Choose("JTAG-NOP");
+    p.panel->View()[kestrad::kIrLength].text = "5";
+    p.ui.files.push_back(bsdl);
+    p.panel->ImportIRLength();
+    EXPECT_EQ(p.Count("\r\n\tINSTRUCTION_LENGTH not found in " + bsdl + " !!\r\n"), 1u) << p.Pane();
+    EXPECT_EQ(p.panel->View()[kestrad::kIrLength].text, "5");
+}
+
+TEST_F(PanelFileChoice, AnSvfFileWithoutExtensionGetsOneAndGivesItsLength)
+{
+    const std::string svf = p.shell.folder.File("board");
+    shelltest::WriteText(svf + ".svf", "SIR 6 TDI (01);\n");
+    shelltest::WriteText(svf, "garbage");
+    p.panel->m_nVectorFileKind = 1;
+    p.ui.files.push_back(svf);
+    p.panel->BrowseDataFile();
+    ASSERT_EQ(p.ui.fileRequests.size(), 1u);
+    EXPECT_EQ(p.ui.fileRequests[0].title, "Open  SVF  File");
+    EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, svf + ".svf");
+    EXPECT_EQ(p.panel->View()[kestrad::kIrLength].text, "6");
+}
+
+TEST_F(PanelFileChoice, AStaplFileWithoutLengthOrActionsAsksForTheLengthAndOffersBypass)
+{
+    const std::string stapl = p.shell.folder.File("empty.stp");
+    shelltest::WriteText(stapl, "NOTE \"x\" \"y\";\r\n");
+    p.panel->m_nVectorFileKind = 2;
+    p.panel->View().Enable({kestrad::kIrLength, kestrad::kImportButton}, false);
+    p.ui.files.push_back(stapl);
+    p.panel->BrowseDataFile();
+    EXPECT_EQ(p.Count("Failed to read the Instruction Length.\r\nPlease Enter the Instruction Length for this "
+                      "device.\r\n"),
+              1u)
+        << p.Pane();
+    EXPECT_TRUE(p.panel->View()[kestrad::kIrLength].enabled);
+    EXPECT_TRUE(p.panel->View()[kestrad::kImportButton].enabled);
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + stapl + ": No Action detected.");
+    EXPECT_EQ(p.Count("No Action detected"), 0u) << "boxed only";
+    EXPECT_EQ(p.panel->View().operations.entries, std::vector<std::string>{"Bypass"});
+    EXPECT_EQ(p.panel->View().operations.selected, -1);
+}
+
+// A file chosen by Browse is a change of the project, as a typed one is:
+// closing the window asks to save it.
+TEST_F(PanelFileChoice, ABrowsedDataFileMarksTheProjectModified)
+{
+    ASSERT_EQ(p.panel->OpenChainFile(std::string(TARKON_SOURCE_DIR) + "/examples/kestrad.xcf"), 1) << p.Pane();
+    ASSERT_FALSE(p.panel->Modified());
+    const std::string jedec = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    p.ui.files.push_back(jedec);
+    p.panel->BrowseDataFile();
+    EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, jedec);
+    EXPECT_TRUE(p.panel->Modified()) << p.panel->View().title;
 }
 
 TEST_F(PanelFileChoice, AStaplDeviceRefusesAnotherExtension)

@@ -148,9 +148,7 @@ TEST_F(KestradFlashRun, TheFpgaLoaderPseudoDeviceLeavesTheChainUnverified)
     ASSERT_STREQ(Device()->GetName(), "FPGA Loader");
     Device()->GetByPass()->SetInstrLen(0);
     EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
-    EXPECT_NE(p.Pane().find("Check configuration setup: Successful (Ignored JTAG Connection Checking)."),
-              std::string::npos)
-        << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\nCheck configuration setup: Successful.\r\n"), std::string::npos) << p.Pane();
     EXPECT_EQ(p.Pane().find("JTAG Chain Verification"), std::string::npos) << p.Pane();
     EXPECT_GT(board->Flashes()[0]->Stats().pagePrograms, 0u);
 }

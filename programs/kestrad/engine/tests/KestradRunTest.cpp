@@ -375,11 +375,19 @@ TEST_F(KestradRun, ProgrammingWithoutADataFileIsRefusedBeforeTheCable)
     EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
 }
 
+// The chain is verified a second time with the pins at rest before the
+// check gives up, and the failure is logged, not boxed.
 TEST_F(KestradRun, AWrongIdcodeFailsTheConfigurationCheck)
 {
     board->Chain().Device(0).SetIdcode(0x12345679);
     EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
     EXPECT_EQ(p.Pane().find("Operation: Successful."), std::string::npos);
+    EXPECT_EQ(p.Count("0x12345679"), 2u) << p.Pane();
+    EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n"), 1u) << p.Pane();
+    EXPECT_EQ(p.Count("Unsuccessful.\r\n\r\n"), 0u) << p.Pane();
+    EXPECT_EQ(p.Count("use diagnostic"), 0u) << p.Pane();
+    EXPECT_EQ(kestrad::PinList(*p.panel->Project()),
+              (std::vector<std::string>{"QOREN=0", "TMS=0", "TCK=0", "TDI=0", "TDO=0", "CableEN=1", "TRST=0"}));
 }
 
 struct LimitCase {
@@ -475,6 +483,73 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
         Use(file, "Process SVF");
         EXPECT_EQ(p.panel->Download(), c.result) << p.Pane();
     }
+}
+
+// Every run's check judges the data file by Kestrad's rules, also when the
+// file is unchanged since the last run.
+TEST_F(KestradRun, EveryCheckJudgesTheDataFileInKestradsWords)
+{
+    std::string example;
+    {
+        std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", std::ios::binary);
+        example.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t g = example.find("G0*");
+    ASSERT_NE(g, std::string::npos);
+    const std::string otp = p.shell.folder.File("otp.jed");
+    std::ofstream(otp, std::ios::binary) << std::string(example).replace(g, 3, "G2*");
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* operation;
+        std::string box;
+    };
+    const std::string jedec = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    const Case cases[] = {
+        {"burst", jedec, "Burst Program,Verify",
+         "File " + jedec + "\r\nJedec File is not supported in this operation.\r\nPlease convert to the bitstream "
+                           "file first."},
+        {"otp", otp, "Erase,Program,Verify",
+         "File " + otp + "\r\nThe OTP (one time programmable) option is enabled.\r\nSelect the corresponding "
+                         "operation in the Advanced Security Production Programming Mode.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(c.file, c.operation);
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+            ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+            EXPECT_EQ(p.shell.ui.Texts("box").back(), c.box) << "run " << run;
+        }
+    }
+    EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF")) << "nothing reached the device";
+}
+
+// The check sets the cable up, then switches the socket's supply on before
+// it verifies the chain.
+TEST_F(KestradRun, TheCheckPowersTheSocketBeforeItVerifiesTheChain)
+{
+    p.hardware.calls.clear();
+    EXPECT_EQ(p.panel->CheckConfiguration(), 1) << p.Pane();
+    EXPECT_EQ(p.hardware.calls, (std::vector<std::string>{"init cable", "vcc on"}));
+    EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error."), std::string::npos) << p.Pane();
+}
+
+// An SVF file without an instruction scan fails the check in the log alone,
+// closed for the diagnosis.
+TEST_F(KestradRun, AnSvfDeviceWithoutAnInstructionLengthFailsTheCheck)
+{
+    const std::string file = p.shell.folder.File("noir.svf");
+    shelltest::WriteText(file, "SDR 32 TDI (00000000);\n");
+    Device()->SetName("JTAG-SVF");
+    Device()->SetFamily("");
+    Use(file, "Process SVF");
+    EXPECT_EQ(p.panel->CheckConfiguration(), 0);
+    EXPECT_EQ(p.Count("\r\nDevice1 JTAG-SVF: File " + file + ": Failed to read the Instruction Length.\r\n"), 1u)
+        << p.Pane();
+    EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n(use diagnostic for more details).\r\n"), 1u)
+        << p.Pane();
+    EXPECT_TRUE(p.shell.ui.Texts("box").empty());
 }
 
 // Between an algorithm device's repetitions the supply goes off and on again

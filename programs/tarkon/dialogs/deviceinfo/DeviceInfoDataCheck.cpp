@@ -481,31 +481,13 @@ int DeviceInfoModel::CheckEncryptedJedec(const std::string& path, DeviceInfo* de
         LogAndBox(Format(kTexts.regularJedec, path));
         return -1;
     }
-    BCString read;
-    GetDeviceNameFromFile(read, path.c_str());
-    const std::string asRead = deviceinfo::Str(read.c_str());
-    const std::string upper = deviceinfo::Upper(asRead);
-    const DeviceList* db = m_context.g_pDeviceList.get();
-    const DeviceInfo* target = db->GetDeviceWithCodeName(asRead.c_str());
-    if (!target && device && !upper.empty() &&
-        (StartsWith(upper, m_strDeviceName) || (device->GetAliasName() && upper == device->GetAliasName())))
-        target = device;
-    if (!target && !asRead.empty())
-        target = db->GetDeviceWithPON(asRead.c_str(), false);
-    if (!target) {
-        const std::size_t dash = asRead.rfind('-');
-        if (dash != std::string::npos)
-            target = db->GetDeviceWithCodeName(Trimmed(asRead.substr(0, dash)).c_str());
-    }
-    if (target) {
-        const std::string full = deviceinfo::Str(target->GetName());
-        const bool alias = device && device->GetAliasName() && full == device->GetAliasName();
-        if (!full.empty() && !StartsWith(full, m_strDeviceName) && !alias &&
-            !Ask("File " + m_strDataFile + ":\r\nDevice selected: " + m_strDeviceName +
-                 "\r\nJEDEC File targetting: " + full + "\r\nThese do not match. Would you like to continue?\r\n")) {
-            m_requests.WaitCursor(false);
-            return -1;
-        }
+    if (const std::string target =
+            chainview::MismatchedJedecTarget(*m_context.g_pDeviceList, path, m_strDeviceName, device);
+        !target.empty() &&
+        !Ask("File " + m_strDataFile + ":\r\nDevice selected: " + m_strDeviceName + "\r\nJEDEC File targetting: " +
+             target + "\r\nThese do not match. Would you like to continue?\r\n")) {
+        m_requests.WaitCursor(false);
+        return -1;
     }
     if (!device)
         return 0;
