@@ -218,6 +218,20 @@ TEST(Calls, CallOutsideUsesIsAScopeError)
     EXPECT_EQ(RunProgram(text).code, stapl::kScope);
 }
 
+// What a program's blocks may name: an ACTION item's word is OPTIONAL or
+// RECOMMENDED; a procedure calls itself without listing itself in USES; a
+// label is found only inside its own procedure.
+TEST(Calls, ItemWordsSelfCallsAndLabelsOfAnotherProcedure)
+{
+    EXPECT_EQ(RunProgram("ACTION A = P MAYBE;\nPROCEDURE P;\nENDPROC;\n").code, stapl::kSyntax);
+    const Outcome self = RunProgram("ACTION A = P;\nDATA D;\nINTEGER N = 0;\nENDDATA;\n"
+                                    "PROCEDURE P USES D;\nN = N + 1;\nIF N < 3 THEN CALL P;\nPRINT N;\nENDPROC;\n");
+    EXPECT_EQ(self.code, 0);
+    EXPECT_EQ(self.messages, "3\r\n3\r\n3\r\n");
+    EXPECT_EQ(RunProgram("ACTION A = P;\nPROCEDURE P;\nGOTO L;\nENDPROC;\nPROCEDURE Q;\nL: PRINT 1;\nENDPROC;\n").code,
+              stapl::kUndefined);
+}
+
 TEST(Calls, CallerBlockReturnsAfterCall)
 {
     // After Q returns, P is the running procedure again: its own USES list
