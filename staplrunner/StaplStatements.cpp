@@ -1279,6 +1279,9 @@ int StaplRun::Impl::HandOver(const std::string& statement, const std::string& op
 
 int StaplRun::Impl::Frequency(const std::string& text)
 {
+    // Jam 1 has no FREQUENCY statement.
+    if (program.Jam1())
+        return kSyntax;
     const std::string body = Body(text);
     if (body.empty())
         return tap.Frequency(0) == kOk ? kOk : kBounds;

@@ -383,6 +383,14 @@ TEST(Scans, Jam1DataIsHexadecimal)
         EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), op), o.ops.end()) << op;
 }
 
+// FREQUENCY is STAPL's: a Jam 1 program that holds one is at fault.
+TEST(Scans, Jam1HasNoFrequency)
+{
+    const Outcome o = RunProgram("FREQUENCY 100;\nEXIT 0;\n");
+    EXPECT_EQ(o.code, stapl::kSyntax);
+    EXPECT_TRUE(std::none_of(o.ops.begin(), o.ops.end(), [](const std::string& op) { return op.rfind("FREQUENCY", 0) == 0; }));
+}
+
 TEST(Scans, RangeOfAnotherLengthIsABoundsError)
 {
     EXPECT_EQ(RunProgram(stapltest::OneProcedure("DRSCAN 16, V[3..0];\n", "BOOLEAN V[4];\n")).code, stapl::kBounds);
