@@ -418,6 +418,14 @@ TEST(Scans, FixedPaddingReplacesTheProgramsOwn)
     ASSERT_EQ(o.code, 0);
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SIR 4 TDI(3)"), o.ops.end());
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 2 TDI(1)"), o.ops.end());
+    // Traced, the options' lengths come first: trailers, then headers; data
+    // registers padded with zeros, instruction registers with ones.
+    request.continueOnError = true;
+    request.tir = 33;
+    const Outcome traced = RunProgram(stapltest::OneProcedure("PREIR 5;\n"), request);
+    ASSERT_EQ(traced.code, 0);
+    EXPECT_EQ(traced.trace.rfind("TDR\t1\tTDI (0);\nTIR\t33\tTDI (1FFFFFFFF);\nHDR\t0;\nHIR\t2\tTDI (3);\n", 0), 0u)
+        << traced.trace;
 }
 
 TEST(Scans, ScanFromItsOwnPauseGoesOnShifting)
