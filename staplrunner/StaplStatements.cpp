@@ -1336,11 +1336,13 @@ int StaplRun::Impl::Vmap(const std::string& text)
 int StaplRun::Impl::Vector(const std::string& text)
 {
     auto args = SplitArgs(Body(text));
-    if (args.size() != 2)
+    if (args.size() < 2)
+        return kSyntax;
+    const bool capture = args.size() == 3 && args[2].compare(0, 8, "CAPTURE ") == 0;
+    const bool compare = args.size() == 5 && args[2].compare(0, 8, "COMPARE ") == 0;
+    if (args.size() != 2 && !capture && !compare)
         return kSyntax;
     const int64_t n = static_cast<int64_t>(vectorSignals.size());
-    if (n == 0)
-        return kVectorSignal;
     BitOperand dir, data;
     int rc = BitOperandOf(args[0], dir, true);
     if (rc == kOk)
@@ -1349,6 +1351,42 @@ int StaplRun::Impl::Vector(const std::string& text)
         return rc;
     if (dir.Length() < n || data.Length() < n)
         return kBounds;
+    Symbol* result = nullptr;
+    if (capture) {
+        BitOperand target;
+        rc = BitOperandOf(args[2].substr(8), target, true);
+        if (rc != kOk)
+            return rc;
+        if (!target.symbol)
+            return kSyntax;
+        if (target.Length() < n)
+            return kBounds;
+    } else if (compare) {
+        BitOperand expected, mask;
+        rc = BitOperandOf(args[2].substr(8), expected, true);
+        if (rc == kOk)
+            rc = BitOperandOf(args[3], mask, true);
+        if (rc != kOk)
+            return rc;
+        if (expected.Length() < n || mask.Length() < n)
+            return kBounds;
+        result = Find(args[4]);
+        if (!result)
+            return kUndefined;
+        if (result->kind != Symbol::Boolean)
+            return kTypeMismatch;
+    }
+    // With no signal mapped there is nothing to drive or read.
+    if (n == 0) {
+        if (result) {
+            result->value = 1;
+            Show(args[4], *result);
+        }
+        return kOk;
+    }
+    // The signals' levels cannot be read back through the cable.
+    if (capture || compare)
+        return kInternal;
     // The passive serial lines have no line on the cable: a vector over them
     // cannot be applied.
     for (const std::string& signal : vectorSignals)

@@ -134,6 +134,17 @@ const FlowCase flowCases[] = {
     {"VectorOverTheJtagLines", "BOOLEAN D[2] = #11;\n", "VMAP \"TCK\", \"TMS\";\nVECTOR D[1..0], D[1..0];\n", 0, ""},
     {"VectorOverAPassiveSerialLine", "BOOLEAN D[2] = #11;\n", "VMAP \"TCK\", \"NCONFIG\";\nVECTOR D[1..0], D[1..0];\n", 10,
      ""},
+    // With no signal mapped a vector does nothing and its compare passes;
+    // mapped lines cannot be read back.
+    {"VectorWithoutVmap", "BOOLEAN D[2] = #11;\n", "VECTOR D[1..0], D[1..0];\n", 0, ""},
+    {"VectorCompareWithoutVmap", "BOOLEAN D[2] = #11;\nBOOLEAN R = 0;\n",
+     "VECTOR D[1..0], D[1..0], COMPARE D[1..0], D[1..0], R;\nPRINT R;\n", 0, "1\r\n"},
+    {"VectorCaptureOfMappedLines", "BOOLEAN D[2] = #11;\nBOOLEAN C[2];\n",
+     "VMAP \"TCK\", \"TMS\";\nVECTOR D[1..0], D[1..0], CAPTURE C[1..0];\n", 10, ""},
+    {"VectorCaptureIntoALiteral", "BOOLEAN D[2] = #11;\n", "VECTOR D[1..0], D[1..0], CAPTURE #11;\n", 3, ""},
+    {"VectorCompareIntoAnInteger", "BOOLEAN D[2] = #11;\nINTEGER R;\n",
+     "VECTOR D[1..0], D[1..0], COMPARE D[1..0], D[1..0], R;\n", 12, ""},
+    {"VectorOfAnotherForm", "BOOLEAN D[2] = #11;\n", "VECTOR D[1..0], D[1..0], VERIFY D[1..0];\n", 3, ""},
     // Names of up to 32 characters.
     {"NameOf32Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA = 5;\n", "PRINT NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", 0, "5\r\n"},
     {"NameOf33Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", "", 17, ""},
