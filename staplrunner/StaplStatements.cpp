@@ -1343,14 +1343,19 @@ int StaplRun::Impl::Vector(const std::string& text)
     if (args.size() != 2 && !capture && !compare)
         return kSyntax;
     const int64_t n = static_cast<int64_t>(vectorSignals.size());
+    // Two operands, each holding a bit for every signal mapped.
+    const auto operands = [&](const std::string& a, const std::string& b, BitOperand& x, BitOperand& y) {
+        int rc = BitOperandOf(a, x, true);
+        if (rc == kOk)
+            rc = BitOperandOf(b, y, true);
+        if (rc == kOk && (x.Length() < n || y.Length() < n))
+            rc = kBounds;
+        return rc;
+    };
     BitOperand dir, data;
-    int rc = BitOperandOf(args[0], dir, true);
-    if (rc == kOk)
-        rc = BitOperandOf(args[1], data, true);
+    int rc = operands(args[0], args[1], dir, data);
     if (rc != kOk)
         return rc;
-    if (dir.Length() < n || data.Length() < n)
-        return kBounds;
     Symbol* result = nullptr;
     if (capture) {
         BitOperand target;
@@ -1363,13 +1368,9 @@ int StaplRun::Impl::Vector(const std::string& text)
             return kBounds;
     } else if (compare) {
         BitOperand expected, mask;
-        rc = BitOperandOf(args[2].substr(8), expected, true);
-        if (rc == kOk)
-            rc = BitOperandOf(args[3], mask, true);
+        rc = operands(args[2].substr(8), args[3], expected, mask);
         if (rc != kOk)
             return rc;
-        if (expected.Length() < n || mask.Length() < n)
-            return kBounds;
         result = Find(args[4]);
         if (!result)
             return kUndefined;
