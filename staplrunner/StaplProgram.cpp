@@ -1277,6 +1277,61 @@ bool AcaTextToStream(const std::string& text, std::vector<uint8_t>& stream)
     return true;
 }
 
+bool RlcBits(std::string_view text, int64_t count, std::vector<uint8_t>& bits)
+{
+    bits.assign(static_cast<size_t>((count + 7) / 8), 0);
+    int64_t filled = 0;
+    size_t i = 0;
+    const auto digit = [&](int& v) {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        v = i < text.size() ? AcaDigit(text[i++]) : -1;
+        return v >= 0;
+    };
+    for (;;) {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        if (i == text.size())
+            break;
+        const char block = text[i++];
+        int kind; // 0 zeros, 1 ones, 2 literal bits
+        if (block >= 'A' && block <= 'E')
+            kind = 0;
+        else if (block >= 'I' && block <= 'M')
+            kind = 1;
+        else if (block >= 'Q' && block <= 'U')
+            kind = 2;
+        else
+            return false;
+        const int digits = block - "AIQ"[kind] + 1;
+        int64_t n = 0;
+        for (int k = 0; k < digits; ++k) {
+            int v = 0;
+            if (!digit(v))
+                return false;
+            n = n * 64 + v;
+        }
+        // Checked before anything is written: a block never reaches past the array.
+        if (n > count - filled)
+            return false;
+        if (kind < 2) {
+            for (int64_t k = 0; k < n; ++k, ++filled)
+                if (kind)
+                    bits[static_cast<size_t>(filled >> 3)] |= static_cast<uint8_t>(1u << (filled & 7));
+            continue;
+        }
+        for (int64_t left = n; left > 0; left -= 6) {
+            int v = 0;
+            if (!digit(v))
+                return false;
+            for (int b = 0; b < 6 && b < left; ++b, ++filled)
+                if ((v >> b) & 1)
+                    bits[static_cast<size_t>(filled >> 3)] |= static_cast<uint8_t>(1u << (filled & 7));
+        }
+    }
+    return filled == count;
+}
+
 bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit, std::vector<uint8_t>& out)
 {
     size_t bit = 0;
@@ -1289,6 +1344,28 @@ bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit
         return true;
     };
     return Decompress(read, version, limit, 0, out);
+}
+
+int StaplProgram::InitialText(const StatementRead& st, std::string& out) const
+{
+    out.clear();
+    if (!m_reader || !st.hasData)
+        return kSyntax;
+    std::lock_guard<std::mutex> hold(m_reader->lock);
+    bkit::TextWindow& t = m_reader->text;
+    char c = 0;
+    for (size_t pos = st.dataFrom; pos < st.dataTo && t.At(pos, c); ++pos) {
+        if (c == '\'') {
+            while (pos + 1 < st.dataTo && t.At(pos + 1, c) && c != '\n' && c != '\r')
+                ++pos;
+            c = ' ';
+        }
+        if (IsBlank(c))
+            c = ' ';
+        if (c != ' ' || (!out.empty() && out.back() != ' '))
+            out += c;
+    }
+    return t.Failed() ? kFileAccess : kOk;
 }
 
 int StaplProgram::InitialBits(const StatementRead& st, int64_t count, size_t limit, std::vector<uint8_t>& bits) const

@@ -95,6 +95,10 @@ public:
     // it lacks are 0. kSyntax for malformed data (or ACA data that would
     // give more than `limit` bytes), kFileAccess as above.
     int InitialBits(const StatementRead& statement, int64_t count, size_t limit, std::vector<uint8_t>& bits) const;
+    // A BOOLEAN array's initial data as written, comments left out and
+    // every blank or line end one blank (Jam 1's keyword forms and lists
+    // are read from it). kFileAccess as above.
+    int InitialText(const StatementRead& statement, std::string& text) const;
     // The initial values of an integer array of `count` elements that a
     // statement declares with data naming nothing: the same in every run, so
     // a run keeps them here for the next (a bounded number of elements in
@@ -169,5 +173,9 @@ bool AcaDecompress(const std::vector<uint8_t>& stream, int version, size_t limit
 // Base-64 text of ACA and RLC data ('0'-'9', 'A'-'Z', 'a'-'z', '_', '@')
 // into bytes of 6-bit groups, blanks skipped: false at another character.
 bool AcaTextToStream(const std::string& text, std::vector<uint8_t>& stream);
+// Jam 1's run-length data into the `count` elements of `bits` (element 0
+// first): false for a wrong block letter or digit, or for blocks that
+// describe more or fewer elements than `count`.
+bool RlcBits(std::string_view text, int64_t count, std::vector<uint8_t>& bits);
 
 } // namespace stapl

@@ -164,6 +164,9 @@ struct StaplRun::Impl {
     // Clears the variable views while a step shows them; returns rc.
     int Cleared(int rc);
     int Declare(const std::string& text, bool boolean);
+    // A Jam 1 BOOLEAN array's initial data: a comma list, or BIN, HEX, RLC
+    // or ACA and its digits; element 0 comes first.
+    int Jam1InitialBits(std::string_view data, int64_t count, BitBytes& bits);
     int Assign(const std::string& text);
     int For(const std::string& text);
     int Next(const std::string& text);

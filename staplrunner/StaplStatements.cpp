@@ -497,7 +497,14 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
         if (boolean && read && read->hasData) {
             if (rest != "=")
                 return kSyntax;
-            rc = program.InitialBits(*read, count, static_cast<size_t>(kMaxArrayBytes), sym.bits);
+            if (program.Jam1()) {
+                std::string data;
+                rc = program.InitialText(*read, data);
+                if (rc == kOk)
+                    rc = Jam1InitialBits(data, count, sym.bits);
+            } else {
+                rc = program.InitialBits(*read, count, static_cast<size_t>(kMaxArrayBytes), sym.bits);
+            }
             if (rc != kOk)
                 return rc;
             sym.kind = Symbol::ConstBoolArray;
@@ -505,6 +512,14 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
             if (rest[0] != '=')
                 return kSyntax;
             rest = TrimView(rest.substr(1));
+            if (boolean && program.Jam1()) {
+                rc = Jam1InitialBits(rest, count, sym.bits);
+                if (rc != kOk)
+                    return rc;
+                sym.kind = Symbol::ConstBoolArray;
+                symbols[name] = std::move(sym);
+                return kOk;
+            }
             if (boolean) {
                 // Data in the statement's own text (behind a THEN).
                 if (rest.empty() || (rest[0] != '#' && rest[0] != '$' && rest[0] != '@'))
@@ -532,31 +547,32 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
                 return chars;
             }();
             const bool constant = RunBefore(rest.data(), rest.size(), nameChars.c_str()) == rest.size();
-            if (constant && program.KeptIntegers(static_cast<size_t>(current), sym.ints.size(), sym.ints)) {
-                symbols[name] = std::move(sym);
-                return kOk;
-            }
+            bool read = constant && program.KeptIntegers(static_cast<size_t>(current), sym.ints.size(), sym.ints);
             // The first value is the highest element. Most initial data is
             // plain numbers: those are read in one pass.
-            if (DecimalList(rest, sym.ints)) {
+            if (!read && DecimalList(rest, sym.ints)) {
+                read = true;
                 if (constant)
                     program.KeepIntegers(static_cast<size_t>(current), sym.ints);
-                symbols[name] = std::move(sym);
-                return kOk;
             }
-            const int64_t items = CountArgs(rest);
-            if (items != count)
-                return kBounds;
-            int64_t k = items;
-            rc = ForEachArg(rest, [&](std::string_view item) {
-                // Most initial data is plain numbers: those need no parse.
-                int32_t& element = sym.ints[static_cast<size_t>(--k)];
-                return DecimalValue(item, element) ? kOk : EvalInteger(std::string(item), element);
-            });
-            if (rc != kOk)
-                return rc;
-            if (constant)
-                program.KeepIntegers(static_cast<size_t>(current), sym.ints);
+            if (!read) {
+                const int64_t items = CountArgs(rest);
+                if (items != count)
+                    return kBounds;
+                int64_t k = items;
+                rc = ForEachArg(rest, [&](std::string_view item) {
+                    // Most initial data is plain numbers: those need no parse.
+                    int32_t& element = sym.ints[static_cast<size_t>(--k)];
+                    return DecimalValue(item, element) ? kOk : EvalInteger(std::string(item), element);
+                });
+                if (rc != kOk)
+                    return rc;
+                if (constant)
+                    program.KeepIntegers(static_cast<size_t>(current), sym.ints);
+            }
+            // Jam 1 fills the elements in the order they are written.
+            if (program.Jam1())
+                std::reverse(sym.ints.begin(), sym.ints.end());
         }
         symbols[name] = std::move(sym);
         return kOk;
@@ -579,6 +595,85 @@ int StaplRun::Impl::Declare(const std::string& text, bool boolean)
     sym.value = value;
     Show(name, sym);
     return kOk;
+}
+
+int StaplRun::Impl::Jam1InitialBits(std::string_view data, int64_t count, BitBytes& bits)
+{
+    // Longer than the statement buffer holds, a value is not read.
+    constexpr size_t kValueLimit = 64000;
+    data = TrimView(data);
+    const size_t bytes = static_cast<size_t>((count + 7) / 8);
+    bits.assign(bytes, 0);
+    if (!data.empty() && std::isdigit(static_cast<unsigned char>(data[0]))) {
+        int64_t k = 0;
+        int rc = ForEachArg(data, [&](std::string_view item) -> int {
+            if (k >= count || item.size() > kValueLimit)
+                return kSyntax;
+            std::string value(item);
+            for (char& c : value)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            int32_t v = 0;
+            const int r = EvalBoolean(value, v);
+            if (r != kOk)
+                return r;
+            if (v != 0 && v != 1)
+                return kSyntax;
+            SetBit(bits, k++, v != 0);
+            return kOk;
+        });
+        return rc != kOk ? rc : k == count ? kOk : kSyntax;
+    }
+    static const char* const kForms[] = {"BIN", "HEX", "RLC", "ACA"};
+    const size_t word = std::min(data.find(' '), data.size());
+    int form = -1;
+    for (int f = 0; f < 4; ++f)
+        if (word == 3 && std::equal(kForms[f], kForms[f] + 3, data.begin(), [](char a, char b) {
+                return a == std::toupper(static_cast<unsigned char>(b));
+            }))
+            form = f;
+    if (form < 0 || word == data.size())
+        return kSyntax;
+    std::string digits;
+    for (char c : data.substr(word))
+        if (c != ' ')
+            digits += c;
+    switch (form) {
+    case 0:
+        if (static_cast<int64_t>(digits.size()) != count)
+            return kSyntax;
+        for (int64_t k = 0; k < count; ++k) {
+            const char c = digits[static_cast<size_t>(k)];
+            if (c != '0' && c != '1')
+                return kSyntax;
+            SetBit(bits, k, c == '1');
+        }
+        return kOk;
+    case 1:
+        if (static_cast<int64_t>(digits.size()) != (count + 3) / 4)
+            return kSyntax;
+        for (size_t k = 0; k < digits.size(); ++k) {
+            const unsigned char c = static_cast<unsigned char>(digits[k]);
+            if (!std::isxdigit(c))
+                return kSyntax;
+            const int v = std::isdigit(c) ? c - '0' : std::toupper(c) - 'A' + 10;
+            for (int b = 0; b < 4; ++b)
+                if (const int64_t e = static_cast<int64_t>(k) * 4 + b; e < count)
+                    SetBit(bits, e, (v >> b) & 1);
+        }
+        return kOk;
+    case 2:
+        return RlcBits(digits, count, bits) ? kOk : kSyntax;
+    default: {
+        std::vector<uint8_t> stream, out;
+        // Jam 1 reaches one byte further back than STAPL.
+        if (!AcaTextToStream(digits, stream) || !AcaDecompress(stream, 1, bytes, out) || out.size() != bytes)
+            return kSyntax;
+        if (count % 8)
+            out.back() &= static_cast<uint8_t>((1u << (count % 8)) - 1);
+        bits.swap(out);
+        return kOk;
+    }
+    }
 }
 
 // ---- Values and flow ----
@@ -1184,6 +1279,9 @@ int StaplRun::Impl::HandOver(const std::string& statement, const std::string& op
 
 int StaplRun::Impl::Frequency(const std::string& text)
 {
+    // Jam 1 has no FREQUENCY statement.
+    if (program.Jam1())
+        return kSyntax;
     const std::string body = Body(text);
     if (body.empty())
         return tap.Frequency(0) == kOk ? kOk : kBounds;
@@ -1238,19 +1336,58 @@ int StaplRun::Impl::Vmap(const std::string& text)
 int StaplRun::Impl::Vector(const std::string& text)
 {
     auto args = SplitArgs(Body(text));
-    if (args.size() != 2)
+    if (args.size() < 2)
+        return kSyntax;
+    const bool capture = args.size() == 3 && args[2].compare(0, 8, "CAPTURE ") == 0;
+    const bool compare = args.size() == 5 && args[2].compare(0, 8, "COMPARE ") == 0;
+    if (args.size() != 2 && !capture && !compare)
         return kSyntax;
     const int64_t n = static_cast<int64_t>(vectorSignals.size());
-    if (n == 0)
-        return kVectorSignal;
+    // Two operands, each holding a bit for every signal mapped.
+    const auto operands = [&](const std::string& a, const std::string& b, BitOperand& x, BitOperand& y) {
+        int rc = BitOperandOf(a, x, true);
+        if (rc == kOk)
+            rc = BitOperandOf(b, y, true);
+        if (rc == kOk && (x.Length() < n || y.Length() < n))
+            rc = kBounds;
+        return rc;
+    };
     BitOperand dir, data;
-    int rc = BitOperandOf(args[0], dir, true);
-    if (rc == kOk)
-        rc = BitOperandOf(args[1], data, true);
+    int rc = operands(args[0], args[1], dir, data);
     if (rc != kOk)
         return rc;
-    if (dir.Length() < n || data.Length() < n)
-        return kBounds;
+    Symbol* result = nullptr;
+    if (capture) {
+        BitOperand target;
+        rc = BitOperandOf(args[2].substr(8), target, true);
+        if (rc != kOk)
+            return rc;
+        if (!target.symbol)
+            return kSyntax;
+        if (target.Length() < n)
+            return kBounds;
+    } else if (compare) {
+        BitOperand expected, mask;
+        rc = operands(args[2].substr(8), args[3], expected, mask);
+        if (rc != kOk)
+            return rc;
+        result = Find(args[4]);
+        if (!result)
+            return kUndefined;
+        if (result->kind != Symbol::Boolean)
+            return kTypeMismatch;
+    }
+    // With no signal mapped there is nothing to drive or read.
+    if (n == 0) {
+        if (result) {
+            result->value = 1;
+            Show(args[4], *result);
+        }
+        return kOk;
+    }
+    // The signals' levels cannot be read back through the cable.
+    if (capture || compare)
+        return kInternal;
     // The passive serial lines have no line on the cable: a vector over them
     // cannot be applied.
     for (const std::string& signal : vectorSignals)

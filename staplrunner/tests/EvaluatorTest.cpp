@@ -67,6 +67,8 @@ const Case cases[] = {
     {"SliceIndexOutOfBounds", "INT(V[8..0])", 11, 0, stapl::kTypeNone},
     {"IntegerElement", "N[1] + I", 0, 15, stapl::kTypeInteger},
     {"UndefinedName", "X", 5, 0, stapl::kTypeNone},
+    {"EqualityIsBoolean", "1 == 1", 0, 1, stapl::kTypeBoolean},
+    {"IntOfHex", "INT($10)", 0, 16, stapl::kTypeInteger},
     {"DanglingOperator", "1 +", 3, 0, stapl::kTypeNone},
     {"OpenParenthesis", "(1", 3, 0, stapl::kTypeNone},
     {"UnknownOperator", "1 ? 2", 3, 0, stapl::kTypeNone},

@@ -12,6 +12,7 @@
 #include "base/Crc.h"
 #include "base/WholeFile.h"
 #include "staplrunner/StaplProgram.h"
+#include "staplrunner/StaplRun.h"
 
 namespace {
 
@@ -373,6 +374,39 @@ TEST(InitialData, AcaDataOfAFileLargerThanTheWindow)
     EXPECT_EQ(p.StatementLine(5), 1 + std::count(head.begin(), head.end(), '\n'));
     // A limit below the data's length refuses it.
     EXPECT_EQ(p.InitialBits(st, count, 1000, bits), 3);
+    std::filesystem::remove_all(dir);
+}
+
+// A Jam 1 file's ACA data reach a byte further back than STAPL's: past the
+// first 8192 bytes its offsets are a bit wider, and the array comes out whole.
+TEST(InitialData, Jam1AcaDataOfAFileDecodeWithItsOwnWindow)
+{
+    std::vector<unsigned char> data(20000);
+    uint32_t x = 11;
+    for (size_t i = 0; i < data.size(); ++i) {
+        x = x * 1103515245u + 12345u;
+        data[i] = i >= 9000 ? data[i - 9000] : (i / 100) % 3 ? 0 : static_cast<unsigned char>(x >> 24);
+    }
+    std::string aca;
+    ASSERT_TRUE(jam_encode_aca(data.data(), static_cast<long>(data.size()), 1, aca));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "staplrunner_jam1_aca_test";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "aca.jam").string();
+    const size_t count = data.size() * 8;
+    std::ofstream(path, std::ios::binary) << "BOOLEAN V[" << count << "] = ACA " << aca << ";\nEXIT 0;\n";
+    stapl::StaplProgram p;
+    bkit::WholeFile opened = bkit::WholeFile::kCannotOpen;
+    ASSERT_EQ(p.LoadFile(path, size_t{256} << 20, opened), 0);
+    ASSERT_TRUE(p.Jam1());
+    stapl::RecordingBackend tap;
+    stapl::RecordingOutput out;
+    stapl::StaplRun run(p, tap, out);
+    ASSERT_EQ(run.Init({}), 0);
+    ASSERT_EQ(run.Go(), 0) << out.messages;
+    std::string expected;
+    for (size_t e = count; e-- > 0;)
+        expected += (data[e / 8] >> (e % 8)) & 1 ? '1' : '0';
+    EXPECT_TRUE(run.BooleanArray("V") == expected);
     std::filesystem::remove_all(dir);
 }
 

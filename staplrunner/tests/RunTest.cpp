@@ -134,6 +134,17 @@ const FlowCase flowCases[] = {
     {"VectorOverTheJtagLines", "BOOLEAN D[2] = #11;\n", "VMAP \"TCK\", \"TMS\";\nVECTOR D[1..0], D[1..0];\n", 0, ""},
     {"VectorOverAPassiveSerialLine", "BOOLEAN D[2] = #11;\n", "VMAP \"TCK\", \"NCONFIG\";\nVECTOR D[1..0], D[1..0];\n", 10,
      ""},
+    // With no signal mapped a vector does nothing and its compare passes;
+    // mapped lines cannot be read back.
+    {"VectorWithoutVmap", "BOOLEAN D[2] = #11;\n", "VECTOR D[1..0], D[1..0];\n", 0, ""},
+    {"VectorCompareWithoutVmap", "BOOLEAN D[2] = #11;\nBOOLEAN R = 0;\n",
+     "VECTOR D[1..0], D[1..0], COMPARE D[1..0], D[1..0], R;\nPRINT R;\n", 0, "1\r\n"},
+    {"VectorCaptureOfMappedLines", "BOOLEAN D[2] = #11;\nBOOLEAN C[2];\n",
+     "VMAP \"TCK\", \"TMS\";\nVECTOR D[1..0], D[1..0], CAPTURE C[1..0];\n", 10, ""},
+    {"VectorCaptureIntoALiteral", "BOOLEAN D[2] = #11;\n", "VECTOR D[1..0], D[1..0], CAPTURE #11;\n", 3, ""},
+    {"VectorCompareIntoAnInteger", "BOOLEAN D[2] = #11;\nINTEGER R;\n",
+     "VECTOR D[1..0], D[1..0], COMPARE D[1..0], D[1..0], R;\n", 12, ""},
+    {"VectorOfAnotherForm", "BOOLEAN D[2] = #11;\n", "VECTOR D[1..0], D[1..0], VERIFY D[1..0];\n", 3, ""},
     // Names of up to 32 characters.
     {"NameOf32Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA = 5;\n", "PRINT NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", 0, "5\r\n"},
     {"NameOf33Characters", "INTEGER NAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA;\n", "", 17, ""},
@@ -216,6 +227,20 @@ TEST(Calls, CallOutsideUsesIsAScopeError)
 {
     const std::string text = "ACTION A = P;\nPROCEDURE Q;\nENDPROC;\nPROCEDURE P;\nCALL Q;\nENDPROC;\n";
     EXPECT_EQ(RunProgram(text).code, stapl::kScope);
+}
+
+// What a program's blocks may name: an ACTION item's word is OPTIONAL or
+// RECOMMENDED; a procedure calls itself without listing itself in USES; a
+// label is found only inside its own procedure.
+TEST(Calls, ItemWordsSelfCallsAndLabelsOfAnotherProcedure)
+{
+    EXPECT_EQ(RunProgram("ACTION A = P MAYBE;\nPROCEDURE P;\nENDPROC;\n").code, stapl::kSyntax);
+    const Outcome self = RunProgram("ACTION A = P;\nDATA D;\nINTEGER N = 0;\nENDDATA;\n"
+                                    "PROCEDURE P USES D;\nN = N + 1;\nIF N < 3 THEN CALL P;\nPRINT N;\nENDPROC;\n");
+    EXPECT_EQ(self.code, 0);
+    EXPECT_EQ(self.messages, "3\r\n3\r\n3\r\n");
+    EXPECT_EQ(RunProgram("ACTION A = P;\nPROCEDURE P;\nGOTO L;\nENDPROC;\nPROCEDURE Q;\nL: PRINT 1;\nENDPROC;\n").code,
+              stapl::kUndefined);
 }
 
 TEST(Calls, CallerBlockReturnsAfterCall)
@@ -369,6 +394,14 @@ TEST(Scans, Jam1DataIsHexadecimal)
         EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), op), o.ops.end()) << op;
 }
 
+// FREQUENCY is STAPL's: a Jam 1 program that holds one is at fault.
+TEST(Scans, Jam1HasNoFrequency)
+{
+    const Outcome o = RunProgram("FREQUENCY 100;\nEXIT 0;\n");
+    EXPECT_EQ(o.code, stapl::kSyntax);
+    EXPECT_TRUE(std::none_of(o.ops.begin(), o.ops.end(), [](const std::string& op) { return op.rfind("FREQUENCY", 0) == 0; }));
+}
+
 TEST(Scans, RangeOfAnotherLengthIsABoundsError)
 {
     EXPECT_EQ(RunProgram(stapltest::OneProcedure("DRSCAN 16, V[3..0];\n", "BOOLEAN V[4];\n")).code, stapl::kBounds);
@@ -396,6 +429,14 @@ TEST(Scans, FixedPaddingReplacesTheProgramsOwn)
     ASSERT_EQ(o.code, 0);
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SIR 4 TDI(3)"), o.ops.end());
     EXPECT_NE(std::find(o.ops.begin(), o.ops.end(), "SDR 2 TDI(1)"), o.ops.end());
+    // Traced, the options' lengths come first: trailers, then headers; data
+    // registers padded with zeros, instruction registers with ones.
+    request.continueOnError = true;
+    request.tir = 33;
+    const Outcome traced = RunProgram(stapltest::OneProcedure("PREIR 5;\n"), request);
+    ASSERT_EQ(traced.code, 0);
+    EXPECT_EQ(traced.trace.rfind("TDR\t1\tTDI (0);\nTIR\t33\tTDI (1FFFFFFFF);\nHDR\t0;\nHIR\t2\tTDI (3);\n", 0), 0u)
+        << traced.trace;
 }
 
 TEST(Scans, ScanFromItsOwnPauseGoesOnShifting)

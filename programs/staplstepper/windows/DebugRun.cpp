@@ -58,6 +58,15 @@ public:
     {
         widgets::CallOnGui(m_run, [&] { m_run.Message(text); });
     }
+    // The run's account of what it did on the chain, as it stands: the log
+    // is where a failed compare is looked up.
+    void Trace(const std::string& text) override
+    {
+        widgets::CallOnGui(m_run, [&] {
+            if (m_run.m_context.log)
+                m_run.m_context.log->WriteText(text);
+        });
+    }
     void Variable(const std::string& name, const std::string& value) override
     {
         widgets::CallOnGui(m_run, [&] {

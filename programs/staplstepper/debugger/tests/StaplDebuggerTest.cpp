@@ -471,4 +471,62 @@ TEST_F(Debugger, ResetAbandonsTheRun)
     EXPECT_EQ(dbg.CurrentLine(), -1);
 }
 
+// A Jam 1 program (no ACTION, no PROCEDURE) names the form of a BOOLEAN
+// array's data by a keyword, or lists the values; element 0 comes first.
+struct Jam1DataCase {
+    const char* name;
+    const char* program;
+    int rc;
+    const char* message; // printed, or the error's report
+};
+
+const Jam1DataCase jam1DataCases[] = {
+    {"CommaList", "BOOLEAN V[4] = 1, 1, 0, 0;\nPRINT INT(V[3..0]);\n", 0, "3\r\n"},
+    {"CommaListOfExpressions", "BOOLEAN B = 1;\nBOOLEAN V[3] = 0, b, !B;\nPRINT INT(V[2..0]);\n", 0, "2\r\n"},
+    {"CommaListShortOfTheCount", "BOOLEAN V[4] = 1, 0;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"CommaListBeyondTheCount", "BOOLEAN V[2] = 1, 0, 1;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"CommaListOfAnInteger", "BOOLEAN V[2] = 1, 2;\n", 12, "Process Error at line1: type mismatch.\r\n"},
+    {"BinFirstDigitIsElementZero", "BOOLEAN V[8] = BIN 10000000;\nPRINT V[0], V[7];\n", 0, "10\r\n"},
+    {"BinKeywordInAnyCase", "BOOLEAN V[4] = bin 11 00;\nPRINT INT(V[3..0]);\n", 0, "3\r\n"},
+    {"BinOfAnotherCount", "BOOLEAN V[8] = BIN 1010;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"BinNeedsABlank", "BOOLEAN V[4] = BIN1010;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"HexFirstDigitIsTheLowElements", "BOOLEAN V[8] = HEX 1F;\nPRINT INT(V[7..0]);\n", 0, "241\r\n"},
+    {"HexPartialTopDigit", "BOOLEAN V[6] = HEX 1F;\nPRINT INT(V[5..0]);\n", 0, "49\r\n"},
+    {"HexOfAnotherCount", "BOOLEAN V[8] = HEX 1;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcRunsAndLiteralBits", "BOOLEAN V[20] = RLC I8 A4 Q8 z3;\nPRINT INT(V[19..0]);\n", 0, "1036543\r\n"},
+    {"RlcLengthOfTwoDigits", "BOOLEAN V[70] = RLC B10 J06;\nPRINT V[63], V[64], V[69];\n", 0, "011\r\n"},
+    {"RlcBeyondTheCount", "BOOLEAN V[8] = RLC I9;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcShortOfTheCount", "BOOLEAN V[8] = RLC I7;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcWrongBlockLetter", "BOOLEAN V[8] = RLC F8;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcWrongDigit", "BOOLEAN V[8] = RLC I#;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcLiteralCutShort", "BOOLEAN V[8] = RLC Q8z;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"AcaDecompressed", "BOOLEAN V[8] = ACA 10000eK0;\nPRINT INT(V[7..0]);\n", 0, "165\r\n"},
+    {"AcaOfAnotherSize", "BOOLEAN V[16] = ACA 10000eK0;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"StaplPrefixIsNotJam1", "BOOLEAN V[4] = #1010;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"UnknownKeyword", "BOOLEAN V[4] = OCT 17;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"IntegerFirstValueIsElementZero", "INTEGER N[3] = 1, 2, 3;\nPRINT N[0], N[2];\n", 0, "13\r\n"},
+};
+
+class Jam1Data : public Debugger, public ::testing::WithParamInterface<Jam1DataCase> {};
+
+TEST_P(Jam1Data, GoReadsTheArraysData)
+{
+    const Jam1DataCase& c = GetParam();
+    Load(std::string(c.program) + "EXIT 0;\n");
+    EXPECT_EQ(dbg.Go(), c.rc);
+    EXPECT_NE(out.messages.find(c.message), std::string::npos) << out.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, Jam1Data, ::testing::ValuesIn(jam1DataCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Data longer than a statement holds are read from the file all the same.
+TEST_F(Debugger, Jam1DataLongerThanAStatementHolds)
+{
+    const std::string digits = "1" + std::string(69998, '0') + "1";
+    Load("BOOLEAN V[70000] = BIN " + digits + ";\nPRINT V[0], V[1], V[69999];\nEXIT 0;\n");
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_NE(out.messages.find("101\r\n"), std::string::npos) << out.messages.substr(0, 400);
+}
+
 } // namespace

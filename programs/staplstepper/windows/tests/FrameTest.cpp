@@ -507,6 +507,31 @@ TEST(StaplFrame, TheVariablesPaneFollowsEachStepOfALoopWithACompare)
 
 // A Go's moved breakpoint, its stop and the exit code are told in a box
 // as well as in the status pane; a user's Esc is not.
+// The run's trace goes to the log: with "Continue on Error" every move and
+// scan, without it a failed compare's four groups alone.
+TEST(StaplFrame, TheRunsTraceIsWrittenToTheLog)
+{
+    for (const bool continueOnError : {true, false}) {
+        SCOPED_TRACE(continueOnError ? "continue on error" : "stop on error");
+        SimCable sim;
+        Program p;
+        sim.Use(p.context.settings.ProfilePath());
+        if (continueOnError)
+            WriteText(p.context.settings.ProfilePath(),
+                      "[Port and Cable Setting]\nCable=SIM\n[Stapl Stepper Options]\nContinueOnError Option=TRUE\n");
+        WriteText(p.File("t.stp"), "ACTION A = P;\nPROCEDURE P;\nBOOLEAN R;\nDRSTOP DRPAUSE;\n"
+                                   "DRSCAN 4, #0000, COMPARE #1111, #1111, R;\nEXIT 0;\nENDPROC;\n");
+        CChildFrame* frame = p.frame->OpenDocument(p.File("t.stp"));
+        ASSERT_NE(frame, nullptr);
+        p.Action(cmd::kGo)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+        const std::string log = p.Log();
+        EXPECT_NE(log.find("SDR 4 TDI(0)\n\tTDO(F)\n\tMASK(F);\nActual TDO ("), std::string::npos) << log;
+        EXPECT_EQ(log.find("ENDDR\tDRPAUSE;\n") != std::string::npos, continueOnError) << log;
+        EXPECT_EQ(log.find("STATE\tRESET;\n") != std::string::npos, continueOnError) << log;
+    }
+}
+
 TEST(StaplFrame, TheBreakpointTheStopAndTheExitCodeAreToldInABox)
 {
     SimCable sim;

@@ -213,7 +213,10 @@ TEST_F(MiniStep, AnIrscansProposalHasTheScansWidthAndExecuteShiftsIt)
 
 TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
 {
+    host.profile["TAP Setting/Disabled Options"] = "TRUE";
     CManualTAPDlg dialog(TapSetup());
+    EXPECT_TRUE(Find<QCheckBox>(&dialog, "disableTools")->isChecked()) << "as the settings keep it";
+    EXPECT_FALSE(Find<QCheckBox>(&dialog, "toggleTck")->isChecked());
     dialog.Open("STATE IDLE;", "IDLE ", TapState::SelectDRScan, true);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -243,12 +246,21 @@ TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
     QTest::mouseClick(Find<QPushButton>(&dialog, "tck"), Qt::LeftButton); // falling: no move
     EXPECT_EQ(dialog.State(), TapState::CaptureIR);
     EXPECT_EQ(board->Chain().State(), sim::TapState::CaptureIR);
+    // A pulse from TCK high first brings it low: three pin lines.
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tck"), Qt::LeftButton); // rising: Shift-IR, no tool
+    Find<QCheckBox>(&dialog, "toggleTck")->setChecked(true);
+    const size_t fromHigh = dialog.LogBox().size();
+    QTest::mouseClick(Find<QPushButton>(&dialog, "tck"), Qt::LeftButton);
+    EXPECT_EQ(dialog.LogBox().size() - fromHigh, 3 * 8u) << "three pin lines for a pulse from high";
+    EXPECT_EQ(dialog.State(), TapState::ShiftIR);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::ShiftIR);
+    Find<QCheckBox>(&dialog, "toggleTck")->setChecked(false);
     // A click on Pause-IR's radio clocks the way there.
     QTest::mouseClick(Find<QRadioButton>(&dialog, "state208"), Qt::LeftButton);
     EXPECT_EQ(board->Chain().State(), sim::TapState::PauseIR);
     EXPECT_EQ(host.profile["TAP Setting/Toggle TCK Options"], "");
     QTest::mouseClick(Find<QCheckBox>(&dialog, "disableTools"), Qt::LeftButton);
-    EXPECT_EQ(host.profile["TAP Setting/Disabled Options"], "TRUE");
+    EXPECT_EQ(host.profile["TAP Setting/Disabled Options"], "FALSE");
 }
 
 // Run-Test/Idle clicked where the TAP stands opens its tool at once and
