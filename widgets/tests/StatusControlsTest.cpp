@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include <cstdlib>
@@ -58,6 +60,63 @@ TEST(DigitDisplay, TakesOneToTenPlacesAndFitsItsWindowToThem)
     EXPECT_EQ(display.Digits(), 2) << "a strip refused changes nothing";
     EXPECT_EQ(display.size(), display.sizeHint());
     EXPECT_EQ(display.sizeHint(), QSize(2 * 13 + 6, 23 + 6)) << "the pictures loaded before stay";
+}
+
+TEST(DigitDisplay, ItsAnchorKeepsTheLeftAndTopOrTheRightAndBottomEdges)
+{
+    QWidget parent;
+    parent.resize(600, 400);
+    auto* display = new widgets::CDigitDisplay(&parent);
+    const QSize fitted = display->size();
+    struct Case {
+        int anchor;
+        QPoint topLeft; // of the window fitted from 100,50 to 399,89
+    } cases[] = {
+        {widgets::CDigitDisplay::kGrowRight | widgets::CDigitDisplay::kGrowDown, {100, 50}},
+        {widgets::CDigitDisplay::kGrowRight, {100, 90 - fitted.height()}},
+        {widgets::CDigitDisplay::kGrowDown, {400 - fitted.width(), 50}},
+        {0, {400 - fitted.width(), 90 - fitted.height()}},
+    };
+    for (const Case& c : cases) {
+        display->setMinimumSize(0, 0);
+        display->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        display->setGeometry(100, 50, 300, 40);
+        display->SetAlignment(c.anchor);
+        EXPECT_EQ(display->Alignment(), c.anchor);
+        EXPECT_EQ(display->geometry(), QRect(c.topLeft, fitted)) << "anchor " << c.anchor;
+    }
+}
+
+// Each place is drawn from its picture of the strip, three pixels in from
+// the window's left and top edges.
+TEST(DigitDisplay, DrawsEachPlaceFromItsPictureOfTheStrip)
+{
+    constexpr int kWidth = 4, kHeight = 5;
+    QPixmap strip(12 * kWidth, kHeight);
+    const auto colour = [](int picture) { return QColor(20 * picture, 255 - 20 * picture, 128); };
+    {
+        QPainter p(&strip);
+        for (int i = 0; i < 12; ++i)
+            p.fillRect(i * kWidth, 0, kWidth, kHeight, colour(i));
+    }
+    widgets::CDigitDisplay display;
+    ASSERT_TRUE(display.SetBitmap(strip, 4));
+    EXPECT_EQ(display.size(), QSize(4 * kWidth + 6, kHeight + 6));
+    struct Case {
+        int value;
+        bool zeros;
+        std::vector<int> pictures;
+    } cases[] = {{-5, true, {10, 10, 11, 5}}, {42, true, {0, 0, 4, 2}}, {42, false, {10, 10, 4, 2}},
+                 {123456, false, {3, 4, 5, 6}}};
+    for (const Case& c : cases) {
+        display.SetLeadingZeros(c.zeros);
+        display.SetValue(c.value);
+        const QImage image = display.grab().toImage();
+        for (int i = 0; i < 4; ++i)
+            for (const QPoint corner : {QPoint(3 + i * kWidth, 3), QPoint(2 + (i + 1) * kWidth, 2 + kHeight)})
+                EXPECT_EQ(image.pixelColor(corner), colour(c.pictures[static_cast<std::size_t>(i)]))
+                    << c.value << " place " << i;
+    }
 }
 
 // The box around the pixels of one colour, drawn without smoothing.

@@ -73,43 +73,49 @@ int ReadHpFile(tarkon::ShellContext& context, const std::string& path, HpMapping
             in.setstate(std::ios::eofbit);
         }
         const std::string text(bkit::TrimSpace(line));
-        if (text.empty() || text[0] == '*')
-            continue;
-        // A signed index is read whole, so that a negative one is told as
-        // an index out of range.
-        const std::size_t sign = text[0] == '-' || text[0] == '+' ? 1 : 0;
-        std::size_t at = sign;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
-            ++at;
-        std::size_t pathAt = at;
-        while (pathAt < text.size() && Blank(text[pathAt]))
-            ++pathAt;
-        std::size_t pathEnd = pathAt;
-        while (pathEnd < text.size() && !Blank(text[pathEnd]))
-            ++pathEnd;
-        // A line of neither form would leave the reader nowhere to go on.
-        if (at == sign || at - sign > 9 || pathAt == at || pathEnd == pathAt || pathEnd != text.size()) {
-            Both(context, "In HP File:\r\nLine " + std::to_string(number) + " is not \"index path\" or a comment.\r\n");
-            return 1;
+        // Entries and comments follow one another as white space allows:
+        // "0 a.jed * first part" is an entry and its comment.
+        std::size_t from = 0;
+        while (from < text.size() && text[from] != '*') {
+            // A signed index is read whole, so that a negative one is told
+            // as an index out of range.
+            const std::size_t sign = text[from] == '-' || text[from] == '+' ? from + 1 : from;
+            std::size_t at = sign;
+            while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+                ++at;
+            std::size_t pathAt = at;
+            while (pathAt < text.size() && Blank(text[pathAt]))
+                ++pathAt;
+            std::size_t pathEnd = pathAt;
+            while (pathEnd < text.size() && !Blank(text[pathEnd]))
+                ++pathEnd;
+            // A line of neither form would leave the reader nowhere to go on.
+            if (at == sign || at - sign > 9 || pathAt == at || pathEnd == pathAt || text[pathAt] == '*') {
+                Both(context, "In HP File:\r\nLine " + std::to_string(number) + " is not \"index path\" or a comment.\r\n");
+                return 1;
+            }
+            const long index = std::stol(text.substr(from, at - from));
+            if (index < 0 || index > kMaxHpIndex) {
+                char message[128];
+                std::snprintf(message, sizeof message,
+                              "In HP File:\r\nIllegal Mapping Index (%ld) Found [Index Must be >= 0 and <= %d]", index,
+                              kMaxHpIndex);
+                Both(context, message);
+                return 1;
+            }
+            const std::string file = text.substr(pathAt, pathEnd - pathAt);
+            if (!std::ifstream(file, std::ios::binary)) {
+                Both(context, "In HP File:\r\n" + file + " file can not be open.\r\n");
+                return 1;
+            }
+            if (mapping.count == 0)
+                mapping.firstIndex = static_cast<int>(index);
+            mapping.files[static_cast<std::size_t>(index)] = file;
+            ++mapping.count;
+            from = pathEnd;
+            while (from < text.size() && Blank(text[from]))
+                ++from;
         }
-        const long index = std::stol(text.substr(0, at));
-        if (index < 0 || index > kMaxHpIndex) {
-            char message[128];
-            std::snprintf(message, sizeof message,
-                          "In HP File:\r\nIllegal Mapping Index (%ld) Found [Index Must be >= 0 and <= %d]", index,
-                          kMaxHpIndex);
-            Both(context, message);
-            return 1;
-        }
-        const std::string file = text.substr(pathAt, pathEnd - pathAt);
-        if (!std::ifstream(file, std::ios::binary)) {
-            Both(context, "In HP File:\r\n" + file + " file can not be open.\r\n");
-            return 1;
-        }
-        if (mapping.count == 0)
-            mapping.firstIndex = static_cast<int>(index);
-        mapping.files[static_cast<std::size_t>(index)] = file;
-        ++mapping.count;
     }
     return 0;
 }

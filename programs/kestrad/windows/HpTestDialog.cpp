@@ -273,7 +273,9 @@ void CHPCharacterizationDlg::Browse()
 void CHPCharacterizationDlg::Edit()
 {
     const std::string name = widgets::PathFromQt(m_source->text().trimmed());
-    if (!QFileInfo::exists(widgets::PathToQt(name))) {
+    // Only a file that can be read is given to the editor.
+    const QFileInfo file(widgets::PathToQt(name));
+    if (!file.isFile() || !file.isReadable()) {
         DisplayMessageBox(m_context, "\r\nError opening HP file\r\n" + name + ".\r\nNo OPEN is done.\r\n");
         return;
     }

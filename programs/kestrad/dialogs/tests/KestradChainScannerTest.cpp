@@ -76,6 +76,29 @@ TEST_F(KestradScanTest, BoardScansIntoItsDevicesAndVerifies)
         << Messages();
 }
 
+// A placeholder whose instruction selects a register that captures a 1 is
+// warned of by its place in the chain; the chain then no longer lines up.
+TEST_F(KestradScanTest, APlaceholderThatShiftsOutAOneIsWarnedOf)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    XcfChainDev* first = Device(0);
+    first->SetName("JTAG-NOP");
+    first->GetByPass()->SetInstrLen(6);
+    char idcode[] = "000001"; // the first device's IDCODE
+    first->GetByPass()->SetInstr(idcode);
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_NE(Messages().find("\r\nWarning: Device#1 JTAG-NOP: Shift out '1' instead of '0' from Bypass register.\r\n"),
+              std::string::npos)
+        << Messages();
+
+    char bypass[] = "111111";
+    first->GetByPass()->SetInstr(bypass);
+    const std::size_t before = Messages().size();
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_EQ(Messages().find("Shift out '1'", before), std::string::npos) << Messages();
+}
+
 // The JTAG scan reaches Shift-DR through Pause-DR; the main program's goes
 // from Capture-DR straight on.
 TEST_F(KestradScanTest, JtagScanEntersShiftDRThroughPauseDr)

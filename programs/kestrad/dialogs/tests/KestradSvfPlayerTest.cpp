@@ -19,10 +19,10 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
-    int Play(const std::string& svf, int continueOnError = 0, int startReset = 1)
+    int Play(const std::string& svf, int continueOnError = 0, int startReset = 1, int qorenSetup = 0)
     {
-        return kestrad::ProcessSVFFile(shell.context, svf.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                       continueOnError, 1, &errorSeen, 0, "JTAG STANDARD", startReset);
+        return kestrad::ProcessSVFFile(shell.context, svf.c_str(), 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                                       qorenSetup, continueOnError, 1, &errorSeen, 0, "JTAG STANDARD", startReset);
     }
     int errorSeen = -1;
 };
@@ -100,6 +100,29 @@ TEST_F(KestradSvf, TheStartingStateDecidesWhereThePlayEnds)
     for (const Case& c : {Case{1, sim::TapState::PauseIR}, Case{0, sim::TapState::RunTestIdle}}) {
         EXPECT_EQ(Play(svf, 0, c.startReset), 0) << c.startReset;
         EXPECT_EQ(board->Chain().State(), c.end) << c.startReset;
+    }
+}
+
+// TRST ON drives the line low (the chain held in reset), OFF high; Z drives
+// nothing. The QOREN set-up raises TRST before anything plays.
+TEST_F(KestradSvf, TrstOnAndOffDriveTheLineAndTheQorenSetUpRaisesIt)
+{
+    UseBoard("pelmor.json"); // a cable with its TRST line wired
+    struct Step {
+        const char* svf;
+        int qorenSetup;
+        bool asserted; // after the play
+    };
+    const Step steps[] = {
+        {"TRST ON;\n", 0, true},
+        {"TRST Z;\n", 0, true},
+        {"STATE IDLE;\n", 1, false},
+        {"TRST ON;\n", 0, true},
+        {"TRST OFF;\n", 0, false},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(Play(Write("trst.svf", s.svf), 0, 0, s.qorenSetup), 0) << s.svf << shell.Console();
+        EXPECT_EQ(board->Chain().TrstAsserted(), s.asserted) << s.svf;
     }
 }
 

@@ -15,6 +15,9 @@
 #include "cable/CInterface.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
 #include "dataconv/tests/TestSupport.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/kestrad/panels/HpTest.h"
@@ -242,6 +245,25 @@ TEST_F(HpCharacterizationTest, HpFilesThatStopTheTestBeforeItStarts)
     EXPECT_EQ(test->RunsStarted(), 0);
 }
 
+TEST_F(HpCharacterizationTest, AnHpFileOfCommentsOnlyEmptiesTheDataFileAndEveryPartFails)
+{
+    p.panel->View()[kestrad::kDataFile].text = kSource + "/examples/u3.jed";
+    test->hpFile = kData + "comments.hp";
+    handler->script = {0x00, 0x45, 0x45, 0x45, 0x00, 0x46, 0x46, 0x46};
+    int polls = 0;
+    test->escapePressed = [&polls] { return ++polls > 12; };
+    EXPECT_EQ(test->RunTest(), 0);
+    EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, "");
+    EXPECT_STREQ(p.panel->Project()->GetChain(0)->GetDevice(0)->GetFile(), "");
+    EXPECT_EQ(test->RunsStarted(), 0);
+    EXPECT_NE(p.Pane().find("\r\n\tFile Index: 5 Data file invalid or cannot be found.\r\n"), std::string::npos)
+        << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\tFile Index: 6 Data file invalid or cannot be found.\r\n"), std::string::npos)
+        << p.Pane();
+    EXPECT_EQ(Writes(1), 2u);
+    EXPECT_EQ(test->View().result, "FAIL");
+}
+
 TEST(HpFile, EntriesAndComments)
 {
     shelltest::TestShell shell;
@@ -255,13 +277,17 @@ TEST(HpFile, EntriesAndComments)
     shelltest::WriteText(a, "a");
     shelltest::WriteText(b, "b");
     const std::string path = shell.folder.File("twice.hp");
-    shelltest::WriteText(path, "* two entries of index 7\n4096 " + a + "\n7 " + a + "\n  7\t" + b + "  \n\xFF" "5 " + a + "\n");
+    shelltest::WriteText(path, "* two entries of index 7\n4096 " + a + "\n7 " + a + "\n  7\t" + b + "  \n" +
+                                 "1 " + a + " 2 " + b + "\t* two entries and a comment: 3 " + a + "\n\xFF" "5 " + a + "\n");
     ASSERT_EQ(kestrad::ReadHpFile(shell.context, path, mapping), 0);
-    EXPECT_EQ(mapping.count, 3) << "nothing after the byte 0xFF";
+    EXPECT_EQ(mapping.count, 5) << "nothing after the byte 0xFF";
     EXPECT_EQ(mapping.firstIndex, 4096);
     EXPECT_EQ(mapping.files[7], b);
     EXPECT_EQ(mapping.files[4096], a);
     EXPECT_EQ(mapping.files[5], "");
+    EXPECT_EQ(mapping.files[1], a);
+    EXPECT_EQ(mapping.files[2], b);
+    EXPECT_EQ(mapping.files[3], "") << "in the comment";
 }
 
 // The handler behind the cable: its status byte without bit 0x80.

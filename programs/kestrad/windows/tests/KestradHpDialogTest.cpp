@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -240,11 +241,17 @@ TEST(KestradHpDialog, BrowseChoosesAnHpFileAndEditRefusesOneThatDoesNotOpen)
     EXPECT_EQ(d.Text("sourceFile"), hp);
     EXPECT_TRUE(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile"))->isEnabled());
 
+    // A name that does not open as a file: nothing is given to the editor.
     const std::string missing = d.shell.folder.File("gone.hp");
-    shellqt::TypeIn(*d.dialog, "sourceFile", missing);
-    QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile")), Qt::LeftButton);
-    EXPECT_EQ(d.shell.ui.Texts("box"),
-              std::vector<std::string>{"\r\nError opening HP file\r\n" + missing + ".\r\nNo OPEN is done.\r\n"});
+    const std::string folder = d.shell.folder.File("patterns.hp");
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> boxes;
+    for (const std::string& name : {missing, folder}) {
+        shellqt::TypeIn(*d.dialog, "sourceFile", name);
+        QTest::mouseClick(d.dialog->findChild<QPushButton*>(QStringLiteral("editHpFile")), Qt::LeftButton);
+        boxes.push_back("\r\nError opening HP file\r\n" + name + ".\r\nNo OPEN is done.\r\n");
+    }
+    EXPECT_EQ(d.shell.ui.Texts("box"), boxes);
 }
 
 // Auto-Detect finds the USB cable and keeps it open for the test; Close
