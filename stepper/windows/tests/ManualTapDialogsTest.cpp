@@ -233,13 +233,14 @@ TEST_F(SrlOnBoard, ClockPulsesTheBoardInRunTestIdleAndTheDialogStays)
     EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
-// A statement's count above the arrows' 1000 is given whole.
+// A statement's count above the arrows' 1000 is given whole: here the
+// operation a Mini Step of WAIT IDLE, 5000 CYCLES; hands over.
 TEST_F(SrlOnBoard, ALongRunTestGivesAllItsClocks)
 {
     MoveTo(TapState::RunTestIdle);
     const auto before = board->Chain().RisingEdges();
     CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
-    d.SetPresetLine("RUNTEST IDLE 5000 TCK;");
+    d.SetPresetLine("RUNTEST\tIDLE\t5000\tTCK;\r\n");
     QSpinBox* clocks = Find<QSpinBox>(d, "clocks");
     EXPECT_EQ(clocks->value(), 5000);
     RunModal(d, [&] {
