@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -288,6 +289,34 @@ TEST_F(MiniStep, AClickOpensTheToolsAndTheDisableBoxSparesOnlyTckMoves)
     QTest::mouseClick(Find<QRadioButton>(&dialog, "state203"), Qt::LeftButton);
     EXPECT_EQ(tools, (std::vector<std::string>{"RunTestIdleDialog", "SrlFunctionsDialog"}));
     EXPECT_EQ(host.profile["TAP Setting/Disabled Options"], "TRUE");
+}
+
+// A WAIT of more clocks than the tool's arrows reach: clicking Run-Test/Idle
+// offers the statement's whole count, and Clock gives every one.
+TEST_F(MiniStep, TheRunTestIdleToolGivesALongWaitsWholeCount)
+{
+    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::RunTestIdle, [&](bool tms) {
+        cable.qor_setpin(4, tms);
+        cable.sclock();
+    });
+    fnSetBufferAcess();
+    CManualTAPDlg dialog(TapSetup());
+    int offered = -1;
+    std::uint64_t clocked = 0;
+    dialog.runTool = [&](QDialog& d) {
+        offered = Find<QSpinBox>(&d, "clocks")->value();
+        const auto before = board->Chain().RisingEdges();
+        QTest::mouseClick(Find<QPushButton>(&d, "clock"), Qt::LeftButton);
+        clocked = board->Chain().RisingEdges() - before;
+        return 1;
+    };
+    dialog.Open("WAIT IDLE, 5000 CYCLES;", "RUNTEST\tIDLE\t5000\tTCK;\r\n", TapState::RunTestIdle, true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(Find<QRadioButton>(&dialog, "state198"), Qt::LeftButton);
+    EXPECT_EQ(offered, 5000);
+    EXPECT_EQ(clocked, 5000u);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
 } // namespace
