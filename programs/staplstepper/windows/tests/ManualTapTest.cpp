@@ -94,6 +94,15 @@ protected:
         dbg.SetAction("A");
     }
     void TearDown() override { sim::SetCurrentBoard(nullptr); }
+    // The board's TAP walked from Test-Logic-Reset, as the window finds it.
+    void WalkFromReset(TapState to)
+    {
+        stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, to, [&](bool tms) {
+            cable.qor_setpin(4, tms);
+            cable.sclock();
+        });
+        fnSetBufferAcess();
+    }
 
     staplstepper::ManualTapSetup TapSetup()
     {
@@ -221,11 +230,7 @@ TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
     EXPECT_EQ(dialog.Status(), "Ready. (assumes device was left in Select DR-Scan)");
     EXPECT_EQ(dialog.State(), TapState::SelectDRScan);
     // Clocking the board to Select DR-Scan first, as the run would have.
-    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::SelectDRScan, [&](bool tms) {
-        cable.qor_setpin(4, tms);
-        cable.sclock();
-    });
-    fnSetBufferAcess();
+    WalkFromReset(TapState::SelectDRScan);
     // TMS stands high after that walk: a pulse on TCK goes to Select IR-Scan,
     // on the board and in the window.
     Find<QCheckBox>(&dialog, "toggleTck")->setChecked(true);
@@ -257,11 +262,7 @@ TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
 // Shift-DR open no tool, while a click on Shift-DR still does.
 TEST_F(MiniStep, AClickOpensTheToolsAndTheDisableBoxSparesOnlyTckMoves)
 {
-    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::RunTestIdle, [&](bool tms) {
-        cable.qor_setpin(4, tms);
-        cable.sclock();
-    });
-    fnSetBufferAcess();
+    WalkFromReset(TapState::RunTestIdle);
     CManualTAPDlg dialog(TapSetup());
     std::vector<std::string> tools;
     dialog.runTool = [&](QDialog& d) {
@@ -295,11 +296,7 @@ TEST_F(MiniStep, AClickOpensTheToolsAndTheDisableBoxSparesOnlyTckMoves)
 // offers the statement's whole count, and Clock gives every one.
 TEST_F(MiniStep, TheRunTestIdleToolGivesALongWaitsWholeCount)
 {
-    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::RunTestIdle, [&](bool tms) {
-        cable.qor_setpin(4, tms);
-        cable.sclock();
-    });
-    fnSetBufferAcess();
+    WalkFromReset(TapState::RunTestIdle);
     CManualTAPDlg dialog(TapSetup());
     int offered = -1;
     std::uint64_t clocked = 0;
