@@ -1,5 +1,8 @@
 #include "stepper/windows/RunTestIdleDialog.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +34,19 @@ QRadioButton* Radio(const char* text, const char* name)
     r->setAccessibleName(QString::fromLatin1(text).remove(QLatin1Char('&')));
     return r;
 }
+
+// The count box takes any count a statement or the user gives; only its
+// arrows keep to 0 ... 1000.
+class ClockCountBox : public QSpinBox {
+public:
+    ClockCountBox() { setRange(0, std::numeric_limits<int>::max()); }
+    void stepBy(int steps) override
+    {
+        const long long next = static_cast<long long>(value()) + steps;
+        setValue(static_cast<int>(std::clamp<long long>(next, 0, kClockArrowLimit)));
+    }
+    static constexpr int kClockArrowLimit = 1000;
+};
 
 QPushButton* Button(const char* text, const char* name)
 {
@@ -74,10 +90,9 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
 
     auto* right = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("&Number of Clock(s)"));
-    m_clocks = new QSpinBox;
+    m_clocks = new ClockCountBox;
     m_clocks->setObjectName(QStringLiteral("clocks"));
     m_clocks->setAccessibleName(QStringLiteral("Number of Clock(s)"));
-    m_clocks->setRange(0, 1000);
     m_clocks->setValue(3);
     label->setBuddy(m_clocks);
     right->addWidget(label);
@@ -108,7 +123,7 @@ void CRunTestIdleDlg::SetPresetLine(const std::string& line)
 {
     const RunTestPreset preset = ParseRunTestPreset(line);
     if (preset.clocks)
-        m_clocks->setValue(std::clamp(*preset.clocks, 0, 1000));
+        m_clocks->setValue(std::max(*preset.clocks, 0));
     if (preset.widthMs) {
         AddWidth(*preset.widthMs);
         m_width->setEditText(QString::number(*preset.widthMs));
@@ -152,9 +167,12 @@ void CRunTestIdleDlg::Clock()
 {
     const int n = m_clocks->value();
     std::unique_ptr<CTapBitDriver> driver = m_driver ? m_driver() : nullptr;
+    // A long count takes a while on a slow cable: the window waits painting.
     if (driver)
-        for (int i = 0; i < n; ++i)
-            driver->ClockTDI0();
+        RunOffGuiThread(*this, [&] {
+            for (int i = 0; i < n; ++i)
+                driver->ClockTDI0();
+        });
     m_result = 1;
     fnSetBufferAcess();
 }

@@ -234,6 +234,31 @@ TEST_F(SrlOnBoard, ClockPulsesTheBoardInRunTestIdleAndTheDialogStays)
     EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
+// A statement's count above the arrows' 1000 is given whole: here the
+// operation a Mini Step of WAIT IDLE, 5000 CYCLES; hands over.
+TEST_F(SrlOnBoard, ALongRunTestGivesAllItsClocks)
+{
+    MoveTo(TapState::RunTestIdle);
+    const auto before = board->Chain().RisingEdges();
+    CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
+    d.SetPresetLine("RUNTEST\tIDLE\t5000\tTCK;\r\n");
+    QSpinBox* clocks = Find<QSpinBox>(d, "clocks");
+    EXPECT_EQ(clocks->value(), 5000);
+    RunModal(d, [&] {
+        QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton);
+        EXPECT_EQ(board->Chain().RisingEdges() - before, 5000u);
+        // Typed counts are taken as they stand; the arrows stop at 1000.
+        clocks->setValue(1000);
+        QTest::keyClick(clocks, Qt::Key_Up);
+        EXPECT_EQ(clocks->value(), 1000);
+        clocks->selectAll();
+        QTest::keyClicks(clocks, QStringLiteral("2500"));
+        EXPECT_EQ(clocks->value(), 2500);
+        d.reject();
+    });
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+}
+
 // With Continue on Error on and no choice stored, the shift is logged; the
 // box cleared says so in the profile, and a count of 0 shifts nothing.
 TEST_F(SrlOnBoard, ContinueOnErrorTicksTheLogAndACountOfNoBitsShiftsNothing)

@@ -71,4 +71,27 @@ TEST(KestradCustomDevice, KestradsReaderTakesOnlyLowerCaseKeywordsAndSaysWhatItM
     EXPECT_EQ(tarkons.fields.name, "chip");
 }
 
+TEST(KestradCustomDevice, AMalformedItemOrAMissingFileFillsNoFieldWithItsMessage)
+{
+    shelltest::TestShell shell;
+    const std::string path = shell.folder.File("idcode.bsd");
+    // The IDCODE's quoted piece has neither "&" nor ";" after its quote.
+    shelltest::WriteText(path, "entity CHIP is\n"
+                               "attribute INSTRUCTION_LENGTH of CHIP : entity is 8;\n"
+                               "attribute IDCODE_REGISTER of CHIP : entity is \"0001\"\n"
+                               "end CHIP;\n");
+    dialogs::CustomDeviceModel m(shell.context, kestrad::CustomDevice());
+    EXPECT_EQ(m.OnUpdateBsdlFile(path), 1);
+    EXPECT_EQ(m.fields.name, "CHIP");
+    EXPECT_TRUE(m.fields.id.empty()) << m.fields.id;
+    EXPECT_TRUE(m.fields.idMask.empty()) << m.fields.idMask;
+    EXPECT_EQ(m.fields.idLength, 0);
+
+    const std::string none = shell.folder.File("none.bsd");
+    EXPECT_EQ(m.OnUpdateBsdlFile(none), 0);
+    EXPECT_EQ(shell.ui.Texts("box").back(), "File given not found or cannot opened: " + none + "\r\n");
+    EXPECT_TRUE(m.fields.name.empty()) << m.fields.name;
+    EXPECT_TRUE(m.fields.package.empty()) << m.fields.package;
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -93,6 +94,15 @@ protected:
         dbg.SetAction("A");
     }
     void TearDown() override { sim::SetCurrentBoard(nullptr); }
+    // The board's TAP walked from Test-Logic-Reset, as the window finds it.
+    void WalkFromReset(TapState to)
+    {
+        stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, to, [&](bool tms) {
+            cable.qor_setpin(4, tms);
+            cable.sclock();
+        });
+        fnSetBufferAcess();
+    }
 
     staplstepper::ManualTapSetup TapSetup()
     {
@@ -223,11 +233,7 @@ TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
     EXPECT_EQ(dialog.Status(), "Ready. (assumes device was left in Select DR-Scan)");
     EXPECT_EQ(dialog.State(), TapState::SelectDRScan);
     // Clocking the board to Select DR-Scan first, as the run would have.
-    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::SelectDRScan, [&](bool tms) {
-        cable.qor_setpin(4, tms);
-        cable.sclock();
-    });
-    fnSetBufferAcess();
+    WalkFromReset(TapState::SelectDRScan);
     // TMS stands high after that walk: a pulse on TCK goes to Select IR-Scan,
     // on the board and in the window.
     Find<QCheckBox>(&dialog, "toggleTck")->setChecked(true);
@@ -268,11 +274,7 @@ TEST_F(MiniStep, TheWindowFollowsTckAndItsPinsOnTheBoard)
 // Shift-DR open no tool, while a click on Shift-DR still does.
 TEST_F(MiniStep, AClickOpensTheToolsAndTheDisableBoxSparesOnlyTckMoves)
 {
-    stepper::CTapDiagram().ClockPath(TapState::TestLogicReset, TapState::RunTestIdle, [&](bool tms) {
-        cable.qor_setpin(4, tms);
-        cable.sclock();
-    });
-    fnSetBufferAcess();
+    WalkFromReset(TapState::RunTestIdle);
     CManualTAPDlg dialog(TapSetup());
     std::vector<std::string> tools;
     dialog.runTool = [&](QDialog& d) {
@@ -300,6 +302,30 @@ TEST_F(MiniStep, AClickOpensTheToolsAndTheDisableBoxSparesOnlyTckMoves)
     QTest::mouseClick(Find<QRadioButton>(&dialog, "state203"), Qt::LeftButton);
     EXPECT_EQ(tools, (std::vector<std::string>{"RunTestIdleDialog", "SrlFunctionsDialog"}));
     EXPECT_EQ(host.profile["TAP Setting/Disabled Options"], "TRUE");
+}
+
+// A WAIT of more clocks than the tool's arrows reach: clicking Run-Test/Idle
+// offers the statement's whole count, and Clock gives every one.
+TEST_F(MiniStep, TheRunTestIdleToolGivesALongWaitsWholeCount)
+{
+    WalkFromReset(TapState::RunTestIdle);
+    CManualTAPDlg dialog(TapSetup());
+    int offered = -1;
+    std::uint64_t clocked = 0;
+    dialog.runTool = [&](QDialog& d) {
+        offered = Find<QSpinBox>(&d, "clocks")->value();
+        const auto before = board->Chain().RisingEdges();
+        QTest::mouseClick(Find<QPushButton>(&d, "clock"), Qt::LeftButton);
+        clocked = board->Chain().RisingEdges() - before;
+        return 1;
+    };
+    dialog.Open("WAIT IDLE, 5000 CYCLES;", "RUNTEST\tIDLE\t5000\tTCK;\r\n", TapState::RunTestIdle, true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(Find<QRadioButton>(&dialog, "state198"), Qt::LeftButton);
+    EXPECT_EQ(offered, 5000);
+    EXPECT_EQ(clocked, 5000u);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
 } // namespace

@@ -148,9 +148,11 @@ int CustomDeviceModel::ScanBsdlFile(const std::string& path)
     f.bypassPattern.clear(), f.readIdInstruction.clear();
     f.idLength = 0, f.irLength = 0;
     const auto read = [&](const char* name) { return m_variant.bsdlItem(path, name); };
+    // A reader that answers with messages fills no field with one.
     const auto item = [&](const char* name) {
         std::string value = read(name);
-        return value.empty() || Contains(value, "not found") ? std::string() : value;
+        const bool message = Contains(value, "not found") || value.rfind("Syntax Error at row ", 0) == 0;
+        return message ? std::string() : value;
     };
     if (const std::string name = item("NAME"); !name.empty())
         f.name = Trimmed(name);
