@@ -424,8 +424,9 @@ TEST(InitialData, AcaDataOfAnotherSizeIsRefused)
         ASSERT_EQ(p.ReadStatement(2, st), 0);
         std::vector<uint8_t> bits;
         EXPECT_EQ(p.InitialBits(st, count, 1 << 20, bits), rc) << count;
-        if (rc == 0)
+        if (rc == 0) {
             EXPECT_EQ(bits[0], 0x81) << count;
+        }
     }
 }
 
