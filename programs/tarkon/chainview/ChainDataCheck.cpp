@@ -207,8 +207,11 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
     const int category = IsProgramSecureInst(o);
 
     const unsigned long qf = ues_edit_read_num(path.c_str());
-    if (qf == static_cast<unsigned long>(-1) || qf == static_cast<unsigned long>(-4))
+    if (qf == kQfNoFile || qf == kQfNoStx)
         return DataFileRefusal(Format("File %s: %s\r\n", path, "JEDEC file invalid."), -1);
+    // A file memory could not hold is no invalid file, and its code no fuse count.
+    if (qf == kQfNoMemory)
+        return DataFileRefusal(Format("Out of memory: JEDEC file %s cannot be held.\r\n", path), -1);
 
     if (GetJEDEC_Encrypted(path.c_str())) {
         if (m_dataTexts->encryptedJedecTarget) {

@@ -99,7 +99,7 @@ TEST(OutOfMemory, EachProgramEndsWithItsFailureAndSaysMemoryRanOut)
          folder.File("state/tarkon/SvfStepper.log"), ""},
         // Room for the programs, not for the JEDEC file: no invalid file.
         {"kestrad reading the JEDEC file", 160 << 10, {kBin + "/kestrad", "-infile", unitChain, "-cabletype", "SIM", "-o"},
-         -11, "Device1 sf256: Out of memory: JEDEC file " + jed + " cannot be held.", "", "", {unitBoard}},
+         -11, "Out of memory: JEDEC file " + jed + " cannot be held.", "", "", {unitBoard}},
         {"promwright reading the JEDEC file", 160 << 10,
          {kBin + "/promwright", "-infile", jed, "-outfiletype", "-svf", "-outfile", folder.File("d.svf")}, -24,
          "Out of memory: JEDEC file " + jed + " cannot be held.", "", folder.File("d.svf")},
