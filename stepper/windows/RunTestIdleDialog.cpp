@@ -10,6 +10,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <climits>
+
 #include "cable/CableLink.h"
 #include "stepper/TapBitDriver.h"
 #include "stepper/windows/OffGuiWork.h"
@@ -31,6 +34,34 @@ QRadioButton* Radio(const char* text, const char* name)
     r->setAccessibleName(QString::fromLatin1(text).remove(QLatin1Char('&')));
     return r;
 }
+
+// The arrows step the count within 0 to 1000; the field itself takes any
+// count typed or named by the RUNTEST being stepped, and Clock gives it whole.
+class CClockCount : public QSpinBox {
+public:
+    static constexpr int kArrowTop = 1000;
+    CClockCount()
+    {
+        setRange(0, INT_MAX);
+        setValue(3);
+    }
+    void stepBy(int steps) override
+    {
+        const long long next = static_cast<long long>(std::min(value(), kArrowTop)) + steps;
+        setValue(static_cast<int>(std::clamp<long long>(next, 0, kArrowTop)));
+    }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled e = StepNone;
+        if (value() < kArrowTop)
+            e |= StepUpEnabled;
+        if (value() > 0)
+            e |= StepDownEnabled;
+        return e;
+    }
+};
 
 QPushButton* Button(const char* text, const char* name)
 {
@@ -74,11 +105,9 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
 
     auto* right = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("&Number of Clock(s)"));
-    m_clocks = new QSpinBox;
+    m_clocks = new CClockCount;
     m_clocks->setObjectName(QStringLiteral("clocks"));
     m_clocks->setAccessibleName(QStringLiteral("Number of Clock(s)"));
-    m_clocks->setRange(0, 1000);
-    m_clocks->setValue(3);
     label->setBuddy(m_clocks);
     right->addWidget(label);
     right->addWidget(m_clocks);
@@ -108,7 +137,7 @@ void CRunTestIdleDlg::SetPresetLine(const std::string& line)
 {
     const RunTestPreset preset = ParseRunTestPreset(line);
     if (preset.clocks)
-        m_clocks->setValue(std::clamp(*preset.clocks, 0, 1000));
+        m_clocks->setValue(std::max(*preset.clocks, 0));
     if (preset.widthMs) {
         AddWidth(*preset.widthMs);
         m_width->setEditText(QString::number(*preset.widthMs));
@@ -152,9 +181,12 @@ void CRunTestIdleDlg::Clock()
 {
     const int n = m_clocks->value();
     std::unique_ptr<CTapBitDriver> driver = m_driver ? m_driver() : nullptr;
-    if (driver)
-        for (int i = 0; i < n; ++i)
-            driver->ClockTDI0();
+    // A long count takes a while on a slow cable: the window waits, painting.
+    if (driver && n > 0)
+        RunOffGuiThread(*this, [&] {
+            for (int i = 0; i < n; ++i)
+                driver->ClockTDI0();
+        });
     m_result = 1;
     fnSetBufferAcess();
 }

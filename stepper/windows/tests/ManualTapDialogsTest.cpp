@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 #include "cable/CInterface.h"
@@ -192,6 +193,38 @@ protected:
     widgets::RecordingHost host;
     std::string log;
 };
+
+// Run-Test/Idle's Clock on the board: the count of the RUNTEST being
+// stepped, or one typed, goes out whole, also past the arrows' 1000.
+TEST_F(SrlOnBoard, RunTestClockGivesTheWholeCountTheArrowsStopAtAThousand)
+{
+    MoveTo(TapState::RunTestIdle);
+    CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
+    d.wait = [](float) {};
+    auto* clocks = Find<QSpinBox>(d, "clocks");
+    EXPECT_EQ(clocks->value(), 3);
+    d.SetPresetLine("RUNTEST IDLE 5000 TCK;");
+    EXPECT_EQ(clocks->text(), QStringLiteral("5000"));
+    const auto clocked = [&](const std::function<void()>& act) {
+        const uint64_t before = board->Chain().RisingEdges();
+        act();
+        return board->Chain().RisingEdges() - before;
+    };
+    const int result = RunModal(d, [&] {
+        EXPECT_EQ(clocked([&] { QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton); }), 5000u);
+        clocks->selectAll();
+        QTest::keyClicks(clocks, QStringLiteral("2500"));
+        EXPECT_EQ(clocked([&] { QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton); }), 2500u);
+        QTest::keyClick(clocks, Qt::Key_Down);
+        EXPECT_EQ(clocks->value(), 999) << "the arrows keep to 0 to 1000";
+        QTest::keyClick(clocks, Qt::Key_Up);
+        QTest::keyClick(clocks, Qt::Key_Up);
+        EXPECT_EQ(clocks->value(), 1000);
+        QTest::keyClick(Find<QPushButton>(d, "close"), Qt::Key_Space);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+}
 
 TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
 {
