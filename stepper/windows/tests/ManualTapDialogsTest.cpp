@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -359,6 +362,19 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
         QTest::keyClicks(window, QStringLiteral("0020"));
         EXPECT_EQ(d->GetBitText().substr(0, 4), "0001"); // 2 is no bit
         EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("36")); // at position 3
+        // Text dropped from another program or composed by an input method
+        // is no key: the window keeps showing the buffer.
+        const QString shown = window->text();
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("0000"));
+        QDropEvent drop(QPointF(window->width() / 2.0, window->height() / 2.0), Qt::CopyAction, &dropped,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("0"));
+        QApplication::sendEvent(window, &composed);
+        EXPECT_EQ(window->text(), shown);
+        EXPECT_EQ(d->GetBitText().substr(0, 4), "0001");
         Find<QLineEdit>(*d, "bits")->setText(QStringLiteral("0"));
         QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible()); // nothing happens for no bits
