@@ -345,6 +345,13 @@ TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)
     auto other = Make(TapState::ShiftDR);
     other->SetPresetLine("SIR 8 TDI (16);");
     EXPECT_EQ(Find<QLineEdit>(*other, "bits")->text(), QStringLiteral("1"));
+    // A long scan's preset outlives a visit to its count, left as it was.
+    auto longer = Make(TapState::ShiftDR);
+    longer->SetPresetLine("SDR 12000 TDI (" + std::string(3000, 'A') + ");");
+    QLineEdit* bits = Find<QLineEdit>(*longer, "bits");
+    emit bits->editingFinished();
+    EXPECT_EQ(bits->text(), QStringLiteral("12000"));
+    EXPECT_EQ(longer->GetBitText(), std::string(3000, 'A'));
 }
 
 TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
