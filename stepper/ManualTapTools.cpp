@@ -79,7 +79,9 @@ RunTestPreset ParseRunTestPreset(const std::string& line)
     if (const size_t tck = rest.find("TCK"); tck != std::string::npos) {
         // The number just before TCK, with or without a state name before it.
         const std::string word = LastWord(rest.substr(0, tck));
-        preset.clocks = std::atoi(word.c_str());
+        // Read without overflow: a count past an int is the most the tool gives.
+        const long long clocks = std::strtoll(word.c_str(), nullptr, 10);
+        preset.clocks = static_cast<int>(std::clamp<long long>(clocks, 0, INT_MAX));
     }
     if (const size_t sec = rest.find("SEC"); sec != std::string::npos) {
         const std::string before = rest.substr(0, sec);

@@ -3,10 +3,13 @@
 #include <optional>
 
 #include <QButtonGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -55,6 +58,12 @@ void CBitWindowEdit::keyPressEvent(QKeyEvent* event)
     emit keyTyped(event->key(), event->text());
     SelectCentre();
 }
+
+void CBitWindowEdit::dragEnterEvent(QDragEnterEvent* event) { event->ignore(); }
+
+void CBitWindowEdit::dropEvent(QDropEvent* event) { event->ignore(); }
+
+void CBitWindowEdit::inputMethodEvent(QInputMethodEvent* event) { event->ignore(); }
 
 void CBitWindowEdit::mousePressEvent(QMouseEvent*)
 {

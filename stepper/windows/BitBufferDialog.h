@@ -31,6 +31,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override {}
     void mouseMoveEvent(QMouseEvent*) override {}
     void contextMenuEvent(QContextMenuEvent*) override {}
+    // Dropped or composed text is no key: it would change what the window
+    // shows and not the buffer.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 };
 
 // The editing of one bit buffer of any length for the register shift tool:

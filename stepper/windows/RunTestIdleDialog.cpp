@@ -1,7 +1,7 @@
 #include "stepper/windows/RunTestIdleDialog.h"
 
 #include <algorithm>
-#include <limits>
+#include <climits>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -35,17 +35,32 @@ QRadioButton* Radio(const char* text, const char* name)
     return r;
 }
 
-// The count box takes any count a statement or the user gives; only its
-// arrows keep to 0 ... 1000.
-class ClockCountBox : public QSpinBox {
+// The arrows step the count within 0 to 1000; the field itself takes any
+// count typed or named by the RUNTEST being stepped, and Clock gives it whole.
+class CClockCount : public QSpinBox {
 public:
-    ClockCountBox() { setRange(0, std::numeric_limits<int>::max()); }
+    static constexpr int kArrowTop = 1000;
+    CClockCount()
+    {
+        setRange(0, INT_MAX);
+        setValue(3);
+    }
     void stepBy(int steps) override
     {
-        const long long next = static_cast<long long>(value()) + steps;
-        setValue(static_cast<int>(std::clamp<long long>(next, 0, kClockArrowLimit)));
+        const long long next = static_cast<long long>(std::min(value(), kArrowTop)) + steps;
+        setValue(static_cast<int>(std::clamp<long long>(next, 0, kArrowTop)));
     }
-    static constexpr int kClockArrowLimit = 1000;
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled e = StepNone;
+        if (value() < kArrowTop)
+            e |= StepUpEnabled;
+        if (value() > 0)
+            e |= StepDownEnabled;
+        return e;
+    }
 };
 
 QPushButton* Button(const char* text, const char* name)
@@ -90,10 +105,9 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
 
     auto* right = new QVBoxLayout;
     auto* label = new QLabel(QStringLiteral("&Number of Clock(s)"));
-    m_clocks = new ClockCountBox;
+    m_clocks = new CClockCount;
     m_clocks->setObjectName(QStringLiteral("clocks"));
     m_clocks->setAccessibleName(QStringLiteral("Number of Clock(s)"));
-    m_clocks->setValue(3);
     label->setBuddy(m_clocks);
     right->addWidget(label);
     right->addWidget(m_clocks);
@@ -167,8 +181,8 @@ void CRunTestIdleDlg::Clock()
 {
     const int n = m_clocks->value();
     std::unique_ptr<CTapBitDriver> driver = m_driver ? m_driver() : nullptr;
-    // A long count takes a while on a slow cable: the window waits painting.
-    if (driver)
+    // A long count takes a while on a slow cable: the window waits, painting.
+    if (driver && n > 0)
         RunOffGuiThread(*this, [&] {
             for (int i = 0; i < n; ++i)
                 driver->ClockTDI0();

@@ -1,5 +1,6 @@
 #include "stepper/windows/SrlFunctionsDialog.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QApplication>
@@ -209,7 +210,12 @@ void CSrlFunctionsDlg::ToHex()
 
 void CSrlFunctionsDlg::Resize()
 {
-    const int n = std::min(m_bits->text().toInt(), kMaxResize);
+    bool ok = false;
+    const long long typed = m_bits->text().toLongLong(&ok);
+    // An unchanged count keeps its buffer, also a stepped scan's longer one.
+    if (ok && typed == Buffer().BitCount())
+        return;
+    const int n = ok ? static_cast<int>(std::clamp<long long>(typed, 0, kMaxResize)) : 0;
     if (n == Buffer().BitCount())
         return;
     m_bits->setText(QString::number(n));

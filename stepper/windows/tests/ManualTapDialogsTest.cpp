@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 #include "cable/CInterface.h"
@@ -192,6 +196,38 @@ protected:
     widgets::RecordingHost host;
     std::string log;
 };
+
+// Run-Test/Idle's Clock on the board: the count of the RUNTEST being
+// stepped, or one typed, goes out whole, also past the arrows' 1000.
+TEST_F(SrlOnBoard, RunTestClockGivesTheWholeCountTheArrowsStopAtAThousand)
+{
+    MoveTo(TapState::RunTestIdle);
+    CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
+    d.wait = [](float) {};
+    auto* clocks = Find<QSpinBox>(d, "clocks");
+    EXPECT_EQ(clocks->value(), 3);
+    d.SetPresetLine("RUNTEST IDLE 5000 TCK;");
+    EXPECT_EQ(clocks->text(), QStringLiteral("5000"));
+    const auto clocked = [&](const std::function<void()>& act) {
+        const uint64_t before = board->Chain().RisingEdges();
+        act();
+        return board->Chain().RisingEdges() - before;
+    };
+    const int result = RunModal(d, [&] {
+        EXPECT_EQ(clocked([&] { QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton); }), 5000u);
+        clocks->selectAll();
+        QTest::keyClicks(clocks, QStringLiteral("2500"));
+        EXPECT_EQ(clocked([&] { QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton); }), 2500u);
+        QTest::keyClick(clocks, Qt::Key_Down);
+        EXPECT_EQ(clocks->value(), 999) << "the arrows keep to 0 to 1000";
+        QTest::keyClick(clocks, Qt::Key_Up);
+        QTest::keyClick(clocks, Qt::Key_Up);
+        EXPECT_EQ(clocks->value(), 1000);
+        QTest::keyClick(Find<QPushButton>(d, "close"), Qt::Key_Space);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
+}
 
 TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
 {
@@ -381,6 +417,13 @@ TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)
     auto other = Make(TapState::ShiftDR);
     other->SetPresetLine("SIR 8 TDI (16);");
     EXPECT_EQ(Find<QLineEdit>(*other, "bits")->text(), QStringLiteral("1"));
+    // A long scan's preset outlives a visit to its count, left as it was.
+    auto longer = Make(TapState::ShiftDR);
+    longer->SetPresetLine("SDR 12000 TDI (" + std::string(3000, 'A') + ");");
+    QLineEdit* bits = Find<QLineEdit>(*longer, "bits");
+    emit bits->editingFinished();
+    EXPECT_EQ(bits->text(), QStringLiteral("12000"));
+    EXPECT_EQ(longer->GetBitText(), std::string(3000, 'A'));
 }
 
 TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
@@ -398,6 +441,19 @@ TEST_F(SrlOnBoard, TheWindowScrollsAndTypingWritesTheBuffer)
         QTest::keyClicks(window, QStringLiteral("0020"));
         EXPECT_EQ(d->GetBitText().substr(0, 4), "0001"); // 2 is no bit
         EXPECT_EQ(Find<QLabel>(*d, "rhb")->text(), QStringLiteral("36")); // at position 3
+        // Text dropped from another program or composed by an input method
+        // is no key: the window keeps showing the buffer.
+        const QString shown = window->text();
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("0000"));
+        QDropEvent drop(QPointF(window->width() / 2.0, window->height() / 2.0), Qt::CopyAction, &dropped,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &drop);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("0"));
+        QApplication::sendEvent(window, &composed);
+        EXPECT_EQ(window->text(), shown);
+        EXPECT_EQ(d->GetBitText().substr(0, 4), "0001");
         Find<QLineEdit>(*d, "bits")->setText(QStringLiteral("0"));
         QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
         EXPECT_TRUE(d->isVisible()); // nothing happens for no bits
