@@ -202,11 +202,13 @@ void PortTester::DetectPorts()
         SetLamp(id, Lamp::kGreenDark);
     m_presentCount = 0;
     m_absentCauses.clear();
+    // The probe's lines name the ports as their radio buttons do.
+    static const char* const kNames[] = {"0x378", "0x278", "0x3BC"};
     for (int i = 0; i < 3; ++i) {
         const uint16_t port = kStandardPorts[i];
         WritePort(port, 0x5A);
         m_present[i] = (ReadPort(port) & 0xFF) == 0x5A;
-        const std::string name = "   " + PortHex(port) + ": ";
+        const std::string name = std::string("   ") + kNames[i] + ": ";
         if (m_present[i]) {
             log += name + "Parallel port detected\n" + (i == 2 ? "\n" : "");
             ++m_presentCount;
@@ -512,7 +514,7 @@ bool PortTester::ParseCustomPort()
     // Only the system's own ports are written: an address typed wrong must
     // reach no other hardware.
     ShowReportMessage("Custom port " + PortHex(m_customPort) +
-                      " is not a parallel port of this system; the ports are 0x378, 0x278 and 0x3bc "
+                      " is not a parallel port of this system; the ports are 0x378, 0x278 and 0x3BC "
                       "(/dev/parport0 to /dev/parport2). Nothing was written to it.\n");
     return false;
 }
@@ -694,7 +696,7 @@ void PortTester::Continue(const std::string& systemName, const std::vector<std::
     m_noPortFound = m_presentCount == 0;
     if (m_noPortFound)
         ShowReportMessage(m_absentCauses.empty()
-                              ? "No parallel port answered the probe at 0x378, 0x278 or 0x3bc.\n"
+                              ? "No parallel port answered the probe at 0x378, 0x278 or 0x3BC.\n"
                               : "No parallel port detected:\n" + m_absentCauses);
     if (m_presentCount == 0) {
         for (bool& p : m_present)

@@ -881,8 +881,9 @@ void TextEditor::OnEditGroupDone(int action, const std::string& text)
 
 void TextEditor::Backspace()
 {
+    // Over a selection Backspace is Delete, and Undo names it so.
     if (HasSelection()) {
-        DeleteSelection();
+        DeleteSelection(kActionDelete);
         return;
     }
     if (!IsEditable())
@@ -904,7 +905,7 @@ void TextEditor::DeleteForward()
     if (!IsEditable())
         return;
     if (HasSelection()) {
-        DeleteSelection();
+        DeleteSelection(kActionDelete);
         return;
     }
     TextPos end;

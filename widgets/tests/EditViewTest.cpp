@@ -661,6 +661,22 @@ TEST(EditView, KeysAtTheTextsEdgesAndAPasteTypedOnUndoAsTheyShould)
     EXPECT_EQ(u.Lines(), (std::vector<std::string>{"  x", "y", "z"}));
 }
 
+// Delete and Backspace over a selection take it away as one Delete, which
+// the Undo menu names; Undo gives the text back.
+TEST(EditView, DeleteAndBackspaceOverASelectionUndoAsDelete)
+{
+    for (const int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
+        Editor e("abcd\nef");
+        e.Select(TextPos{1, 0}, TextPos{1, 1});
+        e.Key(key);
+        EXPECT_EQ(e.Lines(), std::vector<std::string>{"af"}) << key;
+        EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{1, 0})) << key;
+        EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo Delete\tCtrl+Z") << key;
+        e.Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(e.Lines(), (std::vector<std::string>{"abcd", "ef"})) << key;
+    }
+}
+
 // On one line Tab in overwrite mode and Shift+Tab move the cursor from tab
 // stop to tab stop and change nothing; the other keys of Cut, Paste and Undo
 // do what theirs do, and the menu tells what Redo would do.

@@ -146,8 +146,22 @@ TEST_F(PortTesterOnSim, StartUpProbesAndWritesTheHeader)
     const std::string log = LogText();
     EXPECT_NE(log.find("Linux 6.1 x86_64\n\n"), std::string::npos);
     EXPECT_NE(log.find("Parallel Port Detection:\n   0x378: Parallel port detected\n   0x278: No port detected\n"
-                       "   0x3bc: No port detected\n"),
+                       "   0x3BC: No port detected\n"),
               std::string::npos)
+        << log;
+}
+
+// The last port's line, when it answers, ends the probe with an empty line;
+// it is then the port under test.
+TEST_F(PortTesterOnSim, TheProbeNamesThePortAt3BCAsItsButtonDoes)
+{
+    sim::AttachToLptGate(board, 2);
+    PortTester t(logName);
+    t.StartUp("Linux", {});
+    EXPECT_EQ(t.BasePort(), 0x3BC);
+    EXPECT_EQ(t.LampState(1125), Lamp::kGreenLit);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("   0x278: No port detected\n   0x3BC: Parallel port detected\n\n"), std::string::npos)
         << log;
 }
 
@@ -602,7 +616,7 @@ TEST_F(PortToolProgram, AComputerWithoutAParallelPortIsToldWhyAndTheRunFails)
                          "computer has no parallel port, or the kernel's ppdev driver is not loaded"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("   0x3bc: The parallel port /dev/parport2 does not exist"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("   0x3BC: The parallel port /dev/parport2 does not exist"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("LPT Mode: No port\n"), std::string::npos) << r.out;
     for (const char* field : {"Data:", "Status:", "Control:", "Ext Control:"})
         EXPECT_NE(r.out.find(std::string("\n") + field + " \n"), std::string::npos) << field << "\n" << r.out;

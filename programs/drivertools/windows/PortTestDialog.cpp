@@ -49,7 +49,8 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent)
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAccessibleName(QString(text).remove(QLatin1Char('&')).trimmed());
-    b->setAutoDefault(false);
+    // Enter presses the button that has the focus; elsewhere it closes.
+    b->setAutoDefault(true);
     return b;
 }
 

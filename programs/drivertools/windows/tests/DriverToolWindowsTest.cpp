@@ -178,6 +178,26 @@ TEST_F(PortTestWindow, DetectCableWaitsForAnotherProgramsCableWithTheWaitBox)
     EXPECT_EQ(after.TryLock(), platform::CableLock::kAcquired);
 }
 
+// Enter presses the button that has the focus and leaves the window open;
+// in a field, with no button focused, it closes the window as Close does.
+TEST_F(PortTestWindow, EnterPressesTheFocusedButtonAndElsewhereCloses)
+{
+    QPushButton* testPort = Find<QPushButton>("testPort");
+    testPort->setFocus();
+    ASSERT_TRUE(testPort->hasFocus());
+    QTest::keyClick(testPort, Qt::Key_Return);
+    EXPECT_EQ(Field(1024), QStringLiteral("0x378"));
+    EXPECT_NE(Field(1022), QString()) << "the registers were read";
+    EXPECT_TRUE(dialog->isVisible());
+
+    QLineEdit* port = dialog->findChild<QLineEdit*>(QStringLiteral("field1024"));
+    port->setFocus();
+    ASSERT_TRUE(port->hasFocus());
+    QTest::keyClick(port, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
 TEST_F(PortTestWindow, ACustomPortIsParsedWhenTheTestRuns)
 {
     QTest::mouseClick(Find<QRadioButton>("portCustom"), Qt::LeftButton);
