@@ -496,6 +496,7 @@ const Jam1DataCase jam1DataCases[] = {
     {"RlcRunsAndLiteralBits", "BOOLEAN V[20] = RLC I8 A4 Q8 z3;\nPRINT INT(V[19..0]);\n", 0, "1036543\r\n"},
     {"RlcLengthOfTwoDigits", "BOOLEAN V[70] = RLC B10 J06;\nPRINT V[63], V[64], V[69];\n", 0, "011\r\n"},
     {"RlcBeyondTheCount", "BOOLEAN V[8] = RLC I9;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcEmptyBlockPastTheCount", "BOOLEAN V[8] = RLC I8 A0;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"RlcShortOfTheCount", "BOOLEAN V[8] = RLC I7;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"RlcWrongBlockLetter", "BOOLEAN V[8] = RLC F8;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"RlcWrongDigit", "BOOLEAN V[8] = RLC I#;\n", 3, "Process Error at line1: syntax error.\r\n"},
