@@ -215,6 +215,20 @@ TEST_F(Debugger, StepsWalkTheActionsProceduresInTurn)
         << out.messages;
 }
 
+// A procedure of the chosen ACTION's list that cannot be entered is told
+// on that ACTION's line, not on another ACTION's or on none.
+TEST_F(Debugger, AnActionsProcedureThatCannotBeEnteredIsToldOnItsLine)
+{
+    for (const char* list : {"Z", "P"}) {
+        out.messages.clear();
+        doc.SetText(std::string("ACTION B = P;\nACTION A = ") + list + ";\nPROCEDURE P USES D;\nEXIT 0;\nENDPROC;\n");
+        dbg.SetAction("A");
+        EXPECT_EQ(dbg.Go(), stapl::kUndefined) << list;
+        EXPECT_NE(out.messages.find("Process Error at line2: undefined symbol.\r\n"), std::string::npos)
+            << list << ": " << out.messages;
+    }
+}
+
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1 / 0;\nENDPROC;\n");
