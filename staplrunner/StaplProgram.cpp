@@ -1293,6 +1293,9 @@ bool RlcBits(std::string_view text, int64_t count, std::vector<uint8_t>& bits)
             ++i;
         if (i == text.size())
             break;
+        // The data end once the array is full: a block behind it is one too many.
+        if (filled == count)
+            return false;
         const char block = text[i++];
         int kind; // 0 zeros, 1 ones, 2 literal bits
         if (block >= 'A' && block <= 'E')

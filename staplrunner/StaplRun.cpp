@@ -135,6 +135,7 @@ int StaplRun::InitRun(const RunRequest& request)
         for (const Action& a : m_program.Actions())
             if (Upper(a.name) == Upper(request.action))
                 action = &a;
+        r.actionStatement = action ? action->statement : -1;
         if (!action) {
             // Told where the program's blocks begin, which a run that found
             // no ACTION of the name would reach next.
@@ -260,10 +261,12 @@ int StaplRun::Step()
             if (r.actionPos >= r.actionList.size())
                 return end(kOk);
             const int b = m_program.FindBlock(r.actionList[r.actionPos++]);
-            if (b < 0 || m_program.Blocks()[b].data) {
-                m_errorLine = m_program.StatementLine(static_cast<size_t>(m_program.Actions().front().statement));
-                return end(b < 0 ? kUndefined : kTypeMismatch);
-            }
+            const auto failed = [&](int rc) {
+                m_errorLine = m_program.StatementLine(static_cast<size_t>(r.actionStatement));
+                return end(rc);
+            };
+            if (b < 0 || m_program.Blocks()[b].data)
+                return failed(b < 0 ? kUndefined : kTypeMismatch);
             int rc = kOk;
             try {
                 rc = r.EnterProcedure(b, -1);
@@ -271,7 +274,7 @@ int StaplRun::Step()
                 rc = kOutOfMemory;
             }
             if (rc != kOk)
-                return end(rc);
+                return failed(rc);
         }
         if (static_cast<size_t>(r.pc) >= m_program.StatementCount()) {
             if (m_program.Jam1())

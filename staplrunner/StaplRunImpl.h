@@ -137,6 +137,9 @@ struct StaplRun::Impl {
     std::vector<int> initialised; // data blocks already run
     std::vector<std::string> actionList;
     size_t actionPos = 0;
+    // The chosen ACTION statement: a procedure of its list that cannot be
+    // entered is told on its line.
+    int actionStatement = -1;
     std::vector<int> topSteps; // statements outside procedures a Step stands on, the chosen ACTION last
     size_t topPos = 0;
     int topFault = -1; // a statement before the chosen ACTION that is out of place there

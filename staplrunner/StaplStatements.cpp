@@ -969,11 +969,11 @@ int StaplRun::Impl::Scan(const std::string& text, bool ir)
     rc = BitOperandOf(args[1], data);
     if (rc != kOk)
         return rc;
-    // A literal may be longer than the scan: its low bits are used.
-    if (!data.symbol && data.low == 0 && data.high > length - 1)
-        data.high = length - 1;
-    if (data.Length() != length)
+    // Data longer than the scan (a literal or a range) give their first
+    // elements; fewer than the scan's bits are a bounds error.
+    if (data.Length() < length)
         return kBounds;
+    data.high = data.low + length - 1;
     const char* kind = ir ? "SIR" : "SDR";
     const auto plainText = [&] {
         return std::string(kind) + " " + std::to_string(length) + " TDI(" +

@@ -405,6 +405,12 @@ TEST(Scans, Jam1HasNoFrequency)
 TEST(Scans, RangeOfAnotherLengthIsABoundsError)
 {
     EXPECT_EQ(RunProgram(stapltest::OneProcedure("DRSCAN 16, V[3..0];\n", "BOOLEAN V[4];\n")).code, stapl::kBounds);
+    // A range longer than the scan gives its first elements, as a literal does.
+    const Outcome longer = RunProgram(stapltest::OneProcedure("DRSCAN 3, V[7..2];\nIRSCAN 2, V[];\n",
+                                                              "BOOLEAN V[8] = #00011010;\n"));
+    ASSERT_EQ(longer.code, 0);
+    EXPECT_NE(std::find(longer.ops.begin(), longer.ops.end(), "SDR 3 TDI(6)"), longer.ops.end());
+    EXPECT_NE(std::find(longer.ops.begin(), longer.ops.end(), "SIR 2 TDI(2)"), longer.ops.end());
     EXPECT_EQ(RunProgram(stapltest::OneProcedure("PREDR 1001;\n")).code, stapl::kSyntax);
     EXPECT_EQ(RunProgram(stapltest::OneProcedure("PREDR 8, #1111;\n")).code, stapl::kBounds);
 }

@@ -215,6 +215,20 @@ TEST_F(Debugger, StepsWalkTheActionsProceduresInTurn)
         << out.messages;
 }
 
+// A procedure of the chosen ACTION's list that cannot be entered is told
+// on that ACTION's line, not on another ACTION's or on none.
+TEST_F(Debugger, AnActionsProcedureThatCannotBeEnteredIsToldOnItsLine)
+{
+    for (const char* list : {"Z", "P"}) {
+        out.messages.clear();
+        doc.SetText(std::string("ACTION B = P;\nACTION A = ") + list + ";\nPROCEDURE P USES D;\nEXIT 0;\nENDPROC;\n");
+        dbg.SetAction("A");
+        EXPECT_EQ(dbg.Go(), stapl::kUndefined) << list;
+        EXPECT_NE(out.messages.find("Process Error at line2: undefined symbol.\r\n"), std::string::npos)
+            << list << ": " << out.messages;
+    }
+}
+
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1 / 0;\nENDPROC;\n");
@@ -496,6 +510,7 @@ const Jam1DataCase jam1DataCases[] = {
     {"RlcRunsAndLiteralBits", "BOOLEAN V[20] = RLC I8 A4 Q8 z3;\nPRINT INT(V[19..0]);\n", 0, "1036543\r\n"},
     {"RlcLengthOfTwoDigits", "BOOLEAN V[70] = RLC B10 J06;\nPRINT V[63], V[64], V[69];\n", 0, "011\r\n"},
     {"RlcBeyondTheCount", "BOOLEAN V[8] = RLC I9;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    {"RlcEmptyBlockPastTheCount", "BOOLEAN V[8] = RLC I8 A0;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"RlcShortOfTheCount", "BOOLEAN V[8] = RLC I7;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"RlcWrongBlockLetter", "BOOLEAN V[8] = RLC F8;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"RlcWrongDigit", "BOOLEAN V[8] = RLC I#;\n", 3, "Process Error at line1: syntax error.\r\n"},
