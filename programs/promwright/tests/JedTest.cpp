@@ -396,6 +396,56 @@ TEST(JedecDocument, AFuseCountOfSeveralDevicesOffersThemAllAndOneOfZevIsRefused)
     }
 }
 
+// JEDEC files of an open GAL assembler and a CPLD fuse template, read where
+// they lie: a fuse count no device has is said so; the one device of 5892
+// fuses, reached through either interface, is offered for the user to
+// choose; named on the command line it takes the file, whose fuse array
+// comes over unchanged.
+TEST(JedecDocument, OtherToolsFilesAreMatchedByTheirFuseCount)
+{
+    const std::filesystem::path folder = std::filesystem::path(TARKON_TESTDATA_DIR) / "jedec";
+    if (!std::filesystem::exists(folder / "galette_GAL22V10_reg.jed"))
+        GTEST_SKIP() << "no third-party JEDEC files in " << folder;
+    for (const char* name : {"galette_GAL16V8_reg.jed", "galette_GAL20RA10_rst.jed", "galette_security_bit.jed",
+                             "prjbureau_ATF1504AS_template.jed"}) {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), (folder / name).c_str(), true, false);
+        EXPECT_FALSE(doc.GetDeviceSetting()) << name;
+        EXPECT_TRUE(b.ui.Has(Kind::Warning, "Target device (fuse map number in the JEDEC file) could not be found"))
+            << name << b.ui.Texts(Kind::Warning) << b.ui.Texts(Kind::Error);
+    }
+    const std::string gal = (folder / "galette_GAL22V10_reg.jed").string();
+    {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), gal.c_str(), true, false);
+        ASSERT_TRUE(doc.GetDeviceSetting()) << b.ui.Texts(Kind::Warning) << b.ui.Texts(Kind::Error);
+        EXPECT_FALSE(doc.GetDeviceSetting()->HasDevice());
+        std::vector<std::string> choices;
+        for (int i = 0; i < doc.GetDeviceSetting()->GetChoiceCount(); ++i)
+            choices.emplace_back(doc.GetDeviceSetting()->GetChoice(i));
+        EXPECT_EQ(choices, (std::vector<std::string>{"qs22", "qs22"})) << "once per interface";
+        EXPECT_TRUE(doc.CheckDevice("qs22"));
+        EXPECT_FALSE(doc.CheckDevice("sf256"));
+    }
+    Scratch dir;
+    InProcessRun unnamed;
+    prwtest::RunInProcess(unnamed, {"-oft", "-jed", "-if", gal, "-of", dir.File("g.jed")}, dir);
+    EXPECT_EQ(unnamed.code, -22);
+    EXPECT_TRUE(unnamed.ui.Has(Kind::Warning, "Please select device for input file " + gal + "."));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("g.jed")));
+    InProcessRun named;
+    prwtest::RunInProcess(named, {"-oft", "-jed", "-if", gal, "-of", dir.File("g.jed"), "-dev", "qs22"}, dir);
+    ASSERT_EQ(named.code, 0) << named.ui.Texts(Kind::Error) << named.ui.Texts(Kind::Warning);
+    const auto written = jedtest::CheckJesd3(prwtest::ReadText(dir.File("g.jed")));
+    EXPECT_EQ(written.error, "");
+    EXPECT_EQ(written.qf, 5892);
+    const auto read = jedtest::CheckJesd3(prwtest::ReadText(gal));
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(written.fuses.size(), read.fuses.size());
+    // The device's 100 rows of 58 fuses.
+    EXPECT_TRUE(std::equal(read.fuses.begin(), read.fuses.begin() + 5800, written.fuses.begin()));
+}
+
 TEST(JedecDocument, ANamedDeviceFitsByItsFuseCountOrByTheTwoKnownExceptions)
 {
     struct Case {
