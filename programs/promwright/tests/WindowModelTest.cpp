@@ -737,17 +737,26 @@ TEST_F(WindowMode, SectorPopupsPlaceJumpAndClear)
         for (size_t i = 0; i < used; ++i)
             EXPECT_FALSE(sectors[i]->IsUsed()) << i;
         EXPECT_TRUE(sectors[7]->IsJump());
-        // A bitstream running into another is taken out again.
-        if (used > 1) {
-            ui.picks = {7};
-            sectors[1]->ShowChoices();
-            ASSERT_TRUE(sectors[1]->IsStart());
-            ui.picks = {7};
-            sectors[0]->ShowChoices();
-            EXPECT_TRUE(ui.Has(Kind::Warning, "Sector 0x010000 is already occupied.\n")) << ui.Texts(Kind::Warning);
-            EXPECT_FALSE(sectors[0]->IsUsed());
-            EXPECT_TRUE(sectors[1]->IsStart());
-        }
+        // A bitstream running into another is taken out again; one running
+        // into a JUMP takes that sector over.
+        ui.picks = {7};
+        sectors[1]->ShowChoices();
+        ASSERT_TRUE(sectors[1]->IsStart());
+        sectors[0]->SetSizeOverride(2);
+        ui.picks = {7};
+        sectors[0]->ShowChoices();
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Sector 0x010000 is already occupied.\n")) << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(sectors[0]->IsUsed());
+        EXPECT_GT(sectors[0]->GetChoiceCount(), 1) << "the full choices again";
+        EXPECT_TRUE(sectors[1]->IsStart());
+        EXPECT_EQ(sectors[1]->GetValue(), a);
+        sectors[6]->SetSizeOverride(2);
+        ui.picks = {7};
+        sectors[6]->ShowChoices();
+        EXPECT_TRUE(sectors[6]->IsStart());
+        EXPECT_FALSE(sectors[7]->IsJump());
+        EXPECT_EQ(sectors[7]->GetOccupant(), sectors[6]);
+        EXPECT_EQ(sectors[7]->GetValue(), a + " (cont'd)");
     });
 }
 
