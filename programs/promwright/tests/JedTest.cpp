@@ -57,9 +57,8 @@ TEST(JedecOutput, AJedecInputKeepsItsFusesAndPassesTheStandardsCheck)
     const auto original = jedtest::CheckJesd3("\x02" + prwtest::ReadText(in) + "\x03" "0000", false);
     EXPECT_EQ(written.qf, 256);
     ASSERT_EQ(written.fuses.size(), 256u);
-    if (original.error.empty()) {
-        EXPECT_EQ(written.fuses, original.fuses);
-    }
+    ASSERT_EQ(original.error, "");
+    EXPECT_EQ(written.fuses, original.fuses);
     EXPECT_TRUE(written.bitFields.count('U')) << "the USERCODE is kept by default";
     EXPECT_TRUE(run.ui.Has(Kind::Information, "File " + dir.File("out.jed") + " generated successfully."));
 }
