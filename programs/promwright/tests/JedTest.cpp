@@ -395,6 +395,27 @@ TEST(JedecDocument, AFuseCountOfSeveralDevicesOffersThemAllAndOneOfZevIsRefused)
     }
 }
 
+// The JEDEC file of a bitstream builds that bitstream's model again: the
+// bitstream written from it gives the same JEDEC file's fuses back.
+TEST(JedecDocument, AnFpgasJedecBuildsTheBitstreamItCameFrom)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "in.bit", "PRF-S1", 80);
+    InProcessRun toJed, toBit, again;
+    prwtest::RunInProcess(toJed, {"-oft", "-jed", "-if", bit, "-of", dir.File("a.jed")}, dir);
+    ASSERT_EQ(toJed.code, 0) << toJed.ui.Texts(Kind::Error) << toJed.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(toBit, {"-oft", "-pcm", "-if", dir.File("a.jed"), "-of", dir.File("back.bit")}, dir);
+    ASSERT_EQ(toBit.code, 0) << toBit.ui.Texts(Kind::Error) << toBit.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(again, {"-oft", "-jed", "-if", dir.File("back.bit"), "-of", dir.File("b.jed")}, dir);
+    ASSERT_EQ(again.code, 0) << again.ui.Texts(Kind::Error) << again.ui.Texts(Kind::Warning);
+    const auto first = jedtest::CheckJesd3(prwtest::ReadText(dir.File("a.jed")));
+    const auto second = jedtest::CheckJesd3(prwtest::ReadText(dir.File("b.jed")));
+    ASSERT_EQ(first.error, "");
+    ASSERT_EQ(second.error, "");
+    EXPECT_GT(first.qf, 0);
+    EXPECT_EQ(second.fuses, first.fuses);
+}
+
 // JEDEC files of an open GAL assembler and a CPLD fuse template, read where
 // they lie: a fuse count no device has is said so; the one device of 5892
 // fuses, reached through either interface, is offered for the user to
