@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPObjectFactory.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/tests/TestSupport.h"
 #include "devicedb/DatabaseLoader.h"
@@ -414,6 +416,41 @@ TEST(JedecDocument, AnFpgasJedecBuildsTheBitstreamItCameFrom)
     ASSERT_EQ(second.error, "");
     EXPECT_GT(first.qf, 0);
     EXPECT_EQ(second.fuses, first.fuses);
+}
+
+// An ISC file builds the model its operation names: a configuration for
+// Program (P); a readback for Read (R) and a readback mask for Read_Mask
+// (RM), which an ISC of configuration data alone cannot give, so the run
+// fails and says which field is missing.
+TEST(IscDocument, TheOperationChoosesTheModelBuilt)
+{
+    struct Case {
+        const char* operation;
+        const char* output;
+        int code;
+        const char* missing; // the field the log names, for a failure
+    };
+    Scratch dir;
+    const std::string isc = prwtest::MakeIsc(dir, "d.isc", "PRF-S1", 12);
+    for (const Case& c : {Case{"P", "p.bit", 0, nullptr}, Case{"r", "r.rbk", -29, "FuseArray_TDO"},
+                          Case{"RM", "m.msk", -29, "FuseArray_MASK"}}) {
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-pcm", "-if", isc, "-op", c.operation, "-of", dir.File(c.output)}, dir);
+        ASSERT_EQ(run.code, c.code) << c.operation << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+        if (!c.missing) {
+            XFPBitstreamModel model;
+            BLog log;
+            EXPECT_GE(XFPObjectFactory::CreateConfigBitstreamModel(model, prwtest::Device("PRF-S1"), log,
+                                                                   dir.File(c.output).c_str()),
+                      0);
+            EXPECT_GT(model.GetFrameCount(), 0);
+            continue;
+        }
+        const std::string why = std::string("missing the following field: ") + c.missing;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, why) || run.ui.Has(Kind::Warning, why))
+            << c.operation << "|" << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
+        EXPECT_FALSE(std::filesystem::exists(dir.File(c.output)));
+    }
 }
 
 // JEDEC files of an open GAL assembler and a CPLD fuse template, read where
