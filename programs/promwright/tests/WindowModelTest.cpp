@@ -1072,6 +1072,47 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
     });
 }
 
+// A STAPL input whose device the file does not settle has an empty
+// operation item; the device the user then picks fills it with that
+// family's operations, and a generation writes the one picked.
+TEST_F(WindowMode, ADeviceChosenForAStaplInputOffersItsFamilysOperations)
+{
+    std::string text = prwtest::ReadText(TARKON_SOURCE_DIR "/examples/u3.jed");
+    text.replace(text.find("SF-256"), 6, "XX-1");
+    prwtest::WriteBytes(dir.File("any.jed"), prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("STAPL File (*.stp)"));
+        CGenerateFile& g = *w.GetGenerator();
+        CTextDoc* doc = g.OpenInputFile(dir.File("any.jed").c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettingDevice* device = doc->GetDeviceSetting();
+        ASSERT_NE(device, nullptr);
+        ASSERT_FALSE(device->HasDevice());
+        CSettings* op = CSettings::FindChild(device, "SettingOperation");
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->GetChoiceCount(), 0);
+        int sf256 = -1;
+        for (int i = 0; i < device->GetChoiceCount(); ++i)
+            if (std::string(device->GetChoice(i)) == "sf256")
+                sf256 = i;
+        ASSERT_GE(sf256, 0);
+        ui.picks = {sf256};
+        device->ShowChoices();
+        ASSERT_TRUE(device->HasDevice()) << ui.Texts(Kind::Warning);
+        std::vector<std::string> offered;
+        for (int i = 0; i < op->GetChoiceCount(); ++i)
+            offered.emplace_back(op->GetChoice(i));
+        ASSERT_GE(offered.size(), 2u);
+        EXPECT_EQ(offered.front(), "Multiple Operation File");
+        EXPECT_EQ(op->GetValue(), offered[1]) << "the first family operation offered";
+        ASSERT_TRUE(g.AddFile(dir.File("out.stp").c_str()));
+        ASSERT_EQ(g.Generate(), 0) << ui.Texts(Kind::Error) << ui.Texts(Kind::Warning);
+        EXPECT_NE(prwtest::ReadText(dir.File("out.stp"))
+                      .find("' Device0: sf256 " + offered[1] + " " + dir.File("any.jed") + "\r\n"),
+                  std::string::npos);
+    });
+}
+
 // The JEDEC output's USERCODE items follow the inputs: a JEDEC input brings
 // "USERCODE" with its checksum switch, which goes and comes back with
 // "USERCODE"; a closed input leaves them; an ISC input takes them away. A
