@@ -338,7 +338,7 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
     if (!lengths || !rules::ComputeBypassBits(chain, static_cast<int>(n), bypass)
         || !ComposeAlgorithm(*m_owner, device, algorithm, bypass)) {
         device.RestoreDeviceBackupValue();
-        WarnAndLog(kFailedStapl);
+        ErrorAndLog(kFailedStapl);
         return -1;
     }
     const char* packageType = device.GetDevicePackage() && device.GetDevicePackage()->GetPackage(0)
@@ -348,7 +348,7 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
     if (OperationWithoutData(m.operation) ? PrepareIniErase(*m_owner, device, packageType, m.operation, m_data) < 0
                                           : ReadDataFile(*m_owner, m.path, device, packageType, m_data) < 0) {
         device.RestoreDeviceBackupValue();
-        WarnAndLog(kFailedStapl);
+        ErrorAndLog(kFailedStapl);
         return -1;
     }
     if (m_data && m_data->GetSecurity() && m.operation.find("Secure") == std::string::npos
@@ -366,7 +366,7 @@ int CGenerateSTAPL::BuildSTAPL(const std::string& staged, size_t n)
     device.RestoreDeviceBackupValue();
     if (WriteSTAPLFile(algorithm, staged, n) < 0) {
         ShowStatusMessage("Failed to build STAPL file.\n");
-        WarnAndLog("Failed to build STAPL file.\n");
+        ErrorAndLog("Failed to build STAPL file.\n");
         return -1;
     }
     if (n + 1 == m_members.size()) {
@@ -397,7 +397,7 @@ int CGenerateSTAPL::Generate()
         DeviceInfo* device = item->GetDevice();
         FamilyList* family = device->GetFamilyObject();
         if (family && !family->IsSTAPLSupport()) {
-            WarnAndLog((std::string(family->GetName()) + " is not a supported family for STAPL.").c_str());
+            ErrorAndLog((std::string(family->GetName()) + " is not a supported family for STAPL.").c_str());
             return kExitStaplBuild;
         }
         std::string bypass = device->GetInstructionBypassPattern() ? device->GetInstructionBypassPattern() : "";
@@ -438,7 +438,7 @@ int CGenerateSTAPL::Generate()
     }
     platform::AtomicFile out;
     if (!out.Open(m_output) || !out.CopyFrom(staged) || !out.Commit()) {
-        WarnAndLog(("Cannot write file to location " + m_output + ".  Please select a different location.").c_str());
+        ErrorAndLog(("Cannot write file to location " + m_output + ".  Please select a different location.").c_str());
         return kExitStaplBuild;
     }
     return kExitOk;

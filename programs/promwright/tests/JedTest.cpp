@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPObjectFactory.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/tests/TestSupport.h"
 #include "devicedb/DatabaseLoader.h"
@@ -57,9 +59,8 @@ TEST(JedecOutput, AJedecInputKeepsItsFusesAndPassesTheStandardsCheck)
     const auto original = jedtest::CheckJesd3("\x02" + prwtest::ReadText(in) + "\x03" "0000", false);
     EXPECT_EQ(written.qf, 256);
     ASSERT_EQ(written.fuses.size(), 256u);
-    if (original.error.empty()) {
-        EXPECT_EQ(written.fuses, original.fuses);
-    }
+    ASSERT_EQ(original.error, "");
+    EXPECT_EQ(written.fuses, original.fuses);
     EXPECT_TRUE(written.bitFields.count('U')) << "the USERCODE is kept by default";
     EXPECT_TRUE(run.ui.Has(Kind::Information, "File " + dir.File("out.jed") + " generated successfully."));
 }
@@ -394,6 +395,112 @@ TEST(JedecDocument, AFuseCountOfSeveralDevicesOffersThemAllAndOneOfZevIsRefused)
         EXPECT_FALSE(doc.GetDeviceSetting());
         EXPECT_TRUE(b.ui.Has(Kind::Warning, "could not be found in the database")) << b.ui.Texts(Kind::Warning);
     }
+}
+
+// The JEDEC file of a bitstream builds that bitstream's model again: the
+// bitstream written from it gives the same JEDEC file's fuses back.
+TEST(JedecDocument, AnFpgasJedecBuildsTheBitstreamItCameFrom)
+{
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "in.bit", "PRF-S1", 80);
+    InProcessRun toJed, toBit, again;
+    prwtest::RunInProcess(toJed, {"-oft", "-jed", "-if", bit, "-of", dir.File("a.jed")}, dir);
+    ASSERT_EQ(toJed.code, 0) << toJed.ui.Texts(Kind::Error) << toJed.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(toBit, {"-oft", "-pcm", "-if", dir.File("a.jed"), "-of", dir.File("back.bit")}, dir);
+    ASSERT_EQ(toBit.code, 0) << toBit.ui.Texts(Kind::Error) << toBit.ui.Texts(Kind::Warning);
+    prwtest::RunInProcess(again, {"-oft", "-jed", "-if", dir.File("back.bit"), "-of", dir.File("b.jed")}, dir);
+    ASSERT_EQ(again.code, 0) << again.ui.Texts(Kind::Error) << again.ui.Texts(Kind::Warning);
+    const auto first = jedtest::CheckJesd3(prwtest::ReadText(dir.File("a.jed")));
+    const auto second = jedtest::CheckJesd3(prwtest::ReadText(dir.File("b.jed")));
+    ASSERT_EQ(first.error, "");
+    ASSERT_EQ(second.error, "");
+    EXPECT_GT(first.qf, 0);
+    EXPECT_EQ(second.fuses, first.fuses);
+}
+
+// An ISC file builds the model its operation names: a configuration for
+// Program (P); a readback for Read (R) and a readback mask for Read_Mask
+// (RM), which an ISC of configuration data alone cannot give, so the run
+// fails and says which field is missing.
+TEST(IscDocument, TheOperationChoosesTheModelBuilt)
+{
+    struct Case {
+        const char* operation;
+        const char* output;
+        int code;
+        const char* missing; // the field the log names, for a failure
+    };
+    Scratch dir;
+    const std::string isc = prwtest::MakeIsc(dir, "d.isc", "PRF-S1", 12);
+    for (const Case& c : {Case{"P", "p.bit", 0, nullptr}, Case{"r", "r.rbk", -29, "FuseArray_TDO"},
+                          Case{"RM", "m.msk", -29, "FuseArray_MASK"}}) {
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-pcm", "-if", isc, "-op", c.operation, "-of", dir.File(c.output)}, dir);
+        ASSERT_EQ(run.code, c.code) << c.operation << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+        if (!c.missing) {
+            XFPBitstreamModel model;
+            BLog log;
+            EXPECT_GE(XFPObjectFactory::CreateConfigBitstreamModel(model, prwtest::Device("PRF-S1"), log,
+                                                                   dir.File(c.output).c_str()),
+                      0);
+            EXPECT_GT(model.GetFrameCount(), 0);
+            continue;
+        }
+        const std::string why = std::string("missing the following field: ") + c.missing;
+        EXPECT_TRUE(run.ui.Has(Kind::Error, why) || run.ui.Has(Kind::Warning, why))
+            << c.operation << "|" << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
+        EXPECT_FALSE(std::filesystem::exists(dir.File(c.output)));
+    }
+}
+
+// JEDEC files of an open GAL assembler and a CPLD fuse template, read where
+// they lie: a fuse count no device has is said so; the one device of 5892
+// fuses, reached through either interface, is offered for the user to
+// choose; named on the command line it takes the file, whose fuse array
+// comes over unchanged.
+TEST(JedecDocument, OtherToolsFilesAreMatchedByTheirFuseCount)
+{
+    const std::filesystem::path folder = std::filesystem::path(TARKON_TESTDATA_DIR) / "jedec";
+    if (!std::filesystem::exists(folder / "galette_GAL22V10_reg.jed"))
+        GTEST_SKIP() << "no third-party JEDEC files in " << folder;
+    for (const char* name : {"galette_GAL16V8_reg.jed", "galette_GAL20RA10_rst.jed", "galette_security_bit.jed",
+                             "prjbureau_ATF1504AS_template.jed"}) {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), (folder / name).c_str(), true, false);
+        EXPECT_FALSE(doc.GetDeviceSetting()) << name;
+        EXPECT_TRUE(b.ui.Has(Kind::Warning, "Target device (fuse map number in the JEDEC file) could not be found"))
+            << name << b.ui.Texts(Kind::Warning) << b.ui.Texts(Kind::Error);
+    }
+    const std::string gal = (folder / "galette_GAL22V10_reg.jed").string();
+    {
+        DocBench b;
+        CJEDDoc doc(b.generator.get(), gal.c_str(), true, false);
+        ASSERT_TRUE(doc.GetDeviceSetting()) << b.ui.Texts(Kind::Warning) << b.ui.Texts(Kind::Error);
+        EXPECT_FALSE(doc.GetDeviceSetting()->HasDevice());
+        std::vector<std::string> choices;
+        for (int i = 0; i < doc.GetDeviceSetting()->GetChoiceCount(); ++i)
+            choices.emplace_back(doc.GetDeviceSetting()->GetChoice(i));
+        EXPECT_EQ(choices, (std::vector<std::string>{"qs22", "qs22"})) << "once per interface";
+        EXPECT_TRUE(doc.CheckDevice("qs22"));
+        EXPECT_FALSE(doc.CheckDevice("sf256"));
+    }
+    Scratch dir;
+    InProcessRun unnamed;
+    prwtest::RunInProcess(unnamed, {"-oft", "-jed", "-if", gal, "-of", dir.File("g.jed")}, dir);
+    EXPECT_EQ(unnamed.code, -22);
+    EXPECT_TRUE(unnamed.ui.Has(Kind::Warning, "Please select device for input file " + gal + "."));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("g.jed")));
+    InProcessRun named;
+    prwtest::RunInProcess(named, {"-oft", "-jed", "-if", gal, "-of", dir.File("g.jed"), "-dev", "qs22"}, dir);
+    ASSERT_EQ(named.code, 0) << named.ui.Texts(Kind::Error) << named.ui.Texts(Kind::Warning);
+    const auto written = jedtest::CheckJesd3(prwtest::ReadText(dir.File("g.jed")));
+    EXPECT_EQ(written.error, "");
+    EXPECT_EQ(written.qf, 5892);
+    const auto read = jedtest::CheckJesd3(prwtest::ReadText(gal));
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(written.fuses.size(), read.fuses.size());
+    // The device's 100 rows of 58 fuses.
+    EXPECT_TRUE(std::equal(read.fuses.begin(), read.fuses.begin() + 5800, written.fuses.begin()));
 }
 
 TEST(JedecDocument, ANamedDeviceFitsByItsFuseCountOrByTheTwoKnownExceptions)

@@ -112,7 +112,9 @@ TEST(StaplOutput, AChainFailingAtItsThirdDeviceLeavesTheOlderFile)
     InProcessRun run;
     prwtest::RunInProcess(run, {"-oft", "-stp", "-op", "JPV", "-if", in[0], in[1], in[2], "-of", out}, dir);
     EXPECT_EQ(run.code, -32);
-    EXPECT_TRUE(run.ui.Has(Kind::Warning, "Failed to build STAPL file."));
+    // A failure that ends the run is an error, never a warning.
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to build STAPL file.")) << run.ui.Texts(Kind::Warning);
+    EXPECT_FALSE(run.ui.Has(Kind::Warning, "Failed to build STAPL file."));
     EXPECT_EQ(prwtest::ReadText(out), "old");
     EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"c.stp", "config", "u0.jed", "u1.jed", "u2.jed"}));
 }
@@ -196,7 +198,8 @@ TEST(StaplOutput, SkipVerifySecuredFilesAndFamiliesWithoutStapl)
 
     const auto family = run(dir.File("dn.jed"), {}, "dn.stp");
     EXPECT_EQ(family->code, -32);
-    EXPECT_TRUE(family->ui.Has(Kind::Warning, "BrenvokDunor2 is not a supported family for STAPL."));
+    EXPECT_TRUE(family->ui.Has(Kind::Error, "BrenvokDunor2 is not a supported family for STAPL."))
+        << family->ui.Texts(Kind::Warning);
     EXPECT_FALSE(std::filesystem::exists(dir.File("dn.stp")));
 }
 

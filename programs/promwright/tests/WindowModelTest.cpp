@@ -741,17 +741,26 @@ TEST_F(WindowMode, SectorPopupsPlaceJumpAndClear)
         for (size_t i = 0; i < used; ++i)
             EXPECT_FALSE(sectors[i]->IsUsed()) << i;
         EXPECT_TRUE(sectors[7]->IsJump());
-        // A bitstream running into another is taken out again.
-        if (used > 1) {
-            ui.picks = {7};
-            sectors[1]->ShowChoices();
-            ASSERT_TRUE(sectors[1]->IsStart());
-            ui.picks = {7};
-            sectors[0]->ShowChoices();
-            EXPECT_TRUE(ui.Has(Kind::Warning, "Sector 0x010000 is already occupied.\n")) << ui.Texts(Kind::Warning);
-            EXPECT_FALSE(sectors[0]->IsUsed());
-            EXPECT_TRUE(sectors[1]->IsStart());
-        }
+        // A bitstream running into another is taken out again; one running
+        // into a JUMP takes that sector over.
+        ui.picks = {7};
+        sectors[1]->ShowChoices();
+        ASSERT_TRUE(sectors[1]->IsStart());
+        sectors[0]->SetSizeOverride(2);
+        ui.picks = {7};
+        sectors[0]->ShowChoices();
+        EXPECT_TRUE(ui.Has(Kind::Warning, "Sector 0x010000 is already occupied.\n")) << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(sectors[0]->IsUsed());
+        EXPECT_GT(sectors[0]->GetChoiceCount(), 1) << "the full choices again";
+        EXPECT_TRUE(sectors[1]->IsStart());
+        EXPECT_EQ(sectors[1]->GetValue(), a);
+        sectors[6]->SetSizeOverride(2);
+        ui.picks = {7};
+        sectors[6]->ShowChoices();
+        EXPECT_TRUE(sectors[6]->IsStart());
+        EXPECT_FALSE(sectors[7]->IsJump());
+        EXPECT_EQ(sectors[7]->GetOccupant(), sectors[6]);
+        EXPECT_EQ(sectors[7]->GetValue(), a + " (cont'd)");
     });
 }
 
@@ -1184,6 +1193,47 @@ TEST_F(WindowMode, AnExistingOutputIsReplacedOnlyAfterAYes)
         ui.answer = 1;
         EXPECT_EQ(g.Generate(), 0) << ui.Texts(Kind::Warning);
         EXPECT_NE(prwtest::ReadText(out), "older");
+    });
+}
+
+// A STAPL input whose device the file does not settle has an empty
+// operation item; the device the user then picks fills it with that
+// family's operations, and a generation writes the one picked.
+TEST_F(WindowMode, ADeviceChosenForAStaplInputOffersItsFamilysOperations)
+{
+    std::string text = prwtest::ReadText(TARKON_SOURCE_DIR "/examples/u3.jed");
+    text.replace(text.find("SF-256"), 6, "XX-1");
+    prwtest::WriteBytes(dir.File("any.jed"), prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType("STAPL File (*.stp)"));
+        CGenerateFile& g = *w.GetGenerator();
+        CTextDoc* doc = g.OpenInputFile(dir.File("any.jed").c_str());
+        ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+        CSettingDevice* device = doc->GetDeviceSetting();
+        ASSERT_NE(device, nullptr);
+        ASSERT_FALSE(device->HasDevice());
+        CSettings* op = CSettings::FindChild(device, "SettingOperation");
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->GetChoiceCount(), 0);
+        int sf256 = -1;
+        for (int i = 0; i < device->GetChoiceCount(); ++i)
+            if (std::string(device->GetChoice(i)) == "sf256")
+                sf256 = i;
+        ASSERT_GE(sf256, 0);
+        ui.picks = {sf256};
+        device->ShowChoices();
+        ASSERT_TRUE(device->HasDevice()) << ui.Texts(Kind::Warning);
+        std::vector<std::string> offered;
+        for (int i = 0; i < op->GetChoiceCount(); ++i)
+            offered.emplace_back(op->GetChoice(i));
+        ASSERT_GE(offered.size(), 2u);
+        EXPECT_EQ(offered.front(), "Multiple Operation File");
+        EXPECT_EQ(op->GetValue(), offered[1]) << "the first family operation offered";
+        ASSERT_TRUE(g.AddFile(dir.File("out.stp").c_str()));
+        ASSERT_EQ(g.Generate(), 0) << ui.Texts(Kind::Error) << ui.Texts(Kind::Warning);
+        EXPECT_NE(prwtest::ReadText(dir.File("out.stp"))
+                      .find("' Device0: sf256 " + offered[1] + " " + dir.File("any.jed") + "\r\n"),
+                  std::string::npos);
     });
 }
 
