@@ -43,6 +43,7 @@ engine::CheckTexts KestradCheckTexts()
     engine::CheckTexts t;
     t.data.vectorFileFrame = "\r\n\tFile %s: %s\r\n";
     t.data.jedecFileFrame = "\r\nFile %s\r\n%s\r\n";
+    t.data.jedecPresenceFrame = "\r\nFile %s: %s\r\n";
     t.data.reasonFrame = "\r\n\t%s\r\n";
     t.data.bitCountFrame = "\r\nFile %s: is invalid for this device.\r\n";
     t.data.iscFileFrame = "\r\nFile %s:\r\n%s\r\n";

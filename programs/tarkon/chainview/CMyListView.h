@@ -38,6 +38,8 @@ namespace chainview {
 struct DataCheckTexts {
     const char* vectorFileFrame = "File %s\r\n\t%s\r\n";
     const char* jedecFileFrame = "File %s\r\n\t%s\r\n";
+    // A JEDEC file that is missing or a folder; none: as jedecFileFrame.
+    const char* jedecPresenceFrame = nullptr;
     // A reason alone: bitstream existence, a device the database lacks.
     const char* reasonFrame = "%s\r\n";
     const char* bitCountFrame = "File %s: is invalid for this device.\r\n";

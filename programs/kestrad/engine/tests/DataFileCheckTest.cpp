@@ -143,8 +143,8 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
         std::string box;  // %s is the path; the box starts so
     };
     const Case cases[] = {
-        {"missing.jed", "", "\r\nFile %s\r\nJEDEC file cannot be found.\r\n"},
-        {"folder.jed", "-", "\r\nFile %s\r\nFile name given is a directory.\r\n"},
+        {"missing.jed", "", "\r\nFile %s: JEDEC file cannot be found.\r\n"},
+        {"folder.jed", "-", "\r\nFile %s: File name given is a directory.\r\n"},
         {"count.jed", jedec("G0*\n", info->GetFuseNumber() + 2),
          "\r\nFile %s\r\nJEDEC file is invalid for this device\r\nFuseMap Number: File " +
              std::to_string(info->GetFuseNumber() + 2) + " Device " + std::to_string(info->GetFuseNumber())},
