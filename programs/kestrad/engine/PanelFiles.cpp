@@ -66,6 +66,7 @@ engine::CheckTexts KestradCheckTexts()
     t.data.rowsFitAccessMode = true;
     t.data.encryptedJedecTarget = true;
     t.data.svfSyntaxCheck = false;
+    t.data.unreadEncryptionPasses = true;
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";

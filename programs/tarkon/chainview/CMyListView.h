@@ -77,6 +77,9 @@ struct DataCheckTexts {
     // An SVF file's syntax is checked before it is taken; without, only its
     // presence is, and the player reports the statement it cannot read.
     bool svfSyntaxCheck = true;
+    // A burst bitstream whose encryption cannot be read is refused; with
+    // this set it goes on to the bit count and rows like a plain one.
+    bool unreadEncryptionPasses = false;
 };
 
 class BoardScanService;

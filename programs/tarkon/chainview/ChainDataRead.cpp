@@ -128,7 +128,7 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
     const char* access = device->GetDeviceOption()->GetAccessMode();
     if (burst && access && *access) {
         const int encrypted = IsBitstreamEncrypted(path.c_str(), info);
-        if (encrypted < 0)
+        if (encrypted < 0 && !m_dataTexts->unreadEncryptionPasses)
             return DataFileRefusal(Format("File %s: %s\r\n", path, "Invalid Bitstream."), -1);
         if (encrypted >= 1 && !HasSecuritySupport(Family(info->GetFamily())))
             return DataFileRefusal(

@@ -241,6 +241,24 @@ TEST_F(DataFileCheck, ABitstreamOfOneRowFitsTheSerialModeButNotJtag)
     EXPECT_EQ(d->GetAddressLength(), 1u);
 }
 
+// A burst bitstream of a device whose encryption the reader cannot tell is
+// judged by its bits alone.
+TEST_F(DataFileCheck, ABurstBitstreamWhoseEncryptionCannotBeReadIsCountedLikeAPlainOne)
+{
+    const std::string file = p.shell.folder.File("burst.bit");
+    std::ofstream(file, std::ios::binary) << std::string(8, '\x5A');
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetOperation("Burst Program,Verify");
+    d->GetDeviceOption()->SetAccessMode("BURST");
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(info, nullptr);
+    ASSERT_LT(IsBitstreamEncrypted(file.c_str(), info), 0);
+    EXPECT_EQ(Check(file), 0) << p.Pane();
+    EXPECT_TRUE(p.shell.ui.Texts("box").empty()) << p.shell.ui.Texts("box").front();
+    EXPECT_EQ(d->GetFuseNumber(), 64u);
+    EXPECT_EQ(d->GetAddressLength(), 1u);
+}
+
 // A JEDEC file whose G field is 1 secures the device: a programming
 // operation becomes the family's program-and-secure one, the user is told,
 // and the operation list shows it.
