@@ -120,6 +120,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_chain->m_readOutTexts.checksumError = "\r\n\tError Reading Checksum.\r\n";
     m_chain->m_readOutTexts.dataCrcError = "\r\n\tError Reading Data CRC.\r\n";
     m_chain->m_readOutTexts.maskError = "Error Reading the Mask file.";
+    m_chain->m_readOutTexts.iniError = "\r\n\tError Reading INI File.\r\n";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
     m_engine->m_serialDoneOnTdo = true;

@@ -440,6 +440,8 @@ public:
         const char* dataCrcError = "Error Reading Data CRC.\r\n";
         // A mask file that cannot be read while a data file is loaded.
         const char* maskError = "Error Reading Mask file.";
+        // An initialize pattern that cannot be read.
+        const char* iniError = "Error Reading INI File.\r\n";
     } m_readOutTexts;
     // What a read-back file's writer says and writes, each program its own:
     // the frames ("%s" the output, then the cause) of a failed JEDEC write,

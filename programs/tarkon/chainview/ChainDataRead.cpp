@@ -193,7 +193,7 @@ int CMyListView::ReadIniData(std::string path, DeviceInfo* device, int protocol,
                                m_context.g_strWorkingDir.c_str(), package, m_context.g_strDatabaseDir.c_str());
     if (rc < 0) {
         FreshReadBackData();
-        return DataFileRefusal("Error Reading INI File.\r\n", rc);
+        return DataFileRefusal(m_readOutTexts.iniError, rc);
     }
     return rc;
 }

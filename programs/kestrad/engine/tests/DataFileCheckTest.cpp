@@ -328,6 +328,19 @@ TEST_F(DataFileCheck, AMaskFileThatCannotBeReadFailsTheLoad)
     EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + mask + "\r\nError Reading the Mask file.\r\n");
 }
 
+TEST_F(DataFileCheck, AnInitializePatternThatCannotBeReadFailsTheLoad)
+{
+    DeviceInfo* info = nullptr;
+    ASSERT_NO_FATAL_FAILURE(UseTf8(info));
+    // Only a "Pelmor" device's package has an initialize pattern.
+    info->SetVendor("Pelmor");
+    const std::string ini = p.shell.folder.File("absent.ini");
+    EXPECT_LT(p.panel->ReadInitializePattern(ini, info, 1, "TQFP144"), 0);
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "\r\n\tError Reading INI File.\r\n");
+    EXPECT_NE(p.Pane().find("\r\n\tError Reading INI File.\r\n"), std::string::npos) << p.Pane();
+}
+
 TEST_F(DataFileCheck, AnEmptyNamePasses)
 {
     EXPECT_EQ(Check(""), 0);
