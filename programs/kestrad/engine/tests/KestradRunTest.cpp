@@ -342,6 +342,7 @@ TEST_F(KestradRun, AZelmoReadBackAsksFirst)
     ASSERT_NE(info, nullptr);
     info->SetCodeName("Plovik1014");
     Device()->SetName("Plovik1014");
+    p.panel->View()[kestrad::kDeviceName].text = "Plovik1014";
     Use("", "Calculate Checksum");
     for (const int answer : {0, 1}) {
         SCOPED_TRACE(answer);
@@ -550,6 +551,27 @@ TEST_F(KestradRun, AnSvfDeviceWithoutAnInstructionLengthFailsTheCheck)
     EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n(use diagnostic for more details).\r\n"), 1u)
         << p.Pane();
     EXPECT_TRUE(p.shell.ui.Texts("box").empty());
+}
+
+// A device name typed over the project's that the database lacks fails the
+// check: with a data file in the log alone, without one boxed as well.
+TEST_F(KestradRun, ATypedDeviceTheDatabaseLacksFailsTheCheck)
+{
+    p.panel->View()[kestrad::kDeviceName].text = "SF-999";
+    p.panel->OnDeviceChanged();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "data file" : "no data file");
+        const std::size_t boxes = p.shell.ui.Texts("box").size();
+        Use(withFile ? std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed" : "", "Erase,Program,Verify");
+        const std::size_t closings = p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n");
+        EXPECT_EQ(p.panel->CheckConfiguration(), 0);
+        const std::string line = std::string(withFile ? "\r\n" : "\r\n\t") +
+                                 "Device1 SF-999: is invalid or not supported in this version.\r\n";
+        EXPECT_NE(p.Pane().find(line), std::string::npos) << p.Pane();
+        EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n"), closings + 1) << p.Pane();
+        EXPECT_EQ(p.Pane().find("Chain Verification"), std::string::npos) << p.Pane();
+        EXPECT_EQ(p.shell.ui.Texts("box").size(), boxes + (withFile ? 0u : 1u));
+    }
 }
 
 // Between an algorithm device's repetitions the supply goes off and on again
