@@ -28,6 +28,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "ieee1532/BsRepository.h"
+#include "rules/OperationRules.h"
 #include "ieee1532/BsScheduler.h"
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
@@ -572,6 +573,24 @@ TEST_F(KestradRun, ATypedDeviceTheDatabaseLacksFailsTheCheck)
         EXPECT_EQ(p.Pane().find("Chain Verification"), std::string::npos) << p.Pane();
         EXPECT_EQ(p.shell.ui.Texts("box").size(), boxes + (withFile ? 0u : 1u));
     }
+}
+
+// A security operation without the device's keys fails the check; when
+// continue-on-error takes the run past it, the device still does not run.
+TEST_F(KestradRun, ASecurityOperationWithoutKeysEndsTheDeviceBeforeItRuns)
+{
+    const std::string op = "Security Feature Row Protect Key Compare";
+    ASSERT_EQ(IsSecurityInst(op.c_str()), 1);
+    Use("", op);
+    p.panel->m_bContinueOnError = true;
+    p.panel->Project()->GetOptions()->SetContinueOnError(true);
+    EXPECT_LT(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n"), 1u) << p.Pane();
+    EXPECT_EQ(p.Count("\r\nDevice1 sf256: Failed to read the Security setup structure.\r\nThe structure can be "
+                      "setup in Device Information Dialog.\r\n"),
+              2u)
+        << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\tOperation Done.\r\nThere are errors"), std::string::npos) << p.Pane();
 }
 
 // Between an algorithm device's repetitions the supply goes off and on again
