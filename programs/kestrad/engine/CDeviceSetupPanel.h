@@ -195,6 +195,11 @@ public:
     {
         return m_chain->ReadDataFile(file, device, jtag, package.c_str(), chainDevice);
     }
+    // A package's initialize pattern into the panel's fuse data; negative on failure.
+    int ReadInitializePattern(const std::string& ini, DeviceInfo* device, int jtag, const std::string& package)
+    {
+        return m_chain->ReadIniData(ini, device, jtag, package.c_str());
+    }
     // A device described only by an SVF or STAPL file: its target voltage is
     // the user's choice (the database's family of these is the generic one).
     bool VoltageIsUsersChoice() const;

@@ -9,6 +9,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProjectOption.h"
+#include "devicedb/DeviceList.h"
 #include "programs/kestrad/dialogs/KestradBsdlItem.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/PanelText.h"
@@ -66,6 +67,21 @@ int CDeviceSetupPanel::CheckConfiguration()
             }
         } else {
             m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kDataFile].text));
+            // A name typed over the device's that the database does not know
+            // leaves the project's device in place: that one is not checked.
+            const std::string typed(bkit::TrimSpace(m_view[kestrad::kDeviceName].text));
+            const DeviceList* db = m_context.g_pDeviceList.get();
+            if (typed != name && !(db && db->GetDeviceWithCodeName(typed.c_str()))) {
+                const std::string why = "Device" + std::to_string(device->GetPos()) + " " + typed +
+                                        ": is invalid or not supported in this version.\r\n";
+                DisplayMessage(m_context, kStart);
+                if (m_strDataFile.empty())
+                    Report("\r\n\t" + why);
+                else
+                    DisplayMessage(m_context, "\r\n" + why);
+                DisplayMessage(m_context, kUnsuccessful);
+                return 0;
+            }
             if (!m_view.operations.Selected().empty())
                 m_strOperation = m_view.operations.Selected();
             device->SetFile(m_strDataFile.c_str());

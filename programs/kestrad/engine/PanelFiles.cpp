@@ -43,6 +43,7 @@ engine::CheckTexts KestradCheckTexts()
     engine::CheckTexts t;
     t.data.vectorFileFrame = "\r\n\tFile %s: %s\r\n";
     t.data.jedecFileFrame = "\r\nFile %s\r\n%s\r\n";
+    t.data.jedecPresenceFrame = "\r\nFile %s: %s\r\n";
     t.data.reasonFrame = "\r\n\t%s\r\n";
     t.data.bitCountFrame = "\r\nFile %s: is invalid for this device.\r\n";
     t.data.iscFileFrame = "\r\nFile %s:\r\n%s\r\n";
@@ -65,6 +66,7 @@ engine::CheckTexts KestradCheckTexts()
     t.data.rowsFitAccessMode = true;
     t.data.encryptedJedecTarget = true;
     t.data.svfSyntaxCheck = false;
+    t.data.unreadEncryptionPasses = true;
     t.keyClosing = "\r\nCheck configuration setup: Unsuccessful.\r\n.\r\n";
     t.keyMessageEnd = "\r\n";
     t.keyFileFrame = "{file}\r\nFile {file} {why}";
@@ -118,10 +120,13 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_chain->m_readOutTexts.checksumError = "\r\n\tError Reading Checksum.\r\n";
     m_chain->m_readOutTexts.dataCrcError = "\r\n\tError Reading Data CRC.\r\n";
     m_chain->m_readOutTexts.maskError = "Error Reading the Mask file.";
+    m_chain->m_readOutTexts.iniError = "\r\n\tError Reading INI File.\r\n";
     m_engine->m_checkTexts = &kestrad::CheckTexts();
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
     m_engine->m_serialDoneOnTdo = true;
     m_engine->m_kestradReinitTable = true;
+    m_engine->m_securitySetupMissing =
+        "Failed to read the Security setup structure.\r\nThe structure can be setup in Device Information Dialog.\r\n";
 }
 
 CDeviceSetupPanel::~CDeviceSetupPanel()

@@ -38,6 +38,8 @@ namespace chainview {
 struct DataCheckTexts {
     const char* vectorFileFrame = "File %s\r\n\t%s\r\n";
     const char* jedecFileFrame = "File %s\r\n\t%s\r\n";
+    // A JEDEC file that is missing or a folder; none: as jedecFileFrame.
+    const char* jedecPresenceFrame = nullptr;
     // A reason alone: bitstream existence, a device the database lacks.
     const char* reasonFrame = "%s\r\n";
     const char* bitCountFrame = "File %s: is invalid for this device.\r\n";
@@ -75,6 +77,9 @@ struct DataCheckTexts {
     // An SVF file's syntax is checked before it is taken; without, only its
     // presence is, and the player reports the statement it cannot read.
     bool svfSyntaxCheck = true;
+    // A burst bitstream whose encryption cannot be read is refused; with
+    // this set it goes on to the bit count and rows like a plain one.
+    bool unreadEncryptionPasses = false;
 };
 
 class BoardScanService;
@@ -435,6 +440,8 @@ public:
         const char* dataCrcError = "Error Reading Data CRC.\r\n";
         // A mask file that cannot be read while a data file is loaded.
         const char* maskError = "Error Reading Mask file.";
+        // An initialize pattern that cannot be read.
+        const char* iniError = "Error Reading INI File.\r\n";
     } m_readOutTexts;
     // What a read-back file's writer says and writes, each program its own:
     // the frames ("%s" the output, then the cause) of a failed JEDEC write,

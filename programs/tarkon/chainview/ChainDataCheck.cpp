@@ -185,10 +185,12 @@ void CMyListView::ApplyCdrPartNumber(XcfChainDev* device, DeviceInfo* info, cons
 int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
 {
     const FileState state = StateOf(path);
+    const char* presence =
+        m_dataTexts->jedecPresenceFrame ? m_dataTexts->jedecPresenceFrame : m_dataTexts->jedecFileFrame;
     if (state == FileState::Missing)
-        return DataFileRefusal(Format(m_dataTexts->jedecFileFrame, path, "JEDEC file cannot be found."), -1);
+        return DataFileRefusal(Format(presence, path, "JEDEC file cannot be found."), -1);
     if (state == FileState::Directory)
-        return DataFileRefusal(Format(m_dataTexts->jedecFileFrame, path, "File name given is a directory."), -1);
+        return DataFileRefusal(Format(presence, path, "File name given is a directory."), -1);
     if (m_dataTexts->burstJedecRefusal && IsBurstInst(device->GetOperation())) {
         CloseWaitWindow();
         DisplayMessageBox(m_context, Format("File %s\r\n%s", path, m_dataTexts->burstJedecRefusal));

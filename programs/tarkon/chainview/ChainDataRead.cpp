@@ -128,7 +128,7 @@ int CMyListView::CheckBitstreamFile(XcfChainDev* device, std::string path, bool 
     const char* access = device->GetDeviceOption()->GetAccessMode();
     if (burst && access && *access) {
         const int encrypted = IsBitstreamEncrypted(path.c_str(), info);
-        if (encrypted < 0)
+        if (encrypted < 0 && !m_dataTexts->unreadEncryptionPasses)
             return DataFileRefusal(Format("File %s: %s\r\n", path, "Invalid Bitstream."), -1);
         if (encrypted >= 1 && !HasSecuritySupport(Family(info->GetFamily())))
             return DataFileRefusal(
@@ -193,7 +193,7 @@ int CMyListView::ReadIniData(std::string path, DeviceInfo* device, int protocol,
                                m_context.g_strWorkingDir.c_str(), package, m_context.g_strDatabaseDir.c_str());
     if (rc < 0) {
         FreshReadBackData();
-        return DataFileRefusal("Error Reading INI File.\r\n", rc);
+        return DataFileRefusal(m_readOutTexts.iniError, rc);
     }
     return rc;
 }

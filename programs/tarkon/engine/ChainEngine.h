@@ -517,6 +517,11 @@ public:
     bool m_serialDoneOnTdo = false;
     // Kestrad's table of re-initialise operations after a failed programming.
     bool m_kestradReinitTable = false;
+    // A security operation that reaches its run without its security setup
+    // ends the device with "\r\nDevice<n> <name>: " and this reason; none:
+    // Tarkon's rule (no setup runs the operation, a missing key ends it with
+    // the fuse-check text).
+    const char* m_securitySetupMissing = nullptr;
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;

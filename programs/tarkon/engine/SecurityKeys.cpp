@@ -162,15 +162,23 @@ int ChainEngine::SecurityKeyStep(XcfChainDev* device, const std::string& operati
         return 0;
     DropForeignSecurityKey(device);
     const SecurityOption* option = device->GetDeviceOption()->GetSecurityOption();
-    if (option == nullptr)
-        return 0;
+    const std::string missing =
+        m_securitySetupMissing ? "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) +
+                                     ": " + m_securitySetupMissing
+                               : std::string(kEncryptionCheckFailed);
+    if (option == nullptr) {
+        if (!m_securitySetupMissing)
+            return 0;
+        DisplayMessage(m_context, missing);
+        return engine::kEndDevice;
+    }
     if (option->GetSecurityKey() == nullptr) {
-        DisplayMessage(m_context, kEncryptionCheckFailed);
+        DisplayMessage(m_context, missing);
         return engine::kEndDevice;
     }
     const std::string key = Text(option->GetSecurityKey());
     if (key.empty() && Text(option->GetProtectKey()).empty() && !option->GetProtectKeyOption()) {
-        DisplayMessage(m_context, kEncryptionCheckFailed);
+        DisplayMessage(m_context, missing);
         return engine::kEndDevice;
     }
     SvpData& data = EnsureFuseData(device);

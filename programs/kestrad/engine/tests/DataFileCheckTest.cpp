@@ -143,8 +143,8 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
         std::string box;  // %s is the path; the box starts so
     };
     const Case cases[] = {
-        {"missing.jed", "", "\r\nFile %s\r\nJEDEC file cannot be found.\r\n"},
-        {"folder.jed", "-", "\r\nFile %s\r\nFile name given is a directory.\r\n"},
+        {"missing.jed", "", "\r\nFile %s: JEDEC file cannot be found.\r\n"},
+        {"folder.jed", "-", "\r\nFile %s: File name given is a directory.\r\n"},
         {"count.jed", jedec("G0*\n", info->GetFuseNumber() + 2),
          "\r\nFile %s\r\nJEDEC file is invalid for this device\r\nFuseMap Number: File " +
              std::to_string(info->GetFuseNumber() + 2) + " Device " + std::to_string(info->GetFuseNumber())},
@@ -241,6 +241,24 @@ TEST_F(DataFileCheck, ABitstreamOfOneRowFitsTheSerialModeButNotJtag)
     EXPECT_EQ(d->GetAddressLength(), 1u);
 }
 
+// A burst bitstream of a device whose encryption the reader cannot tell is
+// judged by its bits alone.
+TEST_F(DataFileCheck, ABurstBitstreamWhoseEncryptionCannotBeReadIsCountedLikeAPlainOne)
+{
+    const std::string file = p.shell.folder.File("burst.bit");
+    std::ofstream(file, std::ios::binary) << std::string(8, '\x5A');
+    XcfChainDev* d = p.panel->Project()->GetChain(0)->GetDevice(0);
+    d->SetOperation("Burst Program,Verify");
+    d->GetDeviceOption()->SetAccessMode("BURST");
+    DeviceInfo* info = p.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+    ASSERT_NE(info, nullptr);
+    ASSERT_LT(IsBitstreamEncrypted(file.c_str(), info), 0);
+    EXPECT_EQ(Check(file), 0) << p.Pane();
+    EXPECT_TRUE(p.shell.ui.Texts("box").empty()) << p.shell.ui.Texts("box").front();
+    EXPECT_EQ(d->GetFuseNumber(), 64u);
+    EXPECT_EQ(d->GetAddressLength(), 1u);
+}
+
 // A JEDEC file whose G field is 1 secures the device: a programming
 // operation becomes the family's program-and-secure one, the user is told,
 // and the operation list shows it.
@@ -308,6 +326,19 @@ TEST_F(DataFileCheck, AMaskFileThatCannotBeReadFailsTheLoad)
     EXPECT_LT(p.panel->ReadDataFile(kShellData + "tf8.jed", info, 1, "TQFP144", d), 0);
     ASSERT_FALSE(p.shell.ui.Texts("box").empty());
     EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + mask + "\r\nError Reading the Mask file.\r\n");
+}
+
+TEST_F(DataFileCheck, AnInitializePatternThatCannotBeReadFailsTheLoad)
+{
+    DeviceInfo* info = nullptr;
+    ASSERT_NO_FATAL_FAILURE(UseTf8(info));
+    // Only a "Pelmor" device's package has an initialize pattern.
+    info->SetVendor("Pelmor");
+    const std::string ini = p.shell.folder.File("absent.ini");
+    EXPECT_LT(p.panel->ReadInitializePattern(ini, info, 1, "TQFP144"), 0);
+    ASSERT_FALSE(p.shell.ui.Texts("box").empty());
+    EXPECT_EQ(p.shell.ui.Texts("box").back(), "\r\n\tError Reading INI File.\r\n");
+    EXPECT_NE(p.Pane().find("\r\n\tError Reading INI File.\r\n"), std::string::npos) << p.Pane();
 }
 
 TEST_F(DataFileCheck, AnEmptyNamePasses)

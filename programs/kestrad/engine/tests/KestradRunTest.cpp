@@ -28,6 +28,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "ieee1532/BsRepository.h"
+#include "rules/OperationRules.h"
 #include "ieee1532/BsScheduler.h"
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
@@ -342,6 +343,7 @@ TEST_F(KestradRun, AZelmoReadBackAsksFirst)
     ASSERT_NE(info, nullptr);
     info->SetCodeName("Plovik1014");
     Device()->SetName("Plovik1014");
+    p.panel->View()[kestrad::kDeviceName].text = "Plovik1014";
     Use("", "Calculate Checksum");
     for (const int answer : {0, 1}) {
         SCOPED_TRACE(answer);
@@ -550,6 +552,45 @@ TEST_F(KestradRun, AnSvfDeviceWithoutAnInstructionLengthFailsTheCheck)
     EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n(use diagnostic for more details).\r\n"), 1u)
         << p.Pane();
     EXPECT_TRUE(p.shell.ui.Texts("box").empty());
+}
+
+// A device name typed over the project's that the database lacks fails the
+// check: with a data file in the log alone, without one boxed as well.
+TEST_F(KestradRun, ATypedDeviceTheDatabaseLacksFailsTheCheck)
+{
+    p.panel->View()[kestrad::kDeviceName].text = "SF-999";
+    p.panel->OnDeviceChanged();
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "data file" : "no data file");
+        const std::size_t boxes = p.shell.ui.Texts("box").size();
+        Use(withFile ? std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed" : "", "Erase,Program,Verify");
+        const std::size_t closings = p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n");
+        EXPECT_EQ(p.panel->CheckConfiguration(), 0);
+        const std::string line = std::string(withFile ? "\r\n" : "\r\n\t") +
+                                 "Device1 SF-999: is invalid or not supported in this version.\r\n";
+        EXPECT_NE(p.Pane().find(line), std::string::npos) << p.Pane();
+        EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n"), closings + 1) << p.Pane();
+        EXPECT_EQ(p.Pane().find("Chain Verification"), std::string::npos) << p.Pane();
+        EXPECT_EQ(p.shell.ui.Texts("box").size(), boxes + (withFile ? 0u : 1u));
+    }
+}
+
+// A security operation without the device's keys fails the check; when
+// continue-on-error takes the run past it, the device still does not run.
+TEST_F(KestradRun, ASecurityOperationWithoutKeysEndsTheDeviceBeforeItRuns)
+{
+    const std::string op = "Security Feature Row Protect Key Compare";
+    ASSERT_EQ(IsSecurityInst(op.c_str()), 1);
+    Use("", op);
+    p.panel->m_bContinueOnError = true;
+    p.panel->Project()->GetOptions()->SetContinueOnError(true);
+    EXPECT_LT(p.panel->Download(), 1) << p.Pane();
+    EXPECT_EQ(p.Count("\r\nCheck configuration setup: Unsuccessful.\r\n"), 1u) << p.Pane();
+    EXPECT_EQ(p.Count("\r\nDevice1 sf256: Failed to read the Security setup structure.\r\nThe structure can be "
+                      "setup in Device Information Dialog.\r\n"),
+              2u)
+        << p.Pane();
+    EXPECT_NE(p.Pane().find("\r\n\tOperation Done.\r\nThere are errors"), std::string::npos) << p.Pane();
 }
 
 // Between an algorithm device's repetitions the supply goes off and on again
