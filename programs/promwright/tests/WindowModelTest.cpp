@@ -23,6 +23,8 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/app/Startup.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
 #include "programs/promwright/generators/CGenerateFile.h"
 #include "programs/promwright/generators/CGeneratePROM.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
@@ -562,7 +564,7 @@ std::string UnknownDeviceBitstream(const Scratch& dir)
 
 // A bitstream whose device is not found offers the devices in the tree:
 // the one picked brings its packages.
-TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
+TEST_F(WindowMode, ADevicePickedForABitstreamGivesItsFamilyTheHandlerAndOffersItsPackages)
 {
     const std::string bit = UnknownDeviceBitstream(dir);
     Start([&](PromwrightMainWindow& w) {
@@ -589,9 +591,13 @@ TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
                 known = i;
         }
         ASSERT_GE(known, 0) << "a device with packages offered";
+        auto* generator = dynamic_cast<CGenerateBitstream*>(w.GetGenerator());
+        ASSERT_NE(generator, nullptr);
+        EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Unknown");
         ui.picks = {known};
         ASSERT_EQ(device->ShowChoices(), known);
         ASSERT_TRUE(device->HasDevice()) << ui.Texts(Kind::Warning);
+        EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Rovip") << "the picked device's family";
         const std::vector<std::string> expected = pons(device->GetDevice());
         std::vector<std::string> offered;
         for (int i = 0; i < package->GetChoiceCount(); ++i)
