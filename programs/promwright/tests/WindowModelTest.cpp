@@ -10,7 +10,10 @@
 #include <functional>
 #include <utility>
 
+#include "base/BLog.h"
 #include "bitstream/XFPBitstreamFile.h"
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPObjectFactory.h"
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
 #include "devicedb/DeviceInfo.h"
@@ -1110,6 +1113,39 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
         EXPECT_EQ(offered, (std::vector<std::string>{"Fast Program", "Verify Only", "Bypass"}));
         EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
     });
+}
+
+// A bitstream whose window was never shown has no model yet: going to a
+// merge and back to a single bitstream keeps the input's values ("Default")
+// and the output keeps the input's frequency.
+TEST_F(WindowMode, ASingleBitstreamChosenAgainBeforeTheInputIsShownKeepsTheInputsFrequency)
+{
+    for (const char* device : {"PR1-S1", "PR2-S1"}) {
+        const std::string bit =
+            prwtest::MakeBitstream(dir, std::string(device) + ".bit", device, 24, "Bitstream Binary", "10.0 MHz");
+        const std::string out = dir.File(std::string(device) + "_o.bit");
+        Start([&](PromwrightMainWindow& w) {
+            ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+            CGenerateFile& g = *w.GetGenerator();
+            ASSERT_NE(g.OpenInputFile(bit.c_str()), nullptr) << ui.Texts(Kind::Warning);
+            CSettings* format = w.GetSettingsItem()->FindChildByLabel("Output Format");
+            format->SetValue("Intel Hex Merge");
+            format->SetValue("Bitstream Binary");
+            CSettings* frequency = format->FindChildByLabel("Frequency");
+            ASSERT_NE(frequency, nullptr) << device;
+            EXPECT_EQ(frequency->GetValue(), "Default") << device;
+            ASSERT_TRUE(g.AddFile(out.c_str()));
+            ASSERT_EQ(g.Generate(), 0) << device << ": " << ui.Texts(Kind::Warning);
+        });
+        XFPBitstreamModel model;
+        BLog log;
+        ASSERT_GE(XFPObjectFactory::CreateConfigBitstreamModel(model, prwtest::Device(device), log, out.c_str(), nullptr,
+                                                               nullptr),
+                  0);
+        std::string written;
+        model.GetFrequency(written);
+        EXPECT_EQ(written, "10.0 MHz") << device;
+    }
 }
 
 // A file already at the output's place is replaced only when the user
