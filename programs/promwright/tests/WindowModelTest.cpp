@@ -999,6 +999,26 @@ TEST_F(WindowMode, DualBootOverAFirstInputOfNoKnownDeviceSaysSoAndClosesNothing)
     });
 }
 
+// A bitstream takes as many 64 KB sectors as its device's fuses fill, a
+// last part sector counting whole.
+TEST_F(WindowMode, TheDeviceSectorCountRoundsUpOnlyPastAWholeSector)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "p.bit", "PR2-S1", 3);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        DeviceInfo* device = w.GetDeviceList().GetDeviceWithCodeName("PR2-S1");
+        ASSERT_NE(device, nullptr);
+        for (const auto& [fuses, sectors] : {std::pair{524288u, 1}, std::pair{524289u, 2}, std::pair{1000000u, 2}}) {
+            device->SetFuseNumber(fuses);
+            CTextDoc* doc = g.OpenInputFile(bit.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            EXPECT_EQ(g.GetPROM().GetDeviceSectorCount(), sectors) << fuses << " fuses";
+            g.CloseFile(doc);
+        }
+    });
+}
+
 // A device of the dual-boot families brings "Dual Boot"; one of another
 // family takes it away with its files and the rebuilt primary. The device
 // sector count follows the fuse count: 999,936 fuses are 124,992 bytes,
