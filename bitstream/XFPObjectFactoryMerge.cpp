@@ -238,8 +238,11 @@ int XFPObjectFactory::CascadeBitstreamHelper(std::vector<XFPBitstreamModel>& mod
     if (models.empty() || !HexWriter(log, outputType, "Cascade Error: "))
         return kErrCascadeWrite;
     const int rc = models.front().SetSPIFlashSize(n, true);
-    if (rc < 0)
+    if (rc < 0) {
+        // The family's template has no setting for that many PROMs.
+        Message(log, xfp::Format("Cascade Error: invalid cascade size of '%d' detected.\n", n));
         return rc;
+    }
 
     // Everything up to the Control Register 0 frame reaches every PROM;
     // after it the bits go to the PROMs in turn.

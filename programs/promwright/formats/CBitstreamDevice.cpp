@@ -89,8 +89,11 @@ void CBitstreamDevice::OnSettingChanged(CSettings* item)
         if (next->IsSameKind(m_format->GetFormatName())) {
             next->CopySettings(*m_format);
         } else if (CTextDoc* first = m_generator->GetInputFile(0)) {
+            // A model not built yet (the window never shown) is empty: its
+            // defaults would rewrite the input's frequency and modes.
             if (auto* doc = dynamic_cast<CBitstreamDoc*>(first))
-                if (doc->GetDocumentType() == "BIT Document" || doc->GetDocumentType() == "RBT Document")
+                if ((doc->GetDocumentType() == "BIT Document" || doc->GetDocumentType() == "RBT Document")
+                    && doc->GetModel().GetSize() != 0)
                     next->SetInputModel(doc->GetModel());
         }
     }

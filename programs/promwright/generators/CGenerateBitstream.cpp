@@ -174,8 +174,9 @@ void CGenerateBitstream::FirstInputChanged()
     if (!first)
         return;
     AcceptDevice(first->GetDeviceSetting());
+    // An empty model (the window never shown) holds none of the input's values.
     if (auto* doc = dynamic_cast<CBitstreamDoc*>(first))
-        if (m_handler && m_handler->GetFormat())
+        if (m_handler && m_handler->GetFormat() && doc->GetModel().GetSize() != 0)
             m_handler->GetFormat()->SetInputModel(doc->GetModel());
 }
 

@@ -208,4 +208,43 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Bitstream Binary", "o.bit", false, "2.5 MHz", eSecureOn}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A configuration, its readback and its mask written as one ISC file become
+// the three bitstreams again, data for data: by the library's conversion for
+// the Rovip family, through the model for Rovip2.
+class IscInputs : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(IscInputs, GiveBackTheBitstreamOfEachOperation)
+{
+    const char* device = GetParam();
+    Scratch dir;
+    const std::string bit = prwtest::MakeBitstream(dir, "d.bit", device, 41);
+    const std::string rbk = prwtest::MakeBitstream(dir, "d.rbk", device, 42, "Bitstream Binary", nullptr, "Read");
+    const std::string msk = prwtest::MakeBitstream(dir, "d.msk", device, 43, "Bitstream Binary", nullptr, "Read_Mask");
+    const std::string isc = dir.File("d.isc");
+    InProcessRun written;
+    prwtest::RunInProcess(written, {"-oft", "-isc", "-if", bit, rbk, msk, "-of", isc}, dir);
+    ASSERT_EQ(written.code, 0) << written.ui.Texts(Kind::Error) << written.ui.Texts(Kind::Warning);
+    const struct {
+        const char* op;
+        const char* report;
+        const std::string& original;
+        const char* output;
+    } ops[] = {{"p", "Operation: Program", bit, "o.bit"},
+               {"R", "Operation: Read Back", rbk, "o.rbk"},
+               {"rm", "Operation: Read Back Mask", msk, "o.msk"}};
+    for (const auto& o : ops) {
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-pcm", "-if", isc, "-op", o.op, "-of", dir.File(o.output)}, dir);
+        ASSERT_EQ(run.code, 0) << o.op << ": " << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
+        EXPECT_TRUE(run.ui.Has(Kind::Information, o.report)) << run.ui.Texts(Kind::Information);
+        Bytes comment, expected, got;
+        Split(o.original, comment, expected);
+        Split(dir.File(o.output), comment, got);
+        EXPECT_EQ(got, expected) << o.op;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, IscInputs, ::testing::Values("PR1-S1", "PR2-S1"),
+                         [](const auto& info) { return std::string(info.param).substr(0, 3); });
+
 } // namespace

@@ -110,6 +110,7 @@ struct Failure {
     int code;
     Kind kind;
     const char* message;
+    const char* logged = nullptr; // the cause the log gives
 };
 
 class CascadeFailures : public ::testing::TestWithParam<Failure> {};
@@ -132,6 +133,9 @@ TEST_P(CascadeFailures, EndWithTheirCodeAndWriteNothing)
     EXPECT_TRUE(run.ui.Has(c.kind, c.message)) << run.ui.Texts(Kind::Error) << "|" << run.ui.Texts(Kind::Warning);
     EXPECT_FALSE(std::filesystem::exists(dir.File("o.mcs")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("o_2.mcs")));
+    if (c.logged) {
+        EXPECT_NE(prwtest::ReadText(dir.File("config/state/promwright.log")).find(c.logged), std::string::npos);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -149,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The format takes a count past the handler's largest size; the
         // family's template refuses more PROMs than it has a setting for.
         Failure{"Rovip2CountFive", {"-oft", "-cascade", "-if", "@b2", "-count", "5"}, -29, Kind::Warning,
-                "An error occurred while cascading the bitstream file.  Please see the log file for more information.\n"},
+                "An error occurred while cascading the bitstream file.  Please see the log file for more information.\n",
+                "Cascade Error: invalid cascade size of '5' detected.\n"},
         Failure{"MergeFrequencyWithUnit", {"-oft", "-merge-cascade", "-if", "@a", "@a", "-frequency", "2.5MHz"}, -24,
                 Kind::Error, "2.5MHz MHz is an invalid frequency."}),
     [](const auto& info) { return std::string(info.param.name); });

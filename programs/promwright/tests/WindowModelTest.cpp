@@ -11,8 +11,10 @@
 #include <tuple>
 #include <utility>
 
+#include "base/BLog.h"
 #include "bitstream/XFPBitstreamFile.h"
 #include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPObjectFactory.h"
 #include "bitstream/XFPFrameModel.h"
 #include "base/TextFormat.h"
 #include "devicedb/DeviceInfo.h"
@@ -25,6 +27,8 @@
 #include "programs/promwright/app/PromwrightMainWindow.h"
 #include "programs/promwright/app/Settings.h"
 #include "programs/promwright/app/Startup.h"
+#include "programs/promwright/formats/CBitstreamDevice.h"
+#include "programs/promwright/generators/CGenerateBitstream.h"
 #include "programs/promwright/generators/CGenerateFile.h"
 #include "programs/promwright/generators/CGeneratePROM.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
@@ -596,7 +600,7 @@ std::string UnknownDeviceBitstream(const Scratch& dir)
 
 // A bitstream whose device is not found offers the devices in the tree:
 // the one picked brings its packages.
-TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
+TEST_F(WindowMode, ADevicePickedForABitstreamGivesItsFamilyTheHandlerAndOffersItsPackages)
 {
     const std::string bit = UnknownDeviceBitstream(dir);
     Start([&](PromwrightMainWindow& w) {
@@ -623,9 +627,13 @@ TEST_F(WindowMode, ADevicePickedForABitstreamOffersItsPackages)
                 known = i;
         }
         ASSERT_GE(known, 0) << "a device with packages offered";
+        auto* generator = dynamic_cast<CGenerateBitstream*>(w.GetGenerator());
+        ASSERT_NE(generator, nullptr);
+        EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Unknown");
         ui.picks = {known};
         ASSERT_EQ(device->ShowChoices(), known);
         ASSERT_TRUE(device->HasDevice()) << ui.Texts(Kind::Warning);
+        EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Rovip") << "the picked device's family";
         const std::vector<std::string> expected = pons(device->GetDevice());
         std::vector<std::string> offered;
         for (int i = 0; i < package->GetChoiceCount(); ++i)
@@ -1056,6 +1064,26 @@ TEST_F(WindowMode, DualBootOverAFirstInputOfNoKnownDeviceSaysSoAndClosesNothing)
     });
 }
 
+// A bitstream takes as many 64 KB sectors as its device's fuses fill, a
+// last part sector counting whole.
+TEST_F(WindowMode, TheDeviceSectorCountRoundsUpOnlyPastAWholeSector)
+{
+    const std::string bit = prwtest::MakeBitstream(dir, "p.bit", "PR2-S1", 3);
+    Start([&](PromwrightMainWindow& w) {
+        w.ChooseOutputType(kProm);
+        auto& g = dynamic_cast<CGeneratePROM&>(*w.GetGenerator());
+        DeviceInfo* device = w.GetDeviceList().GetDeviceWithCodeName("PR2-S1");
+        ASSERT_NE(device, nullptr);
+        for (const auto& [fuses, sectors] : {std::pair{524288u, 1}, std::pair{524289u, 2}, std::pair{1000000u, 2}}) {
+            device->SetFuseNumber(fuses);
+            CTextDoc* doc = g.OpenInputFile(bit.c_str());
+            ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
+            EXPECT_EQ(g.GetPROM().GetDeviceSectorCount(), sectors) << fuses << " fuses";
+            g.CloseFile(doc);
+        }
+    });
+}
+
 // A device of the dual-boot families brings "Dual Boot"; one of another
 // family takes it away with its files and the rebuilt primary. The device
 // sector count follows the fuse count: 999,936 fuses are 124,992 bytes,
@@ -1170,6 +1198,39 @@ TEST_F(WindowMode, AStaplInputOffersOnlyTheFamilysOperationsAStaplFileCanHold)
         EXPECT_EQ(offered, (std::vector<std::string>{"Fast Program", "Verify Only", "Bypass"}));
         EXPECT_EQ(op->GetValue(), "Fast Program") << "the first family operation offered";
     });
+}
+
+// A bitstream whose window was never shown has no model yet: going to a
+// merge and back to a single bitstream keeps the input's values ("Default")
+// and the output keeps the input's frequency.
+TEST_F(WindowMode, ASingleBitstreamChosenAgainBeforeTheInputIsShownKeepsTheInputsFrequency)
+{
+    for (const char* device : {"PR1-S1", "PR2-S1"}) {
+        const std::string bit =
+            prwtest::MakeBitstream(dir, std::string(device) + ".bit", device, 24, "Bitstream Binary", "10.0 MHz");
+        const std::string out = dir.File(std::string(device) + "_o.bit");
+        Start([&](PromwrightMainWindow& w) {
+            ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+            CGenerateFile& g = *w.GetGenerator();
+            ASSERT_NE(g.OpenInputFile(bit.c_str()), nullptr) << ui.Texts(Kind::Warning);
+            CSettings* format = w.GetSettingsItem()->FindChildByLabel("Output Format");
+            format->SetValue("Intel Hex Merge");
+            format->SetValue("Bitstream Binary");
+            CSettings* frequency = format->FindChildByLabel("Frequency");
+            ASSERT_NE(frequency, nullptr) << device;
+            EXPECT_EQ(frequency->GetValue(), "Default") << device;
+            ASSERT_TRUE(g.AddFile(out.c_str()));
+            ASSERT_EQ(g.Generate(), 0) << device << ": " << ui.Texts(Kind::Warning);
+        });
+        XFPBitstreamModel model;
+        BLog log;
+        ASSERT_GE(XFPObjectFactory::CreateConfigBitstreamModel(model, prwtest::Device(device), log, out.c_str(), nullptr,
+                                                               nullptr),
+                  0);
+        std::string written;
+        model.GetFrequency(written);
+        EXPECT_EQ(written, "10.0 MHz") << device;
+    }
 }
 
 // A file already at the output's place is replaced only when the user
