@@ -1240,6 +1240,24 @@ TEST(SvfFrame, TheOutputViewsAdvancedButtonUnfoldsAndFoldsThePicture)
     EXPECT_TRUE(out->isVisible()) << "the button changes nothing but the size";
 }
 
+// With every document closed the stepping commands have no text to run;
+// the two dialogs stay at hand.
+TEST(SvfFrame, SteppingCommandsNeedADocumentTheDialogsDoNot)
+{
+    Program p;
+    ASSERT_TRUE(p.Action(cmd::kStep)->isEnabled());
+    p.frame->Client()->closeAllSubWindows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.frame->Client()->subWindowList().isEmpty(); }, 2000));
+    QApplication::processEvents();
+    p.frame->UpdateCommands();
+    for (std::uint32_t id : {cmd::kStep, cmd::kGo, cmd::kReset, cmd::kMiniStep})
+        EXPECT_FALSE(p.Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(p.Action(cmd::kOptions)->isEnabled());
+    EXPECT_TRUE(p.Action(cmd::kOutput)->isEnabled());
+    p.Trigger(cmd::kOptions);
+    EXPECT_TRUE(p.frame->OptionsDialog()) << "SVF Options opens without a document";
+}
+
 // What the status bar says of the stepping commands, and the SVF Options
 // dialog's check boxes and tips.
 TEST(SvfFrame, SteppingCommandsAndTheOptionsDialogSayTheirOwnWords)
