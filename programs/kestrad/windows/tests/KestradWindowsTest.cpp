@@ -385,6 +385,12 @@ TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
     QTest::mouseClick(&container, Qt::LeftButton, {}, at);
     EXPECT_TRUE(device->isVisible());
     EXPECT_FALSE(container.Layout().At(1).shown) << "the option panel waits for an FPGA device";
+    // A double-click is two press-release pairs: it rolls up and down again.
+    QTest::mouseClick(&container, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&container, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&container, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(container.Layout().At(0).collapsed);
+    EXPECT_TRUE(device->isVisible());
 }
 
 // A box that opens while a caption is held takes the release: the press
