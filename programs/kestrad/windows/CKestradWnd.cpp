@@ -75,6 +75,11 @@ bool CKestradWnd::event(QEvent* event)
 {
     if (event->type() == QEvent::LayoutRequest)
         Refit();
+    // A box that takes the input mid-press (or mid-drag) keeps its release
+    // from us: the press ends here, so the next click acts on its own caption.
+    if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate ||
+        event->type() == QEvent::UngrabMouse)
+        CancelPress();
     return QWidget::event(event);
 }
 
@@ -246,6 +251,20 @@ void CKestradWnd::mouseMoveEvent(QMouseEvent* event)
     }
     setCursor(Qt::ArrowCursor);
     m_rest.start();
+}
+
+void CKestradWnd::CancelPress()
+{
+    if (m_pressed >= 0) {
+        m_pressed = -1;
+        m_pressedOver = false;
+        update();
+    }
+    if (m_dragging) {
+        m_dragging = false;
+        m_grabArmed = true;
+        setCursor(Qt::OpenHandCursor);
+    }
 }
 
 void CKestradWnd::leaveEvent(QEvent* event)

@@ -52,6 +52,7 @@ private:
     // comes onto it.
     void WatchControls();
     void Press(const QPoint& at);
+    void CancelPress();
     // The container's own background outside the captions, or a panel's
     // (not a control inside one).
     bool OverBackground(const QPoint& at) const;

@@ -385,6 +385,41 @@ TEST(KestradWindow, ACaptionClickRollsItsPanelUpAndDown)
     QTest::mouseClick(&container, Qt::LeftButton, {}, at);
     EXPECT_TRUE(device->isVisible());
     EXPECT_FALSE(container.Layout().At(1).shown) << "the option panel waits for an FPGA device";
+    // A double-click is two press-release pairs: it rolls up and down again.
+    QTest::mouseClick(&container, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(&container, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(&container, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(container.Layout().At(0).collapsed);
+    EXPECT_TRUE(device->isVisible());
+}
+
+// A box that opens while a caption is held takes the release: the press
+// ends there, and the next click rolls up the panel it is on.
+TEST(KestradWindow, ABoxOpenedMidPressLeavesTheNextClickToItsOwnCaption)
+{
+    Frame f;
+    kestrad::CKestradWnd& container = f.frame.Container();
+    ASSERT_TRUE(WaitFor([&] { return container.Panel(2)->isVisible(); }));
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    const auto captionPoint = [&container](int index) {
+        const kestrad::RollUpLayout::Rect r = container.Layout().CaptionRect(index);
+        return QPoint(r.left + 40, r.top + 5);
+    };
+    QTest::mousePress(&container, Qt::LeftButton, {}, captionPoint(0));
+    {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Kestrad"), QStringLiteral("Done."),
+                        QMessageBox::Ok, &f.frame);
+        box.open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.accept();
+    }
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QTest::mouseClick(&container, Qt::LeftButton, {}, captionPoint(2));
+    EXPECT_FALSE(container.Layout().At(0).collapsed) << "the caption held before the box";
+    EXPECT_TRUE(container.Layout().At(2).collapsed) << "the caption clicked";
+    EXPECT_FALSE(container.Panel(2)->isVisible());
 }
 
 // The frame lower than its panels with the content at its top (the Status
