@@ -384,6 +384,23 @@ TEST(DialogParts, DialogsExpand)
     EXPECT_EQ(toggle->text(), QStringLiteral("Options <<"));
 }
 
+// A dialog that may not fold again keeps its full size: its toggle is shut
+// once it has unfolded.
+TEST(DialogParts, ADialogThatMayNotFoldAgainShutsItsToggle)
+{
+    QWidget dialog;
+    dialog.resize(400, 300);
+    auto* divider = new QFrame(&dialog);
+    divider->setGeometry(0, 0, 250, 120);
+    auto* toggle = new QPushButton(&dialog);
+    CExpandingDialog fold(&dialog, divider, toggle, QStringLiteral("Advanced >>"), QStringLiteral("Advanced <<"), false);
+    EXPECT_TRUE(toggle->isEnabled());
+    toggle->click();
+    EXPECT_EQ(dialog.size(), QSize(400, 300));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Advanced <<"));
+    EXPECT_FALSE(toggle->isEnabled());
+}
+
 // By keys: the part beyond the divider is out of reach while folded; the
 // toggle hands the focus on to the tab stop after it; a dialog grown out
 // of its screen's corner is moved back onto the screen.
