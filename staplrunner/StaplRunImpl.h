@@ -196,6 +196,9 @@ struct StaplRun::Impl {
     // suite's own pin vectors are written so); elsewhere it is refused.
     int BitOperandOf(const std::string& text, BitOperand& op, bool element = false);
     int RangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high);
+    // A range that names bits to shift or copy: STAPL writes it from the high
+    // index down, so one written upwards names no bits (11).
+    int BitRangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high);
     // A lookup; a stepped run shows the scalar it found.
     Symbol* Find(const std::string& name);
     // A stepped run shows a scalar's value (arrays are not shown).

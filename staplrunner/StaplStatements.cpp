@@ -284,6 +284,19 @@ int StaplRun::Impl::RangeOf(const Symbol& sym, const std::string& inside, int64_
     return kOk;
 }
 
+int StaplRun::Impl::BitRangeOf(const Symbol& sym, const std::string& inside, int64_t& low, int64_t& high)
+{
+    int rc = RangeOf(sym, inside, low, high);
+    if (rc != kOk || program.Jam1() || low == high)
+        return rc;
+    const size_t dots = inside.find("..");
+    if (dots == std::string::npos)
+        return kOk;
+    int32_t first = 0;
+    EvalInteger(inside.substr(0, dots), first);
+    return first == low ? kBounds : kOk;
+}
+
 int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op, bool element)
 {
     const std::string text = Trim(raw);
@@ -343,7 +356,7 @@ int StaplRun::Impl::BitOperandOf(const std::string& raw, BitOperand& op, bool el
             return kBounds;
         op.low = op.high = index;
     } else {
-        rc = RangeOf(*sym, inside, op.low, op.high);
+        rc = BitRangeOf(*sym, inside, op.low, op.high);
         if (rc != kOk)
             return rc;
     }
@@ -717,7 +730,7 @@ int StaplRun::Impl::Assign(const std::string& text)
             if (!sym->IsBoolArray())
                 return kSyntax;
             int64_t low = 0, high = 0;
-            int rc = RangeOf(*sym, inside, low, high);
+            int rc = BitRangeOf(*sym, inside, low, high);
             if (rc != kOk)
                 return rc;
             BitOperand src;

@@ -379,6 +379,11 @@ TEST(Scans, OperandsOfEachForm)
         {"DRSCAN 2, W[1..0];\n", stapl::kUndefined},
         {"DRSCAN 2, V[9..8];\n", stapl::kBounds},
         {"DRSCAN 2, V[1..0] X;\n", stapl::kSyntax},
+        // Written upwards, a range names no bits to shift.
+        {"DRSCAN 8, V[0..7];\n", stapl::kBounds},
+        {"DRSCAN 2, #00, CAPTURE V[0..1];\n", stapl::kBounds},
+        {"V[0..3] = #1111;\n", stapl::kBounds},
+        {"V[3..0] = V[0..3];\n", stapl::kBounds},
     };
     for (const auto& r : refused)
         EXPECT_EQ(RunProgram(stapltest::OneProcedure(r.scan, "BOOLEAN V[8];\nINTEGER N[2];\n")).code, r.code) << r.scan;

@@ -369,19 +369,26 @@ TEST(DialogParts, SectionCaptionChangesButItsSeparatorStays)
     EXPECT_NE(d.panel->grab(QRect(0, 0, 16, 18)).toImage(), open);
 }
 
+// A dialog that may not fold again keeps its full size: its toggle is shut
+// once it has unfolded.
 TEST(DialogParts, DialogsExpand)
 {
-    QWidget expanding;
-    expanding.resize(400, 300);
-    auto* divider = new QFrame(&expanding);
-    divider->setGeometry(0, 0, 250, 120);
-    auto* toggle = new QPushButton(&expanding);
-    CExpandingDialog helper(&expanding, divider, toggle, QStringLiteral("Options >>"), QStringLiteral("Options <<"), true);
-    EXPECT_EQ(expanding.size(), QSize(250, 120));
-    EXPECT_EQ(toggle->text(), QStringLiteral("Options >>"));
-    toggle->click();
-    EXPECT_EQ(expanding.size(), QSize(400, 300));
-    EXPECT_EQ(toggle->text(), QStringLiteral("Options <<"));
+    for (const bool mayFoldAgain : {true, false}) {
+        QWidget expanding;
+        expanding.resize(400, 300);
+        auto* divider = new QFrame(&expanding);
+        divider->setGeometry(0, 0, 250, 120);
+        auto* toggle = new QPushButton(&expanding);
+        CExpandingDialog helper(&expanding, divider, toggle, QStringLiteral("Options >>"), QStringLiteral("Options <<"),
+                                mayFoldAgain);
+        EXPECT_EQ(expanding.size(), QSize(250, 120));
+        EXPECT_EQ(toggle->text(), QStringLiteral("Options >>"));
+        EXPECT_TRUE(toggle->isEnabled());
+        toggle->click();
+        EXPECT_EQ(expanding.size(), QSize(400, 300));
+        EXPECT_EQ(toggle->text(), QStringLiteral("Options <<"));
+        EXPECT_EQ(toggle->isEnabled(), mayFoldAgain);
+    }
 }
 
 // By keys: the part beyond the divider is out of reach while folded; the
