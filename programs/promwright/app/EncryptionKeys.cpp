@@ -80,6 +80,21 @@ void ConvertKeyText(const std::string& text, std::vector<unsigned char>& out, bo
     out.assign(shown.begin(), shown.end());
 }
 
+std::vector<unsigned char> KeyBytes(const std::string& text, bool hexForm)
+{
+    std::vector<unsigned char> key;
+    if (hexForm) {
+        std::string digits = text.size() > 32 ? text.substr(text.size() - 32) : text;
+        digits.insert(0, 32 - digits.size(), '0');
+        HexKeyToBytes(digits, key);
+    } else {
+        ConvertKeyText(text, key, true);
+        if (key.size() > 16)
+            key.erase(key.begin(), key.end() - 16);
+    }
+    return key;
+}
+
 std::string HexDigits(const std::vector<unsigned char>& bytes)
 {
     std::string text;
@@ -181,15 +196,9 @@ void EncryptionKeyModel::Save()
     if (std::filesystem::exists(path, ec)
         && AskYesNo(("The file " + path + " already exists.  Overwrite existing file?").c_str()) != 1)
         return;
-    std::vector<unsigned char> key;
-    if (hexForm) {
-        std::string digits = editText.size() > 32 ? editText.substr(editText.size() - 32) : editText;
-        digits.insert(0, 32 - digits.size(), '0');
-        HexKeyToBytes(digits, key);
-    } else {
+    if (!hexForm)
         keyText = editText;
-        ConvertKeyText(editText, key, true);
-    }
+    std::vector<unsigned char> key = KeyBytes(editText, hexForm);
     std::optional<std::string> password = m_prompts.AskPassword(true);
     if (!password) {
         ShowWarningMessage("Password is required to save the encryption Key.\r\n");

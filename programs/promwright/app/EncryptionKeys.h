@@ -15,6 +15,10 @@ namespace promwright {
 // not print).
 void HexKeyToBytes(const std::string& text, std::vector<unsigned char>& out);
 void ConvertKeyText(const std::string& text, std::vector<unsigned char>& out, bool fromAscii);
+// The 16 key bytes of a key text as the key file keeps them and the
+// bitstream is encrypted with: hexadecimal digits zero-padded in front to
+// 32, or an ASCII text by ConvertKeyText; of a longer text the last 16.
+std::vector<unsigned char> KeyBytes(const std::string& text, bool hexForm);
 // Bytes as upper-case hexadecimal digits, two a byte.
 std::string HexDigits(const std::vector<unsigned char>& bytes);
 // The hexadecimal key field's rule: only digits of either case.

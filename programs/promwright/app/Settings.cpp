@@ -633,19 +633,8 @@ void CSettingEncryptionKey::SetKeyText(const std::string& text, bool hexForm)
 
 std::vector<unsigned char> CSettingEncryptionKey::GetKey() const
 {
-    std::vector<unsigned char> key(16, 0);
-    if (m_hex) {
-        const std::string digits = m_key.size() > 32 ? m_key.substr(m_key.size() - 32) : m_key;
-        const std::string padded = std::string(32 - digits.size(), '0') + digits;
-        for (size_t i = 0; i < 16; ++i)
-            key[i] = static_cast<unsigned char>(std::strtoul(padded.substr(2 * i, 2).c_str(), nullptr, 16));
-        return key;
-    }
-    const std::string text = m_key.size() > 16 ? m_key.substr(m_key.size() - 16) : m_key;
-    const size_t at = 16 - text.size();
-    for (size_t i = 0; i < text.size(); ++i)
-        key[at + i] = text[i] == '.' ? 0 : static_cast<unsigned char>(text[i]);
-    return key;
+    // The key file saved from the dialog holds the same bytes.
+    return promwright::KeyBytes(m_key, m_hex);
 }
 
 CSettingDunor2Encryption::CSettingDunor2Encryption(CSettings* parent, const char* label)

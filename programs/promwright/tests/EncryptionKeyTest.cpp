@@ -11,6 +11,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/promwright/app/EncryptionKeys.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
+#include "programs/promwright/app/Settings.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -95,6 +96,31 @@ TEST_F(KeyDialog, ATypedKeyIsSavedBeforeOkAndLoadsBackInItsForm)
     // The form switched back shows the digits.
     loaded.ChangeFormat(false);
     EXPECT_EQ(loaded.editText, std::string(26, '0') + "414243");
+}
+
+// The key the settings item encrypts with is the key its dialog saved to
+// the key file, also for characters the ASCII form makes zero bytes.
+TEST_F(KeyDialog, TheKeyItemEncryptsWithTheKeyItsFileHolds)
+{
+    CSettings root(nullptr, "root");
+    CSettingEncryptionKey item(&root);
+    const std::pair<std::string, bool> keys[] = {
+        {"A.B", false}, {"K\xC3\xA4y\x01", false}, {"ABCDEFGHIJKLMNOP", false}, {"1F", true}};
+    for (const auto& [text, hex] : keys) {
+        EncryptionKeyModel saver(window, passwords, hex);
+        saver.editText = text;
+        const std::string path = dir.File("item.bek");
+        std::filesystem::remove(path);
+        ui.fileAnswers = {path};
+        passwords.answers = {std::string("pw")};
+        saver.Save();
+        ASSERT_EQ(saver.keyFile, path) << text << ": " << ui.Texts(Kind::Warning);
+        std::vector<unsigned char> plain;
+        ASSERT_EQ(bitstream::OpenKeyFile(prwtest::ReadBytes(path), "pw", plain), bitstream::kKeyContainerOk);
+        item.SetKeyText(text, hex);
+        EXPECT_EQ(promwright::HexDigits(item.GetKey()), promwright::HexDigits({plain.begin() + 16, plain.begin() + 32}))
+            << text;
+    }
 }
 
 // A key file saved for a Dunor part carries the key's last AES-128 round
