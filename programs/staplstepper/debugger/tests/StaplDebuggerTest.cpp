@@ -517,6 +517,8 @@ const Jam1DataCase jam1DataCases[] = {
     {"RlcLiteralCutShort", "BOOLEAN V[8] = RLC Q8z;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"AcaDecompressed", "BOOLEAN V[8] = ACA 10000eK0;\nPRINT INT(V[7..0]);\n", 0, "165\r\n"},
     {"AcaOfAnotherSize", "BOOLEAN V[16] = ACA 10000eK0;\n", 3, "Process Error at line1: syntax error.\r\n"},
+    // Behind a THEN the data are read from the statement's own text.
+    {"BinBehindAThen", "IF 1 == 1 THEN BOOLEAN V[4] = BIN 1100;\nPRINT INT(V[3..0]);\n", 0, "3\r\n"},
     {"StaplPrefixIsNotJam1", "BOOLEAN V[4] = #1010;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"UnknownKeyword", "BOOLEAN V[4] = OCT 17;\n", 3, "Process Error at line1: syntax error.\r\n"},
     {"IntegerFirstValueIsElementZero", "INTEGER N[3] = 1, 2, 3;\nPRINT N[0], N[2];\n", 0, "13\r\n"},
