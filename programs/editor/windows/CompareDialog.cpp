@@ -77,7 +77,7 @@ CCompareDlg::CCompareDlg(const EditorContext& context, widgets::WidgetHost& host
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 50);
         label->setBuddy(edit);
         edit->setAccessibleName(label->text().remove(QLatin1Char('&')));
-        auto* browse = new QPushButton(QStringLiteral("&Browse"));
+        auto* browse = new QPushButton(QStringLiteral("Browse"));
         browse->setObjectName(QString::fromLatin1(row.name) + QStringLiteral("Browse"));
         browse->setAutoDefault(false);
         connect(browse, &QPushButton::clicked, this, row.browse);

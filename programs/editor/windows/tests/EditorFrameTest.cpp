@@ -431,35 +431,6 @@ TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)
     EXPECT_EQ(editor::QtFilter("Data File (*.jed;*.isc)|*.jed;*.isc||"), QStringLiteral("Data File (*.jed *.isc)"));
 }
 
-// Alt+B reaches the Browse buttons by keys, in turn; Space opens the file
-// chooser of the button reached.
-TEST(EditorFrame, CompareBrowseButtonsAreReachedByAltB)
-{
-    Program p;
-    widgets::RecordingHost host;
-    editor::CCompareDlg dialog(p.context, host);
-    int chosen = 0;
-    dialog.chooseFile = [&](const std::string&, const std::string&, bool) {
-        ++chosen;
-        return std::string();
-    };
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    const auto browse = [] {
-        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        return b && b->objectName().endsWith(QStringLiteral("Browse")) ? b : nullptr;
-    };
-    QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
-    QPushButton* reached = browse();
-    ASSERT_TRUE(reached) << "Alt+B lands on a Browse button";
-    EXPECT_EQ(chosen, 0) << "four buttons share the key: it moves the focus only";
-    QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
-    ASSERT_TRUE(browse());
-    EXPECT_NE(browse(), reached) << "the next Alt+B goes on to another";
-    QTest::keyClick(browse(), Qt::Key_Space);
-    EXPECT_EQ(chosen, 1);
-}
-
 std::string PdfText(const std::string& pdf)
 {
     std::string text;
