@@ -136,4 +136,21 @@ inline bool IsSvfFrequencyWords(const std::string_view* words, std::size_t n)
     return n <= 2 && IsSvfCount(value) && (n == 1 || svfwords::Same(words[1], "HZ"));
 }
 
+// The values a statement gives in parentheses. A value holds one
+// hexadecimal digit or more (blanks and line ends between them are passed
+// over), and its set bits lie within the statement's length: digits above
+// the length are zeros, and the top digit holds no bit past it. A ")"
+// stands only where it closes a value, and a statement gives each of its
+// fields once. A statement that breaks one of these is text that is not
+// SVF: refused, whatever its digits would have shifted.
+
+// Digit k of a value (0 the last written, bits 0-3) may hold `v` in a value
+// of `bits` bits.
+inline bool SvfDigitFits(long long k, long long bits, int v)
+{
+    if (v == 0 || k < bits / 4)
+        return true;
+    return k == bits / 4 && v < 1 << (bits % 4);
+}
+
 } // namespace bkit

@@ -276,13 +276,18 @@ int StatementReader::Next(Statement& s)
             line = m_line;
             continue;
         }
+        if (kind == kClose) {
+            // A ")" that closes no value: the text is not SVF.
+            keep(p);
+            return kStrayClose;
+        }
         token();
         ++p;
-        if (kind == kSemicolon && next != first) {
+        if (next != first) {
             keep(p);
             return kStatement;
         }
-        // A ";" before any word, or a ")" outside a value: passed over.
+        // A ";" before any word: an empty statement, passed over.
     }
     keep(end);
     if (!Ended())

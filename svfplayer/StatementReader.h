@@ -80,14 +80,15 @@ inline constexpr std::size_t kReadBlockBytes = std::size_t(1) << 20;
 
 class StatementReader {
 public:
-    enum { kStatement = 0, kEnd = 1, kTruncated = -1, kReadFailed = -2 };
+    enum { kStatement = 0, kEnd = 1, kTruncated = -1, kReadFailed = -2, kStrayClose = -3 };
 
     // `comments`, when given, receives the comments that open a line.
     StatementReader(std::string_view text, PlayerPort* comments) : m_text(text), m_comments(comments) {}
     StatementReader(TextSource& source, PlayerPort* comments) : m_source(&source), m_comments(comments) {}
     // kStatement, kEnd at the end of the text, kTruncated when the text ends
-    // inside a statement, or kReadFailed when the source failed. The
-    // statement's words stay valid until the next call.
+    // inside a statement, kStrayClose at a ")" that closes no value (Line()
+    // is its line), or kReadFailed when the source failed. The statement's
+    // words stay valid until the next call.
     int Next(Statement& s);
     // The line reached (1-based): the one that ends the last statement.
     int Line() const { return m_line; }

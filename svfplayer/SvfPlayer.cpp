@@ -353,7 +353,7 @@ const signed char* HexTable()
 }
 
 // What ReadHex made of a value.
-enum class Hex { kRead, kTooLong, kNotDigit };
+enum class Hex { kRead, kTooLong, kNotDigit, kEmpty };
 
 // The digits of a value below `at` (down to `first`) after the plain run at
 // its end was taken: `o` is the byte the next digit pair fills, the bytes
@@ -364,14 +364,18 @@ enum class Hex { kRead, kTooLong, kNotDigit };
     const signed char* hex = HexTable();
     const uint8_t* reversed = bkit::ReversedBits();
     bool foreign = false;
+    // The plain run took digits, or one was found here.
+    bool any = o != out.data();
     // The next digit down: -1 at the start of the value or at a character
     // that is no digit (then `foreign` is set).
     const auto next = [&]() -> int {
         while (at != first) {
             const unsigned char c = *--at;
             const int v = hex[c];
-            if (v >= 0)
+            if (v >= 0) {
+                any = true;
                 return v;
+            }
             if (c > ' ') {
                 foreign = true;
                 return -1;
@@ -379,7 +383,7 @@ enum class Hex { kRead, kTooLong, kNotDigit };
         }
         return -1;
     };
-    const auto ended = [&]() { return foreign ? Hex::kNotDigit : Hex::kRead; };
+    const auto ended = [&]() { return foreign ? Hex::kNotDigit : any ? Hex::kRead : Hex::kEmpty; };
     const long long held = (static_cast<long long>(n) + 3) / 4;
     const long long whole = n % 4 ? held - 1 : held;
     long long k = 2 * (o - out.data()); // digits taken, from the least significant
@@ -403,7 +407,7 @@ enum class Hex { kRead, kTooLong, kNotDigit };
             return ended();
         if (v == 0)
             continue;
-        if (k >= held || (k >= whole && v >= 1 << (n % 4)))
+        if (!bkit::SvfDigitFits(k, n, v))
             return Hex::kTooLong;
         out[static_cast<std::size_t>(k / 2)] |= reversed[k % 2 == 0 ? v : v << 4];
     }
@@ -411,7 +415,8 @@ enum class Hex { kRead, kTooLong, kNotDigit };
 
 // A parenthesised hex value into n bits (last digit = bits 0-3): kTooLong
 // when a set bit lies beyond n, kNotDigit at a character that is neither a
-// hex digit nor a blank (blanks and line ends inside are skipped). The
+// hex digit nor a blank (blanks and line ends inside are skipped), kEmpty
+// without a digit. The
 // plain run of digit pairs at the end, as most values are written whole,
 // here; what lies before it (blanks, an odd digit, digits past n) after.
 [[gnu::always_inline]] inline Hex ReadHex(std::string_view digits, int n, ScanBits& out)
@@ -461,7 +466,7 @@ enum class Hex { kRead, kTooLong, kNotDigit };
         std::fill(to, clear, uint8_t{0});
     // Every digit taken lies within n.
     if (p == first)
-        return Hex::kRead;
+        return digits.empty() ? Hex::kEmpty : Hex::kRead;
     return ReadHexRest(first, p, to, n, out);
 }
 
@@ -691,21 +696,38 @@ int SvfPlayer::NotANumber(const Statement& s, std::size_t i)
 // Every field of a scan reads its value here: inlined where it is called.
 [[gnu::always_inline]] inline int SvfPlayer::ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out)
 {
-    if (out && ReadHex(s.Word(i + 1), n, *out) == Hex::kRead) [[likely]]
+    const Hex got = ReadHex(s.Word(i + 1), n, out ? *out : m_checked);
+    if (got == Hex::kRead) [[likely]]
         return kPlayOk;
-    return ValueFailed(s, i, out != nullptr);
+    return ValueFailed(s, i, static_cast<int>(got));
 }
 
-int SvfPlayer::ValueFailed(const Statement& s, std::size_t i, bool read)
+int SvfPlayer::ValueFailed(const Statement& s, std::size_t i, int hex)
 {
+    const std::string field = std::string(s.Keyword()) + " " + std::string(s.Word(i));
     const std::string_view value = s.Word(i + 1);
     // What is not a digit is said before a length the digits exceed.
-    const signed char* hex = HexTable();
+    const signed char* digit = HexTable();
     for (char c : value)
-        if (hex[static_cast<unsigned char>(c)] < 0 && static_cast<unsigned char>(c) > ' ')
-            return Fail(std::string(s.Keyword()) + " " + std::string(s.Word(i)) + ": \"" + std::string(1, c) +
-                        "\" is not a hexadecimal digit.");
-    return read ? Fail("The data is longer than its length.") : kPlayOk;
+        if (digit[static_cast<unsigned char>(c)] < 0 && static_cast<unsigned char>(c) > ' ')
+            return Fail(field + ": \"" + std::string(1, c) + "\" is not a hexadecimal digit.");
+    if (static_cast<Hex>(hex) == Hex::kEmpty)
+        return Fail(field + ": the value holds no digit.");
+    return Fail("The data is longer than its length.");
+}
+
+int SvfPlayer::NotRead(int got)
+{
+    if (got == StatementReader::kTruncated)
+        return Fail("The file ends inside a statement.");
+    if (got == StatementReader::kStrayClose)
+        return Fail("A \")\" closes no value.");
+    return Fail("The file could not be read to its end.");
+}
+
+int SvfPlayer::FieldTwice(const Statement& s, std::size_t i)
+{
+    return Fail(std::string(s.Keyword()) + ": " + std::string(s.Word(i)) + " is given twice.");
 }
 
 int SvfPlayer::OutOfMemory()
@@ -978,12 +1000,8 @@ int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int fi
         m_host.Progress(reader.Offset(), total);
         if (got == StatementReader::kEnd)
             break;
-        if (got == StatementReader::kTruncated) {
-            result = Fail("The file ends inside a statement.");
-            break;
-        }
-        if (got == StatementReader::kReadFailed) {
-            result = Fail("The file could not be read to its end.");
+        if (got != StatementReader::kStatement) {
+            result = NotRead(got);
             break;
         }
         m_shows = m_host.ShowsOutput();
@@ -1141,11 +1159,15 @@ int SvfPlayer::DoPadding(const Statement& s, Padding& pad, const char* name)
         return NotANumber(s, 1);
     if (length > kMaxScanBits)
         return Fail("The length is out of range.");
+    unsigned given = 0;
     for (std::size_t i = 2; i < s.Size(); i += 2) {
         int field = kNoField;
         if (const int r = CheckField(s, i, field); r != kPlayOk)
             return r;
-        if (const int r = ReadValue(s, i, 0, nullptr); r != kPlayOk)
+        if (given & 1u << field)
+            return FieldTwice(s, i);
+        given |= 1u << field;
+        if (const int r = ReadValue(s, i, static_cast<int>(length), nullptr); r != kPlayOk)
             return r;
     }
     if (m_opt.useCallerHeaders)
@@ -1380,10 +1402,14 @@ int SvfPlayer::DoQoren(const Statement& s)
     const int kind = ir ? 0 : 1;
     bool tdiGiven = false;
     bool maskRead = false; // else the last MASK of the kind and length holds
+    unsigned given = 0;
     for (std::size_t i = 2; i < s.Size(); i += 2) {
         int field = kNoField;
         if (const int r = CheckField(s, i, field); r != kPlayOk)
             return r;
+        if (given & 1u << field) [[unlikely]]
+            return FieldTwice(s, i);
+        given |= 1u << field;
         ScanBits* target = nullptr; // none: the value is checked and passed over
         if (field == kTdi) {
             target = &scan.tdi;
@@ -1701,8 +1727,10 @@ int SvfPlayer::DoLoop(const Statement& head, StatementReader& reader, int firstL
         Statement s;
         const int got = reader.Next(s);
         m_line = firstLine + reader.Line() - 1;
-        if (got != StatementReader::kStatement)
+        if (got == StatementReader::kEnd || got == StatementReader::kTruncated)
             return Fail("The file ends inside a LOOP.");
+        if (got != StatementReader::kStatement)
+            return NotRead(got);
         if (Is(s.Keyword(), "ENDLOOP"))
             break;
         if (Is(s.Keyword(), "LOOP"))

@@ -316,12 +316,16 @@ private:
     void StartPins();
     int Fail(const std::string& text);
     // The value after word i of the statement into n bits (checked alone
-    // where `out` is null); a value that is too long or holds a character
-    // that is no hex digit fails the statement.
+    // where `out` is null); a value that is empty, too long or holds a
+    // character that is no hex digit fails the statement.
     int ReadValue(const Statement& s, std::size_t i, int n, ScanBits* out);
     // The failures of the two checks above, apart from their quick path;
-    // `read`: the value was converted (else only checked).
-    [[gnu::cold, gnu::noinline]] int ValueFailed(const Statement& s, std::size_t i, bool read);
+    // `hex`: what the reading made of the value.
+    [[gnu::cold, gnu::noinline]] int ValueFailed(const Statement& s, std::size_t i, int hex);
+    // What the reader met in place of a statement (StatementReader::Next).
+    [[gnu::cold, gnu::noinline]] int NotRead(int got);
+    // A field of a statement given again.
+    [[gnu::cold, gnu::noinline]] int FieldTwice(const Statement& s, std::size_t i);
     [[gnu::cold, gnu::noinline]] int FieldFailed(const Statement& s, std::size_t i, int field);
     int NotANumber(const Statement& s, std::size_t i);
     // Word i of the statement names a scan field (`field` gets which) and a
@@ -355,6 +359,8 @@ private:
     Padding m_lastMask[2], m_lastSmask[2], m_lastTdi[2];
     // The buffers of the scan being played, and of the padding bits it lacks.
     std::unique_ptr<Scan> m_scan;
+    // Where the values that are only checked are read.
+    ScanBits m_checked;
     ScanBits m_fill;
     std::string m_error;
     // The host's view is shown: taken at the start and at every statement.

@@ -37,8 +37,24 @@ inline const BrokenSvfLine kBrokenSvfLines[] = {
     {"a PIO vector with a blank inside", "PIO (H X);"},
     {"PROM data with a letter that is no hex digit", "SOURCE PROMBUFF 2 \"A5G0\";"},
     {"a negative length", "SDR -8 TDI (00);"},
+    {"a value without a digit", "SDR 8 TDI ();"},
+    {"a value of blanks alone", "SDR 8 TDI ( );"},
+    {"a field given twice", "SDR 8 TDI (00) TDI (FF);"},
+    {"a header field given twice", "HDR 8 TDI (00) TDI (00);"},
+    {"a \")\" that closes no value", "SDR 8 TDI (00)) ;"},
+    {"a value wider than its length", "SIR 8 TDI (1FF);"},
+    {"a value wider than its header of no bits", "HIR 0 TDI (1);"},
     {"a statement the file ends in", "SDR 8 TDI (00)", true},
     {"a value the file ends in", "SDR 8 TDI (00", true},
+};
+
+// Lines that only look broken: SVF that every player and converter reads
+// (a STATE that names none, two end states, two TRST modes), put in the
+// same file as the broken ones.
+inline const BrokenSvfLine kOddSvfLines[] = {
+    {"a STATE that names no state", "STATE;"},
+    {"an end state followed by another", "ENDDR IDLE DRPAUSE;"},
+    {"two TRST modes", "TRST ON OFF;"},
 };
 
 // The broken line is always this line of the file.

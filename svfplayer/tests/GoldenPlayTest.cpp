@@ -369,8 +369,8 @@ std::optional<std::vector<uint8_t>> DigitByDigit(const std::string& value, int n
 
 // Values of every length and mixture (digits in both cases, blanks and
 // line ends among them, leading zeros, bits beyond the length) convert as
-// reading them a digit at a time does; a character that is no digit fails
-// the statement.
+// reading them a digit at a time does; a character that is no digit, or a
+// value without one, fails the statement.
 TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
 {
     std::mt19937 rng(17);
@@ -380,6 +380,7 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
     const std::string others = " \t\r\n" + foreignBytes;
     int refused = 0;
     int foreign = 0;
+    int empty = 0;
     for (int round = 0; round < 3000; ++round) {
         const int n = 1 + static_cast<int>(rng() % 150);
         std::string value;
@@ -402,6 +403,12 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
                 << player.ErrorText();
             continue;
         }
+        if (value.find_first_of(digits) == std::string::npos) {
+            ++empty;
+            EXPECT_EQ(r, svfplayer::kPlayFailed);
+            EXPECT_EQ(player.ErrorText(), "SDR TDI: the value holds no digit.");
+            continue;
+        }
         if (!expected) {
             ++refused;
             EXPECT_EQ(r, svfplayer::kPlayFailed);
@@ -413,7 +420,8 @@ TEST(SvfPlayerHex, ValuesConvertAsDigitByDigitReading)
     }
     EXPECT_GT(refused, 100);
     EXPECT_GT(foreign, 100);
-    EXPECT_LT(refused + foreign, 2900);
+    EXPECT_GT(empty, 10);
+    EXPECT_LT(refused + foreign + empty, 2900);
 }
 
 // Long scans with TDI, TDO and MASK, a few failing: the reader and the hex

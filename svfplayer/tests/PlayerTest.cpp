@@ -238,6 +238,7 @@ struct ReadCase {
     const char* text;
     int result;
     int line;
+    const char* error = nullptr; // the play's words, where they matter
 };
 
 // The reader's rules and the refusals, played into the null port (TDO = TDI).
@@ -277,6 +278,14 @@ TEST(SvfPlayerReader, StatementsAndRefusals)
         {"loop_unclosed", "LOOP 2; SDR 8 TDI (00) TDO (00);", -1, 1},
         {"lsdr_without_count", "LSDR 8 TDI (00) TDO (FF);", 0, 1},
         {"lsdr_failing", "LCOUNT 3; LSDR 8 TDI (00) TDO (FF);", -11, 1},
+        {"empty_statements", ";\n; SIR 8 TDI (FF);", 0, 2},
+        {"stray_close_alone", "SIR 8 TDI (FF);\n)\nSIR 8 TDI (FF);", -1, 2, "A \")\" closes no value."},
+        {"stray_close_in_loop", "LOOP 2;\nSDR 8 TDI (00) TDO (00));\nENDLOOP;", -1, 2, "A \")\" closes no value."},
+        {"empty_value", "SDR 8 TDI (00) TDO (\n);", -1, 2, "SDR TDO: the value holds no digit."},
+        {"smask_twice", "SIR 8 TDI (FF) SMASK (FF) SMASK (FF);", -1, 1, "SIR: SMASK is given twice."},
+        {"header_field_twice", "HIR 8 TDI (FF) TDI (FF);", -1, 1, "HIR: TDI is given twice."},
+        {"checked_value_too_wide", "SDR 8 TDI (00) CRC (1FF);", -1, 1, "The data is longer than its length."},
+        {"header_value_too_wide", "TIR 0 TDI (1);", -1, 1, "The data is longer than its length."},
     };
     for (const ReadCase& c : cases) {
         svfplayer::NullPort port;
@@ -284,6 +293,9 @@ TEST(SvfPlayerReader, StatementsAndRefusals)
         SvfPlayer player(port, host);
         EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.name;
         EXPECT_EQ(player.LineNumber(), c.line) << c.name;
+        if (c.error) {
+            EXPECT_EQ(player.ErrorText(), c.error) << c.name;
+        }
     }
 }
 

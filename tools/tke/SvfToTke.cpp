@@ -388,14 +388,26 @@ public:
     {
     }
 
-    // 0 and the token, 1 at the end of the input, -18 for a malformed comment.
+    // 0 and the token, 1 at the end of the input, -18 for a malformed
+    // comment or a ")" that closes no value.
     int Next(std::string_view& token)
     {
         if (m_at >= m_count)
             if (const int rc = NextLine(); rc != 0)
                 return rc;
         token = m_tokens[m_at++];
-        m_statementStart = token.size() == 1 && token[0] == ';';
+        m_statementStart = false;
+        if (token.size() == 1) {
+            const char c = token[0];
+            m_statementStart = c == ';';
+            if (c == '(') {
+                m_open = true;
+            } else if (c == ')') {
+                if (!m_open)
+                    return kErrSyntax;
+                m_open = false;
+            }
+        }
         return 0;
     }
     // The next token opens a statement: none was read yet, or the last was ";".
@@ -405,11 +417,12 @@ public:
     bool NextIs(char c) const { return m_at < m_count && m_tokens[m_at].size() == 1 && m_tokens[m_at][0] == c; }
     // The next `k` tokens where the line read has as many, else null.
     const std::string_view* Ahead(std::size_t k) const { return m_count - m_at >= k ? &m_tokens[m_at] : nullptr; }
-    // Passes over `k` tokens that Ahead gave (none of them the last ";").
+    // Passes over `k` tokens that Ahead gave: a whole value, "(" to ")".
     void Skip(std::size_t k)
     {
         m_at += k;
         m_statementStart = false;
+        m_open = false;
     }
     long Line() const { return m_line; }
 
@@ -433,6 +446,7 @@ private:
     }
 
     bool m_statementStart = true;
+    bool m_open = false; // a "(" was read and its ")" not yet
     int Prepare(std::string_view line)
     {
         m_count = 0;
@@ -1280,7 +1294,7 @@ private:
                 std::pair<int, long long>* shift = nullptr)
     {
         const size_t bytes = static_cast<size_t>((n + 7) / 8);
-        if (!opened && PackedAhead(bytes, out))
+        if (!opened && PackedAhead(n, out))
             return 0;
         const size_t keep = bytes * 2;
         // The digits' values as they come, in a buffer kept from value to value.
@@ -1316,7 +1330,7 @@ private:
             }
             // Most values are one run of digits before their ")": packed
             // straight from the token.
-            if (digits.empty() && m_tok->NextIs(')') && PackWhole(t, bytes, out)) {
+            if (digits.empty() && m_tok->NextIs(')') && PackWhole(t, n, out)) {
                 Next(t);
                 return 0;
             }
@@ -1335,9 +1349,20 @@ private:
                 digits[held++] = static_cast<char>(v);
             }
             digits.resize(held);
-            if (digits.size() > 2 * keep + 64)
+            // The digits dropped lie above the length: zeros, or the value
+            // is wider than its scan.
+            if (digits.size() > 2 * keep + 64) {
+                if (!Zeros(digits, digits.size() - keep))
+                    return kErrSyntax;
                 digits.erase(0, digits.size() - keep);
+            }
         }
+        if (digits.empty() && !(var && *var))
+            return kErrSyntax; // a value of no digit
+        const size_t d0 = digits.size();
+        for (size_t k = static_cast<size_t>(n / 4); k < d0; ++k)
+            if (!bkit::SvfDigitFits(static_cast<long long>(k), n, digits[d0 - 1 - k]))
+                return kErrSyntax;
         if (digits.size() > keep)
             digits.erase(0, digits.size() - keep);
         out.assign(bytes, 0);
@@ -1356,20 +1381,28 @@ private:
 
     // Most values are "(", one run of digits and ")" on one line: packed
     // and passed over at once (false, with the tokens left, for any other).
-    bool PackedAhead(size_t bytes, Bytes& out)
+    bool PackedAhead(long long n, Bytes& out)
     {
         const std::string_view* ahead = m_tok->Ahead(3);
-        if (!ahead || ahead[0] != "(" || ahead[2] != ")" || !PackWhole(ahead[1], bytes, out))
+        if (!ahead || ahead[0] != "(" || ahead[2] != ")" || !PackWhole(ahead[1], n, out))
             return false;
         m_tok->Skip(3);
         return true;
     }
 
-    // A value of `bytes` bytes from a token of hex digits alone, as ReadHex
-    // packs it: false, with `out` undecided, when the token holds anything
-    // else.
-    static bool PackWhole(std::string_view t, size_t bytes, Bytes& out)
+    // The first `count` digit values are all 0.
+    static bool Zeros(const std::string& digits, size_t count)
     {
+        return std::all_of(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count),
+                           [](char v) { return v == 0; });
+    }
+
+    // A value of n bits from a token of hex digits alone, as ReadHex packs
+    // it: false, with `out` undecided, when the token holds anything else
+    // or a bit beyond n (ReadHex then says which).
+    static bool PackWhole(std::string_view t, long long n, Bytes& out)
+    {
+        const size_t bytes = static_cast<size_t>((n + 7) / 8);
         const signed char* hex = bkit::HexDigitValues();
         const unsigned char* reversed = bkit::ReversedBits();
         const short* digitPairs = bkit::ReversedHexPairs();
@@ -1397,9 +1430,10 @@ private:
             out[j++] = reversed[low];
         }
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(j), out.end(), 0);
-        // The digits above the length are dropped, but must be digits here.
-        for (const unsigned char* c = first; c != at; ++c)
-            if (hex[*c] < 0)
+        // The digits from the top one of the length up hold no bit beyond it.
+        const size_t size = t.size();
+        for (size_t k = static_cast<size_t>(n / 4); k < size; ++k)
+            if (const int v = hex[first[size - 1 - k]]; v < 0 || !bkit::SvfDigitFits(static_cast<long long>(k), n, v))
                 return false;
         return true;
     }
@@ -1456,6 +1490,8 @@ private:
     {
         tdoRead = false;
         std::string_view t;
+        // The fields read, one bit each (SMASK's above them): each once.
+        unsigned given = 0;
         while (true) {
             if (int rc = Next(t))
                 return rc;
@@ -1463,6 +1499,9 @@ private:
                 return 0;
             std::optional<Field> f = CommonField(t);
             if (!f && Same(t, "SMASK")) {
+                if (given & 1u << kFields)
+                    return kErrSyntax;
+                given |= 1u << kFields;
                 if (int rc = ReadHex(n, m_dropped))
                     return rc;
                 continue;
@@ -1475,6 +1514,9 @@ private:
                         return 0;
                 return kErrSyntax;
             }
+            if (given & 1u << *f)
+                return kErrSyntax;
+            given |= 1u << *f;
             // Read into the field's own buffer: a value read replaces it
             // whole, and one that cannot be read ends the conversion.
             std::optional<Bytes>& slot = set.field[*f];
@@ -1483,7 +1525,7 @@ private:
             bool var = false;
             std::pair<int, long long> shift{0, 0};
             // A value packed at once is neither varying nor shifted.
-            if (!PackedAhead(static_cast<size_t>((n + 7) / 8), *slot))
+            if (!PackedAhead(n, *slot))
                 if (int rc = ReadHex(n, *slot, &var, false, &shift); rc != 0)
                     return rc;
             // A varying value: only in a folded loop, and for TDI and TDO.
@@ -1705,10 +1747,32 @@ private:
         }
     }
 
+    // Fields that go into no record, read so that a value that is not SVF
+    // is refused as anywhere else.
+    int DropFields(long long n)
+    {
+        ScanSet dropped;
+        bool tdoRead = false;
+        return ReadFields(dropped, n, tdoRead);
+    }
+
+    // A header of a file among several: the chain's own headers are written.
+    int DropHeader()
+    {
+        std::string_view t;
+        if (int rc = Next(t))
+            return rc;
+        std::size_t used = 0;
+        const long long n = Integer(t, used);
+        if (used == 0 || used != t.size() || n < 0 || n > kMaxScanBits)
+            return kErrSyntax;
+        return DropFields(n);
+    }
+
     int HeaderScan(unsigned char op)
     {
         if (m_entries.size() > 1)
-            return SkipTo(";");
+            return DropHeader();
         long long n = 0;
         std::string_view t;
         if (int rc = Next(t))
@@ -1721,7 +1785,7 @@ private:
         Num(static_cast<unsigned long long>(n));
         ScanSet& set = m_sets[2];
         if (n == 0)
-            return SkipTo(";");
+            return DropFields(0);
         set.length = n;
         Resize(set, n);
         bool tdoRead = false;
@@ -1802,12 +1866,12 @@ private:
             if (m_p == Program::Svf2Tke9)
                 return HeaderScan(static_cast<unsigned char>(code));
             if (m_entries.size() > 1)
-                return SkipTo(";");
+                return DropHeader();
             if (int rc = Next(t))
                 return rc;
             if (t != "0")
                 return kErrSyntax;
-            return SkipTo(";");
+            return DropFields(0);
         }
         default: return 0;
         }

@@ -140,14 +140,33 @@ TEST(Svf2Tke12, PacksHexDigitsInShiftOrder)
     const std::pair<const char*, const char*> cases[] = {
         {"SDR 8 TDI (5);", "12 08 13 A0 70"},
         {"SDR 12 TDI (ABC);", "12 0C 13 3D 50 70"},
-        // Digits beyond the length are dropped; a value may span lines.
-        {"SDR 8 TDI (FFF\n5);", "12 08 13 AF 70"},
+        // Zeros beyond the length are passed over; a value may span lines.
+        {"SDR 8 TDI (00F\n5);", "12 08 13 AF 70"},
         {"SIR 4 TDI (1) TDO (F) MASK (3) SMASK (F);", "11 04 13 80 14 F0 15 C0 70"},
     };
     for (const auto& [svf, body] : cases) {
         const Result r = Convert(Program::Svf2Tke12, svf, Full());
         ASSERT_EQ(r.code, 0) << svf;
         EXPECT_EQ(Body12(r.file), body) << svf;
+    }
+}
+
+// A value holds a digit at least and no bit beyond its length, whether it
+// is one run of digits or spread over tokens and lines; every program.
+TEST(Svf2Tke12, ValuesHoldTheirLengthsBitsAlone)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"SDR 5 TDI (1F);", true},       {"SDR 5 TDI (0 1F);", true},     {"SDR 8 TDI (000000FF);", true},
+        {"SDR 8 TDI (0000\n00FF);", true}, {"SDR 5 TDI (20);", false},      {"SDR 5 TDI (2\n0);", false},
+        {"SDR 8 TDI (1FF);", false},     {"SDR 8 TDI (1 FF);", false},    {"SDR 8 TDI (100000000000000000FF);", false},
+        {"SDR 4 TDI (10);", false},      {"SDR 8 TDI ();", false},        {"SDR 8 TDI ( \n );", false},
+        {"HIR 0 TDI (0);", true},        {"HIR 0 TDI (1);", false},       {"HDR 3 TDI (8);", false},
+    };
+    for (Program p : {Program::Svf2Tke12, Program::Svf2Tke11, Program::Svf2Tke10, Program::Svf2Tke9}) {
+        for (const auto& [svf, readable] : cases) {
+            const Result r = Convert(p, svf, Full());
+            EXPECT_EQ(r.code == 0, readable) << static_cast<int>(p) << ": " << svf << " " << r.code;
+        }
     }
 }
 
@@ -634,6 +653,10 @@ TEST_F(Programs, AStatementThatCannotBeReadFailsWithItsLine)
                 << run.out;
             EXPECT_EQ(run.out.find("PASS!"), std::string::npos) << run.out;
         }
+        for (const bkittest::BrokenSvfLine& odd : bkittest::kOddSvfLines) {
+            const bkittest::Run run = convert(c, Write("odd.svf", bkittest::BrokenSvf(odd)));
+            EXPECT_EQ(run.code, 0) << c.program << ": " << odd.what << "\n" << run.out;
+        }
     }
 }
 
@@ -658,6 +681,9 @@ TEST_F(Programs, OldConvertersWriteMemAfterTheRest)
         std::string digits(static_cast<std::size_t>((bits + 3) / 4), '0');
         for (char& d : digits)
             d = "0123456789ABCDEF"[rng() % 16];
+        // The top digit holds no bit beyond the length.
+        if (bits % 4)
+            digits[0] = "0123456789ABCDEF"[rng() % (1u << (bits % 4))];
         svf += (i % 7 == 0 ? "sdr " : "SDR ") + std::to_string(bits) + (i % 5 == 0 ? "\n" : " ") + "TDI (" + digits +
                ") TDO (" + digits + ")\n MASK (" + digits + ");\n";
     }
