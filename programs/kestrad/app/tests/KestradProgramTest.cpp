@@ -421,6 +421,11 @@ TEST(KestradProgram, AStatementThePlayerCannotReadFailsTheRunWithItsLine)
             << broken.what << "\n" << run.output;
         EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << broken.what << "\n" << run.output;
     }
+    for (const bkittest::BrokenSvfLine& odd : bkittest::kOddSvfLines) {
+        shelltest::WriteText(svf, bkittest::BrokenSvf(odd));
+        const Ran run = RunKestrad(folder, {"-if", folder.File("svf.xcf"), "-ct", "sim"}, env);
+        EXPECT_EQ(run.code, 0) << odd.what << "\n" << run.output;
+    }
 }
 
 // Continue-on-error lets a failing verify pass and the run end; it does

@@ -97,6 +97,10 @@ TEST_F(HiddenSvfStepper, AStatementThePlayerCannotReadEndsTheRunWithItsLine)
             << broken.what << "\n" << log;
         EXPECT_NE(log.find("Processing Error"), std::string::npos) << broken.what << "\n" << log;
     }
+    for (const bkittest::BrokenSvfLine& odd : bkittest::kOddSvfLines) {
+        shelltest::WriteText(svf, bkittest::BrokenSvf(odd));
+        EXPECT_EQ(Run(kSource + "/sim/boards/svf_ir8.json", folder.File("dump.json")), 0) << odd.what << "\n" << Log();
+    }
 }
 
 // LVDS pairs are separated by commas or blanks, so blanks inside a pair

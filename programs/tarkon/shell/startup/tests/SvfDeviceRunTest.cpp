@@ -109,6 +109,13 @@ TEST(SvfDeviceRun, AStatementThePlayerCannotReadFailsTheDeviceWithItsLine)
         EXPECT_NE(r.output.find("Operation: Unsuccessful"), std::string::npos) << broken.what << "\n" << r.output;
         EXPECT_EQ(r.output.find("Operation: Successful"), std::string::npos) << broken.what << "\n" << r.output;
     }
+    for (const bkittest::BrokenSvfLine& odd : bkittest::kOddSvfLines) {
+        const std::string svf = folder.File("odd.svf");
+        shelltest::WriteText(svf, bkittest::BrokenSvf(odd));
+        const Outcome r = RunTarkon(folder, {"-infile", ExampleChain(folder, svf), "-cabletype", "SIM", "-o"});
+        ASSERT_TRUE(r.ended.ended) << odd.what;
+        EXPECT_EQ(r.ended.code, 0) << odd.what << "\n" << r.output;
+    }
 }
 
 } // namespace
