@@ -42,6 +42,7 @@ inline const BrokenSvfLine kBrokenSvfLines[] = {
     {"a field given twice", "SDR 8 TDI (00) TDI (FF);"},
     {"a header field given twice", "HDR 8 TDI (00) TDI (00);"},
     {"a \")\" that closes no value", "SDR 8 TDI (00)) ;"},
+    {"a \")\" after an end state", "ENDDR IDLE );"},
     {"a value wider than its length", "SIR 8 TDI (1FF);"},
     {"a value wider than its header of no bits", "HIR 0 TDI (1);"},
     {"a statement the file ends in", "SDR 8 TDI (00)", true},
