@@ -64,9 +64,13 @@ inline constexpr const char* kReadBackRole = "read-back JEDEC";
 struct Engine::Files {
     struct Output {
         std::string path;
-        const char* role; // what the file is to the user: "log", "results" ...
-        bool report;
-        std::FILE* stream; // owned by its set
+        const char* role;  // what the file is to the user: "log", "results" ...
+        std::FILE* stream; // owned by its writer
+        // A report (log, status, results) stays to say what happened, also
+        // when the run fails; each has a writer of its own. Products are in
+        // the set.
+        std::unique_ptr<platform::AtomicFile> report;
+        bool refused = false; // it names an input of the run
     };
     struct Input {
         std::string path;
@@ -74,10 +78,10 @@ struct Engine::Files {
     };
     std::vector<Output> outputs;
     std::vector<Input> inputs;
-    // Reports (log, status, results) stay to say what happened, also when
-    // the run fails; products only stand together after a run that may keep
-    // them.
-    platform::AtomicFileSet reports, products;
+    // The products stand together, and only after a run that may keep them
+    // and whose outputs replace none of its inputs.
+    platform::AtomicFileSet products;
+    bool productRefused = false;
 };
 
 } // namespace fmap

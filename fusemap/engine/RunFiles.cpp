@@ -55,8 +55,11 @@ void Engine::NoteInput(const std::string& path, const char* role, std::FILE* ope
     for (const Files::Input& in : files.inputs)
         if (in.path == path)
             return;
-    for (const Files::Output& out : files.outputs) {
+    for (Files::Output& out : files.outputs) {
         if (OneFile(out.path, path)) {
+            out.refused = true;
+            if (!out.report)
+                files.productRefused = true;
             if (open)
                 std::fclose(open);
             Report(rt::kError, bkit::SameFileText(out.role, out.path, role, path), nullptr, false);
@@ -106,12 +109,18 @@ std::FILE* Engine::OutputStream(const std::string& path, char mode, const char* 
     }
     if (mode == 'c' && m_opt->prompt && Exists(path))
         AskOverwrite(path);
-    platform::AtomicFileSet& set = report ? files.reports : files.products;
-    std::FILE* f = set.Open(path);
-    if (!f)
+    Files::Output out{path, role, nullptr, nullptr};
+    if (report) {
+        out.report = std::make_unique<platform::AtomicFile>();
+        if (out.report->Open(path))
+            out.stream = out.report->Stream();
+    } else {
+        out.stream = files.products.Open(path);
+    }
+    if (!out.stream)
         return nullptr;
-    files.outputs.push_back({path, role, report, f});
-    return f;
+    files.outputs.push_back(std::move(out));
+    return files.outputs.back().stream;
 }
 
 void Engine::AskOverwrite(const std::string& path)
@@ -153,21 +162,26 @@ bool Engine::FinishOutputs(bool keepReports, bool keepProducts)
 {
     Files& files = *m_files;
     bool ok = true;
-    if (!keepProducts) {
+    if (!keepProducts || files.productRefused) {
         files.products.Discard();
     } else if (!files.products.Commit()) {
         ok = false;
         ReportAfterRun(Format("(%s) %s", ProgramName().c_str(), files.products.GetError().c_str()));
     }
     DetachOutputs();
-    if (!keepReports) {
-        files.reports.Discard();
-    } else if (!files.reports.Commit()) {
-        ok = false;
-        ReportAfterRun(Format("(%s) %s", ProgramName().c_str(), files.reports.GetError().c_str()));
+    for (Files::Output& out : files.outputs) {
+        if (!out.report)
+            continue;
+        if (!keepReports || out.refused) {
+            out.report->Discard();
+        } else if (!out.report->Commit()) {
+            ok = false;
+            ReportAfterRun(Format("(%s) %s", ProgramName().c_str(), out.report->GetError().c_str()));
+        }
     }
     files.outputs.clear();
     files.inputs.clear();
+    files.productRefused = false;
     return ok;
 }
 

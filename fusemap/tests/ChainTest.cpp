@@ -308,6 +308,21 @@ TEST(OutputFiles, NoOutputReplacesAFileTheRunReads)
          "syn_stride r 6 @/s.jed /-f @/r1;\nsyn_stride p 6 @/s.jed /-f @/r2;\n",
          {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
          "read-back JEDEC file @/s.jed is the JEDEC file"},
+        {"log over a JEDEC file read after it",
+         "c",
+         "syn_stride p 6 @/s.jed /-f @/r;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-o", "@/s.jed", "-s", "a", "@/data", "-a", "128"},
+         "log file @/s.jed is the JEDEC file"},
+        {"results over the JEDEC file of a later part",
+         "c",
+         "syn_stride p 6 @/s.jed /-f @/x.out;\nsyn_stride p 6 @/x.out /-f @/r;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "results file @/x.out is the JEDEC file"},
+        {"read-back over the JEDEC file of a later part, in a silent run that keeps going",
+         "c",
+         "syn_stride r 6 @/x.out /-f @/r1;\nsyn_stride p 6 @/x.out /-f @/r2;\n",
+         {"-i", "@/c", "-d", "-z", "520", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "read-back JEDEC file @/x.out is the JEDEC file"},
         {"converted rows over their JEDEC file",
          "c",
          "syn_stride p 6 @/x.cjf /-f @/r;\n",
@@ -342,7 +357,9 @@ TEST(OutputFiles, NoOutputReplacesAFileTheRunReads)
             args.push_back(expand(a, d.Path()));
         EngineRun run;
         EXPECT_NE(run(args), fmap::kRunOk) << c.what;
-        EXPECT_TRUE(run.Said(expand(c.message, d.Path()))) << c.what << ": " << run.engine.LastError();
+        const std::string message = expand(c.message, d.Path());
+        EXPECT_TRUE(run.Said(message) || run.engine.LastError().find(message) != std::string::npos)
+            << c.what << ": " << run.engine.LastError();
         for (const auto& [name, text] : inputs)
             EXPECT_EQ(fmaptest::ReadFile(d / name), text) << c.what << ": " << name;
         for (const std::string& name : d.Files()) {
