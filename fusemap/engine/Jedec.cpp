@@ -609,7 +609,8 @@ void Engine::WriteJedecImage(ChainPart& part, int kind, const std::string& path,
     const JdfMap& m = *part.map;
     PartWork& w = *part.work;
     const int image = useFuseImage ? 0 : 1;
-    std::FILE* f = useFuseImage ? OpenOutput(path, 'c', "JEDEC image", false) : OpenOutput(path, 'a', kReadBackRole, false);
+    std::FILE* f =
+        useFuseImage ? OpenOutput(path, 'c', "JEDEC image", false) : OpenOutput(path, 'a', kReadBackRole, false);
     std::string s;
     s.reserve(static_cast<std::size_t>(m.checksumFuses) * 5 / 4 + 1024);
     s += '\x02';

@@ -239,8 +239,8 @@ TEST(Chain, AFailedProgramRunLeavesNoOutputsItMade)
             for (const char* name : made)
                 fmaptest::WriteFile(d / name, "earlier run\n");
         bkittest::TempFolder run;
-        const bkittest::Run r = bkittest::RunProgram(
-            run, {bkittest::kBin + "/fmap", "-i", d / "chain", "-d", "-p", d.Path(), "-s", "a", d / "o4.svf", "-a", "128"});
+        const bkittest::Run r = bkittest::RunProgram(run, {bkittest::kBin + "/fmap", "-i", d / "chain", "-d", "-p",
+                                                           d.Path(), "-s", "a", d / "o4.svf", "-a", "128"});
         EXPECT_EQ(r.code == 0, c.ok) << c.what << ": " << r.code << "\n" << r.err;
         if (!c.ok) {
             EXPECT_NE(r.err.find("NegRow"), std::string::npos) << r.err;
@@ -365,8 +365,7 @@ TEST(OutputFiles, NoOutputReplacesAFileTheRunReads)
         for (const std::string& name : d.Files()) {
             const std::string ext = std::filesystem::path(name).extension().string();
             EXPECT_TRUE(ext != ".tdi" || name == c.chainName) << c.what << ": " << name;
-            EXPECT_TRUE(ext != ".tdo" && ext != ".msk" && name.find("tarkon") == std::string::npos)
-                << c.what << ": " << name;
+            EXPECT_TRUE(ext != ".tdo" && ext != ".msk" && name[0] != '.') << c.what << ": " << name;
         }
     }
 }
@@ -455,8 +454,7 @@ TEST(Chain, WideRowsBreakTheirLineEverySixtyBits)
     for (int g = 0; g < 15; ++g)
         sixty += g == 0 ? "0000" : " 0000";
     const std::string text = fmaptest::ReadFile(d / "o.tdi");
-    EXPECT_NE(text.find("\r\nRow 0\tWidth 61\r\n" + sixty + "\r\n0\r\nRow 1\tWidth 61\r\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\r\nRow 0\tWidth 61\r\n" + sixty + "\r\n0\r\nRow 1\tWidth 61\r\n"), std::string::npos) << text;
     ASSERT_EQ(ParseRecords(text).size(), 4u);
     EXPECT_EQ(ParseRecords(text)[0].size(), 61u);
 }
