@@ -25,7 +25,7 @@ char Engine::CheckAction(char c, FileChannel* ch)
 bool Engine::ReadChain(const std::string& chainFile)
 {
     FileChannel ch(chainFile);
-    ch.stream = OpenFile(chainFile, 'r');
+    ch.stream = OpenInput(chainFile, "chain");
     if (!ch.stream) {
         m_chainOpened = false;
         return false;
@@ -208,13 +208,12 @@ void Engine::ReadPartStatement(FileChannel& ch)
     p.jedecName = jedec;
     CheckAction(p.action, &ch);
     if (!jedec.empty()) {
-        std::FILE* f = nullptr;
-        if (p.action == 'b' || p.action == 'r')
-            f = OpenFile(jedec, 'c');
-        else if (p.action != 'e' && p.action != 'm' && p.action != 'u')
-            f = OpenFile(jedec, 'r');
-        if (f)
-            std::fclose(f);
+        if (p.action == 'b' || p.action == 'r') {
+            OpenOutput(jedec, 'c', kReadBackRole, false);
+        } else if (p.action != 'e' && p.action != 'm' && p.action != 'u') {
+            if (std::FILE* f = OpenInput(jedec, "JEDEC"))
+                std::fclose(f);
+        }
     }
     CreatePartWork(p);
     // 8. options
@@ -231,9 +230,7 @@ void Engine::ReadPartStatement(FileChannel& ch)
                 Report(rt::kError, "Redeclaration of JTAG results file", &ch, false);
             p.resultsName = ReadFileName(ch);
             p.resultsSeen = true;
-            std::FILE* f = OpenFile(p.resultsName, m_opt->prompt ? 'c' : 'a');
-            if (f)
-                std::fclose(f);
+            OpenOutput(p.resultsName, m_opt->prompt ? 'c' : 'a', kResultsRole, true);
         } else {
             Report(rt::kError, Format("Unrecognized option [%c]", ch.token.empty() ? '?' : ch.token[0]), &ch, false);
         }
@@ -242,9 +239,7 @@ void Engine::ReadPartStatement(FileChannel& ch)
         if (p.jedecName.empty())
             Report(rt::kError, "Filename for results required", &ch, false);
         p.resultsName = rt::ReplaceExtension(p.jedecName, ".out");
-        std::FILE* f = OpenFile(p.resultsName, m_opt->prompt ? 'c' : 'a');
-        if (f)
-            std::fclose(f);
+        OpenOutput(p.resultsName, m_opt->prompt ? 'c' : 'a', kResultsRole, true);
     }
 }
 

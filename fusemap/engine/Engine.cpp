@@ -1,8 +1,9 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +15,16 @@ namespace fmap {
 
 using rt::Format;
 
-Engine::Engine() : m_opt(std::make_unique<Options>()), m_scanner(*this, rt::ScanConfig{}) {}
-Engine::~Engine() = default;
+Engine::Engine()
+    : m_opt(std::make_unique<Options>()), m_scanner(*this, rt::ScanConfig{}), m_files(std::make_unique<Files>())
+{
+}
+
+Engine::~Engine()
+{
+    // The streams belong to the output sets, which drop what was not put in place.
+    DetachOutputs();
+}
 
 bool Engine::Silent() const
 {
@@ -122,54 +131,6 @@ void Engine::CannotOpen(const std::string& path, bool isError, FileChannel* ch)
            ch, false);
 }
 
-static bool FileExists(const std::string& p)
-{
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0;
-}
-
-std::FILE* Engine::OpenFile(const std::string& path, char mode)
-{
-    const bool made = mode != 'r' && !FileExists(path);
-    std::FILE* f = OpenFileAs(path, mode);
-    if (f && made)
-        m_created.push_back(path);
-    return f;
-}
-
-std::FILE* Engine::OpenFileAs(const std::string& path, char mode)
-{
-    switch (mode) {
-    case '+':
-    case 'm': return std::fopen(path.c_str(), "ab");
-    case 'a': {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            CannotOpen(path, true, nullptr);
-        return f;
-    }
-    case 'c': {
-        if (m_opt->prompt && FileExists(path)) {
-            char answer = 'E'; // the default answer without anybody to ask
-            if (m_prompter)
-                answer = static_cast<char>(std::toupper(static_cast<unsigned char>(
-                    m_prompter(Format("[%s] exists;Overwrite or Exit (o/e)? ", path.c_str()), "OE"))));
-            if (answer != 'O') {
-                m_lastError = Format("[%s] exists", path.c_str());
-                if (m_sink)
-                    m_sink(rt::kError, m_lastError);
-                throw RunStop{kRunStopped};
-            }
-        }
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
-            CannotOpen(path, true, nullptr);
-        return f;
-    }
-    default: return std::fopen(path.c_str(), "rb");
-    }
-}
-
 std::FILE* Engine::OpenInDatabase(const std::string& name, std::string* found)
 {
     if (name.find('/') == std::string::npos) {
@@ -219,18 +180,6 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
         return true;
     };
     auto missing = [&](const char* what) { return OptionFail(Format("missing %s filename", what)); };
-    // A file named by an option: created (asking first when prompting is on) and closed again.
-    auto optionFile = [&](const char* v, std::string* dest, const char* what, bool keepOpen, std::FILE** keep) {
-        *dest = v;
-        std::FILE* f = m_opt->prompt ? OpenFile(*dest, 'c') : OpenFile(*dest, keepOpen ? 'a' : '+');
-        if (!f)
-            return missing(what);
-        if (keepOpen && keep)
-            *keep = f;
-        else
-            std::fclose(f);
-        return true;
-    };
 
     while (next < argc && argv[next] && argv[next][0] == '-') {
         std::string group = argv[next++];
@@ -253,25 +202,17 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
                 o.haveInput = true;
                 break;
             }
-            case 'O': {
+            case 'O':
                 if (!value(&v))
                     return missing("OutputFile");
-                if (!optionFile(v, &o.logFile, "output", false, nullptr))
-                    return false;
-                auto ch = std::make_unique<FileChannel>(o.logFile);
-                ch->stream = std::fopen(o.logFile.c_str(), "wb");
-                if (!ch->stream)
-                    return missing("LOGfile");
-                m_logChannel = std::move(ch);
+                o.logFile = v;
+                m_logChannel = std::make_unique<FileChannel>(o.logFile);
                 break;
-            }
-            case 'Q': {
+            case 'Q':
                 if (!value(&v))
                     return missing("StatusFile");
-                if (!optionFile(v, &o.statusFile, "status file", false, nullptr))
-                    return false;
+                o.statusFile = v;
                 break;
-            }
             case 'D': o.prompt = false; break;
             case 'C': o.convert = true; break;
             case 'G': {
@@ -298,16 +239,13 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
                     return missing("SVFname");
                 o.svfFile = file;
                 // Prove the name writable; a file that is already there is left alone.
-                if (FileExists(o.svfFile)) {
-                    if (::access(o.svfFile.c_str(), W_OK) != 0)
-                        return missing("tester file");
-                } else {
-                    std::FILE* f = std::fopen(o.svfFile.c_str(), "wb");
-                    if (!f)
-                        return missing("tester file");
-                    std::fclose(f);
+                const int fd = ::open(o.svfFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd >= 0) {
+                    ::close(fd);
                     if (std::remove(o.svfFile.c_str()) != 0)
                         return OptionFail(Format("Could not remove (%s)", o.svfFile.c_str()));
+                } else if (errno != EEXIST || ::access(o.svfFile.c_str(), W_OK) != 0) {
+                    return missing("tester file");
                 }
                 break;
             }
@@ -348,13 +286,7 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
                 const char* what = names[letter == '2' ? 0 : letter == '3' ? 1 : letter == '4' ? 2 : 3];
                 if (!value(&v))
                     return missing(what);
-                std::FILE* keep = nullptr;
-                std::string name;
-                if (!optionFile(v, &name, "tester file", true, &keep))
-                    return false;
-                auto ch = std::make_unique<FileChannel>(name);
-                ch->stream = keep;
-                o.testerFiles.push_back(std::move(ch));
+                o.testerFiles.push_back(std::make_unique<FileChannel>(v));
                 if (letter != '4') {
                     if (!number(&n))
                         return OptionFail(Format("%s: specify max number of tester vectors", prog.c_str()));
@@ -401,20 +333,58 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
         }
     }
 
-    if (o.advanced & 128) {
-        if (o.svf == 0)
-            return OptionFail("\n==> Use INTF_Tarkon write flag w/ SVF generation flag\n");
-        auto open = [&](const char* ext) {
-            auto ch = std::make_unique<FileChannel>(rt::ReplaceExtension(o.svfFile, ext));
-            ch->stream = OpenFile(ch->name, 'a');
-            return ch;
-        };
-        m_tdi = open(".tdi");
-        m_tdo = open(".tdo");
-        m_msk = open(".msk");
-    }
+    if ((o.advanced & 128) && o.svf == 0)
+        return OptionFail("\n==> Use INTF_Tarkon write flag w/ SVF generation flag\n");
     if ((o.advanced & 256) && !o.haveResponse)
         return OptionFail("\n==> Use INTF_Tarkon read flag w/ RSP flag\n");
+    return OpenOptionOutputs();
+}
+
+// The files named by options, once every option is read: the chain and
+// response files are known by then, and no output may replace them.
+bool Engine::OpenOptionOutputs()
+{
+    Options& o = *m_opt;
+    if (o.haveInput)
+        NoteInput(o.inputFile, "chain");
+    if (o.haveResponse)
+        NoteInput(o.responseFile, "response");
+    const char created = o.prompt ? 'c' : 'a';
+    std::string why;
+    auto open = [&](const std::string& path, char mode, const char* role, bool report, const std::string& failed) {
+        std::FILE* f = OutputStream(path, mode, role, report, &why);
+        if (!f)
+            OptionFail(why.empty() ? failed : why);
+        return f;
+    };
+    const std::string missingStatus = Format("missing %s filename", "status file");
+    if (m_logChannel &&
+        !(m_logChannel->stream = open(o.logFile, created, "log", true, Format("missing %s filename", "output"))))
+        return false;
+    // A status file holds nothing: without questions one that is there is left as it is.
+    if (!o.statusFile.empty()) {
+        struct stat st {};
+        const bool there = ::stat(o.statusFile.c_str(), &st) == 0;
+        if (there && !o.prompt) {
+            if (S_ISDIR(st.st_mode) || ::access(o.statusFile.c_str(), W_OK) != 0)
+                return OptionFail(missingStatus);
+        } else if (!open(o.statusFile, created, "status", true, missingStatus)) {
+            return false;
+        }
+    }
+    for (auto& ch : o.testerFiles)
+        if (!(ch->stream = open(ch->name, created, "tester", false, Format("missing %s filename", "tester file"))))
+            return false;
+    if (o.advanced & 128) {
+        for (auto* ch : {&m_tdi, &m_tdo, &m_msk}) {
+            const char* ext = ch == &m_tdi ? ".tdi" : ch == &m_tdo ? ".tdo" : ".msk";
+            *ch = std::make_unique<FileChannel>(rt::ReplaceExtension(o.svfFile, ext));
+            const std::string& name = (*ch)->name;
+            if (!((*ch)->stream = open(name, 'a', "scan data", false,
+                                       Format("(%s) cannot open <%s>", ProgramName().c_str(), name.c_str()))))
+                return false;
+        }
+    }
     return true;
 }
 
@@ -461,41 +431,19 @@ int Engine::LoadJedec(const std::string& jedecPath)
 
 int Engine::Run(int argc, const char* const* argv)
 {
-    m_created.clear();
-    const int rc = RunOnce(argc, argv);
-    // A run told to keep going holds the parts that could run.
-    if (rc != kRunOk && !m_opt->KeepGoing())
-        RemoveCreatedOutputs();
+    int rc = RunOnce(argc, argv);
+    // A rejected run did nothing to report; a failed one keeps its products
+    // only when told to keep going, holding the parts that could run.
+    const bool keepProducts = rc == kRunOk || (rc == kRunPartFailed && m_opt->KeepGoing());
+    if (!FinishOutputs(rc != kRunRejected, keepProducts) && rc == kRunOk)
+        rc = kRunPartFailed;
     return rc;
-}
-
-void Engine::RemoveCreatedOutputs()
-{
-    std::vector<std::string> reports = {m_opt->logFile, m_opt->statusFile};
-    for (const auto& part : m_parts)
-        reports.push_back(part->resultsName);
-    for (const std::string& path : m_created)
-        if (std::find(reports.begin(), reports.end(), path) == reports.end())
-            std::remove(path.c_str());
-    m_created.clear();
 }
 
 int Engine::RunOnce(int argc, const char* const* argv)
 {
     if (argc < 1 || argv == nullptr)
         return kRunRejected;
-    // The run's output files are complete when it returns.
-    struct CloseOutputs {
-        Engine& e;
-        ~CloseOutputs()
-        {
-            for (auto* ch : {&e.m_tdi, &e.m_tdo, &e.m_msk, &e.m_logChannel})
-                if (*ch)
-                    (*ch)->Close();
-            for (auto& ch : e.m_opt->testerFiles)
-                ch->Close();
-        }
-    } closeOutputs{*this};
     bool parsing = true;
     try {
         m_opt->argv0 = argv[0] ? argv[0] : "";

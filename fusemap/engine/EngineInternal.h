@@ -6,6 +6,7 @@
 
 #include "fusemap/engine/FmapEngine.h"
 #include "fusemap/jesd3/Jesd3.h"
+#include "platform/xmlwalker/AtomicFileSet.h"
 
 namespace fmap {
 
@@ -51,6 +52,36 @@ struct Engine::Options {
     bool Marker() const { return (advanced & 4) != 0; }
     bool ReadFlag() const { return (advanced & 256) != 0; }
     bool KeepGoing() const { return (debug & 8) != 0; }
+};
+
+// Roles of outputs that more than one place opens.
+inline constexpr const char* kResultsRole = "results";
+inline constexpr const char* kReadBackRole = "read-back JEDEC";
+
+// The files of a run. Each output is written into a temporary beside it and
+// put in place when the run ends, so none is made before the inputs are read
+// and none replaces a file that the run reads.
+struct Engine::Files {
+    struct Output {
+        std::string path;
+        const char* role;  // what the file is to the user: "log", "results" ...
+        std::FILE* stream; // owned by its writer
+        // A report (log, status, results) stays to say what happened, also
+        // when the run fails; each has a writer of its own. Products are in
+        // the set.
+        std::unique_ptr<platform::AtomicFile> report;
+        bool refused = false; // it names an input of the run
+    };
+    struct Input {
+        std::string path;
+        const char* role;
+    };
+    std::vector<Output> outputs;
+    std::vector<Input> inputs;
+    // The products stand together, and only after a run that may keep them
+    // and whose outputs replace none of its inputs.
+    platform::AtomicFileSet products;
+    bool productRefused = false;
 };
 
 } // namespace fmap

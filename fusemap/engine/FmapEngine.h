@@ -289,7 +289,6 @@ public:
     int ConvertJedec(ChainPart& part, const std::string& outPath);
     std::string FuseChecksum(ChainPart& part, int image);
     static unsigned TransmissionSum(const std::string& bytes, std::size_t stx, std::size_t etx, bool lfAsCrlf);
-    unsigned AppendTransmissionChecksum(const std::string& path);
     void WriteJedecImage(ChainPart& part, int kind, const std::string& path, bool useFuseImage);
     void WriteRowFile(ChainPart& part);
     void ReadRowFile(ChainPart& part, int kind);
@@ -301,14 +300,12 @@ public:
 
 private:
     struct Options;
+    struct Files;
 
     // option parsing
     int RunOnce(int argc, const char* const* argv);
-    // What a failed run made of its products (unless it was told to keep
-    // going) goes again; its reports (the log, the status and the results
-    // files) stay to say what happened.
-    void RemoveCreatedOutputs();
     bool ParseOptions(int argc, const char* const* argv);
+    bool OpenOptionOutputs();
     bool OptionFail(const std::string& text);
     std::string ProgramName() const { return "Tarkon"; }
 
@@ -321,10 +318,30 @@ private:
         RangeCheck(0, i, static_cast<long>(v.size()), label);
         return v[static_cast<std::size_t>(i)];
     }
-    // Opens by the engine's modes; a file it makes is remembered as the
-    // run's.
-    std::FILE* OpenFile(const std::string& path, char mode);
-    std::FILE* OpenFileAs(const std::string& path, char mode);
+    // The run's files (RunFiles.cpp). An input is opened for reading and
+    // remembered; an Error when it is one of the run's outputs.
+    std::FILE* OpenInput(const std::string& path, const char* role);
+    // Remembers a file the run reads by other means; `open` (its stream, if
+    // any) is closed before a conflict is reported.
+    void NoteInput(const std::string& path, const char* role, std::FILE* open = nullptr);
+    // The stream of one of the run's outputs, registered on first use; see
+    // OutputStream. An Error when it cannot be had.
+    std::FILE* OpenOutput(const std::string& path, char mode, const char* role, bool report);
+    // Mode a starts the file anew, c does so after asking whether an
+    // existing file may be replaced, + goes on at its end. Null with the
+    // reason in *why when the file is an input of the run or another kind of
+    // its output; null with *why empty when it cannot be written.
+    std::FILE* OutputStream(const std::string& path, char mode, const char* role, bool report, std::string* why);
+    // Asks before an existing file is replaced; "Exit" ends the run.
+    void AskOverwrite(const std::string& path);
+    // Puts the outputs in place: the reports when the run got past its
+    // options, the products when keepProducts; false when one could not be
+    // written.
+    bool FinishOutputs(bool keepReports, bool keepProducts);
+    // The channels give back the streams they borrowed from the outputs.
+    void DetachOutputs();
+    // An Error met after the run's work, told without ending anything.
+    void ReportAfterRun(const std::string& text);
     std::FILE* OpenInDatabase(const std::string& name, std::string* found);
     void CannotOpen(const std::string& path, bool isError, FileChannel* ch);
     void WriteMessage(std::FILE* f, int level, const std::string& text, FileChannel* ch);
@@ -427,7 +444,7 @@ private:
     bool m_responseOpen = false;
     bool m_eraseOutput = false;
     std::string m_databaseDir;
-    std::vector<std::string> m_created; // files that did not exist before the run wrote them
+    std::unique_ptr<Files> m_files;
 };
 
 } // namespace fmap

@@ -36,7 +36,7 @@ void Engine::ReadJdf(JdfMap& map)
     const int errorsBefore = m_errorCount;
     FileChannel ch(file);
     try {
-        ch.stream = OpenFile(file, 'r');
+        ch.stream = OpenInput(file, "device");
         if (!ch.stream)
             CannotOpen(file, true, nullptr);
         ReadJdfBody(map, ch);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -5,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/SameFile.h"
 #include "fusemap/engine/EngineInternal.h"
 
 namespace fmap {
@@ -15,10 +18,6 @@ namespace {
 bool IsSeparator(int c)
 {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '*';
-}
-bool ReadWholeFile(const std::string& path, std::string* out)
-{
-    return jesd3::ReadFile(path, *out);
 }
 } // namespace
 
@@ -328,6 +327,7 @@ void Engine::CheckJedecSums(ChainPart& part, JedecCursor& in, const std::string&
 void Engine::ReadJedec(ChainPart& part, const std::string& path)
 {
     JedecCursor in;
+    NoteInput(path, "JEDEC");
     if (!in.Load(path))
         Report(rt::kError, "JEDEC/Vector file NULL", nullptr, false);
     JdfMap& m = *part.map;
@@ -557,12 +557,23 @@ int Engine::ConvertJedec(ChainPart& part, const std::string& outPath)
                 break;
             }
         }
-        std::FILE* f = OpenFile(outPath, 'c');
-        if (!f)
-            return -1;
-        std::fwrite(out.data(), 1, out.size(), f);
-        std::fclose(f);
-        AppendTransmissionChecksum(outPath);
+        const jesd3::Transmission t = jesd3::FindTransmission(out);
+        if (!t.hasStx)
+            Report(rt::kError, "cannot find STX", nullptr, false);
+        if (!t.hasEtx)
+            Report(rt::kError, "cannot find ETX", nullptr, false);
+        out += Format("%04X\r\n", TransmissionSum(out, t.stx, t.etx, true));
+        // The copy is made whole beside its place and never over the file it copies.
+        if (bkit::IsSameFile(outPath, part.jedecName))
+            Report(rt::kError, bkit::SameFileText("converted JEDEC", outPath, "JEDEC", part.jedecName), nullptr, false);
+        if (m_opt->prompt && ::access(outPath.c_str(), F_OK) == 0)
+            AskOverwrite(outPath);
+        platform::AtomicFile file;
+        if (!file.Open(outPath))
+            CannotOpen(outPath, true, nullptr);
+        std::fwrite(out.data(), 1, out.size(), file.Stream());
+        if (!file.Commit())
+            Report(rt::kError, Format("(%s) %s", ProgramName().c_str(), file.GetError().c_str()), nullptr, false);
     } catch (const RunStop&) {
         return -1;
     } catch (const UnitError&) {
@@ -591,25 +602,6 @@ std::string Engine::FuseChecksum(ChainPart& part, int image)
     return Format("%04X", s);
 }
 
-unsigned Engine::AppendTransmissionChecksum(const std::string& path)
-{
-    std::string data;
-    if (!ReadWholeFile(path, &data))
-        Report(rt::kError, "Cannot reopen file to calculate transmission checksum", nullptr, false);
-    const jesd3::Transmission t = jesd3::FindTransmission(data);
-    if (!t.hasStx)
-        Report(rt::kError, "cannot find STX", nullptr, false);
-    if (!t.hasEtx)
-        Report(rt::kError, "cannot find ETX", nullptr, false);
-    unsigned s = TransmissionSum(data, t.stx, t.etx, true);
-    std::FILE* f = std::fopen(path.c_str(), "ab");
-    if (!f)
-        Report(rt::kError, "Cannot reopen file to append ASCII checksum", nullptr, false);
-    Out(f, Format("%04X\n", s));
-    std::fclose(f);
-    return s;
-}
-
 void Engine::WriteJedecImage(ChainPart& part, int kind, const std::string& path, bool useFuseImage)
 {
     if (kind != 0)
@@ -617,9 +609,8 @@ void Engine::WriteJedecImage(ChainPart& part, int kind, const std::string& path,
     const JdfMap& m = *part.map;
     PartWork& w = *part.work;
     const int image = useFuseImage ? 0 : 1;
-    std::FILE* f = OpenFile(path, useFuseImage ? 'c' : 'a');
-    if (!f)
-        return;
+    std::FILE* f =
+        useFuseImage ? OpenOutput(path, 'c', "JEDEC image", false) : OpenOutput(path, 'a', kReadBackRole, false);
     std::string s;
     s.reserve(static_cast<std::size_t>(m.checksumFuses) * 5 / 4 + 1024);
     s += '\x02';
@@ -681,7 +672,6 @@ void Engine::WriteJedecImage(ChainPart& part, int kind, const std::string& path,
         s += "\nN === End of JEDEC information section*\n";
     }
     Out(f, s);
-    std::fclose(f);
 }
 
 } // namespace fmap

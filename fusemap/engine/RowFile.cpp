@@ -108,13 +108,7 @@ void Engine::WriteRowFile(ChainPart& part)
     const bool grd = m_opt->genrad;
     const std::string path = rt::ReplaceExtension(part.jedecName, grd ? ".grd" : ".cjf");
     // A rerun replaces the file: appended rows would make it unreadable.
-    std::FILE* f = OpenFile(path, m_opt->prompt ? 'c' : 'a');
-    if (!f)
-        return;
-    struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{f};
+    std::FILE* f = OpenOutput(path, m_opt->prompt ? 'c' : 'a', grd ? "GenRad data" : "converted JEDEC", false);
     int digitBits = 4;
     if (grd) {
         switch (m_opt->radix) {
@@ -162,7 +156,7 @@ void Engine::ReadRowFile(ChainPart& part, int kind)
     std::FILE* f = nullptr;
     if (kind == 0) {
         path = rt::ReplaceExtension(part.jedecName, ".cjf");
-        f = std::fopen(path.c_str(), "rb");
+        f = OpenInput(path, "converted JEDEC");
         if (!f)
             Report(rt::kError, "Convert JEDEC files with -c before running with -u option", nullptr, false);
     } else if (kind == 1) {
@@ -175,6 +169,7 @@ void Engine::ReadRowFile(ChainPart& part, int kind)
                           rt::ReplaceExtension(part.jdfName, ".j_0").c_str()),
                    nullptr, false);
         path = found;
+        NoteInput(path, "erase/init", f);
     } else {
         Report(rt::kError, "Rcf", nullptr, false);
     }

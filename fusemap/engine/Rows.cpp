@@ -678,13 +678,8 @@ void Engine::ReportBits(ChainPart& part, const std::vector<int>& expected, const
         }
     }
     s += "\n";
-    if (!part.resultsName.empty()) {
-        std::FILE* f = std::fopen(part.resultsName.c_str(), "ab");
-        if (f) {
-            Out(f, s);
-            std::fclose(f);
-        }
-    }
+    if (!part.resultsName.empty())
+        Out(OpenOutput(part.resultsName, '+', kResultsRole, true), s);
 }
 
 int Engine::CheckIdOrUsercode(ChainPart& part, int which, bool report)
@@ -743,7 +738,7 @@ int Engine::ProcessRows(ChainPart& part, int mode)
     const long rw = m.physWidth > 0 ? m.physWidth : cc;
     if (m_opt->haveResponse) {
         m_response = std::make_unique<FileChannel>(m_opt->responseFile);
-        m_response->stream = OpenFile(m_opt->responseFile, 'r');
+        m_response->stream = OpenInput(m_opt->responseFile, "response");
         if (!m_response->stream)
             CannotOpen(m_opt->responseFile, true, nullptr);
         m_responseOpen = true;

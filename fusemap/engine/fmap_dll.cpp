@@ -13,7 +13,7 @@
 namespace {
 
 // A private directory for the exchange files of one call, removed with everything in it, also by a
-// signal that ends the program.
+// signal that ends the program. Nobody else reads its files, so the run writes them in place.
 class PrivateDir {
 public:
     PrivateDir() { m_onStop = platform::RemovedOnStop(m_dir.Path()); }
@@ -23,6 +23,7 @@ public:
 private:
     platform::RemovedOnStop m_onStop; // released after the folder is gone
     bkit::PrivateTempDir m_dir{"fmap"};
+    platform::ScratchFolder m_scratch{m_dir.Path()};
 };
 
 // Removes a file of the run; one that is not there counts as removed.

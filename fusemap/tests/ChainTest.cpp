@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/tests/ToolRun.h"
@@ -212,7 +214,8 @@ TEST(Chain, BadChainsAndFailedParts)
 
 // The fmap program as a user runs it, on a device file whose array starts
 // at row -3 and on the good one: the failed run leaves none of the files it
-// was to make; the good run makes all, and its results file.
+// was to make and the earlier ones as they were; the good run makes all,
+// and its results file.
 TEST(Chain, AFailedProgramRunLeavesNoOutputsItMade)
 {
     const std::string good = fmaptest::ReadFile(Data("syn_stride.jdf"));
@@ -221,24 +224,182 @@ TEST(Chain, AFailedProgramRunLeavesNoOutputsItMade)
     struct Case {
         const char* what;
         const std::string& jdf;
+        bool earlier; // the scan data files of an earlier run are there
         bool ok;
-    } cases[] = {{"array row -3", bad, false}, {"good device file", good, true}};
+    } cases[] = {{"array row -3", bad, false, false},
+                 {"array row -3 after an earlier run", bad, true, false},
+                 {"good device file after an earlier run", good, true, true}};
     for (const Case& c : cases) {
         fmaptest::TempDir d;
         fmaptest::WriteFile(d / "syn_stride.jdf", c.jdf);
         const std::string jed = fmaptest::CopyData(d, "stride.jed");
         fmaptest::WriteFile(d / "chain", "syn_stride p 6 " + jed + " /;\n");
+        const char* made[] = {"o4.tdi", "o4.tdo", "o4.msk"};
+        if (c.earlier)
+            for (const char* name : made)
+                fmaptest::WriteFile(d / name, "earlier run\n");
         bkittest::TempFolder run;
-        const bkittest::Run r = bkittest::RunProgram(
-            run, {bkittest::kBin + "/fmap", "-i", d / "chain", "-d", "-p", d.Path(), "-s", "a", d / "o4.svf", "-a", "128"});
+        const bkittest::Run r = bkittest::RunProgram(run, {bkittest::kBin + "/fmap", "-i", d / "chain", "-d", "-p",
+                                                           d.Path(), "-s", "a", d / "o4.svf", "-a", "128"});
         EXPECT_EQ(r.code == 0, c.ok) << c.what << ": " << r.code << "\n" << r.err;
         if (!c.ok) {
             EXPECT_NE(r.err.find("NegRow"), std::string::npos) << r.err;
         }
-        for (const char* made : {"o4.tdi", "o4.tdo", "o4.msk"})
-            EXPECT_EQ(fmaptest::Exists(d / made), c.ok) << c.what << ": " << made;
+        for (const char* name : made) {
+            if (c.ok)
+                EXPECT_FALSE(ParseRecords(fmaptest::ReadFile(d / name)).empty()) << c.what << ": " << name;
+            else if (c.earlier)
+                EXPECT_EQ(fmaptest::ReadFile(d / name), "earlier run\n") << c.what << ": " << name;
+            else
+                EXPECT_FALSE(fmaptest::Exists(d / name)) << c.what << ": " << name;
+        }
         EXPECT_EQ(fmaptest::Exists(d / "stride.out"), c.ok) << c.what;
     }
+}
+
+// Outputs are written beside their places and put there when the run ends,
+// so one that names a file the run reads (by any spelling or link) is
+// refused before anything is written, and a run that is refused makes none.
+TEST(OutputFiles, NoOutputReplacesAFileTheRunReads)
+{
+    struct Case {
+        const char* what;
+        std::string chainName, chain;
+        std::vector<std::string> args; // "@" stands for the run's folder
+        std::string message;
+    } cases[] = {
+        {"log over the chain",
+         "c7",
+         "syn_stride n 6;\n",
+         {"-i", "@/c7", "-d", "-p", "@", "-o", "@/c7", "-s", "a", "@/o7.svf", "-a", "128"},
+         "log file @/c7 is the chain file"},
+        {"log through a link to the chain",
+         "c",
+         "syn_stride n 6;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-o", "@/link", "-s", "a", "@/data", "-a", "128"},
+         "log file @/link is the chain file @/c"},
+        {"scan data over the chain",
+         "o5.tdi",
+         "syn_stride n 6;\n",
+         {"-i", "@/o5.tdi", "-s", "a", "@/o5.svf", "-a", "128"},
+         "scan data file @/o5.tdi is the chain file"},
+        {"tester file over the chain",
+         "c",
+         "syn_stride n 6;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-2", "@/c", "5"},
+         "tester file @/c is the chain file"},
+        {"results over the JEDEC file",
+         "c",
+         "syn_stride p 6 @/s.jed /-f @/s.jed;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "results file @/s.jed is the JEDEC file"},
+        {"default results over the JEDEC file",
+         "c",
+         "syn_stride p 6 @/x.out /;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "results file @/x.out is the JEDEC file"},
+        {"read-back over the response file",
+         "c",
+         "syn_stride r 6 @/resp /-f @/r;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-a", "256", "-e", "@/resp"},
+         "read-back JEDEC file @/resp is the response file"},
+        {"read-back over the JEDEC file of a later part",
+         "c",
+         "syn_stride r 6 @/s.jed /-f @/r1;\nsyn_stride p 6 @/s.jed /-f @/r2;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "read-back JEDEC file @/s.jed is the JEDEC file"},
+        {"log over a JEDEC file read after it",
+         "c",
+         "syn_stride p 6 @/s.jed /-f @/r;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-o", "@/s.jed", "-s", "a", "@/data", "-a", "128"},
+         "log file @/s.jed is the JEDEC file"},
+        {"results over the JEDEC file of a later part",
+         "c",
+         "syn_stride p 6 @/s.jed /-f @/x.out;\nsyn_stride p 6 @/x.out /-f @/r;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "results file @/x.out is the JEDEC file"},
+        {"read-back over the JEDEC file of a later part, in a silent run that keeps going",
+         "c",
+         "syn_stride r 6 @/x.out /-f @/r1;\nsyn_stride p 6 @/x.out /-f @/r2;\n",
+         {"-i", "@/c", "-d", "-z", "520", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "read-back JEDEC file @/x.out is the JEDEC file"},
+        {"converted rows over their JEDEC file",
+         "c",
+         "syn_stride p 6 @/x.cjf /-f @/r;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-c"},
+         "converted JEDEC file @/x.cjf is the JEDEC file"},
+        {"results in a scan data file",
+         "c",
+         "syn_stride p 6 @/s.jed /-f @/data.tdo;\n",
+         {"-i", "@/c", "-d", "-p", "@", "-s", "a", "@/data", "-a", "128"},
+         "results file @/data.tdo is the scan data file"},
+    };
+    auto expand = [](std::string text, const std::string& dir) {
+        for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
+            text.replace(at, 1, dir);
+        return text;
+    };
+    for (const Case& c : cases) {
+        fmaptest::TempDir d;
+        const std::string stride = fmaptest::ReadFile(Data("stride.jed"));
+        const std::vector<std::pair<std::string, std::string>> inputs = {
+            {"syn_stride.jdf", fmaptest::ReadFile(Data("syn_stride.jdf"))},
+            {c.chainName, expand(c.chain, d.Path())},
+            {"s.jed", stride},
+            {"x.out", stride},
+            {"x.cjf", stride},
+            {"resp", "0 100010.\n"}};
+        for (const auto& [name, text] : inputs)
+            fmaptest::WriteFile(d / name, text);
+        std::filesystem::create_symlink(c.chainName, d / "link");
+        std::vector<std::string> args;
+        for (const std::string& a : c.args)
+            args.push_back(expand(a, d.Path()));
+        EngineRun run;
+        EXPECT_NE(run(args), fmap::kRunOk) << c.what;
+        const std::string message = expand(c.message, d.Path());
+        EXPECT_TRUE(run.Said(message) || run.engine.LastError().find(message) != std::string::npos)
+            << c.what << ": " << run.engine.LastError();
+        for (const auto& [name, text] : inputs)
+            EXPECT_EQ(fmaptest::ReadFile(d / name), text) << c.what << ": " << name;
+        for (const std::string& name : d.Files()) {
+            const std::string ext = std::filesystem::path(name).extension().string();
+            EXPECT_TRUE(ext != ".tdi" || name == c.chainName) << c.what << ": " << name;
+            EXPECT_TRUE(ext != ".tdo" && ext != ".msk" && name[0] != '.') << c.what << ": " << name;
+        }
+    }
+}
+
+// Parts that name one results file each add their report to it.
+TEST(OutputFiles, PartsShareAResultsFile)
+{
+    fmaptest::TempDir d;
+    const std::string jed = fmaptest::CopyData(d, "stride.jed");
+    fmaptest::WriteFile(d / "r", "an earlier run\n");
+    fmaptest::WriteFile(d / "chain", "syn_stride u 6 " + jed + " /-f " + (d / "r") + ";\nsyn_stride u 6 " + jed +
+                                         " /-f " + (d / "r") + ";\n");
+    EngineRun run;
+    ASSERT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir()}), fmap::kRunOk) << run.engine.LastError();
+    const std::string results = fmaptest::ReadFile(d / "r");
+    EXPECT_EQ(results.find("an earlier run"), std::string::npos) << results;
+    const std::size_t first = results.find("User code");
+    ASSERT_NE(first, std::string::npos) << results;
+    EXPECT_NE(results.find("User code", first + 1), std::string::npos) << results;
+}
+
+// A file whose bytes do not all reach the disk fails the run that wrote it.
+TEST(OutputFiles, AnOutputThatCannotBeWrittenFailsTheRun)
+{
+    if (!fmaptest::Exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "chain", "syn_timed p 6 " + fmaptest::CopyData(d, "timed.jed") + " /;\n");
+    EngineRun run;
+    // The timed device's verify pass says a Warning, which goes to the log.
+    EXPECT_EQ(run({"-i", d / "chain", "-d", "-p", fmaptest::DataDir(), "-o", "/dev/full", "-s", "a", d / "data", "-a",
+                   "128"}),
+              fmap::kRunPartFailed);
+    EXPECT_TRUE(run.Said("cannot write \"/dev/full\"")) << run.engine.LastError();
 }
 
 TEST(Chain, ProgramOnlyModeWritesNoVerifyData)
@@ -293,8 +454,7 @@ TEST(Chain, WideRowsBreakTheirLineEverySixtyBits)
     for (int g = 0; g < 15; ++g)
         sixty += g == 0 ? "0000" : " 0000";
     const std::string text = fmaptest::ReadFile(d / "o.tdi");
-    EXPECT_NE(text.find("\r\nRow 0\tWidth 61\r\n" + sixty + "\r\n0\r\nRow 1\tWidth 61\r\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("\r\nRow 0\tWidth 61\r\n" + sixty + "\r\n0\r\nRow 1\tWidth 61\r\n"), std::string::npos) << text;
     ASSERT_EQ(ParseRecords(text).size(), 4u);
     EXPECT_EQ(ParseRecords(text)[0].size(), 61u);
 }

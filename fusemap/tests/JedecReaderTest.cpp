@@ -231,6 +231,11 @@ TEST(JedecReader, CopyModeConvertsToTheDevicePinMap)
     char tail[8];
     std::snprintf(tail, sizeof tail, "%04X\r\n", sum);
     EXPECT_EQ(out.substr(expected.size()), tail);
+    // The copy never replaces the file it copies.
+    const std::string before = fmaptest::ReadFile(dir / "in.jed");
+    EXPECT_EQ(engine.ConvertJedec(*engine.LastPart(), dir / "in.jed"), -1);
+    EXPECT_NE(engine.LastError().find("is the JEDEC file"), std::string::npos) << engine.LastError();
+    EXPECT_EQ(fmaptest::ReadFile(dir / "in.jed"), before);
 }
 
 TEST(JedecReader, TransmissionChecksumCountsALineEndAsCrLf)
