@@ -52,6 +52,19 @@ std::FILE* AtomicFileSet::Open(const std::string& target)
     return m_members.back().file->Stream();
 }
 
+bool AtomicFileSet::CopyFrom(const std::string& source)
+{
+    if (m_members.empty()) {
+        m_error = "no file is open";
+        return false;
+    }
+    AtomicFile& file = *m_members.back().file;
+    if (file.CopyFrom(source))
+        return true;
+    m_error = file.GetError();
+    return false;
+}
+
 bool AtomicFileSet::FinishLast()
 {
     if (m_members.empty()) {

@@ -29,6 +29,10 @@ public:
     // Adds a file of the set: the stream to write it to, or null (with
     // GetError) when it cannot be written.
     std::FILE* Open(const std::string& target);
+    // Appends the bytes of the file at source to the file added last (a
+    // file an outside program wrote); false (with GetError) when it cannot
+    // be read or the bytes cannot be written.
+    bool CopyFrom(const std::string& source);
     // Flushes, syncs and closes the file added last, so that a set of many
     // files holds no more than one open; false (with GetError) when its
     // bytes could not be written.
