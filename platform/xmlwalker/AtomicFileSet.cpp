@@ -121,6 +121,7 @@ bool AtomicFileSet::PutInPlace()
     for (std::size_t i = 0; ok && i < m_members.size(); ++i) {
         if (!m_members[i].file->Commit()) {
             m_error = m_members[i].file->GetError();
+            m_failed = i;
             PutBack(i);
             ok = false;
         }
@@ -132,9 +133,10 @@ bool AtomicFileSet::PutInPlace()
 
 bool AtomicFileSet::Commit()
 {
-    for (Member& member : m_members) {
-        if (!member.file->Finish()) {
-            m_error = member.file->GetError();
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (!m_members[i].file->Finish()) {
+            m_error = m_members[i].file->GetError();
+            m_failed = i;
             Discard();
             return false;
         }

@@ -44,6 +44,9 @@ public:
     void Discard();
 
     const std::string& GetError() const { return m_error; }
+    // Which file, in the order they were added, a failed Commit could not
+    // write or put in place.
+    std::size_t GetFailedIndex() const { return m_failed; }
 
 private:
     struct Folder {
@@ -66,6 +69,7 @@ private:
     std::vector<std::unique_ptr<Folder>> m_folders;
     std::vector<Member> m_members;
     std::string m_error;
+    std::size_t m_failed = 0;
 };
 
 } // namespace platform

@@ -358,6 +358,7 @@ TEST_F(AtomicFileSetTest, ARenameThatFailsPutsTheEarlierFilesBack)
     fs::create_directories(dir + "/c.c/inside");
     EXPECT_FALSE(set.Commit());
     EXPECT_NE(set.GetError().find("c.c"), std::string::npos) << set.GetError();
+    EXPECT_EQ(set.GetFailedIndex(), 2u);
     EXPECT_FALSE(fs::exists(dir + "/a.c"));
     EXPECT_EQ(Get(b), "old b");
     struct stat st {};

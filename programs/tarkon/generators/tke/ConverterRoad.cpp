@@ -237,8 +237,8 @@ bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string
         // old, or after they all went.
         const platform::StopsHeld held;
         placed = !RunStopped() && set.Commit();
-        if (!placed && failed && !RunStopped())
-            *failed = files.front().target;
+        if (!placed && failed)
+            *failed = files[std::min(set.GetFailedIndex(), files.size() - 1)].target;
     }
     if (!placed && why)
         *why = set.GetError();

@@ -318,13 +318,11 @@ bool HasPassThroughDevice(const ShellContext& c, XcfProject& project)
     return found;
 }
 
-// The output without its file name's extension (a dot in a folder's name
-// is no extension).
+// The output without its extension.
 std::string OutputBase(const std::string& output)
 {
-    const std::size_t slash = output.rfind('/');
     const std::size_t dot = output.rfind('.');
-    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? output : output.substr(0, dot);
+    return dot == std::string::npos ? output : output.substr(0, dot);
 }
 
 // The files a TKE build through the converters writes: the output, or for
