@@ -39,11 +39,16 @@ const AtomicFileSet::Folder* AtomicFileSet::FolderFor(const std::string& target)
 
 std::FILE* AtomicFileSet::Open(const std::string& target)
 {
-    const Folder* folder = FolderFor(target);
-    if (!folder)
+    // A device or FIFO is written in place: it needs no private folder
+    // beside it, where one may not be made (/dev).
+    struct stat st {};
+    const bool inPlace = ::stat(AtomicFile::ReplacedPath(target).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                         !S_ISDIR(st.st_mode);
+    const Folder* folder = inPlace ? nullptr : FolderFor(target);
+    if (!inPlace && !folder)
         return nullptr;
     auto file = std::make_unique<AtomicFile>();
-    if (!file->Open(target, folder->path)) {
+    if (!(inPlace ? file->Open(target) : file->Open(target, folder->path))) {
         m_error = file->GetError();
         return nullptr;
     }

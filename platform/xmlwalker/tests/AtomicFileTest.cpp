@@ -367,6 +367,30 @@ TEST_F(AtomicFileSetTest, ARenameThatFailsPutsTheEarlierFilesBack)
     EXPECT_EQ(FileCount(), 2) << "b.c and the folder; no private folder";
 }
 
+// A device in the set is written in place: no private folder is made
+// beside it, in /dev.
+TEST_F(AtomicFileSetTest, ADeviceIsWrittenInPlaceWithoutAFolderBesideIt)
+{
+    const auto folders = [] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator("/dev"))
+            n += entry.path().filename().string().rfind(".tarkon-outputs", 0) == 0;
+        return n;
+    };
+    const int before = folders();
+    platform::AtomicFileSet set;
+    std::FILE* device = set.Open("/dev/null");
+    ASSERT_NE(device, nullptr) << set.GetError();
+    std::fputs("gone", device);
+    std::FILE* file = set.Open(dir + "/a.c");
+    ASSERT_NE(file, nullptr) << set.GetError();
+    std::fputs("a", file);
+    EXPECT_EQ(folders(), before);
+    ASSERT_TRUE(set.Commit()) << set.GetError();
+    EXPECT_EQ(Get(dir + "/a.c"), "a");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(AtomicFileSetTest, CommitPutsEveryFileInPlace)
 {
     Put("b.c", "old b");
