@@ -168,7 +168,8 @@ TEST(OutputIsInput, TarkonRefusesAPairFileThatIsAnotherFileOfTheRun)
         // The chain must be named *.xcf: the pair meets it by a link.
         {"the chain", "u2_usercode.svf", nullptr, "q1.tke", "jtag_svf.xcf", "Error:  output file Q1 is the input file"},
         {"U2's data file", "q2.tke", nullptr, nullptr, nullptr, "Error:  output file Q2 is the input file"},
-        {"the log as the second", "u2_usercode.svf", "q2.tke", nullptr, nullptr, "Error:  log file Q2 is the output file"},
+        {"the log as the second", "u2_usercode.svf", "q2.tke", nullptr, nullptr,
+         "Error:  log file Q2 is the output file"},
         {"the log as an older first", "u2_usercode.svf", "q1.tke", nullptr, nullptr,
          "Error:  log file Q1 is the output file"},
         {"the second a link to the first", "u2_usercode.svf", nullptr, "q2.tke", "q1.tke",

@@ -431,11 +431,11 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
 }
 
 // A stop at each moment of a pair's build over an older pair, one run for
-// each open of a file in the outputs' folder or the temporary one (a file
-// system of the test's own, every open in it watched): the run ends as the
-// user's abort with the older pair whole, or, where the stop came once the
-// new pair was in place, as the build done with the pair new. Never one
-// file new beside an old one, never "aborted" over new files.
+// each open of a file or folder below the outputs' folder or the temporary
+// one (a file system of the test's own, every open in it watched): the run
+// ends as the user's abort with the older pair whole, or, where the stop
+// came once the new pair was in place, as the build done with the pair new.
+// Never one file new beside an old one, never "aborted" over new files.
 TEST_F(RunEnding, AStopAtAnyMomentOfAPairBuildKeepsTheOlderPairOrPlacesTheWholeNewOne)
 {
     const programtest::ScratchMount disk(m_folder.File("disk"));
@@ -445,7 +445,8 @@ TEST_F(RunEnding, AStopAtAnyMomentOfAPairBuildKeepsTheOlderPairOrPlacesTheWholeN
     const std::string tmp = m_folder.File("disk/tmp");
     fs::create_directories(out);
     fs::create_directories(tmp);
-    const std::string chain = SvfChain(Write("pass.svf", "STATE RESET;\nSIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n"));
+    const std::string chain =
+        SvfChain(Write("pass.svf", "STATE RESET;\nSIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n"));
     const std::vector<std::string> args = {"-infile", chain, "-oft", "-tke10", "-of", out + "/p.tke"};
     const std::string old1 = "the older first file\n", old2 = "the older second file\n";
     const auto putOlderPair = [&] {
