@@ -39,17 +39,35 @@ const AtomicFileSet::Folder* AtomicFileSet::FolderFor(const std::string& target)
 
 std::FILE* AtomicFileSet::Open(const std::string& target)
 {
-    const Folder* folder = FolderFor(target);
-    if (!folder)
+    // A device or FIFO is written in place: it needs no private folder
+    // beside it, where one may not be made (/dev).
+    struct stat st {};
+    const bool inPlace = ::stat(AtomicFile::ReplacedPath(target).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+                         !S_ISDIR(st.st_mode);
+    const Folder* folder = inPlace ? nullptr : FolderFor(target);
+    if (!inPlace && !folder)
         return nullptr;
     auto file = std::make_unique<AtomicFile>();
-    if (!file->Open(target, folder->path)) {
+    if (!(inPlace ? file->Open(target) : file->Open(target, folder->path))) {
         m_error = file->GetError();
         return nullptr;
     }
     m_members.emplace_back();
     m_members.back().file = std::move(file);
     return m_members.back().file->Stream();
+}
+
+bool AtomicFileSet::CopyFrom(const std::string& source)
+{
+    if (m_members.empty()) {
+        m_error = "no file is open";
+        return false;
+    }
+    AtomicFile& file = *m_members.back().file;
+    if (file.CopyFrom(source))
+        return true;
+    m_error = file.GetError();
+    return false;
 }
 
 bool AtomicFileSet::FinishLast()
@@ -108,6 +126,7 @@ bool AtomicFileSet::PutInPlace()
     for (std::size_t i = 0; ok && i < m_members.size(); ++i) {
         if (!m_members[i].file->Commit()) {
             m_error = m_members[i].file->GetError();
+            m_failed = i;
             PutBack(i);
             ok = false;
         }
@@ -119,9 +138,10 @@ bool AtomicFileSet::PutInPlace()
 
 bool AtomicFileSet::Commit()
 {
-    for (Member& member : m_members) {
-        if (!member.file->Finish()) {
-            m_error = member.file->GetError();
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (!m_members[i].file->Finish()) {
+            m_error = m_members[i].file->GetError();
+            m_failed = i;
             Discard();
             return false;
         }

@@ -29,6 +29,10 @@ public:
     // Adds a file of the set: the stream to write it to, or null (with
     // GetError) when it cannot be written.
     std::FILE* Open(const std::string& target);
+    // Appends the bytes of the file at source to the file added last (a
+    // file an outside program wrote); false (with GetError) when it cannot
+    // be read or the bytes cannot be written.
+    bool CopyFrom(const std::string& source);
     // Flushes, syncs and closes the file added last, so that a set of many
     // files holds no more than one open; false (with GetError) when its
     // bytes could not be written.
@@ -40,6 +44,9 @@ public:
     void Discard();
 
     const std::string& GetError() const { return m_error; }
+    // Which file, in the order they were added, a failed Commit could not
+    // write or put in place.
+    std::size_t GetFailedIndex() const { return m_failed; }
 
 private:
     struct Folder {
@@ -62,6 +69,7 @@ private:
     std::vector<std::unique_ptr<Folder>> m_folders;
     std::vector<Member> m_members;
     std::string m_error;
+    std::size_t m_failed = 0;
 };
 
 } // namespace platform

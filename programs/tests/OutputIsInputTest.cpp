@@ -150,4 +150,77 @@ TEST(OutputIsInput, TarkonRefusesAnOutputThatIsADataFileOfTheChain)
     EXPECT_EQ(shelltest::ReadText(s.outPath).find("Successful"), std::string::npos);
 }
 
+// A chain with a pass-through SVF device writes a pair named after the
+// output, q1.tke and q2.tke: either of them that is the chain, a data file
+// of it, the log or the other file of the pair is refused before anything
+// is written, and every file stays as it was.
+TEST(OutputIsInput, TarkonRefusesAPairFileThatIsAnotherFileOfTheRun)
+{
+    struct Case {
+        const char* name;
+        const char* svf;    // U2's data file's name
+        const char* log;    // the log's name, or none
+        const char* link;   // a file of the pair made a link, or none,
+        const char* to;     // to the chain or the other file
+        const char* said;   // QN: the path of qN.tke
+    };
+    const Case cases[] = {
+        // The chain must be named *.xcf: the pair meets it by a link.
+        {"the chain", "u2_usercode.svf", nullptr, "q1.tke", "jtag_svf.xcf", "Error:  output file Q1 is the input file"},
+        {"U2's data file", "q2.tke", nullptr, nullptr, nullptr, "Error:  output file Q2 is the input file"},
+        {"the log as the second", "u2_usercode.svf", "q2.tke", nullptr, nullptr,
+         "Error:  log file Q2 is the output file"},
+        {"the log as an older first", "u2_usercode.svf", "q1.tke", nullptr, nullptr,
+         "Error:  log file Q1 is the output file"},
+        {"the second a link to the first", "u2_usercode.svf", nullptr, "q2.tke", "q1.tke",
+         "Error:  output file Q2 is the output file Q1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::TempFolder folder("pairin");
+        const std::string q1 = folder.File("q1.tke"), q2 = folder.File("q2.tke");
+        std::string text = shelltest::ReadText(programtest::kSource + "/examples/jtag_svf.xcf");
+        const std::string svfTag = "<File>u2_usercode.svf</File>";
+        text.replace(text.find(svfTag), svfTag.size(), std::string("<File>") + c.svf + "</File>");
+        fs::copy_file(programtest::kSource + "/examples/u3.jed", folder.File("u3.jed"));
+        fs::copy_file(programtest::kSource + "/examples/u2_usercode.svf", folder.File(c.svf));
+        const std::string chain = folder.File("jtag_svf.xcf");
+        shelltest::WriteText(chain, text);
+        if (c.link) {
+            ASSERT_EQ(::symlink(folder.File(c.to).c_str(), folder.File(c.link).c_str()), 0);
+        }
+        // An older first file wherever the case leaves room for one.
+        if (!fs::exists(q1))
+            shelltest::WriteText(q1, "older\n");
+        std::vector<std::string> files = {chain, folder.File(c.svf), q1};
+        if (fs::exists(q2))
+            files.push_back(q2);
+        std::vector<std::string> bytes;
+        for (const std::string& f : files)
+            bytes.push_back(shelltest::ReadText(f));
+
+        std::vector<std::string> args = {"-infile", chain, "-oft", "-tke10", "-of", folder.File("q.tke")};
+        if (c.log)
+            args.insert(args.end(), {"-logfile", folder.File(c.log)});
+        const programtest::Started s = programtest::StartTarkon(
+            folder, args, "pair", {"HOME=" + folder.Path(), "XDG_STATE_HOME=" + folder.File("state")});
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string said = shelltest::ReadText(s.outPath);
+        ASSERT_TRUE(e.ended) << said;
+        EXPECT_EQ(e.code, -8) << said;
+        std::string expected = c.said;
+        for (const auto& [mark, path] : {std::pair{"Q1", q1}, std::pair{"Q2", q2}})
+            if (const std::size_t at = expected.find(mark); at != std::string::npos)
+                expected.replace(at, 2, path);
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+        EXPECT_EQ(said.find("Successful"), std::string::npos) << said;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(shelltest::ReadText(files[i]), bytes[i]) << files[i] << " was changed";
+        // No TKE file of the run anywhere (a log refused may leave its name
+        // empty behind).
+        for (const std::string& f : {q1, q2})
+            EXPECT_NE(shelltest::ReadText(f).rfind("__TKE", 0), 0u) << f;
+    }
+}
+
 } // namespace

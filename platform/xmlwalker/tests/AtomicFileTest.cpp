@@ -358,12 +358,37 @@ TEST_F(AtomicFileSetTest, ARenameThatFailsPutsTheEarlierFilesBack)
     fs::create_directories(dir + "/c.c/inside");
     EXPECT_FALSE(set.Commit());
     EXPECT_NE(set.GetError().find("c.c"), std::string::npos) << set.GetError();
+    EXPECT_EQ(set.GetFailedIndex(), 2u);
     EXPECT_FALSE(fs::exists(dir + "/a.c"));
     EXPECT_EQ(Get(b), "old b");
     struct stat st {};
     ASSERT_EQ(::stat(b.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(FileCount(), 2) << "b.c and the folder; no private folder";
+}
+
+// A device in the set is written in place: no private folder is made
+// beside it, in /dev.
+TEST_F(AtomicFileSetTest, ADeviceIsWrittenInPlaceWithoutAFolderBesideIt)
+{
+    const auto folders = [] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator("/dev"))
+            n += entry.path().filename().string().rfind(".tarkon-outputs", 0) == 0;
+        return n;
+    };
+    const int before = folders();
+    platform::AtomicFileSet set;
+    std::FILE* device = set.Open("/dev/null");
+    ASSERT_NE(device, nullptr) << set.GetError();
+    std::fputs("gone", device);
+    std::FILE* file = set.Open(dir + "/a.c");
+    ASSERT_NE(file, nullptr) << set.GetError();
+    std::fputs("a", file);
+    EXPECT_EQ(folders(), before);
+    ASSERT_TRUE(set.Commit()) << set.GetError();
+    EXPECT_EQ(Get(dir + "/a.c"), "a");
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(AtomicFileSetTest, CommitPutsEveryFileInPlace)

@@ -9,6 +9,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/AtomicFileSet.h"
 #include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
@@ -217,16 +218,34 @@ std::string ConvertApart(ShellContext& context, const std::string& program, std:
 
 bool PlaceConverted(const std::string& converted, const std::string& target, std::string* why)
 {
-    bool placed = false;
-    if (!converted.empty() && !RunStopped()) {
-        platform::AtomicFile out;
-        placed = out.Open(target) && out.CopyFrom(converted) && !RunStopped() && out.Commit();
-        if (!placed && why)
-            *why = out.GetError();
+    return PlaceConvertedTogether({{converted, target}}, nullptr, why);
+}
+
+bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string* failed, std::string* why)
+{
+    platform::AtomicFileSet set;
+    bool placed = !files.empty() && !RunStopped();
+    for (std::size_t i = 0; placed && i < files.size(); ++i) {
+        const ConvertedFile& file = files[i];
+        placed = !file.converted.empty() && set.Open(file.target) && set.CopyFrom(file.converted) &&
+                 set.FinishLast() && !RunStopped();
+        if (!placed && failed)
+            *failed = file.target;
     }
+    if (placed) {
+        // A stop either comes before the files go, which keeps them all
+        // old, or after they all went.
+        const platform::StopsHeld held;
+        placed = !RunStopped() && set.Commit();
+        if (!placed && failed)
+            *failed = files[std::min(set.GetFailedIndex(), files.size() - 1)].target;
+    }
+    if (!placed && why)
+        *why = set.GetError();
     std::error_code ec;
-    if (!converted.empty())
-        std::filesystem::remove(converted, ec);
+    for (const ConvertedFile& file : files)
+        if (!file.converted.empty())
+            std::filesystem::remove(file.converted, ec);
     return placed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <vector>
@@ -41,6 +42,10 @@ namespace {
 
 constexpr const char* kAbortedText = "Process aborted by user.";
 
+// Set once a build's outputs are all in place: a stop signal that comes
+// later finds the build done, which the run then reports as done.
+bool g_outputsPlaced = false;
+
 std::string Text(const char* s)
 {
     return s ? std::string(s) : std::string();
@@ -74,11 +79,14 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
     return 0;
 }
 
-// Refuses an output that names a file a device of the chain reads, as an
-// input that cannot be read: the build would replace what it reads.
-int RefuseOutputOverData(ShellContext& c, XcfProject& project, const std::vector<std::string>& outputs)
+// Refuses an output that names the chain file or a file a device of the
+// chain reads, as an input that cannot be read: the build would replace
+// what it reads.
+int RefuseOutputOverData(ShellContext& c, const std::string& chainFile, XcfProject& project,
+                         const std::vector<std::string>& outputs)
 {
-    const std::vector<std::string> inputs = ChainInputFiles(project);
+    std::vector<std::string> inputs = ChainInputFiles(project);
+    inputs.insert(inputs.begin(), chainFile);
     for (const std::string& output : outputs) {
         if (const std::string* input = bkit::InputReplacedBy(output, inputs)) {
             const std::string text = "Error:  " + bkit::OutputIsInputText(output, *input);
@@ -149,6 +157,7 @@ int PlaceOutput(ShellContext& c, platform::AtomicFile& out, HeldSuccess& held, c
         ReportUnwritable(c, path, out);
         return failCode;
     }
+    g_outputsPlaced = true;
     held.Release();
     DisplayMessage(c, "\nFile: " + path + " built\n");
     return rc;
@@ -159,7 +168,7 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild, s.g_nCmdProcessType == 1);
     if (!chain.project)
         return chain.code;
-    int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
+    int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile});
     if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitSvfBuild, kExitSvfBuild)) < 0)
@@ -215,7 +224,7 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
         NoteRunEnding(c, text, EndingLines::kAll);
         return kExitNotServed;
     }
-    int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
+    int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile});
     if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitStaplBuild, kExitStaplBuild)) < 0)
@@ -264,7 +273,7 @@ int RunSlimOutput(ShellContext& c, CommandLineSettings& s)
         return kExitTkeBuild;
     const std::string algo = s.g_strCmdOutputFile;
     const std::string data = page.m_bDataFile ? s.g_strCmdSlimDataFile : "";
-    if (const int rc = RefuseOutputOverData(c, *page.m_pProject, {algo, data}); rc < 0)
+    if (const int rc = RefuseOutputOverData(c, s.g_strChainFile, *page.m_pProject, {algo, data}); rc < 0)
         return rc;
     for (const std::string& path : {algo, data}) {
         if (path.empty())
@@ -294,13 +303,45 @@ void ForEachNonZevDevice(XcfProject& project, F f)
     }
 }
 
+// A legacy chain has no pass-through SVF device and no compact form: its
+// TKE file is always converted from its SVF file.
+bool IsCompactTke12(const ShellContext& c, const CommandLineSettings& s)
+{
+    return !c.g_bCmdLegacyChainInput && s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact;
+}
+
+bool HasPassThroughDevice(const ShellContext& c, XcfProject& project)
+{
+    bool found = false;
+    if (!c.g_bCmdLegacyChainInput)
+        ForEachNonZevDevice(project, [&](XcfChainDev* d) { found = found || tke::IsPassThroughSvfDevice(d); });
+    return found;
+}
+
+// The output without its extension.
+std::string OutputBase(const std::string& output)
+{
+    const std::size_t dot = output.rfind('.');
+    return dot == std::string::npos ? output : output.substr(0, dot);
+}
+
+// The files a TKE build through the converters writes: the output, or for
+// a chain with a pass-through SVF device the pair named after it.
+std::vector<std::string> TkeOutputFiles(const std::string& output, bool passThrough)
+{
+    if (!passThrough)
+        return {output};
+    const std::string base = OutputBase(output);
+    return {base + "1.tke", base + "2.tke"};
+}
+
 // The compact TKE 12 file, straight from the SVF generation engine.
 int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project)
 {
     CGenerateTKE12Page page(c);
     page.SetSourceFile(s.g_strChainFile.c_str(), true);
     const std::string& output = s.g_strCmdOutputFile;
-    int rc = RefuseOutputOverData(c, project, {output});
+    int rc = RefuseOutputOverData(c, s.g_strChainFile, project, {output});
     if (rc < 0 || (rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild)) < 0)
         return rc;
     if (tke::CheckCompactChain(c, project) < 0)
@@ -331,24 +372,27 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     int rc = CheckZevChains(c, project);
     if (rc < 0)
         return rc;
-    // A legacy chain has no pass-through SVF device and no compact form: its
-    // TKE file is always converted from its SVF file.
     const bool legacy = c.g_bCmdLegacyChainInput;
-    bool passThrough = false;
-    if (!legacy)
-        ForEachNonZevDevice(project,
-                            [&](XcfChainDev* d) { passThrough = passThrough || tke::IsPassThroughSvfDevice(d); });
-    if (!legacy && s.g_nCmdTkeVersion == 5 && s.g_bCmdTke12Compact)
+    if (IsCompactTke12(c, s))
         return RunCompactTke12(c, s, project);
 
     const std::string& output = s.g_strCmdOutputFile;
-    const std::size_t dot = output.rfind('.');
-    const std::string base = dot == std::string::npos ? output : output.substr(0, dot);
-    std::string first = passThrough ? base + "1.tke" : output;
-    if ((rc = RefuseOutputOverData(c, project, {first, passThrough ? base + "2.tke" : ""})) < 0)
+    const std::string base = OutputBase(output);
+    const bool passThrough = HasPassThroughDevice(c, project);
+    const std::vector<std::string> outputs = TkeOutputFiles(output, passThrough);
+    const std::string& first = outputs.front();
+    if ((rc = RefuseOutputOverData(c, s.g_strChainFile, project, outputs)) < 0)
         return rc;
-    if ((rc = AskBeforeOverwriting(c, first, kExitTkeBuild, kExitSvfBuild)) < 0)
-        return rc;
+    // The pair's second file would replace its first.
+    if (passThrough && bkit::IsSameTarget(outputs[0], outputs[1])) {
+        const std::string text = "Error:  " + bkit::SameFileText("output", outputs[1], "output", outputs[0]);
+        DisplayMessage(c, "\r\n" + text + "\r\n");
+        NoteRunEnding(c, text);
+        return kExitFileMissing;
+    }
+    for (const std::string& path : outputs)
+        if ((rc = AskBeforeOverwriting(c, path, kExitTkeBuild, kExitSvfBuild)) < 0)
+            return rc;
 
     // A legacy chain's program mode is the one it was read with above.
     const bool sequential = EqualNoCase(Text(project.GetOptions()->GetProgramMode()), "SEQUENTIAL");
@@ -398,41 +442,41 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         args.push_back("-header");
         args.push_back(tke::ConverterHeaderText(c));
     }
-    // The converters write into the private folder; a file replaces its
-    // target only when its converter ended with 0, and the first of a pair
-    // once the second is converted too (or could not be): a stop in either
-    // conversion keeps both older files.
-    int files = 0;
-    const std::string converted = tke::ConvertApart(c, program, args, conv.outputOption, first, temp.Path());
-    rc = converted.empty() ? kExitTkeBuild : 0;
-    std::string second;
+    // The converters write into the private folder, and their files replace
+    // the targets only when the converters ended with 0: a pair's two
+    // together once the second is converted too, the first alone where the
+    // second could not be. A stop in either conversion, or before the files
+    // go, keeps every older file.
+    std::vector<tke::ConvertedFile> files;
+    if (std::string converted = tke::ConvertApart(c, program, args, conv.outputOption, first, temp.Path());
+        !converted.empty())
+        files.push_back({std::move(converted), first});
+    rc = files.empty() ? kExitTkeBuild : 0;
     if (rc == 0 && passThrough && !RunStopped()) {
         tke::PassThroughStyle style;
         style.version = version;
         style.bypassWord = version >= 10;
         const auto passArgs = tke::PassThroughArguments(c, project, style);
-        if (passArgs)
-            second = tke::ConvertApart(c, program, *passArgs, conv.outputOption, base + "2.tke", temp.Path());
+        std::string second =
+            passArgs ? tke::ConvertApart(c, program, *passArgs, conv.outputOption, outputs[1], temp.Path()) : "";
+        if (second.empty())
+            rc = kExitTkeBuild;
+        else
+            files.push_back({std::move(second), outputs[1]});
     }
-    // A file that cannot be put in place says why.
-    const auto place = [&](const std::string& file, const std::string& target) {
-        std::string why;
-        if (tke::PlaceConverted(file, target, &why))
-            return 0;
-        if (!why.empty() && !RunStopped())
-            ReportUnwritable(c, target, why);
-        return static_cast<int>(kExitTkeBuild);
-    };
-    if (rc == 0) {
-        rc = place(converted, first);
-        files += rc == 0;
-    }
-    if (rc == 0 && passThrough) {
-        rc = place(second, base + "2.tke");
-        files += rc == 0;
+    if (!files.empty()) {
+        std::string failed, why;
+        if (tke::PlaceConvertedTogether(files, &failed, &why)) {
+            g_outputsPlaced = true;
+        } else {
+            // A file that cannot be put in place says why.
+            if (!why.empty() && !RunStopped())
+                ReportUnwritable(c, failed, why);
+            rc = kExitTkeBuild;
+        }
     }
     if (rc < 0) {
-        if (!RunStopped())
+        if (!RunStopped() || g_outputsPlaced)
             DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return rc;
     }
@@ -440,8 +484,10 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         DisplayMessage(c, "\nFile: " + output + " built\n");
         return 0;
     }
-    std::string report = "\r\nBuild Chain TKE File: Successful.\r\n" + std::to_string(files) + " file(s) created.\r\n";
-    report += passThrough ? base + "1.tke\r\n" + base + "2.tke\r\n" : output + "\r\n";
+    std::string report = "\r\nBuild Chain TKE File: Successful.\r\n" + std::to_string(outputs.size()) +
+                         " file(s) created.\r\n";
+    for (const std::string& path : outputs)
+        report += path + "\r\n";
     DisplayMessage(c, report);
     return 0;
 }
@@ -451,7 +497,7 @@ int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitCpuBuild);
     if (!chain.project)
         return chain.code;
-    if (const int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile}); rc < 0)
+    if (const int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile}); rc < 0)
         return rc;
     return embedded::GenerateCpuEmbeddedFromCommandLine(c, *chain.project, s.g_strCmdOutputFile);
 }
@@ -565,6 +611,19 @@ std::vector<std::string> RunInputFiles(ShellContext& c, const std::string& chain
     return files;
 }
 
+std::vector<std::string> RunOutputFiles(ShellContext& c, const CommandLineSettings& s)
+{
+    std::vector<std::string> files;
+    if (s.g_nCmdTkeVersion != 0 && !IsCompactTke12(c, s) && !c.g_bCmdLegacyChainInput) {
+        const ChainRead chain = ReadChain(c, s.g_strChainFile, kExitFileInvalid, false, false);
+        files = TkeOutputFiles(s.g_strCmdOutputFile, chain.project && HasPassThroughDevice(c, *chain.project));
+    } else {
+        files = {s.g_strCmdOutputFile, s.g_strCmdSlimDataFile};
+    }
+    files.erase(std::remove(files.begin(), files.end(), std::string()), files.end());
+    return files;
+}
+
 bool IsProgrammingJob(const ShellContext&, const CommandLineSettings& s)
 {
     return s.g_nCmdSvfKind == 0 && s.g_nCmdTkeVersion == 0 && !s.g_bCmdSlimOutput &&
@@ -573,6 +632,7 @@ bool IsProgrammingJob(const ShellContext&, const CommandLineSettings& s)
 
 int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
 {
+    g_outputsPlaced = false;
     int code = 0;
     if (IsProgrammingJob(c, s)) {
         code = RunProgrammingJob(c, s);
@@ -592,9 +652,10 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     }
     // A run that a signal stopped did not end as asked: it never reports
     // success, and a file build, wherever it stopped and whatever its
-    // builder returned, ends as the user's abort.
+    // builder returned, ends as the user's abort. A stop that came once the
+    // outputs were in place found the build done.
     const bool fileBuild = !IsProgrammingJob(c, s);
-    if (RunStopped() && (code >= 0 || fileBuild)) {
+    if (RunStopped() && !g_outputsPlaced && (code >= 0 || fileBuild)) {
         if (c.runEnding != kAbortedText) {
             DisplayMessage(c, "\r\n" + std::string(kAbortedText) + "\r\n");
             NoteRunEnding(c, kAbortedText);

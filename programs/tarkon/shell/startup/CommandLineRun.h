@@ -40,5 +40,9 @@ ChainRead ReadChainFile(ShellContext& context, const std::string& path, int fail
 // the chain file alone when it cannot be read (the run then says why).
 // Shows nothing.
 std::vector<std::string> RunInputFiles(ShellContext& context, const std::string& chainFile);
+// The files the command-line job writes as it names them: for a TKE build
+// of a chain with a pass-through SVF device, its pair of files. Shows
+// nothing.
+std::vector<std::string> RunOutputFiles(ShellContext& context, const CommandLineSettings& settings);
 
 } // namespace tarkon

@@ -182,14 +182,17 @@ int CTarkonApp::PrepareLogFile()
     return 0;
 }
 
-// The files the chain's devices read are known once the chain is read,
-// which takes the database: refused before the log is emptied or written.
+// The files the chain's devices read, and the pair that a TKE build of a
+// chain with a pass-through SVF device writes, are known once the chain is
+// read, which takes the database: refused before the log is emptied or
+// written.
 int CTarkonApp::RefuseLogOverInputs()
 {
     if (!m_context.g_bWriteLogFile || m_settings.g_strCmdInputFile.empty())
         return 0;
-    const std::string clash =
-        LogClashText(m_context.g_strLogFileName, RunInputFiles(m_context, m_settings.g_strCmdInputFile), {});
+    const std::string clash = LogClashText(m_context.g_strLogFileName,
+                                           RunInputFiles(m_context, m_settings.g_strCmdInputFile),
+                                           RunOutputFiles(m_context, m_settings));
     return clash.empty() ? 0 : RefuseLog(clash, kExitFileMissing);
 }
 

@@ -77,6 +77,57 @@ TEST(OutputFiles, TheOverwriteAnswerIsReadFromAPipeAndItsEndIsNo)
     }
 }
 
+// A chain with a pass-through SVF device writes a pair: each file of it that
+// exists is asked for before anything is built, the second as the first.
+TEST(OutputFiles, ThePairAsksBeforeReplacingEitherFile)
+{
+    struct Case {
+        const char* name;
+        std::string existing; // of the files 1 and 2, each one asked for
+        const char* typed;
+        bool built;
+    };
+    const Case cases[] = {
+        {"only the second, n", "2", "n\n", false},
+        {"only the second, y", "2", "y\n", true},
+        {"both, y then n", "12", "y\nn\n", false},
+        {"both, y and y", "12", "y\ny\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::TempFolder folder("pair");
+        fs::copy(kSource + "/examples", folder.Path());
+        const auto file = [&](char n) { return folder.File(std::string("e") + n + ".tke"); };
+        for (char n : c.existing)
+            shelltest::WriteText(file(n), "old\n");
+        const int input = PipeOf(c.typed);
+        const programtest::Started s = programtest::StartTarkon(
+            folder, {"-infile", folder.File("jtag_svf.xcf"), "-oft", "-tke10", "-of", folder.File("e.tke"), "-o"},
+            "run", {}, false, input);
+        ::close(input);
+        const programtest::Ended e = programtest::Wait(s);
+        const std::string out = shelltest::ReadText(s.outPath);
+        ASSERT_TRUE(e.ended) << out;
+        EXPECT_EQ(e.code, c.built ? 0 : -18) << out;
+        for (char n : {'1', '2'}) {
+            SCOPED_TRACE(file(n));
+            const bool existed = c.existing.find(n) != std::string::npos;
+            EXPECT_EQ(out.find(file(n) + ": This file already exists") != std::string::npos, existed) << out;
+            const std::string now = fs::exists(file(n)) ? shelltest::ReadText(file(n)) : "absent";
+            if (c.built) {
+                EXPECT_EQ(now.rfind("__TKE", 0), 0u) << "a TKE file";
+            } else {
+                EXPECT_EQ(now, existed ? "old\n" : "absent");
+            }
+        }
+        if (!c.built) {
+            EXPECT_NE(out.find("Process Error.Cannot continue."), std::string::npos) << out;
+            EXPECT_EQ(out.find("Build Chain TKE File"), std::string::npos) << "refused before the build\n" << out;
+        }
+        EXPECT_EQ(programtest::Leftovers(folder.Path()), "");
+    }
+}
+
 TEST(OutputFiles, ALinkedOutputStaysALinkAndTheFileItNamesKeepsItsMode)
 {
     shelltest::TempFolder folder("linked");

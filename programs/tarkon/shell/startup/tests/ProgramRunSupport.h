@@ -142,15 +142,22 @@ inline Ended Wait(const Started& s)
 // the middle of its work without timing it: every open of the file (of a
 // folder: of any file in it) by another process waits until act(n) for the
 // n-th of them has returned (a signal sent then arrives as the open
-// returns, before the run does anything else). It needs the right to watch
-// file opens (CAP_SYS_ADMIN); Available says whether it has it.
+// returns, before the run does anything else). With wholeMount, every open
+// of a file or folder on the file system mounted at path counts, however
+// deep (a mount of the test's own). It needs the right to watch file opens (CAP_SYS_ADMIN);
+// Available says whether it has it.
 class OpenHold {
 public:
-    OpenHold(const std::string& path, std::function<void(int opened)> act) : m_act(std::move(act))
+    OpenHold(const std::string& path, std::function<void(int opened)> act, bool wholeMount = false)
+        : m_act(std::move(act))
     {
-        const std::uint64_t mask = FAN_OPEN_PERM | (std::filesystem::is_directory(path) ? FAN_EVENT_ON_CHILD : 0);
+        const std::uint64_t mask =
+            FAN_OPEN_PERM | (wholeMount                                ? FAN_ONDIR
+                             : std::filesystem::is_directory(path) ? FAN_EVENT_ON_CHILD
+                                                                   : 0);
+        const unsigned flags = FAN_MARK_ADD | (wholeMount ? FAN_MARK_MOUNT : 0);
         m_fd = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_CLOEXEC);
-        if (m_fd >= 0 && ::fanotify_mark(m_fd, FAN_MARK_ADD, mask, AT_FDCWD, path.c_str()) != 0) {
+        if (m_fd >= 0 && ::fanotify_mark(m_fd, flags, mask, AT_FDCWD, path.c_str()) != 0) {
             ::close(m_fd);
             m_fd = -1;
         }
@@ -202,29 +209,21 @@ private:
     std::thread m_thread;
 };
 
-// A small file system mounted for the test (where the tests may mount),
-// filled to its last block: every write that needs room fails with "No
-// space left on device".
-class FullFileSystem {
+// An empty file system mounted for the test (where the tests may mount).
+class ScratchMount {
 public:
-    explicit FullFileSystem(const std::string& at) : m_at(at)
+    explicit ScratchMount(const std::string& at, const std::string& size = "64m") : m_at(at)
     {
         std::filesystem::create_directories(at);
-        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") != 0)
-            return;
-        m_mounted = true;
-        std::vector<char> block(4096, 'x');
-        std::FILE* fill = std::fopen((at + "/fill").c_str(), "wb");
-        while (fill && std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
-        }
-        if (fill)
-            std::fclose(fill);
+        m_mounted = ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
     }
-    ~FullFileSystem()
+    ~ScratchMount()
     {
         if (m_mounted)
             ::umount2(m_at.c_str(), MNT_DETACH);
     }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
     bool Mounted() const { return m_mounted; }
 
 private:
@@ -232,6 +231,27 @@ private:
     bool m_mounted = false;
 };
 
+// A small file system mounted for the test (where the tests may mount),
+// filled to its last block: every write that needs room fails with "No
+// space left on device".
+class FullFileSystem {
+public:
+    explicit FullFileSystem(const std::string& at) : m_mount(at, "64k")
+    {
+        if (!m_mount.Mounted())
+            return;
+        std::vector<char> block(4096, 'x');
+        std::FILE* fill = std::fopen((at + "/fill").c_str(), "wb");
+        while (fill && std::fwrite(block.data(), 1, block.size(), fill) == block.size() && std::fflush(fill) == 0) {
+        }
+        if (fill)
+            std::fclose(fill);
+    }
+    bool Mounted() const { return m_mount.Mounted(); }
+
+private:
+    ScratchMount m_mount;
+};
 
 // Whether the user the checks run as may run tarkon from the build tree: it
 // loads its libraries from there and reads the example from the sources.

@@ -371,8 +371,9 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
          {"s_algo.tke", "s_data.tke"}, SIGINT, true, device3, out},
         {"compact TKE 12, SIGTERM", Write("flash.xcf", tketest::FlashChainText("SEQUENTIAL")),
          {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"}, SIGTERM, false, device3, out},
+        // As the second converter reads the device's own SVF file.
         {"TKE 10 of a chain with an SVF device, Ctrl-C", SvfChain(svf), {"-tke10", "-of", out + "/p.tke"},
-         {"p1.tke", "p2.tke"}, SIGINT, false, "Device3 sf256", out},
+         {"p1.tke", "p2.tke"}, SIGINT, false, "Device3 sf256", svf},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -427,6 +428,83 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
         EXPECT_EQ(programtest::Leftovers(m_folder.Path()), "");
         EXPECT_EQ(programtest::Leftovers(out), "");
     }
+}
+
+// A stop at each moment of a pair's build over an older pair, one run for
+// each open of a file or folder below the outputs' folder or the temporary
+// one (a file system of the test's own, every open in it watched): the run
+// ends as the user's abort with the older pair whole, or, where the stop
+// came once the new pair was in place, as the build done with the pair new.
+// Never one file new beside an old one, never "aborted" over new files.
+TEST_F(RunEnding, AStopAtAnyMomentOfAPairBuildKeepsTheOlderPairOrPlacesTheWholeNewOne)
+{
+    const programtest::ScratchMount disk(m_folder.File("disk"));
+    if (!disk.Mounted())
+        GTEST_SKIP() << "no file system of the test's own can be mounted here";
+    const std::string out = m_folder.File("disk/out");
+    const std::string tmp = m_folder.File("disk/tmp");
+    fs::create_directories(out);
+    fs::create_directories(tmp);
+    const std::string chain =
+        SvfChain(Write("pass.svf", "STATE RESET;\nSIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n"));
+    const std::vector<std::string> args = {"-infile", chain, "-oft", "-tke10", "-of", out + "/p.tke"};
+    const std::string old1 = "the older first file\n", old2 = "the older second file\n";
+    const auto putOlderPair = [&] {
+        shelltest::WriteText(out + "/p1.tke", old1);
+        shelltest::WriteText(out + "/p2.tke", old2);
+    };
+
+    // The build unstopped: how many opens it makes, and the pair it writes.
+    putOlderPair();
+    int opens = 0;
+    {
+        programtest::OpenHold count(m_folder.File("disk"), [](int) {}, true);
+        if (!count.Available())
+            GTEST_SKIP() << "file opens cannot be watched here (CAP_SYS_ADMIN)";
+        const Ran r = Finish(Start(args, "whole", {"TMPDIR=" + tmp}), "whole");
+        ASSERT_EQ(r.code, 0) << r.log << r.err;
+        opens = count.Opens();
+    }
+    const std::string new1 = shelltest::ReadText(out + "/p1.tke"), new2 = shelltest::ReadText(out + "/p2.tke");
+    ASSERT_NE(new1, old1);
+    ASSERT_NE(new2, old2);
+    ASSERT_GT(opens, 2);
+
+    int aborted = 0;
+    for (int at = 1; at <= opens; ++at) {
+        SCOPED_TRACE("stopped at open " + std::to_string(at) + " of " + std::to_string(opens));
+        putOlderPair();
+        const std::string tag = "pair" + std::to_string(at);
+        std::atomic<pid_t> pid{-1};
+        programtest::OpenHold hold(m_folder.File("disk"), [&](int n) {
+            if (n == at)
+                programtest::SignalWhenStarted(pid, SIGINT);
+        }, true);
+        const programtest::Started s = Start(args, tag, {"TMPDIR=" + tmp});
+        pid = s.pid;
+        const Ran r = Finish(s, tag);
+        const auto which = [](const std::string& file, const std::string& older, const std::string& newer) {
+            const std::string now = shelltest::ReadText(file);
+            return now == older ? "older" : now == newer ? "new" : "other";
+        };
+        const std::string pair =
+            std::string(which(out + "/p1.tke", old1, new1)) + " " + which(out + "/p2.tke", old2, new2);
+        if (r.code == -11) {
+            ++aborted;
+            EXPECT_EQ(pair, "older older");
+            EXPECT_EQ(r.log.find("file(s) created"), std::string::npos) << r.log;
+            ExpectLastLine(r, kAborted, -11);
+        } else {
+            EXPECT_EQ(r.code, 0) << r.log << r.err;
+            EXPECT_EQ(pair, "new new");
+            EXPECT_NE(r.log.find("2 file(s) created."), std::string::npos) << r.log;
+            EXPECT_EQ(r.log.find(kAborted), std::string::npos) << r.log;
+        }
+        EXPECT_EQ(programtest::Leftovers(out), "");
+        EXPECT_EQ(programtest::Leftovers(tmp), "");
+    }
+    // The stops met the build, not only its end.
+    EXPECT_GT(aborted, 0);
 }
 
 // A stop while the last device programs: the run never says it succeeded,
