@@ -166,12 +166,12 @@ public:
             text += Eol();
         m_edits.push_back({at, 0, std::move(text)});
     }
-    // A field of another file in this file's line ends.
-    std::string Adopt(std::string_view field) const
+    // A field of another file on one line, whatever line ends that file has.
+    static std::string Adopt(std::string_view field)
     {
         std::string text;
         for (char ch : field)
-            if (ch != '\r' || m_crlf)
+            if (ch != '\r' && ch != '\n')
                 text += ch;
         return text;
     }
@@ -253,9 +253,11 @@ std::int64_t CarryFuses(std::string_view source, const Layout& s, const std::vec
             ++a;
             continue;
         }
-        char head[32];
-        std::snprintf(head, sizeof head, "L%0*zu ", std::max(addressWidth, 1), a);
-        std::string field = head;
+        // The address as wide as the source writes its own.
+        std::string address = std::to_string(a);
+        if (address.size() < static_cast<std::size_t>(std::min(addressWidth, 20)))
+            address.insert(0, static_cast<std::size_t>(std::min(addressWidth, 20)) - address.size(), '0');
+        std::string field = "L" + address + " ";
         for (; a < n && differs(a); ++a) {
             weigh(a, s.fill, wanted[a]);
             field += static_cast<char>('0' + wanted[a]);
