@@ -239,11 +239,13 @@ std::int64_t CarryFuses(std::string_view source, const Layout& s, const std::vec
             const std::uint64_t a = address++;
             if (a >= n)
                 continue;
-            listed[a] = true;
             if (wanted[a] != kSame && wanted[a] != ch - '0') {
-                weigh(a, ch - '0', wanted[a]);
+                // A fuse listed twice counts once in the checksum.
+                if (!listed[a])
+                    weigh(a, ch - '0', wanted[a]);
                 digits[p] = static_cast<char>('0' + wanted[a]);
             }
+            listed[a] = true;
         }
     }
     std::string added;
@@ -288,7 +290,7 @@ void CarryBitField(std::string_view source, std::string_view afterText, const st
     if (current.form == jesd3::Form::kBinary && wanted.form == jesd3::Form::kBinary &&
         current.bits.size() == wanted.bits.size()) {
         std::size_t i = 0;
-        for (std::size_t p = mine->begin + 1; p + 1 < mine->end; ++p)
+        for (std::size_t p = mine->begin + 1; p + 1 < mine->end && i < wanted.bits.size(); ++p)
             if (source[p] == '0' || source[p] == '1')
                 digits[p] = static_cast<char>('0' + wanted.bits[i++]);
         return;
