@@ -106,7 +106,7 @@ int WriteJedecOutput(SvpData& data, const char* input, const char* output, Devic
     std::string after;
     if (before.valid && output &&
         jedcodec::FuseDataJedecText(after, &device, 1, &data, package.c_str(), version) == kJedOk)
-        return jedcodec::WriteCarryingChanges(input, output, before.text, after) < 0 ? kJedFileError : kIscOk;
+        return jedcodec::WriteCarryingChanges(input, output, before.text, after);
     const int r = SVFPlus2JEDEC(output, &device, 1, &data, programDir, workDir, package.c_str(), databaseDir, version,
                                 nullptr, false);
     return r < 0 ? r : kIscOk;
