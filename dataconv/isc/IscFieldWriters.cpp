@@ -8,6 +8,7 @@
 #include "dataconv/isc/IscSupport.h"
 #include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/jedec/JedecEdit.h"
 #include "dataconv/jedec/JedecSupport.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
@@ -75,16 +76,37 @@ int ReadIscWithCandidates(const char* file, DeviceInfo& device, int jtag, SvpDat
                        isc::EntityCandidates(device, backup), nullptr, nullptr);
 }
 
+// The text our writer makes of a JEDEC input's fuse data before it is
+// changed, so that the output changes only what the change touched.
+struct JedecBefore {
+    bool valid = false;
+    std::string text;
+};
+
+JedecBefore TextBeforeChange(SvpData& data, DeviceInfo& device, const char* packageType, const char* version)
+{
+    JedecBefore b;
+    const std::string package = isc::FirstPackageType(device, packageType);
+    b.valid = jedcodec::FuseDataJedecText(b.text, &device, 1, &data, package.c_str(), version) == kJedOk;
+    return b;
+}
+
 // A JEDEC output of the fuse data: the input's comment lines carried over,
-// the package of the device's first package.
+// the package of the device's first package. From a JEDEC input read
+// before the change, the input itself with only the changed fields.
 int WriteJedecOutput(SvpData& data, const char* input, const char* output, DeviceInfo& device, const char* programDir,
-                     const char* workDir, const char* packageType, const char* databaseDir, const char* version)
+                     const char* workDir, const char* packageType, const char* databaseDir, const char* version,
+                     const JedecBefore& before = {})
 {
     const std::string package = isc::FirstPackageType(device, packageType);
     std::string comment;
     ParseJEDECHeader(comment, input, false);
     if (!comment.empty())
         data.SetComment(comment.c_str());
+    std::string after;
+    if (before.valid && output &&
+        jedcodec::FuseDataJedecText(after, &device, 1, &data, package.c_str(), version) == kJedOk)
+        return jedcodec::WriteCarryingChanges(input, output, before.text, after);
     const int r = SVFPlus2JEDEC(output, &device, 1, &data, programDir, workDir, package.c_str(), databaseDir, version,
                                 nullptr, false);
     return r < 0 ? r : kIscOk;
@@ -238,10 +260,11 @@ int ISCWriteSecurityInfo(const char* inputFile, const char* outputFile, DeviceIn
         const int r = JEDEC2SVFPlus(inputFile, device, 1, &data, programDir, workDir, "", databaseDir);
         if (r < 0)
             return r;
+        const JedecBefore before = TextBeforeChange(data, *device, packageType, version);
         isc::WritePersistentFuses(data, *device);
         data.SetSecurity(security ? 1 : 0);
         return WriteJedecOutput(data, inputFile, outputFile, *device, programDir, workDir, packageType, databaseDir,
-                                version);
+                                version, before);
     }
     int r = ReadIscWithCandidates(inputFile, *device, 1, data, true, programDir, workDir, packageType, databaseDir);
     if (r < 0)
@@ -302,13 +325,16 @@ int ISCWriteEBRInfo(const char* inputFile, const char* outputFile, DeviceInfo* d
         r = ReadIscWithCandidates(inputFile, *device, 1, data, true, programDir, workDir, packageType, databaseDir);
     if (r < 0)
         return r;
-    isc::WriteEbrBytes(data, *device, blockCount);
     const isc::SourceKind output = isc::KindOf(outputFile, true);
+    const JedecBefore before = kind == isc::SourceKind::kJedec && output == isc::SourceKind::kJedec
+                                   ? TextBeforeChange(data, *device, packageType, version)
+                                   : JedecBefore{};
+    isc::WriteEbrBytes(data, *device, blockCount);
     if (output == isc::SourceKind::kBitstream)
         return isc::GenerateBitstream(data, *device, logFile, outputFile, version, requests);
     if (output == isc::SourceKind::kJedec)
         return WriteJedecOutput(data, inputFile, outputFile, *device, programDir, workDir, packageType, databaseDir,
-                                version);
+                                version, before);
     return isc::RewriteIsc(data, kind == isc::SourceKind::kIsc ? inputFile : nullptr,
                            isc::EntityCandidates(*device, true), outputFile, version,
                            isc::DefaultComment(version, *device));

@@ -4,6 +4,7 @@
 
 #include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/jedec/JedecEdit.h"
 #include "dataconv/jedec/JedecSupport.h"
 #include "dataconv/jedec/JedecWriter.h"
 #include "dataconv/jedec/Kordel.h"
@@ -186,6 +187,14 @@ void PrepareJedec(JedecFile& j, const char* path, DeviceInfo& d, int jtag, SvpDa
     }
 }
 
+void BuildJedec(const JedecFile& j, std::string& text, std::uint16_t& sum)
+{
+    if (j.sed)
+        BuildJEDECFuseFileSED(j.file, text, sum);
+    else
+        BuildJEDECFuseFile(j.file, text, sum);
+}
+
 int CheckArguments(DeviceInfo* device, SvpData* data)
 {
     if (!data || !device)
@@ -319,6 +328,20 @@ int SVFPlus2JEDEC(const char* jedecPath, DeviceInfo* device, int jtag, SvpData* 
     return j.sed ? WriteJEDECFuseFileSED(j.file) : WriteJEDECFuseFile(j.file);
 }
 
+int jedcodec::FuseDataJedecText(std::string& text, DeviceInfo* device, int jtag, SvpData* data,
+                                const char* packageName, const char* creator)
+{
+    if (const int r = CheckArguments(device, data); r != kJedOk)
+        return r;
+    if (jedcodec::Classify(*device).pelmor)
+        return kJedFileError;
+    JedecFile j;
+    PrepareJedec(j, nullptr, *device, jtag, *data, packageName, creator, nullptr, false);
+    std::uint16_t sum = 0;
+    BuildJedec(j, text, sum);
+    return kJedOk;
+}
+
 int SVFPlus2EFIELD(const char* jedecPath, DeviceInfo* device, int jtag, SvpData* data, const char* /*passThrough*/,
                    const char* /*workDir*/, const char* packageName, const char* /*jdfBaseDir*/, const char* creator,
                    unsigned long ebrLoc, unsigned long tagLoc, unsigned long endLoc)
@@ -365,10 +388,7 @@ int SVFPlus2CheckSum(unsigned long& checksum, DeviceInfo* device, int jtag, SvpD
     PrepareJedec(j, nullptr, *device, jtag, *data, packageName, nullptr, nullptr, false);
     std::string text;
     std::uint16_t sum = 0;
-    if (j.sed)
-        BuildJEDECFuseFileSED(j.file, text, sum);
-    else
-        BuildJEDECFuseFile(j.file, text, sum);
+    BuildJedec(j, text, sum);
     checksum = sum;
     return kJedOk;
 }

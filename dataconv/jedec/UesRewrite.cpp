@@ -2,6 +2,7 @@
 
 #include "base/BString.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/jedec/JedecEdit.h"
 #include "dataconv/jedec/JedecReader.h"
 #include "dataconv/jedec/JedecSupport.h"
 #include "dataconv/jedec/JedecWriter.h"
@@ -18,9 +19,10 @@ int ReadSource(const char* path, const DeviceInfo& device, int jtag, JedecImage&
     return fnJEDFileReader(path, device, request, img);
 }
 
-// Writes the source's fuses again with the new signature; the source is read
-// whole before anything is written, and the output replaced only when the
-// new file is complete.
+// The source's fuses written again with the new signature, and carried
+// into the source so that only its U field (and transmission checksum)
+// changes. The source is read whole before anything is written, and the
+// output replaced only when the new file is complete.
 int Rewrite(const char* source, const char* output, DeviceInfo* device, int jtag, const char* usercode,
             const char* creator)
 {
@@ -39,7 +41,6 @@ int Rewrite(const char* source, const char* output, DeviceInfo* device, int jtag
     f.path = output;
     f.fuses = &img.fuses;
     f.device = device;
-    f.usercode = usercode;
     f.jtag = jtag;
     f.security = img.security;
     f.eBits = img.eCount;
@@ -47,14 +48,18 @@ int Rewrite(const char* source, const char* output, DeviceInfo* device, int jtag
     f.partName = device->GetPON();
     f.creator = creator;
     f.comment = header.c_str();
-    if (device->GetSEDLength() != 0)
-        return WriteJEDECFuseFileSED(f);
     if (g.juvo2) {
         f.ebrLoc = static_cast<std::uint64_t>(GetJEDEC_EBRDATA_NOTE(source));
         f.tagLoc = static_cast<std::uint64_t>(GetJEDEC_TAGDATA_NOTE(source));
         f.endLoc = static_cast<std::uint64_t>(GetJEDEC_ENDDATA_NOTE(source));
     }
-    return WriteJEDECFuseFile(f);
+    const auto build = device->GetSEDLength() != 0 ? BuildJEDECFuseFileSED : BuildJEDECFuseFile;
+    std::string before, after;
+    std::uint16_t sum = 0;
+    build(f, before, sum);
+    f.usercode = usercode;
+    build(f, after, sum);
+    return jedcodec::WriteCarryingChanges(source, output, before, after);
 }
 
 } // namespace

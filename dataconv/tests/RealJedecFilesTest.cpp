@@ -69,6 +69,21 @@ TEST(RealJedecFiles, ChecksFieldsAndRoundTrip)
         EXPECT_EQ(back.g, f.security);
         // The rewritten file compares equal with the one of the other tool.
         EXPECT_EQ(fnJEDFileCompare(out.c_str(), path.c_str(), (dir / "r.txt").c_str()), 0);
+
+        // A signature for a file without one: a U field before ETX, and the
+        // other tool's text otherwise as it was.
+        d->SetPhysicalUESLength(32);
+        d->SetjtagLogicalUESLength(32);
+        const std::string signedCopy = dir / "signed.jed";
+        ASSERT_EQ(WriteUESInfo(path.c_str(), signedCopy.c_str(), d.get(), 1, "12345678", nullptr), 0);
+        const std::string source = jedtest::ReadFile(path), text = jedtest::ReadFile(signedCopy);
+        const std::size_t etx = source.find('\x03');
+        EXPECT_EQ(text.substr(0, etx), source.substr(0, etx));
+        EXPECT_EQ(text.substr(etx, text.find('\x03') - etx), "U00010010001101000101011001111000*\n");
+        EXPECT_EQ(ValidTransmissionChecksum(signedCopy.c_str(), computed, stored), 1);
+        std::string read;
+        ASSERT_EQ(ReadUESInfo(signedCopy.c_str(), d.get(), 1, read), 0);
+        EXPECT_EQ(read, "12345678");
     }
     // A fuse the file leaves to its F field, read back as 1, is a difference.
     auto gal = jedtest::PlainDevice(*like, 2194, 1, 2194);

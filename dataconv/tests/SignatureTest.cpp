@@ -139,7 +139,84 @@ TEST(Signature, RewritingChangesOnlyTheSignature)
     EXPECT_EQ(jedtest::ReadFile(dir / "j.jed").find("QP"), std::string::npos);
     auto plain = db.Get("PL128");
     ASSERT_EQ(WriteUESInfo(Data("plain.jed").c_str(), (dir / "p.jed").c_str(), plain.get(), 1, "1", nullptr), 0);
-    EXPECT_NE(jedtest::ReadFile(dir / "p.jed").find("QP044*"), std::string::npos);
+    EXPECT_NE(jedtest::ReadFile(dir / "p.jed").find("QP44*"), std::string::npos);
+}
+
+// Where the transmission checksum stands: the four digits after ETX.
+std::size_t SumAt(const std::string& text)
+{
+    return text.find('\x03') + 1;
+}
+
+// Run after run (a counted-up USERCODE), the file keeps its header, notes
+// and fields byte for byte: only the U digits and the transmission checksum
+// change.
+TEST(Signature, RewritingInPlaceChangesTheUFieldAndNothingElse)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    auto d = db.Get("PL128");
+    const std::string source = jedtest::ReadFile(Data("plain.jed"));
+    const std::string copy = dir.Copy("plain.jed", "u3.jed");
+    for (const char* code : {"000000FF", "00000100"})
+        ASSERT_EQ(WriteUESInfo(copy.c_str(), d.get(), 1, code, "Tester"), 0);
+    const std::string text = jedtest::ReadFile(copy);
+    std::string expected = source;
+    const std::size_t u = expected.find("\nU") + 2;
+    expected.replace(u, 32, std::string(23, '0') + "100000000");
+    ASSERT_EQ(text.size(), expected.size());
+    EXPECT_EQ(text.substr(0, SumAt(text)), expected.substr(0, SumAt(expected)));
+    EXPECT_EQ(text.substr(SumAt(text) + 4), expected.substr(SumAt(expected) + 4));
+    std::uint16_t computed = 0, stored = 0;
+    EXPECT_EQ(ValidTransmissionChecksum(copy.c_str(), computed, stored), 1);
+    EXPECT_NE(stored, 0);
+    std::string read;
+    ASSERT_EQ(ReadUESInfo(copy.c_str(), d.get(), 1, read), 0);
+    EXPECT_EQ(read, "00000100");
+    // The same code again leaves the file as it is.
+    ASSERT_EQ(WriteUESInfo(copy.c_str(), d.get(), 1, "00000100", "Tester"), 0);
+    EXPECT_EQ(jedtest::ReadFile(copy), text);
+}
+
+// A right transmission checksum is made right again, in the line ends the
+// file has; a dummy 0000 and a wrong sum stay as they were.
+TEST(Signature, TheTransmissionChecksumFollowsWhatTheSourceHad)
+{
+    jedtest::Devices db;
+    jedtest::TempDir dir;
+    auto d = db.Get("PL128");
+    const std::string crlf = jedtest::ReadFile(Data("plain.jed"));
+    std::string lf;
+    for (char c : crlf)
+        if (c != '\r')
+            lf += c;
+    const auto withSum = [](std::string text, const char* sum) { return text.replace(SumAt(text), 4, sum); };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;      // the rewritten file's sum holds
+        const char* sum; // the digits kept, or null
+    } cases[] = {
+        {"CR LF", crlf, true, nullptr},
+        {"LF, summed as CR LF", lf, true, nullptr},
+        {"dummy", withSum(crlf, "0000"), true, "0000"},
+        {"wrong", withSum(crlf, "1234"), false, "1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jedtest::WriteFile(dir / "t.jed", c.text);
+        ASSERT_EQ(WriteUESInfo((dir / "t.jed").c_str(), d.get(), 1, "CAFEF00D", nullptr), 0);
+        const std::string text = jedtest::ReadFile(dir / "t.jed");
+        EXPECT_EQ(text.find('\r') != std::string::npos, c.text.find('\r') != std::string::npos);
+        std::uint16_t computed = 0, stored = 0;
+        EXPECT_EQ(ValidTransmissionChecksum((dir / "t.jed").c_str(), computed, stored), c.valid ? 1 : 0);
+        if (c.sum) {
+            EXPECT_EQ(text.substr(SumAt(text), 4), c.sum);
+        }
+        std::string read;
+        ASSERT_EQ(ReadUESInfo((dir / "t.jed").c_str(), d.get(), 1, read), 0);
+        EXPECT_EQ(read, "CAFEF00D");
+    }
 }
 
 TEST(Signature, FailedRewritesLeaveEveryFileAsItWas)

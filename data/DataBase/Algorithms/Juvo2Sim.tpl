@@ -89,12 +89,16 @@ function fnBypass {
 	SDR 1 TDI (#0);
 }
 
+// The part's registers hold what a scan leaves in them: each read shifts
+// the value it read back in, so that reading changes nothing.
+
 // The feature row as the device reads it out: bit 79 first.
 function fnReadFeatureRow {
 	datastream RowRead[1][80];
 	SIR 8 TDI (0xC8);
 	RowRead.row = 1;
 	SDR 80 TDI (#0 ^ 80) TDO (RowRead);
+	SDR 80 TDI (RowRead[1]);
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (STATUS_BIT,RowRead);
 	fclose SaveFile;
@@ -112,6 +116,7 @@ function fnReadFeature {
 	SIR 8 TDI (0xC2);
 	FeatureRead.row = 1;
 	SDR 16 TDI (#0 ^ 16) TDO (FeatureRead);
+	SDR 16 TDI (FeatureRead[1]);
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (STATUS_BIT,FeatureRead);
 	fclose SaveFile;
@@ -128,6 +133,7 @@ function fnReadMfg {
 	SIR 8 TDI (0xC3);
 	MfgRead.row = 1;
 	SDR 128 TDI (#0 ^ 128) TDO (MfgRead);
+	SDR 128 TDI (MfgRead[1]);
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (STATUS_BIT,MfgRead);
 	fclose SaveFile;
@@ -145,8 +151,10 @@ function fnReadUfm {
 	UfmRead.row = 1;
 	SIR 8 TDI (0xCA);
 	SDR 128 TDI (#0 ^ 128) TDO (UfmRead);
+	SDR 128 TDI (UfmRead[1]);
 	SIR 8 TDI (0xCB);
 	SDR 128 TDI (#0 ^ 128) TDO (UfmRead);
+	SDR 128 TDI (UfmRead[2]);
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (EFuseArray_TDI,UfmRead);
 	fclose SaveFile;

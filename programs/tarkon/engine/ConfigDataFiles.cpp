@@ -1,8 +1,10 @@
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "base/BCString.h"
 #include "base/Blanks.h"
+#include "base/TextFormat.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -70,6 +72,7 @@ void ConfigurationCheck::MarkModified()
 
 int ConfigurationCheck::CheckedDataFile(Subject& s)
 {
+    s.dataFileChecked = true;
     if (m_view.CheckDataFile(s.device, TextsOf(m_engine).data) >= 0)
         return 1;
     s.device->SetFileTime("");
@@ -91,8 +94,11 @@ int ConfigurationCheck::ModificationRule(Subject& s, const std::string& path, Fi
     WriteLogMessage(m_context, "\r\nNOTE: File " + path + "\r\n" + note + "\r\n");
     if (everyRun && !CheckedDataFile(s))
         return 0;
-    if (!everyRun && kind == FileKind::Checked && m_view.CheckDataFile(device, TextsOf(m_engine).data) < 0)
-        return Fail(s, "", Output::None, Closing::Unsuccessful);
+    if (!everyRun && kind == FileKind::Checked) {
+        s.dataFileChecked = true;
+        if (m_view.CheckDataFile(device, TextsOf(m_engine).data) < 0)
+            return Fail(s, "", Output::None, Closing::Unsuccessful);
+    }
     device->SetFileTime(now.c_str());
     device->SetSvpDataStream(nullptr);
     if (kind != FileKind::Bsdl)
@@ -320,7 +326,21 @@ int ConfigurationCheck::JedecFileRule(Subject& s, const std::string& path)
     }
     if (!ModificationRule(s, path, FileKind::Checked))
         return 0;
+    if (!s.dataFileChecked)
+        NoteTransmissionChecksum(path);
     return JedecSecurityMarks(s, path);
+}
+
+// A wrong transmission checksum refuses nothing, but the run says so: the
+// file may have been damaged on its way.
+void ConfigurationCheck::NoteTransmissionChecksum(const std::string& path)
+{
+    std::uint16_t expected = 0, inFile = 0;
+    if (ValidTransmissionChecksum(path.c_str(), expected, inFile) != 0)
+        return;
+    DisplayMessage(m_context, base::FormatText("\r\nNote: File %s: Transmission Checksum does not match. \nExpected: 0x%04X  "
+                                         "In File: 0x%04X.\r\n",
+                                         path.c_str(), expected, inFile));
 }
 
 int ConfigurationCheck::DataFileRules(Subject& s)

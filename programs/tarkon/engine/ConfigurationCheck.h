@@ -88,6 +88,7 @@ public:
         XcfChainDev* device = nullptr;
         DeviceInfo* record = nullptr;
         int row = 0;
+        bool dataFileChecked = false; // the chain view's data file check ran (and noted what it found)
     };
 
     // The failure frame: message, closing line, run status -2 and the
@@ -127,6 +128,7 @@ private:
     int JedecFileRule(Subject& s, const std::string& path);
     int EncryptedJedecRule(Subject& s, const std::string& path);
     int JedecSecurityMarks(Subject& s, const std::string& path);
+    void NoteTransmissionChecksum(const std::string& path);
     enum class FileKind { Bsdl, Checked, Other, OtherAscii };
     int ModificationRule(Subject& s, const std::string& path, FileKind kind);
     // The data file check of a file whose time the rule above took; a failed

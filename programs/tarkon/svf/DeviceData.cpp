@@ -74,15 +74,12 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
     const char* operation = chainDevice->GetOperation();
     const bool fpga = IsFPGADevice(m_context, device->GetFamily()) != 0;
     FamilyList* family = m_context.g_pDeviceList ? m_context.g_pDeviceList->GetFamily(device->GetFamily()) : nullptr;
-    auto fail = [&](const std::string& file, const char* what, int rc) {
-        DisplayMessageBox(m_context, "File " + file + "\r\n" + what + "\r\n");
-        return rc;
-    };
-    auto failLogged = [&](const char* what) {
+    // The box alone never reaches a command-line run: the log names the file too.
+    auto fail = [&](const char* what, int rc) {
         const std::string text = "File " + dataFile + "\r\n" + what + "\r\n";
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
-        return kRefused;
+        return rc;
     };
 
     int rc = 0;
@@ -92,7 +89,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
         BObjList entities;
         rc = ISC2SVFPlus(path, device, flag, &data, start, work, Str(package), base, &entities, nullptr, nullptr);
         if (rc < 0)
-            return fail(dataFile, "Error Reading ISC data file.", rc);
+            return fail("Error Reading ISC data file.", rc);
         runMask = data.GetDataField("FuseArray_MASK") == nullptr && fpga && !IsFlashInst(operation);
     } else if (kind == svfgen::DataKind::Jedec) {
         const bool encrypted = GetJEDEC_Encrypted(path) != 0;
@@ -100,7 +97,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
         const int security = Jedec_read_Secure(path);
         rc = JEDEC2SVFPlus(path, device, flag, &data, start, work, Str(package), base);
         if (rc < 0)
-            return fail(dataFile, "Error Reading JEDEC File.", rc);
+            return fail("Error Reading JEDEC File.", rc);
         data.SetEncrypted(encrypted);
         if (!m_dataPolicy.chainCrcUsercode) {
             if (encrypted && IsEncryptedJEDEC_CRCUpdated(path) != 0)
@@ -110,7 +107,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
             const unsigned frames = static_cast<unsigned>(GetJEDEC_ChainFramesCRC(path)) & 0xFFFF;
             data.DeleteDataField("Usercode_TDI");
             if (!AddByteField(data, "Usercode_TDI", 32, Be32((first << 16) | frames)))
-                return fail(dataFile, "Error Reading Data File.", kRefused);
+                return fail("Error Reading Data File.", kRefused);
             data.SetUpdatedCRC(true);
         }
         data.SetZuASSP(zuassp);
@@ -118,14 +115,14 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
         const bool extras = m_dataPolicy.jedecExtras;
         if (extras && encrypted && (zuassp || security == 2 || security == 3)) {
             if (zuassp && !AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))
-                return fail(dataFile, "Error Reading Data File.", kRefused);
+                return fail("Error Reading Data File.", kRefused);
             SecurityOption* options = chainDevice->GetDeviceOption()->GetSecurityOption();
             if (options != nullptr && !Empty(options->GetSecurityKey()) &&
                 !svfgen::AddKeyField(data, "SecurityKey", 128, options->GetSecurityKey()))
-                return failLogged("Error Reading JEDEC File.");
+                return fail("Error Reading JEDEC File.", kRefused);
         } else if (extras && IsJuvo2Family(device->GetFamily()) != 0 && zuassp) {
             if (!AddByteField(data, "zuASSP_Usercode_TDI", 32, Be32(GetJEDEC_USERCODE(path))))
-                return failLogged("Error Reading JEDEC File.");
+                return fail("Error Reading JEDEC File.", kRefused);
         }
         runMask = data.GetDataField("FuseArray_MASK") == nullptr && fpga && !IsFlashInst(operation) &&
                   (!encrypted || m_dataPolicy.maskEncryptedJedec);
@@ -137,11 +134,11 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
                 rc = converter.Initialize(*device, &data, log, path, Str(chainDevice->GetReadBackFile()),
                                           Str(chainDevice->GetMaskFile()));
                 if (rc < 0)
-                    return fail(dataFile, "Error Reading Bitstream File.", rc);
+                    return fail("Error Reading Bitstream File.", rc);
             }
             SVFDataField* array = data.GetDataField("FuseArray_TDI");
             if (array == nullptr)
-                return fail(dataFile, "Error Reading Bitstream File.", kRefused);
+                return fail("Error Reading Bitstream File.", kRefused);
             chainDevice->SetAddressLength(static_cast<uint32_t>(array->GetRowCount()));
             chainDevice->SetJedecChecksum("");
             chainDevice->SetSvpDataStream(&data);
@@ -150,7 +147,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
             rc = kind == svfgen::DataKind::Bit ? BIT2SVFPlus(path, device, flag, &data, start, work, base)
                                        : RBT2SVFPlus(path, device, flag, &data, start, work, base);
             if (rc < 0)
-                return fail(dataFile, "Error Reading Bitstream File.", rc);
+                return fail("Error Reading Bitstream File.", rc);
         }
         if (family != nullptr) {
             for (const std::string& mode : family->GetListProgrammingModeControl()) {
@@ -172,7 +169,7 @@ int CGenerateSVFDlg::ReadDataFile(const std::string& dataFile, DeviceInfo* devic
         const std::vector<unsigned char> config = {
             0xFF, 0xFF, 0xFF, static_cast<unsigned char>(chainDevice->GetByteShiftControl() ? 0xFC : 0xFD)};
         if (!AddByteField(data, "CONFIG_TDI", 32, config))
-            return fail(dataFile, "Error Reading Data File.", kRefused);
+            return fail("Error Reading Data File.", kRefused);
     }
     return rc;
 }

@@ -508,6 +508,18 @@ TEST_F(ConfigCheck, VerificationLeavesThePinLevelsInTheProject)
 
 // ---- Data files ----
 
+// The JEDEC text with other digits after its ETX.
+std::string WithTransmissionSum(std::string text, const char* sum)
+{
+    return text.replace(text.find('\x03') + 1, 4, sum);
+}
+
+std::string TransmissionNote(const std::string& path)
+{
+    return "\r\nNote: File " + path +
+           ": Transmission Checksum does not match. \nExpected: 0x63E7  In File: 0x1234.\r\n";
+}
+
 TEST_F(ConfigCheck, DataFileOutcomes)
 {
     const std::string jedec = shelltest::ReadText(kU3Jedec);
@@ -534,6 +546,9 @@ TEST_F(ConfigCheck, DataFileOutcomes)
          }},
         {"no fuse count", [&](ConfigCheck& t) { return t.File("u3_0.jed", withFuseCount("0")); }, 0,
          [](const std::string& p) { return "\r\nDevice1 sf256: JEDEC file " + p + " is invalid.\r\n"; }},
+        {"a wrong transmission checksum is noted and passes",
+         [&](ConfigCheck& t) { return t.File("u3_sum.jed", WithTransmissionSum(jedec, "1234")); }, 1,
+         [](const std::string& p) { return TransmissionNote(p); }},
         {"extension in either case takes the bitstream rule",
          [](ConfigCheck& t) { return t.shell.folder.File("none.Bit"); }, 0,
          [](const std::string& p) { return "\r\nDevice1 sf256: File " + p + " is invalid.\r\n"; }},
@@ -549,6 +564,36 @@ TEST_F(ConfigCheck, DataFileOutcomes)
         EXPECT_TRUE(PaneHas(c.text(path))) << Pane();
         EXPECT_EQ(Cell(0), c.result ? "PASS" : "FAIL");
     }
+}
+
+// A file checked again because it changed is noted by that check alone.
+TEST_F(ConfigCheck, AWrongTransmissionChecksumIsNotedOnce)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since the last check" : "as last checked");
+        NewProject();
+        NoVerification();
+        const std::string path = File("u3_sum.jed", WithTransmissionSum(shelltest::ReadText(kU3Jedec), "1234"));
+        XcfChainDev* device = Add("sf256", "SimFuse", "Erase,Program,Verify");
+        device->SetFile(path.c_str());
+        if (changed)
+            device->SetFileTime("01/01/99 00:00:00");
+        shell.ui.SetPane("");
+        EXPECT_EQ(Check(), 1) << Pane();
+        const std::string pane = Pane();
+        std::size_t notes = 0;
+        for (std::size_t at = pane.find("Transmission Checksum"); at != std::string::npos;
+             at = pane.find("Transmission Checksum", at + 1))
+            ++notes;
+        EXPECT_EQ(notes, 1u) << pane;
+    }
+    // An intact file says nothing of it.
+    NewProject();
+    NoVerification();
+    Add("sf256", "SimFuse", "Erase,Program,Verify")->SetFile(kU3Jedec.c_str());
+    shell.ui.SetPane("");
+    EXPECT_EQ(Check(), 1) << Pane();
+    EXPECT_FALSE(PaneHas("Transmission Checksum")) << Pane();
 }
 
 TEST_F(ConfigCheck, EncryptionAndSecurityMarksOfJedecFiles)

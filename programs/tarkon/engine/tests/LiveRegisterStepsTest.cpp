@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -170,6 +172,63 @@ TEST_F(LiveRegisterSteps, TheDonePinIsReadFromTheCable)
         board->SetDone(done);
         Run("Read DONE Bit");
         EXPECT_EQ(r.Status(2), done ? "0x01" : "0x00") << r.Pane();
+    }
+}
+
+// The Juvo2-type part alone on its board, whose registers hold what a scan
+// leaves in them.
+class LiveJuvo2Reads : public LiveRegisterSteps {
+protected:
+    void SetUp() override
+    {
+        std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/juvo2.json", std::ios::binary);
+        StartCable(std::string(std::istreambuf_iterator<char>(in), {}));
+        r.engine->SetStepDialogs(&editors);
+        j1 = r.Add("j2sim", 8, "Display ID");
+        j1->SetFamily("BrenvokJuvo2");
+        j1->SetVendor("Tarkon");
+        j1->SetPackage("SIM8");
+        j1->SetDeviceID(0x6A2B5EFB);
+        r.project->SetVersion("18.0.2");
+        r.view->RefreshView("", r.project);
+    }
+    nlohmann::json Registers() const { return nlohmann::json::parse(board->DumpState())["devices"][0]["registers"]; }
+    XcfChainDev* j1 = nullptr;
+};
+
+TEST_F(LiveJuvo2Reads, AReadLeavesTheBoardAsItWasAndTheNextReadSeesTheSame)
+{
+    struct Case {
+        const char* operation;
+        const char* shown; // the part of the read value the editor or the log shows
+    };
+    const Case cases[] = {
+        {"Read Manufacturing Register", "5A"},
+        {"Security Read Feature Row", nullptr},
+        // The editors cancelled: the reads before them are all that runs.
+        {"Security Program Feature Bits", nullptr},
+        {"Program Manufacturing Register", "5A"},
+        {"XFLASH Read and Program UFM", nullptr},
+    };
+    const nlohmann::json fresh = Registers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        std::vector<std::string> values;
+        for (int run = 0; run < 2; ++run) {
+            editors.requests.clear();
+            editors.tagBytes.clear();
+            j1->SetOperation(c.operation);
+            r.engine->OnDownload();
+            EXPECT_EQ(Registers(), fresh) << r.Pane();
+            values.push_back(!editors.requests.empty() ? editors.requests[0].value
+                             : !editors.tagBytes.empty() ? editors.tagBytes[0]
+                                                         : std::string());
+        }
+        EXPECT_FALSE(values[0].empty()) << r.Pane();
+        EXPECT_EQ(values[1], values[0]);
+        if (c.shown) {
+            EXPECT_NE(values[0].find(c.shown), std::string::npos) << values[0];
+        }
     }
 }
 

@@ -165,6 +165,13 @@ TEST(UsercodeIncrement, RepetitionsProgramConsecutiveCodesIntoTheDataFile)
     ASSERT_GE(ReadUESInfo(file.c_str(), r.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256"), 1, ues), 0);
     EXPECT_EQ(ues, "00000102");
     EXPECT_EQ(jedtest::CheckJesd3(jedtest::ReadFile(file)).error, "");
+    // Rewrite after rewrite, the file keeps its header and notes as they
+    // were: only a U field before its end is new.
+    const std::string source = jedtest::ReadFile(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed");
+    const std::string text = jedtest::ReadFile(file);
+    const std::size_t etx = source.find('\x03');
+    EXPECT_EQ(text.substr(0, etx), source.substr(0, etx));
+    EXPECT_EQ(text.substr(etx, text.find('\x03') - etx), "U" + std::string(23, '0') + "100000010*\r\n");
     ASSERT_EQ(programmed.size(), 3u);
     EXPECT_NE(programmed[0], programmed[1]);
     EXPECT_NE(programmed[1], programmed[2]);

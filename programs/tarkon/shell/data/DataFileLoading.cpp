@@ -77,6 +77,7 @@ std::string Text(const char* s)
     return s ? s : "";
 }
 
+// A box alone never reaches a command-line run: the log says it too.
 void Report(tarkon::ShellContext& context, const std::string& text)
 {
     DisplayMessageBox(context, text);
@@ -247,8 +248,8 @@ int AddJedecMask(tarkon::ShellContext& context, DeviceInfo* device, const XcfCha
 {
     std::string mask;
     if (!FindJedecMask(context, device, chainDevice, mask)) {
-        DisplayMessageBox(context, "Folder " + context.g_strDatabaseDir +
-                                       "\r\nThe device database folder cannot be searched for the mask file.\r\n");
+        Report(context, "Folder " + context.g_strDatabaseDir +
+                            "\r\nThe device database folder cannot be searched for the mask file.\r\n");
         return -1;
     }
     SvpData maskData;
@@ -256,7 +257,7 @@ int AddJedecMask(tarkon::ShellContext& context, DeviceInfo* device, const XcfCha
     const int rc =
         reader.Initialize(*device, &maskData, context.g_strLogFileName.c_str(), nullptr, nullptr, mask.c_str());
     if (rc < 0) {
-        DisplayMessageBox(context, "File " + mask + "\r\nError Reading the Mask file.\r\n");
+        Report(context, "File " + mask + "\r\nError Reading the Mask file.\r\n");
         return rc;
     }
     if (SVFDataField* field = maskData.GetDataField("FuseArray_MASK"))
@@ -313,7 +314,7 @@ int LoadJedec(tarkon::ShellContext& context, const std::string& path, DeviceInfo
     const int rc = JEDEC2SVFPlus(p, device, 1, &data, context.g_strStartDir.c_str(), context.g_strWorkingDir.c_str(),
                                  chainDevice->GetPackage(), context.g_strDatabaseDir.c_str());
     if (rc < 0) {
-        DisplayMessageBox(context, "File " + path + "\r\nError Reading JEDEC File.\r\n");
+        Report(context, "File " + path + "\r\nError Reading JEDEC File.\r\n");
         return rc;
     }
     if (!data.GetDataField("FuseArray_MASK") && IsFPGADevice(context, device->GetFamily()) && !IsFlashInst(op) &&
@@ -414,8 +415,7 @@ int ReadFpgaBitstream(tarkon::ShellContext& context, const std::string& path, De
 int SizeByBitstream(tarkon::ShellContext& context, const std::string& path, bool binary, DeviceInfo* device)
 {
     if (IsBitstreamEncrypted(path.c_str(), device) > 0 && !AllowsEncryptedBitstreams(context, device)) {
-        DisplayMessageBox(context,
-                          "File " + path + " is encrypted.\r\nThe operation is not supported on this device.\r\n");
+        Report(context, "File " + path + " is encrypted.\r\nThe operation is not supported on this device.\r\n");
         return -1;
     }
     unsigned long bits = 0;
@@ -447,13 +447,13 @@ int SizeByBitstream(tarkon::ShellContext& context, const std::string& path, bool
     }
     const unsigned long divisor = device->GetAddressLength() == 1 ? device->GetFuseNumber() : device->GetDataLength();
     if (bits == 0 || divisor == 0) {
-        DisplayMessageBox(context, "File " + path + "\r\nThe data file cannot be sized for this device.\r\n");
+        Report(context, "File " + path + "\r\nThe data file cannot be sized for this device.\r\n");
         return -1;
     }
     const unsigned long rows = (bits + divisor - 1) / divisor;
     if (rows > device->GetAddressLength()) {
         if (binary)
-            DisplayMessageBox(context, "File " + path + " is too large for this device.\r\n");
+            Report(context, "File " + path + " is too large for this device.\r\n");
         return -1;
     }
     device->SetAddressLength(static_cast<std::uint32_t>(rows));

@@ -211,13 +211,17 @@ TEST_F(DataFileLoading, TheKindIsTheLastExtensionInAnyCase)
     EXPECT_EQ(LoadDeviceDataFile(shell.context, kData + "plain.jed", nullptr, &chainDevice), 0);
 }
 
-TEST_F(DataFileLoading, AnUnreadableJedecFileIsReportedInABox)
+// The box never reaches a command-line run: the log names the file too.
+TEST_F(DataFileLoading, AnUnreadableJedecFileIsReportedInABoxAndTheLog)
 {
     shelltest::WriteText(shell.folder.File("broken.jed"), "\x02QF128*L00000 10*");
     device = Device("Tarkon Secure");
     chainDevice.SetOperation("Erase,Program,Verify");
+    const std::size_t logged = shell.ui.Pane().size();
     EXPECT_LT(LoadDeviceDataFile(shell.context, shell.folder.File("broken.jed"), device, &chainDevice), 0);
-    EXPECT_EQ(LastBox(), "File " + shell.folder.File("broken.jed") + "\r\nError Reading JEDEC File.\r\n");
+    const std::string expected = "File " + shell.folder.File("broken.jed") + "\r\nError Reading JEDEC File.\r\n";
+    EXPECT_EQ(LastBox(), expected);
+    EXPECT_EQ(shell.ui.Pane().substr(logged), expected);
 }
 
 // Rows of pseudo-random bytes for each field a bitstream of the device holds.

@@ -264,6 +264,51 @@ TEST(SecurityFields, ASecuredCopyReadsBackSecuredAndTheDatabaseKeepsItsRecord)
     EXPECT_EQ(record->GetlistPersistent_fuse(), before) << "the database's record is not the one edited";
 }
 
+// Written over itself with its persistent fuse changed, a JEDEC file keeps
+// its header, notes, QP field and layout: one fuse digit, the C field and
+// the transmission checksum change, and no U field comes in.
+TEST(SecurityFields, AJedecFileWrittenOverItselfChangesOnlyTheFuseAndItsChecksums)
+{
+    ProgramDatabase db;
+    const std::string original = kSource + "/examples/u3.jed";
+    const std::string jed = db.shell.folder.File("u3.jed");
+    fs::copy_file(original, jed);
+    CSecurityFieldsDlg editor(db.shell.context);
+    editor.OnInitDialog();
+    ASSERT_TRUE(editor.OnBrowse(jed)) << db.shell.Log();
+    ASSERT_GE(editor.OnRead(), 0) << db.shell.Log();
+    const std::string persistent = editor.m_cells[1].text;
+    editor.OnGridClick(1);
+    ASSERT_EQ(editor.OnWrite(), 0) << db.shell.ui.Texts("box").back();
+
+    const std::string source = jedtest::ReadFile(original), text = jedtest::ReadFile(jed);
+    ASSERT_EQ(text.size(), source.size());
+    const std::size_t list = source.find("L00000"), checksum = source.find("\nC") + 1, etx = source.find('\x03');
+    int fuses = 0, elsewhere = 0;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (text[i] == source[i])
+            continue;
+        if (i > list && i < checksum)
+            ++fuses;
+        else if (!(i > checksum && i < checksum + 5) && !(i > etx && i <= etx + 4))
+            ++elsewhere;
+    }
+    EXPECT_EQ(fuses, 1);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_NE(text.substr(checksum, 6), source.substr(checksum, 6));
+    DeviceInfo* record = db.shell.context.g_pDeviceList->GetDeviceWithName("SF-256");
+    ASSERT_TRUE(record);
+    std::uint16_t expected = 0, stored = 0;
+    EXPECT_EQ(ValidDataChecksum(jed.c_str(), record, expected, stored), 0);
+    EXPECT_EQ(ValidTransmissionChecksum(jed.c_str(), expected, stored), 1);
+
+    CSecurityFieldsDlg again(db.shell.context);
+    again.OnInitDialog();
+    ASSERT_TRUE(again.OnBrowse(jed));
+    ASSERT_GE(again.OnRead(), 0);
+    EXPECT_NE(again.m_cells[1].text, persistent);
+}
+
 TEST(SecurityFields, ADeviceWithoutPersistentFusesIsRefusedAtBrowse)
 {
     ProgramDatabase db;

@@ -243,6 +243,42 @@ TEST(TarkonProgram, TheChainHeaderNamesTheOutputFile)
     EXPECT_NE(text.find("! Source file: " + svf + "\r\n"), std::string::npos) << text;
 }
 
+// What a run finds wrong with U3's data file reaches the console and the
+// log with the file's name: a file the SVF build cannot read, and a
+// transmission checksum that does not match before the file is programmed.
+TEST(TarkonProgram, TheConsoleAndTheLogNameTheDataFileThatIsUnreadableOrDamaged)
+{
+    shelltest::TempFolder folder("tarkon");
+    const std::string chain = folder.File("chain.xcf");
+    shelltest::WriteText(chain, shelltest::ReadText(kSource + "/examples/chain.xcf"));
+    std::string damaged = shelltest::ReadText(kSource + "/examples/u3.jed");
+    damaged.replace(damaged.find('\x03') + 1, 4, "1234");
+    struct Case {
+        const char* tag;
+        std::string u3;
+        std::vector<std::string> args;
+        int code;
+        std::string shown;
+    };
+    const std::string u3 = folder.File("u3.jed");
+    const Case cases[] = {
+        {"svf", "\x02garbage*\x03", {"-oft", "-svf", "-o"}, -1, "File " + u3 + "\r\nError Reading JEDEC File.\r\n"},
+        {"sum", damaged, {"-ct", "sim", "-o"}, 0, "Note: File " + u3 + ": Transmission Checksum does not match."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        shelltest::WriteText(u3, c.u3);
+        const std::string log = folder.File(std::string(c.tag) + ".log");
+        std::vector<std::string> args = {"-if", chain, "-logfile", log};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Started s = programtest::StartTarkon(folder, args, c.tag, {}, false, -1, folder.Path());
+        EXPECT_EQ(ExitCode(s), c.code);
+        const std::string output = shelltest::ReadText(s.outPath);
+        EXPECT_NE(output.find(c.shown), std::string::npos) << output;
+        EXPECT_NE(shelltest::ReadText(log).find(c.shown), std::string::npos) << shelltest::ReadText(log);
+    }
+}
+
 TEST(TarkonProgram, TheTavrinExampleCarriesItsEbrContentsFromThePromFile)
 {
     shelltest::TempFolder folder("tarkon");
