@@ -231,10 +231,11 @@ bool PlaceConverted(const std::string& converted, const std::string& target, std
 }
 
 bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
-                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder)
+                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder,
+                 std::string* why)
 {
     return PlaceConverted(ConvertApart(context, program, std::move(args), outputOption, target, scratchFolder),
-                          target);
+                          target, why);
 }
 
 std::string CommandText(const std::string& program, const std::vector<std::string>& args)

@@ -76,12 +76,12 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
 
 // Refuses an output that names a file a device of the chain reads, as an
 // input that cannot be read: the build would replace what it reads.
-int RefuseOutputOverData(ShellContext& c, XcfProject& project, const std::vector<std::string>& outputs)
+int RefuseOutputOverData(ShellContext& c, const std::string& chainFile, XcfProject& project,
+                         const std::vector<std::string>& outputs)
 {
-    const std::vector<std::string> inputs = ChainInputFiles(project);
+    const std::vector<std::string> inputs = GenerationInputs(chainFile, &project);
     for (const std::string& output : outputs) {
-        if (const std::string* input = bkit::InputReplacedBy(output, inputs)) {
-            const std::string text = "Error:  " + bkit::OutputIsInputText(output, *input);
+        if (const std::string text = OutputOverInputText(output, inputs); !text.empty()) {
             DisplayMessage(c, "\r\n" + text + "\r\n");
             NoteRunEnding(c, text);
             return kExitFileMissing;
@@ -159,7 +159,7 @@ int RunSvfOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitSvfBuild, s.g_nCmdProcessType == 1);
     if (!chain.project)
         return chain.code;
-    int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
+    int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile});
     if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitSvfBuild, kExitSvfBuild)) < 0)
@@ -215,7 +215,7 @@ int RunStaplOutput(ShellContext& c, CommandLineSettings& s)
         NoteRunEnding(c, text, EndingLines::kAll);
         return kExitNotServed;
     }
-    int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile});
+    int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile});
     if (rc < 0 || (rc = CheckZevChains(c, *chain.project)) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, s.g_strCmdOutputFile, kExitStaplBuild, kExitStaplBuild)) < 0)
@@ -264,7 +264,7 @@ int RunSlimOutput(ShellContext& c, CommandLineSettings& s)
         return kExitTkeBuild;
     const std::string algo = s.g_strCmdOutputFile;
     const std::string data = page.m_bDataFile ? s.g_strCmdSlimDataFile : "";
-    if (const int rc = RefuseOutputOverData(c, *page.m_pProject, {algo, data}); rc < 0)
+    if (const int rc = RefuseOutputOverData(c, s.g_strChainFile, *page.m_pProject, {algo, data}); rc < 0)
         return rc;
     for (const std::string& path : {algo, data}) {
         if (path.empty())
@@ -300,7 +300,7 @@ int RunCompactTke12(ShellContext& c, CommandLineSettings& s, XcfProject& project
     CGenerateTKE12Page page(c);
     page.SetSourceFile(s.g_strChainFile.c_str(), true);
     const std::string& output = s.g_strCmdOutputFile;
-    int rc = RefuseOutputOverData(c, project, {output});
+    int rc = RefuseOutputOverData(c, s.g_strChainFile, project, {output});
     if (rc < 0 || (rc = AskBeforeOverwriting(c, output, kExitTkeBuild, kExitSvfBuild)) < 0)
         return rc;
     if (tke::CheckCompactChain(c, project) < 0)
@@ -345,7 +345,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     const std::size_t dot = output.rfind('.');
     const std::string base = dot == std::string::npos ? output : output.substr(0, dot);
     std::string first = passThrough ? base + "1.tke" : output;
-    if ((rc = RefuseOutputOverData(c, project, {first, passThrough ? base + "2.tke" : ""})) < 0)
+    if ((rc = RefuseOutputOverData(c, s.g_strChainFile, project, {first, passThrough ? base + "2.tke" : ""})) < 0)
         return rc;
     if ((rc = AskBeforeOverwriting(c, first, kExitTkeBuild, kExitSvfBuild)) < 0)
         return rc;
@@ -451,7 +451,7 @@ int RunCpuOutput(ShellContext& c, CommandLineSettings& s)
     ChainRead chain = ReadChainFile(c, s.g_strChainFile, kExitCpuBuild);
     if (!chain.project)
         return chain.code;
-    if (const int rc = RefuseOutputOverData(c, *chain.project, {s.g_strCmdOutputFile}); rc < 0)
+    if (const int rc = RefuseOutputOverData(c, s.g_strChainFile, *chain.project, {s.g_strCmdOutputFile}); rc < 0)
         return rc;
     return embedded::GenerateCpuEmbeddedFromCommandLine(c, *chain.project, s.g_strCmdOutputFile);
 }
