@@ -227,4 +227,26 @@ TEST_F(StaplWindows, TheProcessorsSvfIsWrittenByThePlayerAndAFailedRunKeepsTheOl
     }
 }
 
+// The SVF file the player writes never takes the STAPL file's place: the
+// refusal comes before the overwrite question and the player is not run.
+TEST_F(StaplWindows, TheProcessorsSvfOverItsStaplFileIsRefused)
+{
+    const std::string stp = File("x.stp");
+    const std::string program = "ACTION PROGRAM = DO_PROGRAM;\n";
+    shelltest::WriteText(stp, program);
+    StandIn(File("qorSTAPL"), File("player.args"), 0);
+    Boxes yes;
+    CStaplRunnerDlg runner(shell.context);
+    runner.SetStaplFile(stp);
+    runner.Initialise();
+    runner.show();
+    Click(runner, "generateSvf");
+    Type(runner, "svfFile", stp);
+    Click(runner, "ok");
+    EXPECT_TRUE(yes.Said("Error:  output file " + stp + " is the input file")) << yes.All();
+    EXPECT_FALSE(yes.Said("already exist")) << yes.All();
+    EXPECT_FALSE(fs::exists(File("player.args")));
+    EXPECT_EQ(shelltest::ReadText(stp), program);
+}
+
 } // namespace
