@@ -14,6 +14,7 @@
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -323,14 +324,20 @@ std::string CannotWriteText(const platform::AtomicFile& out)
 
 } // namespace
 
-// Asks before an existing output is replaced and proves the place
-// writable, without touching the file: 0 to go on.
+// Refuses an output that is one of the files the build reads, asks before
+// an existing output is replaced and proves the place writable, without
+// touching the file: 0 to go on.
 int CGenerateSVFModel::CheckOutput(const std::string& path, const char* emptyText)
 {
     if (path.empty()) {
         DisplayMessageBox(m_context, emptyText);
         return kRefused;
     }
+    std::vector<std::string> more;
+    if (!m_bChainMode)
+        more.push_back(svfgen::Trim(m_strDataFile));
+    if (tarkon::RefuseOutputOverInput(m_context, {path}, tarkon::GenerationInputs(m_strXcfFile, m_pProject.get(), more)))
+        return kRefused;
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&
         !DisplayYesNoBox(m_context, "SVF File already exist!\nOverwrite Existing file?"))

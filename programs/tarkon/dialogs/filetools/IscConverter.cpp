@@ -13,6 +13,7 @@
 #include "devicedb/Package.h"
 #include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/SourceChain.h"
@@ -160,6 +161,8 @@ int CISCDeviceInfoDlg::OnOK()
         return Refuse(m_context, stored.Message() + "\r\n");
     if (m_strDataFile.empty() || m_strIscFile.empty() || Trim(m_strEntityName).empty())
         return Refuse(m_context, "Please fill up all the edit fields!\nOperation Aborted.\r\n");
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strIscFile}, tarkon::GenerationInputs(m_strDataFile, nullptr)))
+        return -1;
     std::error_code ec;
     if (std::filesystem::exists(m_strIscFile, ec) &&
         !DisplayYesNoBox(m_context, m_strIscFile + "\r\nThis file already exists.\r\nOverwrite existing file?"))
@@ -230,6 +233,9 @@ int CJedecCompareDlg::OnOK()
     m_strOutputFile = Trim(m_strOutputFile);
     if (m_strOutputFile.empty())
         return Refuse(m_context, "Please Enter Output File.\r\n");
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strOutputFile},
+                                      tarkon::GenerationInputs(m_strFirstFile, nullptr, {m_strSecondFile})))
+        return -1;
     std::error_code ec;
     if (std::filesystem::exists(m_strOutputFile, ec) &&
         !DisplayYesNoBox(m_context, m_strOutputFile + "\r\nThis file already exists.\r\nOverwrite existing file?"))

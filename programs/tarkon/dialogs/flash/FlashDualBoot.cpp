@@ -7,6 +7,7 @@
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/dialogs/flash/FlashSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -127,6 +128,8 @@ void FlashSettings::OnGenerate()
         Box("Please Enter The Output Dual Boot File.\r\n");
         return;
     }
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strDataFile}, tarkon::GenerationInputs(golden, nullptr, {primary})))
+        return;
     if (IsFileReadable(m_strDataFile.c_str()) &&
         !DisplayYesNoBox(m_context, m_strDataFile + "\r\nThe file already exists.\r\nOverwrite existing file?"))
         return;

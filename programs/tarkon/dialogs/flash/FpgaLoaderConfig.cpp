@@ -15,6 +15,7 @@
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoSupport.h"
 #include "programs/tarkon/dialogs/flash/FlashSettings.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 
@@ -174,6 +175,14 @@ void ConfigPageModel::OnMerge()
         Box("Please Select Output File.\r\n");
         return;
     }
+    std::vector<std::string> inputs;
+    for (const BitstreamItem& item : list.Items()) {
+        inputs.push_back(item.file);
+        if (item.entry)
+            inputs.push_back(item.entry->GetFile());
+    }
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strDataFile}, tarkon::GenerationInputs("", nullptr, inputs)))
+        return;
     if (IsFileReadable(m_strDataFile.c_str()) &&
         !Ask(m_strDataFile + "\nThis file already exists.\nOverwrite existing file?"))
         return;

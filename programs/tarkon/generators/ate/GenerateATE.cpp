@@ -462,13 +462,16 @@ int CGenerateATEDlg::OnOK()
         DisplayMessageBox(m_context, "\r\nFile " + m_strOutputFile + ": is not match to the tester type.\r\n");
         return kRefused;
     }
+    const std::string first = m_bSplitFile ? SplitFileName(m_strOutputFile, 0, m_nTesterType) : m_strOutputFile;
+    if (tarkon::RefuseOutputOverInput(m_context, {first},
+                                      tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
+        return kRefused;
     if (!m_bSplitFile && svfgen::FileExists(m_strOutputFile) &&
         !DisplayYesNoBox(m_context, "ATE File: " + m_strOutputFile + " already exist!\r\nOverwrite Existing file?"))
         return kRefused;
     // An output that cannot be written stops Generate before any vector is built.
     {
         platform::AtomicFile probe;
-        const std::string first = m_bSplitFile ? SplitFileName(m_strOutputFile, 0, m_nTesterType) : m_strOutputFile;
         if (!probe.Open(first)) {
             const std::string text = "\r\nFile " + first + ": Cannot Open the file to write.\r\n";
             DisplayMessageBox(m_context, text);

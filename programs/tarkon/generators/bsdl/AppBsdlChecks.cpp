@@ -15,6 +15,7 @@
 #include "programs/tarkon/generators/bsdl/AppBsdlText.h"
 #include "programs/tarkon/generators/bsdl/ScanPattern.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
@@ -309,6 +310,9 @@ bool AppBsdlGenerator::Generate()
         return false;
     }
     m_strOutputFile = outputEdit;
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strOutputFile},
+                                      tarkon::GenerationInputs(m_strBsdlFile, nullptr, {m_strDataFile})))
+        return false;
     std::error_code ec;
     if (!m_strOutputFile.empty() && std::filesystem::exists(m_strOutputFile, ec) &&
         !DisplayYesNoBox(m_context,

@@ -11,6 +11,7 @@
 #include "dataconv/jedec/ConvertTDOToJEDEC.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
 
@@ -151,6 +152,8 @@ int ConvertComposite(ShellContext& context, const CompositeForm& form)
             DisplayMessageBox(context, "File: Not Found or Invalid.\r\n");
             return -1;
         }
+        if (tarkon::RefuseOutputOverInput(context, {jedec}, tarkon::GenerationInputs(composite, nullptr)))
+            return -1;
         if (BFile::exists(jedec.c_str()) &&
             !DisplayYesNoBox(context, jedec + "\r\nThis file already exists\r\nOverwrite existing file?"))
             return -1;

@@ -16,6 +16,7 @@
 #include "programs/tarkon/generators/embedded/CArrayWriter.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/DevicePrep.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -203,17 +204,20 @@ int EmbeddedPairDialog::OnOK()
         Both("Please select the algorithm filename.\r\n");
         return kRefused;
     }
-    if (!CheckOutputFile(m_strAlgoFile.c_str()))
-        return kRefused;
     if (DataNameTaken()) {
         m_strDataFile = svfgen::Trim(m_strDataEdit);
         if (m_strDataFile.empty()) {
             Both("Please select the data filename.\r\n");
             return kRefused;
         }
-        if (!CheckOutputFile(m_strDataFile.c_str()))
-            return kRefused;
     }
+    // Both names first: no answer about one file may replace what the build reads.
+    if (tarkon::RefuseOutputOverInput(m_context, {m_strAlgoFile, m_strDataFile},
+                                      tarkon::GenerationInputs(m_strXcfFile, m_pProject.get())))
+        return kRefused;
+    for (const std::string* path : {&m_strAlgoFile, &m_strDataFile})
+        if (!path->empty() && !CheckOutputFile(path->c_str()))
+            return kRefused;
     if (m_strAlgoFile == m_strDataFile) {
         Both("Cannot write both files to the same location.\r\n");
         return kRefused;

@@ -25,6 +25,7 @@
 #include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/ConverterRunner.h"
@@ -447,6 +448,9 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
     }
     // The build stops between its steps when the run is asked to stop.
     if (tarkon::RunStopped())
+        return -1;
+    if (tarkon::RefuseOutputOverInput(m_context, {output},
+                                      tarkon::GenerationInputs(m_strDataFile, nullptr, {m_strMaskFile})))
         return -1;
     std::error_code ec;
     if (fs::exists(output, ec) &&

@@ -25,6 +25,7 @@
 #include "programs/tarkon/generators/embedded/CArrayWriter.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/DevicePrep.h"
@@ -336,8 +337,6 @@ int CGenerateSlimTKE1Page::Generate(const SlimTkeForm& form)
             Report("Please select the algorithm filename.\r\n");
             return 0;
         }
-        if (!CheckOutputFile(request.algo))
-            return 0;
     }
     if (m_bDataFile && !form.disableData) {
         request.data = svfgen::Trim(form.dataFile);
@@ -345,9 +344,14 @@ int CGenerateSlimTKE1Page::Generate(const SlimTkeForm& form)
             Report("Please select the data filename.\r\n");
             return 0;
         }
-        if (!CheckOutputFile(request.data))
-            return 0;
     }
+    // Both names first: no answer about one file may replace what the build reads.
+    if (tarkon::RefuseOutputOverInput(m_context, {request.algo, request.data},
+                                      tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
+        return 0;
+    for (const std::string* path : {&request.algo, &request.data})
+        if (!path->empty() && !CheckOutputFile(*path))
+            return 0;
     return Run(request, true);
 }
 

@@ -12,6 +12,7 @@
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SourceChain.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -216,6 +217,12 @@ int CGenerateSTAPLDlg::OnGenerate()
         DisplayMessageBox(m_context, "Please Enter the output STAPL filename.\r\n");
         return kStaplFailed;
     }
+    std::vector<std::string> more;
+    if (m_nBuildMode == kModeDevice || m_nBuildMode == kModeFullDevice)
+        more.push_back(svfgen::Trim(m_strDataFile));
+    if (tarkon::RefuseOutputOverInput(m_context, {output},
+                                      tarkon::GenerationInputs(m_strXcfFile, m_pProject.get(), more)))
+        return kStaplFailed;
     std::error_code ec;
     if (std::filesystem::exists(output, ec) &&
         !DisplayYesNoBox(m_context, "STAPL File already exist!\nOverwrite Existing file?"))

@@ -8,6 +8,7 @@
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/SourceChain.h"
@@ -222,6 +223,8 @@ CStaplRunnerDlg::Command CStaplRunnerDlg::BuildCommand()
             Both(m_context, "Please enter output SVF file.\r\n");
             return {};
         }
+        if (tarkon::RefuseOutputOverInput(m_context, {svf}, tarkon::GenerationInputs(file, nullptr)))
+            return {};
         std::error_code ec;
         if (std::filesystem::exists(svf, ec) &&
             !DisplayYesNoBox(m_context, "SVF File already exist!\nOverwrite Existing file?"))

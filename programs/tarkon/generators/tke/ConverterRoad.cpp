@@ -250,10 +250,11 @@ bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string
 }
 
 bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
-                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder)
+                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder,
+                 std::string* why)
 {
     return PlaceConverted(ConvertApart(context, program, std::move(args), outputOption, target, scratchFolder),
-                          target);
+                          target, why);
 }
 
 std::string CommandText(const std::string& program, const std::vector<std::string>& args)

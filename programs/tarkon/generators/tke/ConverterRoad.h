@@ -87,9 +87,11 @@ bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string
                             std::string* why = nullptr);
 // The two in one: on exit code 0 the converter's file replaces target.
 // False when the converter could not run, did not end with 0, or its file
-// could not be put in place (target unchanged).
+// could not be put in place (target unchanged), with the system's reason
+// in why where the target could not be written.
 bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
-                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder);
+                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder,
+                 std::string* why = nullptr);
 
 // The log line of a converter start: program and words.
 std::string CommandText(const std::string& program, const std::vector<std::string>& args);

@@ -243,14 +243,19 @@ bool CGenerateBasePage::NameOutputs(std::string& output, std::string& second, bo
     if (algorithm && passThrough) {
         second = stem + "2.TKE";
         output = stem + "1.TKE";
-        return ConfirmOverwrite(second) && ConfirmOverwrite(output);
+    } else if (passThrough) {
+        second = output;
     }
+    // Neither file may be one the build reads, whatever is answered below.
+    if (tarkon::RefuseOutputOverInput(m_context, {algorithm ? output : "", second},
+                                      tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
+        return false;
+    if (algorithm && passThrough)
+        return ConfirmOverwrite(second) && ConfirmOverwrite(output);
     if (algorithm)
         return ConfirmOverwrite(output);
-    if (passThrough) {
-        second = output;
+    if (passThrough)
         return ConfirmOverwrite(second);
-    }
     return true;
 }
 
@@ -273,14 +278,22 @@ bool CGenerateBasePage::ConfirmOverwrite(const std::string& path)
     return true;
 }
 
+std::string CGenerateBasePage::FailedText(const std::string& output, const std::string& why)
+{
+    std::string text = "Failed to generate the file " + output + ".\r\n";
+    if (!why.empty())
+        text += why + "\r\n";
+    return text;
+}
+
 bool CGenerateBasePage::RunConverter(const std::string& program, const std::vector<std::string>& args,
-                                     const std::string& outputOption, const std::string& target)
+                                     const std::string& outputOption, const std::string& target, std::string* why)
 {
     std::vector<std::string> shown = args;
     shown.push_back(outputOption);
     shown.push_back(target);
     DisplayMessage(m_context, tarkon::tke::CommandText(program, shown) + "\r\n");
-    return tarkon::tke::ConvertInto(m_context, program, args, outputOption, target, Scratch());
+    return tarkon::tke::ConvertInto(m_context, program, args, outputOption, target, Scratch(), why);
 }
 
 bool CGenerateBasePage::WriteVerifyUsercodeChain(const std::string& chainFile, bool forceTurbo, bool turbo, int mode,

@@ -57,9 +57,13 @@ public:
     // replaced: the algorithm devices' into `output` and the pass-through
     // devices' into `second`; both kinds take "<stem>1.TKE" and "<stem>2.TKE".
     bool NameOutputs(std::string& output, std::string& second, bool algorithm, bool passThrough);
-    // Shows the command and runs the converter into target.
+    // Shows the command and runs the converter into target; where target
+    // could not be written, why holds the system's reason.
     bool RunConverter(const std::string& program, const std::vector<std::string>& args, const std::string& outputOption,
-                      const std::string& target);
+                      const std::string& target, std::string* why = nullptr);
+    // "Failed to generate the file <output>." and, on a line of its own,
+    // the reason when there is one.
+    static std::string FailedText(const std::string& output, const std::string& why);
 
     int GetDialogId() const { return m_nDialogId; }
     XcfProject* GetProject() const { return m_pProject.get(); }

@@ -20,6 +20,7 @@
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -272,6 +273,9 @@ bool CGenerateTKE12Page::SvfRoad()
         DisplayMessageBox(m_context, "Please enter the TKE filename.\r\n");
         return false;
     }
+    // The converter's file replaces the output: never the SVF file it reads.
+    if (tarkon::RefuseOutputOverInput(m_context, {output}, tarkon::GenerationInputs(source, nullptr)))
+        return false;
     const bool result = Convert({"-infile", source}, output);
     m_strLastFile = output;
     m_nFileCount = 1;
@@ -311,8 +315,9 @@ bool CGenerateTKE12Page::Convert(const std::vector<std::string>& inputWords, con
     std::vector<std::string> args;
     if (!BuildConverterCommand(inputWords, program, args))
         return false;
-    if (!RunConverter(program, args, "-outfile", output)) {
-        Report("Failed to generate the file " + output + ".\r\n", true);
+    std::string why;
+    if (!RunConverter(program, args, "-outfile", output, &why)) {
+        Report(FailedText(output, why), true);
         return false;
     }
     Report("The file " + output + " generated successfully.\r\n", true);
@@ -518,14 +523,16 @@ bool CGenerateTKE12Page::CompactFile(const std::string& output, const std::strin
     bool written = ReadBytes(chainFile, tke) && !tke.empty() && out.Open(output);
     if (written) {
         const std::vector<unsigned char> file = CompactFile(tke);
-        // A stop that came while it was built keeps the older file.
-        written = std::fwrite(file.data(), 1, file.size(), out.Stream()) == file.size() && !tarkon::RunStopped() &&
-                  out.Commit();
+        // A short write leaves the stream's error, which fails Commit with
+        // the system's reason; a stop that came while it was built keeps
+        // the older file.
+        const bool copied = std::fwrite(file.data(), 1, file.size(), out.Stream()) == file.size();
+        written = !tarkon::RunStopped() && out.Commit() && copied;
     }
     std::error_code ec;
     std::filesystem::remove(chainFile, ec);
     if (!written) {
-        Report("Failed to generate the file " + output + ".\r\n", !CommandLine());
+        Report(FailedText(output, out.GetError()), !CommandLine());
         return false;
     }
     if (!CommandLine())

@@ -14,6 +14,7 @@
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/OperationRules.h"
@@ -168,6 +169,9 @@ bool CGenerateTKEVersionPage::SvfRoad()
     const std::string output = Trim(m_strOutputEdit);
     if (output.empty())
         return Refuse("Please enter the TKE filename.\r\n", false);
+    // The converter's file replaces the output: never the SVF file it reads.
+    if (tarkon::RefuseOutputOverInput(m_context, {output}, tarkon::GenerationInputs(source, nullptr)))
+        return false;
     const bool result = Convert(InputWords(source), output);
     m_strLastFile = output;
     return result;
@@ -197,9 +201,10 @@ bool CGenerateTKEVersionPage::Convert(const std::vector<std::string>& inputWords
     if (!BuildConverterCommand(inputWords, program, args))
         return false;
     const tarkon::tke::Converter* converter = tarkon::tke::ConverterOf(m_version.version);
-    if (!RunConverter(program, args, converter->outputOption, output)) {
-        DisplayMessage(m_context, "Failed to generate the file " + output + ".\r\n");
-        DisplayMessageBox(m_context, "Failed to generate the file " + output + ".\r\n");
+    std::string why;
+    if (!RunConverter(program, args, converter->outputOption, output, &why)) {
+        DisplayMessage(m_context, FailedText(output, why));
+        DisplayMessageBox(m_context, FailedText(output, why));
         return false;
     }
     DisplayMessage(m_context, "The file " + output + " generated successfully.\r\n");

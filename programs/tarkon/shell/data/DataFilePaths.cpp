@@ -1,5 +1,6 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -12,6 +13,8 @@
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
+#include "base/SameFile.h"
+#include "programs/tarkon/shell/output/MessageSinks.h"
 
 namespace tarkon {
 
@@ -88,6 +91,44 @@ std::vector<std::string> ChainInputFiles(XcfProject& project)
             files.push_back(path);
     });
     return files;
+}
+
+std::vector<std::string> GenerationInputs(const std::string& source, XcfProject* project,
+                                          const std::vector<std::string>& more)
+{
+    std::vector<std::string> files;
+    const auto add = [&files](const std::string& path) {
+        if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end())
+            files.push_back(path);
+    };
+    add(source);
+    if (project != nullptr) {
+        for (const std::string& path : ChainInputFiles(*project)) {
+            add(ResolveDataFile(source, path));
+            add(path);
+        }
+    }
+    for (const std::string& path : more)
+        add(path);
+    return files;
+}
+
+std::string OutputOverInputText(const std::string& output, const std::vector<std::string>& inputs)
+{
+    const std::string* input = bkit::InputReplacedBy(output, inputs);
+    return input ? "Error:  " + bkit::OutputIsInputText(output, *input) : std::string();
+}
+
+bool RefuseOutputOverInput(ShellContext& context, const std::vector<std::string>& outputs,
+                           const std::vector<std::string>& inputs)
+{
+    for (const std::string& output : outputs) {
+        if (const std::string text = OutputOverInputText(output, inputs); !text.empty()) {
+            DisplayMessageBox(context, text + "\r\n");
+            return true;
+        }
+    }
+    return false;
 }
 
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile)

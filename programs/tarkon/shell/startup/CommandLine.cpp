@@ -13,6 +13,7 @@
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/Console.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -813,8 +814,8 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
         return rc;
     // Refused as an input that cannot be read: the run would replace it.
     for (const std::string* output : {&s.g_strCmdOutputFile, &s.g_strCmdSlimDataFile}) {
-        if (bkit::IsSameFile(*output, s.g_strChainFile)) {
-            error += "Error:  " + bkit::OutputIsInputText(*output, s.g_strChainFile) + "\n";
+        if (const std::string text = OutputOverInputText(*output, {s.g_strChainFile}); !text.empty()) {
+            error += text + "\n";
             return kExitFileMissing;
         }
     }

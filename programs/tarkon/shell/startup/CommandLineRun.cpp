@@ -79,17 +79,14 @@ int CheckZevChains(ShellContext& c, XcfProject& project)
     return 0;
 }
 
-// Refuses an output that names the chain file or a file a device of the
-// chain reads, as an input that cannot be read: the build would replace
-// what it reads.
+// Refuses an output that names the chain or a file a device of it reads, as an
+// input that cannot be read: the build would replace what it reads.
 int RefuseOutputOverData(ShellContext& c, const std::string& chainFile, XcfProject& project,
                          const std::vector<std::string>& outputs)
 {
-    std::vector<std::string> inputs = ChainInputFiles(project);
-    inputs.insert(inputs.begin(), chainFile);
+    const std::vector<std::string> inputs = GenerationInputs(chainFile, &project);
     for (const std::string& output : outputs) {
-        if (const std::string* input = bkit::InputReplacedBy(output, inputs)) {
-            const std::string text = "Error:  " + bkit::OutputIsInputText(output, *input);
+        if (const std::string text = OutputOverInputText(output, inputs); !text.empty()) {
             DisplayMessage(c, "\r\n" + text + "\r\n");
             NoteRunEnding(c, text);
             return kExitFileMissing;

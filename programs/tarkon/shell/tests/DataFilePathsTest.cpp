@@ -112,4 +112,56 @@ TEST_F(DataFilePaths, ARunsResolvedPathsGiveWayToTheWrittenTextsAfterwards)
     EXPECT_EQ(std::string(here->GetFile()), "only_here.jed");
 }
 
+// A generator refuses an output that is its chain file or a file the chain
+// reads, however the name is spelt, whether the project's paths were
+// resolved or stand as the chain file writes them; its outputs are no inputs.
+TEST_F(DataFilePaths, AnOutputThatIsAFileTheGenerationReadsIsRefused)
+{
+    shelltest::WriteText(chain, "<chain/>");
+    shelltest::WriteText(folder.File("project/cpld.jed"), "beside");
+    shelltest::WriteText(folder.File("project/readback.jed"), "read back");
+    shelltest::WriteText(folder.File("extra.bsd"), "extra");
+    fs::create_symlink(folder.File("project/u3.jed"), folder.File("link.jed"));
+    XcfProject project;
+    XcfChainDev* device = project.NewChain()->NewDevice();
+    device->SetFile("u3.jed");
+    device->SetReadBackFile("readback.jed");
+    device->NewFPGALoader()->NewCPLDDevice()->SetFile("cpld.jed");
+    project.GetChain(0)->NewDevice()->SetFile("only_here.jed");
+    XcfProject resolved(&project);
+    tarkon::ResolveChainDataFiles(resolved, chain);
+
+    struct Case {
+        const char* what;
+        std::string output;
+        std::string input; // empty: not refused
+    };
+    const std::string beside = folder.File("project") + "/";
+    const Case cases[] = {
+        {"the chain file", chain, chain},
+        {"the chain file spelt from the process folder", "../project/chain.xcf", chain},
+        {"a device's data file", beside + "u3.jed", beside + "u3.jed"},
+        {"a link to it", folder.File("link.jed"), beside + "u3.jed"},
+        {"a loader device's file", beside + "cpld.jed", beside + "cpld.jed"},
+        {"a file found from the process folder", "only_here.jed", "only_here.jed"},
+        {"a file given besides", folder.File("extra.bsd"), folder.File("extra.bsd")},
+        {"a read-back file (an output)", beside + "readback.jed", ""},
+        {"a file still to be made", beside + "chain.svf", ""},
+        {"no name", "", ""},
+    };
+    for (XcfProject* p : {&project, &resolved}) {
+        const std::vector<std::string> inputs = tarkon::GenerationInputs(chain, p, {folder.File("extra.bsd")});
+        for (const Case& c : cases) {
+            const std::string text = tarkon::OutputOverInputText(c.output, inputs);
+            if (c.input.empty()) {
+                EXPECT_EQ(text, "") << c.what;
+                continue;
+            }
+            const std::string expected = "Error:  output file " + c.output + " is the input file";
+            EXPECT_EQ(text, c.output == c.input ? expected : expected + " " + c.input)
+                << c.what << (p == &project ? " (as written)" : " (resolved)");
+        }
+    }
+}
+
 } // namespace

@@ -99,6 +99,23 @@ TEST(IscConverter, RefusalsAndTheExistingFileQuestion)
     EXPECT_EQ(shelltest::ReadText(isc), "older");
 }
 
+// The JEDEC file the converter reads is no output, whatever the answer to
+// the overwrite question would be.
+TEST(IscConverter, AnOutputThatIsTheJedecFileIsRefusedBeforeTheQuestion)
+{
+    ProgramDatabase db;
+    CISCDeviceInfoDlg dialog(db.shell.context);
+    ASSERT_TRUE(dialog.OnSelected("Orbit", "or32", "TQFP44", "OR32-5T44C"));
+    const std::string jed = WriteJedec(db.shell.folder.File("Design.jed"), 3404, Even);
+    const std::string before = shelltest::ReadText(jed);
+    dialog.OnDataFileChosen(jed);
+    dialog.m_strIscFile = jed;
+    EXPECT_EQ(dialog.OnOK(), -1);
+    EXPECT_EQ(db.shell.ui.Texts("box").back(), "Error:  output file " + jed + " is the input file\r\n");
+    EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(shelltest::ReadText(jed), before);
+}
+
 TEST(IscConverter, EntityTextKeepsTheSeparators)
 {
     EXPECT_EQ(CISCDeviceInfoDlg::EntityText("A-1/B 2, \n\tC-3"), "A_1_B2, \n\tC_3");
@@ -157,6 +174,22 @@ TEST_F(JedecCompare, AFileThatCannotBeReadIsAFailureNotADifference)
         EXPECT_EQ(said.find("View the output file"), std::string::npos) << said;
         EXPECT_FALSE(dialog.m_bViewEnabled) << report;
     }
+}
+
+// The report never takes the place of either file it compares.
+TEST_F(JedecCompare, AReportOverEitherFileIsRefusedBeforeTheQuestion)
+{
+    dialog.m_strFirstFile = A("first.jed");
+    dialog.m_strSecondFile = A("second.jed", 1234);
+    for (const std::string* file : {&dialog.m_strFirstFile, &dialog.m_strSecondFile}) {
+        const std::string input = *file;
+        const std::string before = shelltest::ReadText(input);
+        dialog.m_strOutputFile = input;
+        EXPECT_EQ(dialog.OnOK(), -1) << input;
+        EXPECT_EQ(db.shell.ui.Texts("box").back(), "Error:  output file " + input + " is the input file\r\n");
+        EXPECT_EQ(shelltest::ReadText(input), before);
+    }
+    EXPECT_TRUE(db.shell.ui.Texts("yesno").empty());
 }
 
 TEST_F(JedecCompare, MissingFilesAreRefusedFirst)

@@ -514,6 +514,24 @@ TEST_F(DualBoot, GenerationStopsAtTheFirstMissingPiece)
     EXPECT_TRUE(requests.writerCalls.empty());
 }
 
+// The PROM file never takes the place of either boot file it is built from.
+TEST_F(DualBoot, AnOutputThatIsABootFileIsRefusedBeforeTheQuestion)
+{
+    auto m = OpenedDual("f32");
+    m->OnSecure(false);
+    Boots(*m);
+    for (const char* boot : {"gold.bit", "prim.bit"}) {
+        const std::string path = shell.folder.File(boot);
+        shelltest::WriteText(path, "bitstream");
+        m->OnEditText(kFsDataFile, path);
+        m->OnGenerate();
+        EXPECT_EQ(LastBox(), "Error:  output file " + path + " is the input file\r\n") << boot;
+        EXPECT_EQ(shelltest::ReadText(path), "bitstream") << boot;
+    }
+    EXPECT_TRUE(shell.ui.Texts("yesno").empty());
+    EXPECT_TRUE(requests.writerCalls.empty());
+}
+
 TEST_F(DualBoot, TheSecureOptionFollowsTheOperationAndTheDevice)
 {
     auto m = OpenedDual("f32");

@@ -309,12 +309,14 @@ TEST_F(Pages, AMergeRefusesBeforeItWritesAndEntriesStayWithTheirItems)
     struct Case {
         const char* output;
         int items;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"out.mcs", 0, "Please Select Input File(s).\r\n"},
         {"", 2, "Please Select Output File.\r\n"},
         {"out.mcs", 1, "At least two bitstreams are required to merge.\r\n"},
+        // Before the overwrite question: the merge would replace what it reads.
+        {"b1.bit", 2, "Error:  output file " + shell.folder.File("b1.bit") + " is the input file\r\n"},
     };
     for (const Case& c : cases) {
         page.list.Clear();
@@ -325,6 +327,8 @@ TEST_F(Pages, AMergeRefusesBeforeItWritesAndEntriesStayWithTheirItems)
         EXPECT_EQ(LastBox(), c.message) << c.items;
         EXPECT_FALSE(page.m_bMerged);
     }
+    EXPECT_TRUE(shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(shelltest::ReadText(shell.folder.File("b1.bit")), "x");
     // An interactive save with items and no merge done merges, and stays on
     // the page when the merge does not happen.
     EXPECT_EQ(page.SaveSetting(true), -100);

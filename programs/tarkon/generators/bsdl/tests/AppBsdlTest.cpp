@@ -220,6 +220,23 @@ TEST_F(AppBsdl, KeepingAnExistingFileWritesNothing)
     ASSERT_EQ(shell.ui.Texts("yesno").size(), 1u);
 }
 
+// The generated file never takes the place of the BSDL or data file it is
+// made from, whatever the answer to the overwrite question would be.
+TEST_F(AppBsdl, AnOutputThatIsAnInputIsRefusedBeforeTheQuestion)
+{
+    AppBsdlGenerator& gen = Prepare(Copy(genbsdltest::kData + "/design.jed", "design.jed"),
+                                    Copy(genbsdltest::kSb24, "sb24.bsm"), true);
+    for (const std::string* field : {&gen.dataEdit, &gen.bsdlEdit}) {
+        const std::string input = *field;
+        const std::string before = shelltest::ReadText(input);
+        gen.outputEdit = input;
+        EXPECT_FALSE(gen.Generate()) << input;
+        EXPECT_EQ(Boxes().back(), "Error:  output file " + input + " is the input file\r\n");
+        EXPECT_EQ(shelltest::ReadText(input), before);
+    }
+    EXPECT_TRUE(shell.ui.Texts("yesno").empty());
+}
+
 TEST_F(AppBsdl, AGenericFileCutShortIsReportedAndLeavesNoFile)
 {
     std::string text = shelltest::ReadText(genbsdltest::kSb24);

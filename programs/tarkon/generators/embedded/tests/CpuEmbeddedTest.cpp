@@ -185,6 +185,26 @@ TEST(CpuEmbedded, RefusalsKeepTheOldFile)
     }
 }
 
+// The bitstream never takes the place of the data file it is built from,
+// whatever the answer to the overwrite question would be.
+TEST(CpuEmbedded, AnOutputThatIsTheDataFileIsRefusedBeforeTheQuestion)
+{
+    CpuShell s;
+    ASSERT_NE(s.device, nullptr);
+    s.shell.context.g_bCommandLineMode = false;
+    const std::string data = s.shell.folder.File("tkcrv8.isc");
+    std::filesystem::copy_file(kData + "/tkcrv8.isc", data);
+    const std::string before = shelltest::ReadText(data);
+    CGenerateCPUEmbeddedDlg dialog(s.shell.context, s.device, data, "", "Erase,Program,Verify");
+    dialog.OnInitDialog();
+    dialog.m_strOutputEdit = data;
+    EXPECT_LT(dialog.OnGenerate(), 0);
+    EXPECT_NE(Boxes(s.shell).find("Error:  output file " + data + " is the input file\r\n"), std::string::npos)
+        << Boxes(s.shell);
+    EXPECT_TRUE(s.shell.ui.Texts("yesno").empty());
+    EXPECT_EQ(shelltest::ReadText(data), before);
+}
+
 // The dialog's own refusals and its success line: blanks are no name, an
 // existing file is kept on No and replaced on Yes.
 TEST(CpuEmbedded, TheDialogAsksBeforeItReplacesAFileAndSaysWhatItWrote)

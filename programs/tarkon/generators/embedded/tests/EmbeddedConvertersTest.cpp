@@ -124,6 +124,20 @@ TEST_F(EmbeddedConverters, TkeRunsTheConverterAndShowsItsMessages)
     EXPECT_TRUE(fs::exists(Path("ten1.c")));
 }
 
+// The JEDEC file never takes the place of the composite file it is made from.
+TEST_F(EmbeddedConverters, AJedecFileOverItsCompositeIsRefusedBeforeTheQuestion)
+{
+    LoadDatabase();
+    fs::copy_file(kData / "sf128.cmp", Path("Board.cmp"));
+    fs::create_symlink(Path("Board.cmp"), Path("Board.jed"));
+    const std::string before = ReadFile(Path("Board.cmp"));
+    EXPECT_EQ(ConvertComposite(context, {Path("Board.cmp").string(), Path("Board.jed").string(), false}), -1);
+    EXPECT_TRUE(Contains(ui.Texts("box"), "Error:  output file " + Path("Board.jed").string() + " is the input file " +
+                                              Path("Board.cmp").string() + "\r\n"));
+    EXPECT_TRUE(ui.Texts("yesno").empty());
+    EXPECT_EQ(ReadFile(Path("Board.cmp")), before);
+}
+
 TEST_F(EmbeddedConverters, CompositeBecomesAJedecFile)
 {
     LoadDatabase();

@@ -53,7 +53,19 @@ Played PlayOnFreshBoard(const std::string& stp, const std::string& action = "PRO
     return p;
 }
 
-class StaplWindows : public GeneratorWindow {};
+class StaplWindows : public GeneratorWindow {
+protected:
+    // The processor shown on a STAPL file, its Generate SVF box checked.
+    std::unique_ptr<CStaplRunnerDlg> SvfRunner(const std::string& stp)
+    {
+        auto runner = std::make_unique<CStaplRunnerDlg>(shell.context);
+        runner->SetStaplFile(stp);
+        runner->Initialise();
+        runner->show();
+        Click(*runner, "generateSvf");
+        return runner;
+    }
+};
 
 TEST_F(StaplWindows, CtrlTGeneratesAFileThePlayerProgramsU3WithAndRunHandsItToTheProcessor)
 {
@@ -212,11 +224,8 @@ TEST_F(StaplWindows, TheProcessorsSvfIsWrittenByThePlayerAndAFailedRunKeepsTheOl
     for (const int code : {3, 0}) {
         player(code);
         Boxes yes;
-        CStaplRunnerDlg runner(shell.context);
-        runner.SetStaplFile(stp);
-        runner.Initialise();
-        runner.show();
-        Click(runner, "generateSvf");
+        const std::unique_ptr<CStaplRunnerDlg> dialog = SvfRunner(stp);
+        CStaplRunnerDlg& runner = *dialog;
         EXPECT_EQ(Text(runner, "svfFile"), svf);
         Click(runner, "ok");
         EXPECT_TRUE(yes.Said("SVF File already exist!\nOverwrite Existing file?")) << yes.All();
@@ -225,6 +234,24 @@ TEST_F(StaplWindows, TheProcessorsSvfIsWrittenByThePlayerAndAFailedRunKeepsTheOl
         EXPECT_EQ(shelltest::ReadText(svf), code == 0 ? "RUNTEST 1 TCK;\n" : "the old file");
         EXPECT_EQ(Child<QPushButton>(runner, "debug")->isEnabled(), code == 0);
     }
+}
+
+// The SVF file the player writes never takes the STAPL file's place: the
+// refusal comes before the overwrite question and the player is not run.
+TEST_F(StaplWindows, TheProcessorsSvfOverItsStaplFileIsRefused)
+{
+    const std::string stp = File("x.stp");
+    const std::string program = "ACTION PROGRAM = DO_PROGRAM;\n";
+    shelltest::WriteText(stp, program);
+    StandIn(File("qorSTAPL"), File("player.args"), 0);
+    Boxes yes;
+    const std::unique_ptr<CStaplRunnerDlg> runner = SvfRunner(stp);
+    Type(*runner, "svfFile", stp);
+    Click(*runner, "ok");
+    EXPECT_TRUE(yes.Said("Error:  output file " + stp + " is the input file")) << yes.All();
+    EXPECT_FALSE(yes.Said("already exist")) << yes.All();
+    EXPECT_FALSE(fs::exists(File("player.args")));
+    EXPECT_EQ(shelltest::ReadText(stp), program);
 }
 
 } // namespace
