@@ -11,6 +11,7 @@
 #include "base/SvfStatements.h"
 #include "base/WholeFile.h"
 #include "platform/jtag/TapGraph.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "svfplayer/SvfFile.h"
 #include "svfplayer/SvfPlayer.h"
 
@@ -140,11 +141,10 @@ struct Scan {
 
 // The player's port that writes STAPL: it follows the TAP through every
 // clock the player gives and writes each stretch of moves once it knows
-// where the stretch ends, as STAPL moves that do the same to the chain. With
-// no writer it only checks that every move and shift has a STAPL form.
+// where the stretch ends, as STAPL moves that do the same to the chain.
 class StaplPort final : public svfplayer::PlayerPort {
 public:
-    StaplPort(SvpPort* writer, bool comments) : m_writer(writer), m_comments(comments) {}
+    StaplPort(SvpPort& writer, bool comments) : m_writer(writer), m_comments(comments) {}
     void SetPlayer(const svfplayer::SvfPlayer* player) { m_player = player; }
 
     // The first move or shift without a STAPL form: its message and line.
@@ -171,16 +171,15 @@ public:
     void Shift(const svfplayer::ShiftRequest& r) override;
     void Comment(const char* text) override
     {
-        if (!m_comments || !Settle() || !m_writer)
-            return;
-        Put(m_writer->WriteSTAPLComment(text, true));
+        if (m_comments && Settle())
+            Put(m_writer.WriteSTAPLComment(text, true));
     }
     void SetFrequency(float kHz) override
     {
         PlayerPort::SetFrequency(kHz);
-        if (m_writer && kHz != m_writtenKHz && Settle()) {
+        if (kHz != m_writtenKHz && Settle()) {
             m_writtenKHz = kHz;
-            Put(m_writer->SetFrequency(kHz * 1000.0f));
+            Put(m_writer.SetFrequency(kHz * 1000.0f));
         }
     }
     // The end of the play: the moves still open are written.
@@ -200,11 +199,7 @@ private:
         if (result != kSvpOk && m_writeResult == kSvpOk)
             m_writeResult = result;
     }
-    void Text(const std::string& text)
-    {
-        if (m_writer)
-            Put(m_writer->WriteSTAPLData(text.c_str()));
-    }
+    void Text(const std::string& text) { Put(m_writer.WriteSTAPLData(text.c_str())); }
 
     void Step(bool tms, long long count);
     // Writes the open moves and the scan in hand: the TAP must stand in a
@@ -219,7 +214,7 @@ private:
     void Wait(long long clocks, long long us);
     void Clocks();
 
-    SvpPort* m_writer;
+    SvpPort& m_writer;
     bool m_comments;
     const svfplayer::SvfPlayer* m_player = nullptr;
     std::string m_error;
@@ -409,24 +404,22 @@ void StaplPort::WriteScan(TapState stop)
     m_program = stop;
     m_programKnown = true;
     TapState& current = m_stop[scan.ir ? 1 : 0];
-    if (!m_writer)
-        return;
     if (stop != current) {
         current = stop;
-        Put(scan.ir ? m_writer->SetENDIR(StableState(stop)) : m_writer->SetENDDR(StableState(stop)));
+        Put(scan.ir ? m_writer.SetENDIR(StableState(stop)) : m_writer.SetENDDR(StableState(stop)));
     }
     auto tdi = Row(scan.tdi, scan.bits);
     if (!scan.compares) {
-        Put(scan.ir ? m_writer->SIR(scan.bits, tdi.get(), nullptr, nullptr)
-                    : m_writer->SDR(scan.bits, tdi.get(), nullptr, nullptr));
+        Put(scan.ir ? m_writer.SIR(scan.bits, tdi.get(), nullptr, nullptr)
+                    : m_writer.SDR(scan.bits, tdi.get(), nullptr, nullptr));
         return;
     }
     // The line of the compare, for the failure's message.
     Text("SVF_LINE = " + std::to_string(scan.line) + ";\n");
     auto expected = Row(scan.expected, scan.bits);
     auto mask = Row(scan.mask, scan.bits);
-    Put(scan.ir ? m_writer->SIRVerify(scan.bits, tdi.get(), expected.get(), mask.get())
-                : m_writer->SDRVerify(scan.bits, tdi.get(), expected.get(), mask.get()));
+    Put(scan.ir ? m_writer.SIRVerify(scan.bits, tdi.get(), expected.get(), mask.get())
+                : m_writer.SDRVerify(scan.bits, tdi.get(), expected.get(), mask.get()));
 }
 
 void StaplPort::Clocks()
@@ -442,8 +435,6 @@ void StaplPort::Clocks()
 
 void StaplPort::Wait(long long clocks, long long us)
 {
-    if (!m_writer)
-        return;
     const std::string state = StaplName(m_program);
     // A WAIT's own end state is Run-Test/Idle: one elsewhere names its own.
     const std::string end = m_program == TapState::RunTestIdle ? std::string() : ",\t" + state;
@@ -476,12 +467,15 @@ std::string NoStaplForm(const svfplayer::Statement& s)
 
 // The first statement of the file without a STAPL form: its line (0 when
 // there is none, or the reader stops first: the player tells why) and what
-// it is.
+// it is; -1 when the file cannot be read, and why.
 int FirstUnconvertible(const std::string& path, std::string& what)
 {
     svfplayer::SvfFile file;
-    if (file.Open(path, bkit::kMaxDataFile) != bkit::WholeFile::kRead)
-        return 0;
+    const bkit::WholeFile opened = file.Open(path, bkit::kMaxDataFile);
+    if (opened != bkit::WholeFile::kRead) {
+        what = path + " " + bkit::WholeFileProblem(opened, bkit::kMaxDataFile);
+        return -1;
+    }
     svfplayer::StatementReader reader(file, nullptr);
     svfplayer::Statement s;
     while (reader.Next(s) == svfplayer::StatementReader::kStatement) {
@@ -559,38 +553,37 @@ int Convert(const Request& request, std::string& message)
         message = "the output " + request.output + " is the SVF file itself";
         return kUsage;
     }
-    // A first play only checks, so that a file with a statement STAPL cannot
-    // express writes nothing.
     std::string what;
     const int refusedLine = FirstUnconvertible(request.input, what);
-    StaplPort check(nullptr, false);
-    int line = 0;
-    int rc = Play(request.input, check, message, line);
-    if (rc == kInputUnreadable)
-        return rc;
-    if (refusedLine > 0 && (rc == kConverted || refusedLine <= line)) {
-        message = "line " + std::to_string(refusedLine) + ": " + what + " has no STAPL form";
-        return kNotConverted;
+    if (refusedLine < 0) {
+        message = what;
+        return kInputUnreadable;
     }
-    if (rc != kConverted) {
-        message = "line " + std::to_string(line) + ": " + message;
-        return rc;
-    }
-
-    SvpPort writer;
-    writer.SetSTAPLFilename(request.output.c_str());
-    writer.setSTAPLWriteACAFormat(false);
-    if (writer.WriteSTAPL(1) != kSvpOk) {
-        message = writer.GetWriteError();
+    // The program is written beside the output and replaces it only once
+    // the whole file has converted.
+    platform::AtomicFile target;
+    if (!target.OpenForPath(request.output)) {
+        message = target.GetError();
         return kOutputFailed;
     }
-    int written = writer.WriteSTAPLData(Head(request.input).c_str());
-    StaplPort port(&writer, request.comments);
-    rc = Play(request.input, port, message, line);
-    if (rc != kConverted) {
-        // The file changed between the plays.
+    SvpPort writer;
+    writer.SetSTAPLFilename(target.GetPath().c_str());
+    writer.setSTAPLWriteACAFormat(false);
+    int written = writer.WriteSTAPL(1);
+    if (written == kSvpOk)
+        written = writer.WriteSTAPLData(Head(request.input).c_str());
+    StaplPort port(writer, request.comments);
+    int line = 0;
+    int rc = Play(request.input, port, message, line);
+    if (refusedLine > 0 && (rc == kConverted || refusedLine <= line)) {
+        message = "line " + std::to_string(refusedLine) + ": " + what + " has no STAPL form";
+        rc = kNotConverted;
+    } else if (rc == kNotConverted) {
         message = "line " + std::to_string(line) + ": " + message;
+    }
+    if (rc != kConverted) {
         writer.WriteSTAPL(0);
+        target.Discard();
         return rc;
     }
     if (written == kSvpOk)
@@ -600,8 +593,11 @@ int Convert(const Request& request, std::string& message)
     if (written == kSvpOk)
         written = writer.WriteSTAPLCRC();
     const int closed = writer.WriteSTAPL(0);
-    if (written != kSvpOk || closed != kSvpOk) {
-        message = writer.GetWriteError().empty() ? "cannot write " + request.output : writer.GetWriteError();
+    if (written != kSvpOk || closed != kSvpOk || !target.Commit()) {
+        message = !writer.GetWriteError().empty() ? writer.GetWriteError()
+                  : !target.GetError().empty()    ? target.GetError()
+                                                  : "cannot write " + request.output;
+        target.Discard();
         return kOutputFailed;
     }
     return kConverted;

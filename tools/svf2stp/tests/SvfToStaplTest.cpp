@@ -41,9 +41,10 @@ std::string ReadText(const fs::path& path)
     return testsupport::ReadText(path.string());
 }
 
+// A board file's path (its BSDL files lie beside it).
 std::string BoardFile(const char* name)
 {
-    return ReadText(fs::path(TARKON_SOURCE_DIR) / "sim/boards" / name);
+    return (fs::path(TARKON_SOURCE_DIR) / "sim/boards" / name).string();
 }
 
 // The default chain whose U3 reads every fuse row back with bit 0 inverted.
@@ -72,10 +73,12 @@ protected:
         svptest::ResetEngineSettings();
     }
     std::string Path(const std::string& name) const { return dir.Path() + "/" + name; }
+    // A board description, or the path of a board file.
     void UseBoard(const std::string& json)
     {
         std::string error;
-        board = sim::SimBoard::Parse(json, "test board", error);
+        board = json.rfind("{", 0) == 0 ? sim::SimBoard::Parse(json, "test board", error)
+                                          : sim::SimBoard::Load(json, error);
         ASSERT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
         fnSetCable("SIM");
@@ -131,7 +134,8 @@ protected:
 
     // Converts the file; on success, checks the STAPL and plays both on the
     // board, which must end alike.
-    void ExpectSameOnBoard(const fs::path& svf, const std::string& boardJson, bool expectFailure = false)
+    enum Expected { kEither, kPasses, kFails };
+    void ExpectSameOnBoard(const fs::path& svf, const std::string& boardJson, Expected expected = kEither)
     {
         const std::string stp = Path(svf.stem().string() + ".stp");
         std::string message;
@@ -159,7 +163,10 @@ protected:
         const Ending t = PlayStapl(text, boardJson);
         EXPECT_EQ(t.passed, s.passed);
         EXPECT_EQ(t.failedLine, s.failedLine);
-        if (expectFailure) {
+        if (expected != kEither) {
+            EXPECT_EQ(s.passed, expected == kPasses) << "the SVF player on this board";
+        }
+        if (expected == kFails) {
             EXPECT_GT(s.failedLine, 0) << "the board was to fail a verify";
         }
         svftest::ExpectSameDevices(s.board, t.board);
@@ -196,9 +203,29 @@ TEST_F(Svf2Stapl, RepositoryFilesLeaveTheBoardAsTheSvfPlayerDoes)
     }
 }
 
-TEST_F(Svf2Stapl, AFailingVerifyStopsBothAtTheSameScan)
+// Files on the boards they were written for, where their scans pass and
+// program, and on a board whose device fails verification.
+TEST_F(Svf2Stapl, FilesOnTheirBoardsEndAlikeAndAFailedVerifyStopsBothAtItsScan)
 {
-    ExpectSameOnBoard(fs::path(TARKON_SOURCE_DIR) / "sim/tests/data/program_u3.svf", FailingVerifyBoard(), true);
+    struct Case {
+        const char* file;
+        std::string board;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"sim/tests/data/program_u3.svf", sim::DefaultBoardText(), false},
+        {"sim/tests/data/program_u3.svf", FailingVerifyBoard(), true},
+        {"tools/svf2stp/tests/data/pause_scans.svf", sim::DefaultBoardText(), false},
+        {"svfplayer/tests/data/trst_reset.svf", BoardFile("pelmor.json"), false},
+        {"svfplayer/tests/data/runtest_pause.svf", BoardFile("pelmor.json"), false},
+        {"ieee1532/tests/data/cpld1532_program.svf", BoardFile("cpld1532.json"), false},
+        {"ieee1532/tests/data/cpld1532_chain2_read.svf", BoardFile("cpld1532_chain2.json"), false},
+        {"programs/tarkon/svf/tests/data/kordel4_chain.svf", BoardFile("kordel4.json"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.fails ? " on a failing board" : ""));
+        ExpectSameOnBoard(fs::path(TARKON_SOURCE_DIR) / c.file, c.board, c.fails ? kFails : kPasses);
+    }
 }
 
 TEST_F(Svf2Stapl, SharedFilesLeaveTheBoardAsTheSvfPlayerDoes)
@@ -216,7 +243,7 @@ TEST_F(Svf2Stapl, SharedFilesLeaveTheBoardAsTheSvfPlayerDoes)
         SCOPED_TRACE(svf.filename().string());
         // The program file fails its first verify on this board, which
         // has no fuse array.
-        ExpectSameOnBoard(svf, BoardFile("svf_ir8.json"), svf.filename() == "xc2c256_ise142.svf");
+        ExpectSameOnBoard(svf, BoardFile("svf_ir8.json"), svf.filename() == "xc2c256_ise142.svf" ? kFails : kPasses);
     }
 }
 
