@@ -228,6 +228,31 @@ TEST_F(Svf2Stapl, FilesOnTheirBoardsEndAlikeAndAFailedVerifyStopsBothAtItsScan)
     }
 }
 
+// A data scan too long for one STAPL statement: written in pieces that
+// shift on through Pause-DR, each with its own compare, so that a bit that
+// fails far into the scan fails it at its line as in the SVF play.
+TEST_F(Svf2Stapl, ALongScanIsWrittenInPiecesThatCompareAlike)
+{
+    // After reset the chain's data register is the three IDCODEs (96 bits),
+    // then the zeros shifted in.
+    const std::string ids = "1A5C0EFB2B6D1EFB3C7E2EFB";
+    const int bits = 70000;
+    for (const bool wrongBit : {false, true}) {
+        SCOPED_TRACE(wrongBit ? "a wrong bit near the end" : "every bit as read");
+        std::string tdo = std::string(bits / 4 - ids.size(), '0') + ids;
+        if (wrongBit)
+            tdo[1] = '1';
+        const fs::path svf = Path(wrongBit ? "long_wrong.svf" : "long.svf");
+        WriteText(svf, "STATE RESET;\nSDR " + std::to_string(bits) + " TDI (0) TDO (" + tdo + ");\nSTATE IDLE;\n");
+        ExpectSameOnBoard(svf, sim::DefaultBoardText(), wrongBit ? kFails : kPasses);
+        const std::string stapl = ReadText(Path(svf.stem().string() + ".stp"));
+        std::size_t scans = 0;
+        for (std::size_t at = stapl.find("DRSCAN"); at != std::string::npos; at = stapl.find("DRSCAN", at + 1))
+            ++scans;
+        EXPECT_GT(scans, 1u);
+    }
+}
+
 TEST_F(Svf2Stapl, SharedFilesLeaveTheBoardAsTheSvfPlayerDoes)
 {
     const fs::path shared = fs::path(TARKON_TESTDATA_DIR) / "svf";

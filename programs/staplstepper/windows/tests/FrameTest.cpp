@@ -1362,6 +1362,20 @@ TEST(StaplFrame, ConvertSvfConvertsThroughTheBuiltConverterAndTheResultRuns)
     for (const char* row : {"01234567", "89ABCDEF", "FFFF0000", "0000FFFF", "DEADBEEF", "00000000", "FFFFFFFF",
                             "5A5AA5A5"})
         EXPECT_NE(dump.find(std::string("\"") + row + "\""), std::string::npos) << row << "\n" << dump;
+
+    // On a board whose U3 reads its rows back wrong, the run stops at the
+    // file's first verify, as the SVF player does there.
+    std::string error;
+    std::shared_ptr<sim::SimBoard> failing = sim::SimBoard::Parse(
+        sim::DefaultBoardText().substr(0, sim::DefaultBoardText().rfind('}')) + ", \"faults\": {\"readbackFault\": \"U3\"}}",
+        "failing board", error);
+    ASSERT_TRUE(failing) << error;
+    sim::SetCurrentBoard(failing);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 60000));
+    const std::string failed = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(failed.find("Verification Failure at SVF line 42."), std::string::npos) << failed;
+    EXPECT_NE(failed.find("Exit code = 11"), std::string::npos) << failed;
 }
 
 } // namespace
