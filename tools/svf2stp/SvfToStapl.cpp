@@ -47,7 +47,7 @@ eStates StableState(TapState s)
 // The STAPL names of the sixteen states, in TapState order.
 const char* StaplName(TapState s)
 {
-    static const char* const kNames[] = {"RESET",   "IDLE",    "DRSELECT", "DRCAPTURE", "DRSHIFT",  "DREXIT1",
+    static const char* const kNames[] = {"RESET",   "IDLE",    "DRSELECT", "DRCAPTURE", "DRSHIFT",   "DREXIT1",
                                          "DRPAUSE", "DREXIT2", "DRUPDATE", "IRSELECT",  "IRCAPTURE", "IRSHIFT",
                                          "IREXIT1", "IRPAUSE", "IREXIT2",  "IRUPDATE"};
     return kNames[static_cast<int>(s)];
@@ -231,10 +231,13 @@ private:
     // scan in hand, which is written once its stop state is known.
     TapState m_program = TapState::TestLogicReset;
     bool m_programKnown = false;
-    std::optional<Scan> m_scan; // shifting, or shifted and not yet written
-    Path m_path;                // the states passed since m_program
-    long long m_stay = 0;       // clocks kept in the stable state m_program
-    TapState m_stop[2] = {TapState::RunTestIdle, TapState::RunTestIdle}; // DRSTOP, IRSTOP
+    // The scan shifting, or shifted and not yet written.
+    std::optional<Scan> m_scan;
+    // The states passed since m_program, and the clocks kept in it after them.
+    Path m_path;
+    long long m_stay = 0;
+    // DRSTOP and IRSTOP as the program has them.
+    TapState m_stop[2] = {TapState::RunTestIdle, TapState::RunTestIdle};
     float m_writtenKHz = -1;
 };
 
@@ -453,7 +456,7 @@ void StaplPort::Wait(long long clocks, long long us)
 // converts (or one the player refuses itself).
 std::string NoStaplForm(const svfplayer::Statement& s)
 {
-    static constexpr std::string_view kWords[] = {"SIR", "SDR",   "HIR",     "HDR",  "TIR",      "TDR",
+    static constexpr std::string_view kWords[] = {"SIR",   "SDR",   "HIR",     "HDR",   "TIR",       "TDR",
                                                   "ENDIR", "ENDDR", "RUNTEST", "STATE", "FREQUENCY", "TRST"};
     const std::string_view k = s.Keyword();
     if (!bkit::svfwords::OneOf(k, kWords))
@@ -496,8 +499,7 @@ std::string Head(const std::string& source)
             c = '_';
     return std::string("NOTE \"CREATOR\" \"svf2stp\";\n") + "NOTE \"STAPL_VERSION\" \"JESD71\";\n" +
            "NOTE \"SOURCE\" \"" + name + "\";\n" + "ACTION " + kActionName + " = DO_" + kActionName + ";\n\n" +
-           "PROCEDURE DO_" + kActionName + ";\n" + "BOOLEAN RESULT_0;\n" + "INTEGER SVF_LINE;\n" +
-           "SVF_LINE = 0;\n";
+           "PROCEDURE DO_" + kActionName + ";\n" + "BOOLEAN RESULT_0;\n" + "INTEGER SVF_LINE;\n" + "SVF_LINE = 0;\n";
 }
 
 const char* const kTail = "PRINT \"Successful File Execution.\";\n"

@@ -14,7 +14,7 @@ namespace svf2stp {
 
 // Exit codes of the program.
 inline constexpr int kConverted = 0;
-inline constexpr int kUsage = 1;          // the command line is wrong
+inline constexpr int kUsage = 1;           // the command line is wrong
 inline constexpr int kInputUnreadable = 2; // the SVF file cannot be read
 inline constexpr int kNotConverted = 3;    // a statement is not SVF, or has no STAPL form
 inline constexpr int kOutputFailed = 4;    // the STAPL file cannot be written

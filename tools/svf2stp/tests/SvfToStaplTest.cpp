@@ -78,7 +78,7 @@ protected:
     {
         std::string error;
         board = json.rfind("{", 0) == 0 ? sim::SimBoard::Parse(json, "test board", error)
-                                          : sim::SimBoard::Load(json, error);
+                                        : sim::SimBoard::Load(json, error);
         ASSERT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
         fnSetCable("SIM");
