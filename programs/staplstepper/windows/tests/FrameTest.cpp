@@ -1331,7 +1331,14 @@ TEST(StaplFrame, ConvertSvfConvertsThroughTheBuiltConverterAndTheResultRuns)
     sim.Use(p.context.settings.ProfilePath());
     p.context.ProgramDirectory = TARKON_BIN_DIR;
     p.frame->UpdateCommands();
-    ASSERT_TRUE(p.Action(cmd::kConvertSvf)->isEnabled()) << "svf2stp is built beside the programs";
+    QAction* convert = nullptr;
+    for (QAction* menu : p.frame->menuBar()->actions())
+        if (menu->menu() && menu->text().remove(QLatin1Char('&')) == QStringLiteral("Configuration"))
+            for (QAction* a : menu->menu()->actions())
+                if (a->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Convert SVF to STAPL File...")))
+                    convert = a;
+    ASSERT_NE(convert, nullptr) << "Configuration > Convert SVF to STAPL File...";
+    ASSERT_TRUE(convert->isEnabled()) << "svf2stp is built beside the programs";
     const std::string svf = std::string(TARKON_SOURCE_DIR) + "/sim/tests/data/program_u3.svf";
     const std::string stp = p.File("program_u3.stp");
     bool generated = false;
@@ -1345,7 +1352,7 @@ TEST(StaplFrame, ConvertSvfConvertsThroughTheBuiltConverterAndTheResultRuns)
         generated = done.count() == 1 || done.wait(30000);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
     });
-    p.frame->OnCommand(cmd::kConvertSvf);
+    convert->trigger();
     ASSERT_TRUE(generated);
     EXPECT_EQ(p.host.LastBox(), "Build STP file " + stp + " is successful.\r\n");
     CChildFrame* frame = p.Child();
