@@ -5,9 +5,9 @@
 
 namespace staplstepper {
 
-// The conversion of an SVF file into a STAPL file by the outside converter
-// svf2stp, which the suite does not carry: found beside the program, else
-// on the search path.
+// The conversion of an SVF file into a STAPL file by the converter svf2stp,
+// a program of its own installed beside this one: found beside the program,
+// else on the search path.
 std::string FindSvfConverter(const std::string& programDirectory);
 
 // The STAPL name proposed for a source: its last extension replaced by

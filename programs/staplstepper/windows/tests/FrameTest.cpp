@@ -1321,4 +1321,68 @@ TEST(StaplFrame, ConvertSvfRunsTheConverterOffTheWindowAndOpensTheOutput)
     EXPECT_EQ(p.Buffer().Line(0), "ACTION A = P;");
 }
 
+// The build's own converter beside the program: the command is on, the
+// dialog converts an SVF file through it, and Go runs the STAPL it wrote on
+// the simulated board, which ends programmed as the SVF file programs it.
+TEST(StaplFrame, ConvertSvfConvertsThroughTheBuiltConverterAndTheResultRuns)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    p.context.ProgramDirectory = TARKON_BIN_DIR;
+    p.frame->UpdateCommands();
+    QAction* convert = nullptr;
+    for (QAction* menu : p.frame->menuBar()->actions())
+        if (menu->menu() && menu->text().remove(QLatin1Char('&')) == QStringLiteral("Configuration"))
+            for (QAction* a : menu->menu()->actions())
+                if (a->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Convert SVF to STAPL File...")))
+                    convert = a;
+    ASSERT_NE(convert, nullptr) << "Configuration > Convert SVF to STAPL File...";
+    ASSERT_TRUE(convert->isEnabled()) << "svf2stp is built beside the programs";
+    const std::string svf = std::string(TARKON_SOURCE_DIR) + "/sim/tests/data/program_u3.svf";
+    const std::string stp = p.File("program_u3.stp");
+    bool generated = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<staplstepper::CConvertSVFtoSTAPLDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("source"))->setText(QString::fromStdString(svf));
+        dialog->findChild<QLineEdit*>(QStringLiteral("output"))->setText(QString::fromStdString(stp));
+        QSignalSpy done(dialog, &staplstepper::CConvertSVFtoSTAPLDlg::conversionDone);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        generated = done.count() == 1 || done.wait(30000);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    });
+    convert->trigger();
+    ASSERT_TRUE(generated);
+    EXPECT_EQ(p.host.LastBox(), "Build STP file " + stp + " is successful.\r\n");
+    CChildFrame* frame = p.Child();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->Document().GetTitle(), "program_u3.stp");
+    EXPECT_EQ(p.frame->ActionCombo()->currentText(), QStringLiteral("RUN_SVF"));
+
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 60000));
+    const std::string pane = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(pane.find("Successful File Execution."), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Exit code = 0"), std::string::npos) << pane;
+    const std::string dump = sim.board->DumpState();
+    for (const char* row : {"01234567", "89ABCDEF", "FFFF0000", "0000FFFF", "DEADBEEF", "00000000", "FFFFFFFF",
+                            "5A5AA5A5"})
+        EXPECT_NE(dump.find(std::string("\"") + row + "\""), std::string::npos) << row << "\n" << dump;
+
+    // On a board whose U3 reads its rows back wrong, the run stops at the
+    // file's first verify, as the SVF player does there.
+    std::string error;
+    std::shared_ptr<sim::SimBoard> failing = sim::SimBoard::Parse(
+        sim::DefaultBoardText().substr(0, sim::DefaultBoardText().rfind('}')) + ", \"faults\": {\"readbackFault\": \"U3\"}}",
+        "failing board", error);
+    ASSERT_TRUE(failing) << error;
+    sim::SetCurrentBoard(failing);
+    p.Action(cmd::kGo)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 60000));
+    const std::string failed = frame->GetStatusPane()->m_editStatus->toPlainText().toStdString();
+    EXPECT_NE(failed.find("Verification Failure at SVF line 42."), std::string::npos) << failed;
+    EXPECT_NE(failed.find("Exit code = 11"), std::string::npos) << failed;
+}
+
 } // namespace

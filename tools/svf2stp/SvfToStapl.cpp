@@ -1,0 +1,635 @@
+#include "tools/svf2stp/SvfToStapl.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "algorithm/SvpPort.h"
+#include "base/BByteBuffer.h"
+#include "base/SameFile.h"
+#include "base/SvfStatements.h"
+#include "base/WholeFile.h"
+#include "platform/jtag/TapGraph.h"
+#include "platform/xmlwalker/AtomicFile.h"
+#include "svfplayer/SvfFile.h"
+#include "svfplayer/SvfPlayer.h"
+
+namespace svf2stp {
+
+namespace {
+
+using platform::jtag::NextTapState;
+using platform::jtag::ShortestPath;
+using platform::jtag::TapState;
+using svfplayer::ScanBit;
+using svfplayer::ScanBits;
+using svfplayer::SetScanBit;
+using Path = std::vector<TapState>;
+
+bool Stable(TapState s)
+{
+    return s == TapState::TestLogicReset || s == TapState::RunTestIdle || s == TapState::PauseDR ||
+           s == TapState::PauseIR;
+}
+
+eStates StableState(TapState s)
+{
+    switch (s) {
+    case TapState::TestLogicReset: return RESET;
+    case TapState::RunTestIdle: return IDLE;
+    case TapState::PauseDR: return PAUSE_DR;
+    case TapState::PauseIR: return PAUSE_IR;
+    default: return STATE_UNDEFINED;
+    }
+}
+
+// The STAPL names of the sixteen states, in TapState order.
+const char* StaplName(TapState s)
+{
+    static const char* const kNames[] = {"RESET",   "IDLE",    "DRSELECT", "DRCAPTURE", "DRSHIFT",   "DREXIT1",
+                                         "DRPAUSE", "DREXIT2", "DRUPDATE", "IRSELECT",  "IRCAPTURE", "IRSHIFT",
+                                         "IREXIT1", "IRPAUSE", "IREXIT2",  "IRUPDATE"};
+    return kNames[static_cast<int>(s)];
+}
+
+Path StatesOf(TapState from, platform::jtag::TmsPath tms)
+{
+    Path states;
+    for (int i = 0; i < tms.clocks; ++i) {
+        from = NextTapState(from, (tms.pattern >> i) & 1);
+        states.push_back(from);
+    }
+    return states;
+}
+
+// The states in which a clock does something to a device: the others
+// (selects, exits, pauses) only lead on.
+bool Acts(TapState s)
+{
+    switch (s) {
+    case TapState::TestLogicReset:
+    case TapState::RunTestIdle:
+    case TapState::CaptureDR:
+    case TapState::UpdateDR:
+    case TapState::CaptureIR:
+    case TapState::UpdateIR:
+    case TapState::ShiftDR:
+    case TapState::ShiftIR: return true;
+    default: return false;
+    }
+}
+
+// Two walks between the same states that do the same to every device.
+bool SameEffect(const Path& a, std::size_t aFrom, std::size_t aTo, const Path& b)
+{
+    std::size_t j = 0;
+    for (std::size_t i = aFrom; i < aTo; ++i) {
+        if (!Acts(a[i]))
+            continue;
+        while (j < b.size() && !Acts(b[j]))
+            ++j;
+        if (j == b.size() || b[j] != a[i])
+            return false;
+        ++j;
+    }
+    while (j < b.size() && !Acts(b[j]))
+        ++j;
+    return j == b.size();
+}
+
+// A scan value of the player in the STAPL writer's row order: the most
+// significant byte first, bit 0 (the first shifted) in the last byte's bit 0.
+std::unique_ptr<BByteBuffer> Row(const ScanBits& bits, int n)
+{
+    const std::size_t bytes = static_cast<std::size_t>(n + 7) / 8;
+    std::vector<uint8_t> data(bytes, 0);
+    for (int i = 0; i < n; ++i)
+        if (ScanBit(bits.data(), i))
+            data[bytes - 1 - static_cast<std::size_t>(i / 8)] |= static_cast<uint8_t>(1u << (i % 8));
+    auto row = std::make_unique<BByteBuffer>(static_cast<int>(bytes));
+    bkit::AppendBytes(row.get(), data.data(), data.size());
+    return row;
+}
+
+// One scan as the chain sees it: header, body and trailer bits together.
+struct Scan {
+    bool ir = false;
+    int bits = 0;
+    ScanBits tdi, expected, mask;
+    bool compares = false;
+    bool shifted = false; // the last bit has left the shift state
+    int line = 0;
+
+    void Append(const svfplayer::ShiftRequest& r)
+    {
+        const int at = bits;
+        bits += r.bits;
+        for (ScanBits* v : {&tdi, &expected, &mask})
+            v->resize(svfplayer::ScanBytes(bits), 0);
+        for (int i = 0; i < r.bits; ++i) {
+            SetScanBit(tdi.data(), at + i, r.tdi ? ScanBit(r.tdi, i) : 1);
+            if (!r.expected)
+                continue;
+            const int m = r.mask ? ScanBit(r.mask, i) : 1;
+            SetScanBit(expected.data(), at + i, ScanBit(r.expected, i));
+            SetScanBit(mask.data(), at + i, m);
+            compares = compares || m;
+        }
+    }
+};
+
+// The player's port that writes STAPL: it follows the TAP through every
+// clock the player gives and writes each stretch of moves once it knows
+// where the stretch ends, as STAPL moves that do the same to the chain.
+class StaplPort final : public svfplayer::PlayerPort {
+public:
+    StaplPort(SvpPort& writer, bool comments) : m_writer(writer), m_comments(comments) {}
+    void SetPlayer(const svfplayer::SvfPlayer* player) { m_player = player; }
+
+    // The first move or shift without a STAPL form: its message and line.
+    const std::string& Error() const { return m_error; }
+    int ErrorLine() const { return m_errorLine; }
+    // The first failed write of the STAPL file.
+    int WriteResult() const { return m_writeResult; }
+
+    void SetPins(uint8_t mask, int level) override
+    {
+        if (mask & svfplayer::kPinTms)
+            m_tms = level != 0;
+        if (mask & svfplayer::kPinTrst)
+            m_trstHeld = level == 0;
+    }
+    void TckPulse() override { Step(m_tms, 1); }
+    void ClockN(int count) override { Step(m_tms, count); }
+    void WaitMs(int ms) override
+    {
+        if (ms <= 0 || !Settle())
+            return;
+        Wait(0, static_cast<long long>(ms) * 1000);
+    }
+    void Shift(const svfplayer::ShiftRequest& r) override;
+    void Comment(const char* text) override
+    {
+        if (m_comments && Settle())
+            Put(m_writer.WriteSTAPLComment(text, true));
+    }
+    void SetFrequency(float kHz) override
+    {
+        PlayerPort::SetFrequency(kHz);
+        if (kHz != m_writtenKHz && Settle()) {
+            m_writtenKHz = kHz;
+            Put(m_writer.SetFrequency(kHz * 1000.0f));
+        }
+    }
+    // The end of the play: the moves still open are written.
+    void Flush() override { Settle(); }
+
+private:
+    bool Failed() const { return !m_error.empty(); }
+    void Fail(const std::string& text)
+    {
+        if (Failed())
+            return;
+        m_error = text;
+        m_errorLine = m_player ? m_player->LineNumber() : 0;
+    }
+    void Put(int result)
+    {
+        if (result != kSvpOk && m_writeResult == kSvpOk)
+            m_writeResult = result;
+    }
+    void Text(const std::string& text) { Put(m_writer.WriteSTAPLData(text.c_str())); }
+
+    void Step(bool tms, long long count);
+    // Writes the open moves and the scan in hand: the TAP must stand in a
+    // stable state. False when it does not (the conversion fails).
+    bool WriteOpen();
+    // The same, and the clocks kept after them.
+    bool Settle();
+    // Writes the moves path[0, to) from where the program stands, `to`
+    // leading to a stable state.
+    void WriteMoves(std::size_t to);
+    void WriteScan(TapState stop);
+    void Wait(long long clocks, long long us);
+    void Clocks();
+
+    SvpPort& m_writer;
+    bool m_comments;
+    const svfplayer::SvfPlayer* m_player = nullptr;
+    std::string m_error;
+    int m_errorLine = 0;
+    int m_writeResult = kSvpOk;
+
+    bool m_tms = false;
+    bool m_trstHeld = false;
+    // Where the TAP is, once five clocks with TMS high have put it in a
+    // known state; how many such clocks were given before.
+    std::optional<TapState> m_tap;
+    int m_resetClocks = 0;
+    // Where the program's TAP stands: a stable state, or the Exit1 of the
+    // scan in hand, which is written once its stop state is known.
+    TapState m_program = TapState::TestLogicReset;
+    bool m_programKnown = false;
+    // The scan shifting, or shifted and not yet written.
+    std::optional<Scan> m_scan;
+    // The states passed since m_program, and the clocks kept in it after them.
+    Path m_path;
+    long long m_stay = 0;
+    // DRSTOP and IRSTOP as the program has them.
+    TapState m_stop[2] = {TapState::RunTestIdle, TapState::RunTestIdle};
+    float m_writtenKHz = -1;
+};
+
+void StaplPort::Step(bool tms, long long count)
+{
+    if (Failed() || count <= 0)
+        return;
+    if (!m_tap) {
+        // The first move is the reset the player starts with.
+        if (!tms) {
+            Fail("a clock with TMS low before the TAP was reset");
+            return;
+        }
+        m_resetClocks += static_cast<int>(std::min<long long>(count, 5));
+        if (m_resetClocks >= 5) {
+            m_tap = TapState::TestLogicReset;
+            m_path.push_back(TapState::TestLogicReset);
+        }
+        return;
+    }
+    const TapState next = NextTapState(*m_tap, tms);
+    if (next != *m_tap) {
+        if (m_stay > 0 && m_path.empty())
+            Clocks();
+        m_path.push_back(next);
+        m_tap = next;
+        if (--count == 0)
+            return;
+    }
+    // Clocks that keep the TAP where it is: a wait in that state.
+    if (*m_tap == TapState::ShiftDR || *m_tap == TapState::ShiftIR) {
+        Fail("clocks in a shift state outside a scan");
+        return;
+    }
+    if (!WriteOpen())
+        return;
+    m_stay += count;
+}
+
+void StaplPort::Shift(const svfplayer::ShiftRequest& r)
+{
+    if (Failed())
+        return;
+    if (r.received) {
+        // The scan reads what it expects, so the play goes on as on a
+        // board that passes: the STAPL program makes the compare.
+        const int n = r.bits;
+        for (int i = 0; i < n; ++i)
+            SetScanBit(r.received, i, r.expected ? ScanBit(r.expected, i) : (r.tdi ? ScanBit(r.tdi, i) : 1));
+    }
+    if (m_trstHeld) {
+        Fail("a scan while TRST holds the TAP in reset");
+        return;
+    }
+    const TapState shift = m_tap ? *m_tap : TapState::TestLogicReset;
+    if (!m_tap || (shift != TapState::ShiftDR && shift != TapState::ShiftIR)) {
+        Fail("a shift outside Shift-DR and Shift-IR");
+        return;
+    }
+    const bool ir = shift == TapState::ShiftIR;
+    if (!m_path.empty()) {
+        // A new scan: the program scans from the earliest stable state from
+        // which its own entry does what the player's moves did.
+        const bool fromProgram = !m_scan && m_programKnown;
+        std::optional<std::size_t> from; // moves path[0, from) come first
+        if (fromProgram && SameEffect(m_path, 0, m_path.size(), StatesOf(m_program, ShortestPath(m_program, shift))))
+            from = 0;
+        for (std::size_t i = 0; !from && i + 1 < m_path.size(); ++i)
+            if (Stable(m_path[i]) &&
+                SameEffect(m_path, i + 1, m_path.size(), StatesOf(m_path[i], ShortestPath(m_path[i], shift))))
+                from = i + 1;
+        if (!from) {
+            Fail("a scan entered through states that STAPL cannot name");
+            return;
+        }
+        m_path.resize(*from);
+        if (!Settle())
+            return;
+        m_scan.emplace();
+        m_scan->ir = ir;
+    } else if (!m_scan || m_scan->ir != ir) {
+        Fail("a shift outside a scan");
+        return;
+    }
+    m_scan->Append(r);
+    if (m_player)
+        m_scan->line = m_player->LineNumber();
+    if (r.exitOnLast) {
+        m_tap = ir ? TapState::Exit1IR : TapState::Exit1DR;
+        m_program = *m_tap;
+        m_scan->shifted = true;
+    }
+}
+
+bool StaplPort::WriteOpen()
+{
+    if (Failed())
+        return false;
+    if (m_scan && !m_scan->shifted) {
+        Fail("a scan that does not leave its shift state");
+        return false;
+    }
+    if (m_path.empty() && !m_scan)
+        return true;
+    if (m_path.empty() || !Stable(m_path.back())) {
+        Fail(std::string("the TAP left in ") + (m_path.empty() ? StaplName(*m_tap) : StaplName(m_path.back())) +
+             ", a state STAPL cannot stop in");
+        return false;
+    }
+    WriteMoves(m_path.size());
+    return !Failed();
+}
+
+bool StaplPort::Settle()
+{
+    if (!WriteOpen())
+        return false;
+    Clocks();
+    return true;
+}
+
+void StaplPort::WriteMoves(std::size_t to)
+{
+    const TapState target = m_path[to - 1];
+    std::size_t from = 0;
+    if (m_scan) {
+        // The scan stops in the first stable state from which the rest of
+        // the moves are the same as the player's.
+        const TapState exit = m_program;
+        std::size_t stop = to;
+        if (!SameEffect(m_path, 0, to, StatesOf(exit, ShortestPath(exit, target)))) {
+            stop = 0;
+            while (stop < to && !(Stable(m_path[stop]) &&
+                                  SameEffect(m_path, 0, stop + 1, StatesOf(exit, ShortestPath(exit, m_path[stop])))))
+                ++stop;
+            if (stop == to) {
+                Fail("a scan that leaves its shift state through states STAPL cannot name");
+                return;
+            }
+            ++stop;
+        }
+        WriteScan(m_path[stop - 1]);
+        from = stop;
+    }
+    if (from < to) {
+        const TapState start = m_program;
+        if (m_programKnown && SameEffect(m_path, from, to, StatesOf(start, ShortestPath(start, target)))) {
+            if (target != start)
+                Text(std::string("STATE\t") + StaplName(target) + ";\n");
+        } else {
+            // Every state the player passed, one clock apart.
+            std::string line = "STATE";
+            for (std::size_t i = from; i < to; ++i)
+                line += std::string(" ") + StaplName(m_path[i]);
+            Text(line + ";\n");
+        }
+        m_program = target;
+        m_programKnown = true;
+    }
+    m_path.erase(m_path.begin(), m_path.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+void StaplPort::WriteScan(TapState stop)
+{
+    Scan scan = std::move(*m_scan);
+    m_scan.reset();
+    m_program = stop;
+    m_programKnown = true;
+    TapState& current = m_stop[scan.ir ? 1 : 0];
+    if (stop != current) {
+        current = stop;
+        Put(scan.ir ? m_writer.SetENDIR(StableState(stop)) : m_writer.SetENDDR(StableState(stop)));
+    }
+    auto tdi = Row(scan.tdi, scan.bits);
+    if (!scan.compares) {
+        Put(scan.ir ? m_writer.SIR(scan.bits, tdi.get(), nullptr, nullptr)
+                    : m_writer.SDR(scan.bits, tdi.get(), nullptr, nullptr));
+        return;
+    }
+    // The line of the compare, for the failure's message.
+    Text("SVF_LINE = " + std::to_string(scan.line) + ";\n");
+    auto expected = Row(scan.expected, scan.bits);
+    auto mask = Row(scan.mask, scan.bits);
+    Put(scan.ir ? m_writer.SIRVerify(scan.bits, tdi.get(), expected.get(), mask.get())
+                : m_writer.SDRVerify(scan.bits, tdi.get(), expected.get(), mask.get()));
+}
+
+void StaplPort::Clocks()
+{
+    if (m_stay <= 0)
+        return;
+    const long long clocks = m_stay;
+    m_stay = 0;
+    // Clocks in Test-Logic-Reset do nothing to any device.
+    if (m_program != TapState::TestLogicReset)
+        Wait(clocks, 0);
+}
+
+void StaplPort::Wait(long long clocks, long long us)
+{
+    const std::string state = StaplName(m_program);
+    // A WAIT's own end state is Run-Test/Idle: one elsewhere names its own.
+    const std::string end = m_program == TapState::RunTestIdle ? std::string() : ",\t" + state;
+    const bool cycles = clocks > 0;
+    long long left = cycles ? clocks : us;
+    while (left > 0) {
+        const long long piece = std::min<long long>(left, INT32_MAX);
+        left -= piece;
+        Text("WAIT\t" + state + ",\t" + std::to_string(piece) + (cycles ? " CYCLES" : " USEC") + end + ";\n");
+    }
+}
+
+// What a statement the player plays has no STAPL form for: the suite's own
+// loops, retried scans, PROM data, pins, byte-mode and I2C statements, and
+// the masks by which the player picks data bits; "" for a statement that
+// converts (or one the player refuses itself).
+std::string NoStaplForm(const svfplayer::Statement& s)
+{
+    static constexpr std::string_view kWords[] = {"SIR",   "SDR",   "HIR",     "HDR",   "TIR",       "TDR",
+                                                  "ENDIR", "ENDDR", "RUNTEST", "STATE", "FREQUENCY", "TRST"};
+    const std::string_view k = s.Keyword();
+    if (!bkit::svfwords::OneOf(k, kWords))
+        return bkit::IsSvfStatementWord(k) ? std::string(k) : std::string();
+    if (bkit::svfwords::Same(k, "SDR"))
+        for (const char* field : {"DMASK", "CMASK"})
+            if (s.Has(field))
+                return "SDR with " + std::string(field);
+    return {};
+}
+
+// The first statement of the file without a STAPL form: its line (0 when
+// there is none, or the reader stops first: the player tells why) and what
+// it is; -1 when the file cannot be read, and why.
+int FirstUnconvertible(const std::string& path, std::string& what)
+{
+    svfplayer::SvfFile file;
+    const bkit::WholeFile opened = file.Open(path, bkit::kMaxDataFile);
+    if (opened != bkit::WholeFile::kRead) {
+        what = path + " " + bkit::WholeFileProblem(opened, bkit::kMaxDataFile);
+        return -1;
+    }
+    svfplayer::StatementReader reader(file, nullptr);
+    svfplayer::Statement s;
+    while (reader.Next(s) == svfplayer::StatementReader::kStatement) {
+        what = NoStaplForm(s);
+        if (!what.empty())
+            return reader.Line();
+    }
+    return 0;
+}
+
+// The program's frame: its action, the variables the scans use, and the
+// exits after them.
+std::string Head(const std::string& source)
+{
+    std::string name = source;
+    for (char& c : name)
+        if (c == '"' || static_cast<unsigned char>(c) < ' ')
+            c = '_';
+    return std::string("NOTE \"CREATOR\" \"svf2stp\";\n") + "NOTE \"STAPL_VERSION\" \"JESD71\";\n" +
+           "NOTE \"SOURCE\" \"" + name + "\";\n" + "ACTION " + kActionName + " = DO_" + kActionName + ";\n\n" +
+           "PROCEDURE DO_" + kActionName + ";\n" + "BOOLEAN RESULT_0;\n" + "INTEGER SVF_LINE;\n" + "SVF_LINE = 0;\n";
+}
+
+const char* const kTail = "PRINT \"Successful File Execution.\";\n"
+                          "EXIT 0;\n\n"
+                          "FAIL_VERIFY_0:\n"
+                          "PRINT \"Verification Failure at SVF line \", SVF_LINE, \".\";\n"
+                          "EXIT 11;\n"
+                          "ENDPROC;\n";
+
+// One play of the file into the port: 0, or the player's failure with its
+// message and line.
+int Play(const std::string& path, StaplPort& port, std::string& message, int& line)
+{
+    class Host final : public svfplayer::PlayerHost {
+    public:
+        explicit Host(const StaplPort& port) : m_port(port) {}
+        bool StopRequested() const override { return !m_port.Error().empty(); }
+
+    private:
+        const StaplPort& m_port;
+    } host(port);
+    svfplayer::SvfFile file;
+    const bkit::WholeFile opened = file.Open(path, bkit::kMaxDataFile);
+    if (opened != bkit::WholeFile::kRead) {
+        message = path + " " + bkit::WholeFileProblem(opened, bkit::kMaxDataFile);
+        return kInputUnreadable;
+    }
+    svfplayer::SvfPlayer player(port, host);
+    port.SetPlayer(&player);
+    svfplayer::PlayOptions options;
+    // Comments reach the port, as they reach a tester file's.
+    options.vectorMode = true;
+    const int rc = player.Play(file, file.Size(), options);
+    port.SetPlayer(nullptr);
+    if (!port.Error().empty()) {
+        line = port.ErrorLine();
+        message = "cannot convert " + port.Error();
+        return kNotConverted;
+    }
+    if (rc != svfplayer::kPlayOk) {
+        line = player.LineNumber();
+        message = player.ErrorText().empty() ? "the statement cannot be played" : player.ErrorText();
+        return kNotConverted;
+    }
+    return kConverted;
+}
+
+} // namespace
+
+int Convert(const Request& request, std::string& message)
+{
+    if (bkit::IsSameTarget(request.input, request.output)) {
+        message = "the output " + request.output + " is the SVF file itself";
+        return kUsage;
+    }
+    std::string what;
+    const int refusedLine = FirstUnconvertible(request.input, what);
+    if (refusedLine < 0) {
+        message = what;
+        return kInputUnreadable;
+    }
+    // The program is written beside the output and replaces it only once
+    // the whole file has converted.
+    platform::AtomicFile target;
+    if (!target.OpenForPath(request.output)) {
+        message = target.GetError();
+        return kOutputFailed;
+    }
+    SvpPort writer;
+    writer.SetSTAPLFilename(target.GetPath().c_str());
+    writer.setSTAPLWriteACAFormat(false);
+    int written = writer.WriteSTAPL(1);
+    if (written == kSvpOk)
+        written = writer.WriteSTAPLData(Head(request.input).c_str());
+    StaplPort port(writer, request.comments);
+    int line = 0;
+    int rc = Play(request.input, port, message, line);
+    if (refusedLine > 0 && (rc == kConverted || refusedLine <= line)) {
+        message = "line " + std::to_string(refusedLine) + ": " + what + " has no STAPL form";
+        rc = kNotConverted;
+    } else if (rc == kNotConverted) {
+        message = "line " + std::to_string(line) + ": " + message;
+    }
+    if (rc != kConverted) {
+        writer.WriteSTAPL(0);
+        target.Discard();
+        return rc;
+    }
+    if (written == kSvpOk)
+        written = port.WriteResult();
+    if (written == kSvpOk)
+        written = writer.WriteSTAPLData(kTail);
+    if (written == kSvpOk)
+        written = writer.WriteSTAPLCRC();
+    const int closed = writer.WriteSTAPL(0);
+    if (written != kSvpOk || closed != kSvpOk || !target.Commit()) {
+        message = !writer.GetWriteError().empty() ? writer.GetWriteError()
+                  : !target.GetError().empty()    ? target.GetError()
+                                                  : "cannot write " + request.output;
+        target.Discard();
+        return kOutputFailed;
+    }
+    return kConverted;
+}
+
+int RunProgram(const std::vector<std::string>& args, const std::function<void(const std::string&)>& print)
+{
+    Request request;
+    bool usage = args.empty();
+    for (std::size_t i = 0; i < args.size() && !usage; ++i) {
+        const std::string& a = args[i];
+        if ((a == "-if" || a == "-of") && i + 1 < args.size())
+            (a == "-if" ? request.input : request.output) = args[++i];
+        else if (a == "-comment")
+            request.comments = true;
+        else
+            usage = true;
+    }
+    if (usage || request.input.empty() || request.output.empty()) {
+        print("Usage: svf2stp -if <input SVF file> -of <output STAPL file> [-comment]\n"
+              "    -comment: the SVF comments become PRINT statements.\n");
+        return kUsage;
+    }
+    std::string message;
+    const int rc = Convert(request, message);
+    if (rc == kConverted)
+        print("svf2stp: " + request.output + " written.\n");
+    else
+        print("svf2stp: " + request.input + ": " + message + "\n");
+    return rc;
+}
+
+} // namespace svf2stp
