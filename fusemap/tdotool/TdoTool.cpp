@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/SameFile.h"
 #include "fusemap/tdotool/tdotool.h"
 
 namespace tdo {
@@ -93,6 +94,9 @@ bool Tool::Start(int argc, const char* const* argv)
     if (m_input.empty())
         return fail(Format("SNAGOUT(tm) 1.00\nUsage: %s -i <CMP file> -o <TDO output file>", prog));
     if (m_haveOutput) {
+        // Opening the output empties it, and with it an input of the same file.
+        if (bkit::IsSameFile(m_output, m_input))
+            return fail(bkit::OutputIsInputText(m_output, m_input));
         struct stat st {};
         if (!m_overwrite && ::stat(m_output.c_str(), &st) == 0) {
             char answer = 'E'; // the default answer without anybody to ask

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fusemap/engine/fmap_dll.h"
+#include "fusemap/tdotool/TdoTool.h"
 #include "fusemap/tdotool/tdotool.h"
 #include "fusemap/tests/TestUtil.h"
 
@@ -124,6 +125,23 @@ TEST(TdoTool, ProcessEntriesNeedTheirFiles)
     const char* args[] = {"snagout", "-i", in.c_str(), "-o", out.c_str()};
     EXPECT_EQ(ProcessGetTDO(5, const_cast<char**>(args), 4), 6);
     EXPECT_EQ(fmaptest::ReadFile(out), "keep");
+}
+
+TEST(TdoTool, AnOutputThatIsTheInputIsRefusedAndTheInputKept)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "run.cmp", kReadBack);
+    std::filesystem::create_symlink(d.Path() + "/run.cmp", d.Path() + "/link.cmp");
+    const std::string in = d / "run.cmp";
+    for (const std::string& out : {in, d.Path() + "/./run.cmp", d.Path() + "/link.cmp"}) {
+        tdo::Tool tool;
+        tool.SetOverwrite(true); // even an answered overwrite question may not empty the input
+        const char* args[] = {"snagout", "-i", in.c_str(), "-o", out.c_str()};
+        EXPECT_NE(tool.GetTdo(5, args, 4), 0) << out;
+        EXPECT_NE(tool.LastError().find("output file " + out + " is the input file"), std::string::npos)
+            << tool.LastError();
+        EXPECT_EQ(fmaptest::ReadFile(in), kReadBack) << out;
+    }
 }
 
 TEST(TdoTool, LongPathsAreUsedWhole)
