@@ -117,6 +117,23 @@ struct ProgramWith {
     }
     ~ProgramWith()
     {
+        // A run still going (a test that failed mid-command, a wait for the
+        // cable) is stopped and ends here, its calls to the windows answered:
+        // once the windows are going, nothing would answer them.
+        std::vector<QPointer<staplstepper::CDebugRun>> runs;
+        for (staplstepper::CDebugRun* run : frame->Client()->findChildren<staplstepper::CDebugRun*>()) {
+            run->Stop();
+            runs.emplace_back(run);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& run : runs)
+                    if (run && run->Busy())
+                        return false;
+                return true;
+            },
+            20000))
+            << "a run did not stop";
         for (QMdiSubWindow* w : frame->Client()->subWindowList())
             if (auto* f = qobject_cast<CChildFrame*>(w))
                 f->canClose = nullptr;
@@ -977,6 +994,36 @@ TEST(StaplFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
     frame->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
     EXPECT_TRUE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the cable is free again";
+}
+
+// Closing the window of a Go that waits for a cable another program holds,
+// with no wait message to answer, ends the wait: the run stops without
+// opening and the window closes at the next try.
+TEST(StaplFrame, ClosingTheWindowOfAGoWaitingForTheCableEndsTheWait)
+{
+    cablelink::ScopedEngine engine;
+    SimCable sim;
+    ProgramWith<LoggingHost> p;
+    p.host.log = &p.context.log;
+    sim.Use(p.context.settings.ProfilePath());
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(frame, nullptr);
+    const QPointer<CChildFrame> closing(frame);
+    const staplstepper::CDebugRun* run = p.frame->RunOf(frame);
+    p.Action(cmd::kGo)->trigger();
+    QTest::qWait(200);
+    ASSERT_TRUE(run->Busy()) << "the Go waits for the cable";
+    frame->close();
+    ASSERT_FALSE(closing.isNull()) << "the window stays while its run stops";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run->Busy(); }, 20000)) << "the wait went on";
+    EXPECT_FALSE(run->Open());
+    EXPECT_EQ(run->LastResult(), staplstepper::kRunNotOpened);
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"\r\nProcess aborted by user.\r\n"});
+    frame->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
 }
 
 // A real STAPL file's CHECK_IDCODE on the one-device board its notes

@@ -133,6 +133,11 @@ struct Program {
     ~Program()
     {
         if (frame->Run()) {
+            // A run still going (a test that failed mid-command, a wait for
+            // the cable) is stopped first, and ends with its calls to the
+            // windows answered.
+            if (frame->Run()->Busy())
+                frame->Run()->ResetAll();
             EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->Run()->Busy(); }, 20000));
         }
         for (QMdiSubWindow* w : frame->Client()->subWindowList())
@@ -481,6 +486,24 @@ TEST(SvfFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
     EXPECT_TRUE(QTest::qWaitFor([] { return cabletest::LockHolder("CableLinkParallel", 0).Holding(); }, 5000))
         << "the cable is free again";
     EXPECT_EQ(p.frame->Run(), nullptr);
+}
+
+// Reset during a Go that waits for a cable another program holds, with no
+// wait message to answer, ends the wait: no statement runs.
+TEST(SvfFrame, ResetEndsAGoWaitingForTheCable)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    p.Trigger(cmd::kGo);
+    QTest::qWait(200);
+    ASSERT_TRUE(p.frame->Run()->Busy()) << "the Go waits for the cable";
+    p.Trigger(cmd::kReset);
+    ASSERT_TRUE(p.WaitIdle()) << "the wait went on";
+    EXPECT_FALSE(p.frame->Run()->HoldsCable());
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 0) << "back at the top";
 }
 
 // In a file longer than the view: a Go's breakpoint stop and each step's
