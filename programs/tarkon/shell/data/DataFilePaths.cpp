@@ -90,6 +90,14 @@ std::vector<std::string> ChainInputFiles(XcfProject& project)
     return files;
 }
 
+std::vector<std::string> ChainFilesInUse(XcfProject& project, const std::string& chainFile)
+{
+    std::vector<std::string> files = {chainFile};
+    for (const std::string& file : ChainInputFiles(project))
+        files.push_back(ResolveDataFile(chainFile, file));
+    return files;
+}
+
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile)
 {
     ResolveChainDataFilesForRun(project, chainFile);

@@ -23,6 +23,10 @@ void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile);
 // not), in the order of the chains and devices.
 std::vector<std::string> ChainInputFiles(XcfProject& project);
 
+// The chain file and every file its devices name, each resolved as above:
+// what a log may not take while the chain is open.
+std::vector<std::string> ChainFilesInUse(XcfProject& project, const std::string& chainFile);
+
 // The texts a resolution replaced, by the place of each in the project
 // (its chain, device, loader part and field), with the path put there.
 struct ResolvedDataFiles {
