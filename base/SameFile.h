@@ -75,12 +75,6 @@ inline std::string OutputIsInputText(const std::string& output, const std::strin
     return SameFileText("output", output, "input", input);
 }
 
-// "log file <log> is the input file <input>".
-inline std::string LogIsInputText(const std::string& log, const std::string& input)
-{
-    return SameFileText("log", log, "input", input);
-}
-
 // The files a program's log may never be: a log is emptied at start and
 // appended to, so naming one of them destroys it.
 struct LogKeptFiles {

@@ -96,10 +96,12 @@ bool PrepareStart(StepperContext& context, StartupUi& ui)
     std::string log = profile.Get(kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(context.places.stateDir, context.ProgramDirectory, context.program.logName);
-    // A log that is the file named at start would replace it once cleared;
-    // either that or one that cannot be written takes the Log File Options.
+    // A log that is the file named at start or a settings file would replace
+    // it once cleared; that or one that cannot be written takes the Log File
+    // Options.
     for (;;) {
-        if (const std::string clash = LogClashOf(context.settings, log, LogKeptFilesOf(context, {context.CommandLineFile}));
+        if (const std::string clash =
+                LogClashOf(context.settings, log, LogKeptFilesOf(context, {context.CommandLineFile}));
             !clash.empty())
             ui.MessageBox(clash + ".\r\n");
         else if (!platform::LogWritable(log))
