@@ -102,8 +102,9 @@ TEST_F(LogTargets, AFileOfTheRunIsNeverTheLogOrASecondOutput)
         const Ran r = Run(c.args, c.name);
         EXPECT_EQ(r.code, c.code) << r.out;
         EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
-        if (!c.untouched.empty())
+        if (!c.untouched.empty()) {
             EXPECT_EQ(Content(c.untouched), before) << c.untouched << " is as it was";
+        }
     }
     const std::string settings = Content(Settings()).value_or("");
     EXPECT_NE(settings.find("Working Directory=" + m_folder.Path()), std::string::npos) << settings;

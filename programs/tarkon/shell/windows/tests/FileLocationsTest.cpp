@@ -172,8 +172,9 @@ TEST(FileLocations, TheLogIsNoFileInUseNoSettingsAndNoChain)
         const bool existed = std::filesystem::exists(c.log);
         EXPECT_EQ(tarkon::CheckFileLocations(v, tarkon::LogKeptFiles(l.context, v, {data, l.work + "/read.jed"})),
                   c.message);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(std::filesystem::exists(c.log), existed) << "no file made";
+        }
     }
     EXPECT_EQ(Slurp(chain), "<qorXCF/>\n");
 }
