@@ -70,6 +70,14 @@ std::string LogHeader(const char* headerName, std::string_view version)
            platform::LogHeaderSystemLines(platform::ReadSystemSources());
 }
 
+bkit::LogKeptFiles LogKeptFilesOf(const StepperContext& context, std::vector<std::string> inUse)
+{
+    bkit::LogKeptFiles kept;
+    kept.inputs = std::move(inUse);
+    kept.settings = {context.places.registryPath};
+    return kept;
+}
+
 CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui)
 {
     CLogFile::Hooks hooks;
@@ -88,11 +96,14 @@ bool PrepareStart(StepperContext& context, StartupUi& ui)
     std::string log = profile.Get(kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(context.places.stateDir, context.ProgramDirectory, context.program.logName);
-    // A log that is the file named at start would replace it once cleared;
-    // either that or one that cannot be written takes the Log File Options.
+    // A log that is the file named at start or a settings file would replace
+    // it once cleared; that or one that cannot be written takes the Log File
+    // Options.
     for (;;) {
-        if (bkit::IsSameTarget(log, context.CommandLineFile))
-            ui.MessageBox(bkit::LogIsInputText(log, context.CommandLineFile) + ".\r\n");
+        if (const std::string clash =
+                LogClashOf(context.settings, log, LogKeptFilesOf(context, {context.CommandLineFile}));
+            !clash.empty())
+            ui.MessageBox(clash + ".\r\n");
         else if (!platform::LogWritable(log))
             ui.InfoBox("Cannot Write The Log file to the selected directory. Select an other one .\r\n");
         else

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/SameFile.h"
 #include "platform/system/LogFile.h"
 #include "stepper/StepperSettings.h"
 
@@ -90,9 +92,15 @@ std::string LowerCase(std::string text);
 std::string LogHeader(const char* headerName, std::string_view version);
 CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui);
 
+// What a stepper's log may not take besides the settings' own files: the
+// files in use (the file named at start, the open documents) and the
+// registry's values.
+bkit::LogKeptFiles LogKeptFilesOf(const StepperContext& context, std::vector<std::string> inUse);
+
 // Log file, settings store, Clear setting and cable-lock wait. A log that
-// is the file named at start (said in the message box) or one that cannot
-// be written takes the Log File Options until it is neither. False when the
+// is the file named at start or a settings file (said in the message box)
+// or one that cannot be written takes the Log File Options until it is
+// neither. False when the
 // user cancelled them: the program ends.
 bool PrepareStart(StepperContext& context, StartupUi& ui);
 // The log opened, emptied when the Clear setting says so, and its header.

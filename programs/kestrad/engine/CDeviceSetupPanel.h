@@ -189,6 +189,9 @@ public:
     }
 
     XcfProject* Project() const { return m_chain->m_pProject; }
+    // The project's file and every file its device names, which the log
+    // may not take.
+    std::vector<std::string> FilesInUse() const;
     // The device's data file into the panel's fuse data; negative on failure.
     int ReadDataFile(const std::string& file, DeviceInfo* device, int jtag, const std::string& package,
                      XcfChainDev* chainDevice)
@@ -210,6 +213,7 @@ public:
 
     // Members of the panel.
     std::string m_strDeviceName;
+    std::string m_strProjectFile; // the file the project was read from
     std::string m_strDataFile;
     std::string m_strDataFileTime;
     std::string m_strDataFileChecksum;

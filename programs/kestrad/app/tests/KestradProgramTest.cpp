@@ -189,6 +189,40 @@ TEST(KestradProgram, KeepsItsOwnProfileAndLogBesideTarkons)
         << run.log;
 }
 
+// A log that is the project, its data file or the settings is refused
+// before anything is emptied: the closing line says why (no missing file),
+// and the file is as it was.
+TEST(KestradProgram, ALogThatIsAFileOfTheRunIsRefusedWithTheReason)
+{
+    shelltest::TempFolder folder("kestrad");
+    for (const char* file : {"kestrad.xcf", "u3.jed"})
+        shelltest::WriteText(folder.File(file), shelltest::ReadText(kSource + "/examples/" + file));
+    const std::string profile = folder.File("config/tarkon/Kestrad.ini");
+    shelltest::WriteText(profile, "[Port and Cable Setting]\r\nCable=SIM\r\n");
+    struct Case {
+        std::string log;
+        std::string file; // the file the log would have taken
+        std::string what;
+    };
+    const Case cases[] = {
+        {folder.File("./kestrad.xcf"), folder.File("kestrad.xcf"), "input"},
+        {folder.File("./u3.jed"), folder.File("u3.jed"), "input"},
+        {profile, profile, "settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        const std::string before = shelltest::ReadText(c.file);
+        const Ran run = RunKestrad(folder, {"-if", folder.File("kestrad.xcf"), "-ct", "sim", "-logfile", c.log});
+        EXPECT_EQ(run.code, -8) << run.output;
+        const std::size_t at = run.output.rfind("kestrad: ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.substr(at).rfind("kestrad: Error:  log file " + c.log + " is the " + c.what + " file", 0),
+                  0u)
+            << run.output;
+        EXPECT_EQ(shelltest::ReadText(c.file), before);
+    }
+}
+
 // The log is written when "Write" is absent or exactly "TRUE"; another
 // spelling turns it off.
 TEST(KestradProgram, WritesItsLogOnlyWhenWriteIsAbsentOrTRUE)

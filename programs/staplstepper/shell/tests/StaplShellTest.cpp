@@ -146,6 +146,24 @@ TEST_F(Start, ALogThatCannotBeWrittenAsksAndCancelEnds)
     EXPECT_EQ(again.LogFileName, File("chosen.log"));
 }
 
+// A stored log that is a settings file would be emptied to the log's
+// header at this start: refused with the reason, and the dialog asked.
+TEST_F(Start, ALogThatIsASettingsFileIsRefusedAndAsks)
+{
+    const StartPlaces places = Places();
+    for (const std::string& log : {places.profilePath, places.registryPath}) {
+        WriteText(places.registryPath, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon\\Setting]\r\nMutex=1\r\n");
+        WriteText(places.profilePath, "[Log File Options]\r\nName=" + log + "\r\n");
+        const std::string before = ReadText(log);
+        ui.boxes.clear();
+        StaplStepperContext context(places);
+        EXPECT_FALSE(staplstepper::PrepareStart(context, ui, CommandLine{})) << log;
+        ASSERT_EQ(ui.boxes.size(), 1u) << log;
+        EXPECT_EQ(ui.boxes[0], "log file " + log + " is the settings file.\r\n");
+        EXPECT_EQ(ReadText(log), before) << "the file is as it was";
+    }
+}
+
 TEST_F(Start, TheCableLockSwitchAndItsWaitLimit)
 {
     struct Case {

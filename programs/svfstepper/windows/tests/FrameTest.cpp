@@ -398,6 +398,34 @@ TEST(SvfFrame, LogFileOptionsMovesTheLogOnlyToAnotherName)
     EXPECT_EQ(ReadText(name), before) << "the old log keeps its lines";
 }
 
+// Log File Options naming the open document: refused with the reason, the
+// dialog stays, and neither the document nor the log in force changes.
+TEST(SvfFrame, LogFileOptionsRefuseTheOpenDocument)
+{
+    Program p;
+    const std::string name = p.context.LogFileName;
+    const std::string document = p.File("x.svf");
+    WriteText(document, kChain);
+    ASSERT_NE(p.frame->OpenDocument(document), nullptr);
+    const std::string text = ReadText(document);
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(QString::fromStdString(p.File("./x.svf")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        stayed = dialog->isVisible();
+        dialog->reject();
+    });
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(p.host.boxes.size(), 1u);
+    EXPECT_EQ(p.host.boxes[0], "log file " + p.File("./x.svf") + " is the input file " + document + ".\r\n");
+    EXPECT_EQ(ReadText(document), text);
+    EXPECT_EQ(p.context.LogFileName, name);
+    EXPECT_EQ(p.context.settings.Read("Log File Options", "Name"), name) << "nothing stored";
+}
+
 // Read Only: turning it on says so and refuses typing; turning it off says
 // nothing and lets the text change again.
 TEST(SvfFrame, ReadOnlyIsSaidWhenTurnedOnAndRefusesTyping)

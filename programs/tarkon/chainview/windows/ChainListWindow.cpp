@@ -47,6 +47,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/generators/windows/GeneratorWindows.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
@@ -332,8 +333,20 @@ void ChainListWindow::BuildActions()
         addAction(action);
     }
     connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
-    if (m_frame)
+    if (m_frame) {
         m_frame->SetCommands(m_actions);
+        m_frame->filesInUse = [window = QPointer<ChainListWindow>(this)] {
+            std::vector<std::string> files;
+            if (!window)
+                return files;
+            chainview::CMyListView& view = window->m_view;
+            if (view.m_pProject)
+                files = tarkon::ChainFilesInUse(*view.m_pProject, view.m_strXcfFile);
+            else if (!view.m_strXcfFile.empty())
+                files.push_back(view.m_strXcfFile);
+            return files;
+        };
+    }
 }
 
 QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Find(id); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "widgets/Frames.h"
 #include "widgets/Menus.h"
@@ -76,6 +77,9 @@ public:
     // run while this window is the active one; null: none.
     void SetCommands(widgets::CommandActions* commands) { m_commands = commands; }
     widgets::CommandActions* Commands() const { return m_commands; }
+    // The chain's files as the window holds them (the chain file, its data
+    // files), which a log may not take; null: the chain file alone.
+    std::function<std::vector<std::string>()> filesInUse;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

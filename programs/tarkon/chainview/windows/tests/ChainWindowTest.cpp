@@ -352,6 +352,18 @@ int DarkIn(const QImage& image, const QRect& r)
     return dark;
 }
 
+// The files a log may not take while the window is open: the chain and its
+// data file, found beside the chain (not in the process's folder).
+TEST_F(ChainWindow, AnOpenChainKeepsItsFilesFromTheLog)
+{
+    const std::string chain = ExampleIn(shell.folder.File("boards"));
+    ASSERT_TRUE(Open(chain));
+    const std::vector<std::string> files = frame->ChainFilesInUse();
+    EXPECT_NE(std::find(files.begin(), files.end(), chain), files.end());
+    EXPECT_NE(std::find(files.begin(), files.end(), shell.folder.File("boards/u3.jed")), files.end())
+        << "the data file as the chain finds it";
+}
+
 TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
 {
     tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "FALSE");
