@@ -1,10 +1,13 @@
 #include "stepper/StepperStart.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/SameFile.h"
+#include "base/WholeFile.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/RegistryKey.h"
 #include "platform/system/Settings.h"
@@ -45,6 +48,23 @@ StepperContext::StepperContext(const StepperProgram& prog, const StartPlaces& p)
 void ConsoleStartupUi::MessageBox(const std::string& text)
 {
     std::fprintf(stderr, "%s: %s", m_command.c_str(), text.c_str());
+}
+
+bool ConsoleStartupUi::AskLogFileOptions(StepperContext&, std::string& logFile)
+{
+    if (const std::string problem = platform::LogFileProblem(logFile); !problem.empty())
+        std::fprintf(stderr, "%s: log file %s%s.\n", m_command.c_str(), logFile.c_str(), problem.c_str());
+    return false;
+}
+
+std::string CommandLineFileProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "Cannot find the file " + path + ".";
+    if (!S_ISREG(st.st_mode))
+        return path + " " + bkit::NotRegularFileWords(st.st_mode) + ".";
+    return {};
 }
 
 std::string TrimmedArgument(const std::string& s)

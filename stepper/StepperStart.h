@@ -76,11 +76,18 @@ public:
     explicit ConsoleStartupUi(std::string command) : m_command(std::move(command)) {}
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string& text) override;
-    bool AskLogFileOptions(StepperContext&, std::string&) override { return false; }
+    // Nobody can choose another log: a log that cannot be written is said
+    // with its reason, and the run ends.
+    bool AskLogFileOptions(StepperContext&, std::string& logFile) override;
 
 private:
     std::string m_command;
 };
+
+// Why the file named on the command line cannot be opened ("Cannot find
+// the file x.", "x is a FIFO (a named pipe), not a regular file."); empty
+// for a regular file. Nothing is opened that could wait.
+std::string CommandLineFileProblem(const std::string& path);
 
 // A command-line argument without blanks and control characters at its
 // ends, and a switch's word in lower case.

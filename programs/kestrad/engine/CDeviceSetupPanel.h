@@ -127,6 +127,13 @@ public:
     // The operation run: 1 when every device passed, 0 otherwise (also after
     // the user's abort); the pins and the cable are released on every exit.
     int Download();
+    // The target supply, which Download switches on and leaves so: its host
+    // switches it off after the run, as the window's commands do.
+    void SwitchVcc(bool on)
+    {
+        if (m_hardware)
+            m_hardware->SwitchVcc(on);
+    }
     // The IEEE 1532 chain through the programming unit, once per
     // repetition: 1 when all ran (also for a null chain), 0 after the
     // user's abort, the unit's negative result of a failed repetition. The

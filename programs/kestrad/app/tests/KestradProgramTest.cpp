@@ -148,6 +148,26 @@ TEST(KestradProgram, ARunThatCannotGoOnEndsWithItsCause)
     }
 }
 
+// A data file that is a FIFO nobody writes is refused by what it is, not
+// called invalid and not waited on; the closing line is followed by what it is.
+TEST(KestradProgram, AFifoDataFileIsRefusedByWhatItIs)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string project = folder.File("k.xcf");
+    shelltest::WriteText(project, shelltest::ReadText(kSource + "/examples/kestrad.xcf"));
+    const std::string fifo = folder.File("u3.jed");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Ran run = RunKestrad(folder, {"-if", project, "-ct", "sim"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json"});
+    EXPECT_EQ(run.code, -11) << run.output;
+    const std::string what = " is a FIFO (a named pipe), not a regular file.";
+    EXPECT_NE(run.output.find("File " + fifo + ":" + what + "\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("JEDEC file invalid."), std::string::npos) << run.output;
+    const std::size_t closing = run.output.rfind("kestrad: ");
+    ASSERT_NE(closing, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n" + fifo + what + "\n", closing), std::string::npos) << run.output;
+}
+
 // A cable this computer cannot give: the suite's first line, then what is
 // missing here (no parallel port, no USB cable on this machine).
 TEST(KestradProgram, ACableThatCannotBeOpenedSaysWhatThisComputerLacks)

@@ -73,6 +73,25 @@ TEST_F(Command, SwitchesAreWholeArgumentsAndNamesKeepTheirCase)
     }
 }
 
+// A file that is there but no file to open says what it is: a FIFO would
+// hold the window before it is ever drawn.
+TEST_F(Command, AFileToOpenThatIsNoRegularFileIsRefusedWithItsReason)
+{
+    const std::string fifo = File("f.stp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(File("dir.stp"));
+    const std::pair<std::string, std::string> cases[] = {
+        {File("none.stp"), "Cannot find the file " + File("none.stp") + "."},
+        {fifo, fifo + " is a FIFO (a named pipe), not a regular file."},
+        {File("dir.stp"), File("dir.stp") + " is a folder, not a file."},
+    };
+    for (const auto& [file, error] : cases) {
+        const CommandLine line = staplstepper::ParseCommandLine({file});
+        EXPECT_FALSE(line.valid) << file;
+        EXPECT_EQ(line.error, error);
+    }
+}
+
 // The windows start-up talks to: boxes and the Log File Options.
 struct Ui : staplstepper::StartupUi {
     std::vector<std::string> infos, boxes;

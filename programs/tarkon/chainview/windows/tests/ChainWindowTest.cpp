@@ -269,6 +269,33 @@ protected:
         return WaitFor([w] { return !w->RunActive(); });
     }
 
+    // The example JTAG-SVF chain run with U2's file waiting a minute in
+    // Run-Test/Idle, once the wait has begun; null after the failure. The
+    // minute runs on the real clock: the shell's virtual one lets it pass at once.
+    chainwindows::ChainListWindow* StartMinuteWait()
+    {
+        realClock = std::make_unique<platform::SteadyClock>();
+        useRealClock = std::make_unique<platform::ScopedClock>(*realClock);
+        watched = std::make_unique<cablelink::WatchedStop>(shell.context.g_bUserAbort);
+        shelltest::WriteText(shell.folder.File("wait.svf"),
+                             "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
+        std::string chain = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+        chain.replace(chain.find("u2_usercode.svf"), std::string("u2_usercode.svf").size(), "wait.svf");
+        shelltest::WriteText(shell.folder.File("wait.xcf"), chain);
+        fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"));
+        chainwindows::ChainListWindow* w = Open(shell.folder.File("wait.xcf"));
+        if (!w)
+            return nullptr;
+        PressCtrlG(w);
+        if (!w->RunActive() ||
+            !WaitFor([&] { return Pane(w).find("Device2 JTAG-SVF") != std::string::npos; })) {
+            ADD_FAILURE() << "the run did not reach U2's wait: " << Pane(w);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return w;
+    }
+
     // The key goes to the grid of the active window, as a user's does.
     void PressCtrlG(chainwindows::ChainListWindow* w) { PressCtrl(w, Qt::Key_G); }
     void PressCtrl(chainwindows::ChainListWindow* w, Qt::Key key) { Press(w, key, Qt::ControlModifier); }
@@ -295,6 +322,10 @@ protected:
     std::unique_ptr<chainwindows::ChainWindows> program;
     std::unique_ptr<tarkon::CMainFrame> frame;
     fs::path previousFolder;
+    // A minute's wait runs on the real clock and watches the run's abort flag.
+    std::unique_ptr<platform::SteadyClock> realClock;
+    std::unique_ptr<platform::ScopedClock> useRealClock;
+    std::unique_ptr<cablelink::WatchedStop> watched;
 };
 
 TEST_F(ChainWindow, OpenedChainShowsItsRowsTreeAndColumns)
@@ -852,28 +883,39 @@ TEST_F(ChainWindow, EscDuringARunAbortsIt)
     EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
 }
 
+// Esc in the run's please-wait window stops nothing: U2's SVF file waits on
+// in Run-Test/Idle until Abort is answered Yes, for a device stopped half-way
+// is what the question guards against.
+TEST_F(ChainWindow, EscInTheWaitWindowLeavesTheStopToAbortsQuestion)
+{
+    chainwindows::ChainListWindow* w = StartMinuteWait();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return frame->Ui().WaitDialog() != nullptr; }));
+    QPointer<tarkon::cWaitDlg> wait = frame->Ui().WaitDialog();
+    QTest::keyClick(wait, Qt::Key_Escape);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->RunActive()) << Pane(w);
+    EXPECT_FALSE(shell.context.g_bUserAbort.load());
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->windowTitle(), "Processing... Please Wait...");
+
+    BoxAnswer yes(QMessageBox::Yes);
+    QTest::mouseClick(wait->findChild<QPushButton*>("Abort"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 40)) << "the minute's wait ran on: " << Pane(w);
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_EQ(yes.texts[0], "Abort Operation?");
+    EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+    EXPECT_EQ(board->Chain().Device(2).Stats().erases, 0u) << "U3 ran after the stop";
+}
+
 // Esc in the grid while U2's SVF file waits a minute in Run-Test/Idle: the
 // wait ends at once, as the program's windows watch the run's abort flag,
 // and the run ends as a stop before U3.
 TEST_F(ChainWindow, EscInTheGridEndsALongSvfWaitAsAStop)
 {
-    // The minute runs on the real clock: the shell's virtual one lets the
-    // wait pass at once, before the Esc comes.
-    platform::SteadyClock realClock;
-    const platform::ScopedClock useRealClock(realClock);
-    const cablelink::WatchedStop watched(shell.context.g_bUserAbort);
-    shelltest::WriteText(shell.folder.File("wait.svf"),
-                         "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
-    std::string chain = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
-    chain.replace(chain.find("u2_usercode.svf"), std::string("u2_usercode.svf").size(), "wait.svf");
-    shelltest::WriteText(shell.folder.File("wait.xcf"), chain);
-    fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"));
-    chainwindows::ChainListWindow* w = Open(shell.folder.File("wait.xcf"));
+    chainwindows::ChainListWindow* w = StartMinuteWait();
     ASSERT_TRUE(w);
-    PressCtrlG(w);
-    ASSERT_TRUE(w->RunActive());
-    ASSERT_TRUE(WaitFor([&] { return Pane(w).find("Device2 JTAG-SVF") != std::string::npos; })) << Pane(w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Press(w, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 40)) << "the minute's wait ran on: " << Pane(w);
     EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
