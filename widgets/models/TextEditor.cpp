@@ -374,8 +374,11 @@ void TextEditor::SetSelection(TextPos start, TextPos end)
         m_port.RepaintLines(std::min(start.line, end.line), std::max(start.line, end.line));
         m_port.RepaintLines(std::min(m_selFrom.line, m_selTo.line), std::max(m_selFrom.line, m_selTo.line));
     }
+    const bool changed = !(start == m_selFrom && end == m_selTo);
     m_selFrom = start;
     m_selTo = end;
+    if (changed)
+        m_port.SelectionChanged();
 }
 
 void TextEditor::GetOrderedSelection(TextPos& start, TextPos& end) const
