@@ -819,9 +819,10 @@ bool TextEditor::ReplaceSelection(const std::string& text, bool mergeWithPreviou
 {
     if (!HasSelection() || !IsEditable())
         return false;
-    // The deletion and the insertion are one step of the undo history.
+    // The deletion and the insertion are one step of the undo history,
+    // named after the Replace that the deletion begins.
     m_buffer->OpenUndoGroup(mergeWithPrevious);
-    DeleteSelection();
+    DeleteSelection(kActionReplace);
     TextPos end;
     InsertText(m_cursor, text, kActionReplace, end);
     PlaceCursor(end);

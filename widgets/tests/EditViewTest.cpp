@@ -348,7 +348,10 @@ TEST(EditView, EachReplaceIsOneUndoStepAfterTheTypingBeforeIt)
     });
     e.Key(Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"c c x"});
+    EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo Replace\tCtrl+Z");
+    EXPECT_EQ(e.view.Editor().RedoMenuText(), "&Redo\tCtrl+Y");
     e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.view.Editor().RedoMenuText(), "&Redo Replace\tCtrl+Y");
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"c ab x"});
     e.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab ab x"});

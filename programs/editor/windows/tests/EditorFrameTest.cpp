@@ -214,6 +214,11 @@ TEST(EditorFrame, FindReplaceAndGoToKeepTheirValuesInTheEditorsSections)
     EXPECT_EQ(p.host.profile["SvfEdit\\Replace/FindWhat"], "QF2");
     EXPECT_EQ(p.host.profile["SvfEdit\\Replace/ReplaceWith"], "QF7");
     EXPECT_EQ(p.host.profile["SvfEdit\\Find/FindWhat"], "three") << "Replace keeps its own section";
+    // Edit names the step after the Replace, and undoing it restores the text.
+    QAction* undo = p.Action(stepper::TextCommandId(widgets::textcmd::kUndo));
+    EXPECT_EQ(undo->text().toStdString(), "&Undo Replace");
+    p.Trigger(stepper::TextCommandId(widgets::textcmd::kUndo));
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(1)), "QF2 second");
 
     shellqt::AnswerNext<QDialog> goTo([](QDialog& d) {
         auto* line = d.findChild<QLineEdit*>(QStringLiteral("line"));
