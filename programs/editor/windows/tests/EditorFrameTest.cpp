@@ -15,6 +15,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QMenu>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -402,9 +405,33 @@ TEST(EditorFrame, TheHexEditorMakesAMissingFileEmpty)
     p.Trigger(cmd::kHexEditor);
     editor = p.frame->findChild<widgets::CHexEditorDlg*>();
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(editor->Load(p.File("new.bin")));
-    EXPECT_TRUE(fs::exists(p.File("new.bin")));
+    // The name typed into Load file's chooser, as a user does; a box that
+    // refuses it is recorded and closed.
+    std::vector<std::string> refusals;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refusals.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    boxes.start(5);
+    shellqt::AnswerNext<QFileDialog> chooser([&](QFileDialog& d) {
+        d.setDirectory(widgets::PathToQt(p.dir.Path()));
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(QStringLiteral("new.bin"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (d.isVisible())
+            d.reject();
+    });
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("load")), Qt::LeftButton);
+    ASSERT_TRUE(chooser.seen);
+    EXPECT_TRUE(refusals.empty()) << refusals.front();
+    ASSERT_TRUE(fs::exists(p.File("new.bin")));
+    EXPECT_EQ(fs::file_size(p.File("new.bin")), 0u);
     EXPECT_TRUE(editor->Bytes().empty());
+    EXPECT_FALSE(editor->Modified());
 }
 
 TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)
