@@ -664,6 +664,39 @@ TEST(StaplFrame, TheLineThatRunsNextIsMarkedAndInView)
     EXPECT_TRUE(inView(200)) << "top " << editor.TopLine();
 }
 
+// A Step over a true IF runs its THEN statement too and selects the line
+// that runs next, past the THEN statement's own line.
+TEST(StaplFrame, AStepOverATrueIfMarksTheLineAfterItsThenStatement)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("if.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\n"
+                                "IF I == 1 THEN\n"          // line 3
+                                "  PRINT \"then\";\n"       // line 4
+                                "PRINT \"after\";\n"        // line 5
+                                "EXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("if.stp"));
+    ASSERT_NE(frame, nullptr);
+    widgets::CTextView* view = frame->GetEditView();
+    const widgets::TextEditor& editor = view->Editor();
+    const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    const auto step = [&] {
+        QTest::keyClick(view, Qt::Key_F11);
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    view->setFocus();
+    for (int i = 0; i < 3; ++i) // ACTION, INTEGER, the IF with its PRINT
+        ASSERT_TRUE(step()) << i;
+    EXPECT_NE(pane().find("then"), std::string::npos) << pane();
+    EXPECT_EQ(pane().find("after"), std::string::npos) << pane();
+    widgets::TextPos from, to;
+    editor.GetOrderedSelection(from, to);
+    EXPECT_EQ(from, (widgets::TextPos{0, 5}));
+    EXPECT_EQ(to, (widgets::TextPos{editor.GetLineLength(5), 5}));
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 6, Col 1"));
+}
+
 // F5 on a new document: Yes names and saves it (with its CRC statement),
 // the action box gets its actions, and the run goes on with the first one
 // over the file as saved.
