@@ -251,6 +251,45 @@ TEST_F(GeneratorWindows, TheSerialInterfaceExamplesOpenTheirGeneratorsFromTheCha
         EXPECT_FALSE(chain->Action(id)->isEnabled()) << id;
 }
 
+// In the I2C dialog "Include Comments" is a box a user ticks with Alt+M,
+// and only then does the algorithm file carry the header text; the buttons
+// stand Generate, Close, Run down the side.
+TEST_F(GeneratorWindows, TheI2cDialogsCommentsBoxPutsTheHeaderIntoTheAlgorithmFile)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    Boxes yes;
+    chainwindows::ChainListWindow* w = Open(File("i2c.xcf"));
+    ASSERT_TRUE(w);
+    std::string plain, commented;
+    bool enabled = false, ticked = false;
+    std::vector<int> tops;
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        auto* comments = Child<QCheckBox>(d, "includeComments");
+        enabled = comments->isEnabled();
+        for (const char* b : {"ok", "cancel", "run"})
+            tops.push_back(Child<QPushButton>(d, b)->mapTo(&d, QPoint(0, 0)).y());
+        Click(d, "ok");
+        plain = shelltest::ReadText(File("i2c_ALGO.IEA"));
+        QTest::keyClick(&d, Qt::Key_M, Qt::AltModifier);
+        ticked = comments->isChecked();
+        Click(d, "ok");
+        commented = shelltest::ReadText(File("i2c_ALGO.IEA"));
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateI2c)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120))
+        << yes.All();
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(ticked);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_LT(tops[0], tops[1]);
+    EXPECT_LT(tops[1], tops[2]);
+    ASSERT_FALSE(plain.empty()) << yes.All();
+    EXPECT_EQ(plain.find("CREATED BY:"), std::string::npos);
+    EXPECT_EQ(commented.rfind("_I2C1.0%CREATED BY: ", 0), 0u) << commented.substr(0, 40);
+    EXPECT_TRUE(yes.Said("already exists.  Overwrite the existing file?")) << yes.All();
+}
+
 // The slave-SPI pair the window writes is the engine's, against the golden
 // files checked in beside the engine's tests.
 TEST(EmbeddedPairWindows, TheSlaveSpiWindowWritesTheGoldenPair)
