@@ -155,8 +155,9 @@ bool CGenerateTKEVersionPage::GenerateFiles()
 {
     if (!CGenerateBasePage::GenerateFiles())
         return false;
-    m_strLastFile.clear();
-    m_nFileCount = 1;
+    // The last files are forgotten only once this generation goes ahead:
+    // a refusal (No to an overwrite question) leaves them for Run and
+    // TKE2HEX, since nothing has been written over them.
     return TakeRoad([this] { return ChainRoad(); }, [this] { return SvfRoad(); });
 }
 
@@ -170,6 +171,7 @@ bool CGenerateTKEVersionPage::SvfRoad()
         return Refuse("Please enter the TKE filename.\r\n", false);
     const bool result = Convert(InputWords(source), output);
     m_strLastFile = output;
+    m_nFileCount = 1;
     return result;
 }
 
@@ -267,6 +269,8 @@ bool CGenerateTKEVersionPage::ChainRoad()
     std::string second;
     if (!NameOutputs(output, second, algorithm, passThrough))
         return false;
+    m_strLastFile.clear();
+    m_nFileCount = 1;
     const bool turbo = m_version.turboFixed || m_bTurbo;
     bool forceTurbo = false;
     const XcfProjectOption* options = m_pProject->GetOptions();

@@ -230,21 +230,22 @@ TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClic
     EXPECT_LT(text.find("DESIGN NAME: u3"), text.find('*'));
 }
 
-// A JEDEC file of blank fuses that names its device by code name.
-std::string BlankJedec(const std::string& device, int fuses)
+// A JEDEC file that names its device by code name, with fuse 1 alone set
+// (no persistent fuse of these parts; the C field is then no dummy 0000).
+std::string PlainJedec(const std::string& device, int fuses)
 {
     std::string text = "\x02" "DEVICE NAME: " + device + "\r\n*\r\nQF" + std::to_string(fuses) + "*\r\nF0*\r\nG0*\r\nL00000\r\n";
     for (int row = 0; row < fuses / 32; ++row)
-        text += std::string(32, '0') + "\r\n";
-    text += "*\r\nC0000*\r\n\x03";
+        text += (row == 0 ? "01" : "00") + std::string(30, '0') + "\r\n";
+    text += "*\r\nC0002*\r\n\x03";
     return jedtest::WithTransmission(text);
 }
 
 // The two layouts and the two polarities a user meets in the editor: a
 // Rovip3 part's file gets the CPU and slave-SPI persist columns, each its
 // own fuse, and a Dunor part reads a set fuse as ON where other families
-// read it as OFF. Each file is blank, read, one column clicked with the
-// mouse and saved as a copy, which is then browsed and read again.
+// read it as OFF. Each file is read, one column clicked with the mouse and
+// saved as a copy, which is then browsed and read again.
 TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
 {
     struct Case {
@@ -252,7 +253,7 @@ TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
         const char* codeName;
         int fuses;
         std::vector<std::string> columns;
-        std::vector<std::string> read;   // the Status row of the blank file
+        std::vector<std::string> read;   // the Status row of the file
         int click;                       // the column clicked
         std::vector<std::string> reread; // the Status row of the saved copy
     };
@@ -265,7 +266,7 @@ TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
         SCOPED_TRACE(c.name);
         const std::string jed = File(std::string(c.codeName) + ".jed");
         const std::string copy = File(std::string(c.codeName) + "_copy.jed");
-        shelltest::WriteText(jed, BlankJedec(c.codeName, c.fuses));
+        shelltest::WriteText(jed, PlainJedec(c.codeName, c.fuses));
         const auto row = [](QDialog& d) {
             std::vector<std::string> cells;
             auto* grid = d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"));
@@ -302,12 +303,18 @@ TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
         EXPECT_EQ(read, c.read) << boxes.All();
         EXPECT_TRUE(boxes.Said("Write to file successful.")) << boxes.All();
         EXPECT_EQ(reread, c.reread) << boxes.All();
-        // The copy differs from the blank file in the one fuse clicked, set
+        // The copy differs from the file read in the one fuse clicked, set
         // to 1: OFF for the Rovip3 part, ON for the Dunor one.
+        const jedtest::Jesd3File source = jedtest::CheckJesd3(shelltest::ReadText(jed));
         const jedtest::Jesd3File saved = jedtest::CheckJesd3(shelltest::ReadText(copy));
+        ASSERT_EQ(source.error, "");
         ASSERT_EQ(saved.error, "");
-        ASSERT_EQ(saved.fuses.size(), static_cast<std::size_t>(c.fuses));
-        EXPECT_EQ(std::count(saved.fuses.begin(), saved.fuses.end(), 1), 1);
+        ASSERT_EQ(saved.fuses.size(), source.fuses.size());
+        std::vector<int> changedTo;
+        for (std::size_t i = 0; i < saved.fuses.size(); ++i)
+            if (saved.fuses[i] != source.fuses[i])
+                changedTo.push_back(saved.fuses[i]);
+        EXPECT_EQ(changedTo, std::vector<int>{1});
     }
 }
 
