@@ -234,7 +234,8 @@ TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClic
 // (no persistent fuse of these parts; the C field is then no dummy 0000).
 std::string PlainJedec(const std::string& device, int fuses)
 {
-    std::string text = "\x02" "DEVICE NAME: " + device + "\r\n*\r\nQF" + std::to_string(fuses) + "*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    std::string text = "\x02" "DEVICE NAME: " + device + "\r\n*\r\nQF" + std::to_string(fuses) +
+                       "*\r\nF0*\r\nG0*\r\nL00000\r\n";
     for (int row = 0; row < fuses / 32; ++row)
         text += (row == 0 ? "01" : "00") + std::string(30, '0') + "\r\n";
     text += "*\r\nC0002*\r\n\x03";

@@ -304,7 +304,7 @@ TEST_F(GeneratorWindows, TheI2cDialogsCommentsBoxPutsTheHeaderIntoTheAlgorithmFi
         d.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
         QTest::keyClick(&d, Qt::Key_M, Qt::AltModifier);
-        // The mnemonic clicks the box a moment later, as a mouse click shows.
+        // A mnemonic clicks its box a moment later: the click is animated.
         ticked = WaitFor([&] { return comments->isChecked(); }, 5);
         Click(d, "ok");
         commented = shelltest::ReadText(File("i2c_ALGO.IEA"));
