@@ -3345,6 +3345,44 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
 }
 
+// OK on the FPGA loader sheet of the flash example, with the simulated
+// cable (no USB cable), and the chain saved: the flash keeps the BUSY line
+// the user marked connected.
+TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkKeepsTheFlashsBusyLineInTheSavedChain)
+{
+    const std::string folder = shell.folder.File("busy");
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
+    const std::string chain = folder + "/flash.xcf";
+    fs::copy_file(kSource + "/examples/flash.xcf", chain);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool finished = false;
+    std::vector<std::string> said;
+    InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
+        // The configuration data file typed on its page, the rest as the
+        // example has it.
+        auto* list = s.findChild<widgets::COptionListBox*>();
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        TypeIn(*s.ConfigPage(), "dataFile", folder + "/flash.mcs");
+        BoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        finished = !s.isVisible();
+        said = ok.texts;
+        if (!finished)
+            s.reject();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(finished) << Pane(w) << (said.empty() ? "" : said.front());
+    PressCtrl(w, Qt::Key_S);
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
+    ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
+    EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsBUSYConnect());
+    EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsWEConnect());
+}
+
 // The flash programmer of the SPI flash board loading through its FPGA, set
 // up in the multiple flash programmer by mouse and keys: a second flash
 // added from the group's menu, each flash and its file chosen; OK, Download
