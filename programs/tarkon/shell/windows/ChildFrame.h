@@ -55,6 +55,9 @@ public:
     CChildFrame(widgets::WidgetHost& host, const std::string& chainFile, const std::vector<std::string>& columns,
                 const ChainViewFactory& factory, QWidget* parent = nullptr);
     ~CChildFrame() override;
+    // The window's caption for its chain file; a window without one has its
+    // own name.
+    static QString TitleOf(const std::string& chainFile);
 
     QTreeWidget* GetTreeCtrl() const;
     CColumnTreeView* GetTreeView() const { return m_tree; }

@@ -90,6 +90,7 @@
 #include "programs/tarkon/dialogs/diagnostics/windows/BoardDiagnosticsDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "widgets/DiagnosticGrid.h"
+#include "widgets/DialogParts.h"
 #include "widgets/PinGrid.h"
 #include "widgets/Lists.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -1347,9 +1348,11 @@ TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
             d->reject();
         }
     });
+    ASSERT_TRUE(tree.topLevelItem(0)->isExpanded());
     doubleClick(tree.topLevelItem(0));
     QTest::qWait(60);
     EXPECT_FALSE(modal);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded()) << "the chain's item stays open";
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
@@ -1545,7 +1548,7 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
     PressCtrl(empty, Qt::Key_V);
     ASSERT_EQ(empty->Model()->rowCount(), 1);
     EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
-    EXPECT_TRUE(FrameOf(empty)->windowTitle().endsWith('*'));
+    EXPECT_EQ(FrameOf(empty)->windowTitle(), QStringLiteral("Chain configuration*"));
 }
 
 TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
@@ -2171,6 +2174,36 @@ TEST_F(ChainWindowStory, ImportFileOpensALegacyChainUnsavedAndSaveAsksForAnXcfNa
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
+// An Import File that fails says so in one box only: the window it opened
+// goes, and neither the log nor the other window's pane hear of it.
+TEST_F(ChainWindowStory, AFailedImportClosesItsWindowAndOnlyItsBoxSpeaks)
+{
+    const std::string dld = ProjectFolder() + "/bad.dld";
+    shelltest::WriteText(dld, "no such part here\r\nnor here\r\n");
+    chainwindows::ChainListWindow* first = Open(ExampleCopy());
+    ASSERT_TRUE(first);
+    tarkon::CChildFrame* firstFrame = FrameOf(first);
+    const std::string paneBefore = Pane(first);
+    const std::string logBefore = shell.Log();
+    BoxAnswer ok(QMessageBox::Ok);
+    AnswerFileDialog(dld);
+    PressCtrl(first, Qt::Key_R);
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame->Client()->subWindowList().size() == 1;
+    })) << "the empty window stays open";
+    EXPECT_FALSE(frame->Client()->subWindowList().front()->windowTitle().contains(QStringLiteral("bad.dld")));
+    EXPECT_EQ(frame->ActiveChainWindow(), firstFrame);
+    ASSERT_FALSE(ok.texts.empty());
+    EXPECT_EQ(ok.texts.back().rfind("Import file: ", 0), 0u) << ok.texts.back();
+    EXPECT_NE(ok.texts.back().find("cannot be found or contains an invalid device"), std::string::npos);
+    EXPECT_EQ(Pane(first).find("cannot be found or contains an invalid device"), std::string::npos) << Pane(first);
+    EXPECT_EQ(shell.Log().find("cannot be found or contains an invalid device", logBefore.size()), std::string::npos)
+        << shell.Log();
+    EXPECT_TRUE(program->State().g_strPendingFile.empty());
+    EXPECT_EQ(first->Model()->rowCount(), 3);
+}
+
 // Edit in Device Information opens the I/O Vector Editor on the device's
 // BSDL file; its Apply becomes the device's custom vector.
 TEST_F(ChainWindowStory, EditOpensTheIoVectorEditorWhoseApplyBecomesTheCustomVector)
@@ -2442,6 +2475,16 @@ TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
         choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("FLASH Kelmix"));
         QWidget* sheet = kelmixSheet();
         ASSERT_TRUE(sheet);
+        // Its banner: the page's title in Verdana 14 bold, the version in
+        // the embossed caption.
+        auto* banner = sheet->findChild<widgets::CFontStatic*>(QStringLiteral("caption"));
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->text(), QStringLiteral("Select GPIO Options"));
+        EXPECT_EQ(banner->font().family(), QStringLiteral("Verdana"));
+        EXPECT_EQ(banner->font().pixelSize(), 14);
+        EXPECT_TRUE(banner->font().bold());
+        EXPECT_EQ(banner->Caption(), "Tarkon Version 18.0.2");
+        EXPECT_TRUE(banner->toolTip().isEmpty());
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
         EXPECT_FALSE(kelmixSheet());
         EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("Kelmix Options..."));
