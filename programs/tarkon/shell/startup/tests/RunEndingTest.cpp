@@ -358,6 +358,18 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
         std::string watch = {}; // at the next open of this file or folder's files, when named
     };
     const std::string device3 = "Device3 sf256";
+    // The example and flash chains with a data file of the test's own to
+    // watch: the builds' own files lie in private folders.
+    const std::string jed = m_folder.File("u3.jed");
+    fs::copy_file(kSource + "/examples/u3.jed", jed);
+    std::string slimText = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    Place(slimText, "u3.jed", jed);
+    const std::string slimChain = Write("slim.xcf", slimText);
+    std::string flashText = tketest::FlashChainText("SEQUENTIAL");
+    const std::string sourceJed = "<File>" + kSource + "/examples/u3.jed</File>";
+    for (std::size_t at = flashText.find(sourceJed); at != std::string::npos; at = flashText.find(sourceJed, at))
+        flashText.replace(at, sourceJed.size(), "<File>" + jed + "</File>");
+    const std::string flashChain = Write("flash.xcf", flashText);
     const Case cases[] = {
         {"SVF, SIGTERM", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGTERM, false, device3},
         {"SVF, Ctrl-C, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGINT, true, device3},
@@ -367,10 +379,11 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
         {"TKE 12, SIGHUP", chain, {"-tke12", "-of", out + "/c.tke"}, {"c.tke"}, SIGHUP, false, device3},
         {"SVF, SIGQUIT, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGQUIT, true, device3},
         {"CPU, SIGTERM", Write("cpu.xcf", cpu), {"-cpu", "-of", out + "/b.cpu"}, {"b.cpu"}, SIGTERM, false, "", isc},
-        {"Slim TKE, Ctrl-C, -o", ExampleChain(), {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
-         {"s_algo.tke", "s_data.tke"}, SIGINT, true, device3, out},
-        {"compact TKE 12, SIGTERM", Write("flash.xcf", tketest::FlashChainText("SEQUENTIAL")),
-         {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"}, SIGTERM, false, device3, out},
+        // As the build reads the device's data file.
+        {"Slim TKE, Ctrl-C, -o", slimChain, {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
+         {"s_algo.tke", "s_data.tke"}, SIGINT, true, "", jed},
+        {"compact TKE 12, SIGTERM", flashChain, {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"},
+         SIGTERM, false, "", jed},
         // As the second converter reads the device's own SVF file.
         {"TKE 10 of a chain with an SVF device, Ctrl-C", SvfChain(svf), {"-tke10", "-of", out + "/p.tke"},
          {"p1.tke", "p2.tke"}, SIGINT, false, "Device3 sf256", svf},
@@ -464,7 +477,7 @@ TEST_F(RunEnding, AStopAtAnyMomentOfABuildKeepsTheOlderFilesOrPlacesAllTheNewOne
         {"Slim TKE pair", ExampleChain(), {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
          {"s_algo.tke", "s_data.tke"}, "generated successfully"},
         {"compact TKE 12", Write("flash.xcf", tketest::FlashChainText("SEQUENTIAL")),
-         {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"}, "generated successfully"},
+         {"-tke12", "-compact", "ON", "-header", "OFF", "-of", out + "/f.tke"}, {"f.tke"}, "generated successfully"},
         {"CPU", Write("cpu.xcf", cpu), {"-cpu", "-of", out + "/b.cpu"}, {"b.cpu"}, "generated successfully"},
     };
     int n = 0;
