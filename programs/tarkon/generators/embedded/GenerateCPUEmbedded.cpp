@@ -279,10 +279,10 @@ void CGenerateCPUEmbeddedDlg::OnConfigurationMode(bool checked)
     }
 }
 
-void CGenerateCPUEmbeddedDlg::Report(const std::string& text, bool window)
+void CGenerateCPUEmbeddedDlg::Report(const std::string& text, bool window, bool placed)
 {
     // A stopped build's result is the stop, which the run reports.
-    if (tarkon::RunStopped())
+    if (tarkon::RunStopped() && !placed)
         return;
     if (window) {
         DisplayMessageBox(m_context, text);
@@ -476,14 +476,14 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
     if (rc >= 0) {
         platform::AtomicFile out;
         // A stop that came while it was built or copied keeps the older file.
-        if (!(out.Open(output) && out.CopyFrom(built) && !tarkon::RunStopped() && out.Commit()))
+        if (!(out.Open(output) && out.CopyFrom(built) && tarkon::PlaceRunOutputs([&out] { return out.Commit(); })))
             rc = -1;
     }
     if (rc < 0) {
         Report(failed, window);
         return rc;
     }
-    Report("Embedded Bitstream file " + output + " generated successfully.\n", window);
+    Report("Embedded Bitstream file " + output + " generated successfully.\n", window, true);
     return rc;
 }
 

@@ -120,7 +120,9 @@ private:
         std::vector<bool> pins;
     };
     int Generate(const Request& request);
-    void Report(const std::string& text, bool window);
+    // A failure's text stays unsaid once the run is stopped; placed: the
+    // text of files in place, said whatever came after them.
+    void Report(const std::string& text, bool window, bool placed = false);
     std::string FindScript(const std::string& version, bool window, bool& found);
 
     tarkon::ShellContext& m_context;

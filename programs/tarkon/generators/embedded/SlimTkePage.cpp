@@ -22,6 +22,7 @@
 #include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "platform/xmlwalker/AtomicFileSet.h"
 #include "programs/tarkon/generators/embedded/CArrayWriter.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -412,9 +413,9 @@ int CGenerateSlimTKE1Page::Run(const Request& request, bool window)
     return 1;
 }
 
-// Puts the built pair in place: the C forms first when asked for, then each
-// file renamed over its target. A failure, or a stop before both are in
-// place, leaves the old targets as they were: -2 after a failed conversion
+// Puts the built pair in place: the C forms first when asked for, then both
+// files together. A failure, or a stop before they go, leaves the old
+// targets as they were: -2 after a failed conversion
 // (reported here), -1 otherwise.
 int CGenerateSlimTKE1Page::Finish(const Request& request)
 {
@@ -427,16 +428,13 @@ int CGenerateSlimTKE1Page::Finish(const Request& request)
             return -2;
         }
     }
-    platform::AtomicFile algo;
-    platform::AtomicFile data;
-    auto stage = [](platform::AtomicFile& file, const std::string& target, const std::string& work) {
-        return target.empty() || (file.Open(target) && file.CopyFrom(work));
+    platform::AtomicFileSet pair;
+    auto stage = [&pair](const std::string& target, const std::string& work) {
+        return target.empty() || (pair.Open(target) && pair.CopyFrom(work) && pair.FinishLast());
     };
-    if (!stage(algo, request.algo, m_workAlgo) || !stage(data, request.data, m_workData) || tarkon::RunStopped())
+    if (!stage(request.algo, m_workAlgo) || !stage(request.data, m_workData))
         return -1;
-    if ((!request.algo.empty() && !algo.Commit()) || (!request.data.empty() && !data.Commit()))
-        return -1;
-    return 0;
+    return tarkon::PlaceRunOutputs([&pair] { return pair.Commit(); }) ? 0 : -1;
 }
 
 int CGenerateSlimTKE1Page::BuildFailed()

@@ -9,6 +9,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
 #include "platform/xmlwalker/AtomicFile.h"
+#include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFileSet.h"
 #include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -216,27 +217,19 @@ std::string ConvertApart(ShellContext& context, const std::string& program, std:
     return std::string();
 }
 
-bool PlaceConverted(const std::string& converted, const std::string& target, std::string* why)
-{
-    return PlaceConvertedTogether({{converted, target}}, nullptr, why);
-}
-
 bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string* failed, std::string* why)
 {
     platform::AtomicFileSet set;
-    bool placed = !files.empty() && !RunStopped();
+    bool placed = !files.empty() && !platform::StopAsked();
     for (std::size_t i = 0; placed && i < files.size(); ++i) {
         const ConvertedFile& file = files[i];
         placed = !file.converted.empty() && set.Open(file.target) && set.CopyFrom(file.converted) &&
-                 set.FinishLast() && !RunStopped();
+                 set.FinishLast() && !platform::StopAsked();
         if (!placed && failed)
             *failed = file.target;
     }
     if (placed) {
-        // A stop either comes before the files go, which keeps them all
-        // old, or after they all went.
-        const platform::StopsHeld held;
-        placed = !RunStopped() && set.Commit();
+        placed = PlaceRunOutputs([&set] { return set.Commit(); });
         if (!placed && failed)
             *failed = files[std::min(set.GetFailedIndex(), files.size() - 1)].target;
     }
@@ -247,14 +240,6 @@ bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string
         if (!file.converted.empty())
             std::filesystem::remove(file.converted, ec);
     return placed;
-}
-
-bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
-                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder,
-                 std::string* why)
-{
-    return PlaceConverted(ConvertApart(context, program, std::move(args), outputOption, target, scratchFolder),
-                          target, why);
 }
 
 std::string CommandText(const std::string& program, const std::vector<std::string>& args)

@@ -68,30 +68,20 @@ std::string ConverterHeaderText(const ShellContext& context);
 std::string ConvertApart(ShellContext& context, const std::string& program, std::vector<std::string> args,
                          const std::string& outputOption, const std::string& target,
                          const std::string& scratchFolder);
-// Puts a converted file in place of target and removes it. A run that a
-// stop signal ended keeps the older file. False when it is not in place,
-// with the system's reason in why where the target could not be written.
-bool PlaceConverted(const std::string& converted, const std::string& target, std::string* why = nullptr);
 // A converted file (empty: its conversion failed) and the file it replaces.
 struct ConvertedFile {
     std::string converted;
     std::string target;
 };
 // Puts converted files that stand only together (a chain's pair) in place
-// at once, or none of them, and removes them. A stop signal that came
-// before they go keeps every older file; the stop signals wait while they
-// go, so a stop never finds part of them in place. False when they are not
+// at once, or none of them, and removes them. A stop (a signal, or a
+// window's Abort) that came before they go keeps every older file; the
+// stop signals wait while they go, so a stop never finds part of them in
+// place. False when they are not
 // in place, with the target and the system's reason in failed and why
 // where a target could not be written.
 bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string* failed = nullptr,
                             std::string* why = nullptr);
-// The two in one: on exit code 0 the converter's file replaces target.
-// False when the converter could not run, did not end with 0, or its file
-// could not be put in place (target unchanged), with the system's reason
-// in why where the target could not be written.
-bool ConvertInto(ShellContext& context, const std::string& program, std::vector<std::string> args,
-                 const std::string& outputOption, const std::string& target, const std::string& scratchFolder,
-                 std::string* why = nullptr);
 
 // The log line of a converter start: program and words.
 std::string CommandText(const std::string& program, const std::vector<std::string>& args);

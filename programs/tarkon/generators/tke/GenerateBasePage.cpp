@@ -10,6 +10,7 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -286,14 +287,33 @@ std::string CGenerateBasePage::FailedText(const std::string& output, const std::
     return text;
 }
 
-bool CGenerateBasePage::RunConverter(const std::string& program, const std::vector<std::string>& args,
-                                     const std::string& outputOption, const std::string& target, std::string* why)
+std::string CGenerateBasePage::ConvertToScratch(const std::string& program, const std::vector<std::string>& args,
+                                                const std::string& outputOption, const std::string& target)
 {
     std::vector<std::string> shown = args;
     shown.push_back(outputOption);
     shown.push_back(target);
     DisplayMessage(m_context, tarkon::tke::CommandText(program, shown) + "\r\n");
-    return tarkon::tke::ConvertInto(m_context, program, args, outputOption, target, Scratch(), why);
+    return tarkon::tke::ConvertApart(m_context, program, args, outputOption, target, Scratch());
+}
+
+bool CGenerateBasePage::PlaceGenerated(const std::vector<tarkon::tke::ConvertedFile>& files, std::string& failure)
+{
+    failure.clear();
+    std::string failed, why;
+    if (tarkon::tke::PlaceConvertedTogether(files, &failed, &why))
+        return true;
+    if (!platform::StopAsked())
+        failure = FailedText(failed, why);
+    return false;
+}
+
+std::string CGenerateBasePage::GeneratedText(const std::vector<tarkon::tke::ConvertedFile>& files)
+{
+    std::string text;
+    for (const tarkon::tke::ConvertedFile& file : files)
+        text += "The file " + file.target + " generated successfully.\r\n";
+    return text;
 }
 
 bool CGenerateBasePage::WriteVerifyUsercodeChain(const std::string& chainFile, bool forceTurbo, bool turbo, int mode,

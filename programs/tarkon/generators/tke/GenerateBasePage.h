@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "programs/tarkon/generators/tke/ConverterRoad.h"
 
 class XcfChainDev;
 class XcfProject;
@@ -57,10 +58,16 @@ public:
     // replaced: the algorithm devices' into `output` and the pass-through
     // devices' into `second`; both kinds take "<stem>1.TKE" and "<stem>2.TKE".
     bool NameOutputs(std::string& output, std::string& second, bool algorithm, bool passThrough);
-    // Shows the command and runs the converter into target; where target
-    // could not be written, why holds the system's reason.
-    bool RunConverter(const std::string& program, const std::vector<std::string>& args, const std::string& outputOption,
-                      const std::string& target, std::string* why = nullptr);
+    // Shows the command and runs the converter into a scratch file named as
+    // target: that file, or empty when the converter failed.
+    std::string ConvertToScratch(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& outputOption, const std::string& target);
+    // Puts one generation's files in place together, or none. False when
+    // they are not, with the failure's text in failure; it stays empty
+    // where the run was stopped first (the stop is the user's, not a fault).
+    bool PlaceGenerated(const std::vector<tarkon::tke::ConvertedFile>& files, std::string& failure);
+    // "The file <target> generated successfully." for each file.
+    static std::string GeneratedText(const std::vector<tarkon::tke::ConvertedFile>& files);
     // "Failed to generate the file <output>." and, on a line of its own,
     // the reason when there is one.
     static std::string FailedText(const std::string& output, const std::string& why);

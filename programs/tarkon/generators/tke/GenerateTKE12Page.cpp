@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
-#include "platform/xmlwalker/AtomicFile.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
@@ -310,19 +313,37 @@ bool CGenerateTKE12Page::BuildConverterCommand(const std::vector<std::string>& i
     return true;
 }
 
-bool CGenerateTKE12Page::Convert(const std::vector<std::string>& inputWords, const std::string& output)
+std::string CGenerateTKE12Page::ConvertApart(const std::vector<std::string>& inputWords, const std::string& output)
 {
+    // A stopped generation starts no further conversion.
     std::string program;
     std::vector<std::string> args;
-    if (!BuildConverterCommand(inputWords, program, args))
-        return false;
-    std::string why;
-    if (!RunConverter(program, args, "-outfile", output, &why)) {
-        Report(FailedText(output, why), true);
+    if (platform::StopAsked() || !BuildConverterCommand(inputWords, program, args))
+        return std::string();
+    std::string converted = ConvertToScratch(program, args, "-outfile", output);
+    if (converted.empty() && !platform::StopAsked())
+        Report(FailedText(output, ""), true);
+    return converted;
+}
+
+bool CGenerateTKE12Page::Place(const std::vector<tarkon::tke::ConvertedFile>& files)
+{
+    std::string failure;
+    if (!PlaceGenerated(files, failure)) {
+        if (!failure.empty())
+            Report(failure, !CommandLine());
         return false;
     }
-    Report("The file " + output + " generated successfully.\r\n", true);
+    // The command line tells its own success.
+    if (!CommandLine())
+        Report(GeneratedText(files), true);
     return true;
+}
+
+bool CGenerateTKE12Page::Convert(const std::vector<std::string>& inputWords, const std::string& output)
+{
+    std::string converted = ConvertApart(inputWords, output);
+    return !converted.empty() && Place({{std::move(converted), output}});
 }
 
 void CGenerateTKE12Page::TurboRestrictions(XcfChainDev* device)
@@ -450,28 +471,36 @@ bool CGenerateTKE12Page::ChainRoad()
     }
     const std::string chainFile = Scratch() + "/" + std::filesystem::path(Stem(output)).filename().string() + ".SVF";
 
-    bool result = false;
+    // The pair goes in place together once both are made, or not at all:
+    // never a new file beside an old one.
+    std::vector<tarkon::tke::ConvertedFile> files;
     if (algorithm) {
-        if (!AlgorithmFile(output, skipVerify, forceTurbo, chainFile))
+        std::string made = AlgorithmFile(output, skipVerify, forceTurbo, chainFile);
+        if (made.empty())
             return false;
-        result = true;
+        files.push_back({std::move(made), output});
     }
+    bool result = true;
     if (passThrough) {
         tarkon::tke::PassThroughStyle style;
         style.version = 12;
         style.skipZevChains = false;
         style.staplDevices = !CommandLine() && m_bTurbo;
         style.staplFolder = Scratch();
-        const auto args = tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
-        result = args && Convert(*args, second);
+        const auto args = platform::StopAsked() ? std::nullopt
+                                                : tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
+        std::string converted = args ? ConvertApart(*args, second) : std::string();
+        result = !converted.empty();
+        files.push_back({std::move(converted), second});
     }
+    result = result && Place(files);
     m_strLastFile = algorithm ? output : second;
     m_nFileCount = algorithm && passThrough ? 2 : 1;
     return result;
 }
 
-bool CGenerateTKE12Page::AlgorithmFile(std::string output, bool skipVerify, bool forceTurbo,
-                                       const std::string& chainFile)
+std::string CGenerateTKE12Page::AlgorithmFile(const std::string& output, bool skipVerify, bool forceTurbo,
+                                              const std::string& chainFile)
 {
     const bool window = !CommandLine();
     const bool turbo = window && m_bTurbo;
@@ -483,20 +512,20 @@ bool CGenerateTKE12Page::AlgorithmFile(std::string output, bool skipVerify, bool
                                       window && !skipVerify, true, m_nMaxMemory * 1000);
         if (rc < 0) {
             Report("Failed to generate the file " + output + ".\r\n", window);
-            return false;
+            return std::string();
         }
         return CompactFile(output, chainFile);
     }
     m_nTkeMode = m_bFixedPulseWidth ? 1 : 0;
     if (skipVerify) {
         if (WriteChainFile(m_pProject.get(), chainFile, forceTurbo, turbo, m_nTkeMode, false, "", false, false, 0) < 0)
-            return false;
+            return std::string();
     } else if (!WriteVerifyUsercodeChain(chainFile, forceTurbo, turbo, m_nTkeMode, [](XcfChainDev* device) {
                    return tarkon::tke::VerifyUsercodeOperation(AccessMode(device));
                })) {
-        return false;
+        return std::string();
     }
-    return Convert({"-infile", chainFile}, output);
+    return ConvertApart({"-infile", chainFile}, output);
 }
 
 std::uint16_t CGenerateTKE12Page::ComputeChecksum(const unsigned char* data, std::size_t count)
@@ -519,26 +548,28 @@ std::vector<unsigned char> CGenerateTKE12Page::CompactFile(const std::vector<uns
     return file;
 }
 
-bool CGenerateTKE12Page::CompactFile(const std::string& output, const std::string& chainFile)
+std::string CGenerateTKE12Page::CompactFile(const std::string& output, const std::string& chainFile)
 {
+    // Named apart from the chain file, which may carry the output's name.
+    const std::string made = Scratch() + "/compact-" + std::filesystem::path(output).filename().string();
     std::vector<unsigned char> tke;
-    platform::AtomicFile out;
-    bool written = ReadBytes(chainFile, tke) && !tke.empty() && out.Open(output);
+    bool written = ReadBytes(chainFile, tke) && !tke.empty();
+    std::string why;
     if (written) {
         const std::vector<unsigned char> file = CompactFile(tke);
-        // A short write leaves the stream's error, which fails Commit with
-        // the system's reason; a stop that came while it was built keeps
-        // the older file.
-        const bool copied = std::fwrite(file.data(), 1, file.size(), out.Stream()) == file.size();
-        written = !tarkon::RunStopped() && out.Commit() && copied;
+        std::FILE* out = std::fopen(made.c_str(), "wb");
+        written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+        if (out != nullptr && std::fclose(out) != 0)
+            written = false;
+        if (!written)
+            why = std::strerror(errno);
     }
     std::error_code ec;
     std::filesystem::remove(chainFile, ec);
     if (!written) {
-        Report(FailedText(output, out.GetError()), !CommandLine());
-        return false;
+        std::filesystem::remove(made, ec);
+        Report(FailedText(output, why), !CommandLine());
+        return std::string();
     }
-    if (!CommandLine())
-        Report("The file " + output + " generated successfully.\r\n", true);
-    return true;
+    return made;
 }

@@ -72,8 +72,14 @@ private:
     bool ChainRoad();
     bool ScanDevices(bool& algorithm, bool& passThrough, bool& skipVerify, bool& forceTurbo);
     void TurboRestrictions(XcfChainDev* device);
-    bool AlgorithmFile(std::string output, bool skipVerify, bool forceTurbo, const std::string& chainFile);
-    bool CompactFile(const std::string& output, const std::string& chainFile);
+    // The algorithm devices' file for output, in the scratch folder; empty
+    // after the failure's message.
+    std::string AlgorithmFile(const std::string& output, bool skipVerify, bool forceTurbo,
+                              const std::string& chainFile);
+    std::string CompactFile(const std::string& output, const std::string& chainFile);
+    std::string ConvertApart(const std::vector<std::string>& inputWords, const std::string& output);
+    // Puts a generation's files in place together and tells how it went.
+    bool Place(const std::vector<tarkon::tke::ConvertedFile>& files);
     bool Convert(const std::vector<std::string>& inputWords, const std::string& output);
     void Report(const std::string& text, bool box);
 };

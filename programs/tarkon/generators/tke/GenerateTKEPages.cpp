@@ -11,6 +11,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
 #include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -196,22 +197,43 @@ bool CGenerateTKEVersionPage::BuildConverterCommand(const std::vector<std::strin
     return true;
 }
 
-bool CGenerateTKEVersionPage::Convert(const std::vector<std::string>& inputWords, const std::string& output)
+void CGenerateTKEVersionPage::Say(const std::string& text)
 {
+    DisplayMessage(m_context, text);
+    DisplayMessageBox(m_context, text);
+}
+
+std::string CGenerateTKEVersionPage::ConvertApart(const std::vector<std::string>& inputWords,
+                                                  const std::string& output)
+{
+    // A stopped generation starts no further conversion.
     std::string program;
     std::vector<std::string> args;
-    if (!BuildConverterCommand(inputWords, program, args))
-        return false;
+    if (platform::StopAsked() || !BuildConverterCommand(inputWords, program, args))
+        return std::string();
     const tarkon::tke::Converter* converter = tarkon::tke::ConverterOf(m_version.version);
-    std::string why;
-    if (!RunConverter(program, args, converter->outputOption, output, &why)) {
-        DisplayMessage(m_context, FailedText(output, why));
-        DisplayMessageBox(m_context, FailedText(output, why));
+    std::string converted = ConvertToScratch(program, args, converter->outputOption, output);
+    if (converted.empty() && !platform::StopAsked())
+        Say(FailedText(output, ""));
+    return converted;
+}
+
+bool CGenerateTKEVersionPage::Place(const std::vector<tarkon::tke::ConvertedFile>& files)
+{
+    std::string failure;
+    if (!PlaceGenerated(files, failure)) {
+        if (!failure.empty())
+            Say(failure);
         return false;
     }
-    DisplayMessage(m_context, "The file " + output + " generated successfully.\r\n");
-    DisplayMessageBox(m_context, "The file " + output + " generated successfully.\r\n");
+    Say(GeneratedText(files));
     return true;
+}
+
+bool CGenerateTKEVersionPage::Convert(const std::vector<std::string>& inputWords, const std::string& output)
+{
+    std::string converted = ConvertApart(inputWords, output);
+    return !converted.empty() && Place({{std::move(converted), output}});
 }
 
 bool CGenerateTKEVersionPage::ScanDevices(bool& algorithm, bool& passThrough, bool& skipVerify)
@@ -290,7 +312,9 @@ bool CGenerateTKEVersionPage::ChainRoad()
         return Refuse("Failed to generate the file " + output + ".\r\n", true);
     const std::string chainFile = Scratch() + "/" + std::filesystem::path(stem).filename().string() + ".SVF";
 
-    bool result = false;
+    // The pair goes in place together once both are converted, or not at
+    // all: never a new file beside an old one.
+    std::vector<tarkon::tke::ConvertedFile> files;
     if (algorithm) {
         bool written = false;
         if (skipVerify) {
@@ -303,17 +327,23 @@ bool CGenerateTKEVersionPage::ChainRoad()
                              : tarkon::tke::VerifyUsercodeOperation(Text(device->GetDeviceOption()->GetAccessMode()));
             });
         }
-        if (!written || !Convert(InputWords(chainFile), output))
+        std::string converted = written ? ConvertApart(InputWords(chainFile), output) : std::string();
+        if (converted.empty())
             return false;
-        result = true;
+        files.push_back({std::move(converted), output});
     }
+    bool result = true;
     if (passThrough) {
         tarkon::tke::PassThroughStyle style;
         style.version = m_version.version;
         style.skipZevChains = false;
-        const auto args = tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
-        result = args && Convert(*args, second);
+        const auto args = platform::StopAsked() ? std::nullopt
+                                                : tarkon::tke::PassThroughArguments(m_context, *m_pProject, style);
+        std::string converted = args ? ConvertApart(*args, second) : std::string();
+        result = !converted.empty();
+        files.push_back({std::move(converted), second});
     }
+    result = result && Place(files);
     m_strLastFile = algorithm ? output : second;
     m_nFileCount = algorithm && passThrough ? 2 : 1;
     return result;

@@ -60,7 +60,13 @@ private:
     bool ChainRoad();
     bool ScanDevices(bool& algorithm, bool& passThrough, bool& skipVerify);
     bool Refuse(const std::string& text, bool toLog);
+    // The converter's file for output, in the scratch folder; empty after
+    // the failure's message.
+    std::string ConvertApart(const std::vector<std::string>& inputWords, const std::string& output);
+    // Puts a generation's files in place together and tells how it went.
+    bool Place(const std::vector<tarkon::tke::ConvertedFile>& files);
     bool Convert(const std::vector<std::string>& inputWords, const std::string& output);
+    void Say(const std::string& text);
     std::vector<std::string> InputWords(const std::string& file) const;
 
     const TkePageVersion& m_version;

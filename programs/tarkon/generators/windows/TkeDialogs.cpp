@@ -274,8 +274,12 @@ void CGenerateTKE12Page::Show()
 bool CGenerateTKE12Page::GenerateFiles()
 {
     Take();
-    const int ok = tarkon::RunUnderWaitWindow(this, "Generating TKE File...",
-                                              [this] { return m_core.GenerateFiles() ? 1 : 0; });
+    // Abort stops the generation before its files go in place: the older
+    // ones stay whole.
+    m_context.g_bUserAbort = false;
+    const int ok = tarkon::RunUnderWaitWindow(
+        this, "Generating TKE File...", [this] { return m_core.GenerateFiles() ? 1 : 0; }, &m_context.g_bUserAbort);
+    m_context.g_bUserAbort = false;
     Show();
     return ok == 1;
 }
@@ -377,8 +381,12 @@ void CGenerateTKEVersionPage::Show()
 bool CGenerateTKEVersionPage::GenerateFiles()
 {
     Take();
-    const int ok = tarkon::RunUnderWaitWindow(this, "Generating TKE File...",
-                                              [this] { return m_core.GenerateFiles() ? 1 : 0; });
+    // Abort stops the generation before its files go in place: the older
+    // ones stay whole.
+    m_context.g_bUserAbort = false;
+    const int ok = tarkon::RunUnderWaitWindow(
+        this, "Generating TKE File...", [this] { return m_core.GenerateFiles() ? 1 : 0; }, &m_context.g_bUserAbort);
+    m_context.g_bUserAbort = false;
     Show();
     return ok == 1;
 }

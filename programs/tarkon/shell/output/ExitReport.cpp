@@ -1,5 +1,6 @@
 #include "programs/tarkon/shell/output/ExitReport.h"
 
+#include <atomic>
 #include <filesystem>
 
 #include "base/Blanks.h"
@@ -67,6 +68,29 @@ void NoteRunCause(ShellContext& context, std::string_view text)
 bool RunStopped()
 {
     return platform::StopSignalReceived() != 0;
+}
+
+namespace {
+std::atomic<bool> g_outputsPlaced{false};
+}
+
+bool PlaceRunOutputs(const std::function<bool()>& commit)
+{
+    const platform::StopsHeld held;
+    if (platform::StopAsked() || !commit())
+        return false;
+    g_outputsPlaced = true;
+    return true;
+}
+
+bool OutputsPlaced()
+{
+    return g_outputsPlaced;
+}
+
+void ForgetOutputsPlaced()
+{
+    g_outputsPlaced = false;
 }
 
 int ReportExitCode(ShellContext& context, const std::string& program, int code)

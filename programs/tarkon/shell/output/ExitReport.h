@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,17 @@ void NoteRunCause(ShellContext& context, std::string_view text);
 // reports no failure of its own and puts nothing in place, for the run's
 // result is the stop alone, which the run reports once.
 bool RunStopped();
+
+// Puts a build's finished outputs in place through commit, which places
+// them all or none. Nothing goes once the run has been asked to stop (a
+// stop signal, or a window's Abort), and the stop signals wait while they
+// go: a stop either keeps every older file or finds the build done, which
+// OutputsPlaced then tells. False when they are not in place.
+bool PlaceRunOutputs(const std::function<bool()>& commit);
+// Some build of this run has put its outputs in place since
+// ForgetOutputsPlaced, which a run calls as it starts.
+bool OutputsPlaced();
+void ForgetOutputsPlaced();
 
 // The last word of a failed command-line run without message mode, on the
 // error stream: the message that ended the run (else what the code means)

@@ -42,10 +42,6 @@ namespace {
 
 constexpr const char* kAbortedText = "Process aborted by user.";
 
-// Set once a build's outputs are all in place: a stop signal that comes
-// later finds the build done, which the run then reports as done.
-bool g_outputsPlaced = false;
-
 std::string Text(const char* s)
 {
     return s ? std::string(s) : std::string();
@@ -148,13 +144,12 @@ int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCo
 int PlaceOutput(ShellContext& c, platform::AtomicFile& out, HeldSuccess& held, const std::string& path, int rc,
                 int failCode)
 {
-    if (RunStopped())
-        return rc;
-    if (!out.Commit()) {
+    if (!PlaceRunOutputs([&out] { return out.Commit(); })) {
+        if (RunStopped())
+            return rc;
         ReportUnwritable(c, path, out);
         return failCode;
     }
-    g_outputsPlaced = true;
     held.Release();
     DisplayMessage(c, "\nFile: " + path + " built\n");
     return rc;
@@ -463,9 +458,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
     }
     if (!files.empty()) {
         std::string failed, why;
-        if (tke::PlaceConvertedTogether(files, &failed, &why)) {
-            g_outputsPlaced = true;
-        } else {
+        if (!tke::PlaceConvertedTogether(files, &failed, &why)) {
             // A file that cannot be put in place says why.
             if (!why.empty() && !RunStopped())
                 ReportUnwritable(c, failed, why);
@@ -473,7 +466,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         }
     }
     if (rc < 0) {
-        if (!RunStopped() || g_outputsPlaced)
+        if (!RunStopped() || OutputsPlaced())
             DisplayMessage(c, "\r\nBuild Chain TKE File: Unsuccessful.\r\n");
         return rc;
     }
@@ -629,7 +622,7 @@ bool IsProgrammingJob(const ShellContext&, const CommandLineSettings& s)
 
 int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
 {
-    g_outputsPlaced = false;
+    ForgetOutputsPlaced();
     int code = 0;
     if (IsProgrammingJob(c, s)) {
         code = RunProgrammingJob(c, s);
@@ -652,7 +645,7 @@ int RunCommandLineJob(ShellContext& c, CommandLineSettings& s)
     // builder returned, ends as the user's abort. A stop that came once the
     // outputs were in place found the build done.
     const bool fileBuild = !IsProgrammingJob(c, s);
-    if (RunStopped() && !g_outputsPlaced && (code >= 0 || fileBuild)) {
+    if (RunStopped() && !OutputsPlaced() && (code >= 0 || fileBuild)) {
         if (c.runEnding != kAbortedText) {
             DisplayMessage(c, "\r\n" + std::string(kAbortedText) + "\r\n");
             NoteRunEnding(c, kAbortedText);

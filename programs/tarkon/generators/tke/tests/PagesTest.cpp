@@ -7,11 +7,15 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chain/XcfChain.h"
@@ -19,6 +23,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/generators/tke/GenerateTKE12Page.h"
 #include "programs/tarkon/generators/tke/GenerateTKEPages.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -213,6 +218,96 @@ TEST_F(Pages, APassThroughChainGivesTwoFilesWithTheOtherDevicesBypassed)
                                         "-bypass", "8", "-outfile"}));
     EXPECT_FALSE(fs::exists(shell.folder.File("board.tke")));
     EXPECT_TRUE(TempEmpty());
+}
+
+// A pass-through chain's pair goes in place whole or not at all: Abort
+// during the second conversion, or a second conversion that fails, keeps
+// the older pair whole and tells no success.
+TEST_F(Pages, AnAbortOrAFailureInTheSecondConversionKeepsTheOlderPair)
+{
+    shell.UseLog();
+    const std::string started = shell.folder.File("second.started");
+    const std::string go = shell.folder.File("second.go");
+    // The stand-in writes its words; the pair's second conversion (the
+    // bypassed devices') says it started and waits to be let go.
+    const auto addConverter = [&](int version, int secondExit) {
+        const std::string dir = shell.folder.File("TarkonEmbedded/Version" + std::to_string(version));
+        fs::create_directories(dir);
+        const std::string path = dir + "/svf2tke" + std::to_string(version);
+        shelltest::WriteText(path, "#!/bin/sh\nfor a in \"$@\"; do last=$a; done\nprintf '%s\\n' \"$@\" > \"$last\"\n"
+                                   "case \" $* \" in *\" -bypass \"*)\n  : > '" + started +
+                                       "'\n  while [ ! -e '" + go + "' ]; do sleep 0.01; done\n  exit " +
+                                       std::to_string(secondExit) + ";;\nesac\nexit 0\n");
+        fs::permissions(path, fs::perms::owner_all);
+    };
+    struct Case {
+        const char* name;
+        int version;
+        bool abort;     // Abort while the second conversion runs
+        int secondExit; // the second conversion's exit code
+    };
+    const Case cases[] = {
+        {"TKE 10, Abort", 10, true, 0},
+        {"TKE 12, Abort", 12, true, 0},
+        {"TKE 10, the second fails", 10, false, 2},
+        {"TKE 12, the second fails", 12, false, 2},
+    };
+    const platform::WatchedStop watched(shell.context.g_bUserAbort);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(shell.folder.File("TarkonEmbedded"));
+        fs::remove(started);
+        fs::remove(go);
+        addConverter(c.version, c.secondExit);
+        const std::size_t boxesBefore = Boxes().size(), logBefore = shell.Log().size();
+        shell.context.g_bUserAbort = false;
+        const std::string first = shell.folder.File("board1.TKE"), second = shell.folder.File("board2.TKE");
+        shelltest::WriteText(first, "the older first file");
+        shelltest::WriteText(second, "the older second file");
+        std::unique_ptr<CGenerateBasePage> page;
+        std::function<bool()> generate;
+        if (c.version == 12) {
+            auto tke12 = std::make_unique<CGenerateTKE12Page>(shell.context);
+            tke12->SetSourceFile((kSource + "/examples/jtag_svf.xcf").c_str(), false);
+            ASSERT_TRUE(tke12->OnInitDialog()) << Boxes();
+            tke12->m_bIncludeHeader = false;
+            tke12->m_strOutputEdit = shell.folder.File("board.tke");
+            generate = [p = tke12.get()] { return p->GenerateFiles(); };
+            page = std::move(tke12);
+        } else {
+            auto tke10 = std::make_unique<CGenerateTKE10Page>(shell.context);
+            tke10->SetSourceFile((kSource + "/examples/jtag_svf.xcf").c_str(), false);
+            ASSERT_TRUE(tke10->OnInitDialog()) << Boxes();
+            tke10->m_strOutputEdit = shell.folder.File("board.tke");
+            tke10->m_bTurbo = false;
+            tke10->OnTurboClicked();
+            generate = [p = tke10.get()] { return p->GenerateFiles(); };
+            page = std::move(tke10);
+        }
+        std::atomic<bool> generated{true};
+        std::thread worker([&] { generated = generate(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(started) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool reached = fs::exists(started);
+        if (c.abort)
+            shell.context.g_bUserAbort = true;
+        shelltest::WriteText(go, "");
+        worker.join();
+        const std::string boxes = Boxes().substr(boxesBefore), log = shell.Log().substr(logBefore);
+        ASSERT_TRUE(reached) << boxes << log;
+        EXPECT_FALSE(generated);
+        EXPECT_EQ(shelltest::ReadText(first), "the older first file");
+        EXPECT_EQ(shelltest::ReadText(second), "the older second file");
+        for (const std::string& said : {boxes, log})
+            EXPECT_EQ(said.find("generated successfully"), std::string::npos) << said;
+        if (c.abort)
+            EXPECT_EQ(boxes.find("Failed"), std::string::npos) << boxes;
+        else
+            EXPECT_NE(boxes.find("Failed to generate the file " + second + "."), std::string::npos) << boxes;
+        EXPECT_TRUE(TempEmpty());
+    }
+    shell.context.g_bUserAbort = false;
 }
 
 TEST_F(Pages, TheOverwriteQuestionDeletesNothing)

@@ -358,6 +358,18 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
         std::string watch = {}; // at the next open of this file or folder's files, when named
     };
     const std::string device3 = "Device3 sf256";
+    // The example and flash chains with a data file of the test's own to
+    // watch: the builds' own files lie in private folders.
+    const std::string jed = m_folder.File("u3.jed");
+    fs::copy_file(kSource + "/examples/u3.jed", jed);
+    std::string slimText = shelltest::ReadText(kSource + "/examples/chain.xcf");
+    Place(slimText, "u3.jed", jed);
+    const std::string slimChain = Write("slim.xcf", slimText);
+    std::string flashText = tketest::FlashChainText("SEQUENTIAL");
+    const std::string sourceJed = "<File>" + kSource + "/examples/u3.jed</File>";
+    for (std::size_t at = flashText.find(sourceJed); at != std::string::npos; at = flashText.find(sourceJed, at))
+        flashText.replace(at, sourceJed.size(), "<File>" + jed + "</File>");
+    const std::string flashChain = Write("flash.xcf", flashText);
     const Case cases[] = {
         {"SVF, SIGTERM", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGTERM, false, device3},
         {"SVF, Ctrl-C, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGINT, true, device3},
@@ -367,10 +379,11 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
         {"TKE 12, SIGHUP", chain, {"-tke12", "-of", out + "/c.tke"}, {"c.tke"}, SIGHUP, false, device3},
         {"SVF, SIGQUIT, -o", chain, {"-svf", "-of", out + "/c.svf"}, {"c.svf"}, SIGQUIT, true, device3},
         {"CPU, SIGTERM", Write("cpu.xcf", cpu), {"-cpu", "-of", out + "/b.cpu"}, {"b.cpu"}, SIGTERM, false, "", isc},
-        {"Slim TKE, Ctrl-C, -o", ExampleChain(), {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
-         {"s_algo.tke", "s_data.tke"}, SIGINT, true, device3, out},
-        {"compact TKE 12, SIGTERM", Write("flash.xcf", tketest::FlashChainText("SEQUENTIAL")),
-         {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"}, SIGTERM, false, device3, out},
+        // As the build reads the device's data file.
+        {"Slim TKE, Ctrl-C, -o", slimChain, {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
+         {"s_algo.tke", "s_data.tke"}, SIGINT, true, "", jed},
+        {"compact TKE 12, SIGTERM", flashChain, {"-tke12", "-compact", "ON", "-of", out + "/f.tke"}, {"f.tke"},
+         SIGTERM, false, "", jed},
         // As the second converter reads the device's own SVF file.
         {"TKE 10 of a chain with an SVF device, Ctrl-C", SvfChain(svf), {"-tke10", "-of", out + "/p.tke"},
          {"p1.tke", "p2.tke"}, SIGINT, false, "Device3 sf256", svf},
@@ -430,13 +443,14 @@ TEST_F(RunEnding, AStopDuringAFileBuildEndsAsTheUsersAbortAndPutsNothingInPlace)
     }
 }
 
-// A stop at each moment of a pair's build over an older pair, one run for
-// each open of a file or folder below the outputs' folder or the temporary
-// one (a file system of the test's own, every open in it watched): the run
-// ends as the user's abort with the older pair whole, or, where the stop
-// came once the new pair was in place, as the build done with the pair new.
-// Never one file new beside an old one, never "aborted" over new files.
-TEST_F(RunEnding, AStopAtAnyMomentOfAPairBuildKeepsTheOlderPairOrPlacesTheWholeNewOne)
+// A stop at each moment of a build over older files (a pair, or one file),
+// one run for each open of a file or folder below the outputs' folder or
+// the temporary one (a file system of the test's own, every open in it
+// watched): the run ends as the user's abort with every older file whole,
+// or, where the stop came once the new files were in place, as the build
+// done with them all new. Never a new file beside an old one, never
+// "aborted" over new files.
+TEST_F(RunEnding, AStopAtAnyMomentOfABuildKeepsTheOlderFilesOrPlacesAllTheNewOnes)
 {
     const programtest::ScratchMount disk(m_folder.File("disk"));
     if (!disk.Mounted())
@@ -445,70 +459,101 @@ TEST_F(RunEnding, AStopAtAnyMomentOfAPairBuildKeepsTheOlderPairOrPlacesTheWholeN
     const std::string tmp = m_folder.File("disk/tmp");
     fs::create_directories(out);
     fs::create_directories(tmp);
-    const std::string chain =
-        SvfChain(Write("pass.svf", "STATE RESET;\nSIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n"));
-    const std::vector<std::string> args = {"-infile", chain, "-oft", "-tke10", "-of", out + "/p.tke"};
-    const std::string old1 = "the older first file\n", old2 = "the older second file\n";
-    const auto putOlderPair = [&] {
-        shelltest::WriteText(out + "/p1.tke", old1);
-        shelltest::WriteText(out + "/p2.tke", old2);
+    const std::string isc = m_folder.File("tkcrv8.isc");
+    fs::copy_file(kEmbeddedData + "/tkcrv8.isc", isc);
+    std::string cpu = shelltest::ReadText(kEmbeddedData + "/cpu.xcf");
+    Place(cpu, "tkcrv8.isc", isc);
+    struct Case {
+        const char* name;
+        std::string chain;
+        std::vector<std::string> kind; // -outfiletype's words
+        std::vector<std::string> outputs;
+        const char* done; // what the build says once its files are in place
     };
-
-    // The build unstopped: how many opens it makes, and the pair it writes.
-    putOlderPair();
-    int opens = 0;
-    {
-        programtest::OpenHold count(m_folder.File("disk"), [](int) {}, true);
-        if (!count.Available())
-            GTEST_SKIP() << "file opens cannot be watched here (CAP_SYS_ADMIN)";
-        const Ran r = Finish(Start(args, "whole", {"TMPDIR=" + tmp}), "whole");
-        ASSERT_EQ(r.code, 0) << r.log << r.err;
-        opens = count.Opens();
-    }
-    const std::string new1 = shelltest::ReadText(out + "/p1.tke"), new2 = shelltest::ReadText(out + "/p2.tke");
-    ASSERT_NE(new1, old1);
-    ASSERT_NE(new2, old2);
-    ASSERT_GT(opens, 2);
-
-    int aborted = 0;
-    for (int at = 1; at <= opens; ++at) {
-        SCOPED_TRACE("stopped at open " + std::to_string(at) + " of " + std::to_string(opens));
-        putOlderPair();
-        const std::string tag = "pair" + std::to_string(at);
-        std::atomic<pid_t> pid{-1};
-        programtest::OpenHold hold(m_folder.File("disk"), [&](int n) {
-            if (n == at)
-                programtest::SignalWhenStarted(pid, SIGINT);
-        }, true);
-        const programtest::Started s = Start(args, tag, {"TMPDIR=" + tmp});
-        pid = s.pid;
-        const Ran r = Finish(s, tag);
-        const auto which = [](const std::string& file, const std::string& older, const std::string& newer) {
-            const std::string now = shelltest::ReadText(file);
-            return now == older ? "older" : now == newer ? "new" : "other";
+    const Case cases[] = {
+        {"TKE 10 pair of a chain with an SVF device",
+         SvfChain(Write("pass.svf", "STATE RESET;\nSIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (CAFE0001);\n")),
+         {"-tke10", "-of", out + "/p.tke"}, {"p1.tke", "p2.tke"}, "2 file(s) created."},
+        {"Slim TKE pair", ExampleChain(), {"-slim", "-af", out + "/s_algo.tke", "-df", out + "/s_data.tke"},
+         {"s_algo.tke", "s_data.tke"}, "generated successfully"},
+        {"compact TKE 12", Write("flash.xcf", tketest::FlashChainText("SEQUENTIAL")),
+         {"-tke12", "-compact", "ON", "-header", "OFF", "-of", out + "/f.tke"}, {"f.tke"}, "generated successfully"},
+        {"CPU", Write("cpu.xcf", cpu), {"-cpu", "-of", out + "/b.cpu"}, {"b.cpu"}, "generated successfully"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string build = "placed" + std::to_string(++n);
+        std::vector<std::string> args = {"-infile", c.chain, "-oft"};
+        args.insert(args.end(), c.kind.begin(), c.kind.end());
+        const auto putOlderFiles = [&] {
+            for (const std::string& output : c.outputs)
+                shelltest::WriteText(out + "/" + output, "the older " + output + "\n");
         };
-        const std::string pair =
-            std::string(which(out + "/p1.tke", old1, new1)) + " " + which(out + "/p2.tke", old2, new2);
-        if (r.code == -11) {
-            ++aborted;
-            EXPECT_EQ(pair, "older older");
-            EXPECT_EQ(r.log.find("file(s) created"), std::string::npos) << r.log;
-            ExpectLastLine(r, kAborted, -11);
-        } else {
-            EXPECT_EQ(r.code, 0) << r.log << r.err;
-            EXPECT_EQ(pair, "new new");
-            EXPECT_NE(r.log.find("2 file(s) created."), std::string::npos) << r.log;
-            EXPECT_EQ(r.log.find(kAborted), std::string::npos) << r.log;
+        const auto now = [&] {
+            std::vector<std::string> files;
+            for (const std::string& output : c.outputs)
+                files.push_back(shelltest::ReadText(out + "/" + output));
+            return files;
+        };
+
+        // The build unstopped: how many opens it makes, and the files it writes.
+        putOlderFiles();
+        const std::vector<std::string> older = now();
+        int opens = 0;
+        {
+            programtest::OpenHold count(m_folder.File("disk"), [](int) {}, true);
+            if (!count.Available())
+                GTEST_SKIP() << "file opens cannot be watched here (CAP_SYS_ADMIN)";
+            const std::string tag = build + "whole";
+            const Ran r = Finish(Start(args, tag, {"TMPDIR=" + tmp}), tag);
+            ASSERT_EQ(r.code, 0) << r.log << r.err;
+            opens = count.Opens();
         }
-        EXPECT_EQ(programtest::Leftovers(out), "");
-        EXPECT_EQ(programtest::Leftovers(tmp), "");
+        const std::vector<std::string> newer = now();
+        for (std::size_t i = 0; i < c.outputs.size(); ++i)
+            ASSERT_NE(newer[i], older[i]) << c.outputs[i];
+        ASSERT_GT(opens, 1);
+
+        int aborted = 0;
+        for (int at = 1; at <= opens; ++at) {
+            SCOPED_TRACE("stopped at open " + std::to_string(at) + " of " + std::to_string(opens));
+            putOlderFiles();
+            const std::string tag = build + "at" + std::to_string(at);
+            std::atomic<pid_t> pid{-1};
+            programtest::OpenHold hold(m_folder.File("disk"), [&](int n) {
+                if (n == at)
+                    programtest::SignalWhenStarted(pid, SIGINT);
+            }, true);
+            const programtest::Started s = Start(args, tag, {"TMPDIR=" + tmp});
+            pid = s.pid;
+            const Ran r = Finish(s, tag);
+            std::string files;
+            const std::vector<std::string> found = now();
+            for (std::size_t i = 0; i < found.size(); ++i)
+                files += std::string(i ? " " : "") +
+                         (found[i] == older[i] ? "older" : found[i] == newer[i] ? "new" : "other");
+            if (r.code == -11) {
+                ++aborted;
+                EXPECT_EQ(files.find("new"), std::string::npos) << files;
+                EXPECT_EQ(files.find("other"), std::string::npos) << files;
+                EXPECT_EQ(r.log.find(c.done), std::string::npos) << r.log;
+                ExpectLastLine(r, kAborted, -11);
+            } else {
+                EXPECT_EQ(r.code, 0) << r.log << r.err;
+                EXPECT_EQ(files.find("older"), std::string::npos) << files;
+                EXPECT_EQ(files.find("other"), std::string::npos) << files;
+                EXPECT_NE(r.log.find(c.done), std::string::npos) << r.log;
+                EXPECT_EQ(r.log.find(kAborted), std::string::npos) << r.log;
+            }
+            EXPECT_EQ(programtest::Leftovers(out), "");
+            EXPECT_EQ(programtest::Leftovers(tmp), "");
+        }
+        // The stops met the build, not only its end.
+        EXPECT_GT(aborted, 0);
     }
-    // The stops met the build, not only its end.
-    EXPECT_GT(aborted, 0);
 }
 
-// A stop while the last device programs: the run never says it succeeded,
-// and the device's operation does not run to its end.
 TEST_F(RunEnding, AStopInTheLastDeviceNeverReportsSuccess)
 {
     const std::string hold = Write("hold", "hold\n");
