@@ -548,6 +548,18 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         if (rc >= 0)
             rc = LoadWithoutCable(runner, algorithmFile);
     }
+    // An operation the algorithm has no SVF form of is refused before the
+    // file is opened, rather than failing half written.
+    if (rc >= 0) {
+        runner.SetOperationGroupIndex(OperationGroup(operation, record, !single));
+        const bool written = runner.HasOperation(operation.c_str());
+        runner.SetOperationGroupIndex(0);
+        if (!written) {
+            DisplayMessage(m_context, "\r\n" + partNumber + ": " + operation +
+                                          " \r\nOperation is not supported in SVF mode.\r\n");
+            return kRefused;
+        }
+    }
     // The source statements follow the header as statements of their own:
     // the port writes header text as comments only.
     int openMode = 1;

@@ -66,8 +66,12 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
 
 void CGenerateSVFDlg::RefuseOperation(XcfChainDev* device, const std::string& operation)
 {
-    DisplayMessageBox(m_context, std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
-                                     " \r\nOperation is not supported in SVF mode.\r\n");
+    // A command-line run shows no message box: the reason goes to the
+    // messages as well.
+    const std::string text = std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
+                             " \r\nOperation is not supported in SVF mode.\r\n";
+    DisplayMessage(m_context, text);
+    DisplayMessageBox(m_context, text);
 }
 
 int CGenerateSVFDlg::BuildSingleSVF(const char* path, int deviceNumber, unsigned char showResult)
