@@ -50,16 +50,14 @@
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select, by their place after the
-	     default one; an SVF file keeps no read, so the ID is only shifted. -->
+	     default one. An SVF file keeps no read, so the ID is only
+	     shifted; the registers a run takes from an editor have no SVF
+	     form. -->
 	<Operation_List label="SVF">
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
-		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
-			fnProgramFeature ! Program the feature bits, fnExit };
-		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
-			fnProgramMfg ! Program the manufacturing register, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -68,10 +66,6 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
-		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
-			fnProgramFeature ! Program the feature bits, fnExit };
-		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
-			fnProgramMfg ! Program the manufacturing register, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -80,10 +74,6 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
-		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
-			fnProgramFeature ! Program the feature bits, fnExit };
-		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
-			fnProgramMfg ! Program the manufacturing register, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -92,10 +82,6 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
-		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
-			fnProgramFeature ! Program the feature bits, fnExit };
-		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
-			fnProgramMfg ! Program the manufacturing register, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -104,10 +90,6 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
-		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
-			fnProgramFeature ! Program the feature bits, fnExit };
-		"Program Manufacturing Register" = { fnInit, fnCheckID, fnEnable,
-			fnProgramMfg ! Program the manufacturing register, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>

@@ -42,6 +42,7 @@ struct Case {
     // the operation has been played or written then.
     const char* refused = "";
     std::vector<std::string> extra = {}; // more options of the command line
+    std::string option = "";             // more of the device's options
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.family << ": " << c.operation; }
@@ -65,6 +66,13 @@ struct Seat {
     std::size_t tested = 0;
     std::string option; // more of the tested device's options
 };
+
+// The user flash of the Tavrin example: rows 0 and 1 of its EBR.
+const std::string kUsf = "\t\t\t\t<USFMode>\n\t\t\t\t\t<USFFile>" + kSource +
+                         "/examples/tv2_ebr.hex</USFFile>\n\t\t\t\t\t<USFStart>0</USFStart>\n\t\t\t\t\t<USFEnd>1</"
+                         "USFEnd>\n\t\t\t\t</USFMode>\n";
+// Security settings that leave the feature row unlocked.
+constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</Protect>\n\t\t\t\t</SECUREMode>\n";
 
 const Member kSb24{"SimBoundary", "sb24", "0x1A5C0EFB", 6};
 const Member kSb16{"SimBoundary", "sb16", "0x2B6D1EFB", 8};
@@ -96,24 +104,25 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
 {
     const std::string boards = kSource + "/sim/boards/";
     if (family == "SimFuse")
-        return {"", {kSb24, kSb16, kSf256}, 2};
+        return {"", {kSb24, kSb16, kSf256}, 2, ""};
     if (family == "SimBoundary")
-        return {"", {kSb24, kSb16, kSf256}, 0};
+        return {"", {kSb24, kSb16, kSf256}, 0, ""};
     if (family == "Kordel")
-        return {boards + "kordel4.json", {kSf256, {"Kordel", "k4dev", "0x17486043", 6, "PK44", "K4-32-PK44"}}, 1};
+        return {boards + "kordel4.json", {kSf256, {"Kordel", "k4dev", "0x17486043", 6, "PK44", "K4-32-PK44"}}, 1, ""};
     if (family == "Tavrin")
         return {boards + "tavrin.json",
                 {{"Tavrin", "tv2", "0x01A2B043", 8, "SIM8", "TV2-SIM8"}},
                 0,
-                "<USFOption><USFFile>" + kSource + "/examples/tv2_ebr.hex</USFFile></USFOption>"};
+                kUsf};
     if (family == "SimFlashArray")
         return {boards + "flash_chain3.json",
                 {kSf256, {"SimFlashArray", "sx256", "0x3C7E4EFB", 8, "SIM8", "SX256-SIM8"}, kSf256},
-                1};
+                1,
+                ""};
     if (family == "BrenvokJuvo2")
-        return {boards + "juvo2.json", {{"BrenvokJuvo2", "j2sim", "0x6A2B5EFB", 8, "SIM8", "J2SIM-SIM8"}}, 0};
+        return {boards + "juvo2.json", {{"BrenvokJuvo2", "j2sim", "0x6A2B5EFB", 8, "SIM8", "J2SIM-SIM8"}}, 0, ""};
     if (family == "BrenvokDunor")
-        return {DunorBoard(folder), {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}}, 0};
+        return {DunorBoard(folder), {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}}, 0, ""};
     return {};
 }
 
@@ -177,7 +186,7 @@ std::string ChainText(const Case& c, const Seat& seat, const shelltest::TempFold
     for (std::size_t d = 0; d < seat.chain.size(); ++d) {
         const bool tested = d == seat.tested;
         t += DeviceText(seat.chain[d], static_cast<int>(d + 1), tested ? c.operation : "Bypass",
-                        tested ? DataFileOf(c, folder) : "", tested ? seat.option : "");
+                        tested ? DataFileOf(c, folder) : "", tested ? seat.option + c.option : "");
     }
     t += "\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n\t\t<Process>ENTIRED "
          "CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
@@ -204,8 +213,12 @@ std::vector<std::string> Arguments(const Case& c, const std::string& chain, cons
                            : c.way == Way::kSvfRevC ? "-svf_rev_c"
                            : c.way == Way::kSvfRevD ? "-svf_rev_d"
                                                     : "-svf_rev_c_d";
-        args.insert(args.end(), {"-outfiletype", kind, "-outfile", svf});
-        break;
+        // The kind's own options come before its output file.
+        args.insert(args.end(), {"-outfiletype", kind});
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.insert(args.end(), {"-outfile", svf});
+        args.push_back("-o");
+        return args;
     }
     }
     args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -275,7 +288,10 @@ TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
     }
     ASSERT_EQ(end.code, 0) << output;
     if (!WritesSvf(c.way)) {
-        EXPECT_NE(output.find(device + " " + c.operation + "\r\n"), std::string::npos) << output;
+        // A turbo run names the chain's operations, not each device's.
+        if (c.way == Way::kRun) {
+            EXPECT_NE(output.find(device + " " + c.operation + "\r\n"), std::string::npos) << output;
+        }
         EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
         return;
     }
@@ -332,35 +348,141 @@ TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
     }
 }
 
+// Reasons of the refusals.
+constexpr const char* kNoSvf = "Operation is not supported in SVF mode.";
+// A command-line run answers every question with its default: the editor
+// of a register is closed, and the register left as it was.
+constexpr const char* kControlEditor = "Program Control Register: Operation Cancelled.";
+constexpr const char* kConfigEditor = "Program CONFIG Register: Operation Cancelled.";
+constexpr const char* kFeatureEditor = "Program Feature Bits: Operation Cancelled.";
+constexpr const char* kTagEditor = "Program TAG Memory: Operation Failed.";
+// The chain gives no user flash file and no Kelmix setup.
+constexpr const char* kNoUsf = "Failed to read the User FLASH structure.";
+constexpr const char* kNoKelmix = "Failed to read the Kelmix structure.";
+
 const std::vector<Case>& Cases()
 {
-    static const std::vector<Case> cases = [] {
-        std::vector<Case> all;
-        for (const auto& [family, operations] : OfferedByDatabase(kSource + "/data/DataBase/Tarkon_Sim.xdf"))
-            for (const std::string& op : operations) {
-                static std::vector<std::unique_ptr<std::string>> keep;
-                keep.push_back(std::make_unique<std::string>(family));
-                const char* f = keep.back()->c_str();
-                keep.push_back(std::make_unique<std::string>(op));
-                const char* o = keep.back()->c_str();
-                all.push_back({"", f, o, Way::kRun});
-                all.push_back({"", f, o, Way::kSvf});
-            }
-        return all;
-    }();
+    using W = Way;
+    static const std::vector<Case> cases = {
+        {"U3EraseProgramVerify", "SimFuse", "Erase,Program,Verify", W::kRun},
+        {"U3EraseProgramVerifySvf", "SimFuse", "Erase,Program,Verify", W::kSvf},
+        {"U3EraseProgramVerifyTurbo", "SimFuse", "Erase,Program,Verify", W::kTurbo},
+        {"U3EraseProgramVerifySvfRevC", "SimFuse", "Erase,Program,Verify", W::kSvfRevC},
+        {"U3EraseProgramVerifySvfRevD", "SimFuse", "Erase,Program,Verify", W::kSvfRevD},
+        {"U3EraseProgramVerifySvfRevCD", "SimFuse", "Erase,Program,Verify", W::kSvfRevCD},
+        {"U3EraseProgramVerifySvfMaxSize", "SimFuse", "Erase,Program,Verify", W::kSvf, "", {"-maxsize", "8"}},
+        {"U3EraseOnly", "SimFuse", "Erase Only", W::kRun},
+        {"U3EraseOnlySvf", "SimFuse", "Erase Only", W::kSvf},
+        {"U3VerifyOnly", "SimFuse", "Verify Only", W::kRun},
+        {"U3VerifyOnlySvf", "SimFuse", "Verify Only", W::kSvf},
+        {"U3VerifyOnlyTurbo", "SimFuse", "Verify Only", W::kTurbo},
+        {"U3ReadAndSave", "SimFuse", "Read and Save JEDEC", W::kRun},
+        {"U3ReadAndSaveSvf", "SimFuse", "Read and Save JEDEC", W::kSvf, kNoSvf},
+        {"U3DisplayId", "SimFuse", "Display ID", W::kRun},
+        {"U3DisplayIdSvf", "SimFuse", "Display ID", W::kSvf},
+        {"U3ReadUsercode", "SimFuse", "Read USERCODE", W::kRun},
+        {"U3ReadUsercodeSvf", "SimFuse", "Read USERCODE", W::kSvf},
+        {"U3Bypass", "SimFuse", "Bypass", W::kRun},
+        {"U3BypassSvf", "SimFuse", "Bypass", W::kSvf},
+        {"U3ControlRegister0", "SimFuse", "Program Control Register0", W::kRun, kControlEditor},
+        {"U3ControlRegister0Svf", "SimFuse", "Program Control Register0", W::kSvf, kNoSvf},
+        {"U3ControlRegister1", "SimFuse", "Program Control Register1", W::kRun, kControlEditor},
+        {"U3ControlRegister1Svf", "SimFuse", "Program Control Register1", W::kSvf, kNoSvf},
+        {"U3FeatureBits", "SimFuse", "Security Program Feature Bits", W::kRun},
+        {"U3FeatureBitsSvf", "SimFuse", "Security Program Feature Bits", W::kSvf, kNoSvf},
+        {"U3MfgRegister", "SimFuse", "Program Manufacturing Register", W::kRun, "", {"-mfg", "0BADF00D"}},
+        {"U3MfgRegisterSvf", "SimFuse", "Program Manufacturing Register", W::kSvf, kNoSvf, {"-mfg", "0BADF00D"}},
+        {"U3ConfigRegister", "SimFuse", "Program CONFIG Register", W::kRun, kConfigEditor},
+        {"U3ConfigRegisterSvf", "SimFuse", "Program CONFIG Register", W::kSvf},
+        {"U3DisplayUsercode", "SimFuse", "Display USERCODE", W::kRun},
+        {"U3DisplayUsercodeSvf", "SimFuse", "Display USERCODE", W::kSvf, kNoSvf},
+        {"U3ReadControlRegister0", "SimFuse", "Read Control Register0", W::kRun},
+        {"U3ReadControlRegister0Svf", "SimFuse", "Read Control Register0", W::kSvf},
+        {"U3ReadMfgRegister", "SimFuse", "Read Manufacturing Register", W::kRun},
+        {"U3ReadMfgRegisterSvf", "SimFuse", "Read Manufacturing Register", W::kSvf, kNoSvf},
+        {"U3ReadDone", "SimFuse", "Read DONE Bit", W::kRun},
+        {"U3ReadDoneSvf", "SimFuse", "Read DONE Bit", W::kSvf, kNoSvf},
+        {"U3StaticEbr", "SimFuse", "Program with Static EBR", W::kRun, "", {}, kUsf},
+        {"U3StaticEbrSvf", "SimFuse", "Program with Static EBR", W::kSvf, "", {}, kUsf},
+        {"U3UsfFromProm", "SimFuse", "XFLASH Program USF from PROM file", W::kRun, kNoUsf},
+        {"U3UsfFromPromSvf", "SimFuse", "XFLASH Program USF from PROM file", W::kSvf, kNoUsf},
+        {"U3ReadEbr", "SimFuse", "Read EBR", W::kRun},
+        {"U3ReadEbrSvf", "SimFuse", "Read EBR", W::kSvf},
+        {"U3ReadControlRegister1", "SimFuse", "Read Control Register1", W::kRun},
+        {"U3ReadControlRegister1Svf", "SimFuse", "Read Control Register1", W::kSvf},
+        {"U3ReadStatus", "SimFuse", "Read Status Register", W::kRun},
+        {"U3ReadStatusSvf", "SimFuse", "Read Status Register", W::kSvf},
+        {"U3ProgrammingStatus", "SimFuse", "Read Programming Status", W::kRun},
+        {"U3ProgrammingStatusSvf", "SimFuse", "Read Programming Status", W::kSvf},
+        {"U3MesFuses", "SimFuse", "Manufacturing Read MES Fuses", W::kRun},
+        {"U3MesFusesSvf", "SimFuse", "Manufacturing Read MES Fuses", W::kSvf},
+        {"U3TagMemory", "SimFuse", "XFLASH Read and Program TAG Memory", W::kRun, kTagEditor},
+        {"U3TagMemorySvf", "SimFuse", "XFLASH Read and Program TAG Memory", W::kSvf},
+
+        {"U1VerifyId", "SimBoundary", "Verify ID", W::kRun},
+        {"U1VerifyIdSvf", "SimBoundary", "Verify ID", W::kSvf},
+        {"U1Bypass", "SimBoundary", "Bypass", W::kRun},
+        {"U1BypassSvf", "SimBoundary", "Bypass", W::kSvf},
+
+        {"K4ReadAndSave", "Kordel", "Read and Save JEDEC", W::kRun},
+        {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
+        // Passes once the USERCODE verify of the Kordel algorithm is built.
+        {"K4VerifyOnly", "Kordel", "Verify Only", W::kRun},
+        {"K4VerifyOnlySvf", "Kordel", "Verify Only", W::kSvf},
+        {"K4Bypass", "Kordel", "Bypass", W::kRun},
+        {"K4BypassSvf", "Kordel", "Bypass", W::kSvf},
+
+        {"Tv2StaticEbr", "Tavrin", "Program with Static EBR", W::kRun},
+        {"Tv2StaticEbrSvf", "Tavrin", "Program with Static EBR", W::kSvf},
+        {"Tv2Bypass", "Tavrin", "Bypass", W::kRun},
+        {"Tv2BypassSvf", "Tavrin", "Bypass", W::kSvf},
+
+        {"X2FlashEraseProgramVerify", "SimFlashArray", "FLASH Erase,Program,Verify", W::kRun},
+        {"X2FlashEraseProgramVerifySvf", "SimFlashArray", "FLASH Erase,Program,Verify", W::kSvf},
+        {"X2FlashEraseProgramVerifySvfRevD", "SimFlashArray", "FLASH Erase,Program,Verify", W::kSvfRevD},
+        {"X2FlashEraseProgramVerifyTurbo", "SimFlashArray", "FLASH Erase,Program,Verify", W::kTurbo},
+        {"X2EraseProgramVerify", "SimFlashArray", "Erase,Program,Verify", W::kRun},
+        {"X2EraseProgramVerifySvf", "SimFlashArray", "Erase,Program,Verify", W::kSvf},
+        {"X2EraseOnly", "SimFlashArray", "Erase Only", W::kRun},
+        {"X2EraseOnlySvf", "SimFlashArray", "Erase Only", W::kSvf},
+        {"X2VerifyOnly", "SimFlashArray", "Verify Only", W::kRun},
+        {"X2VerifyOnlySvf", "SimFlashArray", "Verify Only", W::kSvf},
+        {"X2DisplayId", "SimFlashArray", "Display ID", W::kRun},
+        {"X2DisplayIdSvf", "SimFlashArray", "Display ID", W::kSvf},
+        {"X2ReadUsercode", "SimFlashArray", "Read USERCODE", W::kRun},
+        {"X2ReadUsercodeSvf", "SimFlashArray", "Read USERCODE", W::kSvf},
+        {"X2Bypass", "SimFlashArray", "Bypass", W::kRun},
+        {"X2BypassSvf", "SimFlashArray", "Bypass", W::kSvf},
+
+        {"J2DisplayId", "BrenvokJuvo2", "Display ID", W::kRun},
+        {"J2DisplayIdSvf", "BrenvokJuvo2", "Display ID", W::kSvf},
+        {"J2DisplayIdSvfRevD", "BrenvokJuvo2", "Display ID", W::kSvfRevD},
+        {"J2Bypass", "BrenvokJuvo2", "Bypass", W::kRun},
+        {"J2BypassSvf", "BrenvokJuvo2", "Bypass", W::kSvf},
+        {"J2ReadFeatureRow", "BrenvokJuvo2", "Security Read Feature Row", W::kRun},
+        {"J2ReadFeatureRowSvf", "BrenvokJuvo2", "Security Read Feature Row", W::kSvf, kNoSvf},
+        {"J2EraseFeatureRow", "BrenvokJuvo2", "Security Erase Feature Row", W::kRun, "", {}, kUnlocked},
+        {"J2EraseFeatureRowSvf", "BrenvokJuvo2", "Security Erase Feature Row", W::kSvf, "", {}, kUnlocked},
+        {"J2FeatureBits", "BrenvokJuvo2", "Security Program Feature Bits", W::kRun, kFeatureEditor},
+        {"J2FeatureBitsSvf", "BrenvokJuvo2", "Security Program Feature Bits", W::kSvf, kNoSvf},
+        {"J2ReadMfgRegister", "BrenvokJuvo2", "Read Manufacturing Register", W::kRun},
+        {"J2ReadMfgRegisterSvf", "BrenvokJuvo2", "Read Manufacturing Register", W::kSvf, kNoSvf},
+        {"J2MfgRegister", "BrenvokJuvo2", "Program Manufacturing Register", W::kRun, "", {"-mfg", "0BADF00D"}},
+        {"J2MfgRegisterSvf", "BrenvokJuvo2", "Program Manufacturing Register", W::kSvf, kNoSvf, {"-mfg", "0BADF00D"}},
+        {"J2Ufm", "BrenvokJuvo2", "XFLASH Read and Program UFM", W::kRun, kTagEditor},
+        {"J2UfmSvf", "BrenvokJuvo2", "XFLASH Read and Program UFM", W::kSvf, kNoSvf},
+
+        {"Dn610DisplayId", "BrenvokDunor", "Display ID", W::kRun},
+        {"Dn610DisplayIdSvf", "BrenvokDunor", "Display ID", W::kSvf},
+        {"Dn610Bypass", "BrenvokDunor", "Bypass", W::kRun},
+        {"Dn610BypassSvf", "BrenvokDunor", "Bypass", W::kSvf},
+        {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
+        {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, kNoSvf},
+    };
     return cases;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<Case>& info)
-{
-    std::string name = std::string(info.param.family) + "_" + info.param.operation + "_" +
-                       (WritesSvf(info.param.way) ? "svf" : "run");
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
