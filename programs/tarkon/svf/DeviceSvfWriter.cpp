@@ -367,14 +367,13 @@ bool FillEntry(std::vector<unsigned char>& bytes, std::FILE* image)
 
 int CGenerateSVFDlg::EbrFailed(const std::string& operation, const std::string& partNumber)
 {
-    DisplayMessageBox(m_context,
-                      "\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
+    ShowRefusal("\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
     return kRefused;
 }
 
 int CGenerateSVFDlg::PromFileInvalid(const std::string& promFile)
 {
-    DisplayMessageBox(m_context, promFile + ": Data file is invalid.\r\n");
+    ShowRefusal(promFile + ": Data file is invalid.\r\n");
     return kRefused;
 }
 
@@ -555,8 +554,7 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         const bool written = runner.HasOperation(operation.c_str());
         runner.SetOperationGroupIndex(0);
         if (!written) {
-            DisplayMessage(m_context, "\r\n" + partNumber + ": " + operation +
-                                          " \r\nOperation is not supported in SVF mode.\r\n");
+            ShowRefusal("\r\nDevice " + partNumber + ": " + operation + " \r\nOperation is not supported in SVF mode.\r\n");
             return kRefused;
         }
     }

@@ -66,12 +66,8 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
 
 void CGenerateSVFDlg::RefuseOperation(XcfChainDev* device, const std::string& operation)
 {
-    // A command-line run shows no message box: the reason goes to the
-    // messages as well.
-    const std::string text = std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
-                             " \r\nOperation is not supported in SVF mode.\r\n";
-    DisplayMessage(m_context, text);
-    DisplayMessageBox(m_context, text);
+    ShowRefusal(std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
+                " \r\nOperation is not supported in SVF mode.\r\n");
 }
 
 int CGenerateSVFDlg::BuildSingleSVF(const char* path, int deviceNumber, unsigned char showResult)

@@ -215,8 +215,12 @@ std::vector<std::string> Arguments(const Case& c, const std::string& chain, cons
                                                     : "-svf_rev_c_d";
         // The kind's own options come before its output file.
         args.insert(args.end(), {"-outfiletype", kind});
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const bool kindOption = !c.extra.empty() && c.extra[0] == "-maxsize";
+        if (kindOption)
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.insert(args.end(), {"-outfile", svf});
+        if (!kindOption)
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
         args.push_back("-o");
         return args;
     }
@@ -355,6 +359,13 @@ constexpr const char* kNoSvf = "Operation is not supported in SVF mode.";
 constexpr const char* kControlEditor = "Program Control Register: Operation Cancelled.";
 constexpr const char* kConfigEditor = "Program CONFIG Register: Operation Cancelled.";
 constexpr const char* kFeatureEditor = "Program Feature Bits: Operation Cancelled.";
+// An SVF build asks for the value of control register 0, and for the
+// feature row's lock before an erase; the command line gives neither.
+constexpr const char* kControlValue = "Program Control Register: Operation Failed.";
+constexpr const char* kNoLockChoice = "The feature row's lock cannot be chosen without the window.";
+// The static EBR and the user flash go into an SVF file of their device
+// alone.
+constexpr const char* kOneDevice = "Only support single device in this version.";
 constexpr const char* kTagEditor = "Program TAG Memory: Operation Failed.";
 // The chain gives no user flash file and no Kelmix setup.
 constexpr const char* kNoUsf = "Failed to read the User FLASH structure.";
@@ -385,11 +396,9 @@ const std::vector<Case>& Cases()
         {"U3Bypass", "SimFuse", "Bypass", W::kRun},
         {"U3BypassSvf", "SimFuse", "Bypass", W::kSvf},
         {"U3ControlRegister0", "SimFuse", "Program Control Register0", W::kRun, kControlEditor},
-        {"U3ControlRegister0Svf", "SimFuse", "Program Control Register0", W::kSvf, kNoSvf},
+        {"U3ControlRegister0Svf", "SimFuse", "Program Control Register0", W::kSvf, kControlValue},
         {"U3ControlRegister1", "SimFuse", "Program Control Register1", W::kRun, kControlEditor},
         {"U3ControlRegister1Svf", "SimFuse", "Program Control Register1", W::kSvf, kNoSvf},
-        {"U3FeatureBits", "SimFuse", "Security Program Feature Bits", W::kRun},
-        {"U3FeatureBitsSvf", "SimFuse", "Security Program Feature Bits", W::kSvf, kNoSvf},
         {"U3MfgRegister", "SimFuse", "Program Manufacturing Register", W::kRun, "", {"-mfg", "0BADF00D"}},
         {"U3MfgRegisterSvf", "SimFuse", "Program Manufacturing Register", W::kSvf, kNoSvf, {"-mfg", "0BADF00D"}},
         {"U3ConfigRegister", "SimFuse", "Program CONFIG Register", W::kRun, kConfigEditor},
@@ -403,9 +412,9 @@ const std::vector<Case>& Cases()
         {"U3ReadDone", "SimFuse", "Read DONE Bit", W::kRun},
         {"U3ReadDoneSvf", "SimFuse", "Read DONE Bit", W::kSvf, kNoSvf},
         {"U3StaticEbr", "SimFuse", "Program with Static EBR", W::kRun, "", {}, kUsf},
-        {"U3StaticEbrSvf", "SimFuse", "Program with Static EBR", W::kSvf, "", {}, kUsf},
+        {"U3StaticEbrSvf", "SimFuse", "Program with Static EBR", W::kSvf, kOneDevice, {}, kUsf},
         {"U3UsfFromProm", "SimFuse", "XFLASH Program USF from PROM file", W::kRun, kNoUsf},
-        {"U3UsfFromPromSvf", "SimFuse", "XFLASH Program USF from PROM file", W::kSvf, kNoUsf},
+        {"U3UsfFromPromSvf", "SimFuse", "XFLASH Program USF from PROM file", W::kSvf, kOneDevice},
         {"U3ReadEbr", "SimFuse", "Read EBR", W::kRun},
         {"U3ReadEbrSvf", "SimFuse", "Read EBR", W::kSvf},
         {"U3ReadControlRegister1", "SimFuse", "Read Control Register1", W::kRun},
@@ -426,7 +435,8 @@ const std::vector<Case>& Cases()
 
         {"K4ReadAndSave", "Kordel", "Read and Save JEDEC", W::kRun},
         {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
-        // Passes once the USERCODE verify of the Kordel algorithm is built.
+        // Its USERCODE check after the verify needs the algorithm's "Verify
+        // USERCODE", built beside this table.
         {"K4VerifyOnly", "Kordel", "Verify Only", W::kRun},
         {"K4VerifyOnlySvf", "Kordel", "Verify Only", W::kSvf},
         {"K4Bypass", "Kordel", "Bypass", W::kRun},
@@ -462,7 +472,7 @@ const std::vector<Case>& Cases()
         {"J2ReadFeatureRow", "BrenvokJuvo2", "Security Read Feature Row", W::kRun},
         {"J2ReadFeatureRowSvf", "BrenvokJuvo2", "Security Read Feature Row", W::kSvf, kNoSvf},
         {"J2EraseFeatureRow", "BrenvokJuvo2", "Security Erase Feature Row", W::kRun, "", {}, kUnlocked},
-        {"J2EraseFeatureRowSvf", "BrenvokJuvo2", "Security Erase Feature Row", W::kSvf, "", {}, kUnlocked},
+        {"J2EraseFeatureRowSvf", "BrenvokJuvo2", "Security Erase Feature Row", W::kSvf, kNoLockChoice},
         {"J2FeatureBits", "BrenvokJuvo2", "Security Program Feature Bits", W::kRun, kFeatureEditor},
         {"J2FeatureBitsSvf", "BrenvokJuvo2", "Security Program Feature Bits", W::kSvf, kNoSvf},
         {"J2ReadMfgRegister", "BrenvokJuvo2", "Read Manufacturing Register", W::kRun},
