@@ -1,16 +1,19 @@
 // Every operation the device database offers a family of the simulated
 // board, as a user starts it from the command line: run on the family's
 // board, or written as an SVF file and played there. Each ends in success,
-// or in a refusal that names its reason before anything reaches the board.
+// or in a refusal that names its reason: the operation never ran, and no
+// file was left.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -38,8 +41,8 @@ struct Case {
     const char* family;
     const char* operation;
     Way way;
-    // Empty: the run succeeds. Otherwise what the refusal says; nothing of
-    // the operation has been played or written then.
+    // Empty: the run succeeds. Otherwise what the refusal says; the
+    // operation itself never ran and no SVF file was written.
     const char* refused = "";
     std::vector<std::string> extra = {}; // more options of the command line
     std::string option = "";             // more of the device's options
@@ -284,7 +287,7 @@ TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
     if (*c.refused != '\0') {
         EXPECT_NE(end.code, 0) << output;
         EXPECT_NE(output.find(c.refused), std::string::npos) << output;
-        // Refused before it began: no part of it ran or was written.
+        // Refused: the operation never ran, and no file is left.
         EXPECT_EQ(output.find(device + " " + c.operation + "\r\n\r\n\tOperation Done."), std::string::npos)
             << output;
         EXPECT_FALSE(std::filesystem::exists(svf)) << output;
