@@ -20,7 +20,10 @@ run: build
 
 # The stories drive real windows by keys on a virtual display: one that a
 # loaded machine made miss a key is run once more, and shows in the output.
-CTEST = ctest --output-on-failure -j $(JOBS)
+# Every test takes its cables in a runtime folder of its own; while they run,
+# scripts/hold-cables holds the user's own cable locks as a program the user
+# has open would, so that a test that reaches for those waits and fails.
+CTEST = $(CURDIR)/scripts/hold-cables ctest --output-on-failure -j $(JOBS)
 test: build
 	cd $(BUILD) && $(CTEST) -LE integration && $(CTEST) -L integration --repeat until-pass:2
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 // Whether an output a user names would replace one of the run's inputs.
@@ -35,10 +36,18 @@ inline bool IsSameTarget(const std::string& a, const std::string& b)
     struct stat st {};
     if (::stat(a.c_str(), &st) == 0 && ::stat(b.c_str(), &st) == 0)
         return false;
-    std::error_code ea, eb;
-    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
-    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
-    return !ea && !eb && pa == pb;
+    // Absolute first: a relative name with no existing part stays relative
+    // under weakly_canonical, while "./name" would become absolute.
+    const auto place = [](const std::string& name, std::filesystem::path& out) {
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(name, ec);
+        if (ec)
+            return false;
+        out = std::filesystem::weakly_canonical(whole, ec);
+        return !ec;
+    };
+    std::filesystem::path pa, pb;
+    return place(a, pa) && place(b, pb) && pa == pb;
 }
 
 // The first of `inputs` that writing `output` would replace; null when none.
@@ -66,10 +75,26 @@ inline std::string OutputIsInputText(const std::string& output, const std::strin
     return SameFileText("output", output, "input", input);
 }
 
-// "log file <log> is the input file <input>".
-inline std::string LogIsInputText(const std::string& log, const std::string& input)
+// The files a program's log may never be: a log is emptied at start and
+// appended to, so naming one of them destroys it.
+struct LogKeptFiles {
+    std::vector<std::string> inputs;   // the documents, chains, data files and jobs in use
+    std::vector<std::string> outputs;  // what the run is to write
+    std::vector<std::string> settings; // the program's settings files
+};
+
+// "log file <log> is the input file <input>" (or the output or settings
+// file) for the first of `kept` that writing the log would write, or would
+// once it is made; empty when none.
+inline std::string LogClash(const std::string& log, const LogKeptFiles& kept)
 {
-    return SameFileText("log", log, "input", input);
+    const std::pair<const char*, const std::vector<std::string>*> groups[] = {
+        {"input", &kept.inputs}, {"output", &kept.outputs}, {"settings", &kept.settings}};
+    for (const auto& [role, files] : groups)
+        for (const std::string& file : *files)
+            if (IsSameTarget(log, file))
+                return SameFileText("log", log, role, file);
+    return {};
 }
 
 } // namespace bkit

@@ -28,10 +28,10 @@ if(TARGET bench_svfplayer)
     file(APPEND ${_scans} "SDR 64 TDI (FFFFFFFFFFFFFFFF) TDO (FFFFFFFFFFFFFFFF) MASK (FFFFFFFFFFFFFFFF);\n")
   endforeach()
   add_test(NAME SvfPlayerBench.SimEntryPlaysIntoTheBoard
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_sim> "-DARGS=${_scans}" -DEXIT=zero
+    COMMAND ${TARKON_TEST_LAUNCH} ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_sim> "-DARGS=${_scans}" -DEXIT=zero
       "-DSAYS=check gave 0, the play 0; the board received [1-9][0-9]* clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
   add_test(NAME SvfPlayerBench.SimEntryWithoutItsCableFails
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_sim> "-DARGS=${_scans};278" -DEXIT=nonzero
+    COMMAND ${TARKON_TEST_LAUNCH} ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_sim> "-DARGS=${_scans};278" -DEXIT=nonzero
       "-DSAYS=check gave -5, the play -5; the board received 0 clocks" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
   # The null port reads back TDI: a scan's TDO is compared under its MASK.
   foreach(_case masked mismatch)
@@ -43,14 +43,14 @@ if(TARGET bench_svfplayer)
     endif()
   endforeach()
   add_test(NAME SvfPlayerBench.NullEntryPlaysTheWholeFile
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child> "-DARGS=${_scans}" -DEXIT=zero
+    COMMAND ${TARKON_TEST_LAUNCH} ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child> "-DARGS=${_scans}" -DEXIT=zero
       "-DSAYS=The play gave 0[.]" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
   add_test(NAME SvfPlayerBench.NullEntryPassesWhatTheMaskHides
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child>
+    COMMAND ${TARKON_TEST_LAUNCH} ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child>
       "-DARGS=${CMAKE_CURRENT_BINARY_DIR}/svfplayer_bench_masked.svf" -DEXIT=zero
       "-DSAYS=The play gave 0[.]" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
   add_test(NAME SvfPlayerBench.NullEntryFailsAMismatchUnderTheMask
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child>
+    COMMAND ${TARKON_TEST_LAUNCH} ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_svfplayer_child>
       "-DARGS=${CMAKE_CURRENT_BINARY_DIR}/svfplayer_bench_mismatch.svf" -DEXIT=nonzero
       "-DSAYS=The play gave -11[.]" -P ${CMAKE_SOURCE_DIR}/scripts/child-outcome.cmake)
 endif()

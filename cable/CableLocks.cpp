@@ -1,12 +1,14 @@
 // Locks between processes, one per cable: the parallel lock for every
 // parallel-port cable of the machine, one per USB cable instance. A process
 // that finds a lock held waits, showing the host's wait message until the
-// lock comes free or the host cancels, and gives up with kCableLockTimeout
-// when the wait limit passes: two processes never drive one cable at once.
+// lock comes free, the host cancels or the waiting run is stopped, and
+// gives up with kCableLockTimeout when the wait limit passes: two processes
+// never drive one cable at once.
 
 #include <chrono>
 
 #include "cable/Engine.h"
+#include "cable/StopAwareWaits.h"
 #include "platform/system/CableLock.h"
 #include "platform/system/Clock.h"
 
@@ -18,7 +20,24 @@ constexpr const char* kWaitText = "The other process currently running. Please w
 constexpr const char* kWaitTitle = "Warning";
 constexpr float kSettleMs = 10.0f;
 
+thread_local const std::atomic<bool>* t_waitStop = nullptr;
+
 } // namespace
+
+CableWaitStop::CableWaitStop(const std::atomic<bool>& stop) : m_previous(t_waitStop)
+{
+    t_waitStop = &stop;
+}
+
+CableWaitStop::~CableWaitStop()
+{
+    t_waitStop = m_previous;
+}
+
+bool CableWaitStop::Asked()
+{
+    return t_waitStop != nullptr && t_waitStop->load();
+}
 
 std::unique_ptr<platform::CableLock>& Engine::LockSlot(const std::string& name)
 {
@@ -56,6 +75,9 @@ int Engine::TakeCableLock(const std::string& name, LockWait wait)
         if (slot->TryLock() == platform::CableLock::kAcquired)
             return kCableOk;
     }
+    // A run stopped already waits for nothing (and shows no message).
+    if (CableWaitStop::Asked())
+        return kCableWaitCancelled;
     const bool shown = wait != LockWait::Silent && m_waitPrompt.show;
     struct EndWait {
         const CableWaitPrompt& prompt;
@@ -69,7 +91,10 @@ int Engine::TakeCableLock(const std::string& name, LockWait wait)
     if (shown && !m_waitPrompt.show(kWaitText, kWaitTitle, name))
         return kCableWaitCancelled;
     TestDelay(kSettleMs);
-    r = slot->Lock(limit, m_waitPrompt.keepWaiting);
+    const auto keepWaiting = [this] {
+        return !CableWaitStop::Asked() && (!m_waitPrompt.keepWaiting || m_waitPrompt.keepWaiting());
+    };
+    r = slot->Lock(limit, keepWaiting);
     if (r == platform::CableLock::kCancelled)
         return kCableWaitCancelled;
     if (r == platform::CableLock::kAcquired || r == platform::CableLock::kError)

@@ -185,18 +185,17 @@ int Engine::CheckParallelPort()
         return kCableFailed;
     }
     ReadPortRegisters();
-    // A named log that cannot be written ends the check before the cable
-    // is tested.
-    if (!m_log.Write(ModeLine(s.ecr, true))) {
+    // A named log that cannot be opened ends the check before the cable is
+    // tested. One that opens and then takes no line (a full disk) is said
+    // once and no fault of the cable's: the check goes on.
+    if (!m_log.Opens()) {
         ReleaseCableLock(kParallelLock);
         return kCableFailed;
     }
+    m_log.Write(ModeLine(s.ecr, true));
     const uint16_t b = s.portBase;
     if (!s.cable.empty() && s.cable[0] == 'P') {
-        if (!m_log.Write(Format("Pelmor Cable detected at %#.2x.\n\n", b))) {
-            ReleaseCableLock(kParallelLock);
-            return kCableFailed;
-        }
+        m_log.Write(Format("Pelmor Cable detected at %#.2x.\n\n", b));
         return kCableOk;
     }
 
@@ -216,8 +215,9 @@ void Engine::ReadParallelPortRegInit()
     if (!OpenDriver(s))
         return;
     ReadPortRegisters();
-    if (!m_log.Write(ModeLine(s.ecr, false)))
+    if (!m_log.Opens())
         return;
+    m_log.Write(ModeLine(s.ecr, false));
     const uint16_t b = s.portBase;
     if (!s.cable.empty() && s.cable[0] == 'P') {
         m_log.Write(Format("Pelmor Cable detected at %#.2x.\n\n", b));

@@ -22,8 +22,21 @@ bool ReadClearAtStart(StepperSettings& settings)
     return settings.Read(kLogSection, "Clear") != "FALSE";
 }
 
-bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message)
+std::string LogClashOf(const StepperSettings& settings, const std::string& log, bkit::LogKeptFiles kept)
 {
+    for (std::string& file : settings.SettingsFiles(log))
+        kept.settings.push_back(std::move(file));
+    return bkit::LogClash(log, kept);
+}
+
+bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message,
+                         const bkit::LogKeptFiles& kept)
+{
+    // Refused before the probe makes the file.
+    if (const std::string clash = LogClashOf(settings, options.name, kept); !clash.empty()) {
+        message = clash + ".\r\n";
+        return false;
+    }
     if (options.name.empty() || !platform::LogWritable(options.name)) {
         message = "Cannot Write the Log file to selected directory. Select an other one .\r\n";
         return false;

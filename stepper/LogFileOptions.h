@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/SameFile.h"
+
 namespace stepper {
 
 class StepperSettings;
@@ -17,11 +19,17 @@ struct LogFileOptions {
 LogFileOptions ReadLogFileOptions(StepperSettings& settings, const std::string& defaultLog);
 // The Clear setting as start-up reads it: off only for exactly "FALSE".
 bool ReadClearAtStart(StepperSettings& settings);
-// OK of the dialog: the file must open for writing (a missing one is made);
-// then both settings are written. False, with the message for the user,
-// when the file cannot be written (nothing is written then), or when a
+// Why `log` may not be the log: bkit::LogClash over `kept` (the open
+// documents or the job, the registry's values) and the settings' own files;
+// empty when it may.
+std::string LogClashOf(const StepperSettings& settings, const std::string& log, bkit::LogKeptFiles kept);
+// OK of the dialog: the file must not be one of `kept` or a settings file
+// (the message says which) and must open for writing (a missing one is
+// made); then both settings are written. False, with the message for the
+// user, when the file is refused (nothing is written then), or when a
 // setting could not be (the message says why).
-bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message);
+bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message,
+                         const bkit::LogKeptFiles& kept = {});
 
 inline constexpr const char* kLogSection = "Log File Options";
 

@@ -20,6 +20,12 @@ void StepperSettings::UseFallbackBeside(const std::string& logFile)
     m_fallback.ReadFile();
 }
 
+std::vector<std::string> StepperSettings::SettingsFiles(const std::string& logFile) const
+{
+    return {m_profilePath, m_fallback.GetPath(),
+            (std::filesystem::path(logFile).parent_path() / m_fallbackName).string()};
+}
+
 std::string StepperSettings::Read(const std::string& section, const std::string& key)
 {
     if (!m_profileWritable && m_fallback.ReadFile())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/system/IniFile.h"
 
@@ -21,6 +22,9 @@ public:
     // settings from now on.
     void UseFallbackBeside(const std::string& logFile);
     CIniFile& SettingsFile() { return m_fallback; }
+    // The files that hold the settings for a log of that name: the profile,
+    // the fallback in use and the one that would be beside that log.
+    std::vector<std::string> SettingsFiles(const std::string& logFile) const;
 
     // The profile's value (empty when missing); with the fallback in use,
     // the fallback's value when it can be read.

@@ -1,10 +1,13 @@
 #include "stepper/StepperStart.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/SameFile.h"
+#include "base/WholeFile.h"
 #include "platform/system/OwnPath.h"
 #include "platform/system/RegistryKey.h"
 #include "platform/system/Settings.h"
@@ -47,6 +50,23 @@ void ConsoleStartupUi::MessageBox(const std::string& text)
     std::fprintf(stderr, "%s: %s", m_command.c_str(), text.c_str());
 }
 
+bool ConsoleStartupUi::AskLogFileOptions(StepperContext&, std::string& logFile)
+{
+    if (const std::string problem = platform::LogFileProblem(logFile); !problem.empty())
+        std::fprintf(stderr, "%s: log file %s%s.\n", m_command.c_str(), logFile.c_str(), problem.c_str());
+    return false;
+}
+
+std::string CommandLineFileProblem(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return "Cannot find the file " + path + ".";
+    if (!S_ISREG(st.st_mode))
+        return path + " " + bkit::NotRegularFileWords(st.st_mode) + ".";
+    return {};
+}
+
 std::string TrimmedArgument(const std::string& s)
 {
     std::size_t b = 0, e = s.size();
@@ -70,6 +90,14 @@ std::string LogHeader(const char* headerName, std::string_view version)
            platform::LogHeaderSystemLines(platform::ReadSystemSources());
 }
 
+bkit::LogKeptFiles LogKeptFilesOf(const StepperContext& context, std::vector<std::string> inUse)
+{
+    bkit::LogKeptFiles kept;
+    kept.inputs = std::move(inUse);
+    kept.settings = {context.places.registryPath};
+    return kept;
+}
+
 CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui)
 {
     CLogFile::Hooks hooks;
@@ -88,11 +116,14 @@ bool PrepareStart(StepperContext& context, StartupUi& ui)
     std::string log = profile.Get(kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(context.places.stateDir, context.ProgramDirectory, context.program.logName);
-    // A log that is the file named at start would replace it once cleared;
-    // either that or one that cannot be written takes the Log File Options.
+    // A log that is the file named at start or a settings file would replace
+    // it once cleared; that or one that cannot be written takes the Log File
+    // Options.
     for (;;) {
-        if (bkit::IsSameTarget(log, context.CommandLineFile))
-            ui.MessageBox(bkit::LogIsInputText(log, context.CommandLineFile) + ".\r\n");
+        if (const std::string clash =
+                LogClashOf(context.settings, log, LogKeptFilesOf(context, {context.CommandLineFile}));
+            !clash.empty())
+            ui.MessageBox(clash + ".\r\n");
         else if (!platform::LogWritable(log))
             ui.InfoBox("Cannot Write The Log file to the selected directory. Select an other one .\r\n");
         else

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/SameFile.h"
 #include "platform/system/LogFile.h"
 #include "stepper/StepperSettings.h"
 
@@ -74,11 +76,18 @@ public:
     explicit ConsoleStartupUi(std::string command) : m_command(std::move(command)) {}
     void InfoBox(const std::string&) override {}
     void MessageBox(const std::string& text) override;
-    bool AskLogFileOptions(StepperContext&, std::string&) override { return false; }
+    // Nobody can choose another log: a log that cannot be written is said
+    // with its reason, and the run ends.
+    bool AskLogFileOptions(StepperContext&, std::string& logFile) override;
 
 private:
     std::string m_command;
 };
+
+// Why the file named on the command line cannot be opened ("Cannot find
+// the file x.", "x is a FIFO (a named pipe), not a regular file."); empty
+// for a regular file. Nothing is opened that could wait.
+std::string CommandLineFileProblem(const std::string& path);
 
 // A command-line argument without blanks and control characters at its
 // ends, and a switch's word in lower case.
@@ -90,9 +99,15 @@ std::string LowerCase(std::string text);
 std::string LogHeader(const char* headerName, std::string_view version);
 CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui);
 
+// What a stepper's log may not take besides the settings' own files: the
+// files in use (the file named at start, the open documents) and the
+// registry's values.
+bkit::LogKeptFiles LogKeptFilesOf(const StepperContext& context, std::vector<std::string> inUse);
+
 // Log file, settings store, Clear setting and cable-lock wait. A log that
-// is the file named at start (said in the message box) or one that cannot
-// be written takes the Log File Options until it is neither. False when the
+// is the file named at start or a settings file (said in the message box)
+// or one that cannot be written takes the Log File Options until it is
+// neither. False when the
 // user cancelled them: the program ends.
 bool PrepareStart(StepperContext& context, StartupUi& ui);
 // The log opened, emptied when the Clear setting says so, and its header.

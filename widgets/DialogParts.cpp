@@ -197,9 +197,13 @@ void CFontStatic::SetCaption(const std::string& caption)
 
 void CFontStatic::SetFont(const std::string& face, int height, int weight)
 {
+    // Without a face the banner writes in its parent's font, as it is.
+    if (face.empty()) {
+        setFont(QFont());
+        return;
+    }
     QFont f = font();
-    if (!face.empty())
-        f.setFamily(ToQt(face));
+    f.setFamily(ToQt(face));
     f.setPixelSize(std::max(1, height));
     f.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
     setFont(f);
@@ -214,24 +218,33 @@ void CFontStatic::SetTextColor(const QColor& c)
 void CFontStatic::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    QLinearGradient g(0, 0, width(), 0);
-    g.setColorAt(0, Qt::black);
-    g.setColorAt(1, palette().color(QPalette::Button));
-    p.fillRect(rect(), g);
+    // Bands of about a 128th of the width, from the button face at the
+    // right darkening with the square of the distance to black at the left.
+    const QColor face = palette().color(QPalette::Button);
+    const long long d = width();
+    const int k = std::max(1, width() / 128);
+    int x = width();
+    const auto shade = [&](int c, long long f) { return static_cast<int>(c - c * f / (d * d)) & 0xff; };
+    while (x > k) {
+        x -= k;
+        const long long f = (d - x) * (d - x);
+        p.fillRect(x, 0, k, height(), QColor(shade(face.red(), f), shade(face.green(), f), shade(face.blue(), f)));
+    }
+    p.fillRect(0, 0, x, height(), Qt::black);
+    if (!m_caption.empty()) {
+        QFont big = font();
+        big.setPixelSize(18);
+        big.setBold(true);
+        p.setFont(big);
+        const QRect r = rect().adjusted(0, 0, -5, 0);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawText(r.translated(1, 1), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, ToQt(m_caption));
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, ToQt(m_caption));
+    }
     p.setFont(font());
     p.setPen(m_text);
-    p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (m_caption.empty())
-        return;
-    QFont big = font();
-    big.setPixelSize(18);
-    big.setBold(true);
-    p.setFont(big);
-    const QRect r = rect().adjusted(0, 0, -6, 0);
-    p.setPen(Qt::white);
-    p.drawText(r.translated(1, 1), Qt::AlignRight | Qt::AlignVCenter, ToQt(m_caption));
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, ToQt(m_caption));
+    p.drawText(rect().adjusted(5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
 }
 
 void CKeyEdit::SetBkColor(const QColor& c)

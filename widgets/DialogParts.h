@@ -98,6 +98,7 @@ class CFontStatic : public QLabel {
 public:
     explicit CFontStatic(QWidget* parent = nullptr);
     void SetCaption(const std::string& caption);
+    const std::string& Caption() const { return m_caption; }
     void SetFont(const std::string& face, int height, int weight);
     void SetTextColor(const QColor& c);
 

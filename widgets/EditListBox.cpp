@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 
+#include "widgets/Controls.h"
 #include "widgets/QtText.h"
 #include "widgets/models/EditListValues.h"
 
@@ -174,7 +175,7 @@ void CEditListBox::ShowEditor()
     }
     case 1:
         if (!m_text) {
-            m_text = new QLineEdit(viewport());
+            m_text = new CFlatEdit(viewport());
             m_text->setObjectName(QStringLiteral("textEditor"));
             m_text->setReadOnly(true);
         }

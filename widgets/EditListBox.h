@@ -5,10 +5,11 @@
 #include <string>
 
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 
 namespace widgets {
+
+class CFlatEdit;
 
 // A row of the property list; the owner keeps it, the list box writes the
 // user's choice into value.
@@ -30,7 +31,7 @@ public:
     void HideCombo(bool hide);
     CEditListItem* Row(int index) const;
     QComboBox* ChoiceEditor() const { return m_choice; }
-    QLineEdit* TextEditor() const { return m_text; }
+    CFlatEdit* TextEditor() const { return m_text; }
     QPushButton* ChooserButton() const { return m_button; }
     // Runs the chooser of the current row (the "..." button's click).
     void RunChooser();
@@ -51,7 +52,7 @@ private:
     QRect ValueCell(int row) const;
 
     QComboBox* m_choice = nullptr;
-    QLineEdit* m_text = nullptr;
+    CFlatEdit* m_text = nullptr;
     QPushButton* m_button = nullptr;
     int m_current = -1;
     bool m_dragging = false;

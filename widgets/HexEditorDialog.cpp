@@ -54,8 +54,13 @@ CHexEditorDlg::CHexEditorDlg(WidgetHost& host, HexEditorTexts texts, QWidget* pa
     layout->addLayout(row);
 
     chooseOpen = [this] {
-        return PathFromQt(
-            QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(), ToQt(m_texts.openFilter)));
+        QFileDialog dialog(this, QStringLiteral("Open"), QString(), ToQt(m_texts.openFilter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // A name that does not exist yet is taken where Load makes the file.
+        dialog.setFileMode(m_texts.createMissing ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return PathFromQt(dialog.selectedFiles().front());
     };
     chooseSave = [this] {
         QFileDialog dialog(this, ToQt(m_texts.saveTitle), QString(), ToQt(m_texts.saveFilter));

@@ -85,6 +85,22 @@ CTextView::CTextView(WidgetHost& host, const std::string& profilePrefix, QWidget
     Measure();
 }
 
+void CTextView::NoteSelection()
+{
+    TextPos from, to;
+    m_editor.GetOrderedSelection(from, to);
+    if (from == to)
+        from = to = TextPos{}; // where an empty selection lies is no change
+    if (from == m_toldFrom && to == m_toldTo)
+        return;
+    const bool had = !(m_toldFrom == m_toldTo), has = !(from == to);
+    m_toldFrom = from;
+    m_toldTo = to;
+    emit selectionChanged(has);
+    if (has != had)
+        emit copyAvailable(has);
+}
+
 CTextView::~CTextView()
 {
     // Nobody is told of a window going away.
@@ -356,6 +372,12 @@ void CTextView::CaretChanged()
     viewport()->update();
     AccessibleCaretMoved(this);
     emit stateChanged();
+    NoteSelection(); // a new buffer or a reset drops the selection silently
+}
+
+void CTextView::SelectionChanged()
+{
+    NoteSelection();
 }
 
 void CTextView::Message(const std::string& text)

@@ -104,6 +104,10 @@ signals:
     // The cursor, the selection or the text changed: the frame updates its
     // panes and the enabling of its commands.
     void stateChanged();
+    // The selection moved (with whether there is one now), and whether
+    // Copy has anything to take, told when that turns.
+    void selectionChanged(bool selected);
+    void copyAvailable(bool available);
 
 protected:
     virtual CTextBuffer* FindOwnBuffer() { return nullptr; }
@@ -131,6 +135,7 @@ protected:
     void ScrollPositionChanged() override;
     void ScrollRangesChanged() override;
     void CaretChanged() override;
+    void SelectionChanged() override;
     void Message(const std::string& text) override;
     std::optional<std::string> ClipboardText() override;
     bool SetClipboardText(const std::string& text) override;
@@ -156,6 +161,8 @@ private:
     // The mouse cursor for a pointer at point: the margin's, the arrow over
     // selected text, the I-beam elsewhere.
     void ShowPointerShape(QPoint point);
+    // Tells selectionChanged and copyAvailable of what changed since last told.
+    void NoteSelection();
 
     WidgetHost& m_host;
     std::string m_prefix;
@@ -176,6 +183,7 @@ private:
     int m_pageCount = 0;
     PaintTally m_tally;
     QHash<int, int> m_keys; // key combination -> command
+    TextPos m_toldFrom, m_toldTo; // the selection as last told
 };
 
 // The editing view: typing, Enter with auto-indent, Backspace, Delete,

@@ -3,9 +3,11 @@
 
 #include "cable/tests/CableFixture.h"
 
+#include <atomic>
 #include <chrono>
 
 #include "cable/CInterface.h"
+#include "cable/StopAwareWaits.h"
 #include "cable/tests/LockHolder.h"
 
 namespace cabletest {
@@ -17,6 +19,11 @@ protected:
     {
         CableTest::SetUp();
         UseParallel("BRENVOK");
+        Ask();
+    }
+    // The host's wait message, recorded and answered with `answer`.
+    void Ask()
+    {
         cablelink::CableWaitPrompt prompt;
         prompt.show = [this](const char* text, const char* title, const std::string& cable) {
             prompts.push_back(cable + " " + title + ": " + text);
@@ -70,6 +77,40 @@ TEST_F(CableLocks, TheHostEndsTheWaitWhileItLasts)
     EXPECT_EQ(polls, 3);
     EXPECT_EQ(ends, 1) << "the message comes down once the wait is over";
     EXPECT_EQ(prompts, std::vector<std::string>{"CableLinkParallel"});
+    EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
+}
+
+// The waiting run's own stop ends its wait though the host would go on and
+// no message is up (a window closing over a run that waits); a run stopped
+// already neither waits nor asks; once the run's command is over, its stop
+// no longer counts.
+TEST_F(CableLocks, TheWaitingRunsStopEndsTheWait)
+{
+    LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    std::atomic<bool> stop{false};
+    {
+        int polls = 0;
+        cablelink::CableWaitPrompt prompt;
+        prompt.keepWaiting = [&] {
+            if (++polls == 3)
+                stop = true; // the window's Reset, from its own thread
+            return true;
+        };
+        Engine().SetWaitPrompt(std::move(prompt));
+        const cablelink::CableWaitStop watched(stop);
+        EXPECT_EQ(fnCheckParallelPort(), kCableWaitCancelled);
+        EXPECT_EQ(polls, 3);
+    }
+    Ask();
+    {
+        const cablelink::CableWaitStop watched(stop);
+        EXPECT_EQ(fnCheckParallelPort(), kCableWaitCancelled);
+        EXPECT_TRUE(prompts.empty()) << "asked nothing";
+    }
+    answer = false;
+    EXPECT_EQ(fnCheckParallelPort(), kCableWaitCancelled);
+    EXPECT_EQ(prompts.size(), 1u) << "asked as before";
     EXPECT_FALSE(Engine().HoldsCableLock("CableLinkParallel"));
 }
 

@@ -2,6 +2,8 @@
 
 #include "cable/tests/CableFixture.h"
 
+#include "base/tests/FullFolder.h"
+
 #include <regex>
 
 namespace cabletest {
@@ -157,6 +159,26 @@ TEST_F(PortModes, ALogThatCannotBeOpenedEndsTheCheckBeforeTheCable)
         EXPECT_TRUE(port->WriteLog().empty()) << cable << ": no loop-back test";
         fnReadParallelPortRegInit();
         EXPECT_TRUE(port->WriteLog().empty()) << cable << ": the short report stops there too";
+    }
+}
+
+// A log that opens but takes no line (a full disk) is no missing cable:
+// the check finds the cable and the log's trouble is told apart.
+TEST_F(PortModes, ALogOnAFullDiskIsToldAndTheCableStillFound)
+{
+    testsupport::FullFolder disk(LogPath("disk"));
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    disk.Fill();
+    for (const char* cable : {"BRENVOK", "PELMOR"}) {
+        NewEngine();
+        UseParallel(cable);
+        const std::string log = LogPath("disk/engine.log");
+        fnSetLogFileName(log.c_str());
+        EXPECT_EQ(fnCheckParallelPort(), kCableOk) << cable;
+        EXPECT_EQ(Engine().Log().LastProblem(),
+                  "Cannot write the log file \"" + log + "\": " + testsupport::FullFolder::Refusal())
+            << cable;
     }
 }
 

@@ -93,7 +93,9 @@ void CCableSetupDlg::Build()
     const cablelink::CableSetupVariant& v = m_model.Variant();
     m_cable = new widgets::CMultiColumnCombo(this);
     m_cable->setObjectName(QStringLiteral("cableType"));
-    m_cable->SetFreeText(true);
+    // The steppers' box completes a typed type to the first it begins;
+    // the other forms take any text (a type the list does not offer).
+    m_cable->SetFreeText(!v.stepper);
     m_portSetting = new QRadioButton(QStringLiteral("Port &Setting:"), this);
     m_portSetting->setObjectName(QStringLiteral("portSetting"));
     m_port = new widgets::CMultiColumnCombo(this);

@@ -325,9 +325,13 @@ bool CarryChanges(std::string_view source, std::string_view before, std::string_
     Edits edits(source);
     bool fusesChanged = false;
     const std::int64_t delta = CarryFuses(source, s, fb, fa, digits, edits, fusesChanged);
-    if (fusesChanged && s.c && s.cValue != 0) {
+    // The writer's own sums tell the change where a family's checksum also
+    // counts more than the fuses (a USERCODE in it); else the fuses' change.
+    const std::int64_t cDelta =
+        b.c && a.c ? static_cast<std::int64_t>(a.cValue) - static_cast<std::int64_t>(b.cValue) : delta;
+    if ((fusesChanged || cDelta != 0) && s.c && s.cValue != 0) {
         // C0000 is the mark of a file without a checksum: it stays one.
-        const std::int64_t c = (static_cast<std::int64_t>(s.cValue) + delta) & 0xFFFF;
+        const std::int64_t c = (static_cast<std::int64_t>(s.cValue) + cDelta) & 0xFFFF;
         edits.Replace(*s.c, "C" + Hex4(static_cast<unsigned>(c)) + "*");
     }
     if (a.g && (!b.g || b.gValue != a.gValue) && (!s.g || s.gValue != a.gValue)) {

@@ -316,6 +316,12 @@ int Reader::Finish()
             used = m_p - m_out.eCount;
             sum = m_out.fuses.Checksum(used);
         }
+        // The fuse-map engine's files count the signature after the fuses,
+        // where the U field put it.
+        if (sum != m_out.cValue && m_g.groups.pelmor && m_uesTaken) {
+            used = m_p + UesWidth();
+            sum = m_out.fuses.Checksum(used);
+        }
         if (sum != m_out.cValue) {
             m_out.checkedFuses = used;
             m_out.computedChecksum = sum;

@@ -233,10 +233,10 @@ void SectionNotes(FuseList& list, const JedecFuseFile& file, const DeviceGroups&
 }
 
 // Ends the fuse list and writes its C field; the fuse checksum.
-std::uint16_t CloseList(Emitter& e, FuseList& list)
+std::uint16_t CloseList(Emitter& e, FuseList& list, std::uint32_t signatureSum = 0)
 {
     list.Close();
-    const auto checksum = static_cast<std::uint16_t>(list.Sum());
+    const auto checksum = static_cast<std::uint16_t>(list.Sum() + signatureSum);
     e.Line(Format("C%04llX*", checksum));
     return checksum;
 }
@@ -440,7 +440,12 @@ void BuildJEDECFuseFile(const JedecFuseFile& file, std::string& text, std::uint1
             SectionNotes(list, file, g, l, main, eFuses);
         }
     }
-    checksum = CloseList(e, list);
+    // The fuse-map engine's parts count their signature in the fuse
+    // checksum, as the fuses after the list: so the engine reads the file.
+    std::uint32_t signatureSum = 0;
+    for (std::uint64_t i = 0; g.pelmor && i < uesBits; ++i)
+        signatureSum += buf.Get(uesAt + i) ? 1u << ((listed + i) % 8) : 0u;
+    checksum = CloseList(e, list, signatureSum);
     if (g.juvo2)
         WriteFeatureRow(e, buf, RoundUp8(n), list);
     if (uesBits > 0 && !g.fendro && !g.halvek)

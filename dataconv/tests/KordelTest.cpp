@@ -176,3 +176,61 @@ TEST(Kordel, EngineResultFilesIntoFuseData)
 }
 
 } // namespace
+
+// A USERCODE written into a JEDEC file of the fuse-map engine's parts,
+// whose C field also counts the usercode's fuses, leaves a file that the
+// engine and the JEDEC reader both take again; a C of neither form is
+// still refused.
+TEST(Kordel, AUsercodeRewriteKeepsTheEnginesFuseChecksum)
+{
+    jedtest::Devices db("../../../data/DataBase/Tarkon_Sim.xdf");
+    auto d = db.Get("K4-32");
+    ASSERT_TRUE(d);
+    jedtest::TempDir dir;
+    const std::string base = std::string(TARKON_SOURCE_DIR) + "/data/DataBase";
+    const std::string work = dir / "work";
+    fs::create_directories(work);
+    jedtest::ScopedTmpDir tmp(work);
+
+    // The part's rows and USERCODE as a read gives them, into the engine's file.
+    const unsigned char rows[8][4] = {{0x0F, 0x0F, 0x0F, 0x0F}, {0x00, 0xFF, 0x00, 0xFF}, {0x12, 0x34, 0x56, 0x78},
+                                      {0x9A, 0xBC, 0xDE, 0xF0}, {0xFF, 0xFF, 0x00, 0x00}, {0xA5, 0xA5, 0xA5, 0xA5},
+                                      {0x00, 0x00, 0xFF, 0xFF}, {0x80, 0x00, 0x00, 0x01}};
+    const unsigned char usercode[4] = {0x4B, 0x34, 0x4B, 0x34};
+    SvpData readBack;
+    SVFDataField* fuses = readBack.AddDataField();
+    fuses->SetFieldName("FuseArray_TDI");
+    for (const auto& row : rows) {
+        BByteBuffer* r = fuses->AddRow(32);
+        for (unsigned char b : row)
+            r->WriteData(b);
+    }
+    SVFDataField* code = readBack.AddDataField();
+    code->SetFieldName("Usercode_TDI");
+    BByteBuffer* u = code->AddRow(32);
+    for (unsigned char b : usercode)
+        u->WriteData(b);
+    const std::string source = dir / "read.jed";
+    ASSERT_EQ(SVFPlus2JEDEC(source.c_str(), d.get(), 1, &readBack, "", work.c_str(), "PK44", base.c_str(), "1.0",
+                            nullptr, false),
+              0);
+
+    const std::string copy = dir / "tmp0.jed";
+    ASSERT_EQ(WriteUESInfo(source.c_str(), copy.c_str(), d.get(), 1, "12345678", nullptr), 0);
+    std::string text;
+    ASSERT_EQ(ReadUESInfo(copy.c_str(), d.get(), 1, text), 0);
+    EXPECT_EQ(text, "12345678");
+    SvpData again;
+    ASSERT_EQ(JEDEC2SVFPlus(copy.c_str(), d.get(), 1, &again, "", work.c_str(), "PK44", base.c_str()), 0);
+    EXPECT_EQ(jedtest::RowHex(again, "Usercode_TDO", 1), "12345678");
+    for (int r = 1; r <= 8; ++r)
+        EXPECT_EQ(jedtest::RowHex(again, "FuseArray_TDO", r), jedtest::RowHex(readBack, "FuseArray_TDI", r)) << r;
+
+    std::string broken = jedtest::ReadFile(source);
+    const std::size_t c = broken.rfind("\nC");
+    ASSERT_NE(c, std::string::npos);
+    broken.replace(c + 2, 4, broken.compare(c + 2, 4, "0001") == 0 ? "0002" : "0001");
+    const std::string bad = dir / "bad.jed";
+    jedtest::WriteFile(bad, broken);
+    EXPECT_EQ(WriteUESInfo(bad.c_str(), copy.c_str(), d.get(), 1, "12345678", nullptr), kJedChecksum);
+}

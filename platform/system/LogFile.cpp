@@ -84,6 +84,7 @@ void CLogFile::Open()
         Close();
     if (m_fd >= 0)
         ::fcntl(m_fd, F_SETFL, O_APPEND);
+    m_writeFailed = false;
     if (m_fd < 0) {
         if (m_hooks.openFailed)
             m_hooks.openFailed("Unable to open Log file for writing\r\n");
@@ -99,7 +100,12 @@ void CLogFile::Append(std::string_view text)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return; // write errors of the log are not the run's errors
+            // Not the run's error: said once, and the run goes on.
+            const std::string reason = std::strerror(errno);
+            if (!m_writeFailed && m_hooks.writeFailed)
+                m_hooks.writeFailed("Cannot write the log file \"" + m_fileName + "\": " + reason + "\r\n");
+            m_writeFailed = true;
+            return;
         }
         text.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -188,18 +194,28 @@ std::string LogHeaderSystemLines(const SystemSources& sources)
     return block;
 }
 
-std::string LogFileProblem(const std::string& path)
+std::string LogFileProblem(const std::string& path, bool leaveNoFile)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         return " " + bkit::NotRegularFileWords(st.st_mode);
     // Opened without waiting, and looked at again once open: the name may
-    // have changed hands in between.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    // have changed hands in between. A file made here is told apart from
+    // one that was there by O_EXCL.
+    bool made = false;
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0666);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    }
     if (fd < 0)
         return std::string(": ") + std::strerror(errno);
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
+    if (made && leaveNoFile)
+        ::unlink(path.c_str());
     return regular ? std::string() : " " + bkit::NotRegularFileWords(st.st_mode);
 }
 

@@ -21,6 +21,10 @@ public:
         std::function<void(const std::string& text)> openFailed;
         // The text as it goes into the log; null: as given.
         std::function<std::string(std::string_view text)> filter;
+        // Told once for each opening whose lines stop reaching the file (a
+        // full disk): "Cannot write the log file "<name>": <reason>" with
+        // CR-LF. The run goes on without its log.
+        std::function<void(const std::string& text)> writeFailed;
     };
 
     explicit CLogFile(Hooks hooks);
@@ -65,6 +69,7 @@ private:
     Hooks m_hooks;
     std::string m_fileName;
     int m_fd = -1;
+    bool m_writeFailed = false;
 };
 
 namespace platform {
@@ -78,7 +83,9 @@ std::string LogHeaderSystemLines(const SystemSources& sources);
 // words that follow its name: ": Permission denied", " is a FIFO (a named
 // pipe), not a regular file" ...; empty when it opens. Nothing that is no
 // regular file is taken: a FIFO would hold the run until a program reads it.
-std::string LogFileProblem(const std::string& path);
+// With leaveNoFile, a file the probe itself made is removed again: a run
+// that may still refuse its log leaves nothing behind.
+std::string LogFileProblem(const std::string& path, bool leaveNoFile = false);
 // Whether LogFileProblem finds none.
 bool LogWritable(const std::string& path);
 // A program's default log: <stateDir>/<name>, that folder made (private)

@@ -2,7 +2,10 @@
 // display, start-up runs (settings, log) and the program says why it
 // cannot go on.
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform/system/OutOfMemory.h"
 #include "programs/fleet/FleetCables.h"
@@ -23,12 +26,12 @@ int ProgramMain(int argc, char** argv)
     if (platform::DisplayAvailable())
         return fleet::RunWindows(argc, argv);
 #endif
-    (void)argc;
     fleet::ConsoleUi ui;
     fleet::FleetOutput output(ui);
     fleet::SystemCables cables;
     fleet::FleetSettings settings;
-    if (!fleet::StartUp(fleet::StartPlaces::ForProcess(argv[0]), ui, output, cables, settings))
+    const std::string job = fleet::JobArgument(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    if (!fleet::StartUp(fleet::StartPlaces::ForProcess(argv[0]), ui, output, cables, settings, job))
         return 1;
 #ifdef TARKON_HAS_WINDOWS
     std::fputs("tarkon_fleet: no display; the production station runs in its window (set DISPLAY).\n", stderr);

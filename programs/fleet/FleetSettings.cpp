@@ -83,8 +83,16 @@ std::string JobArgument(const std::vector<std::string>& args)
     return fs::is_directory(args.front(), ec) ? std::string() : args.front();
 }
 
+bkit::LogKeptFiles LogKeptFiles(const std::string& job)
+{
+    bkit::LogKeptFiles kept;
+    if (!job.empty())
+        kept.inputs.push_back(job);
+    return kept;
+}
+
 bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetCables& cables,
-             FleetSettings& settings)
+             FleetSettings& settings, const std::string& job)
 {
     settings = FleetSettings(places.profilePath);
     settings.programDir = platform::ProgramDirectory(places.exePath);
@@ -94,7 +102,12 @@ bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetC
     std::string log = profile.Get(stepper::kLogSection, "Name", "");
     if (log.empty())
         log = platform::DefaultLogPath(places.stateDir, platform::ProgramDirectory(places.exePath), "Tarkon_Fleet.log");
-    if (!platform::LogWritable(log)) {
+    // A log that is the job or a settings file would be emptied at start.
+    if (const std::string clash = stepper::LogClashOf(settings, log, LogKeptFiles(job)); !clash.empty()) {
+        output.DisplayMessageBox(clash + ".\r\n");
+        if (!ui.FileOptions(log))
+            return false;
+    } else if (!platform::LogWritable(log)) {
         output.DisplayMessageBox("Cannot Write The Log file to the selected directory. Select an other one .\r\n");
         if (!ui.FileOptions(log))
             return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SameFile.h"
 #include "stepper/StepperSettings.h"
 
 namespace fleet {
@@ -55,11 +56,15 @@ struct FleetSettings : stepper::StepperSettings {
 // a folder (Tarkon starts the station with its own folder) or missing.
 std::string JobArgument(const std::vector<std::string>& args);
 
-// Start-up: program directory, log file (proved writable, else the File
-// Options dialog), profile or ini mode, clear flag, cable-lock switch, and
-// the log opened with its header. False when the operator cancels the File
-// Options dialog: the program ends.
+// What the station's log may not take: the job and the settings files.
+bkit::LogKeptFiles LogKeptFiles(const std::string& job);
+
+// Start-up: program directory, log file (proved writable, and neither the
+// job named at start nor a settings file; else the File Options dialog),
+// profile or ini mode, clear flag, cable-lock switch, and the log opened
+// with its header. False when the operator cancels the File Options
+// dialog: the program ends.
 bool StartUp(const StartPlaces& places, FleetUi& ui, FleetOutput& output, FleetCables& cables,
-             FleetSettings& settings);
+             FleetSettings& settings, const std::string& job = {});
 
 } // namespace fleet

@@ -142,6 +142,40 @@ TEST_F(RunFiles, ALogThatIsAFileOfTheRunOrNoRegularFileIsRefused)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A stepper refuses a file to open that is no regular file before any
+// window, and a hidden run says on its error stream why its log cannot be
+// used: nobody is there to choose another.
+TEST_F(RunFiles, TheSteppersSayWhyAFileOrALogIsNoFile)
+{
+    const std::string svfstepper = kBin + "/svfstepper", staplstepper = kBin + "/staplstepper";
+    const std::string svf = folder.File("x.svf"), stp = folder.File("x.stp");
+    shelltest::WriteText(svf, "STATE RESET;\n");
+    shelltest::WriteText(stp, "ACTION RUN = DO_IT;\nPROCEDURE DO_IT;\nENDPROC;\n");
+    const std::string fifoSvf = folder.File("f.svf"), fifoStp = folder.File("f.stp"), fifoLog = folder.File("f.log");
+    for (const std::string& fifo : {fifoSvf, fifoStp, fifoLog})
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folderLog = folder.File("logs.d");
+    fs::create_directories(folderLog);
+    const std::string isFifo = " is a FIFO (a named pipe), not a regular file.";
+    RunEach(folder, {
+        {"svfstepper, a FIFO to open", {svfstepper, fifoSvf}, -1, "svfstepper: " + fifoSvf + isFifo},
+        {"staplstepper, a FIFO to open", {staplstepper, fifoStp}, -1, "staplstepper: " + fifoStp + isFifo},
+    });
+    for (const auto& [log, words] : {std::pair{fifoLog, isFifo}, std::pair{folderLog, std::string(" is a folder, not a file.")}}) {
+        const std::string config = folder.File(fs::path(log).filename().string() + ".config");
+        shelltest::WriteText(config + "/tarkon/SvfStepper.ini", "[Log File Options]\r\nName=" + log + "\r\n");
+        shelltest::WriteText(config + "/tarkon/StaplStepper.ini", "[Log File Options]\r\nName=" + log + "\r\n");
+        const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config};
+        RunEach(folder, {
+            {"svfstepper, hidden", {svfstepper, svf, "/h"}, -1, "svfstepper: log file " + log + words, env},
+            {"staplstepper, hidden", {staplstepper, stp, "/h"}, -1, "staplstepper: log file " + log + words, env},
+        });
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fifoLog.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(RunFiles, TwoOutputsOnOneFileAreRefused)
 {
     const std::string source = folder.File("prog.s");

@@ -85,4 +85,35 @@ TEST_F(Settings, LogFileOptionsKeepTheSettingsOfAFileThatCannotBeWritten)
     EXPECT_EQ(settings.Read(stepper::kLogSection, "Clear"), "FALSE");
 }
 
+// A log that is an open document or a settings file would be emptied at the
+// next start: refused with the reason, nothing stored, the file as it was.
+TEST_F(Settings, LogFileOptionsRefuseAnOpenDocumentAndTheSettings)
+{
+    const std::string document = dir.Path() + "/a.svf";
+    const std::string registry = dir.Path() + "/Registry.ini";
+    std::ofstream(document) << "SIR 8 TDI (FF);\n";
+    ASSERT_TRUE(settings.Write(stepper::kLogSection, "Clear", "TRUE"));
+    bkit::LogKeptFiles kept;
+    kept.inputs = {document};
+    kept.settings = {registry};
+    struct Case {
+        std::string log;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.Path() + "/./a.svf", "log file " + dir.Path() + "/./a.svf is the input file " + document + ".\r\n"},
+        {profile, "log file " + profile + " is the settings file.\r\n"},
+        {registry, "log file " + registry + " is the settings file.\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string before = std::filesystem::exists(c.log) ? ReadText(c.log) : "";
+        std::string message;
+        EXPECT_FALSE(stepper::ApplyLogFileOptions(settings, {c.log, false}, message, kept)) << c.log;
+        EXPECT_EQ(message, c.message);
+        EXPECT_EQ(settings.Read(stepper::kLogSection, "Clear"), "TRUE") << "nothing stored";
+        EXPECT_EQ(std::filesystem::exists(c.log) ? ReadText(c.log) : "", before) << c.log;
+        EXPECT_FALSE(std::filesystem::exists(registry)) << "no file made";
+    }
+}
+
 } // namespace

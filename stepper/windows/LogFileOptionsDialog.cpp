@@ -55,10 +55,10 @@ void CLogFileOptionsForm::InsertRow(QLayout* row)
     m_layout->insertLayout(m_layout->indexOf(m_clear), row);
 }
 
-bool CLogFileOptionsForm::Apply(StepperSettings& settings, widgets::WidgetHost& host)
+bool CLogFileOptionsForm::Apply(StepperSettings& settings, widgets::WidgetHost& host, const bkit::LogKeptFiles& kept)
 {
     std::string message;
-    if (!ApplyLogFileOptions(settings, Options(), message)) {
+    if (!ApplyLogFileOptions(settings, Options(), message, kept)) {
         host.ShowMessageBox(message);
         return false;
     }
@@ -93,7 +93,7 @@ CLogFileOptionsDlg::CLogFileOptionsDlg(StepperSettings& settings, widgets::Widge
 
 void CLogFileOptionsDlg::Ok()
 {
-    if (!m_form->Apply(m_settings, m_host))
+    if (!m_form->Apply(m_settings, m_host, m_kept))
         return;
     m_fileName = m_form->Options().name;
     accept();

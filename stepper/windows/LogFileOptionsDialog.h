@@ -31,9 +31,10 @@ public:
     LogFileOptions Options() const;
     // A row of the caller's, above the Clear box.
     void InsertRow(QLayout* row);
-    // OK of the form: tests the file (a missing one is made) and writes both
-    // settings; false when the file cannot be written, which is said.
-    bool Apply(StepperSettings& settings, widgets::WidgetHost& host);
+    // OK of the form: tests the file (one of `kept` or a settings file is
+    // refused; a missing one is made) and writes both settings; false when
+    // the file is refused, which is said.
+    bool Apply(StepperSettings& settings, widgets::WidgetHost& host, const bkit::LogKeptFiles& kept = {});
 
 private:
     void Browse();
@@ -44,8 +45,8 @@ private:
 };
 
 // Log File Options: the form with OK and Cancel. A file that cannot be
-// written keeps the dialog open. The new name takes effect through the
-// caller; Clear at the next start.
+// written, or that is one the log may not take, keeps the dialog open. The
+// new name takes effect through the caller; Clear at the next start.
 class CLogFileOptionsDlg : public QDialog {
     Q_OBJECT
 public:
@@ -53,6 +54,9 @@ public:
                        QWidget* parent = nullptr);
 
     std::string FileName() const { return m_fileName; }
+    // The files in use that the log may not take (the open documents, the
+    // registry's values); the settings' own are always refused.
+    void KeepFromLog(bkit::LogKeptFiles kept) { m_kept = std::move(kept); }
 
 private:
     void Ok();
@@ -61,6 +65,7 @@ private:
     widgets::WidgetHost& m_host;
     CLogFileOptionsForm* m_form;
     std::string m_fileName;
+    bkit::LogKeptFiles m_kept;
 };
 
 } // namespace stepper

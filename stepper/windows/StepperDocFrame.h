@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "stepper/CloseQuestion.h"
 #include "stepper/windows/StepperFrame.h"
@@ -69,6 +70,15 @@ public:
         WatchModified(*document);
         AddRecent(full);
         return AddChild(std::move(document));
+    }
+
+    std::vector<std::string> OpenDocumentFiles() const override
+    {
+        std::vector<std::string> files;
+        for (QMdiSubWindow* w : Client()->subWindowList())
+            if (auto* frame = qobject_cast<Child*>(w); frame && !frame->Document().GetPathName().empty())
+                files.push_back(frame->Document().GetPathName());
+        return files;
     }
 
     // A failed save is said and leaves the document modified (false).

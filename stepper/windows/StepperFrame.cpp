@@ -377,6 +377,7 @@ void CStepperFrame::LogFileOptions()
     const std::string defaultLog =
         platform::DefaultLogPath(m_context.places.stateDir, m_context.ProgramDirectory, m_context.program.logName);
     CLogFileOptionsDlg dialog(m_context.settings, m_host, defaultLog, this);
+    dialog.KeepFromLog(LogKeptFilesOf(m_context, OpenDocumentFiles()));
     if (dialog.exec() != QDialog::Accepted || dialog.FileName() == m_context.LogFileName)
         return;
     m_context.LogFileName = dialog.FileName();

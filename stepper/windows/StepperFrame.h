@@ -67,6 +67,8 @@ public:
 
     virtual void OnCommand(std::uint32_t id) = 0;
     virtual void UpdateCommands() = 0;
+    // The files of the open documents, which the log may not take.
+    virtual std::vector<std::string> OpenDocumentFiles() const { return {}; }
 
     // How a file is shown (View Log File) and a help page opened; tests put
     // their own here. viewFile returns false when no viewer started.

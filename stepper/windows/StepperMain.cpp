@@ -32,6 +32,7 @@ public:
     bool AskLogFileOptions(StepperContext& context, std::string& log) override
     {
         CLogFileOptionsDlg dialog(context.settings, m_host, log);
+        dialog.KeepFromLog(LogKeptFilesOf(context, {context.CommandLineFile}));
         if (dialog.exec() != QDialog::Accepted)
             return false;
         log = dialog.FileName();

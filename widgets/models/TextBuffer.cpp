@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 namespace widgets {
@@ -43,20 +44,21 @@ std::vector<std::string_view> SplitAtCr(std::string_view text)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO nobody writes would hold the window.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "Cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = "Cannot open " + path + ": " + (S_ISDIR(st.st_mode) ? "it is a folder" : std::strerror(errno));
+    const bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        error = "Cannot open " + path + ": " + (known ? "it " + bkit::NotRegularFileWords(st.st_mode) : std::strerror(errno));
         ::close(fd);
         return false;
     }
     bytes.clear();
-    if (S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

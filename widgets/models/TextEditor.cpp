@@ -374,8 +374,11 @@ void TextEditor::SetSelection(TextPos start, TextPos end)
         m_port.RepaintLines(std::min(start.line, end.line), std::max(start.line, end.line));
         m_port.RepaintLines(std::min(m_selFrom.line, m_selTo.line), std::max(m_selFrom.line, m_selTo.line));
     }
+    const bool changed = !(start == m_selFrom && end == m_selTo);
     m_selFrom = start;
     m_selTo = end;
+    if (changed)
+        m_port.SelectionChanged();
 }
 
 void TextEditor::GetOrderedSelection(TextPos& start, TextPos& end) const
@@ -816,9 +819,10 @@ bool TextEditor::ReplaceSelection(const std::string& text, bool mergeWithPreviou
 {
     if (!HasSelection() || !IsEditable())
         return false;
-    // The deletion and the insertion are one step of the undo history.
+    // The deletion and the insertion are one step of the undo history,
+    // named after the Replace that the deletion begins.
     m_buffer->OpenUndoGroup(mergeWithPrevious);
-    DeleteSelection();
+    DeleteSelection(kActionReplace);
     TextPos end;
     InsertText(m_cursor, text, kActionReplace, end);
     PlaceCursor(end);

@@ -75,6 +75,8 @@ public:
     // The line count or the widest line may have changed.
     virtual void ScrollRangesChanged() = 0;
     virtual void CaretChanged() = 0;
+    // The selection was set (possibly to none).
+    virtual void SelectionChanged() {}
     // A message for the user ("Cannot find string ...").
     virtual void Message(const std::string& text) = 0;
     // The clipboard's text; none when it holds no text.

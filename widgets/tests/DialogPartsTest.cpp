@@ -164,6 +164,54 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
 // A pin lamp shows grey while clear and green while set, its text 20 pixels
 // in (a wider cell pushes it right); only the program changes it, and a
 // screen reader hears it as a check box.
+// The banner's bands: a 128th of the width at least one pixel wide, black
+// at the left, the button face at the right, darkening with the square of
+// the distance from the right (three quarters of the face half way).
+TEST(DialogParts, BannerIsShadedInBandsAndDrawsItsTextAndCaption)
+{
+    struct Case {
+        int width;
+        int band;
+    };
+    for (const Case c : {Case{256, 2}, Case{100, 1}}) {
+        CFontStatic banner;
+        banner.resize(c.width, 28);
+        const QColor face = banner.palette().color(QPalette::Button);
+        const QImage image = banner.grab().toImage();
+        const auto at = [&](int x) { return QColor(image.pixel(x, 2)); };
+        EXPECT_EQ(at(0).rgb(), QColor(Qt::black).rgb()) << c.width;
+        const auto quarterOff = [](int v) { return v - v / 4; };
+        EXPECT_EQ(at(c.width / 2).rgb(), QColor(quarterOff(face.red()), quarterOff(face.green()), quarterOff(face.blue())).rgb())
+            << c.width;
+        EXPECT_EQ(at(c.width / 2 + c.band - 1).rgb(), at(c.width / 2).rgb()) << "one band";
+        EXPECT_NE(at(c.width / 2 - 1).rgb(), at(c.width / 2).rgb()) << "the next band";
+        const QColor right = at(c.width - 1);
+        EXPECT_LE(std::abs(right.red() - face.red()) + std::abs(right.green() - face.green()), 4) << c.width;
+    }
+
+    // The text in the owner's colour at the left, the caption at the right.
+    CFontStatic banner;
+    banner.resize(400, 28);
+    const QImage plain = banner.grab().toImage();
+    banner.SetFont("Verdana", 14, 700);
+    banner.SetTextColor(Qt::white);
+    banner.setText(QStringLiteral("Select GPIO Options"));
+    const QImage titled = banner.grab().toImage();
+    banner.SetCaption("Tarkon Version 18.0.2");
+    const QImage both = banner.grab().toImage();
+    const auto differs = [](const QImage& a, const QImage& b, int from, int to) {
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < a.height(); ++y)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(differs(plain, titled, 5, 100)) << "the text is drawn at the left";
+    EXPECT_FALSE(differs(plain, titled, 300, 400));
+    EXPECT_TRUE(differs(titled, both, 250, 395)) << "the caption is drawn at the right";
+    EXPECT_FALSE(differs(titled, both, 397, 400)) << "5 pixels are left free at the right";
+}
+
 TEST(DialogParts, ALampButtonShowsItsStateAndAClickChangesNothing)
 {
     CLampButton lamp(QStringLiteral("TRST/RESET"));

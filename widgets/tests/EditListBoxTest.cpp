@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "widgets/Controls.h"
 #include "widgets/EditListBox.h"
 
 namespace {
@@ -41,6 +42,12 @@ TEST(EditListBoxView, TheEditorFollowsTheSelectionByKeyboardToo)
     EXPECT_TRUE(d.list.TextEditor()->isVisible());
     EXPECT_TRUE(d.list.TextEditor()->isReadOnly());
     EXPECT_EQ(d.list.TextEditor()->text(), QStringLiteral("TDI, TDO, TMS, TCK"));
+    // The in-place edit is flat until the user clicks into it.
+    EXPECT_FALSE(d.list.TextEditor()->IsHot());
+    QTest::mouseClick(d.list.TextEditor(), Qt::LeftButton);
+    EXPECT_TRUE(d.list.TextEditor()->hasFocus());
+    EXPECT_TRUE(d.list.TextEditor()->IsHot());
+    d.list.setFocus();
     QTest::keyClick(&d.list, Qt::Key_Down); // onto the choice row
     QComboBox* choice = d.list.ChoiceEditor();
     ASSERT_NE(choice, nullptr);

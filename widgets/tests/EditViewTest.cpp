@@ -348,7 +348,10 @@ TEST(EditView, EachReplaceIsOneUndoStepAfterTheTypingBeforeIt)
     });
     e.Key(Qt::Key_H, Qt::ControlModifier);
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"c c x"});
+    EXPECT_EQ(e.view.Editor().UndoMenuText(), "&Undo Replace\tCtrl+Z");
+    EXPECT_EQ(e.view.Editor().RedoMenuText(), "&Redo\tCtrl+Y");
     e.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(e.view.Editor().RedoMenuText(), "&Redo Replace\tCtrl+Y");
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"c ab x"});
     e.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(e.Lines(), std::vector<std::string>{"ab ab x"});
@@ -504,6 +507,22 @@ TEST(EditView, ABookmarkMovesToItsNewLineAndFindPreviousLooksRightFirst)
     EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 11}));
     EXPECT_FALSE(e.view.Editor().GoToLine("14"));
     EXPECT_EQ(e.view.Editor().GetCursorPos(), (TextPos{0, 11}));
+}
+
+// The view tells of each selection it shows, and of Copy's having
+// something to take only when that turns.
+TEST(EditView, SelectionSignalsFollowTheKeys)
+{
+    Editor e("abc\ndef");
+    std::vector<std::string> told;
+    QObject::connect(&e.view, &widgets::CTextView::selectionChanged, [&](bool on) { told.push_back(on ? "sel" : "none"); });
+    QObject::connect(&e.view, &widgets::CTextView::copyAvailable, [&](bool on) { told.push_back(on ? "copy" : "nocopy"); });
+    e.Key(Qt::Key_Right);
+    EXPECT_TRUE(told.empty()) << "a move without a selection tells nothing";
+    e.Key(Qt::Key_Right, Qt::ShiftModifier);
+    e.Key(Qt::Key_Down, Qt::ShiftModifier);
+    e.Key(Qt::Key_Left);
+    EXPECT_EQ(told, (std::vector<std::string>{"sel", "copy", "sel", "none", "nocopy"}));
 }
 
 TEST(EditView, TheMouseSelectsLinesFromTheMarginWordsByDoubleClickAndRightClickMovesTheCursor)

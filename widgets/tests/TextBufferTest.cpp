@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/NonRegularFiles.h"
 #include "base/tests/Unprivileged.h"
 #include "base/tests/TextFiles.h"
 #include "widgets/models/TextBuffer.h"
@@ -462,6 +463,29 @@ TEST_F(Files, AFileThatCannotBeWrittenIsReadOnly)
     CTextBuffer b;
     EXPECT_FALSE(b.LoadFromFile(dir.Path() + "/missing.txt"));
     EXPECT_NE(b.LastError().find("missing.txt"), std::string::npos);
+}
+
+// A FIFO nobody writes, an endless device or a folder is refused at once by
+// what it is, and the text already loaded stays.
+TEST_F(Files, OnlyARegularFileLoads)
+{
+    WriteText(path, "one\ntwo\n");
+    CTextBuffer b;
+    ASSERT_TRUE(b.LoadFromFile(path));
+    const int lines = b.GetLineCount();
+    const bkittest::NonRegularFiles others;
+    const std::string fifo = others.Dir() + "/fifo";
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "it is a FIFO (a named pipe), not a regular file"},
+        {"/dev/zero", "it is a device or socket, not a regular file"},
+        {others.Dir(), "it is a folder, not a file"},
+    };
+    for (const auto& [file, words] : cases) {
+        EXPECT_FALSE(b.LoadFromFile(file)) << file;
+        EXPECT_EQ(b.LastError(), "Cannot open " + file + ": " + words) << file;
+        EXPECT_EQ(b.GetFilePath(), path) << file;
+        EXPECT_EQ(b.GetLineCount(), lines) << file;
+    }
 }
 
 } // namespace

@@ -173,6 +173,32 @@ TEST_F(CableWindows, TheSteppersPortBoxCompletesTypedAddresses)
     EXPECT_EQ(host.settings["Port"], "0x03BC") << "the completed text";
 }
 
+// The steppers' cable box completes as its port box does: "P" becomes
+// PELMOR with the completed tail selected, a key that begins no type is
+// refused, and the type completed is the one stored.
+TEST_F(CableWindows, TheSteppersCableTypeBoxCompletesTypedTypes)
+{
+    CCableSetupDlg dialog(host, cablelink::StepperCableVariant());
+    QTimer::singleShot(0, [&] {
+        auto* box = Find<QComboBox>(&dialog, "cableType");
+        QLineEdit* cable = box->lineEdit();
+        box->setFocus();
+        cable->selectAll();
+        QTest::keyClick(box, Qt::Key_P);
+        EXPECT_EQ(cable->text().toStdString(), "PELMOR");
+        EXPECT_EQ(cable->selectedText().toStdString(), "ELMOR");
+        EXPECT_EQ(box->currentText().toStdString(), "PELMOR");
+        QTest::keyClick(box, Qt::Key_Q);
+        EXPECT_EQ(cable->text().toStdString(), "PELMOR") << "no type begins PQ";
+        cable->selectAll();
+        QTest::keyClicks(box, QStringLiteral("si"));
+        EXPECT_EQ(cable->text().toStdString(), "SIM") << "completion takes no notice of case";
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(host.settings["Cable"], "SIM");
+}
+
 TEST_F(CableWindows, TheCustomAddressRefusesWhatIsNoHexadecimalDigit)
 {
     CCableSetupDlg dialog(host);

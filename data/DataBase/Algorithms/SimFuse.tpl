@@ -120,6 +120,10 @@
 			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
 			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
 			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
+		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -135,6 +139,10 @@
 			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
 			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
 			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
+		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -150,6 +158,10 @@
 			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
 			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
 			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
+		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>
 	<Operation_List label="Standard">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -165,6 +177,10 @@
 			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
 			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
 			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
+		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>
 	<Operation_List label="Standard Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -180,6 +196,10 @@
 			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
 			fnErase [ERASE] ! Erase the flash array, fnProgramRows [PROGRAM] ! Program the flash rows,
 			fnVerifyRows [VERIFY] ! Verify the flash rows, fnExit ! Leave programming mode };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
+		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;

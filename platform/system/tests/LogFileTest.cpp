@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/PrivateTempDir.h"
+#include "base/tests/FullFolder.h"
 #include "platform/system/Clock.h"
 #include "platform/system/LogFile.h"
 
@@ -41,8 +43,10 @@ protected:
     platform::VirtualClock clock{1709647629};
     platform::ScopedClock useClock{clock};
     std::vector<std::string> failures;
+    std::vector<std::string> writeFailures;
     CLogFile::Hooks hooks{[](std::string_view version) { return "header " + std::string(version) + "\r\n"; },
-                          [this](const std::string& text) { failures.push_back(text); }, nullptr};
+                          [this](const std::string& text) { failures.push_back(text); }, nullptr,
+                          [this](const std::string& text) { writeFailures.push_back(text); }};
 };
 
 TEST_F(LogFileTest, StampedLinesNeverStandAloneAndTheFilterShapesThem)
@@ -86,6 +90,42 @@ TEST_F(LogFileTest, AnEmptyNameOpensNothingAndAFailureIsToldOnce)
     EXPECT_FALSE(bad.IsOpen());
     EXPECT_EQ(failures, std::vector<std::string>{"Unable to open Log file for writing\r\n"});
     EXPECT_FALSE(bad.Clear());
+}
+
+// A log that opens and then takes no line (a full disk) is told once for
+// the opening, and again after it is opened anew.
+TEST_F(LogFileTest, ALogThatTakesNoLineIsToldOncePerOpening)
+{
+    testsupport::FullFolder disk(dir.Path() + "/disk");
+    if (!disk.Ready())
+        GTEST_SKIP() << disk.Why();
+    disk.Fill();
+    const std::string name = dir.Path() + "/disk/Program.log";
+    CLogFile log(hooks, name);
+    ASSERT_TRUE(log.IsOpen());
+    log.Write("one");
+    log.WriteHeader("7.1");
+    const std::string told = "Cannot write the log file \"" + name + "\": " + testsupport::FullFolder::Refusal() + "\r\n";
+    EXPECT_EQ(writeFailures, std::vector<std::string>{told});
+    log.Close();
+    log.Open();
+    log.Write("two");
+    EXPECT_EQ(writeFailures, (std::vector<std::string>{told, told}));
+    EXPECT_TRUE(failures.empty()) << "it opened";
+}
+
+// The start-up probe of a log that may still be refused: a file it made is
+// gone again, one that was there stays as it was.
+TEST_F(LogFileTest, TheProbeThatLeavesNoFileKeepsAnExistingOne)
+{
+    EXPECT_EQ(platform::LogFileProblem(path, true), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(platform::LogFileProblem(path), "");
+    EXPECT_TRUE(std::filesystem::exists(path)) << "made, empty, as the dialogs want it";
+    std::ofstream(path) << "earlier run\r\n";
+    EXPECT_EQ(platform::LogFileProblem(path, true), "");
+    EXPECT_EQ(Text(), "earlier run\r\n");
+    EXPECT_NE(platform::LogFileProblem(dir.Path() + "/no/such/x.log", true), "");
 }
 
 TEST_F(LogFileTest, ClearEmptiesOnlyALogNoOtherRunHolds)

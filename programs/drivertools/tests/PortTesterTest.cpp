@@ -11,6 +11,7 @@
 
 #include "cable/ports/LptGate.h"
 #include "cable/ports/PortSignature.h"
+#include "platform/system/tests/ChildRuntime.h"
 #include "programs/drivertools/PortTester.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 #include "sim/SimBoard.h"
@@ -541,6 +542,7 @@ ToolRun RunQorport(const shelltest::TempFolder& folder, const std::string& start
     const std::string err = folder.File("run.err");
     std::string exe = std::string(TARKON_BIN_DIR) + "/qorport";
     char* argv[] = {exe.data(), nullptr};
+    platform::test::KeepRuntimeFolder(env);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

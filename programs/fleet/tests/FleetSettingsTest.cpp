@@ -98,6 +98,39 @@ TEST_F(FleetStartUp, AnUnwritableLogAsksForAnotherAndCancelEnds)
     EXPECT_EQ(m_settings.logFileName, m_folder.File("chosen.log"));
 }
 
+// A log that is the job named at start or a settings file would be emptied
+// to the log's header: refused with the reason, and File Options asked.
+TEST_F(FleetStartUp, ALogThatIsTheJobOrASettingsFileIsRefused)
+{
+    const std::string job = m_folder.File("board.job");
+    const std::string beside = m_folder.File("Tarkon_Fleet.ini");
+    const std::string profileText = "[Tarkon Directory]\r\nDirectory=/opt/t/tarkon\r\n";
+    struct Case {
+        std::string log;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {job, "log file " + job + " is the input file.\r\n"},
+        {m_places.profilePath, "log file " + m_places.profilePath + " is the settings file.\r\n"},
+        {beside, "log file " + beside + " is the settings file.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        fleettest::WriteText(job, "<JOB/>\r\n");
+        fleettest::WriteText(beside, "[Log File Options]\r\nClear=FALSE\r\n");
+        fleettest::WriteText(m_places.profilePath, profileText);
+        Profile("Name", c.log);
+        const std::string before = fleettest::ReadText(c.log);
+        m_ui.boxes.clear();
+        m_ui.fileOptionsShown = 0;
+        EXPECT_FALSE(fleet::StartUp(m_places, m_ui, m_out, m_cables, m_settings, job));
+        ASSERT_EQ(m_ui.boxes.size(), 1u);
+        EXPECT_EQ(m_ui.boxes[0], c.refusal);
+        EXPECT_EQ(m_ui.fileOptionsShown, 1);
+        EXPECT_EQ(fleettest::ReadText(c.log), before) << "the file is as it was";
+    }
+}
+
 TEST_F(FleetStartUp, AProfileThatCannotBeWrittenSwitchesToTheIniFile)
 {
     fleettest::WriteText(m_folder.File("plain"), "a file, no folder\n");

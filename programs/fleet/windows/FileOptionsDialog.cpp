@@ -58,7 +58,7 @@ void CFileOptionsDlg::BrowseTarkon()
 
 void CFileOptionsDlg::Ok()
 {
-    if (!m_form->Apply(m_settings, m_host))
+    if (!m_form->Apply(m_settings, m_host, m_kept))
         return;
     const platform::SettingsCheck stored;
     const std::string warning = m_settings.StoreTarkonProgram(widgets::PathFromQt(m_tarkon->text().trimmed()));
@@ -72,9 +72,11 @@ void CFileOptionsDlg::Ok()
     accept();
 }
 
-bool RunFileOptions(FleetSettings& settings, widgets::WidgetHost& host, std::string& logName, QWidget* parent)
+bool RunFileOptions(FleetSettings& settings, widgets::WidgetHost& host, std::string& logName, QWidget* parent,
+                    const std::string& job)
 {
     CFileOptionsDlg dialog(settings, host, logName, parent);
+    dialog.KeepFromLog(LogKeptFiles(job));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     logName = dialog.LogFileName();

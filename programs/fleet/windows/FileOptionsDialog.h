@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/SameFile.h"
+
 class QLineEdit;
 
 namespace stepper {
@@ -19,7 +21,8 @@ struct FleetSettings;
 
 // File Options: the steppers' Log File Options form with the Tarkon
 // program that a run starts between its rows. OK writes the settings
-// itself: a log that cannot be written keeps the dialog open; a Tarkon
+// itself: a log that cannot be written, or that is the job or a settings
+// file, keeps the dialog open; a Tarkon
 // program that is not there is only warned of.
 class CFileOptionsDlg : public QDialog {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
                     QWidget* parent = nullptr);
 
     std::string LogFileName() const { return m_logFileName; }
+    // The files in use that the log may not take (the open job); the
+    // settings files are always refused.
+    void KeepFromLog(bkit::LogKeptFiles kept) { m_kept = std::move(kept); }
 
 private:
     void BrowseTarkon();
@@ -39,11 +45,12 @@ private:
     stepper::CLogFileOptionsForm* m_form;
     QLineEdit* m_tarkon;
     std::string m_logFileName;
+    bkit::LogKeptFiles m_kept;
 };
 
 // Runs the dialog over logName (shown when no log is stored); true on OK,
-// with the log it ended with in logName.
+// with the log it ended with in logName. The log may not be `job`.
 bool RunFileOptions(FleetSettings& settings, widgets::WidgetHost& host, std::string& logName,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, const std::string& job = {});
 
 } // namespace fleet

@@ -72,7 +72,9 @@ CMainFrame::CMainFrame(FleetParts parts, QWidget* parent)
     };
     ui.boardsChanged = [this] { UpdateCommands(); };
     ui.boardSetupDialog = [this](int board, BoardSetup& setup) { return EditBoard(board, setup); };
-    fileOptions = [this](std::string& logName) { return RunFileOptions(m_parts.settings, *m_host, logName, this); };
+    fileOptions = [this](std::string& logName) {
+        return RunFileOptions(m_parts.settings, *m_host, logName, this, m_parts.view.JobPath());
+    };
     m_parts.output.SetViewReady(true);
 
     m_actions->AddTable(FleetMenuCommands());

@@ -29,17 +29,18 @@ int RunWindows(int argc, char** argv)
     // A log that cannot be written asks for another before the window is
     // there.
     FleetWidgetHost host(settings, output);
-    ui.fileOptionsDialog = [&settings, &host](std::string& logName) {
-        return RunFileOptions(settings, host, logName);
+    // The job named at start is no log either.
+    const std::string job = JobArgument(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    ui.fileOptionsDialog = [&settings, &host, &job](std::string& logName) {
+        return RunFileOptions(settings, host, logName, nullptr, job);
     };
-    if (!StartUp(StartPlaces::ForProcess(argv[0]), ui, output, cables, settings))
+    if (!StartUp(StartPlaces::ForProcess(argv[0]), ui, output, cables, settings, job))
         return 1;
     SystemChildLauncher children;
     FleetView view(ui, output, children, cables, platform::GetClock(),
                    {settings.programDir, settings.TarkonSetting()});
     CMainFrame frame({settings, output, cables, ui, view});
     frame.show();
-    const std::string job = JobArgument(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
     if (!job.empty())
         view.OpenJobAsking(job);
     frame.UpdateCommands();

@@ -25,6 +25,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/CommandLine.h"
@@ -122,9 +123,13 @@ int CKestradApp::PrepareLogFile()
         m_context.g_strLogFileName = name.empty() ? tarkon::DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
     const std::string log = m_context.g_strLogFileName;
-    if (const std::string clash = tarkon::LogClashText(log, {m_line.inputFile}, {}); !clash.empty())
+    if (const std::string clash =
+            tarkon::LogClashText(log, {m_line.inputFile}, {}, tarkon::SettingsFiles(m_context));
+        !clash.empty())
         return RefuseLog(clash, tarkon::kExitFileMissing);
-    if (const std::string problem = platform::LogFileProblem(log); !problem.empty())
+    // The project's own files are known only later: a log refused then
+    // leaves no file that was not there.
+    if (const std::string problem = platform::LogFileProblem(log, true); !problem.empty())
         return RefuseLog("Cannot write Log file to the selected directory. Select another one.\r\n" + log + problem +
                              ".",
                          tarkon::kExitFileInvalid);
@@ -133,11 +138,13 @@ int CKestradApp::PrepareLogFile()
     return 0;
 }
 
-// The refusal's words go nowhere near the log refused.
+// The refusal's words go nowhere near the log refused, and they are the
+// run's last word: a log that is another file is no missing file.
 int CKestradApp::RefuseLog(const std::string& text, int code)
 {
     m_context.log.Close();
     m_context.g_strLogFileName.clear();
+    tarkon::NoteRunEnding(m_context, text);
     return Fatal(text, code);
 }
 

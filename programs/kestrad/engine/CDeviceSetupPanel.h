@@ -127,6 +127,13 @@ public:
     // The operation run: 1 when every device passed, 0 otherwise (also after
     // the user's abort); the pins and the cable are released on every exit.
     int Download();
+    // The target supply, which Download switches on and leaves so: its host
+    // switches it off after the run, as the window's commands do.
+    void SwitchVcc(bool on)
+    {
+        if (m_hardware)
+            m_hardware->SwitchVcc(on);
+    }
     // The IEEE 1532 chain through the programming unit, once per
     // repetition: 1 when all ran (also for a null chain), 0 after the
     // user's abort, the unit's negative result of a failed repetition. The
@@ -189,6 +196,9 @@ public:
     }
 
     XcfProject* Project() const { return m_chain->m_pProject; }
+    // The project's file and every file its device names, which the log
+    // may not take.
+    std::vector<std::string> FilesInUse() const;
     // The device's data file into the panel's fuse data; negative on failure.
     int ReadDataFile(const std::string& file, DeviceInfo* device, int jtag, const std::string& package,
                      XcfChainDev* chainDevice)
@@ -210,6 +220,7 @@ public:
 
     // Members of the panel.
     std::string m_strDeviceName;
+    std::string m_strProjectFile; // the file the project was read from
     std::string m_strDataFile;
     std::string m_strDataFileTime;
     std::string m_strDataFileChecksum;

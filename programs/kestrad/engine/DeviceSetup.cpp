@@ -125,10 +125,9 @@ void CDeviceSetupPanel::ShowIeee1532Layout(bool ieee1532)
     m_view.Show({kBsdlLabel, kBsdlBrowse, kBsdlFile, kInputIscRadio, kOutputIscRadio, kIscOutputFile, kIscOutputBrowse,
                  kIscInputFile, kIscInputBrowse, kActionListLabel, kActionTree, kAdapterList, kAdapterLabel},
                 ieee1532);
-    if (ieee1532) {
-        m_view[kInputIscRadio].text = "1";
-        m_view[kOutputIscRadio].text = "0";
-    }
+    // The two ISC rows share one place: only the ticked radio's row shows.
+    if (ieee1532)
+        OnInputIscFile();
 }
 
 std::unique_ptr<XcfProject> CDeviceSetupPanel::NewIeee1532Project(const DeviceInfo& info) const

@@ -188,7 +188,15 @@ void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, cons
     m_pFlashProgrammer = nullptr;
     delete m_chain->m_pProject;
     m_chain->m_pProject = project.release();
+    m_strProjectFile = path;
     m_chain->RefreshView(path, m_chain->m_pProject);
+}
+
+std::vector<std::string> CDeviceSetupPanel::FilesInUse() const
+{
+    if (!Project())
+        return {};
+    return tarkon::ChainFilesInUse(*Project(), m_strProjectFile);
 }
 
 void CDeviceSetupPanel::FillOperationList()

@@ -273,7 +273,11 @@ void HpCharacterization::RunPart(int index, const HpMapping* mapping, bool& last
     ++m_runs;
     if (prepareCable)
         prepareCable();
-    if (m_panel->Download() == 1) {
+    const int result = m_panel->Download();
+    // The handler takes the part out once it has the result: the socket is
+    // unpowered by then, and after the test or its abort.
+    m_panel->SwitchVcc(false);
+    if (result == 1) {
         m_view.result = "PASS";
         m_view.statusLamp = HpLamp::kGreen;
         if (mapping)

@@ -432,6 +432,7 @@ void CMainFrame::FileLocationsCommand()
 {
     tarkon::CFileLocationsDlg dialog(m_context, *m_host, {}, this);
     kestrad::UseKestradWords(dialog);
+    dialog.KeepFromLog(m_deviceSetup->FilesInUse());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string name = dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string();

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "platform/system/tests/ChildRuntime.h"
 #include "programs/promwright/tests/PromwrightTestSupport.h"
 
 namespace {
@@ -113,6 +114,7 @@ TerminalRun OnATerminal(const std::vector<std::string>& args, const Scratch& dir
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env{"XDG_CONFIG_HOME=" + dir.File("config"), "XDG_STATE_HOME=" + dir.File("config/state"),
                                  "TMPDIR=" + dir.Dir(), "DISPLAY=", "WAYLAND_DISPLAY=", "PATH=/usr/bin:/bin"};
+    platform::test::KeepRuntimeFolder(env);
     std::vector<char*> argp, envp;
     for (std::string& a : argv)
         argp.push_back(a.data());

@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The operation a run writes: "Skip Verify" turns a program into "Program
 // Only", a secured JEDEC file any operation without "Secure" into the
-// secure erase, program and verify (this part's SVF operations hold
-// neither, so the processor names the one it was asked for), and an erase,
+// secure erase, program and verify (which this part's SVF operations do
+// not hold, so the processor names the one it was asked for), and an erase,
 // which reads no data, stays an erase even of a secured file.
 TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
 {
@@ -250,7 +250,6 @@ TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
         const char* operation;
     };
     for (const Case& c : {Case{secured, {"-op", "JV"}, true, "Erase,Program,Verify,Secure"},
-                          Case{in, {"-op", "JPV", "-skip"}, false, "Program Only"},
                           Case{secured, {"-op", "JPV", "-skip"}, true, "Erase,Program,Verify,Secure"}}) {
         InProcessRun run;
         std::vector<std::string> args{"-oft", "-svf", "-if", c.input, "-of", dir.File("out.svf")};
@@ -261,6 +260,12 @@ TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
         EXPECT_TRUE(run.ui.Has(Kind::Error, std::string("operation list.\n") + c.operation + "\n"))
             << run.ui.Texts(Kind::Error);
     }
+    // The part's SVF lists hold the program without its verify.
+    InProcessRun skip;
+    prwtest::RunInProcess(skip, {"-oft", "-svf", "-if", in, "-of", dir.File("skip.svf"), "-op", "JPV", "-skip"}, dir);
+    ASSERT_EQ(skip.code, 0) << skip.ui.Texts(Kind::Error);
+    EXPECT_NE(prwtest::ReadText(dir.File("skip.svf")).find("! Device: sf256 Program Only " + in + "\r\n"),
+              std::string::npos);
     InProcessRun erase;
     prwtest::RunInProcess(erase, {"-oft", "-svf", "-if", secured, "-of", dir.File("erase.svf"), "-op", "JE"}, dir);
     ASSERT_EQ(erase.code, 0) << erase.ui.Texts(Kind::Error);

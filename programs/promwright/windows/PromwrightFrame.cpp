@@ -477,6 +477,8 @@ CDocumentWindow* CPromwrightFrame::WindowOf(CTextDoc* doc)
         const widgets::TextPos at = w->View().Editor().GetCursorPos();
         ShowPosition(at.line, at.ch);
     });
+    // Copy follows the selection of the document in front.
+    connect(&w->View(), &widgets::CTextView::copyAvailable, this, [this] { UpdateCommands(); });
     return w;
 }
 

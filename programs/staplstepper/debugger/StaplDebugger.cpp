@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 #include "staplrunner/QorStapl.h"
 
 namespace staplstepper {
@@ -190,6 +191,7 @@ int StaplDebugger::Finish(int rc)
 // A true IF and its THEN statement are one step.
 int StaplDebugger::Step()
 {
+    const cablelink::CableWaitStop waitStop(m_stop);
     m_failedLine = -1;
     if (!m_run)
         if (const int opened = Open(); opened != stapl::kOk)
@@ -202,6 +204,7 @@ int StaplDebugger::Step()
 
 int StaplDebugger::MiniStep(stapl::ManualTap& manual)
 {
+    const cablelink::CableWaitStop waitStop(m_stop);
     m_failedLine = -1;
     if (!m_run)
         if (const int opened = Open(); opened != stapl::kOk)
@@ -246,6 +249,7 @@ void StaplDebugger::MoveBreakpointsToStatements()
 
 int StaplDebugger::Go()
 {
+    const cablelink::CableWaitStop waitStop(m_stop);
     m_failedLine = -1;
     MoveBreakpointsToStatements();
     if (!m_run)

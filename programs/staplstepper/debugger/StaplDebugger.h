@@ -78,7 +78,8 @@ public:
     // To the end, a breakpoint, or Stop.
     int Go();
     // Asks a Go in progress to stop before its next statement; safe from
-    // another thread, even before the Go has opened its run.
+    // another thread, even before the Go has opened its run. A command
+    // waiting for a cable that another program holds stops waiting.
     void Stop() { m_stop = true; }
     // Called before each Step, Mini Step or Go starts, on the thread that
     // calls Stop, so that a stop belongs to the run it was asked of.

@@ -1,7 +1,6 @@
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 
-#include <filesystem>
-#include <system_error>
+#include <utility>
 
 namespace staplstepper {
 
@@ -26,10 +25,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
                 line.error = "Unexpected argument " + arg + ".";
                 return line;
             }
-            std::error_code ec;
-            if (!std::filesystem::exists(arg, ec)) {
+            if (std::string problem = stepper::CommandLineFileProblem(arg); !problem.empty()) {
                 line.valid = false;
-                line.error = "Cannot find the file " + arg + ".";
+                line.error = std::move(problem);
                 return line;
             }
             line.file = arg;

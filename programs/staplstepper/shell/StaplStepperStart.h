@@ -25,8 +25,8 @@ struct CommandLine {
     std::string file; // the last file named; empty when none
 };
 // args: the arguments after the program's own name. A named file that does
-// not exist, or anything but a switch after the second argument, makes the
-// line invalid.
+// not exist or is no regular file (a FIFO would hold the window), or
+// anything but a switch after the second argument, makes the line invalid.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 using StartPlaces = stepper::StartPlaces;

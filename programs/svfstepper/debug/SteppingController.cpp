@@ -1,6 +1,7 @@
 #include "programs/svfstepper/debug/SteppingController.h"
 
 #include "cable/CableLink.h"
+#include "cable/StopAwareWaits.h"
 
 namespace svfstepper {
 
@@ -85,6 +86,7 @@ std::optional<SteppingController::Found> SteppingController::FindStatement()
 
 void SteppingController::Step()
 {
+    const cablelink::CableWaitStop waitStop(m_stop);
     m_stopped = false;
     const std::optional<Found> f = FindStatement();
     if (!f)
@@ -106,6 +108,7 @@ void SteppingController::Step()
 
 bool SteppingController::MiniStep(ManualTap& tap)
 {
+    const cablelink::CableWaitStop waitStop(m_stop);
     m_stopped = false;
     const std::optional<Found> f = FindStatement();
     if (!f || f->text.empty())
@@ -145,6 +148,7 @@ void SteppingController::MoveStrayBreakpoints()
 
 void SteppingController::Go()
 {
+    const cablelink::CableWaitStop waitStop(m_stop);
     m_stopped = false;
     MoveStrayBreakpoints();
     if (m_resume == 0) {

@@ -89,7 +89,8 @@ public:
     // beforehand on its own thread, since it changes the buffer's marks.
     void MoveStrayBreakpoints();
     // Asked from another thread: a Go stops before its next statement, and
-    // so does every later one until ResetAll clears the request.
+    // so does every later one until ResetAll clears the request; a wait for
+    // a cable that another program holds ends.
     void RequestStop() { m_stop = true; }
     bool Stopped() const { return m_stopped; }
 

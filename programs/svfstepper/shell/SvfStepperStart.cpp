@@ -71,9 +71,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             continue;
         const std::string ext = Extension(arg);
         if (i < 2 && line.file.empty() && (ext == ".svf" || ext == ".tke")) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(arg, ec))
-                return Invalid(line, "Cannot find the file " + arg + ".");
+            if (std::string problem = stepper::CommandLineFileProblem(arg); !problem.empty())
+                return Invalid(line, std::move(problem));
             line.file = arg;
             line.svfFile = ext == ".svf";
             line.tkeFile = ext == ".tke";

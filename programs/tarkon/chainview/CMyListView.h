@@ -402,6 +402,10 @@ public:
 
     // Cable, port and pins
     std::string m_strCableType = "BRENVOK";
+    // Only the USB cables read a flash's BUSY line; with another cable a
+    // download runs as if it were not wired, while the project keeps the
+    // user's setting.
+    bool BusyLineRead() const { return m_strCableType == "USB" || m_strCableType == "USB2"; }
     std::uint16_t m_wPortAddress = 0x378;
     std::uint16_t m_wPortStatusAddress = 0x379;
     int m_nLptPortMode = 0;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include "algorithm/SvfLint.h"
 #include "base/BCString.h"
 #include "base/Blanks.h"
+#include "base/WholeFile.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
@@ -27,6 +30,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/FileFinder.h"
 #include "programs/tarkon/shell/import/LegacyImport.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -61,6 +65,17 @@ bool PassesMemoryFilter(const std::string& op, const std::string& access, const 
     if (access == "I2C Interface Programming")
         return Has(candidate, "I2C");
     return true;
+}
+
+// What a data file is that is there but neither a folder nor a regular file
+// ("is a FIFO (a named pipe), not a regular file"); empty otherwise. Told
+// by its type: a FIFO nobody writes would hold the reader.
+std::string OtherFileWords(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return {};
+    return bkit::NotRegularFileWords(st.st_mode);
 }
 
 } // namespace
@@ -191,6 +206,11 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
         return DataFileRefusal(Format(presence, path, "JEDEC file cannot be found."), -1);
     if (state == FileState::Directory)
         return DataFileRefusal(Format(presence, path, "File name given is a directory."), -1);
+    if (const std::string what = OtherFileWords(path); !what.empty()) {
+        // The run's closing line is followed by what the file is.
+        tarkon::NoteRunCause(m_context, path + " " + what + ".");
+        return DataFileRefusal(Format(presence, path, what + "."), -1);
+    }
     if (m_dataTexts->burstJedecRefusal && IsBurstInst(device->GetOperation())) {
         CloseWaitWindow();
         DisplayMessageBox(m_context, Format("File %s\r\n%s", path, m_dataTexts->burstJedecRefusal));

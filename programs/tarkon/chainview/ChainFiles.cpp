@@ -421,8 +421,10 @@ void CMyListView::ImportPendingChainFile()
     if (rc < 0) {
         const std::string text = ImportFailureText(m_state.g_strPendingFile);
         DisplayMessageBox(m_context, text);
-        // Logged too, so that a command-line run says why it stopped.
-        DisplayMessage(m_context, text);
+        // A window's box is the whole report; a command-line run, whose box
+        // may say nothing, logs why it stopped.
+        if (m_context.g_bCommandLineMode)
+            DisplayMessage(m_context, text);
         m_state.g_nOpenRequest = kRequestFailed;
     }
     m_state.g_strPendingFile.clear();

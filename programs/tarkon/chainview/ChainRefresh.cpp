@@ -279,8 +279,6 @@ bool CMyListView::ApplyProjectRules(XcfProject* project, RefreshCableSettings& c
                 options->SetSequentialEnableDisable(1);
                 if (loader->GetCPLDDeviceInfo() && Text(loader->GetCPLDDeviceInfo()->GetName()) == "N/A")
                     parityOff();
-                if (m_strCableType != "USB" && m_strCableType != "USB2" && loader->GetFlashDeviceInfo())
-                    loader->GetFlashDeviceInfo()->SetBUSYConnect(false);
             }
             cable.slaveSpi = false;
             const std::string access = Text(device->GetDeviceOption()->GetAccessMode());

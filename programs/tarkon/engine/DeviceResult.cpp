@@ -106,7 +106,8 @@ void ChainEngine::DeviceResult(int chainIndex, int deviceIndex, int stepResult, 
                                 : Decide(operation, m_run.continueOnError, grouped, m_run.doneConnected);
     if (outcome.text != nullptr)
         Mark(row, outcome.text, outcome.image);
-    if (!outcome.message)
+    // The end of a single device's run says it once, for all its repetitions.
+    if (!outcome.message || m_run.singleDevice)
         return;
     if (m_run.continueOnError)
         DisplayMessage(m_context, m_run.cableErrorCode != 0 ? kErrors : kIgnored);

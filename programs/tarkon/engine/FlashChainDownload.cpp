@@ -215,7 +215,7 @@ ChainEngine::ChainFlashOutcome ChainEngine::RunChainFlash(XcfFPGALoader& loader,
     run.startReset = job.start ? 1 : 0;
     run.endReset = job.end ? 1 : 0;
     run.tckDelay = m_view.m_pProject->GetOptions()->GetTCKDelay();
-    run.busyConnected = flash->IsBUSYConnect();
+    run.busyConnected = flash->IsBUSYConnect() && m_view.BusyLineRead();
     run.deviceId = static_cast<unsigned short>(flash->GetDeviceID() & 0xFFFF);
     run.continueOnError = m_view.m_bContinueOnError != 0;
     run.addressBase = flash->GetAddressBase();

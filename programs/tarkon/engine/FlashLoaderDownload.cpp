@@ -412,7 +412,7 @@ ChainEngine::LoaderOutcome ChainEngine::RunFlashOnce(LoaderFlash& job, LoaderPar
     run.startReset = job.startReset;
     run.endReset = job.endReset;
     run.tckDelay = m_view.m_pProject->GetOptions()->GetTCKDelay();
-    run.busyConnected = flash->IsBUSYConnect();
+    run.busyConnected = flash->IsBUSYConnect() && m_view.BusyLineRead();
     run.deviceId = static_cast<unsigned short>(flash->GetDeviceID() & 0xFFFF);
     run.continueOnError = m_view.m_bContinueOnError != 0;
     run.addressBase = flash->GetAddressBase();

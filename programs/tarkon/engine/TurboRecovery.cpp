@@ -133,6 +133,10 @@ void ChainEngine::VerifyUsercodeBeforeEnable(XcfProject* copy)
                 Mark(StatusRow(c, d), "FAIL", chainview::kImageFail);
                 DisplayMessage(m_context, "\r\n\tVerify Usercode Operation Failed.\r\n");
             }
+            // A check that failed, or could not run, fails the run: its
+            // device is not known to hold what the user asked for.
+            if (rc < 0)
+                ++m_run.errorCount;
         }
     }
 }

@@ -111,6 +111,8 @@ TEST_F(Qor8Asm, CommandLine)
         {{"none.s"}, 1, "none.s (0) unable to open file none.s\n\n\n"},
         {{"."}, 1, ". (0) input file . is not a regular file\n\n"},
         {{"-ve", "-s", "20", "prog.s"}, 1, "prog.s (5) prom size must be multiple of 16. 19\n\n"},
+        // Two spellings of one file still to be made.
+        {{"-o", "x.hex", "-l", "./x.hex", "prog.s"}, 1, "prog.s (0) listing file ./x.hex is the output file x.hex\n"},
     };
     for (const Case& c : cases) {
         const bkittest::Run r = Asm(c.args);
@@ -121,6 +123,7 @@ TEST_F(Qor8Asm, CommandLine)
         EXPECT_NE(r.err.find(c.err), std::string::npos) << line << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.edf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.hex")));
     EXPECT_EQ(Temporaries(dir), std::vector<std::string>{});
 }
 

@@ -15,6 +15,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QMenu>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -214,6 +217,11 @@ TEST(EditorFrame, FindReplaceAndGoToKeepTheirValuesInTheEditorsSections)
     EXPECT_EQ(p.host.profile["SvfEdit\\Replace/FindWhat"], "QF2");
     EXPECT_EQ(p.host.profile["SvfEdit\\Replace/ReplaceWith"], "QF7");
     EXPECT_EQ(p.host.profile["SvfEdit\\Find/FindWhat"], "three") << "Replace keeps its own section";
+    // Edit names the step after the Replace, and undoing it restores the text.
+    QAction* undo = p.Action(stepper::TextCommandId(widgets::textcmd::kUndo));
+    EXPECT_EQ(undo->text().toStdString(), "&Undo Replace");
+    p.Trigger(stepper::TextCommandId(widgets::textcmd::kUndo));
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(1)), "QF2 second");
 
     shellqt::AnswerNext<QDialog> goTo([](QDialog& d) {
         auto* line = d.findChild<QLineEdit*>(QStringLiteral("line"));
@@ -397,9 +405,33 @@ TEST(EditorFrame, TheHexEditorMakesAMissingFileEmpty)
     p.Trigger(cmd::kHexEditor);
     editor = p.frame->findChild<widgets::CHexEditorDlg*>();
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(editor->Load(p.File("new.bin")));
-    EXPECT_TRUE(fs::exists(p.File("new.bin")));
+    // The name typed into Load file's chooser, as a user does; a box that
+    // refuses it is recorded and closed.
+    std::vector<std::string> refusals;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refusals.push_back(box->text().toStdString());
+            box->close();
+        }
+    });
+    boxes.start(5);
+    shellqt::AnswerNext<QFileDialog> chooser([&](QFileDialog& d) {
+        d.setDirectory(widgets::PathToQt(p.dir.Path()));
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(QStringLiteral("new.bin"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (d.isVisible())
+            d.reject();
+    });
+    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("load")), Qt::LeftButton);
+    ASSERT_TRUE(chooser.seen);
+    EXPECT_TRUE(refusals.empty()) << refusals.front();
+    ASSERT_TRUE(fs::exists(p.File("new.bin")));
+    EXPECT_EQ(fs::file_size(p.File("new.bin")), 0u);
     EXPECT_TRUE(editor->Bytes().empty());
+    EXPECT_FALSE(editor->Modified());
 }
 
 TEST(EditorFrame, CompareBrowseButtonsProposeTheReportAndOpenTheMaskForIscFiles)

@@ -583,6 +583,33 @@ TEST_F(FleetWindow, FileOptionsKeepsAnUnwritableLogOutAndOnlyWarnsOfAMissingTark
     EXPECT_EQ(m_settings.TarkonSetting(), missingTarkon);
 }
 
+// The open job as the log would be emptied at the next start: refused with
+// the reason, the dialog stays, and the job and the log in force are kept.
+TEST_F(FleetWindow, FileOptionsRefuseTheOpenJobAsTheLog)
+{
+    const std::string job = m_folder.File("line.job");
+    WriteJob(job, 6);
+    ASSERT_EQ(m_view.OpenJob(job), 1);
+    const std::string text = fleettest::ReadText(job);
+    const std::string log = m_out.LogFileName();
+    std::string refused;
+    bool stayed = false;
+    InNext<fleet::CFileOptionsDlg>([&](fleet::CFileOptionsDlg& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(widgets::PathToQt(m_folder.File("./line.job")));
+        Answer(QMessageBox::Ok, &refused);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        stayed = d.isVisible();
+        d.reject();
+    });
+    Command(kFileOptions);
+    EXPECT_TRUE(stayed);
+    EXPECT_NE(refused.find("log file " + m_folder.File("./line.job") + " is the input file " + job + "."),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(fleettest::ReadText(job), text);
+    EXPECT_EQ(m_out.LogFileName(), log);
+}
+
 TEST_F(FleetWindow, HelpOpensTheProgramsPageAndAboutNamesItsVersion)
 {
     const std::string page = fleettest::BinDir() + "/webhelp/html/Tarkon-Fleet/index.htm";

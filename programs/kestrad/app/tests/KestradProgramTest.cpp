@@ -148,6 +148,26 @@ TEST(KestradProgram, ARunThatCannotGoOnEndsWithItsCause)
     }
 }
 
+// A data file that is a FIFO nobody writes is refused by what it is, not
+// called invalid and not waited on; the closing line is followed by what it is.
+TEST(KestradProgram, AFifoDataFileIsRefusedByWhatItIs)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string project = folder.File("k.xcf");
+    shelltest::WriteText(project, shelltest::ReadText(kSource + "/examples/kestrad.xcf"));
+    const std::string fifo = folder.File("u3.jed");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Ran run = RunKestrad(folder, {"-if", project, "-ct", "sim"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json"});
+    EXPECT_EQ(run.code, -11) << run.output;
+    const std::string what = " is a FIFO (a named pipe), not a regular file.";
+    EXPECT_NE(run.output.find("File " + fifo + ":" + what + "\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("JEDEC file invalid."), std::string::npos) << run.output;
+    const std::size_t closing = run.output.rfind("kestrad: ");
+    ASSERT_NE(closing, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n" + fifo + what + "\n", closing), std::string::npos) << run.output;
+}
+
 // A cable this computer cannot give: the suite's first line, then what is
 // missing here (no parallel port, no USB cable on this machine).
 TEST(KestradProgram, ACableThatCannotBeOpenedSaysWhatThisComputerLacks)
@@ -187,6 +207,40 @@ TEST(KestradProgram, KeepsItsOwnProfileAndLogBesideTarkons)
     EXPECT_NE(profile.find("Cable=SIM"), std::string::npos) << profile;
     EXPECT_EQ(run.log.rfind("\t\t\tBrenvok\r\n\t\tTarkon\xAE System Kestrad Programmer V7.4 Encryption", 0), 0u)
         << run.log;
+}
+
+// A log that is the project, its data file or the settings is refused
+// before anything is emptied: the closing line says why (no missing file),
+// and the file is as it was.
+TEST(KestradProgram, ALogThatIsAFileOfTheRunIsRefusedWithTheReason)
+{
+    shelltest::TempFolder folder("kestrad");
+    for (const char* file : {"kestrad.xcf", "u3.jed"})
+        shelltest::WriteText(folder.File(file), shelltest::ReadText(kSource + "/examples/" + file));
+    const std::string profile = folder.File("config/tarkon/Kestrad.ini");
+    shelltest::WriteText(profile, "[Port and Cable Setting]\r\nCable=SIM\r\n");
+    struct Case {
+        std::string log;
+        std::string file; // the file the log would have taken
+        std::string what;
+    };
+    const Case cases[] = {
+        {folder.File("./kestrad.xcf"), folder.File("kestrad.xcf"), "input"},
+        {folder.File("./u3.jed"), folder.File("u3.jed"), "input"},
+        {profile, profile, "settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        const std::string before = shelltest::ReadText(c.file);
+        const Ran run = RunKestrad(folder, {"-if", folder.File("kestrad.xcf"), "-ct", "sim", "-logfile", c.log});
+        EXPECT_EQ(run.code, -8) << run.output;
+        const std::size_t at = run.output.rfind("kestrad: ");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.substr(at).rfind("kestrad: Error:  log file " + c.log + " is the " + c.what + " file", 0),
+                  0u)
+            << run.output;
+        EXPECT_EQ(shelltest::ReadText(c.file), before);
+    }
 }
 
 // The log is written when "Write" is absent or exactly "TRUE"; another

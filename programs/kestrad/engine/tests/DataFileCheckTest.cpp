@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -139,12 +141,13 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
     ASSERT_EQ(info->GetFuseNumber(), 256u);
     struct Case {
         const char* name;
-        std::string text; // empty: missing; "-": a folder
+        std::string text; // empty: missing; "-": a folder; "|": a FIFO
         std::string box;  // %s is the path; the box starts so
     };
     const Case cases[] = {
         {"missing.jed", "", "\r\nFile %s: JEDEC file cannot be found.\r\n"},
         {"folder.jed", "-", "\r\nFile %s: File name given is a directory.\r\n"},
+        {"fifo.jed", "|", "\r\nFile %s: is a FIFO (a named pipe), not a regular file.\r\n"},
         {"count.jed", jedec("G0*\n", info->GetFuseNumber() + 2),
          "\r\nFile %s\r\nJEDEC file is invalid for this device\r\nFuseMap Number: File " +
              std::to_string(info->GetFuseNumber() + 2) + " Device " + std::to_string(info->GetFuseNumber())},
@@ -158,10 +161,13 @@ TEST_F(DataFileCheck, RefusalsSpeakKestradsWords)
     };
     for (const Case& k : cases) {
         const std::string path = p.shell.folder.File(k.name);
-        if (k.text == "-")
+        if (k.text == "-") {
             std::filesystem::create_directories(path);
-        else if (!k.text.empty())
+        } else if (k.text == "|") {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else if (!k.text.empty()) {
             std::ofstream(path, std::ios::binary) << k.text;
+        }
         EXPECT_LT(Check(path), 0) << k.name;
         std::string expected = k.box;
         if (const auto at = expected.find("%s"); at != std::string::npos)

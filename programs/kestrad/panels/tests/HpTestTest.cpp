@@ -120,6 +120,15 @@ protected:
         EXPECT_EQ(jedec.error, "");
         return jedtest::RowsOfFuses(jedec.fuses);
     }
+    // The first and the last supply switch of the runs ("vcc on", "vcc off").
+    std::pair<std::string, std::string> SupplyCalls() const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& call : p.hardware.calls)
+            if (call.rfind("vcc ", 0) == 0)
+                calls.push_back(call);
+        return calls.empty() ? std::pair<std::string, std::string>() : std::pair{calls.front(), calls.back()};
+    }
     std::size_t Writes(unsigned char code) const
     {
         std::size_t n = 0;
@@ -164,6 +173,7 @@ TEST_F(HpCharacterizationTest, TheAnnouncedIndexProgramsItsFileAndPasses)
     EXPECT_EQ(Writes(3), 1u);
     EXPECT_EQ(Writes(1), 0u);
     EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
+    EXPECT_EQ(SupplyCalls(), (std::pair<std::string, std::string>("vcc on", "vcc off"))) << "the socket is left unpowered";
 }
 
 TEST_F(HpCharacterizationTest, IndexFromTheStatusBytes)
@@ -217,6 +227,7 @@ TEST_F(HpCharacterizationTest, WithoutAnHpFileOneRunWithTheDevicesFile)
     EXPECT_EQ(test->View().result, "PASS");
     EXPECT_TRUE(handshake->CommandWrites().empty()) << "no handler to answer";
     EXPECT_NE(p.Pane().find("\r\nHP Characterization Test Done.\r\n"), std::string::npos);
+    EXPECT_EQ(SupplyCalls(), (std::pair<std::string, std::string>("vcc on", "vcc off"))) << "the socket is left unpowered";
 }
 
 TEST_F(HpCharacterizationTest, HpFilesThatStopTheTestBeforeItStarts)

@@ -22,6 +22,7 @@
 #include "cable/Engine.h"
 #include "platform/usblink/UsbLink.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/panels/HpCable.h"
 #include "programs/kestrad/windows/HpTestDialog.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
@@ -219,6 +220,7 @@ TEST(KestradHpDialog, AnAnnouncedPartIsProgrammedFromItsFileAndItsIndexShown)
     }
     sim::SetIoSpaceBesidePort(nullptr);
     EXPECT_NE(f.Pane().find("Process aborted by user."), std::string::npos) << f.Pane();
+    EXPECT_FALSE(f.frame.GetHardwarePanel().VccOn()) << "the abort leaves the socket unpowered";
 }
 
 // Browse offers the HP files under its own title and puts the chosen path

@@ -223,9 +223,18 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
     f.frame.OpenDocumentFile(project);
     for (const char* shown : {"bsdlFile", "iscInputFile", "actionTree", "inputIscRadio", "outputIscRadio"})
         EXPECT_TRUE(f.Find(shown)->isVisible()) << shown;
-    for (const char* hidden : {"dataFile", "operationList", "irLength"})
+    for (const char* hidden : {"dataFile", "operationList", "irLength", "iscOutputFile", "iscOutputBrowse"})
         EXPECT_FALSE(f.Find(hidden)->isVisible()) << hidden;
     EXPECT_TRUE(f.Find<QRadioButton>("inputIscRadio")->isChecked());
+    EXPECT_FALSE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
+    // The output radio shows its own row in the input row's place.
+    QTest::mouseClick(f.Find("outputIscRadio"), Qt::LeftButton, {}, QPoint(6, f.Find("outputIscRadio")->height() / 2));
+    EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
+    EXPECT_TRUE(f.Find("iscOutputFile")->isVisible());
+    EXPECT_FALSE(f.Find("iscInputFile")->isVisible());
+    QTest::mouseClick(f.Find("inputIscRadio"), Qt::LeftButton, {}, QPoint(6, f.Find("inputIscRadio")->height() / 2));
+    EXPECT_TRUE(f.Find("iscInputFile")->isVisible());
+    EXPECT_FALSE(f.Find("iscOutputFile")->isVisible());
 
     // A procedure's mark is the user's; a required one is not.
     auto* tree = f.Find<QTreeWidget>("actionTree");

@@ -836,6 +836,7 @@ TEST(KestradWindow, TheHpTestWithoutAnHpFileRunsTheDevicesOwnFileOnce)
     const std::string result = widgets::FromQt(dialog.findChild<QLineEdit*>(QStringLiteral("resultState"))->text());
     EXPECT_EQ(result, "PASS");
     EXPECT_NE(f.Pane().find("HP Characterization Test Done."), std::string::npos) << f.Pane();
+    EXPECT_FALSE(f.frame.GetHardwarePanel().VccOn()) << "the test's end leaves the socket unpowered";
 }
 
 std::string TextOf(QWidget& dialog, const char* name)

@@ -411,6 +411,54 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
     });
 }
 
+// Copy on the tool bar and in the Edit menu follows the document's
+// selection as the mouse makes and drops it, with no other command between.
+TEST_F(Frame, CopyIsOfferedWhileTheDocumentHasASelection)
+{
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        EXPECT_EQ(PickOutputType(frame, 5), "JEDEC (*.jed)");
+        const std::string jed = Jed();
+        ASSERT_TRUE(OpenByKeys(frame, jed));
+        QTreeWidgetItem* entry = Find(frame.FileList(), QString::fromStdString(jed));
+        ASSERT_NE(entry, nullptr);
+        View(frame, entry);
+        auto* window = qobject_cast<promwright::CDocumentWindow*>(frame.Workspace()->activeSubWindow());
+        ASSERT_NE(window, nullptr);
+        widgets::CTextView& view = window->View();
+        QAction* copy = frame.Actions().Find(CPromwrightFrame::kCopy);
+        QWidget* button = frame.findChild<QToolBar*>(QStringLiteral("standardToolBar"))->widgetForAction(copy);
+        ASSERT_NE(button, nullptr);
+        QAction* editCopy = nullptr;
+        for (QAction* menu : frame.menuBar()->actions())
+            if (menu->text() == QStringLiteral("&Edit"))
+                for (QAction* item : menu->menu()->actions())
+                    if (item->text().startsWith(QStringLiteral("&Copy")))
+                        editCopy = item;
+        ASSERT_NE(editCopy, nullptr);
+        const auto offered = [&] {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(button->isEnabled(), editCopy->isEnabled());
+            return editCopy->isEnabled();
+        };
+        EXPECT_FALSE(offered()) << "nothing selected yet";
+
+        QWidget* area = view.viewport();
+        const int middle = view.LineHeight() / 2;
+        const QPoint from = view.PositionToPoint(widgets::TextPos{0, 0}) + QPoint(1, middle);
+        const QPoint to = view.PositionToPoint(widgets::TextPos{4, 2}) + QPoint(1, middle);
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QTest::mouseMove(area, (from + to) / 2);
+        QTest::mouseMove(area, to);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+        ASSERT_TRUE(view.Editor().HasSelection());
+        EXPECT_TRUE(offered()) << "three lines dragged over";
+
+        QTest::mouseClick(area, Qt::LeftButton, {}, from);
+        ASSERT_FALSE(view.Editor().HasSelection());
+        EXPECT_FALSE(offered()) << "a click drops the selection";
+    });
+}
+
 // View of an entry whose file went away says so and shows no window.
 TEST_F(Frame, ViewOfADocumentWhoseFileIsGoneSaysSo)
 {

@@ -172,16 +172,35 @@ TEST_F(Debugger, AStopAskedBeforeTheGoOpensItsRunHoldsUntilCleared)
     EXPECT_NE(out.messages.find("1\r\n2\r\n3\r\nExit code = 0"), std::string::npos) << out.messages;
 }
 
-TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatement)
+// A true IF and its THEN statement are one Step, which marks the line
+// that runs next (as every Step does), not the THEN statement just run:
+// the mark is where the following Step or Go starts.
+TEST_F(Debugger, AStepRunsATrueIfWithItsThenStatementAndMarksTheLineAfter)
 {
-    Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\nIF I == 1 THEN PRINT \"then\";\nPRINT \"after\";\n"
-         "EXIT 0;\nENDPROC;\n");
-    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // ACTION
-    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // INTEGER
-    ASSERT_EQ(dbg.Step(), stapl::kStepDone); // IF and PRINT "then"
-    EXPECT_NE(out.messages.find("then\r\n"), std::string::npos) << out.messages;
-    EXPECT_EQ(out.messages.find("after"), std::string::npos);
-    EXPECT_EQ(dbg.CurrentLine(), 4);
+    struct Case {
+        const char* name;
+        const char* ifStatement; // from line 3 on
+        int next;                // the line of PRINT "after"
+    };
+    const Case cases[] = {
+        {"then on the same line", "IF I == 1 THEN PRINT \"then\";\n", 4},
+        {"then on a line of its own", "IF I == 1 THEN\n  PRINT \"then\";\n", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        out.messages.clear();
+        Load(std::string("ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\n") + c.ifStatement +
+             "PRINT \"after\";\nEXIT 0;\nENDPROC;\n");
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone); // ACTION
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone); // INTEGER
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone); // IF and PRINT "then"
+        EXPECT_NE(out.messages.find("then\r\n"), std::string::npos) << out.messages;
+        EXPECT_EQ(out.messages.find("after"), std::string::npos);
+        EXPECT_EQ(dbg.CurrentLine(), c.next);
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone);
+        EXPECT_NE(out.messages.find("then\r\nafter\r\n"), std::string::npos) << "the next Step runs the marked line";
+        dbg.Reset();
+    }
 }
 
 // The action's procedures one after the other: after the first one's

@@ -73,6 +73,25 @@ TEST_F(Command, SwitchesAreWholeArgumentsAndNamesKeepTheirCase)
     }
 }
 
+// A file that is there but no file to open says what it is: a FIFO would
+// hold the window before it is ever drawn.
+TEST_F(Command, AFileToOpenThatIsNoRegularFileIsRefusedWithItsReason)
+{
+    const std::string fifo = File("f.stp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(File("dir.stp"));
+    const std::pair<std::string, std::string> cases[] = {
+        {File("none.stp"), "Cannot find the file " + File("none.stp") + "."},
+        {fifo, fifo + " is a FIFO (a named pipe), not a regular file."},
+        {File("dir.stp"), File("dir.stp") + " is a folder, not a file."},
+    };
+    for (const auto& [file, error] : cases) {
+        const CommandLine line = staplstepper::ParseCommandLine({file});
+        EXPECT_FALSE(line.valid) << file;
+        EXPECT_EQ(line.error, error);
+    }
+}
+
 // The windows start-up talks to: boxes and the Log File Options.
 struct Ui : staplstepper::StartupUi {
     std::vector<std::string> infos, boxes;
@@ -144,6 +163,24 @@ TEST_F(Start, ALogThatCannotBeWrittenAsksAndCancelEnds)
     StaplStepperContext again(Places());
     ASSERT_TRUE(staplstepper::PrepareStart(again, ui, CommandLine{}));
     EXPECT_EQ(again.LogFileName, File("chosen.log"));
+}
+
+// A stored log that is a settings file would be emptied to the log's
+// header at this start: refused with the reason, and the dialog asked.
+TEST_F(Start, ALogThatIsASettingsFileIsRefusedAndAsks)
+{
+    const StartPlaces places = Places();
+    for (const std::string& log : {places.profilePath, places.registryPath}) {
+        WriteText(places.registryPath, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brenvok\\Tarkon\\Setting]\r\nMutex=1\r\n");
+        WriteText(places.profilePath, "[Log File Options]\r\nName=" + log + "\r\n");
+        const std::string before = ReadText(log);
+        ui.boxes.clear();
+        StaplStepperContext context(places);
+        EXPECT_FALSE(staplstepper::PrepareStart(context, ui, CommandLine{})) << log;
+        ASSERT_EQ(ui.boxes.size(), 1u) << log;
+        EXPECT_EQ(ui.boxes[0], "log file " + log + " is the settings file.\r\n");
+        EXPECT_EQ(ReadText(log), before) << "the file is as it was";
+    }
 }
 
 TEST_F(Start, TheCableLockSwitchAndItsWaitLimit)

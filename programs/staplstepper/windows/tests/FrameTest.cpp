@@ -117,6 +117,23 @@ struct ProgramWith {
     }
     ~ProgramWith()
     {
+        // A run still going (a test that failed mid-command, a wait for the
+        // cable) is stopped and ends here, its calls to the windows answered:
+        // once the windows are going, nothing would answer them.
+        std::vector<QPointer<staplstepper::CDebugRun>> runs;
+        for (staplstepper::CDebugRun* run : frame->Client()->findChildren<staplstepper::CDebugRun*>()) {
+            run->Stop();
+            runs.emplace_back(run);
+        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const auto& run : runs)
+                    if (run && run->Busy())
+                        return false;
+                return true;
+            },
+            20000))
+            << "a run did not stop";
         for (QMdiSubWindow* w : frame->Client()->subWindowList())
             if (auto* f = qobject_cast<CChildFrame*>(w))
                 f->canClose = nullptr;
@@ -647,6 +664,39 @@ TEST(StaplFrame, TheLineThatRunsNextIsMarkedAndInView)
     EXPECT_TRUE(inView(200)) << "top " << editor.TopLine();
 }
 
+// A Step over a true IF runs its THEN statement too and selects the line
+// that runs next, past the THEN statement's own line.
+TEST(StaplFrame, AStepOverATrueIfMarksTheLineAfterItsThenStatement)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("if.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I = 1;\n"
+                                "IF I == 1 THEN\n"          // line 3
+                                "  PRINT \"then\";\n"       // line 4
+                                "PRINT \"after\";\n"        // line 5
+                                "EXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("if.stp"));
+    ASSERT_NE(frame, nullptr);
+    widgets::CTextView* view = frame->GetEditView();
+    const widgets::TextEditor& editor = view->Editor();
+    const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    const auto step = [&] {
+        QTest::keyClick(view, Qt::Key_F11);
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    view->setFocus();
+    for (int i = 0; i < 3; ++i) // ACTION, INTEGER, the IF with its PRINT
+        ASSERT_TRUE(step()) << i;
+    EXPECT_NE(pane().find("then"), std::string::npos) << pane();
+    EXPECT_EQ(pane().find("after"), std::string::npos) << pane();
+    widgets::TextPos from, to;
+    editor.GetOrderedSelection(from, to);
+    EXPECT_EQ(from, (widgets::TextPos{0, 5}));
+    EXPECT_EQ(to, (widgets::TextPos{editor.GetLineLength(5), 5}));
+    EXPECT_EQ(p.frame->Pane(staplstepper::kPanePosition)->text(), QStringLiteral("Ln 6, Col 1"));
+}
+
 // F5 on a new document: Yes names and saves it (with its CRC statement),
 // the action box gets its actions, and the run goes on with the first one
 // over the file as saved.
@@ -977,6 +1027,36 @@ TEST(StaplFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
     frame->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
     EXPECT_TRUE(cabletest::LockHolder("CableLinkParallel", 0).Holding()) << "the cable is free again";
+}
+
+// Closing the window of a Go that waits for a cable another program holds,
+// with no wait message to answer, ends the wait: the run stops without
+// opening and the window closes at the next try.
+TEST(StaplFrame, ClosingTheWindowOfAGoWaitingForTheCableEndsTheWait)
+{
+    cablelink::ScopedEngine engine;
+    SimCable sim;
+    ProgramWith<LoggingHost> p;
+    p.host.log = &p.context.log;
+    sim.Use(p.context.settings.ProfilePath());
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    WriteText(p.File("a.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1;\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("a.stp"));
+    ASSERT_NE(frame, nullptr);
+    const QPointer<CChildFrame> closing(frame);
+    const staplstepper::CDebugRun* run = p.frame->RunOf(frame);
+    p.Action(cmd::kGo)->trigger();
+    QTest::qWait(200);
+    ASSERT_TRUE(run->Busy()) << "the Go waits for the cable";
+    frame->close();
+    ASSERT_FALSE(closing.isNull()) << "the window stays while its run stops";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run->Busy(); }, 20000)) << "the wait went on";
+    EXPECT_FALSE(run->Open());
+    EXPECT_EQ(run->LastResult(), staplstepper::kRunNotOpened);
+    EXPECT_EQ(p.host.boxes, std::vector<std::string>{"\r\nProcess aborted by user.\r\n"});
+    frame->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
 }
 
 // A real STAPL file's CHECK_IDCODE on the one-device board its notes

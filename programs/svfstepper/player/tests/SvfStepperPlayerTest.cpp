@@ -370,10 +370,11 @@ TEST_F(StepperOnSim, DataCrcIsShownAndWrittenAtTheEnd)
     ASSERT_EQ(player.ProcessSVFStatement(Record(kSelectIdcodes, 1, false)), 0);
     ASSERT_EQ(player.ProcessSVFStatement(Record("SDR 96 TDI (0) TDO (0) MASK (0) CMASK (FFFFFFFF);", 2, true)), 0)
         << host.log;
-    const std::size_t at = host.boxes.find("Data CRC Calculation: ");
-    ASSERT_NE(at, std::string::npos) << host.boxes;
-    const std::string crc = host.boxes.substr(at + 22, 8);
-    EXPECT_EQ(crc.find_first_not_of("0123456789ABCDEF"), std::string::npos) << crc;
+    // The low IDCODE word 3C7E2EFB that CMASK keeps, least significant bit
+    // first, then the 64 bits it masks off as zeros, through the plain
+    // CRC-32 division (polynomial 04C11DB7, no final inversion).
+    const std::string crc = "D7CE5E16";
+    EXPECT_NE(host.boxes.find("Data CRC Calculation: " + crc + "\r\n"), std::string::npos) << host.boxes;
     const std::string text = ReadAll(composite);
     EXPECT_NE(text.find("\r\n! Test Result:  PASS\r\n! Data CRC Calculation: " + crc + "\r\n"), std::string::npos)
         << text;

@@ -133,6 +133,11 @@ struct Program {
     ~Program()
     {
         if (frame->Run()) {
+            // A run still going (a test that failed mid-command, a wait for
+            // the cable) is stopped first, and ends with its calls to the
+            // windows answered.
+            if (frame->Run()->Busy())
+                frame->Run()->ResetAll();
             EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->Run()->Busy(); }, 20000));
         }
         for (QMdiSubWindow* w : frame->Client()->subWindowList())
@@ -393,6 +398,34 @@ TEST(SvfFrame, LogFileOptionsMovesTheLogOnlyToAnotherName)
     EXPECT_EQ(ReadText(name), before) << "the old log keeps its lines";
 }
 
+// Log File Options naming the open document: refused with the reason, the
+// dialog stays, and neither the document nor the log in force changes.
+TEST(SvfFrame, LogFileOptionsRefuseTheOpenDocument)
+{
+    Program p;
+    const std::string name = p.context.LogFileName;
+    const std::string document = p.File("x.svf");
+    WriteText(document, kChain);
+    ASSERT_NE(p.frame->OpenDocument(document), nullptr);
+    const std::string text = ReadText(document);
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileName"))->setText(QString::fromStdString(p.File("./x.svf")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        stayed = dialog->isVisible();
+        dialog->reject();
+    });
+    p.frame->OnCommand(cmd::kLogOptions);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(p.host.boxes.size(), 1u);
+    EXPECT_EQ(p.host.boxes[0], "log file " + p.File("./x.svf") + " is the input file " + document + ".\r\n");
+    EXPECT_EQ(ReadText(document), text);
+    EXPECT_EQ(p.context.LogFileName, name);
+    EXPECT_EQ(p.context.settings.Read("Log File Options", "Name"), name) << "nothing stored";
+}
+
 // Read Only: turning it on says so and refuses typing; turning it off says
 // nothing and lets the text change again.
 TEST(SvfFrame, ReadOnlyIsSaidWhenTurnedOnAndRefusesTyping)
@@ -481,6 +514,24 @@ TEST(SvfFrame, ClosingTheWindowOfAStoppedRunLetsGoOfTheCable)
     EXPECT_TRUE(QTest::qWaitFor([] { return cabletest::LockHolder("CableLinkParallel", 0).Holding(); }, 5000))
         << "the cable is free again";
     EXPECT_EQ(p.frame->Run(), nullptr);
+}
+
+// Reset during a Go that waits for a cable another program holds, with no
+// wait message to answer, ends the wait: no statement runs.
+TEST(SvfFrame, ResetEndsAGoWaitingForTheCable)
+{
+    Program p;
+    WriteText(p.File("x.svf"), kChain);
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    cabletest::LockHolder other("CableLinkParallel", 60000);
+    ASSERT_TRUE(other.Holding());
+    p.Trigger(cmd::kGo);
+    QTest::qWait(200);
+    ASSERT_TRUE(p.frame->Run()->Busy()) << "the Go waits for the cable";
+    p.Trigger(cmd::kReset);
+    ASSERT_TRUE(p.WaitIdle()) << "the wait went on";
+    EXPECT_FALSE(p.frame->Run()->HoldsCable());
+    EXPECT_EQ(p.Editor().GetCursorPos().line, 0) << "back at the top";
 }
 
 // In a file longer than the view: a Go's breakpoint stop and each step's

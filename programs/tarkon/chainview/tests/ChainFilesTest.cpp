@@ -234,8 +234,10 @@ TEST_F(ChainFiles, DefaultChainFileOfThePreviousRun)
     EXPECT_EQ(other.state.recentFiles.back(), other.shell.folder.File("gone.xcf"));
 }
 
-TEST_F(ChainFiles, FailedImportClosesTheWindow)
+// The window's close on the failed request is the chain window's to show.
+TEST_F(ChainFiles, FailedImportAsksTheWindowToCloseAndReportsInItsBoxOnly)
 {
+    c.shell.UseLog();
     c.state.g_nOpenRequest = chainview::kRequestImport;
     c.state.g_strPendingFile = c.shell.folder.File("absent.dld");
     c.view->OnInitialUpdate();
@@ -245,6 +247,8 @@ TEST_F(ChainFiles, FailedImportClosesTheWindow)
     ASSERT_EQ(c.shell.ui.Texts("box").size(), 1u);
     EXPECT_EQ(c.shell.ui.Texts("box")[0].rfind("Import file: " + c.shell.folder.File("absent.dld") + " cannot be found", 0),
               0u);
+    EXPECT_EQ(c.shell.ui.Pane().find("cannot be found"), std::string::npos) << c.shell.ui.Pane();
+    EXPECT_EQ(c.shell.Log().find("cannot be found"), std::string::npos) << c.shell.Log();
 }
 
 TEST_F(ChainFiles, ImportTakesTheViewsDefaultOptions)

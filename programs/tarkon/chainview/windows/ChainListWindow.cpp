@@ -47,6 +47,7 @@
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/generators/windows/GeneratorWindows.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/AppOptions.h"
@@ -267,6 +268,10 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         m_view.OnInitialUpdate();
     }
     UpdateCommands();
+    // An import that failed leaves no chain to show: its box said why, and
+    // the empty window goes.
+    if (!m_job && state.g_nOpenRequest == chainview::kRequestFailed)
+        QMetaObject::invokeMethod(m_frame, [frame = m_frame] { if (frame) frame->close(); }, Qt::QueuedConnection);
     if (m_job) {
         m_job->openRequest = state.g_nOpenRequest;
         // Once start-up waits for it, with the frame in the main window.
@@ -332,8 +337,20 @@ void ChainListWindow::BuildActions()
         addAction(action);
     }
     connect(m_actions, &widgets::CommandActions::triggered, this, &ChainListWindow::OnCommand);
-    if (m_frame)
+    if (m_frame) {
         m_frame->SetCommands(m_actions);
+        m_frame->filesInUse = [window = QPointer<ChainListWindow>(this)] {
+            std::vector<std::string> files;
+            if (!window)
+                return files;
+            chainview::CMyListView& view = window->m_view;
+            if (view.m_pProject)
+                files = tarkon::ChainFilesInUse(*view.m_pProject, view.m_strXcfFile);
+            else if (!view.m_strXcfFile.empty())
+                files.push_back(view.m_strXcfFile);
+            return files;
+        };
+    }
 }
 
 QAction* ChainListWindow::Action(std::uint32_t id) const { return m_actions->Find(id); }
@@ -915,8 +932,11 @@ void ChainListWindow::OnDocumentChanged(const std::string& title, bool)
     QMetaObject::invokeMethod(
         this,
         [this, frame, title] {
+            // A chain without a file keeps the window's own name, marked
+            // like any other while it is changed.
             if (frame && !title.empty())
-                frame->setWindowTitle(widgets::PathToQt(title));
+                frame->setWindowTitle(title[0] == '*' ? tarkon::CChildFrame::TitleOf("") + widgets::PathToQt(title)
+                                                      : widgets::PathToQt(title));
             // Save follows the changes, Download the project.
             UpdateCommands();
         },
@@ -980,12 +1000,18 @@ void ChainListWindow::EditDeviceFromTree(QTreeWidgetItem* item)
     const std::string text = Trim(widgets::FromQt(item->text(0)));
     const std::size_t mark = text.find(":=");
     const std::string number = mark == std::string::npos ? std::string() : Trim(text.substr(0, mark));
-    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos)
+    const bool device = !number.empty() && number.size() <= 9 &&
+                        number.find_first_not_of("0123456789") == std::string::npos &&
+                        m_view.GetRowDevice(std::stoi(number) - 1);
+    if (!device) {
+        // A chain's own item opens no editor, but it and the first chain
+        // are opened all the same.
+        if (QTreeWidgetItem* first = tree->topLevelItem(0))
+            first->setExpanded(true);
+        item->setExpanded(true);
         return;
-    const int row = std::stoi(number) - 1;
-    if (!m_view.GetRowDevice(row))
-        return;
-    m_view.EditDevice(row, *m_deviceEditors);
+    }
+    m_view.EditDevice(std::stoi(number) - 1, *m_deviceEditors);
     UpdateCommands();
     // The editor's OK refills the tree: its first chain and the device's
     // row are opened again.

@@ -149,6 +149,7 @@ TEST_F(ChainExecutor, ASingleDeviceRunProcessesTheSelectedDeviceOnly)
     EXPECT_EQ(Ran(), (std::vector<std::string>{"Erase,Program,Verify"}));
     EXPECT_EQ(Status(), engine::kRunSucceeded);
     EXPECT_EQ(r.Status(1), "PASS");
+    EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 1u) << r.Pane();
     EXPECT_EQ(r.Pane().find("Operation: Successful"), std::string::npos);
     EXPECT_EQ(r.Pane().find("Device3"), std::string::npos) << "the run ends with the selected device";
     const std::string log = r.shell.Log();

@@ -38,7 +38,8 @@ public:
     bool m_bCompress = false;
     bool m_bCompressEnabled = true;
     bool m_bGenerateHex = false;
-    bool m_bIncludeComments = false; // always disabled
+    bool m_bIncludeComments = false;
+    bool m_bCommentsEnabled = false; // only the I2C form offers the header comments
     bool m_bDataEnabled = true;
     bool m_bGenerateEnabled = true;
     bool m_bRunEnabled = true;

@@ -50,6 +50,7 @@ bool CI2CEmbeddedDlg::OnInitDialog()
     m_bCompress = m_bCompressEnabled;
     m_bGenerateHex = false;
     m_bIncludeComments = false;
+    m_bCommentsEnabled = true;
     OnVersionChange();
     m_bEmulationVisible = false;
     BCString message;

@@ -256,8 +256,9 @@ bool CGenerateTKE12Page::GenerateFiles()
 {
     if (!CommandLine() && !CGenerateBasePage::GenerateFiles())
         return false;
-    m_strLastFile.clear();
-    m_nFileCount = 1;
+    // The last files are forgotten only once this generation goes ahead:
+    // a refusal (No to an overwrite question) leaves them for Run and
+    // TKE2HEX, since nothing has been written over them.
     return TakeRoad([this] { return ChainRoad(); }, [this] { return SvfRoad(); });
 }
 
@@ -421,6 +422,8 @@ bool CGenerateTKE12Page::ChainRoad()
     std::string second;
     if (!NameOutputs(output, second, algorithm, passThrough))
         return false;
+    m_strLastFile.clear();
+    m_nFileCount = 1;
     const XcfProjectOption* options = m_pProject->GetOptions();
     if (!CommandLine() && !m_bTurbo && !skipVerify && options->GetSequentialEnableDisable() == 0 &&
         EqualNoCase(Text(options->GetProgramMode()), "sequential")) {

@@ -156,8 +156,9 @@ bool CGenerateTKEVersionPage::GenerateFiles()
 {
     if (!CGenerateBasePage::GenerateFiles())
         return false;
-    m_strLastFile.clear();
-    m_nFileCount = 1;
+    // The last files are forgotten only once this generation goes ahead:
+    // a refusal (No to an overwrite question) leaves them for Run and
+    // TKE2HEX, since nothing has been written over them.
     return TakeRoad([this] { return ChainRoad(); }, [this] { return SvfRoad(); });
 }
 
@@ -174,6 +175,7 @@ bool CGenerateTKEVersionPage::SvfRoad()
         return false;
     const bool result = Convert(InputWords(source), output);
     m_strLastFile = output;
+    m_nFileCount = 1;
     return result;
 }
 
@@ -272,6 +274,8 @@ bool CGenerateTKEVersionPage::ChainRoad()
     std::string second;
     if (!NameOutputs(output, second, algorithm, passThrough))
         return false;
+    m_strLastFile.clear();
+    m_nFileCount = 1;
     const bool turbo = m_version.turboFixed || m_bTurbo;
     bool forceTurbo = false;
     const XcfProjectOption* options = m_pProject->GetOptions();

@@ -260,16 +260,20 @@ EmbeddedPairWindow::EmbeddedPairWindow(tarkon::ShellContext& context, tarkon::em
     grid->addWidget(Buddy(this, "Save &Data File:", m_data), 5, 0, 1, 2);
     grid->addWidget(m_browseData, 6, 0);
     grid->addWidget(m_data, 6, 1);
-    widgets::OkCancel row = widgets::MakeOkCancel(this, QStringLiteral("&Generate"), QStringLiteral("&Close"), false);
-    row.box->setOrientation(Qt::Vertical);
-    m_generate = row.ok;
-    m_run = widgets::AddDialogButton(row.box, QStringLiteral("&Run"), QStringLiteral("run"),
-                                     QDialogButtonBox::ActionRole);
-    m_emulation = widgets::AddDialogButton(row.box, QStringLiteral("&Emulation"), QStringLiteral("emulation"),
-                                           QDialogButtonBox::ActionRole);
-    grid->addWidget(row.box, 0, 2, 7, 1, Qt::AlignTop);
-    connect(row.box, &QDialogButtonBox::accepted, this, &EmbeddedPairWindow::OnGenerate);
-    connect(row.box, &QDialogButtonBox::rejected, this, &EmbeddedPairWindow::reject);
+    // A plain column rather than a button box, which would reorder the
+    // buttons by role: they stand Generate, Close, Run, Emulation.
+    auto* buttons = new QVBoxLayout;
+    m_generate = NamedButton(this, "&Generate", "ok");
+    m_generate->setDefault(true);
+    auto* close = NamedButton(this, "&Close", "cancel");
+    m_run = NamedButton(this, "&Run", "run");
+    m_emulation = NamedButton(this, "&Emulation", "emulation");
+    for (QPushButton* b : {m_generate, close, m_run, m_emulation})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    grid->addLayout(buttons, 0, 2, 7, 1);
+    connect(m_generate, &QPushButton::clicked, this, &EmbeddedPairWindow::OnGenerate);
+    connect(close, &QPushButton::clicked, this, &EmbeddedPairWindow::reject);
     connect(m_run, &QPushButton::clicked, this, [this] {
         Take();
         Run();
@@ -342,6 +346,7 @@ void EmbeddedPairWindow::Take()
     m_pair.m_strDataEdit = widgets::PathFromQt(m_data->text());
     m_pair.m_bCompress = m_compress->isChecked();
     m_pair.m_bGenerateHex = m_hex->isChecked();
+    m_pair.m_bIncludeComments = m_comments->isChecked();
 }
 
 void EmbeddedPairWindow::Show()
@@ -357,7 +362,7 @@ void EmbeddedPairWindow::Show()
     m_compress->setEnabled(m_pair.m_bCompressEnabled);
     m_hex->setChecked(m_pair.m_bGenerateHex);
     m_comments->setChecked(m_pair.m_bIncludeComments);
-    m_comments->setEnabled(false);
+    m_comments->setEnabled(m_pair.m_bCommentsEnabled);
     m_generate->setEnabled(m_pair.m_bGenerateEnabled);
     m_run->setEnabled(m_pair.m_bRunEnabled);
     m_emulation->setVisible(m_pair.m_bEmulationVisible);

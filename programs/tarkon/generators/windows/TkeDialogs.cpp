@@ -530,6 +530,9 @@ CConvertTKEToHexDlg::CConvertTKEToHexDlg(tarkon::ShellContext& context, const ch
     auto* grid = new QGridLayout(this);
     m_version = dialogwindows::NewCombo(this, "version");
     m_version->setEditable(true);
+    // A version the list does not offer may be typed; Generate names the
+    // converter it cannot find.
+    m_version->SetFreeText(true);
     m_tke = NewEdit(this, "tkeFile");
     m_tke->setMinimumWidth(300);
     m_hex = NewEdit(this, "hexFile");

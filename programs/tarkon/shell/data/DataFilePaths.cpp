@@ -131,6 +131,14 @@ bool RefuseOutputOverInput(ShellContext& context, const std::vector<std::string>
     return false;
 }
 
+std::vector<std::string> ChainFilesInUse(XcfProject& project, const std::string& chainFile)
+{
+    std::vector<std::string> files = {chainFile};
+    for (const std::string& file : ChainInputFiles(project))
+        files.push_back(ResolveDataFile(chainFile, file));
+    return files;
+}
+
 void ResolveChainDataFiles(XcfProject& project, const std::string& chainFile)
 {
     ResolveChainDataFilesForRun(project, chainFile);

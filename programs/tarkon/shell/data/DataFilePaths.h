@@ -42,6 +42,10 @@ std::string OutputOverInputText(const std::string& output, const std::vector<std
 bool RefuseOutputOverInput(ShellContext& context, const std::vector<std::string>& outputs,
                            const std::vector<std::string>& inputs);
 
+// The chain file and every file its devices name, each resolved as above:
+// what a log may not take while the chain is open.
+std::vector<std::string> ChainFilesInUse(XcfProject& project, const std::string& chainFile);
+
 // The texts a resolution replaced, by the place of each in the project
 // (its chain, device, loader part and field), with the path put there.
 struct ResolvedDataFiles {

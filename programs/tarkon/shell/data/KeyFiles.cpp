@@ -73,9 +73,10 @@ void Refuse(tarkon::ShellContext& context, const std::string& text)
     DisplayMessage(context, text);
 }
 
-// Steps shared by both kinds: CRC, container, the two cipher passes and the
-// password check. The body's plaintext in plain; false after the message.
-bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const char* password, SecretBytes& plain)
+// The checks that need no password: the CRC, the opening and the header,
+// so that a damaged file is named before anyone is asked for a password.
+// The file's bytes in file; false after the message.
+bool ReadCheckedKeyFile(tarkon::ShellContext& context, const std::string& path, SecretBytes& file)
 {
     XFPCRCFactory crc;
     BCString stored;
@@ -91,16 +92,28 @@ bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const
                                     "  In File: 0x" + storedText + ".\r\n");
         return false;
     }
-
-    SecretBytes file;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            Refuse(context, Framed(path, "Error Open File to read"));
-            return false;
-        }
-        file.Bytes().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Refuse(context, Framed(path, "Error Open File to read"));
+        return false;
     }
+    file.Bytes().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char>& bytes = file.Bytes();
+    if (bytes.empty() || bytes[0] != 0xFF || std::find(bytes.begin() + 1, bytes.end(), 0xFF) == bytes.end()) {
+        Refuse(context, Framed(path, "is not valid."));
+        return false;
+    }
+    return true;
+}
+
+// Steps shared by both kinds: the checks above, the two cipher passes and
+// the password check. The body's plaintext in plain; false after the
+// message.
+bool ReadKeyRecord(tarkon::ShellContext& context, const std::string& path, const char* password, SecretBytes& plain)
+{
+    SecretBytes file;
+    if (!ReadCheckedKeyFile(context, path, file))
+        return false;
     std::string pass = password && *password ? std::string(password) : tarkon::DefaultKeyFilePassword(context);
     const int rc = bitstream::OpenKeyFile(file.Bytes(), pass, plain.Bytes());
     ::explicit_bzero(pass.data(), pass.size());
@@ -193,6 +206,14 @@ int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* pathText, c
     }
     DisplayMessage(context, "Encryption key loaded from file " + path + ": Successful.\r\n");
     return 0;
+}
+
+int CheckKeyFile(tarkon::ShellContext& context, const char* pathText)
+{
+    if (!pathText)
+        return -1;
+    SecretBytes file;
+    return ReadCheckedKeyFile(context, TrimmedPath(pathText), file) ? 0 : -1;
 }
 
 int LoadFlashProtectionKeyFile(tarkon::ShellContext& context, const char* pathText, const char* password,

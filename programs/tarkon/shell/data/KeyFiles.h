@@ -48,6 +48,10 @@ int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* path, const
 int LoadEncryptionKeyFile(tarkon::ShellContext& context, const char* path, const char* password, bool dunor,
                           std::string& key, std::string& keyCopy, int* mode, int* form = nullptr);
 
+// The checks of a key file (either kind) that need no password: its CRC,
+// that it opens and that it has a header. 0 when the password may be
+// asked for; -1 after the same message the loaders give.
+int CheckKeyFile(tarkon::ShellContext& context, const char* path);
 // The same container holding a 64-bit flash protection key: key gets 16
 // hexadecimal digits, mode the low four bits of byte 24. form, when given,
 // takes the top two bits of the format byte (kKeyFormAscii: typed as ASCII).

@@ -1,5 +1,6 @@
 #include "programs/tarkon/shell/output/LogFile.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "base/Blanks.h"
@@ -35,8 +36,39 @@ CLogFile::Hooks TarkonLogHooks(ShellContext& context)
     CLogFile::Hooks hooks;
     hooks.header = [&context](std::string_view version) { return TarkonLogHeader(context, version); };
     hooks.openFailed = [&context](const std::string& text) { DisplayMessageBox(context, text); };
+    // Message mode's words go through the log that failed: the error stream
+    // says it there.
+    hooks.writeFailed = [&context](const std::string& text) {
+        if (context.g_bCommandLineMode && context.g_bConsoleOutput)
+            PrintOnConsole(context, context.errorOut, ForDisplay(context, text));
+        else
+            DisplayMessageBox(context, text);
+    };
     hooks.filter = WithoutLogHint;
     return hooks;
+}
+
+std::vector<std::string> SettingsFiles(const ShellContext& context)
+{
+    std::vector<std::string> files = {context.profilePath, context.registryPath, context.g_IniFile.GetPath()};
+    if (!context.g_strWorkingDir.empty())
+        files.push_back(context.g_strWorkingDir + "/" + context.iniFileLeaf);
+    return files;
+}
+
+std::string LogClashWords(const std::string& log, const bkit::LogKeptFiles& kept)
+{
+    if (std::string words = bkit::LogClash(log, kept); !words.empty())
+        return words;
+    // A chain is the user's project whether or not this run reads it.
+    std::string lower = log;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool chainName = lower.ends_with(".xcf") || lower.ends_with(".dld");
+    std::error_code ec;
+    if (chainName && std::filesystem::is_regular_file(log, ec))
+        return "log file " + log + " is a chain file";
+    return {};
 }
 
 std::string WithoutLogHint(std::string_view text)

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/SameFile.h"
 #include "platform/system/LogFile.h"
 
 namespace tarkon {
@@ -20,6 +22,16 @@ CLogFile::Hooks TarkonLogHooks(ShellContext& context);
 std::string TarkonLogHeader(ShellContext& context, std::string_view version);
 // The shared system lines of the header, from the context's sources.
 std::string LogHeaderSystemLines(ShellContext& context);
+
+// The program's settings files, which its log may never be: the profile,
+// the registry's values and the ini file of the working directory.
+std::vector<std::string> SettingsFiles(const ShellContext& context);
+
+// Why a log may not be named: bkit::LogClash over the files kept, or, for
+// an existing chain that none of them names, "log file <log> is a chain
+// file"; empty when it may. The command line and the File Locations
+// dialog both ask it.
+std::string LogClashWords(const std::string& log, const bkit::LogKeptFiles& kept);
 
 // The text without every occurrence of the log hint.
 std::string WithoutLogHint(std::string_view text);

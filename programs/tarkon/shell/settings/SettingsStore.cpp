@@ -66,7 +66,11 @@ void UseWorkingDirectoryIniFile(ShellContext& context)
 std::string ReadSetting(ShellContext& context, const std::string& section, const std::string& entry)
 {
     std::string value = ReadProfileString(context, section, entry);
-    if (!context.g_bProfileWritable && context.g_IniFile.ReadFile())
+    // The ini file holds what was written since the profile became
+    // read-only: an entry it lacks was never changed, so the profile's
+    // value (a read-only profile's Cable=SIM) still stands.
+    if (!context.g_bProfileWritable && context.g_IniFile.ReadFile() &&
+        context.g_IniFile.FindValue(context.g_IniFile.FindKey(section), entry) >= 0)
         value = context.g_IniFile.GetValue(section, entry);
     return value;
 }

@@ -16,6 +16,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/output/Console.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
@@ -710,15 +711,10 @@ std::string InputFileFailure(const std::string& path)
 }
 
 std::string LogClashText(const std::string& log, const std::vector<std::string>& inputs,
-                         const std::vector<std::string>& outputs)
+                         const std::vector<std::string>& outputs, const std::vector<std::string>& settings)
 {
-    for (const std::string& input : inputs)
-        if (bkit::IsSameTarget(log, input))
-            return "Error:  " + bkit::LogIsInputText(log, input) + "\n";
-    for (const std::string& output : outputs)
-        if (bkit::IsSameTarget(log, output))
-            return "Error:  " + bkit::SameFileText("log", log, "output", output) + "\n";
-    return {};
+    const std::string words = LogClashWords(log, {inputs, outputs, settings});
+    return words.empty() ? words : "Error:  " + words + "\n";
 }
 
 bool IsLegacyCommandLine(const std::vector<std::string>& args)

@@ -38,11 +38,12 @@ std::string AsciiKeyToHex(const std::string& key);
 std::string InputFileFailure(const std::string& path);
 
 // Why a log would destroy a file of the run: the refusal "Error:  log file
-// <log> is the input file <input>" (or "... is the output file <output>")
-// for the first of inputs and outputs that is the log's file, or will be;
-// empty when none is.
+// <log> is the input file <input>" (or "... is the output file <output>",
+// "... is the settings file <file>", "... is a chain file") for the first
+// of inputs, outputs and settings files that is the log's file, or will
+// be, or for an existing chain; empty when none is.
 std::string LogClashText(const std::string& log, const std::vector<std::string>& inputs,
-                         const std::vector<std::string>& outputs);
+                         const std::vector<std::string>& outputs, const std::vector<std::string>& settings = {});
 
 // Fills in default output names and proves the files readable and
 // writable: 0, -8, -10 or -19, with the reasons appended to error and the

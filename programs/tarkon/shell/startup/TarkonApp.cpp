@@ -167,13 +167,17 @@ int CTarkonApp::PrepareLogFile()
         const std::string name = ReadSetting(m_context, "Log File Options", "Name");
         m_context.g_strLogFileName = name.empty() ? DefaultLogFile(m_context, m_context.g_strWorkingDir) : name;
     }
-    // Before the probe makes it: a log that is the chain or an output.
+    // Before the probe makes it: a log that is the chain, an output or the
+    // program's settings.
     const std::string log = m_context.g_strLogFileName;
     if (const std::string clash = LogClashText(log, {m_settings.g_strCmdInputFile},
-                                               {m_settings.g_strCmdOutputFile, m_settings.g_strCmdSlimDataFile});
+                                               {m_settings.g_strCmdOutputFile, m_settings.g_strCmdSlimDataFile},
+                                               SettingsFiles(m_context));
         !clash.empty())
         return RefuseLog(clash, kExitFileMissing);
-    if (const std::string problem = platform::LogFileProblem(log); !problem.empty())
+    // The chain's own files are known only later: a log refused then leaves
+    // no file that was not there.
+    if (const std::string problem = platform::LogFileProblem(log, true); !problem.empty())
         return RefuseLog("Cannot Write The Log file to the selected directory. Select another one.\r\n" + log +
                              problem + ".\r\n",
                          kExitFileInvalid);

@@ -7,6 +7,7 @@
 
 #include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace tarkon {
@@ -102,7 +103,17 @@ FileLocationValues ReadFileLocations(ShellContext& context)
     return v;
 }
 
-std::string CheckFileLocations(const FileLocationValues& v)
+bkit::LogKeptFiles LogKeptFiles(const ShellContext& context, const FileLocationValues& v,
+                                std::vector<std::string> inUse)
+{
+    bkit::LogKeptFiles kept;
+    kept.inputs = std::move(inUse);
+    kept.settings = SettingsFiles(context);
+    kept.settings.push_back(v.workingDir + "/" + context.iniFileLeaf);
+    return kept;
+}
+
+std::string CheckFileLocations(const FileLocationValues& v, const bkit::LogKeptFiles& kept)
 {
     if (!DirectoryTakesAFile(v.workingDir))
         return "Cannot Write to the selected Working directory. Select another one.";
@@ -114,6 +125,10 @@ std::string CheckFileLocations(const FileLocationValues& v)
         if (!Exists(v.startDir + "/" + file))
             return std::string("File: ") + file + " cannot be opened or " +
                    "cannot be found in the same directory as Tarkon.EXE." + kNecessary;
+    // Before the probe below makes the file.
+    if (v.writeLog && !v.logFile.empty())
+        if (const std::string clash = LogClashWords(v.logFile, kept); !clash.empty())
+            return clash + ".";
     if (v.writeLog && !v.logFile.empty() && !Writable(v.logFile))
         return "Cannot write Log file to selected directory. Select another one.";
     return {};

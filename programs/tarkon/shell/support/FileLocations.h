@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "base/SameFile.h"
 
 namespace tarkon {
 
@@ -32,9 +35,16 @@ std::string DefaultLogFile(const ShellContext& context, const std::string& worki
 // Every check of Save and Apply, before either changes anything: the
 // working directory takes a file, the database directory holds the device
 // list, the start directory the six support files, and the log file (when
-// on) can be written (it is created, empty, when missing). Empty when all
-// pass, else the message of the first that fails.
-std::string CheckFileLocations(const FileLocationValues& values);
+// on) is none of `kept` and no chain (LogClashWords) and can be written (it
+// is created, empty, when missing). Empty when all pass, else the message
+// of the first that fails.
+std::string CheckFileLocations(const FileLocationValues& values, const bkit::LogKeptFiles& kept = {});
+
+// What the log of these values may not take: `inUse` (the open chains and
+// their files) and the program's settings files, the working directory's
+// ini file among them.
+bkit::LogKeptFiles LogKeptFiles(const ShellContext& context, const FileLocationValues& values,
+                                std::vector<std::string> inUse);
 
 // Makes checked values the directories in force; with store, it first
 // moves the program's ini file to the new working directory when the

@@ -162,18 +162,30 @@ private:
     int m_timeoutMs;
 };
 
+constexpr int kNoSocket = -2;
+
+bool OutOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
+// The connected descriptor, kNoSocket when no socket could be made, -1 when
+// the server was not reached.
 int ConnectWithTimeout(const std::string& host, int port, int timeoutSeconds)
 {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
-        return -1;
+    const int looked = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
+    if (looked != 0)
+        return looked == EAI_SYSTEM && OutOfDescriptors(errno) ? kNoSocket : -1;
     int fd = -1;
+    bool created = false;
     for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
         fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
         if (fd < 0)
             continue;
+        created = true;
         if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
             break;
         pollfd p{fd, POLLOUT, 0};
@@ -186,7 +198,7 @@ int ConnectWithTimeout(const std::string& host, int port, int timeoutSeconds)
         fd = -1;
     }
     freeaddrinfo(found);
-    return fd;
+    return fd < 0 && !created ? kNoSocket : fd;
 }
 
 } // namespace
@@ -423,7 +435,7 @@ bool CSmtpMailer::OpenConnection()
         return true;
     const int fd = ConnectWithTimeout(m_strServer, m_nPort, m_timeoutSeconds);
     if (fd < 0) {
-        m_strError = "Unable to connect to server";
+        m_strError = fd == kNoSocket ? "Unable to create the socket." : "Unable to connect to server";
         return false;
     }
     return OpenConnection(std::make_unique<SocketTransport>(fd, m_timeoutSeconds));

@@ -47,7 +47,7 @@ TEST(SettingsStore, AReadOnlyConfigurationFolderFallsBackToTheWorkingDirectorysF
     std::filesystem::create_directories(config + "/tarkon");
     std::filesystem::create_directories(work);
     WriteText(shell.context.profilePath, "[Directory]\r\nWorking Directory=" + work + "\r\n"
-                                         "[Port and Cable Setting]\r\nCable=PROFILE\r\n");
+                                         "[Port and Cable Setting]\r\nCable=PROFILE\r\nPort=LPT2\r\n");
     WriteText(work + "/Tarkon.ini", "[Port and Cable Setting]\r\nPort=LPT1\r\n");
     for (const std::string& p : {config, config + "/tarkon", shell.context.profilePath, work, work + "/Tarkon.ini"})
         ASSERT_TRUE(testsupport::GiveToCheckUser(p));
@@ -60,8 +60,9 @@ TEST(SettingsStore, AReadOnlyConfigurationFolderFallsBackToTheWorkingDirectorysF
         tarkon::OpenSettingsStore(c);
         if (c.g_bProfileWritable || c.g_strWorkingDir != work || c.g_strIniFileName != work + "/Tarkon.ini")
             return 1;
-        // The ini file lacks the cable: the default applies, not the profile's value.
-        if (tarkon::ReadSetting(c, "Port and Cable Setting", "Cable") != "" ||
+        // The ini file lacks the cable, which was never changed: the profile's
+        // value stands. The port it holds replaces the profile's.
+        if (tarkon::ReadSetting(c, "Port and Cable Setting", "Cable") != "PROFILE" ||
             tarkon::ReadSetting(c, "Port and Cable Setting", "Port") != "LPT1")
             return 2;
         tarkon::WriteSetting(c, "Log File Options", "Write", "TRUE");

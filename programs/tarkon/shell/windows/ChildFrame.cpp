@@ -40,15 +40,15 @@ QWidget* EmptyGrid(const std::vector<std::string>& columns)
     return grid;
 }
 
-QString TitleOf(const std::string& chainFile)
+} // namespace
+
+QString CChildFrame::TitleOf(const std::string& chainFile)
 {
     if (chainFile.empty())
         return QStringLiteral("Chain configuration");
     const std::size_t slash = chainFile.rfind('/');
     return widgets::PathToQt(slash == std::string::npos ? chainFile : chainFile.substr(slash + 1));
 }
-
-} // namespace
 
 CChildFrame::CChildFrame(widgets::WidgetHost& host, const std::string& chainFile,
                          const std::vector<std::string>& columns, const ChainViewFactory& factory, QWidget* parent)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "widgets/Frames.h"
 #include "widgets/Menus.h"
@@ -54,6 +55,9 @@ public:
     CChildFrame(widgets::WidgetHost& host, const std::string& chainFile, const std::vector<std::string>& columns,
                 const ChainViewFactory& factory, QWidget* parent = nullptr);
     ~CChildFrame() override;
+    // The window's caption for its chain file; a window without one has its
+    // own name.
+    static QString TitleOf(const std::string& chainFile);
 
     QTreeWidget* GetTreeCtrl() const;
     CColumnTreeView* GetTreeView() const { return m_tree; }
@@ -76,6 +80,9 @@ public:
     // run while this window is the active one; null: none.
     void SetCommands(widgets::CommandActions* commands) { m_commands = commands; }
     widgets::CommandActions* Commands() const { return m_commands; }
+    // The chain's files as the window holds them (the chain file, its data
+    // files), which a log may not take; null: the chain file alone.
+    std::function<std::vector<std::string>()> filesInUse;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

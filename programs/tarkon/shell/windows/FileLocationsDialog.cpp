@@ -160,7 +160,7 @@ FileLocationValues CFileLocationsDlg::Values() const
 void CFileLocationsDlg::Finish(bool store)
 {
     const FileLocationValues v = Values();
-    if (const std::string failed = CheckFileLocations(v); !failed.empty()) {
+    if (const std::string failed = CheckFileLocations(v, LogKeptFiles(m_context, v, m_inUse)); !failed.empty()) {
         DisplayMessageBox(m_context, failed + "\r\n");
         return;
     }

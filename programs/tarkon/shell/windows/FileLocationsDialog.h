@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QDialog>
 
@@ -31,6 +32,9 @@ public:
                       QWidget* parent = nullptr);
     // Each program words the clear box its own way.
     void SetClearLogText(const QString& text);
+    // The files in use that the log may not take (the open chains and their
+    // files); the settings files are always refused.
+    void KeepFromLog(std::vector<std::string> files) { m_inUse = std::move(files); }
 
     std::string m_strLogFileName;
     bool m_bClearLogFile = true;
@@ -46,6 +50,7 @@ private:
     ShellContext& m_context;
     widgets::WidgetHost& m_host;
     std::function<bool()> m_closeChainWindows;
+    std::vector<std::string> m_inUse;
     QLineEdit* m_database;
     QLineEdit* m_start;
     QLineEdit* m_working;

@@ -358,6 +358,21 @@ void CMainFrame::OpenScanWindow(std::uint32_t id)
     m_context.g_nChainScanPending = 0;
 }
 
+std::vector<std::string> CMainFrame::ChainFilesInUse() const
+{
+    std::vector<std::string> files;
+    for (QMdiSubWindow* w : m_client->subWindowList()) {
+        auto* child = qobject_cast<CChildFrame*>(w);
+        if (!child)
+            continue;
+        files.push_back(child->ChainFile());
+        if (child->filesInUse)
+            for (std::string& file : child->filesInUse())
+                files.push_back(std::move(file));
+    }
+    return files;
+}
+
 void CMainFrame::CloseAllChainWindows()
 {
     m_client->closeAllSubWindows();
@@ -447,6 +462,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
     case cmd::kFileLocations: {
         CFileLocationsDlg dialog(
             m_context, m_host, [this] { return CloseChainWindowsAsking(); }, this);
+        dialog.KeepFromLog(ChainFilesInUse());
         if (dialog.exec() == QDialog::Accepted)
             SwitchLogFile(dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string());
         return;

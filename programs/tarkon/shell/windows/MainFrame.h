@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "programs/tarkon/shell/windows/ChildFrame.h"
 #include "widgets/Frames.h"
@@ -43,6 +44,8 @@ public:
     CChildFrame* OpenChainWindow(const std::string& chainFile);
     CChildFrame* ActiveChainWindow() const;
     void CloseAllChainWindows();
+    // Every chain window's files, which the log may not take.
+    std::vector<std::string> ChainFilesInUse() const;
 
     // A run lasts: Exit asks, aborts and waits for it.
     // Scan Chain and Scan Mixed Chain wait meanwhile.

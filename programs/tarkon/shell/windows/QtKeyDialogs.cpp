@@ -376,6 +376,8 @@ void KeyEntryDialog::LoadFromFile()
     const std::string path(bkit::TrimSpace(chooseFile(false)));
     if (path.empty())
         return;
+    if (CheckKeyFile(*m_context, path.c_str()) < 0)
+        return;
     const bool protect = m_bytes == 8;
     std::optional<std::string> password = askPassword(true);
     if (!password) {

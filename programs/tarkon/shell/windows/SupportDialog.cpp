@@ -114,8 +114,13 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
     connect(attach, &QPushButton::clicked, this, &COnLineAssistanceDlg::OnAttachments);
 
     chooseSaveFile = [this] {
-        return widgets::PathFromQt(QFileDialog::getSaveFileName(this, QStringLiteral("Save as Zip File"), QString(),
-                                                                QStringLiteral("Zip File (*.zip)")));
+        QFileDialog dialog(this, QStringLiteral("Save as Zip File"), QString(), QStringLiteral("Zip File (*.zip)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without one becomes an archive's name.
+        dialog.setDefaultSuffix(QStringLiteral("zip"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::string();
+        return widgets::PathFromQt(dialog.selectedFiles().front());
     };
     chooseAttachment = [this] {
         return widgets::PathFromQt(QFileDialog::getOpenFileName(this, QStringLiteral("Files"), QString(),

@@ -53,8 +53,8 @@ QPushButton* AbortButton(QWidget* parent, bool enabled)
     return button;
 }
 
-// The user's stop (Abort answered Yes, or Esc): the window says so, takes
-// no second one and sets the run's flag. False while Abort is off.
+// The user's confirmed stop: the window says so, takes no second one and
+// sets the run's flag. False while Abort is off.
 bool ConfirmStop(QDialog& dialog, QPushButton& abort, std::atomic<bool>& flag)
 {
     if (!abort.isEnabled())
@@ -102,7 +102,7 @@ cWaitDlg::cWaitDlg(const QString& text, std::atomic<bool>& abort, bool abortEnab
       m_busy(new widgets::CBusyProgressCtrl(this))
 {
     setObjectName(QStringLiteral("WaitDialog"));
-    // Esc stops the run as Abort does; the run's end closes the box.
+    // Only the run's end closes it; Esc does nothing.
     widgets::MarkStays(this);
     setWindowTitle(QStringLiteral("Processing... Please Wait..."));
     auto* layout = new QVBoxLayout(this);

@@ -42,8 +42,8 @@ protected:
 
 // The please-wait window of a chain run: elapsed time, a busy bar and
 // Abort. Abort asks first; Yes sets the run's flag and the window says it
-// is stopping until the run closes it. Esc stops the run as Yes does; the
-// frame does not close it.
+// is stopping until the run closes it. Neither Esc nor the frame stops or
+// closes it: a device left half erased is what the question guards against.
 class cWaitDlg : public QDialog {
     Q_OBJECT
 public:
@@ -52,12 +52,13 @@ public:
     static constexpr const char* kStoppingCaption = tarkon::kStoppingCaption;
     // The shown elapsed time, as a user reads it.
     std::string ElapsedText() const;
-    // The user's stop, as Abort answered Yes (nothing while Abort is off).
+    // A stop already confirmed elsewhere (the frame's own question), shown
+    // as Abort answered Yes shows it (nothing while Abort is off).
     void StopRun();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override { StopRun(); }
+    void reject() override {}
 
 private:
     void OnAbort();
@@ -73,8 +74,8 @@ private:
 
 // The flash progress window: a bar over the flash address being processed
 // (read from the run's address as it moves) and Abort, which asks and sets
-// the run's stop flag; Esc sets it as Yes does. When it closes the address
-// goes back to 0.
+// the run's stop flag; Esc does nothing. When it closes the address goes
+// back to 0.
 class CTestWaitDlg : public QDialog {
     Q_OBJECT
 public:
@@ -85,12 +86,13 @@ public:
     widgets::CPercentProgressCtrl* Bar() const { return m_bar; }
     // Moves the bar to the run's address now (the timer does it too).
     void Tick();
-    // The user's stop, as Abort answered Yes (nothing while Abort is off).
+    // A stop already confirmed elsewhere, as Abort answered Yes (nothing
+    // while Abort is off).
     void StopRun();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override { StopRun(); }
+    void reject() override {}
 
 private:
     void OnAbort();

@@ -90,6 +90,7 @@
 #include "programs/tarkon/dialogs/diagnostics/windows/BoardDiagnosticsDialog.h"
 #include "programs/tarkon/generators/windows/IoVectorDialogs.h"
 #include "widgets/DiagnosticGrid.h"
+#include "widgets/DialogParts.h"
 #include "widgets/PinGrid.h"
 #include "widgets/Lists.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
@@ -269,6 +270,33 @@ protected:
         return WaitFor([w] { return !w->RunActive(); });
     }
 
+    // The example JTAG-SVF chain run with U2's file waiting a minute in
+    // Run-Test/Idle, once the wait has begun; null after the failure. The
+    // minute runs on the real clock: the shell's virtual one lets it pass at once.
+    chainwindows::ChainListWindow* StartMinuteWait()
+    {
+        realClock = std::make_unique<platform::SteadyClock>();
+        useRealClock = std::make_unique<platform::ScopedClock>(*realClock);
+        watched = std::make_unique<cablelink::WatchedStop>(shell.context.g_bUserAbort);
+        shelltest::WriteText(shell.folder.File("wait.svf"),
+                             "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
+        std::string chain = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
+        chain.replace(chain.find("u2_usercode.svf"), std::string("u2_usercode.svf").size(), "wait.svf");
+        shelltest::WriteText(shell.folder.File("wait.xcf"), chain);
+        fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"));
+        chainwindows::ChainListWindow* w = Open(shell.folder.File("wait.xcf"));
+        if (!w)
+            return nullptr;
+        PressCtrlG(w);
+        if (!w->RunActive() ||
+            !WaitFor([&] { return Pane(w).find("Device2 JTAG-SVF") != std::string::npos; })) {
+            ADD_FAILURE() << "the run did not reach U2's wait: " << Pane(w);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return w;
+    }
+
     // The key goes to the grid of the active window, as a user's does.
     void PressCtrlG(chainwindows::ChainListWindow* w) { PressCtrl(w, Qt::Key_G); }
     void PressCtrl(chainwindows::ChainListWindow* w, Qt::Key key) { Press(w, key, Qt::ControlModifier); }
@@ -295,6 +323,10 @@ protected:
     std::unique_ptr<chainwindows::ChainWindows> program;
     std::unique_ptr<tarkon::CMainFrame> frame;
     fs::path previousFolder;
+    // A minute's wait runs on the real clock and watches the run's abort flag.
+    std::unique_ptr<platform::SteadyClock> realClock;
+    std::unique_ptr<platform::ScopedClock> useRealClock;
+    std::unique_ptr<cablelink::WatchedStop> watched;
 };
 
 TEST_F(ChainWindow, OpenedChainShowsItsRowsTreeAndColumns)
@@ -350,6 +382,18 @@ int DarkIn(const QImage& image, const QRect& r)
         for (int x = std::max(0, r.left()); x <= r.right() && x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 128;
     return dark;
+}
+
+// The files a log may not take while the window is open: the chain and its
+// data file, found beside the chain (not in the process's folder).
+TEST_F(ChainWindow, AnOpenChainKeepsItsFilesFromTheLog)
+{
+    const std::string chain = ExampleIn(shell.folder.File("boards"));
+    ASSERT_TRUE(Open(chain));
+    const std::vector<std::string> files = frame->ChainFilesInUse();
+    EXPECT_NE(std::find(files.begin(), files.end(), chain), files.end());
+    EXPECT_NE(std::find(files.begin(), files.end(), shell.folder.File("boards/u3.jed")), files.end())
+        << "the data file as the chain finds it";
 }
 
 TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
@@ -840,28 +884,39 @@ TEST_F(ChainWindow, EscDuringARunAbortsIt)
     EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
 }
 
+// Esc in the run's please-wait window stops nothing: U2's SVF file waits on
+// in Run-Test/Idle until Abort is answered Yes, for a device stopped half-way
+// is what the question guards against.
+TEST_F(ChainWindow, EscInTheWaitWindowLeavesTheStopToAbortsQuestion)
+{
+    chainwindows::ChainListWindow* w = StartMinuteWait();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return frame->Ui().WaitDialog() != nullptr; }));
+    QPointer<tarkon::cWaitDlg> wait = frame->Ui().WaitDialog();
+    QTest::keyClick(wait, Qt::Key_Escape);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QApplication::processEvents();
+    EXPECT_TRUE(w->RunActive()) << Pane(w);
+    EXPECT_FALSE(shell.context.g_bUserAbort.load());
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(wait->windowTitle(), "Processing... Please Wait...");
+
+    BoxAnswer yes(QMessageBox::Yes);
+    QTest::mouseClick(wait->findChild<QPushButton*>("Abort"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 40)) << "the minute's wait ran on: " << Pane(w);
+    ASSERT_EQ(yes.texts.size(), 1u);
+    EXPECT_EQ(yes.texts[0], "Abort Operation?");
+    EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+    EXPECT_EQ(board->Chain().Device(2).Stats().erases, 0u) << "U3 ran after the stop";
+}
+
 // Esc in the grid while U2's SVF file waits a minute in Run-Test/Idle: the
 // wait ends at once, as the program's windows watch the run's abort flag,
 // and the run ends as a stop before U3.
 TEST_F(ChainWindow, EscInTheGridEndsALongSvfWaitAsAStop)
 {
-    // The minute runs on the real clock: the shell's virtual one lets the
-    // wait pass at once, before the Esc comes.
-    platform::SteadyClock realClock;
-    const platform::ScopedClock useRealClock(realClock);
-    const cablelink::WatchedStop watched(shell.context.g_bUserAbort);
-    shelltest::WriteText(shell.folder.File("wait.svf"),
-                         "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
-    std::string chain = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
-    chain.replace(chain.find("u2_usercode.svf"), std::string("u2_usercode.svf").size(), "wait.svf");
-    shelltest::WriteText(shell.folder.File("wait.xcf"), chain);
-    fs::copy_file(kSource + "/examples/u3.jed", shell.folder.File("u3.jed"));
-    chainwindows::ChainListWindow* w = Open(shell.folder.File("wait.xcf"));
+    chainwindows::ChainListWindow* w = StartMinuteWait();
     ASSERT_TRUE(w);
-    PressCtrlG(w);
-    ASSERT_TRUE(w->RunActive());
-    ASSERT_TRUE(WaitFor([&] { return Pane(w).find("Device2 JTAG-SVF") != std::string::npos; })) << Pane(w);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Press(w, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 40)) << "the minute's wait ran on: " << Pane(w);
     EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
@@ -1293,9 +1348,11 @@ TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
             d->reject();
         }
     });
+    ASSERT_TRUE(tree.topLevelItem(0)->isExpanded());
     doubleClick(tree.topLevelItem(0));
     QTest::qWait(60);
     EXPECT_FALSE(modal);
+    EXPECT_TRUE(tree.topLevelItem(0)->isExpanded()) << "the chain's item stays open";
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
@@ -1491,7 +1548,7 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
     PressCtrl(empty, Qt::Key_V);
     ASSERT_EQ(empty->Model()->rowCount(), 1);
     EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
-    EXPECT_TRUE(FrameOf(empty)->windowTitle().endsWith('*'));
+    EXPECT_EQ(FrameOf(empty)->windowTitle(), QStringLiteral("Chain configuration*"));
 }
 
 TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
@@ -2117,6 +2174,36 @@ TEST_F(ChainWindowStory, ImportFileOpensALegacyChainUnsavedAndSaveAsksForAnXcfNa
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
+// An Import File that fails says so in one box only: the window it opened
+// goes, and neither the log nor the other window's pane hear of it.
+TEST_F(ChainWindowStory, AFailedImportClosesItsWindowAndOnlyItsBoxSpeaks)
+{
+    const std::string dld = ProjectFolder() + "/bad.dld";
+    shelltest::WriteText(dld, "no such part here\r\nnor here\r\n");
+    chainwindows::ChainListWindow* first = Open(ExampleCopy());
+    ASSERT_TRUE(first);
+    tarkon::CChildFrame* firstFrame = FrameOf(first);
+    const std::string paneBefore = Pane(first);
+    const std::string logBefore = shell.Log();
+    BoxAnswer ok(QMessageBox::Ok);
+    AnswerFileDialog(dld);
+    PressCtrl(first, Qt::Key_R);
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return frame->Client()->subWindowList().size() == 1;
+    })) << "the empty window stays open";
+    EXPECT_FALSE(frame->Client()->subWindowList().front()->windowTitle().contains(QStringLiteral("bad.dld")));
+    EXPECT_EQ(frame->ActiveChainWindow(), firstFrame);
+    ASSERT_FALSE(ok.texts.empty());
+    EXPECT_EQ(ok.texts.back().rfind("Import file: ", 0), 0u) << ok.texts.back();
+    EXPECT_NE(ok.texts.back().find("cannot be found or contains an invalid device"), std::string::npos);
+    EXPECT_EQ(Pane(first).find("cannot be found or contains an invalid device"), std::string::npos) << Pane(first);
+    EXPECT_EQ(shell.Log().find("cannot be found or contains an invalid device", logBefore.size()), std::string::npos)
+        << shell.Log();
+    EXPECT_TRUE(program->State().g_strPendingFile.empty());
+    EXPECT_EQ(first->Model()->rowCount(), 3);
+}
+
 // Edit in Device Information opens the I/O Vector Editor on the device's
 // BSDL file; its Apply becomes the device's custom vector.
 TEST_F(ChainWindowStory, EditOpensTheIoVectorEditorWhoseApplyBecomesTheCustomVector)
@@ -2388,6 +2475,16 @@ TEST_F(ChainWindowStory, EachOptionLauncherOpensByKeysFromItsButton)
         choose(d.findChild<QComboBox*>(QStringLiteral("operation")), QStringLiteral("FLASH Kelmix"));
         QWidget* sheet = kelmixSheet();
         ASSERT_TRUE(sheet);
+        // Its banner: the page's title in Verdana 14 bold, the version in
+        // the embossed caption.
+        auto* banner = sheet->findChild<widgets::CFontStatic*>(QStringLiteral("caption"));
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->text(), QStringLiteral("Select GPIO Options"));
+        EXPECT_EQ(banner->font().family(), QStringLiteral("Verdana"));
+        EXPECT_EQ(banner->font().pixelSize(), 14);
+        EXPECT_TRUE(banner->font().bold());
+        EXPECT_EQ(banner->Caption(), "Tarkon Version 18.0.2");
+        EXPECT_TRUE(banner->toolTip().isEmpty());
         QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("done")), Qt::LeftButton);
         EXPECT_FALSE(kelmixSheet());
         EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("options"))->text(), QStringLiteral("Kelmix Options..."));
@@ -3289,6 +3386,44 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
     ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
+}
+
+// OK on the FPGA loader sheet of the flash example, with the simulated
+// cable (no USB cable), and the chain saved: the flash keeps the BUSY line
+// the user marked connected.
+TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkKeepsTheFlashsBusyLineInTheSavedChain)
+{
+    const std::string folder = shell.folder.File("busy");
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
+    const std::string chain = folder + "/flash.xcf";
+    fs::copy_file(kSource + "/examples/flash.xcf", chain);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool finished = false;
+    std::vector<std::string> said;
+    InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
+        // The configuration data file typed on its page, the rest as the
+        // example has it.
+        auto* list = s.findChild<widgets::COptionListBox*>();
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+        TypeIn(*s.ConfigPage(), "dataFile", folder + "/flash.mcs");
+        BoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        finished = !s.isVisible();
+        said = ok.texts;
+        if (!finished)
+            s.reject();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(finished) << Pane(w) << (said.empty() ? "" : said.front());
+    PressCtrl(w, Qt::Key_S);
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
+    ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
+    EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsBUSYConnect());
+    EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsWEConnect());
 }
 
 // The flash programmer of the SPI flash board loading through its FPGA, set

@@ -328,7 +328,7 @@ CBitstreamOptionsDlg::~CBitstreamOptionsDlg() = default;
 
 void CBitstreamOptionsDlg::SetVersionText(const std::string& text)
 {
-    m_caption->setToolTip(widgets::ToQt(text));
+    m_caption->SetCaption(text);
 }
 
 void CBitstreamOptionsDlg::SetModified(bool on)
@@ -349,12 +349,12 @@ void CBitstreamOptionsDlg::ShowPage(QTreeWidgetItem* item, QTreeWidgetItem* prev
         // The root shows page 1; page 1 that refuses keeps the user on it.
         m_tree->setCurrentItem(gpio);
         m_pages->setCurrentWidget(m_gpio);
-        m_caption->SetCaption("Select GPIO Options");
+        m_caption->setText(QStringLiteral("Select GPIO Options"));
         m_moving = false;
         return;
     }
     m_pages->setCurrentWidget(page == 1 ? static_cast<QWidget*>(m_gpio) : m_editorPage);
-    m_caption->SetCaption(widgets::FromQt(item->text(0)));
+    m_caption->setText(item->text(0));
     m_moving = false;
 }
 

@@ -230,6 +230,95 @@ TEST_F(ToolWindows, TheSecurityEditorReadsTheExamplesPersistentFuseAndSavesAClic
     EXPECT_LT(text.find("DESIGN NAME: u3"), text.find('*'));
 }
 
+// A JEDEC file that names its device by code name, with fuse 1 alone set
+// (no persistent fuse of these parts; the C field is then no dummy 0000).
+std::string PlainJedec(const std::string& device, int fuses)
+{
+    std::string text = "\x02" "DEVICE NAME: " + device + "\r\n*\r\nQF" + std::to_string(fuses) +
+                       "*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    for (int row = 0; row < fuses / 32; ++row)
+        text += (row == 0 ? "01" : "00") + std::string(30, '0') + "\r\n";
+    text += "*\r\nC0002*\r\n\x03";
+    return jedtest::WithTransmission(text);
+}
+
+// The two layouts and the two polarities a user meets in the editor: a
+// Rovip3 part's file gets the CPU and slave-SPI persist columns, each its
+// own fuse, and a Dunor part reads a set fuse as ON where other families
+// read it as OFF. Each file is read, one column clicked with the mouse and
+// saved as a copy, which is then browsed and read again.
+TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
+{
+    struct Case {
+        const char* name;
+        const char* codeName;
+        int fuses;
+        std::vector<std::string> columns;
+        std::vector<std::string> read;   // the Status row of the file
+        int click;                       // the column clicked
+        std::vector<std::string> reread; // the Status row of the saved copy
+    };
+    const Case cases[] = {
+        {"R3-SIM", "r3sim", 384, {"Security", "CPU Persist", "SSPI Persist"}, {"OFF", "ON", "ON"}, 2,
+         {"OFF", "ON", "OFF"}},
+        {"DN-256", "dn256", 256, {"Security", "Persistent"}, {"OFF", "OFF"}, 1, {"OFF", "ON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jed = File(std::string(c.codeName) + ".jed");
+        const std::string copy = File(std::string(c.codeName) + "_copy.jed");
+        shelltest::WriteText(jed, PlainJedec(c.codeName, c.fuses));
+        const auto row = [](QDialog& d) {
+            std::vector<std::string> cells;
+            auto* grid = d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"));
+            for (int col = 0; col < grid->GetColumnCount(); ++col)
+                cells.push_back(widgets::FromQt(grid->CellText(col, 0)));
+            return cells;
+        };
+        Boxes boxes;
+        std::string device;
+        std::vector<std::string> columns, read, reread;
+        InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
+            auto* grid = d.findChild<widgets::CBitGridCtrl*>(QStringLiteral("grid"));
+            AnswerFile(jed);
+            Click(d, "browse");
+            device = widgets::FromQt(Child<widgets::CMultiColumnCombo>(d, "device")->currentText());
+            columns = grid->Model().ColumnTitles();
+            if (!Child<QPushButton>(d, "read")->isEnabled())
+                return d.reject();
+            Click(d, "read");
+            read = row(d);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellCentre(c.click, 0));
+            AnswerFile(copy);
+            d.findChild<QAction*>(QStringLiteral("saveAs"))->trigger();
+            AnswerFile(copy);
+            Click(d, "browse");
+            Click(d, "read");
+            reread = row(d);
+            d.reject();
+        });
+        frame->Actions().Find(tarkon::cmd::kSecurityEditor)->trigger();
+        ASSERT_TRUE(editor.seen);
+        EXPECT_EQ(device, c.name) << boxes.All();
+        EXPECT_EQ(columns, c.columns) << boxes.All();
+        EXPECT_EQ(read, c.read) << boxes.All();
+        EXPECT_TRUE(boxes.Said("Write to file successful.")) << boxes.All();
+        EXPECT_EQ(reread, c.reread) << boxes.All();
+        // The copy differs from the file read in the one fuse clicked, set
+        // to 1: OFF for the Rovip3 part, ON for the Dunor one.
+        const jedtest::Jesd3File source = jedtest::CheckJesd3(shelltest::ReadText(jed));
+        const jedtest::Jesd3File saved = jedtest::CheckJesd3(shelltest::ReadText(copy));
+        ASSERT_EQ(source.error, "");
+        ASSERT_EQ(saved.error, "");
+        ASSERT_EQ(saved.fuses.size(), source.fuses.size());
+        std::vector<int> changedTo;
+        for (std::size_t i = 0; i < saved.fuses.size(); ++i)
+            if (saved.fuses[i] != source.fuses[i])
+                changedTo.push_back(saved.fuses[i]);
+        EXPECT_EQ(changedTo, std::vector<int>{1});
+    }
+}
+
 TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)
 {
     fs::copy_file(kSource + "/examples/u3.jed", File("a.jed"));

@@ -144,6 +144,39 @@ TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCForm
     EXPECT_TRUE(cc.Succeeded()) << output;
 }
 
+// No to the overwrite question leaves the file generated before, and
+// TKE2HEX still offers it; a version typed into the converter's box that
+// the list does not offer is kept and Generate names the converter it
+// cannot find.
+TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
+{
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes no(QMessageBox::Ok, QMessageBox::No);
+    std::string offered, typed;
+    InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+        Click(s, "ok");
+        Click(s, "ok");
+        InNext<generatorwindows::CConvertTKEToHexDlg> hex([&](generatorwindows::CConvertTKEToHexDlg& h) {
+            offered = Text(h, "tkeFile");
+            Type(h, "version", "TarkonE V7");
+            typed = Text(h, "version");
+            Click(h, "ok");
+            Click(h, "cancel");
+        });
+        Click(s, "tke2hex");
+        Click(s, "cancel");
+    });
+    Press(w, Qt::Key_E);
+    ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+    EXPECT_TRUE(no.Said("The file " + File("chain.tke") + " already exists.  Overwrite the existing file?"))
+        << no.All();
+    EXPECT_EQ(offered, File("chain.tke"));
+    EXPECT_EQ(typed, "TarkonE V7");
+    EXPECT_TRUE(no.Said("The executable \"" + shell.context.g_strStartDir + "\" cannot be found.")) << no.All();
+}
+
 TEST_F(GeneratorWindows, TheSlimPageWritesAPairTheSlimPlayerProgramsU3With)
 {
     Boxes ok;
@@ -249,6 +282,53 @@ TEST_F(GeneratorWindows, TheSerialInterfaceExamplesOpenTheirGeneratorsFromTheCha
     ASSERT_TRUE(chain);
     for (const std::uint32_t id : {tarkon::cmd::kGenerateI2c, tarkon::cmd::kGenerateSspi, tarkon::cmd::kGenerateCpu})
         EXPECT_FALSE(chain->Action(id)->isEnabled()) << id;
+}
+
+// In the I2C dialog "Include Comments" is a box a user ticks with Alt+M,
+// and only then does the algorithm file carry the header text; the buttons
+// stand Generate, Close, Run down the side.
+TEST_F(GeneratorWindows, TheI2cDialogsCommentsBoxPutsTheHeaderIntoTheAlgorithmFile)
+{
+    fs::copy(kSource + "/examples/embedded", shell.folder.Path(), fs::copy_options::recursive);
+    Boxes yes;
+    chainwindows::ChainListWindow* w = Open(File("i2c.xcf"));
+    ASSERT_TRUE(w);
+    std::string plain, commented;
+    bool enabled = false, ticked = false, cleared = false;
+    std::vector<int> tops;
+    InNext<generatorwindows::EmbeddedPairWindow> dialog([&](generatorwindows::EmbeddedPairWindow& d) {
+        auto* comments = Child<QCheckBox>(d, "includeComments");
+        enabled = comments->isEnabled();
+        for (const char* b : {"ok", "cancel", "run"})
+            tops.push_back(Child<QPushButton>(d, b)->mapTo(&d, QPoint(0, 0)).y());
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, Qt::Key_M, Qt::AltModifier);
+        // A mnemonic clicks its box a moment later: the click is animated.
+        ticked = WaitFor([&] { return comments->isChecked(); }, 5);
+        Click(d, "ok");
+        commented = shelltest::ReadText(File("i2c_ALGO.IEA"));
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(&d, Qt::Key_M, Qt::AltModifier);
+        cleared = WaitFor([&] { return !comments->isChecked(); }, 5);
+        Click(d, "ok");
+        plain = shelltest::ReadText(File("i2c_ALGO.IEA"));
+        Click(d, "cancel");
+    });
+    w->Action(tarkon::cmd::kGenerateI2c)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 120))
+        << yes.All();
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(cleared);
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_LT(tops[0], tops[1]);
+    EXPECT_LT(tops[1], tops[2]);
+    ASSERT_FALSE(plain.empty()) << yes.All();
+    EXPECT_EQ(plain.find("CREATED BY:"), std::string::npos) << yes.All();
+    EXPECT_EQ(commented.rfind("_I2C1.0%CREATED BY: ", 0), 0u) << commented.substr(0, 40);
+    EXPECT_TRUE(yes.Said("already exists.  Overwrite the existing file?")) << yes.All();
 }
 
 // The slave-SPI pair the window writes is the engine's, against the golden

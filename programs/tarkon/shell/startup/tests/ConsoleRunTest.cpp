@@ -122,6 +122,7 @@ TEST(ConsoleRun, OnATerminalTheProgressLineShowsAndIsErasedBeforeTheResult)
     programtest::GiveOwnWorkingFolder(folder);
     std::vector<std::string> env = {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin",
                                     "TMPDIR=" + folder.Path(), "TARKON_SIM_DUMP=" + folder.File("state.json")};
+    platform::test::KeepRuntimeFolder(env);
     std::vector<char*> argp;
     for (std::string& a : argv)
         argp.push_back(a.data());

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/tests/Unprivileged.h"
+#include "platform/system/tests/ChildRuntime.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace programtest {
@@ -69,6 +70,7 @@ inline Started Start(const shelltest::TempFolder& folder, std::vector<std::strin
         GiveOwnWorkingFolder(folder);
     env.insert(env.end(),
                {"XDG_CONFIG_HOME=" + folder.File("config"), "PATH=/usr/bin:/bin", "TMPDIR=" + folder.Path()});
+    platform::test::KeepRuntimeFolder(env);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,160 @@ TEST(TarkonProgram, TheKordel4PartsFusesAreSavedAsJedecThroughItsFuseMap)
         checksum += counted[k] == '1' ? 1u << (k % 8) : 0u;
     EXPECT_EQ(jedec.c, static_cast<long>(checksum & 0xFFFF));
     EXPECT_NE(text.find("DEVICE NAME: K4-32-PK44"), std::string::npos) << text;
+}
+
+namespace {
+
+// The KORDEL4 example in the test's folder, its part U2 on `operation` with
+// the example's read-back file, and the project options and U2's USERCODE
+// given; the board is kordel4.json as `edit` leaves it.
+struct Kordel4Run {
+    programtest::Ended end;
+    std::string output;
+    nlohmann::json u2; // the board's U2 after the run
+};
+
+Kordel4Run RunKordel4(const shelltest::TempFolder& folder, const std::string& operation, const std::string& usercode,
+                      const std::string& options, const std::function<void(nlohmann::json&)>& edit)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/kordel4.xcf");
+    const auto replace = [&text](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("<Operation>Read and Save JEDEC</Operation>", "<Operation>" + operation + "</Operation>");
+    if (!usercode.empty()) {
+        const std::size_t at = text.find("<Option>", text.find("<File>k4_read.jed</File>")) + 8;
+        text.insert(at, "<Usercode>" + usercode + "</Usercode>");
+    }
+    replace("<SequentializeEnableDisable value=\"FALSE\"/>", "<SequentializeEnableDisable value=\"FALSE\"/>" + options);
+    shelltest::WriteText(folder.File("k4.xcf"), text);
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"),
+                               std::filesystem::copy_options::skip_existing);
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kordel4.json"));
+    edit(board);
+    shelltest::WriteText(folder.File("board.json"), board.dump());
+    const std::string dump = folder.File("after.json");
+    std::filesystem::remove(dump);
+    const Started s = programtest::StartTarkon(folder, {"-infile", folder.File("k4.xcf"), "-cabletype", "SIM", "-o"},
+                                               "k4", {"TARKON_SIM_BOARD=" + folder.File("board.json"),
+                                                      "TARKON_SIM_DUMP=" + dump},
+                                               false, -1, folder.Path());
+    Kordel4Run run;
+    run.end = programtest::Wait(s);
+    run.output = shelltest::ReadText(s.outPath);
+    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump), nullptr, false);
+    if (state.is_object())
+        run.u2 = state["devices"][1];
+    return run;
+}
+
+// The read-back JEDEC file of the example's U2, in the folder.
+void ReadKordel4Back(const shelltest::TempFolder& folder)
+{
+    const programtest::Ended end = programtest::Wait(StartKordel4Example(folder, folder.File("state.json")));
+    ASSERT_EQ(end.code, 0);
+    ASSERT_TRUE(std::filesystem::exists(folder.File("k4_read.jed")));
+}
+
+} // namespace
+
+// Before the chain is enabled, a Verify Only part compares its USERCODE
+// with its data file's (or the project's), and then its rows and USERCODE;
+// a check that fails fails the run. The part's own read-back file is
+// rewritten with the project USERCODE, its fuse-map checksum kept.
+TEST(TarkonProgram, AKordel4VerifyComparesItsUsercodeAndItsRows)
+{
+    shelltest::TempFolder folder("tarkon");
+    ReadKordel4Back(folder);
+    struct Case {
+        const char* name;
+        const char* usercode;
+        bool rowFault;
+        bool passes;
+    } cases[] = {
+        {"file's USERCODE", "", false, true},
+        {"the part's USERCODE given", "0x4B344B34", false, true},
+        {"another USERCODE", "0x12345678", false, false},
+        {"a row that reads wrong", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Kordel4Run run = RunKordel4(folder, "Verify Only", c.usercode, "", [&](nlohmann::json& board) {
+            if (c.rowFault)
+                board["faults"] = {{"readbackFault", "U2"}};
+        });
+        for (const char* word : {"not in the algorithm's operation list", "Failed to read USERCODE pattern."})
+            EXPECT_EQ(run.output.find(word), std::string::npos) << word << " in:\n" << run.output;
+        EXPECT_NE(run.output.find("Device2 k4dev: Verify USERCODE"), std::string::npos) << run.output;
+        EXPECT_EQ(run.end.code == 0, c.passes) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful.") != std::string::npos, c.passes) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Unsuccessful.") != std::string::npos, !c.passes) << run.output;
+        // The USERCODE check before the enable fails with a wrong USERCODE alone.
+        EXPECT_EQ(run.output.find("Verify Usercode Operation Failed.") != std::string::npos,
+                  std::string(c.usercode) == "0x12345678")
+            << run.output;
+        ASSERT_TRUE(run.u2.is_object()) << "the run left no board";
+        EXPECT_EQ(run.u2["usercode"], "0x4B344B34");
+        EXPECT_FALSE(std::filesystem::exists(folder.File("tmp0.jed")));
+    }
+}
+
+// A programmed KORDEL4 part of a chain enabled as a whole leaves programming
+// mode with "Disable,Verify_usercode" when the project asks for the check:
+// the USERCODE it holds is compared with its data file's. A part whose
+// USERCODE cannot be programmed passes without the check and fails with it.
+TEST(TarkonProgram, AKordel4PartProgrammedInAGroupVerifiesItsUsercodeAsItLeavesProgrammingMode)
+{
+    shelltest::TempFolder folder("tarkon");
+    ReadKordel4Back(folder);
+    // The rows of the example's part, which its read-back file holds, as
+    // the board shows them.
+    const nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kordel4.json"));
+    std::vector<std::string> rows;
+    for (const nlohmann::json& row : board["devices"][1]["fuseArray"]["contents"])
+        rows.push_back(row.get<std::string>().substr(2));
+    struct Case {
+        const char* name;
+        bool verify;
+        bool usercodeProgrammable;
+        int code;
+        const char* usercodeAfter;
+    } cases[] = {
+        {"checked", true, true, 0, "0x4B344B34"},
+        {"checked, USERCODE not programmed", true, false, -11, "0x00000000"},
+        {"unchecked", false, true, 0, "0x4B344B34"},
+        {"unchecked, USERCODE not programmed", false, false, 0, "0x00000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Kordel4Run run = RunKordel4(folder, "Erase,Program,Verify", "",
+                                          std::string("<VerifyUsercode value=\"") + (c.verify ? "TRUE" : "FALSE") + "\"/>",
+                                          [&](nlohmann::json& board) {
+                                              nlohmann::json& u2 = board["devices"][1];
+                                              u2["fuseArray"].erase("contents");
+                                              u2["usercode"] = "0x00000000";
+                                              nlohmann::json kept = nlohmann::json::array();
+                                              for (const nlohmann::json& i : u2["instructions"])
+                                                  if (c.usercodeProgrammable || i["name"] != "PROGRAM_USERCODE")
+                                                      kept.push_back(i);
+                                              u2["instructions"] = kept;
+                                          });
+        EXPECT_EQ(run.end.code, c.code) << run.output;
+        EXPECT_EQ(run.output.find("not in the algorithm's operation list"), std::string::npos) << run.output;
+        const bool failed = c.code != 0;
+        EXPECT_EQ(run.output.find("Turbo Disable Operation Failed.") != std::string::npos, failed) << run.output;
+        // The check after the failed disable tells which part failed.
+        EXPECT_EQ(run.output.find("Verify Usercode Operation Failed.") != std::string::npos, failed) << run.output;
+        EXPECT_EQ(run.output.find("Operation: Successful.") != std::string::npos, !failed) << run.output;
+        ASSERT_TRUE(run.u2.is_object()) << "the run left no board";
+        EXPECT_EQ(run.u2["usercode"], c.usercodeAfter);
+        EXPECT_EQ(run.u2["fuseRows"].get<std::vector<std::string>>(), rows);
+        if (!failed) {
+            EXPECT_FALSE(run.u2["programmingMode"].get<bool>());
+        }
+    }
 }
 
 // The file is written under a temporary name and renamed; its header

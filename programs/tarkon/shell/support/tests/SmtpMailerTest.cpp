@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +177,45 @@ TEST(SmtpDialogue, AGreetingOtherThan220IsNoServer)
     mail.ParseRecipientList("a@b.c");
     EXPECT_FALSE(mailer.Deliver(mail));
     EXPECT_EQ(mailer.GetErrorText(), "Cannot connect to Mail Server.\nPlease check your Mail Server settings.");
+}
+
+// A port on the loopback that nobody listens on.
+int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), len), 0);
+    EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(SmtpOnLoopback, NoSocketAndNoServerAreToldApart)
+{
+    const int port = ClosedPort();
+    CSmtpMailer mailer("127.0.0.1", port);
+    mailer.SetTimeout(5);
+    EXPECT_FALSE(mailer.OpenConnection());
+    EXPECT_EQ(mailer.GetErrorText(), "Unable to connect to server");
+
+    // Out of descriptors: the lowest free one is the limit, so no new one
+    // can be made.
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool opened = mailer.OpenConnection();
+    const std::string error = mailer.GetErrorText();
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(error, "Unable to create the socket.");
 }
 
 // A loopback SMTP server (Python's aiosmtpd) keeps the one mail it takes;

@@ -137,28 +137,27 @@ TEST(ProgressWindows, AQuestionLeftOpenAsTheRunEndsGoesWithItsWindow)
     }
 }
 
-// Esc in a progress window is the user's stop, as Abort answered Yes: no
-// question; with Abort off it does nothing.
-TEST(ProgressWindows, EscStopsTheRunAsAbortAnsweredYesDoes)
+// Esc in a progress window stops nothing: only Abort, answered Yes, stops
+// a run that may be half-way through an erase.
+TEST(ProgressWindows, EscNeitherStopsTheRunNorClosesTheWindow)
 {
-    for (const bool enabled : {true, false}) {
-        SCOPED_TRACE(enabled ? "Abort on" : "Abort off");
-        std::atomic<bool> abort{false};
-        std::atomic<bool> stop{false};
-        std::atomic<int> address{0};
-        tarkon::cWaitDlg wait(QString(), abort, enabled);
-        tarkon::CTestWaitDlg flash(stop, address, 0x1000, enabled);
-        for (QDialog* dialog : {static_cast<QDialog*>(&wait), static_cast<QDialog*>(&flash)}) {
-            dialog->show();
-            QTest::keyClick(dialog, Qt::Key_Escape);
-            EXPECT_TRUE(dialog->isVisible()) << "the run closes it, not Esc";
-            EXPECT_EQ(OpenQuestion(), nullptr) << "Esc asks nothing";
-            EXPECT_EQ(dialog->windowTitle() == "Stopping Process. Please Wait...", enabled);
-            EXPECT_FALSE(dialog->findChild<QPushButton*>("Abort")->isEnabled());
-        }
-        EXPECT_EQ(abort.load(), enabled);
-        EXPECT_EQ(stop.load(), enabled);
+    std::atomic<bool> abort{false};
+    std::atomic<bool> stop{false};
+    std::atomic<int> address{0};
+    tarkon::cWaitDlg wait(QString(), abort);
+    tarkon::CTestWaitDlg flash(stop, address, 0x1000);
+    for (QDialog* dialog : {static_cast<QDialog*>(&wait), static_cast<QDialog*>(&flash)}) {
+        dialog->show();
+        const QString caption = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << "the run closes it, not Esc";
+        EXPECT_EQ(OpenQuestion(), nullptr) << "Esc asks nothing";
+        EXPECT_EQ(dialog->windowTitle(), caption);
+        EXPECT_TRUE(dialog->findChild<QPushButton*>("Abort")->isEnabled());
     }
+    EXPECT_FALSE(abort.load());
+    EXPECT_FALSE(stop.load());
 }
 
 TEST(ProgressWindows, PleaseWaitShowsTheElapsedTimeAndAbortMayBeDisabled)

@@ -143,6 +143,42 @@ TEST(FileLocations, TheWorkingDirectoryProbeLeavesAUsersFileAlone)
     EXPECT_TRUE(std::filesystem::exists(l.work + "/run.log")) << "a missing log is created, empty";
 }
 
+// A log that is a file in use, a settings file or a chain would be emptied
+// or appended to: refused with the reason before the probe makes it.
+TEST(FileLocations, TheLogIsNoFileInUseNoSettingsAndNoChain)
+{
+    Locations l;
+    const std::string chain = l.work + "/board.xcf";
+    const std::string data = l.work + "/u3.jed";
+    shelltest::WriteText(chain, "<qorXCF/>\n");
+    shelltest::WriteText(data, "fuses\n");
+    l.context.profilePath = l.folder.File("config/tarkon/Tarkon.ini");
+    struct Case {
+        std::string log;
+        std::string message;
+    };
+    const Case cases[] = {
+        {l.work + "/./u3.jed", "log file " + l.work + "/./u3.jed is the input file " + data + "."},
+        {l.work + "/read.jed", "log file " + l.work + "/read.jed is the input file."}, // a read-back still to be made
+        {l.context.profilePath, "log file " + l.context.profilePath + " is the settings file."},
+        {l.work + "/Tarkon.ini", "log file " + l.work + "/Tarkon.ini is the settings file."}, // the new working folder's
+        {l.work + "/other.xcf", ""},
+        {chain, "log file " + chain + " is a chain file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        tarkon::FileLocationValues v = l.Values();
+        v.logFile = c.log;
+        const bool existed = std::filesystem::exists(c.log);
+        EXPECT_EQ(tarkon::CheckFileLocations(v, tarkon::LogKeptFiles(l.context, v, {data, l.work + "/read.jed"})),
+                  c.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(std::filesystem::exists(c.log), existed) << "no file made";
+        }
+    }
+    EXPECT_EQ(Slurp(chain), "<qorXCF/>\n");
+}
+
 // The dialog over a main frame, with a device database loaded.
 struct Dialog : Locations {
     explicit Dialog(const std::string& missing = {}) : Locations(missing), host(context), frame(context, host)
@@ -273,6 +309,41 @@ TEST(FileLocationsDialog, ALogSwitchedToAnotherFileStartsThereWithTheHeader)
     const std::string text = Slurp(other);
     EXPECT_EQ(text.rfind("an older run\r\n\t\tBrenvok\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("after the switch\r\n"), std::string::npos) << text;
+}
+
+// Options > File Locations... with a chain window open: its chain as the
+// log is refused with the reason, the dialog stays, the chain is as it was
+// and the log in force is kept.
+TEST(FileLocationsDialog, TheLogOfAnOpenChainIsRefused)
+{
+    Dialog f;
+    f.context.g_pDeviceList.reset();
+    f.UseLog("first.log");
+    // Refused as the window's file, before it counts as any chain.
+    const std::string chain = f.folder.File("boards/board.xcf");
+    shelltest::WriteText(chain, "the user's chain\r\n");
+    f.frame.OpenChainWindow(chain);
+    BoxAnswer ok(QMessageBox::Ok);
+    bool stayed = false;
+    QTimer::singleShot(20, [&] {
+        auto* d = qobject_cast<tarkon::CFileLocationsDlg*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        d->findChild<QLineEdit*>("LogFile")->setText(widgets::PathToQt(f.folder.File("boards/../boards/board.xcf")));
+        f.Press(*d, "ok");
+        QTest::qWait(50);
+        stayed = d->isVisible();
+        d->reject();
+    });
+    f.frame.Actions().Find(tarkon::cmd::kFileLocations)->trigger();
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(ok.texts.size(), 1u);
+    EXPECT_NE(ok.texts[0].find("log file " + f.folder.File("boards/../boards/board.xcf") + " is the input file " +
+                               chain + "."),
+              std::string::npos)
+        << ok.texts[0];
+    EXPECT_EQ(Slurp(chain), "the user's chain\r\n");
+    EXPECT_EQ(f.context.g_strLogFileName, f.folder.File("first.log"));
 }
 
 // The settings folder and the working folder on a full disk, the Clear box

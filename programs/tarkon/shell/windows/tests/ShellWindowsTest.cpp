@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -438,11 +439,21 @@ TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
         ASSERT_EQ(answer.texts.size(), 1u);
         EXPECT_NE(answer.texts[0].find("Please fill in the \"Name\" field."), std::string::npos);
     }
-    const std::string archive = f.folder.File("saved.zip");
-    dialog.chooseSaveFile = [&] { return archive; };
+    // The name typed without its extension gets ".zip".
+    const std::string archive = f.folder.File("report_saved.zip");
     {
+        shellqt::AnswerNext<QFileDialog> save([&](QFileDialog& d) {
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            // Set whole: typed key by key, the name's completer takes the Enter.
+            name->setText(widgets::PathToQt(f.folder.File("report_saved")));
+            QTest::keyClick(name, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+        });
         BoxAnswer answer(QMessageBox::Ok);
         QTest::mouseClick(dialog.findChild<QPushButton*>("SaveAs"), Qt::LeftButton);
+        EXPECT_EQ(save.title, "Save as Zip File");
+        EXPECT_FALSE(std::filesystem::exists(f.folder.File("report_saved")));
         ASSERT_EQ(answer.texts.size(), 1u);
         EXPECT_NE(answer.texts[0].find(archive + " Successfully Saved."), std::string::npos) << answer.texts[0];
     }

@@ -162,4 +162,49 @@ TEST_F(SvfWindows, SingleDeviceModeByTheFormsFieldsAndTheAdvancedBoxes)
     EXPECT_EQ(Text(d, "deviceNumber"), "0");
 }
 
+// "When Erase, Program, and Verify, skip Verify" ticked, for device 3 alone
+// and for the sequential chain: the file programs U3 without verifying its
+// rows, and plays on the board.
+TEST_F(SvfWindows, SkipVerifyWritesAProgramOnlyFileThatProgramsU3)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    const struct {
+        const char* radio;
+        const char* built;
+    } cases[] = {
+        {"singleDevice", "Build Single SVF File: Successful."},
+        {"sequentialChain", "Build Sequential Chain SVF File: Successful."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radio);
+        CGenerateSVFDlg d(shell.context);
+        d.SetProject(nullptr, ExampleCopy(std::string(c.radio) + ".xcf"));
+        d.Initialise();
+        d.show();
+        Click(d, "advanced");
+        Click(d, "skipVerify");
+        ASSERT_TRUE(Child<QCheckBox>(d, "skipVerify")->isChecked());
+        Click(d, c.radio);
+        if (std::string(c.radio) == "singleDevice")
+            Type(d, "deviceNumber", "3");
+        const std::string svf = File(std::string(c.radio) + ".svf");
+        Type(d, "svfFile", svf);
+        Boxes ok;
+        Click(d, "ok");
+        EXPECT_TRUE(WaitFor([&] { return ok.Said(c.built); })) << ok.All() << shell.Log();
+        EXPECT_FALSE(ok.Said("Failed")) << ok.All();
+        ASSERT_TRUE(fs::exists(svf)) << shell.Log();
+        const std::string text = shelltest::ReadText(svf);
+        EXPECT_NE(text.find("Program the fuse rows"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Verify the fuse rows"), std::string::npos) << text;
+        const nlohmann::json state =
+            simtest::PlaySvf(openocd, kSource + "/sim/boards/default.json", svf, File("state.json"));
+        ASSERT_TRUE(state.is_object());
+        EXPECT_EQ(state["devices"][2]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(File("u3.jed")));
+    }
+}
+
 } // namespace

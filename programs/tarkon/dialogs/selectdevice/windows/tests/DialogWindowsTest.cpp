@@ -395,6 +395,50 @@ TEST_F(DialogWindows, AProtectionKeyFileThatCannotBeReadIsSaidInABoxAndLeavesThe
     EXPECT_EQ(dialog.KeyFile(), "");
 }
 
+// A damaged key file or one that is no key file is named before the
+// password dialog would open: the password dialog never shows.
+TEST_F(DialogWindows, ADamagedKeyFileIsRefusedBeforeThePasswordIsAsked)
+{
+    const std::string saved = db.shell.folder.File("saved.key");
+    {
+        CFlashProtectKeyDlg save("U1", "op", {});
+        save.EnableKeyFiles(context(), "U1", false);
+        save.chooseFile = [&](bool) { return saved; };
+        save.askPassword = [](bool) { return std::optional<std::string>("right"); };
+        save.show();
+        Click(save, "saveToFile");
+        ASSERT_EQ(save.KeyFile(), saved);
+    }
+    std::string flipped = shelltest::ReadText(saved);
+    ASSERT_GT(flipped.size(), 80u);
+    flipped[flipped.size() - 40] = static_cast<char>(flipped[flipped.size() - 40] ^ 0x08); // inside the key record
+    const std::string flippedFile = db.shell.folder.File("flipped.key");
+    const std::string textFile = db.shell.folder.File("text.key");
+    const struct {
+        std::string path, content, said; // said: how the box begins
+    } cases[] = {
+        {flippedFile, flipped, "File " + flippedFile + " The CRC does not match. \r\n File CRC \nExpected: 0x"},
+        {textFile, std::string(40, 'x'), "File " + textFile + ": is not valid.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        shelltest::WriteText(c.path, c.content);
+        CFlashProtectKeyDlg dialog("U1", "op", {});
+        dialog.EnableKeyFiles(context(), "U1", false);
+        dialog.chooseFile = [&](bool) { return c.path; };
+        dialog.show();
+        Type(dialog, "key", QStringLiteral("typed"));
+        AnswerNext<CKeyFilePasswordDlg> password([](CKeyFilePasswordDlg& d) { d.reject(); });
+        Click(dialog, "loadFromFile");
+        QTest::qWait(50);
+        EXPECT_FALSE(password.seen) << "the password was asked for";
+        ASSERT_FALSE(db.shell.ui.Texts("box").empty());
+        EXPECT_EQ(db.shell.ui.Texts("box").back().rfind(c.said, 0), 0u) << db.shell.ui.Texts("box").back();
+        EXPECT_EQ(Text(dialog, "key"), "typed");
+        EXPECT_EQ(dialog.KeyFile(), "");
+    }
+}
+
 TEST_F(DialogWindows, UserFlashShowsThePresetFileSize)
 {
     const std::string file = db.shell.folder.File("flash.mem");
