@@ -81,24 +81,24 @@ const Member kSb24{"SimBoundary", "sb24", "0x1A5C0EFB", 6};
 const Member kSb16{"SimBoundary", "sb16", "0x2B6D1EFB", 8};
 const Member kSf256{"SimFuse", "sf256", "0x3C7E2EFB", 8, "SIM8", "SF256-SIM8"};
 
-// The Dunor part has no board file of its own: a board of the one part
-// with the boundary register its record gives.
-std::string DunorBoard(const shelltest::TempFolder& folder)
+// A part that only answers with its ID code: a board of it alone, with
+// the boundary register its record gives.
+std::string IdOnlyBoard(const shelltest::TempFolder& folder, const std::string& idcode, int boundary)
 {
     const nlohmann::json board = {
-        {"name", "one first-generation Dunor part"},
+        {"name", "one part that answers with its ID code"},
         {"cable", {{"wiring", "BRENVOK"}}},
         {"power", true},
         {"devices",
          {{{"name", "D1"},
            {"irLength", 8},
-           {"idcode", "0x7D610EFB"},
+           {"idcode", idcode},
            {"usercode", "0xFFFFFFFF"},
-           {"boundaryLength", 610},
+           {"boundaryLength", boundary},
            {"instructions",
             {{{"name", "IDCODE"}, {"opcode", "0x01"}, {"register", "IDCODE"}},
              {{"name", "USERCODE"}, {"opcode", "0x03"}, {"register", "USERCODE"}}}}}}}};
-    const std::string path = folder.File("dunor.json");
+    const std::string path = folder.File("idonly.json");
     shelltest::WriteText(path, board.dump(2));
     return path;
 }
@@ -125,7 +125,12 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
     if (family == "BrenvokJuvo2")
         return {boards + "juvo2.json", {{"BrenvokJuvo2", "j2sim", "0x6A2B5EFB", 8, "SIM8", "J2SIM-SIM8"}}, 0, ""};
     if (family == "BrenvokDunor")
-        return {DunorBoard(folder), {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}}, 0, ""};
+        return {IdOnlyBoard(folder, "0x7D610EFB", 610),
+                {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}},
+                0,
+                ""};
+    if (family == "BrenvokRovip3_AS")
+        return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
     return {};
 }
 
@@ -438,9 +443,9 @@ const std::vector<Case>& Cases()
 
         {"K4ReadAndSave", "Kordel", "Read and Save JEDEC", W::kRun},
         {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
-        // Its USERCODE check after the verify needs the algorithm's "Verify
-        // USERCODE", built beside this table.
+        // The USERCODE check after the verify runs the algorithm's own.
         {"K4VerifyOnly", "Kordel", "Verify Only", W::kRun},
+        {"K4VerifyOnlyTurbo", "Kordel", "Verify Only", W::kTurbo},
         {"K4VerifyOnlySvf", "Kordel", "Verify Only", W::kSvf},
         {"K4Bypass", "Kordel", "Bypass", W::kRun},
         {"K4BypassSvf", "Kordel", "Bypass", W::kSvf},
@@ -491,6 +496,11 @@ const std::vector<Case>& Cases()
         {"Dn610BypassSvf", "BrenvokDunor", "Bypass", W::kSvf},
         {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
         {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, kNoSvf},
+
+        {"R3DisplayId", "BrenvokRovip3_AS", "Display ID", W::kRun},
+        {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
+        {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
+        {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
     };
     return cases;
 }

@@ -1,7 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
-<!-- The algorithm of the simulated board's first-generation Dunor part:
-     its ID code and bypass. Instructions: 0x01 IDCODE, 0xFF BYPASS. -->
+<!-- The algorithm of the simulated parts that offer their ID code and
+     bypass alone. Instructions: 0x01 IDCODE, 0xFF BYPASS. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
