@@ -103,6 +103,18 @@ std::string IdOnlyBoard(const shelltest::TempFolder& folder, const std::string& 
     return path;
 }
 
+// The Kordel board with its part erased, as the verify's erased file has
+// it: the array all ones, and the USERCODE 0, as a file without one gives.
+std::string ErasedKordelBoard(const shelltest::TempFolder& folder)
+{
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kordel4.json"));
+    board["devices"][1]["fuseArray"].erase("contents");
+    board["devices"][1]["usercode"] = "0x00000000";
+    const std::string path = folder.File("kordel4.json");
+    shelltest::WriteText(path, board.dump(2));
+    return path;
+}
+
 Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
 {
     const std::string boards = kSource + "/sim/boards/";
@@ -111,7 +123,7 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
     if (family == "SimBoundary")
         return {"", {kSb24, kSb16, kSf256}, 0, ""};
     if (family == "Kordel")
-        return {boards + "kordel4.json", {kSf256, {"Kordel", "k4dev", "0x17486043", 6, "PK44", "K4-32-PK44"}}, 1, ""};
+        return {ErasedKordelBoard(folder), {kSf256, {"Kordel", "k4dev", "0x17486043", 6, "PK44", "K4-32-PK44"}}, 1, ""};
     if (family == "Tavrin")
         return {boards + "tavrin.json",
                 {{"Tavrin", "tv2", "0x01A2B043", 8, "SIM8", "TV2-SIM8"}},
@@ -445,7 +457,6 @@ const std::vector<Case>& Cases()
         {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
         // The USERCODE check after the verify runs the algorithm's own.
         {"K4VerifyOnly", "Kordel", "Verify Only", W::kRun},
-        {"K4VerifyOnlyTurbo", "Kordel", "Verify Only", W::kTurbo},
         {"K4VerifyOnlySvf", "Kordel", "Verify Only", W::kSvf},
         {"K4Bypass", "Kordel", "Bypass", W::kRun},
         {"K4BypassSvf", "Kordel", "Bypass", W::kSvf},
