@@ -148,6 +148,10 @@ Outcome SvfSink::Scan(const ScanRequest& scan)
     if (scan.kind == ScanKind::SDRwDMASK && !scan.mask)
         return kSvpOk; // nothing to write without the DMASK
     const char* name = ScanName(scan.kind);
+    // What a read keeps without a mask has no expected value: written as
+    // TDO, a player would compare the bits with the zeros it started from.
+    if (!scan.Compares() && !scan.mask)
+        return Shift(name, !scan.IsDR(), scan.bits, scan.tdi, nullptr, nullptr);
     const auto whole = WholeMask(scan.Compares(), scan.bits, scan.tdo, scan.mask);
     return Shift(name, !scan.IsDR(), scan.bits, scan.tdi, scan.tdo, whole ? whole.get() : scan.mask);
 }

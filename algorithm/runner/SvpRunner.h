@@ -139,6 +139,9 @@ public:
     void SetExternalSVPData(SvpData* data);
     SvpData* GetExternalSVPData() const { return m_externalData.get(); }
     void SetOperationGroupIndex(int index) { m_operationGroupIndex = index; }
+    // Whether the loaded algorithm's list of the current group names the
+    // operation: what Execute would find to run.
+    bool HasOperation(const char* operation) const;
     // Statements one Execute may run (0: no limit); past it the operation
     // ends with kErrBudget. Keeps the run of an algorithm nobody checked
     // bounded.

@@ -125,6 +125,19 @@ int SvpRunner::OutputFileResult(int rc)
 
 // ------------------------------------------------------------ Execute
 
+bool SvpRunner::HasOperation(const char* operation) const
+{
+    if (!m_reader || operation == nullptr)
+        return false;
+    const int list = m_operationGroupIndex;
+    for (int i = 0; i < m_reader->GetNumberOfOperations(list); ++i) {
+        const char* name = m_reader->GetOperationName(list, i);
+        if (name != nullptr && std::strcmp(name, operation) == 0)
+            return true;
+    }
+    return false;
+}
+
 int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* operation, const char*)
 {
     if (!m_reader) {
@@ -145,13 +158,8 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
     m_statements = 0;
 
     const int list = m_operationGroupIndex;
-    bool found = false;
-    for (int i = 0; i < m_reader->GetNumberOfOperations(list) && !found; ++i) {
-        const char* name = m_reader->GetOperationName(list, i);
-        found = name != nullptr && std::strcmp(name, operation) == 0;
-    }
     // The report names the operation that was asked for and is missing.
-    if (!found) {
+    if (!HasOperation(operation)) {
         ProcessException(kErrNoOperation, kErrorGroup, operation);
         return kErrNoOperation;
     }

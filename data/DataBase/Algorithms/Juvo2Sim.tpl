@@ -49,6 +49,50 @@
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
+	<!-- The lists the SVF builders select, by their place after the
+	     default one. An SVF file keeps no read, so the ID is only
+	     shifted; the registers a run takes from an editor have no SVF
+	     form. -->
+	<Operation_List label="SVF">
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
+			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
+			fnVerifyUfm ! Verify the user flash, fnExit };
+	</Operation_List>
+	<Operation_List label="SVF Sequential Framed">
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
+			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
+			fnVerifyUfm ! Verify the user flash, fnExit };
+	</Operation_List>
+	<Operation_List label="SVF Sequential Unframed">
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
+			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
+			fnVerifyUfm ! Verify the user flash, fnExit };
+	</Operation_List>
+	<Operation_List label="Standard">
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
+			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
+			fnVerifyUfm ! Verify the user flash, fnExit };
+	</Operation_List>
+	<Operation_List label="Standard Unframed">
+		"Display ID" = { fnInit, fnReadID ! Read the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
+			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
+			fnVerifyUfm ! Verify the user flash, fnExit };
+	</Operation_List>
 	<Script><![CDATA[
 file SaveFile = "FILE_SAVE";
 
@@ -67,6 +111,14 @@ function fnInit {
 function fnCheckID {
 	SIR 8 TDI (0x01);
 	SDR_VERIFY ID_Length TDI (#0 ^ ID_Length) TDO (ID_TDO[1]) MASK (ID_MASK[1]);
+}
+
+function fnReadID {
+	datastream IDRead[1][ID_Length];
+	SIR 8 TDI (0x01);
+	IDRead.row = 1;
+	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
+	print (0,IDRead);
 }
 
 function fnDisplayID {

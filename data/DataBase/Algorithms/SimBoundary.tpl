@@ -37,6 +37,28 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Capture Only" = { fnInit, fnCapture ! Capture the boundary register, fnSaveCapture ! Save it };
 	</Operation_List>
+	<!-- The lists the SVF builders select, by their place after the
+	     default one. -->
+	<Operation_List label="SVF">
+		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="SVF Sequential Framed">
+		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="SVF Sequential Unframed">
+		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="Standard">
+		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
+	<Operation_List label="Standard Unframed">
+		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
+		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+	</Operation_List>
 	<Script><![CDATA[
 file SaveFile = "FILE_SAVE";
 

@@ -472,8 +472,11 @@ int CGenerateSVFDlg::PrepareDatabaseDevice(DevicePrep& p)
     if (IsSecurityInst(p.operation.c_str()) == 5) {
         // The feature-row erase needs the user's lock choice; without a
         // window there is nobody to ask.
-        if (m_context.ui == nullptr || m_context.g_bCommandLineMode)
+        if (m_context.ui == nullptr || m_context.g_bCommandLineMode) {
+            ShowRefusal("\r\nDevice" + std::to_string(p.device->GetPos()) + " " + Str(p.device->GetName()) + ": " +
+                        p.operation + "\r\nThe feature row's lock cannot be chosen without the window.\r\n");
             return kRefused;
+        }
         p.device->GetDeviceOption()->SetSecurityOption(nullptr);
         p.device->GetDeviceOption()->NewSecurityOption();
         p.lockChoice = 2;

@@ -367,14 +367,13 @@ bool FillEntry(std::vector<unsigned char>& bytes, std::FILE* image)
 
 int CGenerateSVFDlg::EbrFailed(const std::string& operation, const std::string& partNumber)
 {
-    DisplayMessageBox(m_context,
-                      "\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
+    ShowRefusal("\r\nDevice " + partNumber + ": " + operation + " \r\nFailed to read the EBR structure.\r\n");
     return kRefused;
 }
 
 int CGenerateSVFDlg::PromFileInvalid(const std::string& promFile)
 {
-    DisplayMessageBox(m_context, promFile + ": Data file is invalid.\r\n");
+    ShowRefusal(promFile + ": Data file is invalid.\r\n");
     return kRefused;
 }
 
@@ -547,6 +546,17 @@ int CGenerateSVFDlg::WriteDeviceSVF(std::string algorithmFile, std::string opera
         rc = runner.Initialize(m_context.g_strStartDir.c_str());
         if (rc >= 0)
             rc = LoadWithoutCable(runner, algorithmFile);
+    }
+    // An operation the algorithm has no SVF form of is refused before the
+    // file is opened, rather than failing half written.
+    if (rc >= 0) {
+        runner.SetOperationGroupIndex(OperationGroup(operation, record, !single));
+        const bool written = runner.HasOperation(operation.c_str());
+        runner.SetOperationGroupIndex(0);
+        if (!written) {
+            ShowRefusal("\r\nDevice " + partNumber + ": " + operation + " \r\nOperation is not supported in SVF mode.\r\n");
+            return kRefused;
+        }
     }
     // The source statements follow the header as statements of their own:
     // the port writes header text as comments only.

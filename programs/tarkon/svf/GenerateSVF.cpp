@@ -103,6 +103,12 @@ void CGenerateSVFDlg::ShowResultBox(const char* text)
     DisplaySuccessBox(m_context, text);
 }
 
+void CGenerateSVFDlg::ShowRefusal(const std::string& text)
+{
+    DisplayMessage(m_context, text);
+    DisplayMessageBox(m_context, text);
+}
+
 std::string CGenerateSVFDlg::TempPath(const std::string& name)
 {
     if (m_strTempDir.empty()) {

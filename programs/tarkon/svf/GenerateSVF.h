@@ -193,6 +193,9 @@ public:
     // closing line while the output waits to be put in place
     // (tarkon::HeldSuccess).
     void ShowResultBox(const char* text);
+    // A refusal's reason, in the messages as well as in a box: a
+    // command-line run shows no boxes.
+    void ShowRefusal(const std::string& text);
 
     // The window's "Write Rev D Standard SVF file" box; without a window
     // there is none.

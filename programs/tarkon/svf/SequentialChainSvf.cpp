@@ -404,8 +404,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     }
     const int program = IsProgramInst(operation.c_str());
     if (program == 11 || program == 12) {
-        DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                         " \r\nOnly support single device in this version.\r\n");
+        ShowRefusal("\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                    " \r\nOnly support single device in this version.\r\n");
         return kRefused;
     }
     int rc = PrepareDatabaseDevice(prep);

@@ -66,8 +66,8 @@ int CGenerateSVFDlg::RefuseLoaderDevice(XcfChainDev* programmer)
 
 void CGenerateSVFDlg::RefuseOperation(XcfChainDev* device, const std::string& operation)
 {
-    DisplayMessageBox(m_context, std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
-                                     " \r\nOperation is not supported in SVF mode.\r\n");
+    ShowRefusal(std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
+                " \r\nOperation is not supported in SVF mode.\r\n");
 }
 
 int CGenerateSVFDlg::BuildSingleSVF(const char* path, int deviceNumber, unsigned char showResult)

@@ -1,0 +1,522 @@
+// Every operation the device database offers a family of the simulated
+// board, as a user starts it from the command line: run on the family's
+// board, or written as an SVF file and played there. Each ends in success,
+// or in a refusal that names its reason: the operation never ran, and no
+// file was left.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/WholeFile.h"
+#include "cable/CInterface.h"
+#include "cable/CableLink.h"
+#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
+#include "programs/tarkon/shell/tests/ShellTestSupport.h"
+#include "sim/SimBoard.h"
+#include "sim/SimSession.h"
+#include "svfplayer/CablePort.h"
+#include "svfplayer/SvfPlayer.h"
+
+namespace {
+
+using programtest::kSource;
+
+enum class Way { kRun, kTurbo, kSvf, kSvfRevC, kSvfRevD, kSvfRevCD };
+
+struct Case {
+    const char* name;
+    const char* family;
+    const char* operation;
+    Way way;
+    // Empty: the run succeeds. Otherwise what the refusal says; the
+    // operation itself never ran and no SVF file was written.
+    const char* refused = "";
+    std::vector<std::string> extra = {}; // more options of the command line
+    std::string option = "";             // more of the device's options
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.family << ": " << c.operation; }
+
+// One device of a chain file: the family's device under test or a neighbour
+// in bypass.
+struct Member {
+    const char* family;
+    const char* name;
+    const char* idcode;
+    int irLength;
+    const char* package = "";
+    const char* pon = "";
+};
+
+// How a family sits on its board: the board file (empty: the default
+// board), the chain's devices and which of them is tested.
+struct Seat {
+    std::string board;
+    std::vector<Member> chain;
+    std::size_t tested = 0;
+    std::string option; // more of the tested device's options
+};
+
+// The user flash of the Tavrin example: rows 0 and 1 of its EBR.
+const std::string kUsf = "\t\t\t\t<USFMode>\n\t\t\t\t\t<USFFile>" + kSource +
+                         "/examples/tv2_ebr.hex</USFFile>\n\t\t\t\t\t<USFStart>0</USFStart>\n\t\t\t\t\t<USFEnd>1</"
+                         "USFEnd>\n\t\t\t\t</USFMode>\n";
+// Security settings that leave the feature row unlocked.
+constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</Protect>\n\t\t\t\t</SECUREMode>\n";
+
+const Member kSb24{"SimBoundary", "sb24", "0x1A5C0EFB", 6};
+const Member kSb16{"SimBoundary", "sb16", "0x2B6D1EFB", 8};
+const Member kSf256{"SimFuse", "sf256", "0x3C7E2EFB", 8, "SIM8", "SF256-SIM8"};
+
+// A part that only answers with its ID code: a board of it alone, with
+// the boundary register its record gives.
+std::string IdOnlyBoard(const shelltest::TempFolder& folder, const std::string& idcode, int boundary)
+{
+    const nlohmann::json board = {
+        {"name", "one part that answers with its ID code"},
+        {"cable", {{"wiring", "BRENVOK"}}},
+        {"power", true},
+        {"devices",
+         {{{"name", "D1"},
+           {"irLength", 8},
+           {"idcode", idcode},
+           {"usercode", "0xFFFFFFFF"},
+           {"boundaryLength", boundary},
+           {"instructions",
+            {{{"name", "IDCODE"}, {"opcode", "0x01"}, {"register", "IDCODE"}},
+             {{"name", "USERCODE"}, {"opcode", "0x03"}, {"register", "USERCODE"}}}}}}}};
+    const std::string path = folder.File("idonly.json");
+    shelltest::WriteText(path, board.dump(2));
+    return path;
+}
+
+// The Kordel board with its part erased, as the verify's erased file has
+// it: the array all ones, and the USERCODE 0, as a file without one gives.
+std::string ErasedKordelBoard(const shelltest::TempFolder& folder)
+{
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/kordel4.json"));
+    board["devices"][1]["fuseArray"].erase("contents");
+    board["devices"][1]["usercode"] = "0x00000000";
+    const std::string path = folder.File("kordel4.json");
+    shelltest::WriteText(path, board.dump(2));
+    return path;
+}
+
+Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
+{
+    const std::string boards = kSource + "/sim/boards/";
+    if (family == "SimFuse")
+        return {"", {kSb24, kSb16, kSf256}, 2, ""};
+    if (family == "SimBoundary")
+        return {"", {kSb24, kSb16, kSf256}, 0, ""};
+    if (family == "Kordel")
+        return {ErasedKordelBoard(folder), {kSf256, {"Kordel", "k4dev", "0x17486043", 6, "PK44", "K4-32-PK44"}}, 1, ""};
+    if (family == "Tavrin")
+        return {boards + "tavrin.json",
+                {{"Tavrin", "tv2", "0x01A2B043", 8, "SIM8", "TV2-SIM8"}},
+                0,
+                kUsf};
+    if (family == "SimFlashArray")
+        return {boards + "flash_chain3.json",
+                {kSf256, {"SimFlashArray", "sx256", "0x3C7E4EFB", 8, "SIM8", "SX256-SIM8"}, kSf256},
+                1,
+                ""};
+    if (family == "BrenvokJuvo2")
+        return {boards + "juvo2.json", {{"BrenvokJuvo2", "j2sim", "0x6A2B5EFB", 8, "SIM8", "J2SIM-SIM8"}}, 0, ""};
+    if (family == "BrenvokDunor")
+        return {IdOnlyBoard(folder, "0x7D610EFB", 610),
+                {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}},
+                0,
+                ""};
+    if (family == "BrenvokRovip3_AS")
+        return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
+    return {};
+}
+
+std::string DeviceText(const Member& m, int position, const std::string& operation, const std::string& file,
+                       const std::string& option)
+{
+    std::string t = "\t\t<Device>\n\t\t\t<Pos>" + std::to_string(position) + "</Pos>\n\t\t\t<Ref>D" +
+                    std::to_string(position) + "</Ref>\n\t\t\t<Vendor>Tarkon</Vendor>\n\t\t\t<Family>" +
+                    m.family + "</Family>\n\t\t\t<Name>" + m.name + "</Name>\n\t\t\t<IDCode>" + m.idcode +
+                    "</IDCode>\n";
+    if (*m.package != '\0')
+        t += std::string("\t\t\t<Package>") + m.package + "</Package>\n\t\t\t<PON>" + m.pon + "</PON>\n";
+    t += "\t\t\t<Bypass>\n\t\t\t\t<InstrLen>" + std::to_string(m.irLength) + "</InstrLen>\n\t\t\t\t<InstrVal>" +
+         std::string(static_cast<std::size_t>(m.irLength), '1') +
+         "</InstrVal>\n\t\t\t\t<BScanLen>1</BScanLen>\n\t\t\t\t<BScanVal>0</BScanVal>\n\t\t\t</Bypass>\n";
+    if (!file.empty())
+        t += "\t\t\t<File>" + file + "</File>\n";
+    t += "\t\t\t<Operation>" + operation +
+         "</Operation>\n\t\t\t<Option>\n\t\t\t\t<SVFVendor>JTAG STANDARD</SVFVendor>\n\t\t\t\t<SVFProcessor>SVF "
+         "Processor</SVFProcessor>\n" +
+         option + "\t\t\t</Option>\n\t\t</Device>\n";
+    return t;
+}
+
+// An erased 256-fuse array as a JEDEC file: what a fresh board holds.
+std::string ErasedJedec(const shelltest::TempFolder& folder)
+{
+    std::string text = "\x02" "Erased\r\nDEVICE NAME: SF-256\r\n*\r\nQF256*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    for (int row = 0; row < 8; ++row)
+        text += std::string(32, '1') + (row == 7 ? "*\r\n" : "\r\n");
+    text += "C1FE0*\r\n\x03";
+    unsigned transmission = 0;
+    for (const char ch : text)
+        transmission += static_cast<unsigned char>(ch);
+    char sum[8];
+    std::snprintf(sum, sizeof sum, "%04X\r\n", transmission & 0xFFFF);
+    const std::string path = folder.File("erased.jed");
+    shelltest::WriteText(path, text + sum);
+    return path;
+}
+
+// The data file an operation works on, in the test's folder: what a read
+// saves, the erased array a verify compares with, else a copy of the
+// example's JEDEC file (a read may write into it).
+std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
+{
+    const std::string op = c.operation;
+    if (op == "Read and Save JEDEC")
+        return folder.File("saved.jed");
+    if (op == "Verify Only")
+        return ErasedJedec(folder);
+    const std::string copy = folder.File("u3.jed");
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
+std::string ChainText(const Case& c, const Seat& seat, const shelltest::TempFolder& folder)
+{
+    std::string t = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\n"
+                    "<qorXCF version=\"18.0.2\">\n\t<Chain>\n\t\t<Comm>JTAG</Comm>\n";
+    for (std::size_t d = 0; d < seat.chain.size(); ++d) {
+        const bool tested = d == seat.tested;
+        t += DeviceText(seat.chain[d], static_cast<int>(d + 1), tested ? c.operation : "Bypass",
+                        tested ? DataFileOf(c, folder) : "", tested ? seat.option + c.option : "");
+    }
+    t += "\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n\t\t<Process>ENTIRED "
+         "CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
+    return t;
+}
+
+bool WritesSvf(Way way) { return way != Way::kRun && way != Way::kTurbo; }
+
+std::vector<std::string> Arguments(const Case& c, const std::string& chain, const std::string& svf)
+{
+    std::vector<std::string> args = {"-infile", chain};
+    switch (c.way) {
+    case Way::kRun:
+        args.insert(args.end(), {"-cabletype", "sim"});
+        break;
+    case Way::kTurbo:
+        args.insert(args.end(), {"-processtype", "turbo", "-cabletype", "sim"});
+        break;
+    case Way::kSvf:
+    case Way::kSvfRevC:
+    case Way::kSvfRevD:
+    case Way::kSvfRevCD: {
+        const char* kind = c.way == Way::kSvf       ? "-svf"
+                           : c.way == Way::kSvfRevC ? "-svf_rev_c"
+                           : c.way == Way::kSvfRevD ? "-svf_rev_d"
+                                                    : "-svf_rev_c_d";
+        // The kind's own options come before its output file.
+        args.insert(args.end(), {"-outfiletype", kind});
+        const bool kindOption = !c.extra.empty() && c.extra[0] == "-maxsize";
+        if (kindOption)
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.insert(args.end(), {"-outfile", svf});
+        if (!kindOption)
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back("-o");
+        return args;
+    }
+    }
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    args.push_back("-o");
+    return args;
+}
+
+// The SVF file played by the shared player on the seat's board; the
+// player's result and the line it stopped at.
+std::pair<int, int> PlayOnBoard(const std::string& svf, const std::string& boardFile)
+{
+    std::string text;
+    if (bkit::ReadRegularFile(svf, text, 1 << 26) != bkit::WholeFile::kRead)
+        return {-1000, 0};
+    std::string error;
+    std::shared_ptr<sim::SimBoard> board =
+        sim::SimBoard::Load(boardFile.empty() ? kSource + "/sim/boards/default.json" : boardFile, error);
+    if (!board)
+        return {-1001, 0};
+    sim::SetCurrentBoard(board);
+    fnSetCable("SIM");
+    int rc = 0;
+    int line = 0;
+    {
+        CInterface cable;
+        svfplayer::CablePort port(cable);
+        svfplayer::PlayerHost host;
+        svfplayer::SvfPlayer player(port, host);
+        rc = player.Play(text, svfplayer::PlayOptions{});
+        line = player.LineNumber();
+    }
+    fnSetCable("");
+    sim::SetCurrentBoard(nullptr);
+    return {rc, line};
+}
+
+class OfferedOperations : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
+{
+    const Case& c = GetParam();
+    shelltest::TempFolder folder("offered");
+    const Seat seat = SeatOf(c.family, folder);
+    ASSERT_FALSE(seat.chain.empty()) << c.family << " has no seat on a board";
+    const std::string chain = folder.File("chain.xcf");
+    shelltest::WriteText(chain, ChainText(c, seat, folder));
+    const std::string svf = folder.File("out.svf");
+    std::vector<std::string> env;
+    if (!seat.board.empty())
+        env.push_back("TARKON_SIM_BOARD=" + seat.board);
+    const programtest::Started started = programtest::StartTarkon(folder, Arguments(c, chain, svf), "run", env);
+    const programtest::Ended end = programtest::Wait(started);
+    const std::string output = shelltest::ReadText(started.outPath);
+    ASSERT_TRUE(end.ended) << output;
+    EXPECT_EQ(output.find("not in the algorithm's operation list"), std::string::npos) << output;
+    const Member& tested = seat.chain[seat.tested];
+    const std::string device = "Device" + std::to_string(seat.tested + 1) + " " + tested.name + ":";
+
+    if (*c.refused != '\0') {
+        EXPECT_NE(end.code, 0) << output;
+        EXPECT_NE(output.find(c.refused), std::string::npos) << output;
+        // Refused: the operation never ran, and no file is left.
+        EXPECT_EQ(output.find(device + " " + c.operation + "\r\n\r\n\tOperation Done."), std::string::npos)
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(svf)) << output;
+        return;
+    }
+    ASSERT_EQ(end.code, 0) << output;
+    if (!WritesSvf(c.way)) {
+        // A turbo run names the chain's operations, not each device's.
+        if (c.way == Way::kRun) {
+            EXPECT_NE(output.find(device + " " + c.operation + "\r\n"), std::string::npos) << output;
+        }
+        EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
+        return;
+    }
+    EXPECT_NE(output.find("SVF File: Successful."), std::string::npos) << output;
+    const auto [played, line] = PlayOnBoard(svf, seat.board);
+    EXPECT_EQ(played, 0) << "line " << line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
+}
+
+// Families and their operations, as the database offers them.
+std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::string& xdf)
+{
+    std::map<std::string, std::vector<std::string>> offered;
+    const std::string text = shelltest::ReadText(xdf);
+    const std::regex family("<Family name=\"([^\"]*)\"");
+    const std::regex operation("&quot;(.*)&quot;");
+    std::string current;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        std::smatch m;
+        if (std::regex_search(line, m, family))
+            current = m[1];
+        else if (std::regex_search(line, m, operation))
+            offered[current].push_back(m[1]);
+        start = end + 1;
+    }
+    return offered;
+}
+
+const std::vector<Case>& Cases();
+
+// A family's offered operation without a run in the table, or a run of an
+// operation no longer offered, is a table out of step with the database.
+TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
+{
+    const auto offered = OfferedByDatabase(kSource + "/data/DataBase/Tarkon_Sim.xdf");
+    ASSERT_FALSE(offered.empty());
+    std::set<std::pair<std::string, std::string>> run;
+    std::set<std::pair<std::string, std::string>> svf;
+    for (const Case& c : Cases())
+        (WritesSvf(c.way) ? svf : run).insert({c.family, c.operation});
+    for (const auto& [family, operations] : offered)
+        for (const std::string& op : operations) {
+            EXPECT_TRUE(run.count({family, op})) << family << ": " << op << " is never run";
+            EXPECT_TRUE(svf.count({family, op})) << family << ": " << op << " is never written as SVF";
+        }
+    for (const auto& [family, op] : run) {
+        const auto f = offered.find(family);
+        ASSERT_NE(f, offered.end()) << family;
+        EXPECT_NE(std::find(f->second.begin(), f->second.end(), op), f->second.end()) << family << ": " << op;
+    }
+}
+
+// Reasons of the refusals.
+constexpr const char* kNoSvf = "Operation is not supported in SVF mode.";
+// A command-line run answers every question with its default: the editor
+// of a register is closed, and the register left as it was.
+constexpr const char* kControlEditor = "Program Control Register: Operation Cancelled.";
+constexpr const char* kConfigEditor = "Program CONFIG Register: Operation Cancelled.";
+constexpr const char* kFeatureEditor = "Program Feature Bits: Operation Cancelled.";
+// An SVF build asks for the value of control register 0, and for the
+// feature row's lock before an erase; the command line gives neither.
+constexpr const char* kControlValue = "Program Control Register: Operation Failed.";
+constexpr const char* kNoLockChoice = "The feature row's lock cannot be chosen without the window.";
+// The static EBR and the user flash go into an SVF file of their device
+// alone.
+constexpr const char* kOneDevice = "Only support single device in this version.";
+constexpr const char* kTagEditor = "Program TAG Memory: Operation Failed.";
+// The chain gives no user flash file and no Kelmix setup.
+constexpr const char* kNoUsf = "Failed to read the User FLASH structure.";
+constexpr const char* kNoKelmix = "Failed to read the Kelmix structure.";
+
+const std::vector<Case>& Cases()
+{
+    using W = Way;
+    static const std::vector<Case> cases = {
+        {"U3EraseProgramVerify", "SimFuse", "Erase,Program,Verify", W::kRun},
+        {"U3EraseProgramVerifySvf", "SimFuse", "Erase,Program,Verify", W::kSvf},
+        {"U3EraseProgramVerifyTurbo", "SimFuse", "Erase,Program,Verify", W::kTurbo},
+        {"U3EraseProgramVerifySvfRevC", "SimFuse", "Erase,Program,Verify", W::kSvfRevC},
+        {"U3EraseProgramVerifySvfRevD", "SimFuse", "Erase,Program,Verify", W::kSvfRevD},
+        {"U3EraseProgramVerifySvfRevCD", "SimFuse", "Erase,Program,Verify", W::kSvfRevCD},
+        {"U3EraseProgramVerifySvfMaxSize", "SimFuse", "Erase,Program,Verify", W::kSvf, "", {"-maxsize", "8"}},
+        {"U3EraseOnly", "SimFuse", "Erase Only", W::kRun},
+        {"U3EraseOnlySvf", "SimFuse", "Erase Only", W::kSvf},
+        {"U3VerifyOnly", "SimFuse", "Verify Only", W::kRun},
+        {"U3VerifyOnlySvf", "SimFuse", "Verify Only", W::kSvf},
+        {"U3VerifyOnlyTurbo", "SimFuse", "Verify Only", W::kTurbo},
+        {"U3ReadAndSave", "SimFuse", "Read and Save JEDEC", W::kRun},
+        {"U3ReadAndSaveSvf", "SimFuse", "Read and Save JEDEC", W::kSvf, kNoSvf},
+        {"U3DisplayId", "SimFuse", "Display ID", W::kRun},
+        {"U3DisplayIdSvf", "SimFuse", "Display ID", W::kSvf},
+        {"U3ReadUsercode", "SimFuse", "Read USERCODE", W::kRun},
+        {"U3ReadUsercodeSvf", "SimFuse", "Read USERCODE", W::kSvf},
+        {"U3Bypass", "SimFuse", "Bypass", W::kRun},
+        {"U3BypassSvf", "SimFuse", "Bypass", W::kSvf},
+        {"U3ControlRegister0", "SimFuse", "Program Control Register0", W::kRun, kControlEditor},
+        {"U3ControlRegister0Svf", "SimFuse", "Program Control Register0", W::kSvf, kControlValue},
+        {"U3ControlRegister1", "SimFuse", "Program Control Register1", W::kRun, kControlEditor},
+        {"U3ControlRegister1Svf", "SimFuse", "Program Control Register1", W::kSvf, kNoSvf},
+        {"U3MfgRegister", "SimFuse", "Program Manufacturing Register", W::kRun, "", {"-mfg", "0BADF00D"}},
+        {"U3MfgRegisterSvf", "SimFuse", "Program Manufacturing Register", W::kSvf, kNoSvf, {"-mfg", "0BADF00D"}},
+        {"U3ConfigRegister", "SimFuse", "Program CONFIG Register", W::kRun, kConfigEditor},
+        {"U3ConfigRegisterSvf", "SimFuse", "Program CONFIG Register", W::kSvf},
+        {"U3DisplayUsercode", "SimFuse", "Display USERCODE", W::kRun},
+        {"U3DisplayUsercodeSvf", "SimFuse", "Display USERCODE", W::kSvf, kNoSvf},
+        {"U3ReadControlRegister0", "SimFuse", "Read Control Register0", W::kRun},
+        {"U3ReadControlRegister0Svf", "SimFuse", "Read Control Register0", W::kSvf},
+        {"U3ReadMfgRegister", "SimFuse", "Read Manufacturing Register", W::kRun},
+        {"U3ReadMfgRegisterSvf", "SimFuse", "Read Manufacturing Register", W::kSvf, kNoSvf},
+        {"U3ReadDone", "SimFuse", "Read DONE Bit", W::kRun},
+        {"U3ReadDoneSvf", "SimFuse", "Read DONE Bit", W::kSvf, kNoSvf},
+        {"U3StaticEbr", "SimFuse", "Program with Static EBR", W::kRun, "", {}, kUsf},
+        {"U3StaticEbrSvf", "SimFuse", "Program with Static EBR", W::kSvf, kOneDevice, {}, kUsf},
+        {"U3UsfFromProm", "SimFuse", "XFLASH Program USF from PROM file", W::kRun, kNoUsf},
+        {"U3UsfFromPromSvf", "SimFuse", "XFLASH Program USF from PROM file", W::kSvf, kOneDevice},
+        {"U3ReadEbr", "SimFuse", "Read EBR", W::kRun},
+        {"U3ReadEbrSvf", "SimFuse", "Read EBR", W::kSvf},
+        {"U3ReadControlRegister1", "SimFuse", "Read Control Register1", W::kRun},
+        {"U3ReadControlRegister1Svf", "SimFuse", "Read Control Register1", W::kSvf},
+        {"U3ReadStatus", "SimFuse", "Read Status Register", W::kRun},
+        {"U3ReadStatusSvf", "SimFuse", "Read Status Register", W::kSvf},
+        {"U3ProgrammingStatus", "SimFuse", "Read Programming Status", W::kRun},
+        {"U3ProgrammingStatusSvf", "SimFuse", "Read Programming Status", W::kSvf},
+        {"U3MesFuses", "SimFuse", "Manufacturing Read MES Fuses", W::kRun},
+        {"U3MesFusesSvf", "SimFuse", "Manufacturing Read MES Fuses", W::kSvf},
+        {"U3TagMemory", "SimFuse", "XFLASH Read and Program TAG Memory", W::kRun, kTagEditor},
+        {"U3TagMemorySvf", "SimFuse", "XFLASH Read and Program TAG Memory", W::kSvf},
+
+        {"U1VerifyId", "SimBoundary", "Verify ID", W::kRun},
+        {"U1VerifyIdSvf", "SimBoundary", "Verify ID", W::kSvf},
+        {"U1Bypass", "SimBoundary", "Bypass", W::kRun},
+        {"U1BypassSvf", "SimBoundary", "Bypass", W::kSvf},
+
+        {"K4ReadAndSave", "Kordel", "Read and Save JEDEC", W::kRun},
+        {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
+        // The USERCODE check after the verify runs the algorithm's own.
+        {"K4VerifyOnly", "Kordel", "Verify Only", W::kRun},
+        {"K4VerifyOnlySvf", "Kordel", "Verify Only", W::kSvf},
+        {"K4Bypass", "Kordel", "Bypass", W::kRun},
+        {"K4BypassSvf", "Kordel", "Bypass", W::kSvf},
+
+        {"Tv2StaticEbr", "Tavrin", "Program with Static EBR", W::kRun},
+        {"Tv2StaticEbrSvf", "Tavrin", "Program with Static EBR", W::kSvf},
+        {"Tv2Bypass", "Tavrin", "Bypass", W::kRun},
+        {"Tv2BypassSvf", "Tavrin", "Bypass", W::kSvf},
+
+        {"X2FlashEraseProgramVerify", "SimFlashArray", "FLASH Erase,Program,Verify", W::kRun},
+        {"X2FlashEraseProgramVerifySvf", "SimFlashArray", "FLASH Erase,Program,Verify", W::kSvf},
+        {"X2FlashEraseProgramVerifySvfRevD", "SimFlashArray", "FLASH Erase,Program,Verify", W::kSvfRevD},
+        {"X2FlashEraseProgramVerifyTurbo", "SimFlashArray", "FLASH Erase,Program,Verify", W::kTurbo},
+        {"X2EraseProgramVerify", "SimFlashArray", "Erase,Program,Verify", W::kRun},
+        {"X2EraseProgramVerifySvf", "SimFlashArray", "Erase,Program,Verify", W::kSvf},
+        {"X2EraseOnly", "SimFlashArray", "Erase Only", W::kRun},
+        {"X2EraseOnlySvf", "SimFlashArray", "Erase Only", W::kSvf},
+        {"X2VerifyOnly", "SimFlashArray", "Verify Only", W::kRun},
+        {"X2VerifyOnlySvf", "SimFlashArray", "Verify Only", W::kSvf},
+        {"X2DisplayId", "SimFlashArray", "Display ID", W::kRun},
+        {"X2DisplayIdSvf", "SimFlashArray", "Display ID", W::kSvf},
+        {"X2ReadUsercode", "SimFlashArray", "Read USERCODE", W::kRun},
+        {"X2ReadUsercodeSvf", "SimFlashArray", "Read USERCODE", W::kSvf},
+        {"X2Bypass", "SimFlashArray", "Bypass", W::kRun},
+        {"X2BypassSvf", "SimFlashArray", "Bypass", W::kSvf},
+
+        {"J2DisplayId", "BrenvokJuvo2", "Display ID", W::kRun},
+        {"J2DisplayIdSvf", "BrenvokJuvo2", "Display ID", W::kSvf},
+        {"J2DisplayIdSvfRevD", "BrenvokJuvo2", "Display ID", W::kSvfRevD},
+        {"J2Bypass", "BrenvokJuvo2", "Bypass", W::kRun},
+        {"J2BypassSvf", "BrenvokJuvo2", "Bypass", W::kSvf},
+        {"J2ReadFeatureRow", "BrenvokJuvo2", "Security Read Feature Row", W::kRun},
+        {"J2ReadFeatureRowSvf", "BrenvokJuvo2", "Security Read Feature Row", W::kSvf, kNoSvf},
+        {"J2EraseFeatureRow", "BrenvokJuvo2", "Security Erase Feature Row", W::kRun, "", {}, kUnlocked},
+        {"J2EraseFeatureRowSvf", "BrenvokJuvo2", "Security Erase Feature Row", W::kSvf, kNoLockChoice},
+        {"J2FeatureBits", "BrenvokJuvo2", "Security Program Feature Bits", W::kRun, kFeatureEditor},
+        {"J2FeatureBitsSvf", "BrenvokJuvo2", "Security Program Feature Bits", W::kSvf, kNoSvf},
+        {"J2ReadMfgRegister", "BrenvokJuvo2", "Read Manufacturing Register", W::kRun},
+        {"J2ReadMfgRegisterSvf", "BrenvokJuvo2", "Read Manufacturing Register", W::kSvf, kNoSvf},
+        {"J2MfgRegister", "BrenvokJuvo2", "Program Manufacturing Register", W::kRun, "", {"-mfg", "0BADF00D"}},
+        {"J2MfgRegisterSvf", "BrenvokJuvo2", "Program Manufacturing Register", W::kSvf, kNoSvf, {"-mfg", "0BADF00D"}},
+        {"J2Ufm", "BrenvokJuvo2", "XFLASH Read and Program UFM", W::kRun, kTagEditor},
+        {"J2UfmSvf", "BrenvokJuvo2", "XFLASH Read and Program UFM", W::kSvf, kNoSvf},
+
+        {"Dn610DisplayId", "BrenvokDunor", "Display ID", W::kRun},
+        {"Dn610DisplayIdSvf", "BrenvokDunor", "Display ID", W::kSvf},
+        {"Dn610Bypass", "BrenvokDunor", "Bypass", W::kRun},
+        {"Dn610BypassSvf", "BrenvokDunor", "Bypass", W::kSvf},
+        {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
+        {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, kNoSvf},
+
+        {"R3DisplayId", "BrenvokRovip3_AS", "Display ID", W::kRun},
+        {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
+        {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
+        {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
