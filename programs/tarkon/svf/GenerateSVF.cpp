@@ -105,7 +105,9 @@ void CGenerateSVFDlg::ShowResultBox(const char* text)
 
 void CGenerateSVFDlg::ShowRefusal(const std::string& text)
 {
-    DisplayMessage(m_context, text);
+    // A command-line run shows no box: its console and log take the reason.
+    if (m_context.g_bCommandLineMode)
+        DisplayMessage(m_context, text);
     DisplayMessageBox(m_context, text);
 }
 

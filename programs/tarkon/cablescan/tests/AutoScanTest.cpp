@@ -73,10 +73,12 @@ TEST_F(AutoScanTest, DefaultBoardBecomesANewUnsavedChain)
     ASSERT_EQ(project->GetChainCount(), 1);
     XcfChain* chain = project->GetChain(0);
     ASSERT_EQ(chain->GetDeviceCount(), 3);
+    // A part without a fuse array is offered no programming: its first operation is Bypass.
     const char* names[] = {"sb24", "sb16", "sf256"};
+    const char* operations[] = {"Bypass", "Bypass", "Erase,Program,Verify"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_STREQ(chain->GetDevice(i)->GetName(), names[i]) << i;
-        EXPECT_STREQ(chain->GetDevice(i)->GetOperation(), "Erase,Program,Verify") << i;
+        EXPECT_STREQ(chain->GetDevice(i)->GetOperation(), operations[i]) << i;
     }
     EXPECT_STREQ(project->GetVersion(), "18.0.2");
     EXPECT_EQ(project->GetOptions()->GetTCKDelay(), state.g_wTCKDelay);

@@ -428,10 +428,12 @@ protected:
 TEST_F(ProgramDatabaseScan, DefaultBoardIsNamedVerifiedAndHasItsOperations)
 {
     ASSERT_EQ(Scan(), kScanOk);
+    // A part without a fuse array is offered no programming: its first operation is Bypass.
     const char* names[] = {"sb24", "sb16", "sf256"};
+    const char* operations[] = {"Bypass", "Bypass", "Erase,Program,Verify"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_STREQ(Device(i)->GetName(), names[i]) << i;
-        EXPECT_STREQ(Device(i)->GetOperation(), "Erase,Program,Verify") << i;
+        EXPECT_STREQ(Device(i)->GetOperation(), operations[i]) << i;
         EXPECT_STRNE(Device(i)->GetPackage(), "All") << i;
     }
     int failIndex = -1;
