@@ -44,6 +44,8 @@ public:
     {
         if (mask & svfplayer::kPinTms)
             m_tms = level != 0;
+        if (mask & svfplayer::kPinTrst)
+            trst += level ? '1' : '0';
     }
     void TckPulse() override { tms += m_tms ? '1' : '0'; }
     void ClockN(int count) override { clocks += count; }
@@ -55,6 +57,7 @@ public:
             svfplayer::NullPort().Shift(r);
     }
     std::string tms;
+    std::string trst; // each level driven, in order
     int clocks = 0;
     int shifted = 0;
     std::vector<int> waits;
@@ -149,6 +152,10 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
         {"runtest_moves_to_pause", "RUNTEST DRPAUSE 2 TCK;", "11111" "01010" + std::string(100, '0'), 0},
         // TRST ON leaves the TAP in Test-Logic-Reset, also without a TRST line.
         {"trst_resets", "STATE IDLE; TRST ON; TRST OFF; STATE IDLE;", "11111" "0" "11111" "0", 0},
+        {"trst_on_off_in_one", "STATE IDLE; TRST ON OFF; STATE IDLE;", "11111" "0" "11111" "0", 0},
+        {"state_without_states", "STATE IDLE; STATE; SDR 4 TDI (F);", "11111" "0" "1010" "10" "0" "110", 0},
+        // Two end states are no end state: the scans end in Run-Test/Idle.
+        {"enddr_two_states", "ENDDR IDLE DRPAUSE; SDR 4 TDI (F);", "11111" "01010" "10" "0" "110", 0},
     };
     for (const MoveCase& c : cases) {
         TmsRecorder port;
@@ -157,6 +164,23 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
         EXPECT_EQ(player.Play(c.text, PlayOptions{}), c.result) << c.name;
         EXPECT_EQ(port.tms, c.tms) << c.name;
     }
+}
+
+// One TRST statement with two modes drives the line low, then high, each
+// held for a millisecond; words it does not drive leave the line alone.
+TEST(SvfPlayerPins, TrstModesOfOneStatementInTurn)
+{
+    TmsRecorder port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("TRST ON OFF;", PlayOptions{}), 0);
+    EXPECT_EQ(port.trst, "01");
+    EXPECT_EQ(port.waits, (std::vector<int>{1, 1}));
+    port.trst.clear();
+    port.waits.clear();
+    ASSERT_EQ(player.Play("TRST Z ABSENT;", PlayOptions{}), 0);
+    EXPECT_EQ(port.trst, "");
+    EXPECT_TRUE(port.waits.empty());
 }
 
 struct WaitCase {
