@@ -43,6 +43,8 @@
 			fnProgram [PROGRAM] ! Program the rows, fnVerify [VERIFY] ! Verify the rows,
 			fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
+			fnProgram [PROGRAM] ! Program the rows, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>
@@ -52,6 +54,8 @@
 			fnProgram [PROGRAM] ! Program the rows, fnVerify [VERIFY] ! Verify the rows,
 			fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
+			fnProgram [PROGRAM] ! Program the rows, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>

@@ -289,6 +289,10 @@ struct OperationStep {
     std::string operation;
     std::string algorithmFile;
     int jtagChain = 1; // 0 for a "QOR" chain
+    // The turbo frames and the USERCODE checks around them take a USERCODE
+    // option written without "0x" as it stands; the device's own data step
+    // leaves the data's USERCODE then.
+    bool usercodeWithoutPrefix = false;
     int stepResult = 0;
     // The device ends at once: no further step or repetition, no device
     // result step.

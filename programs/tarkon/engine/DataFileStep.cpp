@@ -114,7 +114,8 @@ engine::Flow ChainEngine::ReadFuseData(engine::OperationStep& step, const char* 
         return engine::Flow::kGoOn;
     const XcfDevOption* option = device->GetDeviceOption();
     const std::string usercode = Text(option->GetUSERCODE());
-    const std::string value = usercode.find("0x") != std::string::npos ? usercode.substr(2) : "";
+    const bool prefixed = usercode.find("0x") != std::string::npos;
+    const std::string value = prefixed ? usercode.substr(2) : step.usercodeWithoutPrefix ? usercode : "";
     if (!value.empty() && option->IsOverrideUES() == 0) {
         if (Lower(svfgen::Trim(file)).find(".jed") != std::string::npos) {
             const std::string& folder = chainview::PrivateTempFolder();

@@ -152,6 +152,7 @@ int ChainEngine::DeviceFuseData(XcfChain* /*chain*/, int chainIndex, int deviceI
     step.device = device;
     step.record = record;
     step.operation = operation;
+    step.usercodeWithoutPrefix = true;
     if (DataFileStep(step) != engine::Flow::kGoOn || step.stepResult < 0)
         return step.stepResult < 0 ? step.stepResult : engine::kFailed;
     return 0;

@@ -301,11 +301,16 @@ TEST(TarkonProgram, AKordel4VerifyComparesItsUsercodeAndItsRows)
         const char* usercode;
         bool rowFault;
         bool passes;
+        bool checkFails; // the check before the enable
     } cases[] = {
-        {"file's USERCODE", "", false, true},
-        {"the part's USERCODE given", "0x4B344B34", false, true},
-        {"another USERCODE", "0x12345678", false, false},
-        {"a row that reads wrong", "", true, false},
+        {"file's USERCODE", "", false, true, false},
+        {"the part's USERCODE given", "0x4B344B34", false, true, false},
+        {"another USERCODE", "0x12345678", false, false, true},
+        // Without "0x" the check takes the text as it stands; the part's
+        // own verify keeps the file's USERCODE and passes.
+        {"another USERCODE without 0x", "12345678", false, false, true},
+        {"the part's USERCODE without 0x", "4B344B34", false, true, false},
+        {"a row that reads wrong", "", true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,8 +325,7 @@ TEST(TarkonProgram, AKordel4VerifyComparesItsUsercodeAndItsRows)
         EXPECT_EQ(run.output.find("Operation: Successful.") != std::string::npos, c.passes) << run.output;
         EXPECT_EQ(run.output.find("Operation: Unsuccessful.") != std::string::npos, !c.passes) << run.output;
         // The USERCODE check before the enable fails with a wrong USERCODE alone.
-        EXPECT_EQ(run.output.find("Verify Usercode Operation Failed.") != std::string::npos,
-                  std::string(c.usercode) == "0x12345678")
+        EXPECT_EQ(run.output.find("Verify Usercode Operation Failed.") != std::string::npos, c.checkFails)
             << run.output;
         ASSERT_TRUE(run.u2.is_object()) << "the run left no board";
         EXPECT_EQ(run.u2["usercode"], "0x4B344B34");
@@ -382,6 +386,31 @@ TEST(TarkonProgram, AKordel4PartProgrammedInAGroupVerifiesItsUsercodeAsItLeavesP
         if (!failed) {
             EXPECT_FALSE(run.u2["programmingMode"].get<bool>());
         }
+    }
+}
+
+// "When Erase, Program, and Verify, skip Verify" writes the program-only
+// form of the operation: the slave SPI and I2C parts' algorithms have it,
+// so their file programs the rows and verifies none.
+TEST(TarkonProgram, TheSlaveSpiAndI2cPartsHaveTheProgramOnlyFormThatSkipVerifyWrites)
+{
+    shelltest::TempFolder folder("tarkon");
+    std::filesystem::copy_file(kSource + "/examples/embedded/flash256.jed", folder.File("flash256.jed"));
+    for (const char* example : {"sspi", "i2c"}) {
+        SCOPED_TRACE(example);
+        std::string text = shelltest::ReadText(kSource + "/examples/embedded/" + example + ".xcf");
+        const std::string from = "<Operation>Erase,Program,Verify</Operation>";
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "<Operation>Program Only</Operation>");
+        const std::string chain = folder.File(std::string(example) + ".xcf");
+        shelltest::WriteText(chain, text);
+        const std::string svf = folder.File(std::string(example) + ".svf");
+        std::string output;
+        ASSERT_EQ(RunTarkon(folder, {"-if", chain, "-oft", "-svf", "-of", svf}, &output), 0) << output;
+        const std::string written = shelltest::ReadText(svf);
+        EXPECT_NE(written.find("Program the rows"), std::string::npos) << written;
+        EXPECT_EQ(written.find("Verify the rows"), std::string::npos) << written;
     }
 }
 
