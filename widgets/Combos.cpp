@@ -63,6 +63,12 @@ private:
     CMultiColumnCombo* m_combo;
 };
 
+// Erasing and a typed point change the text as typed, never completed.
+bool IsFreeKey(int key)
+{
+    return key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Period;
+}
+
 } // namespace
 
 CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
@@ -136,10 +142,8 @@ int CMultiColumnCombo::SelectString(const std::string& text, int rowIndex)
 
 bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        m_rows.KeyDown(key == Qt::Key_Backspace || key == Qt::Key_Delete);
-    }
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
+        m_rows.KeyDown(IsFreeKey(static_cast<QKeyEvent*>(event)->key()));
     return QComboBox::eventFilter(watched, event);
 }
 
@@ -147,7 +151,7 @@ bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
 // the edit's filters: the keys are counted here as well.
 void CMultiColumnCombo::keyPressEvent(QKeyEvent* event)
 {
-    m_rows.KeyDown(event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    m_rows.KeyDown(IsFreeKey(event->key()));
     QComboBox::keyPressEvent(event);
 }
 

@@ -42,7 +42,8 @@ public:
     // ignored.
     int SelectPrefix(const std::string& text) const;
 
-    // A key reached the combo: Backspace and Delete are never completed.
+    // A key reached the combo: Backspace, Delete and a point are never
+    // completed.
     void KeyDown(bool eraseKey) { m_autoComplete = !eraseKey; }
     // The edit text changed to text with that selection (-1 for a combo
     // without an edit part); false when nothing is to be done. Each combo

@@ -72,6 +72,22 @@ TEST(MultiColumnComboView, ThePortBoxCompletesAddressesAndRefusesOthers)
     EXPECT_EQ(ports.SelectString("0x0378"), -1);
 }
 
+// A point is typed as it is, where a completion would refuse it: no
+// address goes on with one.
+TEST(MultiColumnComboView, APointTypedIntoThePortBoxStaysAsTyped)
+{
+    CMultiColumnCombo ports;
+    Fill(ports, {"0x03BC", "0x0378", "0x0278"});
+    ports.show();
+    ports.lineEdit()->clear();
+    QTest::keyClicks(&ports, QStringLiteral("0x03"));
+    ASSERT_EQ(ports.lineEdit()->text(), QStringLiteral("0x03BC"));
+    QTest::keyClick(&ports, Qt::Key_Period, Qt::NoModifier);
+    EXPECT_EQ(ports.lineEdit()->text(), QStringLiteral("0x03."));
+    QTest::keyClick(&ports, Qt::Key_7);
+    EXPECT_EQ(ports.lineEdit()->text(), QStringLiteral("0x03BC")) << "the next key completes again";
+}
+
 TEST(MultiColumnComboView, RowsOfThreeColumnsAndTheirSearch)
 {
     CMultiColumnCombo combo;

@@ -89,6 +89,10 @@ std::string RunSvfConversion(const SvfConversion& c, const std::string& workDir)
     std::error_code ec;
     absolute.source = fs::absolute(c.source, ec).string();
     absolute.output = fs::absolute(c.output, ec).string();
+    // Emptied first: a converter that fails without writing must not leave
+    // an older conversion to be opened as its result.
+    if (!std::ofstream(absolute.output, std::ios::binary | std::ios::trunc))
+        return "Error openning " + c.output;
     const rules::ProcessResult result = rules::RunProcess(c.tool, SvfConverterArguments(absolute), workDir);
     return "Build STP file " + c.output + (result.Succeeded() ? " is successful.\r\n" : " is unsuccessful.\r\n");
 }

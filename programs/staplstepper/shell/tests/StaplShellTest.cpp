@@ -353,4 +353,19 @@ TEST_F(Conversion, TheConverterRunsByArgumentsAndItsExitCodeDecides)
     EXPECT_EQ(staplstepper::RunSvfConversion(c, File("bin")), "Build STP file " + c.output + " is unsuccessful.\r\n");
 }
 
+// A converter that fails before it writes leaves the output empty, not the
+// conversion of an earlier run that Close would open as its result.
+TEST_F(Conversion, AFailedConversionLeavesNoOlderOutputBehind)
+{
+    WriteText(File("in.svf"), "SIR 8 TDI (FF);\n");
+    const std::string tool = File("bin/svf2stp");
+    WriteText(tool, "#!/bin/sh\nexit 3\n");
+    ::chmod(tool.c_str(), 0755);
+    staplstepper::SvfConversion c{tool, File("in.svf"), File("out.stp"), false};
+    WriteText(c.output, "ACTION OLD = P;\n");
+    ASSERT_EQ(staplstepper::CheckSvfConversion(c), "");
+    EXPECT_EQ(staplstepper::RunSvfConversion(c, File("bin")), "Build STP file " + c.output + " is unsuccessful.\r\n");
+    EXPECT_EQ(ReadText(c.output), "");
+}
+
 } // namespace
