@@ -82,18 +82,18 @@ std::vector<std::string> SvfConverterArguments(const SvfConversion& c)
     return args;
 }
 
-std::string RunSvfConversion(const SvfConversion& c, const std::string& workDir)
+std::string RunSvfConversion(const SvfConversion& c, const std::string& workDir, bool* succeeded)
 {
     // The converter runs in the program directory: the names are the user's.
     SvfConversion absolute = c;
     std::error_code ec;
     absolute.source = fs::absolute(c.source, ec).string();
     absolute.output = fs::absolute(c.output, ec).string();
-    // Emptied first: a converter that fails without writing must not leave
-    // an older conversion to be opened as its result.
-    if (!std::ofstream(absolute.output, std::ios::binary | std::ios::trunc))
-        return "Error openning " + c.output;
+    // The converter replaces the output only when it succeeds, so a failed
+    // run keeps an older conversion whole; the caller opens nothing then.
     const rules::ProcessResult result = rules::RunProcess(c.tool, SvfConverterArguments(absolute), workDir);
+    if (succeeded != nullptr)
+        *succeeded = result.Succeeded();
     return "Build STP file " + c.output + (result.Succeeded() ? " is successful.\r\n" : " is unsuccessful.\r\n");
 }
 

@@ -28,6 +28,6 @@ std::string CheckSvfConversion(const SvfConversion& conversion);
 std::vector<std::string> SvfConverterArguments(const SvfConversion& conversion);
 // Runs the converter (an argument vector, no shell) in the program
 // directory and waits for it; the message for the user about the result.
-std::string RunSvfConversion(const SvfConversion& conversion, const std::string& workDir);
+std::string RunSvfConversion(const SvfConversion& conversion, const std::string& workDir, bool* succeeded = nullptr);
 
 } // namespace staplstepper

@@ -124,18 +124,20 @@ void CConvertSVFtoSTAPLDlg::Generate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QPointer<CConvertSVFtoSTAPLDlg> self(this);
     m_worker = std::thread([self, conversion, folder = m_programDirectory] {
-        const std::string message = RunSvfConversion(conversion, folder);
+        bool succeeded = false;
+        const std::string message = RunSvfConversion(conversion, folder, &succeeded);
         QMetaObject::invokeMethod(
-            qApp, [self, message] {
+            qApp, [self, message, succeeded] {
                 if (self)
-                    self->Finished(message);
+                    self->Finished(message, succeeded);
             },
             Qt::QueuedConnection);
     });
 }
 
-void CConvertSVFtoSTAPLDlg::Finished(const std::string& message)
+void CConvertSVFtoSTAPLDlg::Finished(const std::string& message, bool succeeded)
 {
+    m_failed = !succeeded;
     QApplication::restoreOverrideCursor();
     m_running = false;
     m_generate->setEnabled(true);

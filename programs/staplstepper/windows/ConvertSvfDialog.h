@@ -29,6 +29,9 @@ public:
     std::string SourceName() const;
     std::string OutputName() const;
     bool Running() const { return m_running; }
+    // Whether the last conversion of this dialog failed: its output, if any,
+    // is then an older one, not the result.
+    bool LastConversionFailed() const { return m_failed; }
 
     void Generate();
 
@@ -42,7 +45,7 @@ protected:
 private:
     void BrowseSource();
     void BrowseOutput();
-    void Finished(const std::string& message);
+    void Finished(const std::string& message, bool succeeded);
 
     widgets::WidgetHost& m_host;
     std::string m_programDirectory;
@@ -51,6 +54,7 @@ private:
     QPushButton *m_generate, *m_close;
     std::thread m_worker;
     std::atomic<bool> m_running{false};
+    bool m_failed = false;
 };
 
 } // namespace staplstepper

@@ -299,7 +299,8 @@ void CMainFrame::ConvertSvf()
     CConvertSVFtoSTAPLDlg dialog(m_host, m_context.ProgramDirectory, this);
     dialog.exec();
     const std::string output = dialog.OutputName();
-    if (!output.empty())
+    // A failed conversion left the older file, which is no result to show.
+    if (!output.empty() && !dialog.LastConversionFailed())
         OpenDocument(output);
 }
 

@@ -355,7 +355,7 @@ TEST_F(Conversion, TheConverterRunsByArgumentsAndItsExitCodeDecides)
 
 // A converter that fails before it writes leaves the output empty, not the
 // conversion of an earlier run that Close would open as its result.
-TEST_F(Conversion, AFailedConversionLeavesNoOlderOutputBehind)
+TEST_F(Conversion, AFailedConversionKeepsTheOlderOutputAndSaysItFailed)
 {
     WriteText(File("in.svf"), "SIR 8 TDI (FF);\n");
     const std::string tool = File("bin/svf2stp");
@@ -364,8 +364,11 @@ TEST_F(Conversion, AFailedConversionLeavesNoOlderOutputBehind)
     staplstepper::SvfConversion c{tool, File("in.svf"), File("out.stp"), false};
     WriteText(c.output, "ACTION OLD = P;\n");
     ASSERT_EQ(staplstepper::CheckSvfConversion(c), "");
-    EXPECT_EQ(staplstepper::RunSvfConversion(c, File("bin")), "Build STP file " + c.output + " is unsuccessful.\r\n");
-    EXPECT_EQ(ReadText(c.output), "");
+    bool succeeded = true;
+    EXPECT_EQ(staplstepper::RunSvfConversion(c, File("bin"), &succeeded),
+              "Build STP file " + c.output + " is unsuccessful.\r\n");
+    EXPECT_FALSE(succeeded);
+    EXPECT_EQ(ReadText(c.output), "ACTION OLD = P;\n");
 }
 
 } // namespace
