@@ -256,7 +256,11 @@ TEST_F(ChainFiles, ImportTakesTheViewsDefaultOptions)
     shelltest::WriteText(c.shell.folder.File("one.dld"), "k64  JV    a.jed\n");
     c.view->m_strProgramMode = "SERIAL";
     c.view->m_bContinueOnError = 1;
+    c.view->m_strEndTAP = "IDLE";
+    c.view->m_bDeglitch = 0;
     ASSERT_EQ(c.view->ImportChainFile(c.shell.folder.File("one.dld")), 1);
+    EXPECT_STREQ(c.view->m_pProject->GetOptions()->GetEndTAP(), "IDLE");
+    EXPECT_EQ(c.view->m_pProject->GetOptions()->GetDeGlitch(), 0);
     EXPECT_STREQ(c.view->m_pProject->GetVersion(), "18.0.2");
     EXPECT_EQ(c.view->m_pProject->GetOptions()->IsContinueOnError(), 1);
     EXPECT_STREQ(c.view->m_pProject->GetChain(0)->GetDevice(0)->GetFile(), "a.jed");

@@ -350,6 +350,13 @@ void ChainListWindow::BuildActions()
                 files.push_back(view.m_strXcfFile);
             return files;
         };
+        m_frame->reportChainFile = [window = QPointer<ChainListWindow>(this)] {
+            if (!window || !window->m_view.m_pProject)
+                return std::string();
+            // An unsaved chain reports the chain the program starts with.
+            const std::string& own = window->m_view.m_strXcfFile;
+            return own.empty() ? tarkon::ReadSetting(window->m_context, "TARKONSYS GUI", "Default XCF") : own;
+        };
     }
 }
 

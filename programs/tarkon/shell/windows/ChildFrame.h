@@ -83,6 +83,9 @@ public:
     // The chain's files as the window holds them (the chain file, its data
     // files), which a log may not take; null: the chain file alone.
     std::function<std::vector<std::string>()> filesInUse;
+    // The chain file a support report carries: the one the window holds
+    // now (after a Save As too), empty without a chain; null: ChainFile().
+    std::function<std::string()> reportChainFile;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

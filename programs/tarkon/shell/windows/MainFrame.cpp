@@ -44,6 +44,7 @@
 #include "widgets/Menus.h"
 #include "widgets/QtText.h"
 #include "widgets/models/MenuModel.h"
+#include "widgets/models/ToolBarPrompts.h"
 
 namespace tarkon {
 namespace {
@@ -82,6 +83,11 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
         // The chain window binds the keys of its commands; the item names them.
         if (action && c.owner == CommandOwner::ChainView)
             action->setText(QString::fromLatin1(c.text));
+        if (action && c.prompt) {
+            const widgets::PromptParts parts = widgets::SplitPrompt(c.prompt);
+            action->setStatusTip(QString::fromLatin1(parts.prompt.c_str()));
+            action->setToolTip(QString::fromLatin1(parts.tip.c_str()));
+        }
     }
     // The help keys are on no menu: the frame itself takes them.
     for (const std::uint32_t id : {cmd::kHelpKey, cmd::kContextHelp})
@@ -455,7 +461,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     case cmd::kSupportRequest: {
         CChildFrame* chain = ActiveChainWindow();
-        COnLineAssistanceDlg dialog(m_context, chain ? chain->ChainFile() : std::string(), this);
+        const std::string chainFile =
+            !chain ? std::string() : chain->reportChainFile ? chain->reportChainFile() : chain->ChainFile();
+        COnLineAssistanceDlg dialog(m_context, chainFile, this);
         dialog.exec();
         return;
     }

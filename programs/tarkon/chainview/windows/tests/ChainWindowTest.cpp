@@ -113,6 +113,7 @@
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/QtStartupWindows.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
+#include "programs/tarkon/shell/windows/SupportDialog.h"
 #include "programs/tarkon/shell/windows/TarkonWidgetHost.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "rules/ConverterRunner.h"
@@ -403,6 +404,15 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     ASSERT_TRUE(w);
     QTreeWidget* tree = FrameOf(w)->GetTreeCtrl();
     EXPECT_FALSE(w->TreePaneShown()); // hidden when the window became active
+    // The item's prompt in the status bar, the window's and the frame's alike.
+    EXPECT_EQ(w->Action(943)->statusTip(), QStringLiteral("View Device's List Tree"));
+    int items = 0;
+    for (QAction* item : frame->findChildren<QAction*>())
+        if (item->text() == QStringLiteral("&Device's Tree List Window")) {
+            ++items;
+            EXPECT_EQ(item->statusTip(), QStringLiteral("View Device's List Tree"));
+        }
+    EXPECT_GE(items, 1);
     w->Action(943)->trigger();
     EXPECT_TRUE(w->TreePaneShown());
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "TRUE");
@@ -2202,6 +2212,27 @@ TEST_F(ChainWindowStory, AFailedImportClosesItsWindowAndOnlyItsBoxSpeaks)
         << shell.Log();
     EXPECT_TRUE(program->State().g_strPendingFile.empty());
     EXPECT_EQ(first->Model()->rowCount(), 3);
+}
+
+// On-line Assistance (Ctrl+Y) packs the chain the window holds: after a
+// Save As that is the new file, not the one the window was opened on.
+TEST_F(ChainWindowStory, OnLineAssistanceAttachesTheChainUnderItsSavedName)
+{
+    const std::string opened = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(opened);
+    ASSERT_TRUE(w);
+    const std::string saved = ProjectFolder() + "/renamed.xcf";
+    AnswerFileDialog(saved);
+    w->OnCommand(57604);
+    ASSERT_TRUE(fs::exists(saved)) << Pane(w);
+    std::string attached;
+    InNextDialog<tarkon::COnLineAssistanceDlg>([&](tarkon::COnLineAssistanceDlg& d) {
+        attached = widgets::FromQt(d.findChild<QLineEdit*>(QStringLiteral("Files"))->text());
+        d.reject();
+    });
+    frame->OnCommand(tarkon::cmd::kSupportRequest);
+    EXPECT_EQ(attached.rfind(saved + ";", 0), 0u) << attached;
+    EXPECT_EQ(attached.find(opened), std::string::npos) << attached;
 }
 
 // Edit in Device Information opens the I/O Vector Editor on the device's
