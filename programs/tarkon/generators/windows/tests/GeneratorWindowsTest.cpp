@@ -148,6 +148,21 @@ TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCForm
 // TKE2HEX still offers it; a version typed into the converter's box that
 // the list does not offer is kept and Generate names the converter it
 // cannot find.
+// The sheet's buttons stand Generate, Run, TKE2HEX, Close from the left,
+// whatever order the desktop gives a button box's roles.
+TEST_F(GeneratorWindows, TheTkeSheetsButtonsStandGenerateRunTke2HexClose)
+{
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", "", nullptr);
+    sheet.show();
+    std::vector<int> lefts;
+    for (const char* b : {"ok", "run", "tke2hex", "cancel"})
+        lefts.push_back(Child<QPushButton>(sheet, b)->mapTo(&sheet, QPoint(0, 0)).x());
+    ASSERT_EQ(lefts.size(), 4u);
+    EXPECT_LT(lefts[0], lefts[1]);
+    EXPECT_LT(lefts[1], lefts[2]);
+    EXPECT_LT(lefts[2], lefts[3]);
+}
+
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
