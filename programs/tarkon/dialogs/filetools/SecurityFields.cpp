@@ -63,11 +63,35 @@ void CSecurityFieldsDlg::InitGrid(bool rovip3)
     m_cells[0].text = "OFF";
 }
 
+namespace {
+
+// The editor's own copy of a record, with the database's lengths and fuse
+// count.
+std::unique_ptr<DeviceInfo> CopyRecord(const DeviceInfo* record)
+{
+    auto copy = std::make_unique<DeviceInfo>(record);
+    copy->SetAddressLength(copy->GetBackupAddressLength());
+    copy->SetDataLength(copy->GetBackupDataLength());
+    copy->SetFuseNumber(copy->GetBackupFuseNumber());
+    return copy;
+}
+
+} // namespace
+
 DeviceInfo* CSecurityFieldsDlg::Chosen()
 {
     const std::string name = Trim(m_strDevice);
-    if (!m_pDevice || name.empty() || m_pDevice->GetName() == nullptr || name != m_pDevice->GetName())
+    if (!m_pDevice || name.empty())
         return nullptr;
+    if (m_pDevice->GetName() != nullptr && name == m_pDevice->GetName())
+        return m_pDevice.get();
+    // Another part of a JEDEC file's fuse-count list was picked: the editor
+    // works on that part's record from then on.
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    const DeviceInfo* record = db ? db->GetDeviceWithName(name.c_str()) : nullptr;
+    if (record == nullptr)
+        return nullptr;
+    m_pDevice = CopyRecord(record);
     return m_pDevice.get();
 }
 
@@ -152,11 +176,7 @@ bool CSecurityFieldsDlg::OnBrowse(const std::string& given)
         m_pDevice.reset();
         return Refuse("Data file is invalid or \r\nthe device does not have Persistent field.");
     }
-    // The editor's own copy, with the database's lengths and fuse count.
-    m_pDevice = std::make_unique<DeviceInfo>(record);
-    m_pDevice->SetAddressLength(m_pDevice->GetBackupAddressLength());
-    m_pDevice->SetDataLength(m_pDevice->GetBackupDataLength());
-    m_pDevice->SetFuseNumber(m_pDevice->GetBackupFuseNumber());
+    m_pDevice = CopyRecord(record);
     if (m_pDevice->GetlistPersistent_fuse().empty()) {
         m_strDevice.clear();
         m_devices.clear();

@@ -124,16 +124,20 @@ void EmbeddedPairDialog::OnGenerateHex(bool checked)
 {
     m_bGenerateHex = checked;
     auto change = [checked](std::string& text, const char* ext) {
+        // The length that decides is the name's before its extension is cut:
+        // abc.IEA becomes abc.C, not abc.
         if (checked) {
-            if (text.size() > 3 && text[text.size() - 4] == '.')
+            if (text.size() <= 3)
+                return;
+            if (text[text.size() - 4] == '.')
                 text.resize(text.size() - 4);
-            if (text.size() > 3)
-                text += ".C";
+            text += ".C";
         } else {
-            if (text.size() > 1 && text[text.size() - 2] == '.')
+            if (text.size() <= 1)
+                return;
+            if (text[text.size() - 2] == '.')
                 text.resize(text.size() - 2);
-            if (text.size() > 1)
-                text += ext;
+            text += ext;
         }
     };
     change(m_strAlgoEdit, m_form.algoExt);

@@ -100,6 +100,32 @@ TEST_F(I2cEmbedded, TheDataFileHoldsTheCompressFlagAndTheJedecRows)
     EXPECT_EQ(d, rows);
 }
 
+// The algorithm composed and the fuse data read by the first Generate stay
+// with the dialog's device: a second Generate writes the same pair though
+// the data file has been spoilt meanwhile.
+TEST_F(I2cEmbedded, ASecondGenerateReusesTheComposedAlgorithmAndTheReadData)
+{
+    const std::string jedec = shell.folder.File("flash256.jed");
+    std::filesystem::copy_file(kJedec, jedec);
+    Open(PartProject("Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming", jedec));
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Log();
+    const Bytes firstAlgo = ReadBytes(algo);
+    const Bytes firstData = ReadBytes(data);
+    WriteFile(jedec, "no JEDEC here");
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Log();
+    EXPECT_EQ(ReadBytes(algo), firstAlgo);
+    EXPECT_EQ(ReadBytes(data), firstData);
+    // A fresh dialog reads the spoilt file and fails.
+    CI2CEmbeddedDlg fresh(shell.context);
+    auto project = PartProject("Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8",
+                               "I2C Interface Programming", jedec);
+    fresh.SetProject(project.get());
+    ASSERT_TRUE(fresh.OnInitDialog());
+    fresh.m_strAlgoEdit = shell.folder.File("fresh_ALGO.IEA");
+    fresh.m_strDataEdit = shell.folder.File("fresh_DATA.IED");
+    EXPECT_LT(fresh.OnOK(), 0);
+}
+
 TEST_F(I2cEmbedded, AnUnknownVersionRunsNothingAndKeepsTheOldFiles)
 {
     Open(Project());

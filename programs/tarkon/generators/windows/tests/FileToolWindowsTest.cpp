@@ -319,6 +319,42 @@ TEST_F(ToolWindows, TheSecurityEditorShowsEachFamilysLayoutAndPolarity)
     }
 }
 
+// A JEDEC file naming no known part offers every part of its fuse count;
+// the one the user then picks in the list is the one read.
+TEST_F(ToolWindows, TheSecurityEditorReadsThePartPickedFromTheFuseCountList)
+{
+    const std::string jed = File("nameless.jed");
+    shelltest::WriteText(jed, PlainJedec("no-such-part", 256));
+    Boxes boxes;
+    std::vector<std::string> offered;
+    std::string picked, read, worked, security;
+    InNext<dialogwindows::CSecurityFieldsDlg> editor([&](dialogwindows::CSecurityFieldsDlg& d) {
+        auto* list = Child<widgets::CMultiColumnCombo>(d, "device");
+        AnswerFile(jed);
+        Click(d, "browse");
+        for (int i = 0; i < list->count(); ++i)
+            offered.push_back(widgets::FromQt(list->itemText(i)));
+        if (list->count() < 2)
+            return d.reject();
+        list->setCurrentIndex(list->count() - 1);
+        picked = widgets::FromQt(list->currentText());
+        boxes.texts.clear();
+        Click(d, "read");
+        read = boxes.All();
+        const DeviceInfo* record = d.Core().Device();
+        worked = record && record->GetName() ? record->GetName() : "";
+        security = d.Core().m_strSecurity;
+        d.reject();
+    });
+    frame->Actions().Find(tarkon::cmd::kSecurityEditor)->trigger();
+    ASSERT_TRUE(editor.seen);
+    ASSERT_GE(offered.size(), 2u) << boxes.All();
+    EXPECT_EQ(read, "") << picked;
+    EXPECT_EQ(worked, picked);
+    // The file is not secured: the reading service gives its 32 ones.
+    EXPECT_EQ(security, std::string(32, '1')) << picked << ": " << read;
+}
+
 TEST_F(ToolWindows, TheJedecComparisonSaysIdenticalAndAnUnreadableFileFails)
 {
     fs::copy_file(kSource + "/examples/u3.jed", File("a.jed"));

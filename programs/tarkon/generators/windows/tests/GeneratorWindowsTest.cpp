@@ -148,6 +148,21 @@ TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCForm
 // TKE2HEX still offers it; a version typed into the converter's box that
 // the list does not offer is kept and Generate names the converter it
 // cannot find.
+// The sheet's buttons stand Generate, Run, TKE2HEX, Close from the left,
+// whatever order the desktop gives a button box's roles.
+TEST_F(GeneratorWindows, TheTkeSheetsButtonsStandGenerateRunTke2HexClose)
+{
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", "", nullptr);
+    sheet.show();
+    std::vector<int> lefts;
+    for (const char* b : {"ok", "run", "tke2hex", "cancel"})
+        lefts.push_back(Child<QPushButton>(sheet, b)->mapTo(&sheet, QPoint(0, 0)).x());
+    ASSERT_EQ(lefts.size(), 4u);
+    EXPECT_LT(lefts[0], lefts[1]);
+    EXPECT_LT(lefts[1], lefts[2]);
+    EXPECT_LT(lefts[2], lefts[3]);
+}
+
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
@@ -367,6 +382,41 @@ TEST(EmbeddedPairWindows, TheSlaveSpiWindowWritesTheGoldenPair)
     };
     EXPECT_EQ(placeless(ReadBytes(env.shell.folder.File("board_ALGO.SEA")), true), ReadBytes(golden + ".SEA"));
     EXPECT_EQ(placeless(ReadBytes(env.shell.folder.File("board_DATA.SED")), false), ReadBytes(golden + ".SED"));
+}
+
+// The HEX box renames both edits by the name's length before its extension
+// is cut, so short names typed by hand turn as long ones do.
+TEST(EmbeddedPairWindows, TheHexBoxTurnsShortI2cNamesToCAndBack)
+{
+    embeddedtest::EmbeddedShell env;
+    ASSERT_GE(env.loaded, 0);
+    generatorwindows::CI2CEmbeddedDlg d(env.shell.context);
+    auto project = embeddedtest::PartProject("Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8",
+                                             "I2C Interface Programming", "");
+    d.SetProject(project.get(), "");
+    d.Initialise();
+    d.show();
+    struct Case {
+        const char* typed;
+        const char* set;
+        const char* cleared;
+    };
+    const Case algo[] = {{"abc.IEA", "abc.C", "abc.IEA"}, {"x.IEA", "x.C", "x.IEA"}, {"abc", "abc", "abc.IEA"},
+                         {"x_ALGO.IEA", "x_ALGO.C", "x_ALGO.IEA"}};
+    const Case data[] = {{"d.IED", "d.C", "d.IED"}, {"ab", "ab", "ab.IED"}, {"q", "q", "q"}};
+    auto* hex = Child<QCheckBox>(d, "generateHex");
+    for (std::size_t i = 0; i < std::size(algo); ++i) {
+        const Case& a = algo[i];
+        const Case& b = data[i % std::size(data)];
+        Type(d, "algoFile", a.typed);
+        Type(d, "dataFile", b.typed);
+        hex->click();
+        EXPECT_EQ(Text(d, "algoFile"), a.set) << a.typed;
+        EXPECT_EQ(Text(d, "dataFile"), b.set) << b.typed;
+        hex->click();
+        EXPECT_EQ(Text(d, "algoFile"), a.cleared) << a.typed;
+        EXPECT_EQ(Text(d, "dataFile"), b.cleared) << b.typed;
+    }
 }
 
 // The I2C pair the window writes is the one the engine writes without it.

@@ -326,6 +326,44 @@ TEST_F(DialogWindows, ProtectionKeySavedToAFileLoadsBackInItsForm)
     EXPECT_EQ(dialog.Key(), "00000000002E4142");
 }
 
+// Closing the password dialog without OK stops a save before the file is
+// made and a load before the fields change, each with its own text.
+TEST_F(DialogWindows, AProtectionKeyFileWithoutAPasswordIsNeitherWrittenNorRead)
+{
+    const std::string kept = db.shell.folder.File("kept.key");
+    engine::ProtectKeyPreset preset;
+    preset.key = "00000000002E4142";
+    preset.display = 1;
+    {
+        CFlashProtectKeyDlg save("U1", "op", preset);
+        save.EnableKeyFiles(context(), "U1", false);
+        save.chooseFile = [&](bool) { return kept; };
+        save.askPassword = [](bool) { return std::optional<std::string>("pw"); };
+        save.show();
+        Click(save, "saveToFile");
+        ASSERT_TRUE(std::filesystem::exists(kept));
+    }
+    const std::string refused = db.shell.folder.File("refused.key");
+    CFlashProtectKeyDlg dialog("U1", "op", preset);
+    dialog.EnableKeyFiles(context(), "U1", false);
+    dialog.askPassword = [](bool) { return std::nullopt; };
+    dialog.show();
+    const std::string shown = Text(dialog, "key");
+    shellqt::BoxAnswer ok(QMessageBox::Ok);
+    dialog.chooseFile = [&](bool) { return refused; };
+    Click(dialog, "saveToFile");
+    EXPECT_FALSE(std::filesystem::exists(refused));
+    dialog.chooseFile = [&](bool) { return kept; };
+    Click(dialog, "loadFromFile");
+    ASSERT_TRUE(shellqt::WaitFor([&] { return ok.texts.size() >= 2; }));
+    EXPECT_NE(ok.texts[0].find("|Password is required to save the Flash Protection Key."), std::string::npos)
+        << ok.texts[0];
+    EXPECT_NE(ok.texts[1].find("|Password is required to load the Flash Protection Key."), std::string::npos)
+        << ok.texts[1];
+    EXPECT_EQ(Text(dialog, "key"), shown);
+    EXPECT_EQ(dialog.KeyFile(), "");
+}
+
 TEST_F(DialogWindows, AProtectionKeyThatLocksTheFeatureRowOffersItsKeyFileBeforeApply)
 {
     const char* lock = "Security Program Flash Protect Key with Lock";
