@@ -74,6 +74,13 @@ inline bool IsSvfStateName(std::string_view word)
     return svfwords::OneOf(word, kStates);
 }
 
+// One of the four states a STATE path may end in (case ignored).
+inline bool IsSvfStableStateName(std::string_view word)
+{
+    static constexpr std::string_view kStable[] = {"RESET", "IDLE", "DRPAUSE", "IRPAUSE"};
+    return svfwords::OneOf(word, kStable);
+}
+
 // One of TRST's modes.
 inline bool IsSvfTrstMode(std::string_view word)
 {

@@ -29,6 +29,7 @@ inline const BrokenSvfLine kBrokenSvfLines[] = {
     {"an end state that is no state", "ENDDR FOO;"},
     {"an instruction end state that is no state", "ENDIR BOGUS;"},
     {"a path state that is no state", "STATE BOGUS;"},
+    {"a path that ends in no stable state", "STATE IDLE DRSHIFT;"},
     {"a negative count", "RUNTEST -5 TCK;"},
     {"a count that is no number", "RUNTEST abc TCK;"},
     {"a frequency that is no number", "FREQUENCY xyz HZ;"},

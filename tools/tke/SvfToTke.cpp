@@ -810,7 +810,9 @@ private:
         case SEMI: return 0;
         case STATE: {
             int rc;
+            bool stable = true;
             while ((rc = Next(t)) == 0 && t != ";") {
+                stable = bkit::IsSvfStableStateName(t);
                 const auto s = StateCode(m_p, t);
                 if (!s) {
                     // svf2tke12 passes over the states of a path it has no code for.
@@ -821,7 +823,8 @@ private:
                 Put(STATE);
                 Put(*s);
             }
-            return rc;
+            // A path ends in a stable state, as the players require.
+            return rc == 0 && !stable ? kErrSyntax : rc;
         }
         case ENDDR:
         case ENDIR: {
@@ -1811,7 +1814,9 @@ private:
         case V1_SDR: return Scan(code == V1_SIR ? 0 : 1);
         case V1_STATE: {
             int rc;
+            bool stable = true;
             while ((rc = Next(t)) == 0 && t != ";") {
+                stable = bkit::IsSvfStableStateName(t);
                 const auto s = StateCode(m_p, t);
                 if (!s && !bkit::IsSvfStateName(t))
                     return kErrSyntax;
@@ -1820,7 +1825,8 @@ private:
                     Put(*s);
                 }
             }
-            return rc;
+            // A path ends in a stable state, as the players require.
+            return rc == 0 && !stable ? kErrSyntax : rc;
         }
         case V1_ENDDR:
         case V1_ENDIR: {

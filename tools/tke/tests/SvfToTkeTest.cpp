@@ -257,11 +257,13 @@ TEST(Svf2Tke12, RunTestWaitsAndClocks)
 TEST(Svf2Tke12, StateCodes)
 {
     // States without a code: skipped in STATE, the pause state in ENDDR and
-    // ENDIR. A word that is no state at all is refused.
-    const Result r =
-        Convert(Program::Svf2Tke12, "STATE RESET IDLE DRCAPTURE IRUPDATE; ENDDR DRSHIFT; ENDIR DRPAUSE;", Full());
+    // ENDIR. A word that is no state at all, or a path that does not end in
+    // a stable state, is refused.
+    const Result r = Convert(Program::Svf2Tke12,
+                             "STATE RESET IDLE DRCAPTURE IRUPDATE IDLE; ENDDR DRSHIFT; ENDIR DRPAUSE;", Full());
     ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(Body12(r.file), "10 00 10 01 10 06 02 03 03 03");
+    EXPECT_EQ(Body12(r.file), "10 00 10 01 10 06 10 01 02 03 03 03");
+    EXPECT_EQ(Convert(Program::Svf2Tke12, "STATE IDLE IRUPDATE;", Full()).code, -18);
     EXPECT_EQ(Convert(Program::Svf2Tke12, "ENDDR FOO;", Full()).code, -18);
     EXPECT_EQ(Convert(Program::Svf2Tke11, "STATE DRCAPTURE;", Full()).code, -18);
     EXPECT_EQ(Convert(Program::Svf2Tke10, "STATE IRUPDATE;", Full()).code, -18);
