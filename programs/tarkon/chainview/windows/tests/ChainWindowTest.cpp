@@ -937,6 +937,7 @@ protected:
         chainwindows::ChainListWindow* w = StartSvfWait(3);
         if (!w)
             return nullptr;
+        WaitFor([&] { return frame->Ui().WaitDialog() != nullptr; });
         const QPointer<tarkon::cWaitDlg> wait = frame->Ui().WaitDialog();
         if (!wait || w->Model()->Text(1, "Status") == "PASS") {
             ADD_FAILURE() << "no window during U2's wait: " << Pane(w);
