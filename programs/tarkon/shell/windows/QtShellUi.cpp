@@ -10,6 +10,8 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include <utility>
+
 #include "cable/windows/CableSetupDialog.h"
 #include "cable/windows/SerialPortsDialog.h"
 #include "programs/tarkon/cablescan/TarkonCableHost.h"
@@ -147,29 +149,32 @@ void QtShellUi::CloseAllChainWindows()
     });
 }
 
+// The owners stop and start from the caller's thread: while the window's
+// "Abort Operation?" is open a run waits there for the answer, and the GUI
+// thread is free to serve the question.
 void QtShellUi::StartWaitWindow(const std::string& text, std::atomic<bool>& abort)
 {
+    StopWaitWindow();
+    ProgressWindowOwner* owner = nullptr;
     OnGui([&] {
-        if (m_running)
-            m_running->Stop();
         if (m_context && &abort == &m_context->g_bStopRequested) {
             m_flash.SetWork(abort, m_context->g_nProgressAddress, m_context->g_nProgressRange);
-            m_running = &m_flash;
+            owner = &m_flash;
         } else {
             m_wait.SetWork(text, abort);
-            m_running = &m_wait;
+            owner = &m_wait;
         }
-        m_running->Start();
+        m_running = owner;
     });
+    owner->Start();
 }
 
 void QtShellUi::StopWaitWindow()
 {
-    OnGui([&] {
-        if (m_running)
-            m_running->Stop();
-        m_running = nullptr;
-    });
+    ProgressWindowOwner* running = nullptr;
+    OnGui([&] { running = std::exchange(m_running, nullptr); });
+    if (running)
+        running->Stop();
 }
 
 void QtShellUi::StopRun()

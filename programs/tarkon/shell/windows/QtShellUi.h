@@ -49,7 +49,8 @@ public:
     void CloseAllChainWindows() override;
     // The flash runs' stop flag (the context's g_bStopRequested) gets the
     // flash progress window over the context's progress address; any other
-    // flag the please-wait window.
+    // flag the please-wait window. Both wait while the window's Abort
+    // question is open.
     void StartWaitWindow(const std::string& text, std::atomic<bool>& abort) override;
     void StopWaitWindow() override;
     // The user's stop of the running work (Esc, closing mid-run), on the GUI

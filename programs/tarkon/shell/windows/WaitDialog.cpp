@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 
 #include "programs/tarkon/shell/ShellUi.h"
 #include "widgets/PaintedControls.h"
@@ -21,16 +24,18 @@ namespace {
 
 constexpr int kElapsedTickMs = 200;
 constexpr int kAddressTickMs = 50;
+const QString kAbortQuestion = QStringLiteral("AbortQuestion");
 
 // "Abort Operation?" over the window, answered later: the box is the
-// window's child and runs no event loop of its own, so a run that ends
-// meanwhile closes the window and the box with it, unanswered, and no call
-// of the window is left on the stack to return into. Yes runs stop; No
-// clears the run's flag.
+// window's child and runs no event loop of its own, so no call of the
+// window is left on the stack to return into. The window's owner keeps the
+// window until it is answered; a window deleted otherwise takes the box with
+// it, unanswered. Yes runs stop; No clears the run's flag.
 void AskAbort(QDialog& window, std::atomic<bool>& flag, std::function<void()> stop)
 {
     auto* box = new QMessageBox(QMessageBox::Question, widgets::ToQt(kProgramTitle),
                                 QStringLiteral("Abort Operation?"), QMessageBox::Yes | QMessageBox::No, &window);
+    box->setObjectName(kAbortQuestion);
     box->setDefaultButton(QMessageBox::No);
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -42,6 +47,25 @@ void AskAbort(QDialog& window, std::atomic<bool>& flag, std::function<void()> st
             flag.store(false);
     });
     box->show();
+}
+
+// The window's "Abort Operation?" while it waits for the user.
+QMessageBox* OpenQuestion(const QWidget* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (QMessageBox* box : window->findChildren<QMessageBox*>(kAbortQuestion, Qt::FindDirectChildrenOnly))
+        if (box->isVisible())
+            return box;
+    return nullptr;
+}
+
+// A stop confirmed elsewhere answers the open question: no box is left
+// asking about a run that is stopping.
+void EndQuestion(QWidget& window)
+{
+    if (QMessageBox* box = OpenQuestion(&window))
+        box->done(QMessageBox::Yes);
 }
 
 QPushButton* AbortButton(QWidget* parent, bool enabled)
@@ -146,10 +170,16 @@ void cWaitDlg::Tick()
 
 void cWaitDlg::OnAbort()
 {
-    AskAbort(*this, m_abort, [this] { StopRun(); });
+    AskAbort(*this, m_abort, [this] { Stopping(); });
 }
 
 void cWaitDlg::StopRun()
+{
+    EndQuestion(*this);
+    Stopping();
+}
+
+void cWaitDlg::Stopping()
 {
     if (ConfirmStop(*this, *m_abortButton, m_abort))
         m_busy->Stop();
@@ -204,6 +234,7 @@ void CTestWaitDlg::OnAbort()
 
 void CTestWaitDlg::StopRun()
 {
+    EndQuestion(*this);
     ConfirmStop(*this, *m_abortButton, m_stop);
 }
 
@@ -218,40 +249,62 @@ ProgressWindowOwner::~ProgressWindowOwner()
     delete m_window.data();
 }
 
-void ProgressWindowOwner::OnGui(const std::function<void()>& f, bool wait)
+void ProgressWindowOwner::WhenAnswered(const std::function<void()>& f)
 {
     if (QThread::currentThread() == thread()) {
+        while (QMessageBox* box = OpenQuestion(m_window)) {
+            QEventLoop answered;
+            connect(box, &QDialog::finished, &answered, &QEventLoop::quit);
+            connect(box, &QObject::destroyed, &answered, &QEventLoop::quit);
+            answered.exec();
+        }
         f();
         return;
     }
-    QMetaObject::invokeMethod(this, f, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    // The worker waits; the GUI thread goes on serving the question.
+    for (;;) {
+        std::shared_ptr<QSemaphore> answered;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QMessageBox* box = OpenQuestion(m_window);
+                if (box == nullptr) {
+                    f();
+                    return;
+                }
+                answered = std::make_shared<QSemaphore>();
+                const auto release = [answered] { answered->release(); };
+                connect(box, &QDialog::finished, this, release);
+                connect(box, &QObject::destroyed, this, release);
+            },
+            Qt::BlockingQueuedConnection);
+        if (!answered)
+            return;
+        answered->acquire();
+    }
 }
 
 void ProgressWindowOwner::Start()
 {
-    OnGui(
-        [this] {
-            Close();
-            m_window = Make(m_frame);
-            m_window->show();
-        },
-        false);
+    WhenAnswered([this] {
+        Close();
+        m_window = Make(m_frame);
+        m_window->show();
+    });
 }
 
 void ProgressWindowOwner::Stop()
 {
-    OnGui(
-        [this] {
-            if (!m_window)
-                return;
-            Close();
-            if (RaisesFrame() && m_frame) {
-                m_frame->activateWindow();
-                m_frame->raise();
-                m_frame->repaint();
-            }
-        },
-        true);
+    WhenAnswered([this] {
+        if (!m_window)
+            return;
+        Close();
+        if (RaisesFrame() && m_frame) {
+            m_frame->activateWindow();
+            m_frame->raise();
+            m_frame->repaint();
+        }
+    });
 }
 
 void ProgressWindowOwner::Close()

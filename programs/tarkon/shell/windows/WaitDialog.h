@@ -44,6 +44,8 @@ protected:
 // Abort. Abort asks first; Yes sets the run's flag and the window says it
 // is stopping until the run closes it. Neither Esc nor the frame stops or
 // closes it: a device left half erased is what the question guards against.
+// The question is the window's child: its owner keeps the window while the
+// question is open (see ProgressWindowOwner).
 class cWaitDlg : public QDialog {
     Q_OBJECT
 public:
@@ -53,7 +55,8 @@ public:
     // The shown elapsed time, as a user reads it.
     std::string ElapsedText() const;
     // A stop already confirmed elsewhere (the frame's own question), shown
-    // as Abort answered Yes shows it (nothing while Abort is off).
+    // as Abort answered Yes shows it (nothing while Abort is off); an open
+    // "Abort Operation?" goes, answered by it.
     void StopRun();
 
 protected:
@@ -62,6 +65,7 @@ protected:
 
 private:
     void OnAbort();
+    void Stopping();
     void Tick();
 
     std::atomic<bool>& m_abort;
@@ -87,7 +91,7 @@ public:
     // Moves the bar to the run's address now (the timer does it too).
     void Tick();
     // A stop already confirmed elsewhere, as Abort answered Yes (nothing
-    // while Abort is off).
+    // while Abort is off); an open "Abort Operation?" goes, answered by it.
     void StopRun();
 
 protected:
@@ -105,10 +109,18 @@ private:
 };
 
 // Start and Stop of one of the windows above, callable from any thread.
-// Start returns at once; Stop returns when the window is gone, without
-// sleeping or spinning: the window lives on the GUI thread and the calls
-// reach it in the order they were made, so a Stop right after a Start
-// always finds the window. Stop on an idle owner does nothing.
+// Start returns once the window is made (not once it is painted); Stop
+// returns when the window is gone, without sleeping or spinning: the window
+// lives on the GUI thread and the calls reach it in the order they were
+// made, so a Stop right after a Start always finds the window. Stop on an
+// idle owner does nothing.
+//
+// A window whose "Abort Operation?" is open goes only with the answer:
+// Stop, and Start over a running window, wait for it. A run that restarts
+// its window between steps or devices thus waits at the next restart until
+// the user has answered, and Yes still reaches it; No lets it go on. A
+// worker waits without holding the GUI thread; a caller on the GUI thread
+// waits in an event loop of its own.
 class ProgressWindowOwner : public QObject {
     Q_OBJECT
 public:
@@ -127,7 +139,9 @@ protected:
     virtual bool RaisesFrame() const { return true; }
 
 private:
-    void OnGui(const std::function<void()>& f, bool wait);
+    // Runs f on the GUI thread once the window has no open question, and
+    // returns when it has run.
+    void WhenAnswered(const std::function<void()>& f);
     void Close();
 
     QPointer<QWidget> m_frame;

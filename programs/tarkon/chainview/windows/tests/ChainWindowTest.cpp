@@ -271,16 +271,17 @@ protected:
         return WaitFor([w] { return !w->RunActive(); });
     }
 
-    // The example JTAG-SVF chain run with U2's file waiting a minute in
+    // The example JTAG-SVF chain run with U2's file waiting the seconds in
     // Run-Test/Idle, once the wait has begun; null after the failure. The
-    // minute runs on the real clock: the shell's virtual one lets it pass at once.
-    chainwindows::ChainListWindow* StartMinuteWait()
+    // wait runs on the real clock: the shell's virtual one lets it pass at once.
+    chainwindows::ChainListWindow* StartSvfWait(int seconds)
     {
         realClock = std::make_unique<platform::SteadyClock>();
         useRealClock = std::make_unique<platform::ScopedClock>(*realClock);
         watched = std::make_unique<cablelink::WatchedStop>(shell.context.g_bUserAbort);
         shelltest::WriteText(shell.folder.File("wait.svf"),
-                             "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE 60 SEC;\r\nSTATE RESET;\r\n");
+                             "STATE RESET;\r\nSIR 8 TDI (03);\r\nRUNTEST IDLE " + std::to_string(seconds) +
+                                 " SEC;\r\nSTATE RESET;\r\n");
         std::string chain = shelltest::ReadText(kSource + "/examples/jtag_svf.xcf");
         chain.replace(chain.find("u2_usercode.svf"), std::string("u2_usercode.svf").size(), "wait.svf");
         shelltest::WriteText(shell.folder.File("wait.xcf"), chain);
@@ -899,7 +900,7 @@ TEST_F(ChainWindow, EscDuringARunAbortsIt)
 // is what the question guards against.
 TEST_F(ChainWindow, EscInTheWaitWindowLeavesTheStopToAbortsQuestion)
 {
-    chainwindows::ChainListWindow* w = StartMinuteWait();
+    chainwindows::ChainListWindow* w = StartSvfWait(60);
     ASSERT_TRUE(w);
     ASSERT_TRUE(WaitFor([&] { return frame->Ui().WaitDialog() != nullptr; }));
     QPointer<tarkon::cWaitDlg> wait = frame->Ui().WaitDialog();
@@ -925,7 +926,7 @@ TEST_F(ChainWindow, EscInTheWaitWindowLeavesTheStopToAbortsQuestion)
 // and the run ends as a stop before U3.
 TEST_F(ChainWindow, EscInTheGridEndsALongSvfWaitAsAStop)
 {
-    chainwindows::ChainListWindow* w = StartMinuteWait();
+    chainwindows::ChainListWindow* w = StartSvfWait(60);
     ASSERT_TRUE(w);
     Press(w, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 40)) << "the minute's wait ran on: " << Pane(w);
@@ -933,6 +934,72 @@ TEST_F(ChainWindow, EscInTheGridEndsALongSvfWaitAsAStop)
     EXPECT_EQ(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
     EXPECT_EQ(board->Chain().Device(2).Stats().erases, 0u) << "U3 ran after the stop";
     EXPECT_FALSE(shell.context.g_bUserAbort.load()) << "the stop outlived its run";
+}
+
+// Abort clicked during U2's SVF file, which waits three seconds in
+// Run-Test/Idle, and "Abort Operation?" left open while U2 ends: the run
+// comes to U3 and waits there for the answer, U3 untouched, though the
+// engine brings a fresh window forward for every device.
+class ChainWindowLateAnswer : public ChainWindow {
+protected:
+    // The run at U3 with the question open; null after the failure.
+    chainwindows::ChainListWindow* HoldAtU3(QPointer<QMessageBox>& question)
+    {
+        chainwindows::ChainListWindow* w = StartSvfWait(3);
+        if (!w)
+            return nullptr;
+        WaitFor([&] { return frame->Ui().WaitDialog() != nullptr; });
+        const QPointer<tarkon::cWaitDlg> wait = frame->Ui().WaitDialog();
+        if (!wait || w->Model()->Text(1, "Status") == "PASS") {
+            ADD_FAILURE() << "no window during U2's wait: " << Pane(w);
+            return nullptr;
+        }
+        QTest::mouseClick(wait->findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        if (!WaitFor([&] {
+                question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return question && question->isVisible();
+            })) {
+            ADD_FAILURE() << "Abort asked nothing";
+            return nullptr;
+        }
+        EXPECT_EQ(question->text(), QStringLiteral("Abort Operation?"));
+        if (!WaitFor([&] { return w->Model()->Text(1, "Status") == "PASS"; }, 30)) {
+            ADD_FAILURE() << "U2's wait did not end: " << Pane(w);
+            return nullptr;
+        }
+        // Time for U3's erase, program and verify, were the run going on.
+        QTest::qWait(500);
+        EXPECT_TRUE(question && question->isVisible()) << "the question went with the run's next window";
+        EXPECT_TRUE(w->RunActive());
+        EXPECT_EQ(board->Chain().Device(2).Stats().erases, 0u) << "U3 ran with the question open";
+        return question ? w : nullptr;
+    }
+};
+
+TEST_F(ChainWindowLateAnswer, YesStopsTheRunBeforeTheNextDevice)
+{
+    QPointer<QMessageBox> question;
+    chainwindows::ChainListWindow* w = HoldAtU3(question);
+    ASSERT_TRUE(w);
+    QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 20)) << Pane(w);
+    EXPECT_NE(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+    EXPECT_EQ(Pane(w).find("Operation: Successful."), std::string::npos) << Pane(w);
+    EXPECT_EQ(board->Chain().Device(2).Stats().erases, 0u) << "U3 ran after the stop";
+    EXPECT_NE(w->Model()->Text(2, "Status"), "PASS");
+    EXPECT_FALSE(shell.context.g_bUserAbort.load()) << "the stop outlived its run";
+}
+
+TEST_F(ChainWindowLateAnswer, NoLetsTheRunGoOnToItsEnd)
+{
+    QPointer<QMessageBox> question;
+    chainwindows::ChainListWindow* w = HoldAtU3(question);
+    ASSERT_TRUE(w);
+    QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([w] { return !w->RunActive(); }, 20)) << Pane(w);
+    EXPECT_EQ(Pane(w).find("Process aborted by user."), std::string::npos) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(board->Chain().Device(2).Stats().erases, 1u);
 }
 
 TEST_F(ChainWindow, ARunDisablesTheCableInEveryWindowAndClosingItsWindowAbortsAndWaits)

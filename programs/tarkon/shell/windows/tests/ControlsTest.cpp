@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -97,44 +98,94 @@ TEST(ProgressWindows, AStopFromAWorkerRightAfterItsStartClosesTheWindow)
     EXPECT_EQ(o.Windows(), 0);
 }
 
-// Abort clicked, its question left open, and the run ending meanwhile: the
-// worker stops the window, which takes the box with it unanswered.
-TEST(ProgressWindows, AQuestionLeftOpenAsTheRunEndsGoesWithItsWindow)
+// Abort clicked and its question left open while the run restarts its
+// window: the run waits at the restart for the answer, which reaches it.
+// Yes and the frame's own stop set the flag, No clears it; the window asked
+// in stays until then.
+TEST(ProgressWindows, AnOpenQuestionHoldsTheRunsNextWindowUntilItIsAnswered)
 {
     QWidget frame;
     tarkon::ShellContext context;
     tarkon::QtShellUi ui(&frame);
     ui.SetContext(&context);
+    enum Answer { kYes, kNo, kFrameStop };
     struct Case {
         const char* name;
         std::atomic<bool>& flag;
+        Answer answer;
     };
-    const Case cases[] = {{"please-wait", context.g_bUserAbort}, {"flash progress", context.g_bStopRequested}};
+    const Case cases[] = {
+        {"please-wait, Yes", context.g_bUserAbort, kYes},
+        {"please-wait, No", context.g_bUserAbort, kNo},
+        {"please-wait, the frame's stop", context.g_bUserAbort, kFrameStop},
+        {"flash progress, Yes", context.g_bStopRequested, kYes},
+        {"flash progress, No", context.g_bStopRequested, kNo},
+        {"flash progress, the frame's stop", context.g_bStopRequested, kFrameStop},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::atomic<bool> asked{false};
-        std::atomic<bool> ended{false};
+        c.flag = false;
+        std::atomic<int> stage{0};
+        std::atomic<bool> flagAfterRestart{false};
         std::thread run([&] {
-            ui.StartWaitWindow("Processing number 1 of 1 times...Please wait", c.flag);
-            while (!asked)
+            ui.StartWaitWindow("Processing number 1 of 2 times...Please wait (Abort to Stop)", c.flag);
+            stage = 1;
+            while (stage != 2)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ui.StartWaitWindow("Processing number 2 of 2 times...Please wait (Abort to Stop)", c.flag);
+            flagAfterRestart = c.flag.load();
+            stage = 3;
             ui.StopWaitWindow();
-            ended = true;
+            stage = 4;
         });
-        ASSERT_TRUE(WaitFor([&] { return ui.WaitDialog() || ui.FlashProgressDialog(); }));
-        QDialog* window = ui.WaitDialog() ? static_cast<QDialog*>(ui.WaitDialog()) : ui.FlashProgressDialog();
-        QTimer seen;
-        QObject::connect(&seen, &QTimer::timeout, [&] { asked = asked || OpenQuestion() != nullptr; });
-        seen.start(5);
-        QTest::mouseClick(window->findChild<QPushButton*>("Abort"), Qt::LeftButton);
-        EXPECT_TRUE(WaitFor([&] { return ended.load(); }));
+        ASSERT_TRUE(WaitFor([&] { return stage.load() == 1; }));
+        const QPointer<QDialog> asked =
+            ui.WaitDialog() ? static_cast<QDialog*>(ui.WaitDialog()) : ui.FlashProgressDialog();
+        ASSERT_TRUE(asked);
+        QTest::mouseClick(asked->findChild<QPushButton*>("Abort"), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return OpenQuestion() != nullptr; }));
+        stage = 2;
+        QTest::qWait(300);
+        EXPECT_EQ(stage.load(), 2) << "the restart went on past the open question";
+        EXPECT_TRUE(asked) << "the window went with its question open";
+        QMessageBox* box = OpenQuestion();
+        ASSERT_NE(box, nullptr) << "the restart took the question away";
+        EXPECT_EQ(box->text(), QStringLiteral("Abort Operation?"));
+        if (c.answer == kFrameStop)
+            ui.StopRun();
+        else
+            QTest::mouseClick(box->button(c.answer == kYes ? QMessageBox::Yes : QMessageBox::No), Qt::LeftButton);
+        EXPECT_TRUE(WaitFor([&] { return stage.load() == 4; }));
         run.join();
         QApplication::processEvents();
-        EXPECT_EQ(OpenQuestion(), nullptr) << "the box outlived its window";
+        EXPECT_EQ(flagAfterRestart.load(), c.answer != kNo) << "the answer did not reach the run";
+        EXPECT_EQ(OpenQuestion(), nullptr);
+        EXPECT_FALSE(asked);
         EXPECT_EQ(ui.WaitDialog(), nullptr);
         EXPECT_EQ(ui.FlashProgressDialog(), nullptr);
-        EXPECT_FALSE(c.flag.load()) << "an unanswered question stops nothing";
     }
+}
+
+// A caller on the GUI thread waits for the answer too, events running.
+TEST(ProgressWindows, AStopOnTheGuiThreadWaitsForTheOpenQuestion)
+{
+    Owner o;
+    o.owner.Start();
+    ASSERT_NE(o.owner.Window(), nullptr);
+    QTest::mouseClick(o.owner.Window()->findChild<QPushButton*>("Abort"), Qt::LeftButton);
+    ASSERT_NE(OpenQuestion(), nullptr);
+    bool answered = false;
+    QTimer::singleShot(200, [&] {
+        if (QMessageBox* box = OpenQuestion()) {
+            answered = true;
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        }
+    });
+    o.owner.Stop();
+    EXPECT_TRUE(answered) << "the window went before the answer";
+    EXPECT_TRUE(o.abort.load());
+    EXPECT_EQ(o.owner.Window(), nullptr);
+    EXPECT_EQ(o.Windows(), 0);
 }
 
 // Esc in a progress window stops nothing: only Abort, answered Yes, stops
