@@ -126,6 +126,9 @@ void CTagMemoryModel::OnBrowse(const std::string& chosen)
         return;
     }
     m_strDataFile = path;
+    // The fuse data of the last Read belong to the file it read: a Write into
+    // this one would carry the other file's fuses.
+    m_pFuseData.reset();
     device.Reset();
     const DeviceList* db = m_context.g_pDeviceList.get();
     const unsigned long fuses = ues_edit_read_num(path.c_str());

@@ -148,6 +148,28 @@ TEST_F(TagMemory, AJedecWriteNeedsARead)
     EXPECT_EQ(other.Data(), typed);
 }
 
+TEST_F(TagMemory, AnotherBrowsedFileIsNotWrittenWithTheFusesOfTheLastRead)
+{
+    const std::string first = Copy(kU3Jedec, "first.jed");
+    const std::string second = Copy(kU3Jedec, "second.jed");
+    model.OnInitDialog();
+    model.OnBrowse(first);
+    model.OnRead();
+    ASSERT_EQ(editor.GetDataLength(), 8) << s.LastBox();
+    model.OnBrowse(second);
+    ASSERT_EQ(model.m_strDataFile, second);
+    const std::string before = shelltest::ReadText(second);
+    s.Answer({1});
+    model.OnOK();
+    EXPECT_EQ(s.LastBox(), "Please read the data file before writing it.\r\n");
+    EXPECT_EQ(shelltest::ReadText(second), before);
+    // Its own Read makes it writable.
+    model.OnRead();
+    s.Answer({1});
+    model.OnOK();
+    EXPECT_EQ(s.LastBox(), "Write to file successful.\r\n");
+}
+
 TEST_F(TagMemory, TheTagStartOfAJuvo2Part)
 {
     const std::string jed = Copy(DataFile("j2sim.jed"), "j2sim.jed");
