@@ -92,6 +92,7 @@ void CTagMemoryModel::OnInitDialog()
     m_editor.SetBytesPerRow(16);
     buttons.readEnabled = buttons.writeEnabled = buttons.importEnabled = buttons.saveAsEnabled = false;
     buttons.defaultShown = false;
+    buttons.writeCaption = "&Write";
     if (!m_strDeviceName.empty()) {
         device.Reset();
         device.Add(m_strDeviceName);

@@ -246,6 +246,30 @@ TEST_F(EditorWindows, TheTagEditorHasItsBarsAndProgramsTheEditedBytes)
     EXPECT_EQ(dialogs::TagFieldBytes(*field)[0], 0xAB);
 }
 
+TEST_F(EditorWindows, TheTagEditorWritesByAltWAndItsCloseEndsIt)
+{
+    const std::string jed = s.File("u3.jed");
+    fs::copy_file(TARKON_SOURCE_DIR "/examples/u3.jed", jed);
+    CTagMemoryDlg dialog(context());
+    dialog.Model().m_strDeviceName = "SF-256";
+    dialog.Model().m_strDataFile = jed;
+    dialog.Initialise();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(dialog.Editor()->GetDataLength(), 8) << s.LastBox();
+    s.Answer({1});
+    // The keys reach the dialog while the bytes have the focus; a mnemonic's
+    // click is animated.
+    QTest::keyClick(&dialog, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(shellqt::WaitFor([&] { return !s.Questions().empty(); }));
+    EXPECT_EQ(s.Questions().back(), jed + "\nThis file already exists.\nOverwrite existing file?");
+    EXPECT_EQ(s.LastBox(), "Write to file successful.\r\n");
+    EXPECT_TRUE(dialog.isVisible()) << "a Write keeps the editor open";
+    QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(shellqt::WaitFor([&] { return !dialog.isVisible(); }));
+}
+
 TEST_F(EditorWindows, TheToolsMenusOpenersServeTheirCommands)
 {
     tarkon::ShellDialogOpeners openers = MakeShellDialogOpeners(context());
