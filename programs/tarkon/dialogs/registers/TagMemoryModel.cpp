@@ -130,6 +130,10 @@ void CTagMemoryModel::OnBrowse(const std::string& chosen)
     // The fuse data of the last Read belong to the file it read: a Write into
     // this one would carry the other file's fuses.
     m_pFuseData.reset();
+    if (m_pResized) {
+        m_pResized->RestoreDeviceBackupValue();
+        m_pResized = nullptr;
+    }
     device.Reset();
     const DeviceList* db = m_context.g_pDeviceList.get();
     const unsigned long fuses = ues_edit_read_num(path.c_str());
@@ -147,6 +151,7 @@ void CTagMemoryModel::OnBrowse(const std::string& chosen)
                 found = db->GetDeviceWithCodeName(Trimmed(m_strDeviceName.substr(0, dash)).c_str());
         }
         if (found) {
+            m_pResized = found;
             found->SetFuseNumber(static_cast<std::uint32_t>(fuses));
             if (found->GetAddressLength() != 0)
                 found->SetDataLength(static_cast<std::uint32_t>(fuses / found->GetAddressLength()));
@@ -507,6 +512,9 @@ void CTagMemoryModel::OnDestroy()
 {
     if (DeviceInfo* d = SelectedDevice())
         d->RestoreDeviceBackupValue();
+    if (m_pResized)
+        m_pResized->RestoreDeviceBackupValue();
+    m_pResized = nullptr;
 }
 
 } // namespace dialogs

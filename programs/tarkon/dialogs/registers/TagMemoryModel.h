@@ -76,6 +76,9 @@ private:
 
     tarkon::ShellContext& m_context;
     widgets::HexEditModel& m_editor;
+    // The database record an enciphered file resized, given back its own
+    // lengths by the next Browse and on closing.
+    DeviceInfo* m_pResized = nullptr;
 };
 
 } // namespace dialogs

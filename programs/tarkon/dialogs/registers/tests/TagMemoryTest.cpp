@@ -170,6 +170,34 @@ TEST_F(TagMemory, AnotherBrowsedFileIsNotWrittenWithTheFusesOfTheLastRead)
     EXPECT_EQ(s.LastBox(), "Write to file successful.\r\n");
 }
 
+TEST_F(TagMemory, AnEncipheredFilesFuseCountLastsOnlyUntilTheNextFileAndTheClose)
+{
+    // It names SF-256 (256 fuses) and gives 1024 fuses: SF-256 is taken
+    // with that count while the file is the editor's.
+    const std::string enciphered = s.File("enciphered.jed");
+    std::string text = shelltest::ReadText(kU3Jedec);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"DEVICE NAME: SF-256", "DEVICE NAME: sf256\nENCRYPTED JEDEC"},
+                                   {"QF256*", "QF1024*"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    shelltest::WriteText(enciphered, text);
+    DeviceInfo* sf256 = s.shell.context.g_pDeviceList->GetDeviceWithName("SF-256");
+    ASSERT_NE(sf256, nullptr);
+    model.OnInitDialog();
+    model.OnBrowse(enciphered);
+    ASSERT_EQ(sf256->GetFuseNumber(), 1024u) << s.LastBox();
+    const std::string jed = Copy(kU3Jedec, "u3.jed");
+    model.OnBrowse(jed);
+    EXPECT_EQ(sf256->GetFuseNumber(), 256u);
+    EXPECT_EQ(model.device.text, "SF-256") << s.LastBox();
+    model.OnBrowse(enciphered);
+    ASSERT_EQ(model.device.items, (std::vector<std::string>{"SF-256", "SE-1K"}));
+    model.device.Select(1);
+    model.OnDestroy();
+    EXPECT_EQ(sf256->GetFuseNumber(), 256u) << "closed with another device selected";
+}
+
 TEST_F(TagMemory, TheTagStartOfAJuvo2Part)
 {
     const std::string jed = Copy(DataFile("j2sim.jed"), "j2sim.jed");
