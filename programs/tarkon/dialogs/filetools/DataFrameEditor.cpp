@@ -12,6 +12,7 @@
 #include "bitstream/XFPFrameModel.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPHeader.h"
+#include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
@@ -56,6 +57,17 @@ bool HasNumber(const std::string& cell)
 {
     const std::string t = Trim(cell);
     return !t.empty() && std::isdigit(static_cast<unsigned char>(t[0]));
+}
+
+// A compressed Rovip bitstream holds its frames' bits only once expanded;
+// true when the model was compressed and is expanded now.
+bool ExpandRovip(XFPBitstreamModel& model)
+{
+    const XFPFrameComponentModel* cr0 = model.GetComponent("Control Register 0 Frame", "Control Register 0", false);
+    if (!xfp::EqualsNoCase(model.GetTemplateType(), "Rovip Template") || !cr0 || !cr0->IsBitSet(20))
+        return false;
+    model.Compress(eCompressOff, true);
+    return true;
 }
 
 XFPFrameComponentModel* DataOf(XFPBitstreamModel& model, int frame)
@@ -190,6 +202,7 @@ int CDataFrameEditorDlg::OnRead()
         return Refuse("Invalid Data file."), -1;
     if (model.IsEncrypted())
         return Refuse("Data file is encrypted."), -1;
+    ExpandRovip(model);
     const int frames = model.GetFuseDataFrameCount();
     if (model.GetFuseDataFrame(0) != nullptr) {
         m_strRowTitle = "Row (start from 0 to " + std::to_string(frames - 1) + ")";
@@ -228,6 +241,8 @@ int CDataFrameEditorDlg::OnWrite()
         return Refuse("Failed to write."), -1;
     if (model.IsEncrypted())
         return Refuse("Data file is encrypted."), -1;
+    // Compressed again before it is written.
+    const bool compressed = ExpandRovip(model);
     const int frames = model.GetFuseDataFrameCount();
     // Nothing is written unless every row names a frame and has a value.
     for (const CFrameEditEntry& e : m_entries) {
@@ -241,15 +256,6 @@ int CDataFrameEditorDlg::OnWrite()
                           " has no value: read it or choose 0 or 1."),
                    -1;
     }
-    const XFPFrameComponentModel* cr0 = model.GetComponent("Control Register 0 Frame", "Control Register 0", false);
-    const std::string templateType = model.GetTemplateType() ? model.GetTemplateType() : "";
-    bool rovip = templateType.size() == 13;
-    for (std::size_t i = 0; rovip && i < templateType.size(); ++i)
-        rovip = std::tolower(static_cast<unsigned char>(templateType[i])) ==
-                std::tolower(static_cast<unsigned char>("Rovip Template"[i]));
-    const bool compressed = rovip && cr0 && cr0->IsBitSet(20);
-    if (compressed)
-        model.Compress(eCompressOff, true);
     for (const CFrameEditEntry& e : m_entries) {
         XFPFrameComponentModel* data = DataOf(model, e.m_nRow);
         if (e.m_nColumn < data->GetBitSize())

@@ -6,9 +6,15 @@
 #include <filesystem>
 #include <string>
 
+#include "base/BLog.h"
+#include "bitstream/XFPBitstreamModel.h"
+#include "bitstream/XFPFrameModel.h"
+#include "bitstream/XFPObjectFactory.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/tests/IscTestSupport.h"
 #include "dataconv/tests/TestSupport.h"
+#include "fusedata/SvpData.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/tarkon/dialogs/filetools/DataFrameEditor.h"
 #include "programs/tarkon/dialogs/filetools/IscConverter.h"
@@ -265,6 +271,72 @@ TEST_F(DataFrame, RowsNamingNoFrameOrNeverReadAreRefusedAndNothingIsWritten)
     EXPECT_EQ(shelltest::ReadText(rbt), before);
     EXPECT_FALSE(editor.OnBrowse(db.shell.folder.File("x.txt")));
     EXPECT_EQ(db.shell.ui.Texts("box").back(), "Data file is invalid.\r\n");
+}
+
+// A design of a shipped Rovip part with empty rows, written compressed.
+std::string CompressedBitstream(shelltest::TestShell& shell, DeviceInfo& d)
+{
+    SvpData data;
+    const int width = static_cast<int>(d.GetDataLength());
+    for (const char* field : {"FuseArray_TDI", "FuseArray_TDO", "FuseArray_MASK"})
+        for (unsigned r = 0; r < d.GetAddressLength(); ++r)
+            isctest::AddHexRow(data, field, width, std::string(static_cast<std::size_t>((width + 7) / 8 * 2), '0'));
+    isctest::AddHexRow(data, "Control_Register_0_TDI", 32, "01000000");
+    isctest::AddHexRow(data, "Control_Register_0_TDO", 32, "01000000");
+    isctest::AddHexRow(data, "Usercode_TDI", 32, "12345678");
+    isctest::AddHexRow(data, "Usercode_TDO", 32, "12345678");
+    const std::string path = shell.folder.File("compressed.bit");
+    const std::string log = shell.folder.File("compress.log");
+    return XFPObjectFactory::GenerateBitstreamFile(d, data, log.c_str(), "Bitstream Binary", path.c_str(), "1.0",
+                                                   "Program", false, eCompressOn, eSecureLeave, eIgnoreIDLeave,
+                                                   nullptr, nullptr) == 0
+               ? path
+               : std::string();
+}
+
+// The bits set in the fuse-data frames of a bitstream file, (frame, bit).
+std::vector<std::pair<int, int>> SetFrameBits(DeviceInfo& d, const std::string& file, bool& compressed)
+{
+    BLog log((file + ".log").c_str(), "a");
+    XFPBitstreamModel model;
+    std::vector<std::pair<int, int>> set;
+    if (XFPObjectFactory::CreateConfigBitstreamModel(model, d, log, file.c_str()) != 0)
+        return set;
+    compressed = model.IsCompressed();
+    if (compressed && model.Compress(eCompressOff, true) != 0)
+        return set;
+    for (int frame = 0; frame < model.GetFuseDataFrameCount(); ++frame)
+        if (XFPFrameComponentModel* data = model.GetFuseDataFrame(frame)->GetComponent("Data", false))
+            for (int b = 0; b < data->GetBitSize(); ++b)
+                if (data->IsBitSet(b))
+                    set.emplace_back(frame, b);
+    return set;
+}
+
+TEST(DataFrameEditor, ACompressedBitstreamIsEditedInItsFramesAndStaysCompressed)
+{
+    ProgramDatabase db;
+    ASSERT_GE(db.loaded, 0);
+    DeviceInfo* d = db.shell.context.g_pDeviceList->GetDeviceWithName("PR1-S1");
+    ASSERT_NE(d, nullptr);
+    const std::string bit = CompressedBitstream(db.shell, *d);
+    ASSERT_FALSE(bit.empty()) << shelltest::ReadText(db.shell.folder.File("compress.log"));
+    bool compressed = false;
+    ASSERT_TRUE(SetFrameBits(*d, bit, compressed).empty());
+    ASSERT_TRUE(compressed) << "the fixture is compressed";
+    CDataFrameEditorDlg editor(db.shell.context);
+    editor.OnInitDialog();
+    ASSERT_TRUE(editor.OnBrowse(bit));
+    ASSERT_EQ(editor.m_devices, std::vector<std::string>{"PR1-S1"});
+    editor.m_rows = {{"2", "5", "1"}, {"15", "8000", "1"}};
+    ASSERT_EQ(editor.OnWrite(), 0) << db.shell.ui.Texts("box").back();
+    compressed = false;
+    EXPECT_EQ(SetFrameBits(*d, bit, compressed), (std::vector<std::pair<int, int>>{{2, 5}, {15, 8000}}));
+    EXPECT_TRUE(compressed);
+    // Read shows the frames' bits, not the compressed stream's.
+    editor.m_rows = {{"2", "5", "?"}, {"15", "8000", "?"}, {"3", "3", "?"}};
+    ASSERT_EQ(editor.OnRead(), 0) << db.shell.ui.Texts("box").back();
+    EXPECT_EQ(editor.m_rows[0].value + editor.m_rows[1].value + editor.m_rows[2].value, "110");
 }
 
 TEST(SecurityFields, ASecuredCopyReadsBackSecuredAndTheDatabaseKeepsItsRecord)
