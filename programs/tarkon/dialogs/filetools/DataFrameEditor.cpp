@@ -59,15 +59,16 @@ bool HasNumber(const std::string& cell)
     return !t.empty() && std::isdigit(static_cast<unsigned char>(t[0]));
 }
 
-// A compressed Rovip bitstream holds its frames' bits only once expanded;
-// true when the model was compressed and is expanded now.
-bool ExpandRovip(XFPBitstreamModel& model)
+// A compressed bitstream holds its frames' bits only once expanded: 1 when
+// the model was compressed and is expanded now, 0 when it was not
+// compressed, negative when it cannot be expanded.
+int Expand(XFPBitstreamModel& model)
 {
     const XFPFrameComponentModel* cr0 = model.GetComponent("Control Register 0 Frame", "Control Register 0", false);
-    if (!xfp::EqualsNoCase(model.GetTemplateType(), "Rovip Template") || !cr0 || !cr0->IsBitSet(20))
-        return false;
-    model.Compress(eCompressOff, true);
-    return true;
+    const bool rovip = xfp::EqualsNoCase(model.GetTemplateType(), "Rovip Template") && cr0 && cr0->IsBitSet(20);
+    if (!rovip && !model.IsCompressed())
+        return 0;
+    return model.Compress(eCompressOff, true) < 0 ? -1 : 1;
 }
 
 XFPFrameComponentModel* DataOf(XFPBitstreamModel& model, int frame)
@@ -202,7 +203,8 @@ int CDataFrameEditorDlg::OnRead()
         return Refuse("Invalid Data file."), -1;
     if (model.IsEncrypted())
         return Refuse("Data file is encrypted."), -1;
-    ExpandRovip(model);
+    if (Expand(model) < 0)
+        return Refuse("Invalid Data file."), -1;
     const int frames = model.GetFuseDataFrameCount();
     if (model.GetFuseDataFrame(0) != nullptr) {
         m_strRowTitle = "Row (start from 0 to " + std::to_string(frames - 1) + ")";
@@ -242,7 +244,10 @@ int CDataFrameEditorDlg::OnWrite()
     if (model.IsEncrypted())
         return Refuse("Data file is encrypted."), -1;
     // Compressed again before it is written.
-    const bool compressed = ExpandRovip(model);
+    const int expanded = Expand(model);
+    if (expanded < 0)
+        return Refuse("Failed to write."), -1;
+    const bool compressed = expanded == 1;
     const int frames = model.GetFuseDataFrameCount();
     // Nothing is written unless every row names a frame and has a value.
     for (const CFrameEditEntry& e : m_entries) {

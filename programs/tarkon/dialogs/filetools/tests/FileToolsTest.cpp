@@ -317,26 +317,32 @@ TEST(DataFrameEditor, ACompressedBitstreamIsEditedInItsFramesAndStaysCompressed)
 {
     ProgramDatabase db;
     ASSERT_GE(db.loaded, 0);
-    DeviceInfo* d = db.shell.context.g_pDeviceList->GetDeviceWithName("PR1-S1");
-    ASSERT_NE(d, nullptr);
-    const std::string bit = CompressedBitstream(db.shell, *d);
-    ASSERT_FALSE(bit.empty()) << shelltest::ReadText(db.shell.folder.File("compress.log"));
-    bool compressed = false;
-    ASSERT_TRUE(SetFrameBits(*d, bit, compressed).empty());
-    ASSERT_TRUE(compressed) << "the fixture is compressed";
-    CDataFrameEditorDlg editor(db.shell.context);
-    editor.OnInitDialog();
-    ASSERT_TRUE(editor.OnBrowse(bit));
-    ASSERT_EQ(editor.m_devices, std::vector<std::string>{"PR1-S1"});
-    editor.m_rows = {{"2", "5", "1"}, {"15", "8000", "1"}};
-    ASSERT_EQ(editor.OnWrite(), 0) << db.shell.ui.Texts("box").back();
-    compressed = false;
-    EXPECT_EQ(SetFrameBits(*d, bit, compressed), (std::vector<std::pair<int, int>>{{2, 5}, {15, 8000}}));
-    EXPECT_TRUE(compressed);
-    // Read shows the frames' bits, not the compressed stream's.
-    editor.m_rows = {{"2", "5", "?"}, {"15", "8000", "?"}, {"3", "3", "?"}};
-    ASSERT_EQ(editor.OnRead(), 0) << db.shell.ui.Texts("box").back();
-    EXPECT_EQ(editor.m_rows[0].value + editor.m_rows[1].value + editor.m_rows[2].value, "110");
+    for (const char* name : {"PR1-S1", "PR2-S1", "PR3-S2"}) {
+        SCOPED_TRACE(name);
+        DeviceInfo* d = db.shell.context.g_pDeviceList->GetDeviceWithName(name);
+        ASSERT_NE(d, nullptr);
+        const std::string bit = CompressedBitstream(db.shell, *d);
+        ASSERT_FALSE(bit.empty()) << shelltest::ReadText(db.shell.folder.File("compress.log"));
+        bool compressed = false;
+        ASSERT_TRUE(SetFrameBits(*d, bit, compressed).empty());
+        ASSERT_TRUE(compressed) << "the fixture is compressed";
+        CDataFrameEditorDlg editor(db.shell.context);
+        editor.OnInitDialog();
+        ASSERT_TRUE(editor.OnBrowse(bit));
+        ASSERT_EQ(editor.m_devices, std::vector<std::string>{name});
+        const std::string last = std::to_string(d->GetAddressLength() - 1);
+        editor.m_rows = {{"2", "5", "1"}, {last, "8000", "1"}};
+        ASSERT_EQ(editor.OnWrite(), 0) << db.shell.ui.Texts("box").back();
+        compressed = false;
+        EXPECT_EQ(SetFrameBits(*d, bit, compressed),
+                  (std::vector<std::pair<int, int>>{{2, 5}, {static_cast<int>(d->GetAddressLength()) - 1, 8000}}));
+        EXPECT_TRUE(compressed);
+        // Read shows the frames' bits, not the compressed stream's.
+        editor.m_rows = {{"2", "5", "?"}, {last, "8000", "?"}, {"3", "3", "?"}};
+        ASSERT_EQ(editor.OnRead(), 0) << db.shell.ui.Texts("box").back();
+        EXPECT_EQ(editor.m_rows[0].value + editor.m_rows[1].value + editor.m_rows[2].value, "110");
+        fs::remove(bit);
+    }
 }
 
 TEST(SecurityFields, ASecuredCopyReadsBackSecuredAndTheDatabaseKeepsItsRecord)
