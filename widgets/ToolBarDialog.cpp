@@ -69,7 +69,8 @@ bool CToolBarDialog::CreateBars(bool toolTips, bool statusBar, const std::vector
             action->setObjectName(QStringLiteral("command%1").arg(b.command));
             action->setData(b.command);
             action->setStatusTip(ToQt(parts.prompt));
-            action->setToolTip(toolTips ? ToQt(parts.tip).trimmed() : QString());
+            // A tip is at most 79 characters, as the bar's tip buffer holds.
+            action->setToolTip(toolTips ? ToQt(parts.tip).trimmed().left(79) : QString());
             connect(action, &QAction::triggered, this, [this, id = b.command] { emit command(id); });
             m_commands.push_back(action);
         }

@@ -56,6 +56,14 @@ TEST(ToolBarDialog, TheMessagePaneShowsThePromptOfTheButtonUnderTheMouse)
     EXPECT_EQ(pressed, 1406u);
 }
 
+TEST(ToolBarDialog, ATipLongerThanSeventyNineCharactersIsCut)
+{
+    CToolBarDialog dialog;
+    const std::string tip(100, 'x');
+    ASSERT_TRUE(dialog.CreateBars(true, true, nullptr, {{1406, QPixmap(16, 16), "Cut\n" + tip}}));
+    EXPECT_EQ(dialog.Command(1406)->toolTip(), QString(79, QLatin1Char('x')));
+}
+
 TEST(ToolBarDialog, HidingABarShrinksTheDialogByItsHeight)
 {
     CToolBarDialog dialog;
