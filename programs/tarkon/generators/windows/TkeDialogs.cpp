@@ -609,6 +609,9 @@ CEmbeddedProcessorDlg::CEmbeddedProcessorDlg(tarkon::ShellContext& context, cons
     auto* grid = new QGridLayout(this);
     m_version = dialogwindows::NewCombo(this, "version");
     m_version->setEditable(true);
+    // What is typed stays as typed, so that Run can name a version it has
+    // no player for rather than run a listed one completed from it.
+    m_version->SetFreeText(true);
     m_file = NewEdit(this, "tkeFile");
     m_file->setMinimumWidth(300);
     auto* browseFile = NamedButton(this, "&Browse", "browseFile");

@@ -384,6 +384,52 @@ TEST(EmbeddedPairWindows, TheSlaveSpiWindowWritesTheGoldenPair)
     EXPECT_EQ(placeless(ReadBytes(env.shell.folder.File("board_DATA.SED")), false), ReadBytes(golden + ".SED"));
 }
 
+// A version the list does not offer, typed key by key, is the one used:
+// "SSPI V1.0" for an erase makes no data file, and Run hands the player's
+// dialog that version with the one file; a TKE version typed there that no
+// player has is refused by name.
+TEST(EmbeddedPairWindows, ATypedVersionIsTakenAsTyped)
+{
+    embeddedtest::EmbeddedShell env;
+    ASSERT_GE(env.loaded, 0);
+    generatorwindows::CRERIVorozaviDlg d(env.shell.context);
+    auto project = embeddedtest::PartProject("Erase Only", "ss256", "EmbSimSspi", "SS256-SIM8",
+                                             "Slave SPI Interface Programming", "");
+    d.SetProject(project.get(), "");
+    d.Initialise();
+    d.show();
+    Type(d, "version", "SSPI V1.0");
+    EXPECT_EQ(Text(d, "version"), "SSPI V1.0");
+    EXPECT_FALSE(Child<QLineEdit>(d, "dataFile")->isEnabled());
+    EXPECT_EQ(Text(d, "dataFile"), "");
+    const std::string algo = env.shell.folder.File("erase_ALGO.SEA");
+    Type(d, "algoFile", algo);
+    const auto said = [&env](const std::string& text) {
+        const std::vector<std::string> boxes = env.shell.ui.Texts("box");
+        return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    };
+    Click(d, "ok");
+    EXPECT_TRUE(said("The following file(s) generated successfully:\r\n\r\n" + algo + "\r\n"));
+    EXPECT_TRUE(fs::exists(algo));
+    for (const auto& entry : fs::directory_iterator(fs::path(algo).parent_path()))
+        EXPECT_NE(entry.path().extension(), ".SED") << entry.path();
+    std::string version, data, files;
+    InNext<generatorwindows::CEmbeddedProcessorDlg> player([&](generatorwindows::CEmbeddedProcessorDlg& p) {
+        version = Text(p, "version");
+        data = Text(p, "dataFile");
+        files = Text(p, "fileCount");
+        Type(p, "version", "TarkonE V13");
+        Click(p, "ok");
+        p.reject();
+    });
+    Click(d, "run");
+    EXPECT_TRUE(player.seen);
+    EXPECT_EQ(version, "SSPI V1.0");
+    EXPECT_EQ(data, "");
+    EXPECT_EQ(files, "1");
+    EXPECT_TRUE(said("Processor version is not valid.\r\n"));
+}
+
 // The HEX box renames both edits by the name's length before its extension
 // is cut, so short names typed by hand turn as long ones do.
 TEST(EmbeddedPairWindows, TheHexBoxTurnsShortI2cNamesToCAndBack)
