@@ -249,4 +249,66 @@ TEST_F(AppBsdl, AGenericFileCutShortIsReportedAndLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(gen.m_strOutputFile));
 }
 
+// Generic BSDL files nobody here wrote: the entity is found by browsing, a
+// design using one of each file's scanned pins is written into it, and the
+// result reads back with the same register and that pin under the design's
+// signal name, or a layout the generator's line rules do not read (several
+// pin-map entries a line, lower-case names it writes back upper-cased) is
+// refused in its own words.
+TEST_F(AppBsdl, RealGenericFilesTakeADesignPin)
+{
+    const std::string dir = TARKON_TESTDATA_DIR;
+    if (dir.empty() || !std::filesystem::is_directory(dir + "/bsdl"))
+        GTEST_SKIP() << "no shared BSDL files in \"" << dir << "\"";
+    int written = 0;
+    int refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/bsdl")) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        BScanParser generic;
+        if (generic.Initialize(path.c_str(), shell.context.g_strStartDir.c_str()) != 0 || generic.Read() < 0)
+            continue; // a file the reader refuses has nothing to rewrite
+        BScanPinMap* map = generic.GetPinMap();
+        ASSERT_NE(map, nullptr);
+        int port = 0;
+        for (int n = 1; n <= map->GetNumberOfPins() && port == 0; ++n)
+            if (map->HasBScanCell(n) && map->GetPinName(n) && map->GetPortType(n) <= ePortInout)
+                port = n;
+        if (port == 0)
+            continue;
+        const std::string pin = map->GetPinName(port);
+        const std::string data = shell.folder.File("real.jed");
+        shelltest::WriteText(data, "QF8*\nNOTE DESIGN real*\nNOTE PINS SIG(0) : " + pin + " : in*\nL0 00000000*\n");
+        AppBsdlGenerator gen(shell.context);
+        gen.Init();
+        gen.BrowsedBsdlFile(path);
+        EXPECT_FALSE(gen.m_strBsdlEntity.empty());
+        gen.dataEdit = gen.m_strDataFile = data;
+        gen.m_strOutputFile = shell.folder.File("out_" + entry.path().filename().string());
+        gen.m_bConvertBidir = true;
+        const std::size_t said = Boxes().size();
+        if (!(gen.ReadDataFile() && gen.ReadBsdlFile() && gen.WriteAppSpecificBsdl())) {
+            // A layout the generator does not read is refused in its words.
+            ASSERT_GT(Boxes().size(), said);
+            const std::string why = Boxes().back();
+            EXPECT_TRUE(why == "Cannot locate PIN_MAP_STRING." || why == "No application specific I/O matches found." ||
+                        why == "Error reading BSDL file: PIN_MAP_STRING." ||
+                        why == "BSDL failed Tarkon syntax checker. Please contact Brenvok techsupport.\r\n")
+                << why;
+            ++refused;
+            continue;
+        }
+        ++written;
+        BScanParser written;
+        ASSERT_EQ(written.Initialize(gen.m_strOutputFile.c_str(), shell.context.g_strStartDir.c_str()), 0);
+        ASSERT_GE(written.Read(), 0) << ReaderError(written);
+        ASSERT_NE(written.GetPinMap(), nullptr);
+        EXPECT_EQ(written.GetPinMap()->GetBScanLength(), map->GetBScanLength());
+        const int renamed = written.GetPinMap()->GetPinNumberwPortName("B_SIG_0");
+        ASSERT_GT(renamed, 0) << shelltest::ReadText(gen.m_strOutputFile);
+        EXPECT_EQ(std::string(written.GetPinMap()->GetPinName(renamed)), pin);
+    }
+    EXPECT_GT(written + refused, 0);
+}
+
 } // namespace
