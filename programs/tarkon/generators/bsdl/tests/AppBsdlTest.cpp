@@ -311,4 +311,25 @@ TEST_F(AppBsdl, RealGenericFilesTakeADesignPin)
     EXPECT_GT(written + refused, 0);
 }
 
+// JEDEC files of other makers' tools name their device in no NOTE line the
+// generator reads: each is refused with the text that says how to make one
+// that does, and the edit is emptied.
+TEST_F(AppBsdl, RealJedecFilesWithoutADeviceNoteAreRefused)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/jedec";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no shared JEDEC files in \"" << dir << "\"";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().string());
+        AppBsdlGenerator gen(shell.context);
+        gen.Init();
+        gen.DataFileTyped(entry.path().string());
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back().rfind("Device name not found in data file.\nRegenerate the data file", 0), 0u)
+            << Boxes().back();
+        EXPECT_EQ(gen.dataEdit, "");
+        EXPECT_FALSE(gen.generateEnabled);
+    }
+}
+
 } // namespace
