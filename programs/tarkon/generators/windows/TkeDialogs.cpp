@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -617,7 +618,11 @@ CEmbeddedProcessorDlg::CEmbeddedProcessorDlg(tarkon::ShellContext& context, cons
     auto* browseFile = NamedButton(this, "&Browse", "browseFile");
     m_data = NewEdit(this, "dataFile");
     m_browseData = NamedButton(this, "B&rowse", "browseData");
-    m_files = dialogwindows::NumberEdit(this, "fileCount", 10);
+    // The count steps with its arrows from 1 to 10 files.
+    m_files = new QSpinBox(this);
+    m_files->setObjectName(QStringLiteral("fileCount"));
+    m_files->setRange(1, 10);
+    m_files->setMaximumWidth(80);
     m_delay = dialogwindows::NumberEdit(this, "delay", 100000);
     m_noCableCheck = NamedCheck(this, "Disable Download &Cable Checking", "noCableCheck");
     grid->addWidget(Buddy(this, "&Processor Version:", m_version), 0, 0);
@@ -676,7 +681,7 @@ CEmbeddedProcessorDlg::CEmbeddedProcessorDlg(tarkon::ShellContext& context, cons
     }
     Put(m_file, m_core.m_strFile);
     Put(m_data, m_core.m_strDataFile);
-    Put(m_files, std::to_string(m_core.m_nFiles));
+    m_files->setValue(m_core.m_nFiles);
     Put(m_delay, std::to_string(m_core.m_nDelay));
     Show();
 }
@@ -685,7 +690,7 @@ void CEmbeddedProcessorDlg::Take()
 {
     m_core.m_strFile = widgets::PathFromQt(m_file->text());
     m_core.m_strDataFile = widgets::PathFromQt(m_data->text());
-    m_core.m_nFiles = m_files->text().trimmed().toInt();
+    m_core.m_nFiles = m_files->value();
     m_core.m_nDelay = m_delay->text().trimmed().toInt();
     m_core.m_bNoCableCheck = m_noCableCheck->isChecked();
     m_core.m_strVersion = widgets::FromQt(m_version->currentText());

@@ -506,6 +506,32 @@ TEST(EmbeddedPairWindows, TheI2cWindowWritesWhatTheEngineWrites)
     }
 }
 
+// The number of files steps with its arrows, between 1 and 10: one step up
+// from the generator's single file makes Run give the player the second
+// file beside it.
+TEST_F(GeneratorWindows, TheTkeProcessorsFileCountStepsWithItsArrows)
+{
+    const std::string player = File("TarkonEmbedded/Version9/TarkonE9");
+    fs::create_directories(fs::path(player).parent_path());
+    StandIn(player, File("player.args"), 0);
+    shelltest::WriteText(File("board.tke"), "x");
+    shelltest::WriteText(File("board2.tke"), "x");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "BRENVOK");
+    generatorwindows::CEmbeddedProcessorDlg d(shell.context, "TarkonE V9", nullptr, File("board.tke").c_str(), 1);
+    d.show();
+    auto* count = Child<QWidget>(d, "fileCount");
+    count->setFocus();
+    QTest::keyClick(count, Qt::Key_Down);
+    EXPECT_EQ(Text(d, "fileCount"), "1");
+    QTest::keyClick(count, Qt::Key_Up);
+    EXPECT_EQ(Text(d, "fileCount"), "2");
+    Click(d, "ok");
+    EXPECT_EQ(shelltest::ReadText(File("player.args")), File("board.tke") + "\n" + File("board2.tke") + "\n");
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(count, Qt::Key_Up);
+    EXPECT_EQ(Text(d, "fileCount"), "10");
+}
+
 TEST_F(GeneratorWindows, TheTkeProcessorHandsThePlayerItsWordsAndShowsWhatItSaid)
 {
     const std::string player = File("TarkonEmbedded/Version10/TarkonE10");
