@@ -332,4 +332,32 @@ TEST_F(AppBsdl, RealJedecFilesWithoutADeviceNoteAreRefused)
     }
 }
 
+// View opens the output edit's file in the text editor: nothing for an empty
+// edit, the error text and no editor for a file that is not there, and the
+// launch error when no editor starts.
+TEST_F(AppBsdl, ViewOpensTheOutputInTheEditorOrSaysWhyNot)
+{
+    AppBsdlGenerator gen(shell.context);
+    std::vector<std::string> opened;
+    bool starts = true;
+    gen.openEditor = [&](const std::string& path) {
+        opened.push_back(path);
+        return starts;
+    };
+    const std::string present = Copy(genbsdltest::kSb24, "shown.bsm");
+    const std::string missing = shell.folder.File("missing.bsm");
+    gen.outputEdit = "";
+    gen.View();
+    gen.outputEdit = missing;
+    gen.View();
+    gen.outputEdit = present;
+    gen.View();
+    starts = false;
+    gen.View();
+    EXPECT_EQ(opened, (std::vector<std::string>{present, present}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "\nError opening Application Specific BSDL file\n" + missing + ".\nFile not Opened.\n",
+                           "Error launching external text editor to view file.\r\n"}));
+}
+
 } // namespace
