@@ -477,6 +477,9 @@ TEST_F(SspiGenerator, ProposedNamesFollowTheChainFile)
     EXPECT_EQ(unsaved.m_strAlgoEdit, "ab.SEA");
     EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/w/board_ALGO.SEA"), "/w/board.svf");
     EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/w/board.SEA"), "/w/board.SEA.svf");
+    // A '_' of the folder is no cut: the SVF file stays beside the files.
+    EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/my_work/board.SEA"), "/my_work/board.SEA.svf");
+    EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/my_work/b_ALGO.SEA"), "/my_work/b.svf");
 }
 
 TEST_F(SspiGenerator, CloseRemovesTheComposedAlgorithm)
