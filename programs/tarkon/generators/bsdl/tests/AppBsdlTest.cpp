@@ -89,6 +89,33 @@ TEST_F(AppBsdl, TheDataFilesNameTheirDevice)
     }
 }
 
+// The device a data file names is looked up by code name, by part number
+// once an 'H' before the last '-' is dropped, and by device name once the
+// name is cut before its last '-'; a name the database has under none of
+// them is refused.
+TEST_F(AppBsdl, TheDataFilesDeviceNameIsLookedUpInItsForms)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"sb24", "sb24"}, {"SB24H-SIM24", "sb24"}, {"SB-24-SIM99", "sb24"}, {"XY99-ZZ", nullptr}};
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(name);
+        const std::string file = shell.folder.File("named.jed");
+        shelltest::WriteText(file, std::string("QF8*\nNOTE DEVICE NAME: ") + name + "*\nL0 00000000*\n");
+        const std::size_t said = Boxes().size();
+        AppBsdlGenerator gen(shell.context);
+        EXPECT_EQ(gen.CheckDataFile(file), code != nullptr);
+        EXPECT_EQ(gen.m_strDataDeviceName, name);
+        if (code != nullptr) {
+            EXPECT_EQ(gen.m_strDataDeviceCode, code);
+            EXPECT_EQ(Boxes().size(), said);
+        } else {
+            EXPECT_EQ(gen.m_strDataDeviceCode, "");
+            ASSERT_EQ(Boxes().size(), said + 1);
+            EXPECT_EQ(Boxes().back(), "Unable to determine device,");
+        }
+    }
+}
+
 TEST_F(AppBsdl, TheOutputNameFollowsTheBsdlFileAndTheDesign)
 {
     AppBsdlGenerator gen(shell.context);
