@@ -96,8 +96,17 @@ void ConnectSourceRows(QWidget* page, Core& core, const SourceRows& r, QCheckBox
         core.OnTurboClicked();
         show();
     });
-    QObject::connect(r.type, &QComboBox::activated, page, [&core, type = r.type, show] {
-        core.OnSourceTypeChanged(widgets::FromQt(type->currentText()));
+    // The entry chosen from the list or completed from what is typed; the
+    // options set by hand are taken first, so that showing the page again
+    // keeps them.
+    QObject::connect(r.type, &QComboBox::currentIndexChanged, page, [&core, type = r.type, take, show](int index) {
+        if (index < 0)
+            return;
+        const std::string chosen = widgets::FromQt(type->itemText(index));
+        if (chosen == core.m_strSourceType)
+            return;
+        take();
+        core.OnSourceTypeChanged(chosen);
         show();
     });
     QObject::connect(r.browseSource, &QPushButton::clicked, page, [page, &core, take, show] {

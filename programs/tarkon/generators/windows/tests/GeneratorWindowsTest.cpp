@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "chain/XcfProject.h"
 #include "programs/tarkon/generators/embedded/tests/EmbeddedTestShell.h"
@@ -161,6 +162,46 @@ TEST_F(GeneratorWindows, TheTkeSheetsButtonsStandGenerateRunTke2HexClose)
     EXPECT_LT(lefts[0], lefts[1]);
     EXPECT_LT(lefts[1], lefts[2]);
     EXPECT_LT(lefts[2], lefts[3]);
+}
+
+// A source type typed into its box is the one the page takes, as one picked
+// from the list is: the source and output names are cleared, the options
+// set by hand stay, and Generate takes the SVF road with the typed file.
+TEST_F(GeneratorWindows, ATypedSourceTypeIsThePagesSourceType)
+{
+    const std::string converter = File("TarkonEmbedded/Version8/svf2tke8");
+    fs::create_directories(fs::path(converter).parent_path());
+    StandIn(converter, File("converter.args"), 1);
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", ExampleCopy(), nullptr);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(4);
+    QWidget& page = *sheet.Tabs()->currentWidget();
+    ASSERT_EQ(page.objectName(), QStringLiteral("TKE8Page"));
+    auto* compress = Child<QCheckBox>(page, "compress");
+    ASSERT_TRUE(compress->isChecked());
+    compress->click();
+    Type(page, "sourceType", "*.S");
+    EXPECT_EQ(Text(page, "sourceType"), "*.SVF");
+    EXPECT_EQ(Text(page, "sourceFile"), "");
+    EXPECT_EQ(Text(page, "tkeFile"), "");
+    EXPECT_FALSE(compress->isChecked());
+    const std::string svf = File("board.svf");
+    shelltest::WriteText(svf, "RUNTEST 1 TCK;\n");
+    Type(page, "sourceFile", svf);
+    Type(page, "tkeFile", File("board.tke"));
+    Boxes ok;
+    Click(sheet, "ok");
+    const std::vector<std::string> args = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(shelltest::ReadText(File("converter.args")));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }();
+    ASSERT_EQ(args.size(), 4u) << shelltest::ReadText(File("converter.args"));
+    EXPECT_EQ(args[0], "-f");
+    EXPECT_EQ(args[1], svf);
+    EXPECT_EQ(args[2], "-o");
 }
 
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
