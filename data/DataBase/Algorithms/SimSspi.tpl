@@ -3,7 +3,8 @@
 <!-- The algorithm of the synthetic slave-SPI flash parts: every command is
      one select (QOREN low) of the SPI port, a command byte and its operand.
      Commands: 0x19 read ID, 0x72 enable, 0x0E erase, 0x46 address, 0x70
-     write row, 0x73 read row, 0x44 done, 0x5C status. The second list is
+     write row, 0x73 read row, 0x44 done, 0x5C status, 0x7A write the
+     64-bit flash protection key (the Juvo2 part). The second list is
      the one the embedded writers run. -->
 <SVF_Plus version="1.0">
 	<Header>
@@ -46,6 +47,8 @@
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
+		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>
 	<Operation_List label="SSPI">
@@ -57,6 +60,8 @@
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
+		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>
 	<Script><![CDATA[
@@ -122,6 +127,14 @@ function fnVerify {
 		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
 		setpin QOREN HIGH;
 	}
+}
+
+function fnProtectKey {
+	setpin QOREN LOW;
+	SDR 8 TDI (0x7A);
+	SDR 64 TDI (ProtectKey);
+	setpin QOREN HIGH;
+	RUN_TEST IDLE TCK 3 DELAY PWP;
 }
 
 function fnExit {

@@ -367,8 +367,12 @@ int EmbeddedPairDialog::BuildEmbeddedFiles(const std::string& dataFile)
 
 std::string EmbeddedPairDialog::EmulationSvfName(const std::string& algorithmFile)
 {
+    // Only a '_' of the file's own name cuts it: one of a folder above would
+    // put the SVF file outside the files' folder, under a name of its own.
+    const std::size_t slash = algorithmFile.rfind('/');
     const std::size_t cut = algorithmFile.rfind('_');
-    return (cut == std::string::npos ? algorithmFile : algorithmFile.substr(0, cut)) + ".svf";
+    const bool inName = cut != std::string::npos && (slash == std::string::npos || cut > slash);
+    return (inName ? algorithmFile.substr(0, cut) : algorithmFile) + ".svf";
 }
 
 void EmbeddedPairDialog::FreeCable() { svfgen::FreeCableForProgram(m_context); }

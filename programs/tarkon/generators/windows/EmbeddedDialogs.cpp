@@ -247,6 +247,9 @@ EmbeddedPairWindow::EmbeddedPairWindow(tarkon::ShellContext& context, tarkon::em
     grid->addWidget(options, 0, 0, 1, 2);
     m_version = dialogwindows::NewCombo(this, "version");
     m_version->setEditable(true);
+    // A version the list leaves out (the first) is typed: completing it to
+    // a listed one would write another format than the one asked for.
+    m_version->SetFreeText(true);
     grid->addWidget(Buddy(this, (std::string(product) + "  &Version:").c_str(), m_version), 1, 0, 1, 2);
     grid->addWidget(m_version, 2, 0);
     m_algo = NewEdit(this, "algoFile");

@@ -357,6 +357,17 @@ void CResizablePropertySheet::AddPage(CBSDLPage* page)
     setMinimumSize(sizeHint());
 }
 
+void CResizablePropertySheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The pages have grown the sheet to their tables by now: that first
+    // size, not the size before, is the least the user can drag it to.
+    if (!m_shown) {
+        m_shown = true;
+        setMinimumSize(size());
+    }
+}
+
 CBSDLPage* CResizablePropertySheet::ActivePage() const
 {
     return qobject_cast<CBSDLPage*>(m_tabs->currentWidget());

@@ -156,6 +156,9 @@ public:
     void accept() override; // Save As of the active page
     void reject() override; // Close
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void OnApplyNow();
     void CopyOptions(CBSDLPage& page);
@@ -164,6 +167,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_apply = nullptr;
     int m_bApplyEnabled = 0;
+    bool m_shown = false;
 };
 
 namespace generatorwindows {

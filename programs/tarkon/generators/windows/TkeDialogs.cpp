@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -95,8 +96,17 @@ void ConnectSourceRows(QWidget* page, Core& core, const SourceRows& r, QCheckBox
         core.OnTurboClicked();
         show();
     });
-    QObject::connect(r.type, &QComboBox::activated, page, [&core, type = r.type, show] {
-        core.OnSourceTypeChanged(widgets::FromQt(type->currentText()));
+    // The entry chosen from the list or completed from what is typed; the
+    // options set by hand are taken first, so that showing the page again
+    // keeps them.
+    QObject::connect(r.type, &QComboBox::currentIndexChanged, page, [&core, type = r.type, take, show](int index) {
+        if (index < 0)
+            return;
+        const std::string chosen = widgets::FromQt(type->itemText(index));
+        if (chosen == core.m_strSourceType)
+            return;
+        take();
+        core.OnSourceTypeChanged(chosen);
         show();
     });
     QObject::connect(r.browseSource, &QPushButton::clicked, page, [page, &core, take, show] {
@@ -609,12 +619,19 @@ CEmbeddedProcessorDlg::CEmbeddedProcessorDlg(tarkon::ShellContext& context, cons
     auto* grid = new QGridLayout(this);
     m_version = dialogwindows::NewCombo(this, "version");
     m_version->setEditable(true);
+    // What is typed stays as typed, so that Run can name a version it has
+    // no player for rather than run a listed one completed from it.
+    m_version->SetFreeText(true);
     m_file = NewEdit(this, "tkeFile");
     m_file->setMinimumWidth(300);
     auto* browseFile = NamedButton(this, "&Browse", "browseFile");
     m_data = NewEdit(this, "dataFile");
     m_browseData = NamedButton(this, "B&rowse", "browseData");
-    m_files = dialogwindows::NumberEdit(this, "fileCount", 10);
+    // The count steps with its arrows from 1 to 10 files.
+    m_files = new QSpinBox(this);
+    m_files->setObjectName(QStringLiteral("fileCount"));
+    m_files->setRange(1, 10);
+    m_files->setMaximumWidth(80);
     m_delay = dialogwindows::NumberEdit(this, "delay", 100000);
     m_noCableCheck = NamedCheck(this, "Disable Download &Cable Checking", "noCableCheck");
     grid->addWidget(Buddy(this, "&Processor Version:", m_version), 0, 0);
@@ -673,7 +690,7 @@ CEmbeddedProcessorDlg::CEmbeddedProcessorDlg(tarkon::ShellContext& context, cons
     }
     Put(m_file, m_core.m_strFile);
     Put(m_data, m_core.m_strDataFile);
-    Put(m_files, std::to_string(m_core.m_nFiles));
+    m_files->setValue(m_core.m_nFiles);
     Put(m_delay, std::to_string(m_core.m_nDelay));
     Show();
 }
@@ -682,7 +699,7 @@ void CEmbeddedProcessorDlg::Take()
 {
     m_core.m_strFile = widgets::PathFromQt(m_file->text());
     m_core.m_strDataFile = widgets::PathFromQt(m_data->text());
-    m_core.m_nFiles = m_files->text().trimmed().toInt();
+    m_core.m_nFiles = m_files->value();
     m_core.m_nDelay = m_delay->text().trimmed().toInt();
     m_core.m_bNoCableCheck = m_noCableCheck->isChecked();
     m_core.m_strVersion = widgets::FromQt(m_version->currentText());

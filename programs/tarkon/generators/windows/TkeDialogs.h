@@ -17,6 +17,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -200,7 +201,7 @@ private:
     QLineEdit* m_file;
     QLineEdit* m_data;
     QPushButton* m_browseData;
-    QLineEdit* m_files;
+    QSpinBox* m_files;
     QLineEdit* m_delay;
     QCheckBox* m_noCableCheck;
     QPlainTextEdit* m_pane;

@@ -89,6 +89,33 @@ TEST_F(AppBsdl, TheDataFilesNameTheirDevice)
     }
 }
 
+// The device a data file names is looked up by code name, by part number
+// once an 'H' before the last '-' is dropped, and by device name once the
+// name is cut before its last '-'; a name the database has under none of
+// them is refused.
+TEST_F(AppBsdl, TheDataFilesDeviceNameIsLookedUpInItsForms)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"sb24", "sb24"}, {"SB24H-SIM24", "sb24"}, {"SB-24-SIM99", "sb24"}, {"XY99-ZZ", nullptr}};
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(name);
+        const std::string file = shell.folder.File("named.jed");
+        shelltest::WriteText(file, std::string("QF8*\nNOTE DEVICE NAME: ") + name + "*\nL0 00000000*\n");
+        const std::size_t said = Boxes().size();
+        AppBsdlGenerator gen(shell.context);
+        EXPECT_EQ(gen.CheckDataFile(file), code != nullptr);
+        EXPECT_EQ(gen.m_strDataDeviceName, name);
+        if (code != nullptr) {
+            EXPECT_EQ(gen.m_strDataDeviceCode, code);
+            EXPECT_EQ(Boxes().size(), said);
+        } else {
+            EXPECT_EQ(gen.m_strDataDeviceCode, "");
+            ASSERT_EQ(Boxes().size(), said + 1);
+            EXPECT_EQ(Boxes().back(), "Unable to determine device,");
+        }
+    }
+}
+
 TEST_F(AppBsdl, TheOutputNameFollowsTheBsdlFileAndTheDesign)
 {
     AppBsdlGenerator gen(shell.context);
@@ -247,6 +274,117 @@ TEST_F(AppBsdl, AGenericFileCutShortIsReportedAndLeavesNoFile)
     EXPECT_FALSE(gen.Generate());
     EXPECT_EQ(Boxes().back(), "BSDL file ends unexpectedly.\r\n");
     EXPECT_FALSE(std::filesystem::exists(gen.m_strOutputFile));
+}
+
+// Generic BSDL files nobody here wrote: the entity is found by browsing, a
+// design using one of each file's scanned pins is written into it, and the
+// result reads back with the same register and that pin under the design's
+// signal name, or a layout the generator's line rules do not read (several
+// pin-map entries a line, lower-case names it writes back upper-cased) is
+// refused in its own words.
+TEST_F(AppBsdl, RealGenericFilesTakeADesignPin)
+{
+    const std::string dir = TARKON_TESTDATA_DIR;
+    if (dir.empty() || !std::filesystem::is_directory(dir + "/bsdl"))
+        GTEST_SKIP() << "no shared BSDL files in \"" << dir << "\"";
+    int written = 0;
+    int refused = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir + "/bsdl")) {
+        const std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        BScanParser generic;
+        if (generic.Initialize(path.c_str(), shell.context.g_strStartDir.c_str()) != 0 || generic.Read() < 0)
+            continue; // a file the reader refuses has nothing to rewrite
+        BScanPinMap* map = generic.GetPinMap();
+        ASSERT_NE(map, nullptr);
+        int port = 0;
+        for (int n = 1; n <= map->GetNumberOfPins() && port == 0; ++n)
+            if (map->HasBScanCell(n) && map->GetPinName(n) && map->GetPortType(n) <= ePortInout)
+                port = n;
+        if (port == 0)
+            continue;
+        const std::string pin = map->GetPinName(port);
+        const std::string data = shell.folder.File("real.jed");
+        shelltest::WriteText(data, "QF8*\nNOTE DESIGN real*\nNOTE PINS SIG(0) : " + pin + " : in*\nL0 00000000*\n");
+        AppBsdlGenerator gen(shell.context);
+        gen.Init();
+        gen.BrowsedBsdlFile(path);
+        EXPECT_FALSE(gen.m_strBsdlEntity.empty());
+        gen.dataEdit = gen.m_strDataFile = data;
+        gen.m_strOutputFile = shell.folder.File("out_" + entry.path().filename().string());
+        gen.m_bConvertBidir = true;
+        const std::size_t said = Boxes().size();
+        if (!(gen.ReadDataFile() && gen.ReadBsdlFile() && gen.WriteAppSpecificBsdl())) {
+            // A layout the generator does not read is refused in its words.
+            ASSERT_GT(Boxes().size(), said);
+            const std::string why = Boxes().back();
+            EXPECT_TRUE(why == "Cannot locate PIN_MAP_STRING." || why == "No application specific I/O matches found." ||
+                        why == "Error reading BSDL file: PIN_MAP_STRING." ||
+                        why == "BSDL failed Tarkon syntax checker. Please contact Brenvok techsupport.\r\n")
+                << why;
+            ++refused;
+            continue;
+        }
+        ++written;
+        BScanParser written;
+        ASSERT_EQ(written.Initialize(gen.m_strOutputFile.c_str(), shell.context.g_strStartDir.c_str()), 0);
+        ASSERT_GE(written.Read(), 0) << ReaderError(written);
+        ASSERT_NE(written.GetPinMap(), nullptr);
+        EXPECT_EQ(written.GetPinMap()->GetBScanLength(), map->GetBScanLength());
+        const int renamed = written.GetPinMap()->GetPinNumberwPortName("B_SIG_0");
+        ASSERT_GT(renamed, 0) << shelltest::ReadText(gen.m_strOutputFile);
+        EXPECT_EQ(std::string(written.GetPinMap()->GetPinName(renamed)), pin);
+    }
+    EXPECT_GT(written + refused, 0);
+}
+
+// JEDEC files of other makers' tools name their device in no NOTE line the
+// generator reads: each is refused with the text that says how to make one
+// that does, and the edit is emptied.
+TEST_F(AppBsdl, RealJedecFilesWithoutADeviceNoteAreRefused)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/jedec";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no shared JEDEC files in \"" << dir << "\"";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().string());
+        AppBsdlGenerator gen(shell.context);
+        gen.Init();
+        gen.DataFileTyped(entry.path().string());
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes().back().rfind("Device name not found in data file.\nRegenerate the data file", 0), 0u)
+            << Boxes().back();
+        EXPECT_EQ(gen.dataEdit, "");
+        EXPECT_FALSE(gen.generateEnabled);
+    }
+}
+
+// View opens the output edit's file in the text editor: nothing for an empty
+// edit, the error text and no editor for a file that is not there, and the
+// launch error when no editor starts.
+TEST_F(AppBsdl, ViewOpensTheOutputInTheEditorOrSaysWhyNot)
+{
+    AppBsdlGenerator gen(shell.context);
+    std::vector<std::string> opened;
+    bool starts = true;
+    gen.openEditor = [&](const std::string& path) {
+        opened.push_back(path);
+        return starts;
+    };
+    const std::string present = Copy(genbsdltest::kSb24, "shown.bsm");
+    const std::string missing = shell.folder.File("missing.bsm");
+    gen.outputEdit = "";
+    gen.View();
+    gen.outputEdit = missing;
+    gen.View();
+    gen.outputEdit = present;
+    gen.View();
+    starts = false;
+    gen.View();
+    EXPECT_EQ(opened, (std::vector<std::string>{present, present}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                           "\nError opening Application Specific BSDL file\n" + missing + ".\nFile not Opened.\n",
+                           "Error launching external text editor to view file.\r\n"}));
 }
 
 } // namespace

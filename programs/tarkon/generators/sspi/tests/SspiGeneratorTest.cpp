@@ -24,6 +24,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfCodec.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/generators/embedded/tests/EmbeddedTestShell.h"
@@ -171,6 +172,40 @@ TEST_F(SspiGenerator, TheFamilyDecidesWhichCommandsHaveFixedBlocks)
         ASSERT_TRUE(table.has_value());
         EXPECT_EQ(table->order, c.blocks);
     }
+}
+
+// The flash protection key of a Juvo2 part is asked for when the part has
+// none: no answer writes nothing; the key given is kept bit-reversed in the
+// part's security option, so that the shift the algorithm makes of it from
+// the data file's block table carries the digits as they were typed.
+TEST_F(SspiGenerator, AJuvo2PartAsksForItsFlashProtectionKey)
+{
+    Open(Project("Security Program Flash Protect Key", "tj256", "Tavrin2_ENG"));
+    EXPECT_FALSE(dlg->m_bCompressEnabled);
+    EXPECT_LT(dlg->OnOK(), 0);
+    const std::vector<std::string> boxes = shell.ui.Texts("box");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(),
+                        "Failed to read the Flash Protection Key setup structure.\r\nThe structure can be setup in "
+                        "Device Information Dialog.\r\n"),
+              boxes.end());
+    EXPECT_FALSE(fs::exists(algo));
+    EXPECT_FALSE(fs::exists(data));
+
+    shell.ui.replies.push_back(std::string("0123456789ABCDEF"));
+    ASSERT_GE(dlg->OnOK(), 0) << shell.Log();
+    EXPECT_EQ(shell.ui.Texts("key").size(), 2u);
+    const SecurityOption* security =
+        dlg->m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(security, nullptr);
+    EXPECT_STREQ(security->GetProtectKey(), "F7B3D591E6A2C480");
+    const auto table = sspitest::ReadTable(ReadBytes(data));
+    ASSERT_TRUE(table.has_value());
+    const Bytes key = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    Bytes shifted;
+    for (const auto& [id, block] : table->blocks)
+        if (block.bytes.size() == key.size())
+            shifted = block.bytes;
+    EXPECT_EQ(shifted, key);
 }
 
 TEST_F(SspiGenerator, ASendraPartGetsItsConfigurationWordByItsByteShift)
@@ -442,6 +477,9 @@ TEST_F(SspiGenerator, ProposedNamesFollowTheChainFile)
     EXPECT_EQ(unsaved.m_strAlgoEdit, "ab.SEA");
     EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/w/board_ALGO.SEA"), "/w/board.svf");
     EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/w/board.SEA"), "/w/board.SEA.svf");
+    // A '_' of the folder is no cut: the SVF file stays beside the files.
+    EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/my_work/board.SEA"), "/my_work/board.SEA.svf");
+    EXPECT_EQ(CRERIVorozaviDlg::EmulationSvfName("/my_work/b_ALGO.SEA"), "/my_work/b.svf");
 }
 
 TEST_F(SspiGenerator, CloseRemovesTheComposedAlgorithm)

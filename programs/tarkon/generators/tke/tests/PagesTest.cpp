@@ -382,6 +382,55 @@ TEST_F(Pages, EachVersionRefusesWhatItsPlayerCannotDo)
     }
 }
 
+// The chain scan of the older pages refuses, before anything is converted,
+// what their players cannot take: a JTAG-STAPL device, an operation other
+// than Erase,Program,Verify under Verify USERCODE, and a burst operation in
+// any chain, even one with nothing else to render.
+TEST_F(Pages, TheOlderPagesChainScanRefusesBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* name;
+        int version;
+        std::function<void(XcfProject&, CGenerateTKEVersionPage&)> change;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"stapl11", 11,
+         [](XcfProject& p, CGenerateTKEVersionPage&) { p.GetChain(0)->GetDevice(2)->SetName("JTAG-STAPL"); },
+         "\r\nDevice JTAG-STAPL: Erase,Program,Verify \r\nJTAG-STAPL is not supported in TKE Mode.\r\n"},
+        {"verify10", 10,
+         [](XcfProject& p, CGenerateTKEVersionPage& page) {
+             p.GetChain(0)->GetDevice(2)->SetOperation("Erase Only");
+             page.m_bVerifyUsercode = true;
+         },
+         "All operations must be Erase,Program,Verify\r\nor Bypass in order to use the Verify USERCODE option.\r\n"},
+        {"burst8", 8,
+         [](XcfProject& p, CGenerateTKEVersionPage&) {
+             XcfChain* second = p.NewChain();
+             second->SetComm("JTAG");
+             XcfChainDev* d = second->NewDevice();
+             d->SetName("sf256");
+             d->SetOperation("JTAG Burst Program,Verify");
+         },
+         "TKE8 does not support JTAG Burst(Fast)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddConverter(c.version, 0);
+        CGenerateTKEVersionPage page(shell.context, c.version);
+        page.SetSourceFile((kSource + "/examples/chain.xcf").c_str(), true);
+        ASSERT_NE(page.GetProject(), nullptr);
+        c.change(*page.GetProject(), page);
+        page.m_strSourceType = kTkeSourceTypes[0];
+        const std::string out = shell.folder.File(std::string(c.name) + ".tke");
+        page.m_strOutputEdit = out;
+        EXPECT_FALSE(page.GenerateFiles());
+        EXPECT_NE(Boxes().find(c.refusal + "|"), std::string::npos) << Boxes();
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_TRUE(TempEmpty());
+    }
+}
+
 TEST_F(Pages, CompactIsOfferedWhenEveryDeviceWorksOnFlashOrSecurity)
 {
     CGenerateTKE12Page page(shell.context);

@@ -171,6 +171,24 @@ TEST_F(BsdlGeneratorWindows, TheEditorAndTheSheetOpenWithTheWholePinTable)
     ExpectWholeTable(*page->Grid());
 }
 
+// The sheet grows to show its page's whole table when it first shows, and
+// that first size is the least it can be made.
+TEST_F(BsdlGeneratorWindows, TheSheetCannotBeMadeSmallerThanItsFirstSize)
+{
+    CResizablePropertySheet sheet(shell.context, "Boundary Scan Register");
+    auto* page = new CBSDLPage(shell.context, "Device1: sb24", &sheet);
+    page->Model().m_strBsdlFile = genbsdltest::kSb24;
+    page->Model().m_nPreloadMode = 2;
+    sheet.AddPage(page);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    const QSize first = sheet.size();
+    EXPECT_EQ(sheet.minimumSize(), first);
+    sheet.resize(first / 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.size(), first);
+}
+
 TEST_F(BsdlGeneratorWindows, ClicksCycleACellAndTheMenuSetsThemAll)
 {
     CIOVectorEditorDlg d(shell.context);

@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "chain/XcfProject.h"
 #include "programs/tarkon/generators/embedded/tests/EmbeddedTestShell.h"
@@ -161,6 +162,46 @@ TEST_F(GeneratorWindows, TheTkeSheetsButtonsStandGenerateRunTke2HexClose)
     EXPECT_LT(lefts[0], lefts[1]);
     EXPECT_LT(lefts[1], lefts[2]);
     EXPECT_LT(lefts[2], lefts[3]);
+}
+
+// A source type typed into its box is the one the page takes, as one picked
+// from the list is: the source and output names are cleared, the options
+// set by hand stay, and Generate takes the SVF road with the typed file.
+TEST_F(GeneratorWindows, ATypedSourceTypeIsThePagesSourceType)
+{
+    const std::string converter = File("TarkonEmbedded/Version8/svf2tke8");
+    fs::create_directories(fs::path(converter).parent_path());
+    StandIn(converter, File("converter.args"), 1);
+    generatorwindows::CGenerateTKEPropSheet sheet(shell.context, "Generate TKE", ExampleCopy(), nullptr);
+    sheet.show();
+    sheet.Tabs()->setCurrentIndex(4);
+    QWidget& page = *sheet.Tabs()->currentWidget();
+    ASSERT_EQ(page.objectName(), QStringLiteral("TKE8Page"));
+    auto* compress = Child<QCheckBox>(page, "compress");
+    ASSERT_TRUE(compress->isChecked());
+    compress->click();
+    Type(page, "sourceType", "*.S");
+    EXPECT_EQ(Text(page, "sourceType"), "*.SVF");
+    EXPECT_EQ(Text(page, "sourceFile"), "");
+    EXPECT_EQ(Text(page, "tkeFile"), "");
+    EXPECT_FALSE(compress->isChecked());
+    const std::string svf = File("board.svf");
+    shelltest::WriteText(svf, "RUNTEST 1 TCK;\n");
+    Type(page, "sourceFile", svf);
+    Type(page, "tkeFile", File("board.tke"));
+    Boxes ok;
+    Click(sheet, "ok");
+    const std::vector<std::string> args = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(shelltest::ReadText(File("converter.args")));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }();
+    ASSERT_EQ(args.size(), 4u) << shelltest::ReadText(File("converter.args"));
+    EXPECT_EQ(args[0], "-f");
+    EXPECT_EQ(args[1], svf);
+    EXPECT_EQ(args[2], "-o");
 }
 
 TEST_F(GeneratorWindows, AfterNoToOverwriteTke2HexOffersTheEarlierFileAndKeepsATypedVersion)
@@ -384,6 +425,52 @@ TEST(EmbeddedPairWindows, TheSlaveSpiWindowWritesTheGoldenPair)
     EXPECT_EQ(placeless(ReadBytes(env.shell.folder.File("board_DATA.SED")), false), ReadBytes(golden + ".SED"));
 }
 
+// A version the list does not offer, typed key by key, is the one used:
+// "SSPI V1.0" for an erase makes no data file, and Run hands the player's
+// dialog that version with the one file; a TKE version typed there that no
+// player has is refused by name.
+TEST(EmbeddedPairWindows, ATypedVersionIsTakenAsTyped)
+{
+    embeddedtest::EmbeddedShell env;
+    ASSERT_GE(env.loaded, 0);
+    generatorwindows::CRERIVorozaviDlg d(env.shell.context);
+    auto project = embeddedtest::PartProject("Erase Only", "ss256", "EmbSimSspi", "SS256-SIM8",
+                                             "Slave SPI Interface Programming", "");
+    d.SetProject(project.get(), "");
+    d.Initialise();
+    d.show();
+    Type(d, "version", "SSPI V1.0");
+    EXPECT_EQ(Text(d, "version"), "SSPI V1.0");
+    EXPECT_FALSE(Child<QLineEdit>(d, "dataFile")->isEnabled());
+    EXPECT_EQ(Text(d, "dataFile"), "");
+    const std::string algo = env.shell.folder.File("erase_ALGO.SEA");
+    Type(d, "algoFile", algo);
+    const auto said = [&env](const std::string& text) {
+        const std::vector<std::string> boxes = env.shell.ui.Texts("box");
+        return std::find(boxes.begin(), boxes.end(), text) != boxes.end();
+    };
+    Click(d, "ok");
+    EXPECT_TRUE(said("The following file(s) generated successfully:\r\n\r\n" + algo + "\r\n"));
+    EXPECT_TRUE(fs::exists(algo));
+    for (const auto& entry : fs::directory_iterator(fs::path(algo).parent_path()))
+        EXPECT_NE(entry.path().extension(), ".SED") << entry.path();
+    std::string version, data, files;
+    InNext<generatorwindows::CEmbeddedProcessorDlg> player([&](generatorwindows::CEmbeddedProcessorDlg& p) {
+        version = Text(p, "version");
+        data = Text(p, "dataFile");
+        files = Text(p, "fileCount");
+        Type(p, "version", "TarkonE V13");
+        Click(p, "ok");
+        p.reject();
+    });
+    Click(d, "run");
+    EXPECT_TRUE(player.seen);
+    EXPECT_EQ(version, "SSPI V1.0");
+    EXPECT_EQ(data, "");
+    EXPECT_EQ(files, "1");
+    EXPECT_TRUE(said("Processor version is not valid.\r\n"));
+}
+
 // The HEX box renames both edits by the name's length before its extension
 // is cut, so short names typed by hand turn as long ones do.
 TEST(EmbeddedPairWindows, TheHexBoxTurnsShortI2cNamesToCAndBack)
@@ -458,6 +545,32 @@ TEST(EmbeddedPairWindows, TheI2cWindowWritesWhatTheEngineWrites)
         EXPECT_FALSE(ReadBytes(engine + f).empty()) << f;
         EXPECT_EQ(ReadBytes(window + f), ReadBytes(engine + f)) << f;
     }
+}
+
+// The number of files steps with its arrows, between 1 and 10: one step up
+// from the generator's single file makes Run give the player the second
+// file beside it.
+TEST_F(GeneratorWindows, TheTkeProcessorsFileCountStepsWithItsArrows)
+{
+    const std::string player = File("TarkonEmbedded/Version9/TarkonE9");
+    fs::create_directories(fs::path(player).parent_path());
+    StandIn(player, File("player.args"), 0);
+    shelltest::WriteText(File("board.tke"), "x");
+    shelltest::WriteText(File("board2.tke"), "x");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "BRENVOK");
+    generatorwindows::CEmbeddedProcessorDlg d(shell.context, "TarkonE V9", nullptr, File("board.tke").c_str(), 1);
+    d.show();
+    auto* count = Child<QWidget>(d, "fileCount");
+    count->setFocus();
+    QTest::keyClick(count, Qt::Key_Down);
+    EXPECT_EQ(Text(d, "fileCount"), "1");
+    QTest::keyClick(count, Qt::Key_Up);
+    EXPECT_EQ(Text(d, "fileCount"), "2");
+    Click(d, "ok");
+    EXPECT_EQ(shelltest::ReadText(File("player.args")), File("board.tke") + "\n" + File("board2.tke") + "\n");
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(count, Qt::Key_Up);
+    EXPECT_EQ(Text(d, "fileCount"), "10");
 }
 
 TEST_F(GeneratorWindows, TheTkeProcessorHandsThePlayerItsWordsAndShowsWhatItSaid)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -167,6 +168,8 @@ inline std::string Text(QWidget& parent, const char* name)
         return widgets::FromQt(edit->text());
     if (auto* label = qobject_cast<QLabel*>(w))
         return widgets::FromQt(label->text());
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return widgets::FromQt(spin->text());
     return {};
 }
 
