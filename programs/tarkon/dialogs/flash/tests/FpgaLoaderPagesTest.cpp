@@ -382,8 +382,38 @@ TEST_F(Pages, ACombineMergeWritesIntelHexForAnMcsNameOnly)
         std::string said;
         EXPECT_TRUE(rules::RunProcess("/usr/bin/srec_info", {image, "-intel"}, "", said).Succeeded()) << said;
     }
+    // Each merge starts the FPGA's chain again: the refused one's entries
+    // are gone, the two merged remain.
+    const std::vector<CLocalFPGAChain>& chain = records.fpga->Get_LocalFPGAChain();
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0].GetFile(), shell.folder.File("a.bit"));
+    EXPECT_EQ(chain[1].GetFile(), shell.folder.File("b.bit"));
     EXPECT_EQ(page.SaveSetting(true), 0) << LastBox();
     EXPECT_EQ(requests.longRuns, 1) << "a merge done is not done again";
+    EXPECT_EQ(chain.size(), 2u);
+}
+
+// A loader saved with one data file, opened again and given another: the
+// old file's chain entry goes, the new file's is made.
+TEST_F(Pages, AnotherDataFileReplacesTheChainEntryOfTheOldOne)
+{
+    const std::string old = File("old.mcs", shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/examples/flash.mcs"));
+    const std::string image = File("new.mcs", shelltest::ReadText(old));
+    records.fpga = std::make_unique<XcfFPGADevice>();
+    records.fpga->SetFile(old.c_str());
+    records.fpga->SetLocalFPGAChain(-99, "Unknown", old.c_str());
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    page.OnInitDialog();
+    page.OnEditText(kCfDataFile, image);
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_EQ(records.fpga->Get_LocalFPGAChain().size(), 1u);
+    EXPECT_EQ(records.fpga->Get_LocalFPGAChain()[0].GetFile(), image);
+
+    requests.flash.files.push_back(old);
+    page.OnBrowse();
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_EQ(records.fpga->Get_LocalFPGAChain().size(), 1u);
+    EXPECT_EQ(records.fpga->Get_LocalFPGAChain()[0].GetFile(), old);
 }
 
 TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
