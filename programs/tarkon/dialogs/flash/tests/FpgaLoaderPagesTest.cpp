@@ -416,6 +416,33 @@ TEST_F(Pages, AnotherDataFileReplacesTheChainEntryOfTheOldOne)
     EXPECT_EQ(records.fpga->Get_LocalFPGAChain()[0].GetFile(), old);
 }
 
+// The database as shipped: the flash device the page chooses is a flash
+// memory with a flash script, never a part whose family only has "Flash" in
+// its name.
+TEST_F(Pages, TheShippedDatabaseOffersTheFlashPageFlashMemoriesOnly)
+{
+    shell.context.g_pDeviceList = std::make_unique<DeviceList>();
+    for (const auto& file : std::filesystem::directory_iterator(std::string(TARKON_SOURCE_DIR) + "/data/DataBase"))
+        if (file.path().extension() == ".xdf") {
+            const std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(file.path().string());
+            ASSERT_TRUE(part) << file.path();
+            shell.context.g_pDeviceList->AddNewDeviceList(part.get());
+        }
+    FlashSettings page(shell.context, requests.flash, FlashPageRules());
+    page.pageState = &state;
+    page.OnInitPage(nullptr);
+    page.OnSelectPage();
+    ASSERT_FALSE(requests.flash.offeredFamilies.empty());
+    for (const std::string& family : requests.flash.offeredFamilies) {
+        const FamilyList* f = shell.context.g_pDeviceList->GetFamily(family.c_str());
+        ASSERT_TRUE(f) << family;
+        ASSERT_GT(f->GetDeviceCount(), 0) << family;
+        const std::string script = f->GetDevice(0)->GetAlgTemplate() ? f->GetDevice(0)->GetAlgTemplate() : "";
+        EXPECT_TRUE(std::filesystem::exists(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Flash/" + script))
+            << family << " is offered as a flash memory, its algorithm " << script << " no flash script";
+    }
+}
+
 TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
 {
     FlashSettings page(shell.context, requests.flash, FlashPageRules());
