@@ -58,6 +58,21 @@ struct Pages : ::testing::Test {
         shelltest::WriteText(path, text);
         return path;
     }
+    // The device database as the program installs it, and its folder.
+    bool LoadShippedDatabase()
+    {
+        shell.context.g_strDatabaseDir = std::string(TARKON_SOURCE_DIR) + "/data/DataBase";
+        shell.context.g_pDeviceList = std::make_unique<DeviceList>();
+        for (const auto& file : std::filesystem::directory_iterator(shell.context.g_strDatabaseDir)) {
+            if (file.path().extension() != ".xdf")
+                continue;
+            const std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(file.path().string());
+            if (!part)
+                return false;
+            shell.context.g_pDeviceList->AddNewDeviceList(part.get());
+        }
+        return true;
+    }
     shelltest::TestShell shell;
     LoaderRequests requests;
     FpgaLoaderState state;
@@ -421,13 +436,7 @@ TEST_F(Pages, AnotherDataFileReplacesTheChainEntryOfTheOldOne)
 // its name.
 TEST_F(Pages, TheShippedDatabaseOffersTheFlashPageFlashMemoriesOnly)
 {
-    shell.context.g_pDeviceList = std::make_unique<DeviceList>();
-    for (const auto& file : std::filesystem::directory_iterator(std::string(TARKON_SOURCE_DIR) + "/data/DataBase"))
-        if (file.path().extension() == ".xdf") {
-            const std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(file.path().string());
-            ASSERT_TRUE(part) << file.path();
-            shell.context.g_pDeviceList->AddNewDeviceList(part.get());
-        }
+    ASSERT_TRUE(LoadShippedDatabase());
     FlashSettings page(shell.context, requests.flash, FlashPageRules());
     page.pageState = &state;
     page.OnInitPage(nullptr);
@@ -554,6 +563,43 @@ TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)
     EXPECT_FALSE(page.grid.shown);
     EXPECT_EQ(page.note, HardwarePageModel::Note::SpiFlashProgrammer);
     EXPECT_NE(page.appNote.find("SPIFlashProgrammerIP.pdf"), std::string::npos);
+}
+
+// The CPLD loader of the shipped database as a user sets it up: chosen with
+// its package, it takes its loader design from the database folder and its
+// family's default operation; with the application-specific BSDL file of
+// the example the page stores it, and the hardware page wires its pins.
+TEST_F(Pages, TheShippedCpldLoaderTakesItsDesignAndItsApplicationBsdl)
+{
+    ASSERT_TRUE(LoadShippedDatabase());
+    state.flashFamily = "SimSPI Flash";
+    requests.picks.push_back(DevicePick{"SimCpldLoader", "scl256", "SIM10", "SCL256-SIM10"});
+    CpldPageModel page(shell.context, requests, state, records.cpld);
+    page.OnInitDialog();
+    page.OnSelectDevice();
+    EXPECT_EQ(state.cpldFamily, "SimCpldLoader");
+    EXPECT_TRUE(page.Controls().at(kCpDefault).shown);
+    EXPECT_EQ(page.Controls().at(kCpDataFile).text, shell.context.g_strDatabaseDir + "/Loader/scl256_loader.jed");
+    EXPECT_EQ(page.Controls().at(kCpOperation).box.text, "Erase,Program,Verify");
+
+    // The device typed again opens the BSDL file to the user.
+    page.OnUpdateDeviceName();
+    EXPECT_TRUE(page.Controls().at(kCpBsdl).enabled);
+    page[kCpBsdl].text = std::string(TARKON_SOURCE_DIR) + "/examples/cpld_loader.bsd";
+    page.OnSelectOperation(0);
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_TRUE(records.cpld);
+    EXPECT_STREQ(records.cpld->GetName(), "scl256");
+    EXPECT_STREQ(records.cpld->GetOperation(), "Erase,Program,Verify");
+    EXPECT_EQ(std::string(records.cpld->GetBSDLFile()), page.Controls().at(kCpBsdl).text);
+    EXPECT_STREQ(records.cpld->GetJedecChecksum(), "0x1276");
+
+    HardwarePageModel hardware(shell.context, state, records);
+    hardware.OnInitDialog();
+    hardware.UpdateSignalsView();
+    ASSERT_TRUE(hardware.grid.shown);
+    EXPECT_EQ(hardware.note, HardwarePageModel::Note::None);
+    EXPECT_EQ(hardware.grid.At("TDO", "Q-DataOutput"), SignalGrid::kConnected);
 }
 
 } // namespace
