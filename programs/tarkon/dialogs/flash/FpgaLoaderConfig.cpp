@@ -94,6 +94,13 @@ DeviceInfo* FindBitstreamDevice(const DeviceList& database, const std::string& n
 
 namespace {
 
+// An empty list handed to the device keeps its entries: only the null entry
+// clears them.
+void EmptyLocalChain(XcfFPGADevice& device)
+{
+    device.SetLocalFPGAChain(static_cast<const CLocalFPGAChain*>(nullptr));
+}
+
 std::string DeviceNameOfFile(const std::string& path)
 {
     BCString name;
@@ -142,7 +149,7 @@ void ConfigPageModel::OnEditText(int id, const std::string& text)
 {
     m_controls[id].text = text;
     if (id == kCfDataFile && m_pFPGADevice && text != m_strDataFile)
-        m_pFPGADevice->SetLocalFPGAChain(std::vector<CLocalFPGAChain>{});
+        EmptyLocalChain(*m_pFPGADevice);
     if (id == kCfIntelligent || id == kCfCombine) {
         m_controls[kCfIntelligent].checked = id == kCfIntelligent;
         m_controls[kCfCombine].checked = id == kCfCombine;
@@ -159,13 +166,13 @@ void ConfigPageModel::OnBrowse()
     m_strDataFile = Trimmed(*path);
     m_controls[kCfDataFile].text = m_strDataFile;
     if (m_pFPGADevice)
-        m_pFPGADevice->SetLocalFPGAChain(std::vector<CLocalFPGAChain>{});
+        EmptyLocalChain(*m_pFPGADevice);
 }
 
 void ConfigPageModel::OnMerge()
 {
     if (m_pFPGADevice)
-        m_pFPGADevice->SetLocalFPGAChain(std::vector<CLocalFPGAChain>{});
+        EmptyLocalChain(*m_pFPGADevice);
     if (list.Items().empty()) {
         Box("Please Select Input File(s).\r\n");
         return;

@@ -227,7 +227,7 @@ TEST_F(TurboFlash, TheFlashOperationFollowsTheChainsRunInTheSameFile)
 {
     ASSERT_EQ(loaded, 0);
     Add("sf256", "SimFuse", "Erase,Program,Verify");
-    Add("sx256", "SimFlashArray", "FLASH Erase,Program,Verify");
+    Add("sx256", "SimFuseX", "FLASH Erase,Program,Verify");
     Add("sf256", "SimFuse", "Erase,Program,Verify");
     ASSERT_GE(Build(), 0) << shell.Log();
     const std::string log = shell.Log();
@@ -248,7 +248,7 @@ TEST_F(TurboFlash, TheFlashOperationFollowsTheChainsRunInTheSameFile)
 
 TEST_F(TurboFlash, AChainOfFlashWorkAloneIsTheHeaderAndTheFlashPass)
 {
-    Add("sx256", "SimFlashArray", "FLASH Erase,Program,Verify");
+    Add("sx256", "SimFuseX", "FLASH Erase,Program,Verify");
     ASSERT_GE(Build(), 0) << shell.Log();
     // The board's flash-array part alone.
     nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kBoards + "flash_chain3.json"));
@@ -264,7 +264,7 @@ TEST_F(TurboFlash, AChainOfFlashWorkAloneIsTheHeaderAndTheFlashPass)
 TEST_F(TurboFlash, AFlashAccessModeWithoutATurboFormIsRefused)
 {
     Add("sf256", "SimFuse", "Erase,Program,Verify");
-    Add("sx256", "SimFlashArray", "FLASH Erase,Program,Verify")->GetDeviceOption()->SetAccessMode("SECURITY");
+    Add("sx256", "SimFuseX", "FLASH Erase,Program,Verify")->GetDeviceOption()->SetAccessMode("SECURITY");
     shelltest::WriteText(out, "old");
     EXPECT_EQ(Build(), CGenerateSVFDlg::kRefused) << shell.Log();
     EXPECT_FALSE(fs::exists(out));

@@ -58,6 +58,21 @@ struct Pages : ::testing::Test {
         shelltest::WriteText(path, text);
         return path;
     }
+    // The device database as the program installs it, and its folder.
+    bool LoadShippedDatabase()
+    {
+        shell.context.g_strDatabaseDir = std::string(TARKON_SOURCE_DIR) + "/data/DataBase";
+        shell.context.g_pDeviceList = std::make_unique<DeviceList>();
+        for (const auto& file : std::filesystem::directory_iterator(shell.context.g_strDatabaseDir)) {
+            if (file.path().extension() != ".xdf")
+                continue;
+            const std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(file.path().string());
+            if (!part)
+                return false;
+            shell.context.g_pDeviceList->AddNewDeviceList(part.get());
+        }
+        return true;
+    }
     shelltest::TestShell shell;
     LoaderRequests requests;
     FpgaLoaderState state;
@@ -382,8 +397,59 @@ TEST_F(Pages, ACombineMergeWritesIntelHexForAnMcsNameOnly)
         std::string said;
         EXPECT_TRUE(rules::RunProcess("/usr/bin/srec_info", {image, "-intel"}, "", said).Succeeded()) << said;
     }
+    // Each merge starts the FPGA's chain again: the refused one's entries
+    // are gone, the two merged remain.
+    const std::vector<CLocalFPGAChain>& chain = records.fpga->Get_LocalFPGAChain();
+    ASSERT_EQ(chain.size(), 2u);
+    EXPECT_EQ(chain[0].GetFile(), shell.folder.File("a.bit"));
+    EXPECT_EQ(chain[1].GetFile(), shell.folder.File("b.bit"));
     EXPECT_EQ(page.SaveSetting(true), 0) << LastBox();
     EXPECT_EQ(requests.longRuns, 1) << "a merge done is not done again";
+    EXPECT_EQ(chain.size(), 2u);
+}
+
+// A loader saved with one data file, opened again and given another: the
+// old file's chain entry goes, the new file's is made.
+TEST_F(Pages, AnotherDataFileReplacesTheChainEntryOfTheOldOne)
+{
+    const std::string old = File("old.mcs", shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/examples/flash.mcs"));
+    const std::string image = File("new.mcs", shelltest::ReadText(old));
+    records.fpga = std::make_unique<XcfFPGADevice>();
+    records.fpga->SetFile(old.c_str());
+    records.fpga->SetLocalFPGAChain(-99, "Unknown", old.c_str());
+    ConfigPageModel page(shell.context, requests, state, records.fpga);
+    page.OnInitDialog();
+    page.OnEditText(kCfDataFile, image);
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_EQ(records.fpga->Get_LocalFPGAChain().size(), 1u);
+    EXPECT_EQ(records.fpga->Get_LocalFPGAChain()[0].GetFile(), image);
+
+    requests.flash.files.push_back(old);
+    page.OnBrowse();
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_EQ(records.fpga->Get_LocalFPGAChain().size(), 1u);
+    EXPECT_EQ(records.fpga->Get_LocalFPGAChain()[0].GetFile(), old);
+}
+
+// The database as shipped: the flash device the page chooses is a flash
+// memory with a flash script, never a part whose family only has "Flash" in
+// its name.
+TEST_F(Pages, TheShippedDatabaseOffersTheFlashPageFlashMemoriesOnly)
+{
+    ASSERT_TRUE(LoadShippedDatabase());
+    FlashSettings page(shell.context, requests.flash, FlashPageRules());
+    page.pageState = &state;
+    page.OnInitPage(nullptr);
+    page.OnSelectPage();
+    ASSERT_FALSE(requests.flash.offeredFamilies.empty());
+    for (const std::string& family : requests.flash.offeredFamilies) {
+        const FamilyList* f = shell.context.g_pDeviceList->GetFamily(family.c_str());
+        ASSERT_TRUE(f) << family;
+        ASSERT_GT(f->GetDeviceCount(), 0) << family;
+        const std::string script = f->GetDevice(0)->GetAlgTemplate() ? f->GetDevice(0)->GetAlgTemplate() : "";
+        EXPECT_TRUE(std::filesystem::exists(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Flash/" + script))
+            << family << " is offered as a flash memory, its algorithm " << script << " no flash script";
+    }
 }
 
 TEST_F(Pages, TheFlashPageSendsAMissingConfigurationFileToItsPage)
@@ -497,6 +563,43 @@ TEST_F(Pages, TheHardwarePageWiresTheFlashToTheCablesPins)
     EXPECT_FALSE(page.grid.shown);
     EXPECT_EQ(page.note, HardwarePageModel::Note::SpiFlashProgrammer);
     EXPECT_NE(page.appNote.find("SPIFlashProgrammerIP.pdf"), std::string::npos);
+}
+
+// The CPLD loader of the shipped database as a user sets it up: chosen with
+// its package, it takes its loader design from the database folder and its
+// family's default operation; with the application-specific BSDL file of
+// the example the page stores it, and the hardware page wires its pins.
+TEST_F(Pages, TheShippedCpldLoaderTakesItsDesignAndItsApplicationBsdl)
+{
+    ASSERT_TRUE(LoadShippedDatabase());
+    state.flashFamily = "SimSPI Flash";
+    requests.picks.push_back(DevicePick{"SimCpldLoader", "scl256", "SIM10", "SCL256-SIM10"});
+    CpldPageModel page(shell.context, requests, state, records.cpld);
+    page.OnInitDialog();
+    page.OnSelectDevice();
+    EXPECT_EQ(state.cpldFamily, "SimCpldLoader");
+    EXPECT_TRUE(page.Controls().at(kCpDefault).shown);
+    EXPECT_EQ(page.Controls().at(kCpDataFile).text, shell.context.g_strDatabaseDir + "/Loader/scl256_loader.jed");
+    EXPECT_EQ(page.Controls().at(kCpOperation).box.text, "Erase,Program,Verify");
+
+    // The device typed again opens the BSDL file to the user.
+    page.OnUpdateDeviceName();
+    EXPECT_TRUE(page.Controls().at(kCpBsdl).enabled);
+    page[kCpBsdl].text = std::string(TARKON_SOURCE_DIR) + "/examples/cpld_loader.bsd";
+    page.OnSelectOperation(0);
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    ASSERT_TRUE(records.cpld);
+    EXPECT_STREQ(records.cpld->GetName(), "scl256");
+    EXPECT_STREQ(records.cpld->GetOperation(), "Erase,Program,Verify");
+    EXPECT_EQ(std::string(records.cpld->GetBSDLFile()), page.Controls().at(kCpBsdl).text);
+    EXPECT_STREQ(records.cpld->GetJedecChecksum(), "0x1276");
+
+    HardwarePageModel hardware(shell.context, state, records);
+    hardware.OnInitDialog();
+    hardware.UpdateSignalsView();
+    ASSERT_TRUE(hardware.grid.shown);
+    EXPECT_EQ(hardware.note, HardwarePageModel::Note::None);
+    EXPECT_EQ(hardware.grid.At("TDO", "Q-DataOutput"), SignalGrid::kConnected);
 }
 
 } // namespace

@@ -73,6 +73,15 @@ std::string IdentifiedDevice(const DeviceList* db, const std::string& path)
     return !cut.empty() && db->GetDeviceWithCodeName(cut.c_str()) ? cut : "";
 }
 
+// The operation is one of the list's entries: typed letters pick the next
+// entry that starts with them and nothing else can be typed.
+widgets::CMultiColumnCombo* OperationList(QWidget* page)
+{
+    widgets::CMultiColumnCombo* combo = NewCombo(page, "operation");
+    combo->setEditable(false);
+    return combo;
+}
+
 } // namespace
 
 // --- FPGA Configuration File Setup -----------------------------------------
@@ -216,7 +225,7 @@ CFPGALoader_CPLD::CFPGALoader_CPLD(tarkon::ShellContext& context, FpgaLoaderRequ
     auto* bsdl = NewEdit(this, "bsdlFile");
     auto* browseBsdl = NamedButton(this, "Br&owse", "browseBsdl");
     auto* generate = NamedButton(this, "&Generate", "generate");
-    auto* operation = NewCombo(this, "operation");
+    auto* operation = OperationList(this);
     int row = 0;
     grid->addWidget(Buddy(this, "De&vice:", name), row, 0);
     grid->addWidget(name, row, 1);
@@ -397,7 +406,7 @@ CFPGALoader_Flash::CFPGALoader_Flash(tarkon::ShellContext& context, FlashSetting
     end->SetFreeText(true);
     auto* dataSize = NumberEdit(this, "dataSize", 0x7FFFFFFF);
     auto* load = NamedButton(this, "&Load From File", "loadFromFile");
-    auto* operation = NewCombo(this, "operation");
+    auto* operation = OperationList(this);
     operation->setMinimumWidth(240);
     auto* erase = NamedCheck(this, "Erase &Part on Programming Error", "eraseOnError");
     auto* output = NewEdit(this, "outputFile");

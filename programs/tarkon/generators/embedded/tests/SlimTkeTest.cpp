@@ -96,7 +96,7 @@ protected:
         };
         // "sx:" names the flash-array part; "ss:" and "sp:" the test
         // database's parts of turbo list 1, the second of the vendor Pelmor.
-        const Part parts[] = {{"sx:", "SimFlashArray", "sx256", "0x3C7E4EFB", "SX256-SIM8"},
+        const Part parts[] = {{"sx:", "SimFuseX", "sx256", "0x3C7E4EFB", "SX256-SIM8"},
                               {"ss:", "SimFuseSelect1", "sf256s", "0x3C7E3EFB", "SF256S-SIM8"},
                               {"sp:", "SimFusePelmor", "sf256p", "0x3C7E5EFB", "SF256P-SIM8"}};
         std::string text = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"

@@ -351,7 +351,7 @@ std::string FlashChainText(std::string text, const std::string& flashOp, const s
     const std::size_t end = text.find("</Device>", second);
     std::string x2 = text.substr(second, end - second);
     const std::pair<std::string, std::string> edits[] = {
-        {"<Family>SimFuse</Family>", "<Family>SimFlashArray</Family>"},
+        {"<Family>SimFuse</Family>", "<Family>SimFuseX</Family>"},
         {"<Name>sf256</Name>", "<Name>sx256</Name>"},
         {"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x3C7E4EFB</IDCode>"},
         {"<PON>SF256-SIM8</PON>", "<PON>SX256-SIM8</PON>"},

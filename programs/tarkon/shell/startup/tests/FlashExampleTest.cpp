@@ -120,6 +120,89 @@ TEST(FlashExample, ProgramsF1WithTheExampleImage)
     }
 }
 
+// A CPLD loader as its option sheet stores it: the CPLD's fuse array takes
+// the loader design, then F1 takes the image through the CPLD's boundary
+// register, which its application-specific BSDL file describes.
+TEST(FlashExample, ACpldLoaderProgramsItsDesignAndThenF1ThroughItsPins)
+{
+    shelltest::TempFolder folder("cpldloader");
+    for (const char* name : {"flash.mcs", "u3.jed", "cpld_loader.bsd"})
+        fs::copy_file(kSource + "/examples/" + name, folder.File(name));
+    const std::string chain = folder.File("cpld_loader.xcf");
+    shelltest::WriteText(chain, R"(<?xml version='1.0' encoding='utf-8' ?>
+<!DOCTYPE qorXCF SYSTEM "QorXCF.dtd" >
+<qorXCF version="18.0.2">
+	<Chain>
+		<Comm>JTAG</Comm>
+		<Device>
+			<Pos>1</Pos>
+			<Family>FPGA Loader</Family>
+			<Name>FPGA Loader</Name>
+			<Package>All</Package>
+			<Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen><BScanVal>0</BScanVal></Bypass>
+			<File>flash.mcs</File>
+			<BSDLFilename>cpld_loader.bsd</BSDLFilename>
+			<Operation>Erase,Program,Verify</Operation>
+			<FPGALoader>
+			<CPLDDevice>
+				<Device>
+					<Pos>1</Pos>
+					<Ref>SCL256-SIM10</Ref>
+					<Vendor>Tarkon</Vendor>
+					<Family>SimCpldLoader</Family>
+					<Name>scl256</Name>
+					<IDCode>0x4d2c0efb</IDCode>
+					<Package>SIM10</Package>
+					<PON>SCL256-SIM10</PON>
+					<Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen><BScanVal>0</BScanVal></Bypass>
+					<File>u3.jed</File>
+					<BSDLFilename>cpld_loader.bsd</BSDLFilename>
+					<Operation>Erase,Program,Verify</Operation>
+					<Option><IOState>HighZ</IOState><PreloadLength>10</PreloadLength><IOVectorData>0x000</IOVectorData><BSDLFile>cpld_loader.bsd</BSDLFile></Option>
+				</Device>
+			</CPLDDevice>
+			<FlashDevice>
+				<Device>
+					<Pos>1</Pos>
+					<Vendor>Tarkon</Vendor>
+					<Family>SimSPI Flash</Family>
+					<Name>simspi8</Name>
+					<PON>SIMSPI8-SO8</PON>
+					<Package>SO8</Package>
+					<Operation>Erase,Program,Verify</Operation>
+					<AddressBase>0x000000</AddressBase>
+					<EndAddress>0x0F0000</EndAddress>
+					<DeviceSize>8</DeviceSize>
+					<NumberOfDevices>1</NumberOfDevices>
+					<WEConnect value="TRUE"/>
+					<BUSYConnect value="TRUE"/>
+				</Device>
+			</FlashDevice>
+			<FPGADevice><Device><Pos>1</Pos><File>flash.mcs</File></Device></FPGADevice>
+			</FPGALoader>
+		</Device>
+	</Chain>
+	<ProjectOptions>
+		<Program>SEQUENTIAL</Program>
+		<Process>ENTIRED CHAIN</Process>
+		<OperationOverride>No Override</OperationOverride>
+		<StartTAP>TLR</StartTAP>
+		<EndTAP>TLR</EndTAP>
+	</ProjectOptions>
+</qorXCF>
+)");
+    const Finished f =
+        RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, kSource + "/sim/boards/spiflash_cpld.json", "run");
+    EXPECT_EQ(f.code, 0) << f.output;
+    ASSERT_TRUE(f.board.is_object()) << f.output;
+    EXPECT_EQ(f.board["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+              programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+    const std::string expected = ExpectedFlash(folder);
+    if (expected.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
+}
+
 TEST(FlashExample, TheBoardsFaultsFailTheRun)
 {
     shelltest::TempFolder folder("flashfaults");

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -225,6 +226,40 @@ TEST_F(HardwarePage, TheMergeListsBrowseButtonSetsAnItemsEntryThroughTheSetupDia
         EXPECT_EQ(std::string(items.Items()[0].entry->GetName()), c.entryDevice);
         EXPECT_EQ(std::string(items.Items()[0].entry->GetFile()), c.file);
     }
+}
+
+// The flash page's operation as a user types it: letters pick an entry of
+// the family's list (and what that entry enables), letters that start none
+// leave it, and the entry is what the page stores.
+TEST_F(HardwarePage, TypingIntoTheFlashPagesOperationPicksAnEntryAndNothingElse)
+{
+    auto record = std::make_unique<XcfFlashDevice>();
+    record->SetName("simspi8");
+    record->SetFamilyName("SimSPI Flash");
+    record->SetOperation("Erase,Program,Verify");
+    record->SetDeviceSize(8);
+    record->SetEndAddress(0x0F0000);
+    dialogstest::FlashRequests requests;
+    dialogwindows::CFPGALoader_Flash page(shell.context, requests, state, record);
+    page.show();
+    page.OnSetActive();
+    auto* operation = Child<QComboBox>(page, "operation");
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(widgets::FromQt(operation->currentText()), "Erase,Program,Verify");
+    auto* output = Child<QLineEdit>(page, "outputFile");
+    EXPECT_FALSE(output->isEnabled());
+    operation->setFocus();
+    QTest::keyClicks(operation, QStringLiteral("Rea"));
+    EXPECT_EQ(widgets::FromQt(operation->currentText()), "Read and Save");
+    EXPECT_TRUE(output->isEnabled()) << "a read and save names its output file";
+    QTest::keyClicks(operation, QStringLiteral("zq"));
+    EXPECT_EQ(widgets::FromQt(operation->currentText()), "Read and Save");
+
+    const std::string readBack = shell.folder.File("readback.bit");
+    shellqt::TypeIn(page, "outputFile", readBack);
+    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
+    EXPECT_STREQ(record->GetOperation(), "Read and Save");
+    EXPECT_STREQ(record->GetReadBackFile(), readBack.c_str());
 }
 
 } // namespace
