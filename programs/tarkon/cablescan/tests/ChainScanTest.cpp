@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -553,5 +555,69 @@ TEST_F(DiagnosisTest, TheChainCalledForIsDiagnosed)
     EXPECT_EQ(diagnosis->GetChain(0)->GetDevice(0)->GetDeviceID(), 0u);
     EXPECT_EQ(Marks(diagnosis->GetChain(0)->GetDevice(0)), "");
 }
+
+// The older protocol's diagnosis on a legacy chain. The devices' 5-bit
+// instruction registers hold 0 until an instruction is shifted in, so the
+// five-bit check of every case below reads only zero groups and the marks
+// follow from the IDs read.
+struct ZevDiagnosisCase {
+    const char* what;
+    std::vector<uint8_t> board;          // the IDs on the board, from TDI
+    int suspect;                         // list index the marks centre on
+    std::vector<std::string> names;      // diagnosis names, from TDI
+    std::vector<uint32_t> ids;           // diagnosis IDs, from TDI
+    std::vector<std::string> marks;      // suspect marks per device, from TDI
+};
+
+class ZevDiagnosisTest : public DiagnosisTest, public ::testing::WithParamInterface<ZevDiagnosisCase> {};
+
+TEST_P(ZevDiagnosisTest, MarksTheSignalsWhereTheChainStopsAnswering)
+{
+    const ZevDiagnosisCase& c = GetParam();
+    // The configured chain as a scan of the healthy board makes it.
+    auto configured = std::make_shared<sim::SimLegacyChain>();
+    const uint8_t healthy[] = {0xA7, 0x5C};
+    for (size_t i = 0; i < c.board.size(); ++i)
+        configured->Add(std::make_unique<sim::SimLegacyDevice>("L", healthy[i], 4, 16, 2));
+    board->SetResponder(configured);
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_STREQ(project->GetChain(0)->GetComm(), "ZEV");
+
+    auto faulty = std::make_shared<sim::SimLegacyChain>();
+    for (uint8_t id : c.board)
+        faulty->Add(std::make_unique<sim::SimLegacyDevice>("L", id, 4, 16, 2));
+    board->SetResponder(faulty);
+    auto diagnosis = DiagnosisProject();
+    EXPECT_EQ(Diagnose(diagnosis.get()), c.suspect);
+    XcfChain* d = diagnosis->GetChain(0);
+    for (int j = 0; j < d->GetDeviceCount(); ++j) {
+        EXPECT_STREQ(d->GetDevice(j)->GetName(), c.names[static_cast<size_t>(j)].c_str()) << j;
+        EXPECT_EQ(d->GetDevice(j)->GetDeviceID(), c.ids[static_cast<size_t>(j)]) << j;
+        EXPECT_EQ(Marks(d->GetDevice(j)), c.marks[static_cast<size_t>(j)]) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderProtocol, ZevDiagnosisTest,
+    ::testing::Values(
+        // Every device recognised and nothing in the five-bit groups: the
+        // signals around the TDI end.
+        ZevDiagnosisCase{"one device answers", {0xA7}, 0, {"zla7"}, {0xA7}, {"QOREN,TCK,TDO"}},
+        ZevDiagnosisCase{"two devices answer", {0xA7, 0x5C}, 0, {"zla7", "zl5c"}, {0xA7, 0x5C}, {"QOREN,TDO", "TDI"}},
+        // Nothing recognised, the only ID 0: the mode line.
+        ZevDiagnosisCase{"a device reads 0", {0x00}, 0, {"????"}, {0}, {"TMS"}},
+        // The device nearest TDO unlisted, the other recognised: its input.
+        ZevDiagnosisCase{"an unlisted ID at TDO", {0xA7, 0x33}, 0, {"zla7", "????"}, {0xA7, 0x33}, {"TDI", ""}},
+        // An unlisted ID after a recognised one: the second look reads no
+        // known ID either, so the clock of that device is suspect.
+        ZevDiagnosisCase{"an unlisted ID behind a recognised one", {0x33, 0x5C}, 0, {"????", "zl5c"}, {0x33, 0x5C},
+                         {"TCK", ""}}),
+    [](const ::testing::TestParamInfo<ZevDiagnosisCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
 
 } // namespace
