@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,6 +297,38 @@ TEST_F(ChainScanTest, CommandLineAnswersNoToANewDeviceId)
     shell.ui.answers = {tarkon::kAnswerYes};
     EXPECT_EQ(Verify(&failIndex), 1);
     EXPECT_EQ(record->GetjtagDeviceID(), 0x2B6D1EFDu);
+}
+
+// A device stored under the alias of the record the board's ID finds is
+// renamed after the record; its stale ID is corrected and the algorithm
+// file generated for that ID goes. A name that is neither fails.
+TEST_F(ChainScanTest, AnAliasNameTakesTheRecordsNameAndDropsTheStaleAlgorithmFile)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    DeviceInfo* record = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl128");
+    ASSERT_NE(record, nullptr);
+    record->SetAliasName("sl128old");
+    const std::string svp = shell.folder.File("sl128old_0_1.svp");
+    { std::ofstream(svp) << "generated for the old ID"; }
+    Device(1)->SetName("sl128old");
+    Device(1)->SetDeviceID(0x2B6D1EFD);
+    Device(1)->SetSVPFile(svp.c_str());
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_STREQ(Device(1)->GetName(), "sl128");
+    EXPECT_STREQ(Device(1)->GetPON(), "SL-128");
+    EXPECT_STREQ(Device(1)->GetPackage(), "SIM8");
+    EXPECT_EQ(Device(1)->GetDeviceID(), 0x2B6D1EFBu);
+    EXPECT_FALSE(std::filesystem::exists(svp));
+    EXPECT_STREQ(Device(1)->GetSVPFile(), "");
+
+    // Another listed part of the same instruction length: no alias of the record.
+    Device(1)->SetName("sf256b");
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_EQ(failIndex, 1);
+    EXPECT_NE(Messages().find("Device#2 sf256b: Failed to verify the ID \r\n(Expected: 0x2B6D1EFB Read: 0x2B6D1EFB)."),
+              std::string::npos)
+        << Messages();
 }
 
 TEST_F(ChainScanTest, DeviceCountAndConnectionFaults)
