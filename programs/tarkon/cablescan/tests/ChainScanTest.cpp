@@ -140,6 +140,46 @@ TEST_F(ChainScanTest, FiveBitRegisterWithAnotherCaptureIsNoDualCandidate)
     EXPECT_STREQ(Device(1)->GetName(), "sl128");
 }
 
+// Each DUAL ID goes to the candidate it was read from: two candidates get
+// their own devices, and a placeholder that is no candidate (its 5-bit
+// register captures another value) stays a placeholder even when it lies
+// nearer TDO than the candidate.
+TEST_F(ChainScanTest, EachDualIdNamesTheCandidateItWasReadFrom)
+{
+    const auto candidate = [](const char* name, const char* capture, const char* id) {
+        return std::string(R"({"name":")") + name + R"(","irLength":5,"irCapture":")" + capture +
+               R"(","registers":[{"name":"DUALID","length":8,"capture":")" + id +
+               R"("}],"instructions":[{"name":"DUALID","opcode":"10101","register":"DUALID"}]})";
+    };
+    const std::string idcode = R"({"name":"U3","irLength":8,"idcode":"0x2B6D1EFB"})";
+    struct Case {
+        const char* what;
+        std::string devices; // from TDI
+        const char* names[3];
+        const char* comms[3];
+    };
+    const Case cases[] = {
+        {"two candidates", candidate("D1", "11001", "0x3C") + "," + candidate("D2", "11001", "0x5A") + "," + idcode,
+         {"sd33", "sd32", "sl128"},
+         {"DUAL", "DUAL", "JTAG"}},
+        {"a placeholder nearer TDO", candidate("D1", "11001", "0x5A") + "," + candidate("P", "00101", "0x3C") + "," + idcode,
+         {"sd32", "JTAG-NOP", "sl128"},
+         {"DUAL", "JTAG", "JTAG"}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        board = sim::SimBoard::Parse("{\"devices\":[" + c.devices + "]}", c.what, error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        ASSERT_EQ(Scan(1), kScanOk) << c.what;
+        ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 3) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(Device(i)->GetName(), c.names[i]) << c.what << " " << i;
+            EXPECT_STREQ(Device(i)->GetComm(), c.comms[i]) << c.what << " " << i;
+        }
+    }
+}
+
 // A bypass instruction of more than 32 bits goes out whole: the 40 ones of
 // BYPASS, not the 32 of them and 8 zeros that select another register.
 TEST_F(ChainScanTest, AFortyBitBypassInstructionIsShiftedWhole)
