@@ -116,7 +116,7 @@ TEST_F(ChainScanTest, DualCandidateBecomesTheDualDeviceOnAFullScan)
     ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
     EXPECT_STREQ(Device(0)->GetName(), "sd32");
     EXPECT_STREQ(Device(0)->GetComm(), "DUAL");
-    EXPECT_EQ(Device(0)->GetDeviceID(), 0x5Au);
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0x3Bu);
     EXPECT_EQ(Device(0)->GetByPass()->GetInstrLen(), 5);
     EXPECT_STREQ(Device(1)->GetName(), "sl128");
 
@@ -159,10 +159,10 @@ TEST_F(ChainScanTest, EachDualIdNamesTheCandidateItWasReadFrom)
         const char* comms[3];
     };
     const Case cases[] = {
-        {"two candidates", candidate("D1", "11001", "0x3C") + "," + candidate("D2", "11001", "0x5A") + "," + idcode,
+        {"two candidates", candidate("D1", "11001", "0x3C") + "," + candidate("D2", "11001", "0x3B") + "," + idcode,
          {"sd33", "sd32", "sl128"},
          {"DUAL", "DUAL", "JTAG"}},
-        {"a placeholder nearer TDO", candidate("D1", "11001", "0x5A") + "," + candidate("P", "00101", "0x3C") + "," + idcode,
+        {"a placeholder nearer TDO", candidate("D1", "11001", "0x3B") + "," + candidate("P", "00101", "0x3C") + "," + idcode,
          {"sd32", "JTAG-NOP", "sl128"},
          {"DUAL", "JTAG", "JTAG"}},
     };
@@ -518,6 +518,24 @@ TEST_F(ProgramDatabaseScan, DefaultBoardIsNamedVerifiedAndHasItsOperations)
     UseBoard("scan_noidcode.json");
     ASSERT_EQ(Scan(), kScanOk);
     EXPECT_STREQ(Device(1)->GetName(), "JTAG-NOP");
+}
+
+// The full scan of the simulated DUAL board with the program's database:
+// the device without IDCODE is the database's DUAL device, and the
+// configuration check verifies it through its 8-bit ID.
+TEST_F(ProgramDatabaseScan, TheDualBoardsDeviceIsFoundAndVerifiedByItsOlderId)
+{
+    UseBoard("scan_dual.json");
+    ASSERT_EQ(Scan(1), kScanOk);
+    ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
+    EXPECT_STREQ(Device(0)->GetName(), "Tevlo3256E");
+    EXPECT_STREQ(Device(0)->GetComm(), "DUAL");
+    EXPECT_STREQ(Device(0)->GetFamily(), "SimDual");
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0x3Bu);
+    EXPECT_STREQ(Device(0)->GetOperation(), "Bypass");
+    EXPECT_EQ(Device(0)->GetNameListCount(), 0) << "no other device shares the ID";
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
 }
 
 // The check loads a family's ID instruction as its text reads in
