@@ -318,6 +318,45 @@ TEST_F(ChainScanTest, DebugModeWarnsAndVerifiesTheOtherDevices)
     EXPECT_EQ(failIndex, 0);
 }
 
+// A placeholder whose instruction selects a one-bit register that captures
+// 1 instead of BYPASS: the check warns and still counts it as verified.
+TEST_F(ChainScanTest, ABypassDeviceShiftingOutAOneIsWarnedAndVerified)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[
+        {"name":"P","irLength":6,"registers":[{"name":"ONE","length":1,"capture":"0x1"}],
+         "instructions":[{"name":"ONE","opcode":"000010","register":"ONE"}]},
+        {"name":"U2","irLength":8,"idcode":"0x2B6D1EFB",
+         "instructions":[{"name":"IDCODE","opcode":"0x01","register":"IDCODE"}]}]})",
+                                 "a one from bypass", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    std::string instruction = "000010";
+    Device(0)->GetByPass()->SetInstrLen(6);
+    Device(0)->GetByPass()->SetInstr(instruction.data());
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_NE(Messages().find("\r\nWarning: Device#1 JTAG-NOP: Shift out '1' instead of '0' from Bypass register.\r\n"),
+              std::string::npos)
+        << Messages();
+
+    // Its BYPASS shifts 0: no warning.
+    instruction = "111111";
+    Device(0)->GetByPass()->SetInstr(instruction.data());
+    const auto warnings = [this] {
+        std::size_t n = 0;
+        const std::string text = Messages();
+        for (std::size_t at = text.find("Shift out '1'"); at != std::string::npos; at = text.find("Shift out '1'", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t before = warnings();
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_EQ(warnings(), before);
+}
+
 TEST_F(ChainScanTest, CommandLineAnswersNoToANewDeviceId)
 {
     ASSERT_EQ(Scan(), kScanOk);
