@@ -577,6 +577,23 @@ TEST_F(ProgramDatabaseScan, TheDualBoardsDeviceIsFoundAndVerifiedByItsOlderId)
     EXPECT_EQ(Verify(&failIndex), 1) << Messages();
 }
 
+// The simulated board of the older protocol: its devices are the
+// database's QS-22, scanned as a ZEV chain and verified.
+TEST_F(ProgramDatabaseScan, TheOlderProtocolBoardScansAndVerifies)
+{
+    UseBoard("legacy_chain.json");
+    ASSERT_EQ(Scan(), kScanOk);
+    XcfChain* chain = project->GetChain(0);
+    EXPECT_STREQ(chain->GetComm(), "ZEV");
+    ASSERT_EQ(chain->GetDeviceCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(Device(i)->GetName(), "qs22") << i;
+        EXPECT_EQ(Device(i)->GetDeviceID(), 0x22u) << i;
+    }
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+}
+
 // The check loads a family's ID instruction as its text reads in
 // hexadecimal: an Orbit CPLD answers with its IDCODE only to 0x16, and
 // every other opcode (0x10 among them) selects BYPASS.
