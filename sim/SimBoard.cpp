@@ -2,6 +2,7 @@
 
 #include "sim/BoardBsdl.h"
 #include "sim/SimKestrad.h"
+#include "sim/SimLegacyChain.h"
 
 #include <chrono>
 #include <cmath>
@@ -401,6 +402,29 @@ void ParseSerial(const json& s, SimBoard& board)
     board.SetDoneOnTdo(GetBool(s, "doneOnTdo", where, true));
 }
 
+// The older in-system-programming chain that the cable's lines drive in
+// place of the TAP chain, its devices from the cable's SDI on.
+void ParseLegacy(const json& list, SimBoard& board)
+{
+    if (!list.is_array() || list.empty() || list.size() > 100)
+        Bad("legacy", "must be a list of 1 to 100 devices of the older protocol, SDI first");
+    auto chain = std::make_shared<SimLegacyChain>();
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string where = "legacy[" + std::to_string(i) + "]";
+        const json& d = list[i];
+        if (!d.is_object())
+            Bad(where, "must be an object");
+        CheckKeys(d, where, {"name", "id", "rows", "width", "addressLength"});
+        Require(d, where, {"name", "id"});
+        const auto id = static_cast<uint8_t>(BitsToValue(GetBits(d["id"], 8, where, "id")));
+        chain->Add(std::make_unique<SimLegacyDevice>(GetString(d, "name", where, ""), id,
+                                                     GetInt(d, "rows", where, 4, 1, 256),
+                                                     GetInt(d, "width", where, 16, 1, 256),
+                                                     GetInt(d, "addressLength", where, 2, 1, 32)));
+    }
+    board.SetResponder(std::move(chain));
+}
+
 } // namespace
 
 std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::string& origin,
@@ -410,7 +434,7 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         const json doc = json::parse(text, nullptr, true, false);
         CheckKeys(doc, "board",
                   {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad",
-                   "serial"});
+                   "serial", "legacy"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
@@ -435,6 +459,11 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
             ParseSerial(doc["serial"], *board);
         if (doc.contains("faults"))
             ApplyFaults(doc["faults"], *board, budget);
+        if (doc.contains("legacy")) {
+            if (doc.contains("kestrad"))
+                Bad("board", "\"legacy\" and \"kestrad\" both take the cable's lines");
+            ParseLegacy(doc["legacy"], *board);
+        }
         // The programmer unit between the cable and the chain.
         if (doc.contains("kestrad")) {
             const json& unit = doc["kestrad"];

@@ -183,6 +183,12 @@ const BadBoard kBadBoards[] = {
      "serial: \"device\" must name a device of the chain"},
     {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "serial": { "device": "A", "doneOnTDO": true } })",
      "unknown key \"doneOnTDO\""},
+    {R"({ "devices": [], "legacy": { "name": "L", "id": 34 } })", "legacy: must be a list of 1 to 100 devices"},
+    {R"({ "devices": [], "legacy": [ { "name": "L" } ] })", "legacy[0]: \"id\" is missing"},
+    {R"({ "devices": [], "legacy": [ { "name": "L", "id": "0x122" } ] })", "\"id\" is not a value of 8 bits"},
+    {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1, "rows": 0 } ] })", "\"rows\" must be 1 to 256"},
+    {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1 } ],
+        "kestrad": { "identification": "00000000000000000000000000000000" } })", "both take the cable's lines"},
 };
 
 TEST(BoardFile, MalformedDescriptionsAreRefusedWithTheReason)

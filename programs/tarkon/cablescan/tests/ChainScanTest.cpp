@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -112,7 +116,7 @@ TEST_F(ChainScanTest, DualCandidateBecomesTheDualDeviceOnAFullScan)
     ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
     EXPECT_STREQ(Device(0)->GetName(), "sd32");
     EXPECT_STREQ(Device(0)->GetComm(), "DUAL");
-    EXPECT_EQ(Device(0)->GetDeviceID(), 0x5Au);
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0x3Bu);
     EXPECT_EQ(Device(0)->GetByPass()->GetInstrLen(), 5);
     EXPECT_STREQ(Device(1)->GetName(), "sl128");
 
@@ -134,6 +138,46 @@ TEST_F(ChainScanTest, FiveBitRegisterWithAnotherCaptureIsNoDualCandidate)
     ASSERT_EQ(Scan(1), kScanOk);
     EXPECT_STREQ(Device(0)->GetName(), "JTAG-NOP");
     EXPECT_STREQ(Device(1)->GetName(), "sl128");
+}
+
+// Each DUAL ID goes to the candidate it was read from: two candidates get
+// their own devices, and a placeholder that is no candidate (its 5-bit
+// register captures another value) stays a placeholder even when it lies
+// nearer TDO than the candidate.
+TEST_F(ChainScanTest, EachDualIdNamesTheCandidateItWasReadFrom)
+{
+    const auto candidate = [](const char* name, const char* capture, const char* id) {
+        return std::string(R"({"name":")") + name + R"(","irLength":5,"irCapture":")" + capture +
+               R"(","registers":[{"name":"DUALID","length":8,"capture":")" + id +
+               R"("}],"instructions":[{"name":"DUALID","opcode":"10101","register":"DUALID"}]})";
+    };
+    const std::string idcode = R"({"name":"U3","irLength":8,"idcode":"0x2B6D1EFB"})";
+    struct Case {
+        const char* what;
+        std::string devices; // from TDI
+        const char* names[3];
+        const char* comms[3];
+    };
+    const Case cases[] = {
+        {"two candidates", candidate("D1", "11001", "0x3C") + "," + candidate("D2", "11001", "0x3B") + "," + idcode,
+         {"sd33", "sd32", "sl128"},
+         {"DUAL", "DUAL", "JTAG"}},
+        {"a placeholder nearer TDO", candidate("D1", "11001", "0x3B") + "," + candidate("P", "00101", "0x3C") + "," + idcode,
+         {"sd32", "JTAG-NOP", "sl128"},
+         {"DUAL", "JTAG", "JTAG"}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        board = sim::SimBoard::Parse("{\"devices\":[" + c.devices + "]}", c.what, error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        ASSERT_EQ(Scan(1), kScanOk) << c.what;
+        ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 3) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(Device(i)->GetName(), c.names[i]) << c.what << " " << i;
+            EXPECT_STREQ(Device(i)->GetComm(), c.comms[i]) << c.what << " " << i;
+        }
+    }
 }
 
 // A bypass instruction of more than 32 bits goes out whole: the 40 ones of
@@ -274,6 +318,45 @@ TEST_F(ChainScanTest, DebugModeWarnsAndVerifiesTheOtherDevices)
     EXPECT_EQ(failIndex, 0);
 }
 
+// A placeholder whose instruction selects a one-bit register that captures
+// 1 instead of BYPASS: the check warns and still counts it as verified.
+TEST_F(ChainScanTest, ABypassDeviceShiftingOutAOneIsWarnedAndVerified)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(R"({"devices":[
+        {"name":"P","irLength":6,"registers":[{"name":"ONE","length":1,"capture":"0x1"}],
+         "instructions":[{"name":"ONE","opcode":"000010","register":"ONE"}]},
+        {"name":"U2","irLength":8,"idcode":"0x2B6D1EFB",
+         "instructions":[{"name":"IDCODE","opcode":"0x01","register":"IDCODE"}]}]})",
+                                 "a one from bypass", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_STREQ(Device(0)->GetName(), "JTAG-NOP");
+    std::string instruction = "000010";
+    Device(0)->GetByPass()->SetInstrLen(6);
+    Device(0)->GetByPass()->SetInstr(instruction.data());
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_NE(Messages().find("\r\nWarning: Device#1 JTAG-NOP: Shift out '1' instead of '0' from Bypass register.\r\n"),
+              std::string::npos)
+        << Messages();
+
+    // Its BYPASS shifts 0: no warning.
+    instruction = "111111";
+    Device(0)->GetByPass()->SetInstr(instruction.data());
+    const auto warnings = [this] {
+        std::size_t n = 0;
+        const std::string text = Messages();
+        for (std::size_t at = text.find("Shift out '1'"); at != std::string::npos; at = text.find("Shift out '1'", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t before = warnings();
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_EQ(warnings(), before);
+}
+
 TEST_F(ChainScanTest, CommandLineAnswersNoToANewDeviceId)
 {
     ASSERT_EQ(Scan(), kScanOk);
@@ -293,6 +376,38 @@ TEST_F(ChainScanTest, CommandLineAnswersNoToANewDeviceId)
     shell.ui.answers = {tarkon::kAnswerYes};
     EXPECT_EQ(Verify(&failIndex), 1);
     EXPECT_EQ(record->GetjtagDeviceID(), 0x2B6D1EFDu);
+}
+
+// A device stored under the alias of the record the board's ID finds is
+// renamed after the record; its stale ID is corrected and the algorithm
+// file generated for that ID goes. A name that is neither fails.
+TEST_F(ChainScanTest, AnAliasNameTakesTheRecordsNameAndDropsTheStaleAlgorithmFile)
+{
+    ASSERT_EQ(Scan(), kScanOk);
+    DeviceInfo* record = shell.context.g_pDeviceList->GetDeviceWithCodeName("sl128");
+    ASSERT_NE(record, nullptr);
+    record->SetAliasName("sl128old");
+    const std::string svp = shell.folder.File("sl128old_0_1.svp");
+    { std::ofstream(svp) << "generated for the old ID"; }
+    Device(1)->SetName("sl128old");
+    Device(1)->SetDeviceID(0x2B6D1EFD);
+    Device(1)->SetSVPFile(svp.c_str());
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+    EXPECT_STREQ(Device(1)->GetName(), "sl128");
+    EXPECT_STREQ(Device(1)->GetPON(), "SL-128");
+    EXPECT_STREQ(Device(1)->GetPackage(), "SIM8");
+    EXPECT_EQ(Device(1)->GetDeviceID(), 0x2B6D1EFBu);
+    EXPECT_FALSE(std::filesystem::exists(svp));
+    EXPECT_STREQ(Device(1)->GetSVPFile(), "");
+
+    // Another listed part of the same instruction length: no alias of the record.
+    Device(1)->SetName("sf256b");
+    EXPECT_EQ(Verify(&failIndex), kScanChainFailed);
+    EXPECT_EQ(failIndex, 1);
+    EXPECT_NE(Messages().find("Device#2 sf256b: Failed to verify the ID \r\n(Expected: 0x2B6D1EFB Read: 0x2B6D1EFB)."),
+              std::string::npos)
+        << Messages();
 }
 
 TEST_F(ChainScanTest, DeviceCountAndConnectionFaults)
@@ -444,6 +559,41 @@ TEST_F(ProgramDatabaseScan, DefaultBoardIsNamedVerifiedAndHasItsOperations)
     EXPECT_STREQ(Device(1)->GetName(), "JTAG-NOP");
 }
 
+// The full scan of the simulated DUAL board with the program's database:
+// the device without IDCODE is the database's DUAL device, and the
+// configuration check verifies it through its 8-bit ID.
+TEST_F(ProgramDatabaseScan, TheDualBoardsDeviceIsFoundAndVerifiedByItsOlderId)
+{
+    UseBoard("scan_dual.json");
+    ASSERT_EQ(Scan(1), kScanOk);
+    ASSERT_EQ(project->GetChain(0)->GetDeviceCount(), 2);
+    EXPECT_STREQ(Device(0)->GetName(), "Tevlo3256E");
+    EXPECT_STREQ(Device(0)->GetComm(), "DUAL");
+    EXPECT_STREQ(Device(0)->GetFamily(), "SimDual");
+    EXPECT_EQ(Device(0)->GetDeviceID(), 0x3Bu);
+    EXPECT_STREQ(Device(0)->GetOperation(), "Bypass");
+    EXPECT_EQ(Device(0)->GetNameListCount(), 0) << "no other device shares the ID";
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+}
+
+// The simulated board of the older protocol: its devices are the
+// database's QS-22, scanned as a ZEV chain and verified.
+TEST_F(ProgramDatabaseScan, TheOlderProtocolBoardScansAndVerifies)
+{
+    UseBoard("legacy_chain.json");
+    ASSERT_EQ(Scan(), kScanOk);
+    XcfChain* chain = project->GetChain(0);
+    EXPECT_STREQ(chain->GetComm(), "ZEV");
+    ASSERT_EQ(chain->GetDeviceCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(Device(i)->GetName(), "qs22") << i;
+        EXPECT_EQ(Device(i)->GetDeviceID(), 0x22u) << i;
+    }
+    int failIndex = -1;
+    EXPECT_EQ(Verify(&failIndex), 1) << Messages();
+}
+
 // The check loads a family's ID instruction as its text reads in
 // hexadecimal: an Orbit CPLD answers with its IDCODE only to 0x16, and
 // every other opcode (0x10 among them) selects BYPASS.
@@ -553,5 +703,69 @@ TEST_F(DiagnosisTest, TheChainCalledForIsDiagnosed)
     EXPECT_EQ(diagnosis->GetChain(0)->GetDevice(0)->GetDeviceID(), 0u);
     EXPECT_EQ(Marks(diagnosis->GetChain(0)->GetDevice(0)), "");
 }
+
+// The older protocol's diagnosis on a legacy chain. The devices' 5-bit
+// instruction registers hold 0 until an instruction is shifted in, so the
+// five-bit check of every case below reads only zero groups and the marks
+// follow from the IDs read.
+struct ZevDiagnosisCase {
+    const char* what;
+    std::vector<uint8_t> board;          // the IDs on the board, from TDI
+    int suspect;                         // list index the marks centre on
+    std::vector<std::string> names;      // diagnosis names, from TDI
+    std::vector<uint32_t> ids;           // diagnosis IDs, from TDI
+    std::vector<std::string> marks;      // suspect marks per device, from TDI
+};
+
+class ZevDiagnosisTest : public DiagnosisTest, public ::testing::WithParamInterface<ZevDiagnosisCase> {};
+
+TEST_P(ZevDiagnosisTest, MarksTheSignalsWhereTheChainStopsAnswering)
+{
+    const ZevDiagnosisCase& c = GetParam();
+    // The configured chain as a scan of the healthy board makes it.
+    auto configured = std::make_shared<sim::SimLegacyChain>();
+    const uint8_t healthy[] = {0xA7, 0x5C};
+    for (size_t i = 0; i < c.board.size(); ++i)
+        configured->Add(std::make_unique<sim::SimLegacyDevice>("L", healthy[i], 4, 16, 2));
+    board->SetResponder(configured);
+    ASSERT_EQ(Scan(), kScanOk);
+    ASSERT_STREQ(project->GetChain(0)->GetComm(), "ZEV");
+
+    auto faulty = std::make_shared<sim::SimLegacyChain>();
+    for (uint8_t id : c.board)
+        faulty->Add(std::make_unique<sim::SimLegacyDevice>("L", id, 4, 16, 2));
+    board->SetResponder(faulty);
+    auto diagnosis = DiagnosisProject();
+    EXPECT_EQ(Diagnose(diagnosis.get()), c.suspect);
+    XcfChain* d = diagnosis->GetChain(0);
+    for (int j = 0; j < d->GetDeviceCount(); ++j) {
+        EXPECT_STREQ(d->GetDevice(j)->GetName(), c.names[static_cast<size_t>(j)].c_str()) << j;
+        EXPECT_EQ(d->GetDevice(j)->GetDeviceID(), c.ids[static_cast<size_t>(j)]) << j;
+        EXPECT_EQ(Marks(d->GetDevice(j)), c.marks[static_cast<size_t>(j)]) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OlderProtocol, ZevDiagnosisTest,
+    ::testing::Values(
+        // Every device recognised and nothing in the five-bit groups: the
+        // signals around the TDI end.
+        ZevDiagnosisCase{"one device answers", {0xA7}, 0, {"zla7"}, {0xA7}, {"QOREN,TCK,TDO"}},
+        ZevDiagnosisCase{"two devices answer", {0xA7, 0x5C}, 0, {"zla7", "zl5c"}, {0xA7, 0x5C}, {"QOREN,TDO", "TDI"}},
+        // Nothing recognised, the only ID 0: the mode line.
+        ZevDiagnosisCase{"a device reads 0", {0x00}, 0, {"????"}, {0}, {"TMS"}},
+        // The device nearest TDO unlisted, the other recognised: its input.
+        ZevDiagnosisCase{"an unlisted ID at TDO", {0xA7, 0x33}, 0, {"zla7", "????"}, {0xA7, 0x33}, {"TDI", ""}},
+        // An unlisted ID after a recognised one: the second look reads no
+        // known ID either, so the clock of that device is suspect.
+        ZevDiagnosisCase{"an unlisted ID behind a recognised one", {0x33, 0x5C}, 0, {"????", "zl5c"}, {0x33, 0x5C},
+                         {"TCK", ""}}),
+    [](const ::testing::TestParamInfo<ZevDiagnosisCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
 
 } // namespace

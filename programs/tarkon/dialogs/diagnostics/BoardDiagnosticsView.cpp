@@ -115,8 +115,10 @@ struct Filler {
         BoardDiagnosticsView::Row row;
         if (const DeviceInfo* r = Record(db, c)) {
             row.text[0] = Text(r->GetName());
+            // A DUAL part in a JTAG chain answers with its older-protocol
+            // ID: it has no JTAG one to show.
             if (!Bypass(*r))
-                row.text[1] = ExpectedId(*r, Text(configChain.GetComm()) == "JTAG");
+                row.text[1] = ExpectedId(*r, Text(configChain.GetComm()) == "JTAG" && Text(r->GetComm()) != "DUAL");
         }
         if (b) {
             const DeviceInfo* rb = Record(db, b);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,33 @@ TEST_F(LiveChainRun, ScansWithoutReadsFailTheRunOnlyWhenTheQueueCannotTakeThem)
         EXPECT_EQ(lost, c.status != engine::kRunSucceeded) << run;
         EXPECT_EQ(run.find("Operation: Successful.") != std::string::npos, c.status == engine::kRunSucceeded);
     }
+}
+
+// The simulated DUAL board's device without IDCODE, as the full scan names
+// it from the program's database, is verified by its 8-bit ID and passed
+// in bypass by its own algorithm.
+class DualChainRun : public enginetest::LiveChainTest {
+protected:
+    void SetUp() override
+    {
+        std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/scan_dual.json");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(text.empty());
+        StartCable(text);
+        add("Tevlo3256E", "SimDual", 0x3B, 5, "Bypass");
+        add("sb16", "SimBoundary", 0x2B6D1EFB, 8, "Bypass");
+        r.project->SetVersion("18.0.2");
+        r.view->RefreshView("", r.project);
+    }
+};
+
+TEST_F(DualChainRun, TheDualDeviceIsCheckedAndBypassed)
+{
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_NE(r.Pane().find("JTAG Chain Verification. No Errors."), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Failed to read algorithm file"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Count("\r\n\tOperation Done. No errors.\r\n"), 2u) << r.Pane();
 }
 
 } // namespace

@@ -21,7 +21,8 @@ namespace {
 using Marks = std::vector<std::pair<int, int>>;
 
 // sb24 (JTAG, 32-bit ID), zl5 (the older protocol, ID 0x35), lv6 (a
-// device whose level pins are checked: pin kind 6).
+// device whose level pins are checked: pin kind 6), dd3 (a DUAL part
+// without IDCODE, 8-bit ID 0x3B).
 std::unique_ptr<DeviceList> Database()
 {
     auto list = std::make_unique<DeviceList>();
@@ -42,6 +43,7 @@ std::unique_ptr<DeviceList> Database()
     add("sb24", "JTAG", 0x1A5C0EFB, 24);
     add("zl5", "ZEV", 0x1235, 0);
     add("lv6", "JTAG", 0x0000A001, 6);
+    add("dd3", "DUAL", 0x3B, 0);
     return list;
 }
 
@@ -112,6 +114,22 @@ TEST_F(BoardView, ExpectedAndDetectedDevicesWithTheirIds)
     ASSERT_EQ(v.reports.size(), 1u);
     EXPECT_TRUE(v.reports[0].box);
     EXPECT_NE(v.reports[0].text.find("Number of board devices (2) does not match"), std::string::npos);
+}
+
+// The full scan puts DUAL parts into JTAG chains; the expected ID is the
+// one such a part answers with, not its JTAG ID of 0.
+TEST_F(BoardView, ADualPartInAJtagChainExpectsItsOlderProtocolId)
+{
+    Chain(config, "JTAG", {"dd3", "sb24"});
+    XcfChain* b = Chain(board, "JTAG", {"dd3", "sb24"});
+    b->GetDevice(0)->SetDeviceID(0x3B);
+    b->GetDevice(1)->SetDeviceID(0x1A5C0EFB);
+    const dialogs::BoardDiagnosticsView v = dialogs::DiagnoseBoardView(&config, &board, db.get());
+    ASSERT_EQ(v.rows.size(), 3u);
+    EXPECT_EQ(v.rows[1].text[1], "0x3B");
+    EXPECT_EQ(v.rows[1].text[3], "0x0000003B");
+    EXPECT_EQ(v.rows[2].text[1], "0x1A5C0EFB");
+    EXPECT_TRUE(v.reports.empty());
 }
 
 TEST_F(BoardView, SuspectedSignalsAreMarkedOnceWhateverMarksThem)
