@@ -141,6 +141,11 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                 {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}},
                 0,
                 ""};
+    if (family == "SimDual")
+        return {boards + "scan_dual.json",
+                {{"SimDual", "Tevlo3256E", "0x3B", 5, "SIM5", "TEVLO3256E-SIM5"}, kSb16},
+                0,
+                ""};
     if (family == "BrenvokRovip3_AS")
         return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
     return {};
@@ -512,6 +517,9 @@ const std::vector<Case>& Cases()
         {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
         {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
         {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
+
+        {"DualBypass", "SimDual", "Bypass", W::kRun},
+        {"DualBypassSvf", "SimDual", "Bypass", W::kSvf},
     };
     return cases;
 }
