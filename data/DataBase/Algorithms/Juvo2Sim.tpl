@@ -39,7 +39,7 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Read Feature Row" = { fnInit, fnCheckID, fnReadFeatureRow ! Read the feature row };
 		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
-		"Security Check Feature Row" = { fnInit, fnCheckID ! The feature row carries no lock };
+		"Security Check Feature Row" = { fnInit, fnCheckID ! The part erases a locked feature row too };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
 		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
