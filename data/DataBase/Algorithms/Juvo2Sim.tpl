@@ -2,9 +2,11 @@
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The algorithm of the simulated board's Juvo2-type part: its ID code,
      the feature row (read and erased), the feature bits, the 128-bit
-     manufacturing register and the two rows of its user flash. Instructions: 0x01 IDCODE, 0xE8
-     ENABLE, 0xEF DISABLE, 0xC2 feature bits, 0xC3 manufacturing register,
-     0xC8 feature row, 0xCA and 0xCB the user flash rows. -->
+     manufacturing register, the two rows of its user flash, and the keys
+     that lock its feature row. Instructions: 0x01 IDCODE, 0xE8 ENABLE,
+     0xEF DISABLE, 0xC1 encryption key, 0xC2 feature bits, 0xC3
+     manufacturing register, 0xC4 flash protection key, 0xC5 feature row
+     lock, 0xC8 feature row, 0xCA and 0xCB the user flash rows. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -37,9 +39,15 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Read Feature Row" = { fnInit, fnCheckID, fnReadFeatureRow ! Read the feature row };
 		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
-		"Security Check Feature Row" = { fnInit, fnCheckID ! The feature row carries no lock };
+		"Security Check Feature Row" = { fnInit, fnCheckID ! The part erases a locked feature row too };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key,
+			fnLockWithSecurityKey ! Lock the feature row, fnExit };
+		"Security Program Flash Protect Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key,
+			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"Security Program Feature Bits" = { fnInit, fnCheckID, fnEnable,
 			fnProgramFeature ! Program the feature bits, fnExit };
 		"Read Manufacturing Register" = { fnInit, fnCheckID, fnReadMfg ! Read the manufacturing register };
@@ -58,6 +66,12 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key,
+			fnLockWithSecurityKey ! Lock the feature row, fnExit };
+		"Security Program Flash Protect Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key,
+			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -66,6 +80,12 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key,
+			fnLockWithSecurityKey ! Lock the feature row, fnExit };
+		"Security Program Flash Protect Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key,
+			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -74,6 +94,12 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key,
+			fnLockWithSecurityKey ! Lock the feature row, fnExit };
+		"Security Program Flash Protect Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key,
+			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -82,6 +108,12 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key,
+			fnLockWithSecurityKey ! Lock the feature row, fnExit };
+		"Security Program Flash Protect Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key,
+			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -90,6 +122,12 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
+		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key,
+			fnLockWithSecurityKey ! Lock the feature row, fnExit };
+		"Security Program Flash Protect Key with Lock" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key,
+			fnLockWithProtectKey ! Lock the feature row, fnExit };
 		"XFLASH UFM Program,Verify" = { fnInit, fnCheckID, fnEnable, fnProgramUfm ! Program the user flash,
 			fnVerifyUfm ! Verify the user flash, fnExit };
 	</Operation_List>
@@ -228,6 +266,36 @@ function fnVerifyUfm {
 	SDR_VERIFY 128 TDI (EFuseArray_TDI[1]) TDO (EFuseArray_TDI[1]);
 	SIR 8 TDI (0xCB);
 	SDR_VERIFY 128 TDI (EFuseArray_TDI[2]) TDO (EFuseArray_TDI[2]);
+}
+
+// The keys are written, never read back: a part gives no key out.
+function fnProgramSecurityKey {
+	SIR 8 TDI (0xC1);
+	SDR 128 TDI (SecurityKey[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnProgramProtectKey {
+	SIR 8 TDI (0xC4);
+	SDR 64 TDI (ProtectKey[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+// The lock register names the key that locked the feature row: 0x01 the
+// encryption key, 0x02 the flash protection key. It is read back: a lock
+// the part did not take fails the run.
+function fnLockWithSecurityKey {
+	SIR 8 TDI (0xC5);
+	SDR 8 TDI (0x01);
+	RUN_TEST IDLE TCK 3;
+	SDR_VERIFY 8 TDI (0x01) TDO (0x01);
+}
+
+function fnLockWithProtectKey {
+	SIR 8 TDI (0xC5);
+	SDR 8 TDI (0x02);
+	RUN_TEST IDLE TCK 3;
+	SDR_VERIFY 8 TDI (0x02) TDO (0x02);
 }
 
 function fnExit {

@@ -3753,3 +3753,115 @@ TEST_F(FeatureRowErase, TheLockIsAskedByKeysAndTheProtectionKeyTakenBeforeTheRow
         frame->CloseAllChainWindows();
     }
 }
+
+// The operations that lock the Juvo2-type part's feature row, set up in
+// Device Information as a user meets them: choosing the operation opens its
+// key dialog, whose Apply without a key file offers to save one (Yes saves
+// it); the option button opens the dialog again, where the loaded file is
+// named in a note. The download then programs the key and locks the row.
+class FeatureRowLock : public FeatureRowErase {
+protected:
+    struct Lock {
+        const char* operation;
+        const char* key;      // typed in hexadecimal form
+        const char* question; // Apply without a key file
+        const char* file;     // the key file saved
+        const char* keyRegister;
+        const char* keyHeld;  // the key register after the run: the first typed bit shifted first
+        const char* lockedBy; // the lock register after the run
+    };
+
+    template <typename KeyDialog>
+    void SetUpByKeys(chainwindows::ChainListWindow* w, const Lock& lock, std::vector<std::string>& questions)
+    {
+        const std::string file = shell.folder.File(lock.file);
+        // The key typed, then Apply: the question's Yes saves the file.
+        const auto typeAndApply = [&](KeyDialog& k) {
+            shellqt::ChooseByKeys(k, "format", "Hexadecimal");
+            TypeIn(k, "key", lock.key);
+            TypeIn(k, "keyAgain", lock.key);
+            InNextDialog<QMessageBox>([&](QMessageBox& box) {
+                questions.push_back(widgets::FromQt(box.text()));
+                AnswerKeyFile(file, "pw");
+                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+            });
+            Click(k, "apply");
+            if (k.isVisible())
+                QTest::keyClick(&k, Qt::Key_Escape);
+        };
+        // The saved file loaded again: Apply only names it.
+        const auto loadAndApply = [&](KeyDialog& k) {
+            AnswerKeyFile(file, "pw");
+            Click(k, "loadFromFile");
+            Click(k, "apply");
+            if (k.isVisible())
+                QTest::keyClick(&k, Qt::Key_Escape);
+        };
+        bool added = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+                TypeIn(s, "family", "BrenvokJuvo2");
+                TypeIn(s, "device", "j2sim");
+                TypeIn(s, "package", "SIM8");
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            InNextDialog<KeyDialog>(typeAndApply);
+            shellqt::ChooseByKeys(d, "operation", lock.operation);
+            InNextDialog<KeyDialog>(loadAndApply);
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("options")), Qt::LeftButton);
+            QTest::keyClick(&d, Qt::Key_Return);
+            added = !d.isVisible();
+            if (!added)
+                QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, Qt::Key_Insert);
+        EXPECT_TRUE(added) << Pane(w);
+    }
+
+    void Check(const Lock& lock, bool encryption)
+    {
+        FreshBoard();
+        tarkon::CChildFrame* child = frame->OpenChainWindow("");
+        ASSERT_TRUE(child);
+        chainwindows::ChainListWindow* w = child->findChild<chainwindows::ChainListWindow*>();
+        BoxAnswer ok(QMessageBox::Ok);
+        std::vector<std::string> questions;
+        if (encryption)
+            SetUpByKeys<CEncryptionKeyDlg>(w, lock, questions);
+        else
+            SetUpByKeys<CFlashProtectKeyDlg>(w, lock, questions);
+        const std::string file = shell.folder.File(lock.file);
+        EXPECT_EQ(questions, std::vector<std::string>{lock.question});
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_NE(Pane(w).find("Note: This " + file + " file will be required to un-lock the feature row latter."),
+                  std::string::npos)
+            << Pane(w);
+        ASSERT_NE(w->View().GetRowDevice(0), nullptr);
+        EXPECT_STREQ(w->View().GetRowDevice(0)->GetOperation(), lock.operation);
+
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_EQ(w->Model()->Text(0, "Status"), "PASS") << Pane(w);
+        const sim::SimDevice& part = board->Chain().Device(0);
+        EXPECT_EQ(sim::BitsToHex(part.UpdatedValue(lock.keyRegister)), lock.keyHeld);
+        EXPECT_EQ(sim::BitsToHex(part.UpdatedValue("FRLOCK")), lock.lockedBy);
+    }
+};
+
+TEST_F(FeatureRowLock, TheFlashProtectionKeyIsSavedToItsFileAndLocksTheRow)
+{
+    Check({"Security Program Flash Protect Key with Lock", "0123456789ABCDEF",
+           "Do you want to save the protection key in a Protection Key (.key) file?\r\nThe file will be required to "
+           "un-lock the feature row latter.\r\n",
+           "j2sim.key", "PKEY", "F7B3D591E6A2C480", "02"},
+          false);
+}
+
+TEST_F(FeatureRowLock, TheEncryptionKeyIsSavedToItsFileAndLocksTheRow)
+{
+    Check({"Security Program Encryption Key with Lock", "00112233445566778899AABBCCDDEEFF",
+           "Do you want to save the encryption key in a Encryption Key (.bek) file?\r\nThe file will be required to "
+           "un-lock the feature row latter.\r\n",
+           "j2sim.bek", "KEY", "FF77BB33DD559911EE66AA22CC448800", "01"},
+          true);
+}

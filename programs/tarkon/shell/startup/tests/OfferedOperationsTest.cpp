@@ -46,6 +46,9 @@ struct Case {
     const char* refused = "";
     std::vector<std::string> extra = {}; // more options of the command line
     std::string option = "";             // more of the device's options
+    // Registers the tested part holds after a run that succeeds, by name,
+    // in the hexadecimal digits of the board's state dump.
+    std::map<std::string, std::string> left = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.family << ": " << c.operation; }
@@ -74,6 +77,16 @@ struct Seat {
 const std::string kUsf = "\t\t\t\t<USFMode>\n\t\t\t\t\t<USFFile>" + kSource +
                          "/examples/tv2_ebr.hex</USFFile>\n\t\t\t\t\t<USFStart>0</USFStart>\n\t\t\t\t\t<USFEnd>1</"
                          "USFEnd>\n\t\t\t\t</USFMode>\n";
+// The keys of the lock operations as a saved chain keeps them: the typed
+// keys 0123456789ABCDEF and 00112233445566778899AABBCCDDEEFF with their bits
+// in reverse order. The first typed bit is shifted first, so the part's key
+// register then reads the same digits.
+constexpr const char* kProtectKey = "F7B3D591E6A2C480";
+constexpr const char* kEncryptionKey = "FF77BB33DD559911EE66AA22CC448800";
+const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKey>" + std::string(kProtectKey) +
+                                     "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+const std::string kEncryptionKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" +
+                                        std::string(kEncryptionKey) + "</SecurityKey>\n\t\t\t\t</SECUREMode>\n";
 // Security settings that leave the feature row unlocked.
 constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</Protect>\n\t\t\t\t</SECUREMode>\n";
 
@@ -255,18 +268,23 @@ std::vector<std::string> Arguments(const Case& c, const std::string& chain, cons
     return args;
 }
 
-// The SVF file played by the shared player on the seat's board; the
-// player's result and the line it stopped at.
-std::pair<int, int> PlayOnBoard(const std::string& svf, const std::string& boardFile)
+struct Played {
+    int rc = 0;
+    int line = 0;      // where the player stopped
+    std::string state; // the board's state dump after the play
+};
+
+// The SVF file played by the shared player on the seat's board.
+Played PlayOnBoard(const std::string& svf, const std::string& boardFile)
 {
     std::string text;
     if (bkit::ReadRegularFile(svf, text, 1 << 26) != bkit::WholeFile::kRead)
-        return {-1000, 0};
+        return {-1000, 0, ""};
     std::string error;
     std::shared_ptr<sim::SimBoard> board =
         sim::SimBoard::Load(boardFile.empty() ? kSource + "/sim/boards/default.json" : boardFile, error);
     if (!board)
-        return {-1001, 0};
+        return {-1001, 0, ""};
     sim::SetCurrentBoard(board);
     fnSetCable("SIM");
     int rc = 0;
@@ -281,7 +299,21 @@ std::pair<int, int> PlayOnBoard(const std::string& svf, const std::string& board
     }
     fnSetCable("");
     sim::SetCurrentBoard(nullptr);
-    return {rc, line};
+    return {rc, line, board->DumpState()};
+}
+
+// The registers a case expects of the tested part, against a state dump.
+void ExpectLeft(const Case& c, const std::string& state, std::size_t device)
+{
+    if (c.left.empty())
+        return;
+    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << state;
+    const nlohmann::json& registers = dump["devices"][device]["registers"];
+    for (const auto& [name, value] : c.left) {
+        ASSERT_TRUE(registers.contains(name)) << name << "\n" << state;
+        EXPECT_EQ(registers[name].get<std::string>(), value) << name;
+    }
 }
 
 class OfferedOperations : public ::testing::TestWithParam<Case> {};
@@ -295,7 +327,7 @@ TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
     const std::string chain = folder.File("chain.xcf");
     shelltest::WriteText(chain, ChainText(c, seat, folder));
     const std::string svf = folder.File("out.svf");
-    std::vector<std::string> env;
+    std::vector<std::string> env = {"TARKON_SIM_DUMP=" + folder.File("state.json")};
     if (!seat.board.empty())
         env.push_back("TARKON_SIM_BOARD=" + seat.board);
     const programtest::Started started = programtest::StartTarkon(folder, Arguments(c, chain, svf), "run", env);
@@ -322,11 +354,13 @@ TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
             EXPECT_NE(output.find(device + " " + c.operation + "\r\n"), std::string::npos) << output;
         }
         EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
+        ExpectLeft(c, shelltest::ReadText(folder.File("state.json")), seat.tested);
         return;
     }
     EXPECT_NE(output.find("SVF File: Successful."), std::string::npos) << output;
-    const auto [played, line] = PlayOnBoard(svf, seat.board);
-    EXPECT_EQ(played, 0) << "line " << line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
+    const Played played = PlayOnBoard(svf, seat.board);
+    EXPECT_EQ(played.rc, 0) << "line " << played.line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
+    ExpectLeft(c, played.state, seat.tested);
 }
 
 // Families and their operations, as the database offers them.
@@ -499,6 +533,14 @@ const std::vector<Case>& Cases()
         {"J2EraseFeatureRowSvf", "BrenvokJuvo2", "Security Erase Feature Row", W::kSvf, kNoLockChoice},
         {"J2FeatureBits", "BrenvokJuvo2", "Security Program Feature Bits", W::kRun, kFeatureEditor},
         {"J2FeatureBitsSvf", "BrenvokJuvo2", "Security Program Feature Bits", W::kSvf, kNoSvf},
+        {"J2EncryptionKeyLock", "BrenvokJuvo2", "Security Program Encryption Key with Lock", W::kRun, "", {},
+         kEncryptionKeySaved, {{"KEY", kEncryptionKey}, {"FRLOCK", "01"}}},
+        {"J2EncryptionKeyLockSvf", "BrenvokJuvo2", "Security Program Encryption Key with Lock", W::kSvf, "", {},
+         kEncryptionKeySaved, {{"KEY", kEncryptionKey}, {"FRLOCK", "01"}}},
+        {"J2ProtectKeyLock", "BrenvokJuvo2", "Security Program Flash Protect Key with Lock", W::kRun, "", {},
+         kProtectKeySaved, {{"PKEY", kProtectKey}, {"FRLOCK", "02"}}},
+        {"J2ProtectKeyLockSvf", "BrenvokJuvo2", "Security Program Flash Protect Key with Lock", W::kSvf, "", {},
+         kProtectKeySaved, {{"PKEY", kProtectKey}, {"FRLOCK", "02"}}},
         {"J2ReadMfgRegister", "BrenvokJuvo2", "Read Manufacturing Register", W::kRun},
         {"J2ReadMfgRegisterSvf", "BrenvokJuvo2", "Read Manufacturing Register", W::kSvf, kNoSvf},
         {"J2MfgRegister", "BrenvokJuvo2", "Program Manufacturing Register", W::kRun, "", {"-mfg", "0BADF00D"}},
