@@ -57,14 +57,14 @@ std::string Banner(const std::string& fileName, std::time_t when)
            "\n' CREATION DATE: " + date;
 }
 
-std::string FileNotes(std::time_t when, const std::string& creator)
+std::string FileNotes(std::time_t when, const std::string& creator, const std::string& afterCreator)
 {
     const std::tm local = Local(when);
     char date[64] = {};
     std::snprintf(date, sizeof date, "NOTE \"DATE\" \"%.4d/%.2d/%.2d\";\n", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday);
-    return std::string(date) + "NOTE \"CREATOR\" \"" + creator +
-           "\";\nNOTE \"STAPL_VERSION\" \"JESD00-A\";\nNOTE \"ALG_VERSION\" \"1\";\nNOTE \"STACK_DEPTH\" \"2\";\n";
+    return std::string(date) + "NOTE \"CREATOR\" \"" + creator + "\";\n" + afterCreator +
+           "NOTE \"STAPL_VERSION\" \"JESD00-A\";\nNOTE \"ALG_VERSION\" \"1\";\nNOTE \"STACK_DEPTH\" \"2\";\n";
 }
 
 std::string DeviceNoteGroup(const DeviceNotes& device)

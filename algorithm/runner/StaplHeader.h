@@ -34,9 +34,9 @@ std::string CommentLines(std::string_view comment);
 // the file name and the creation date (asctime of local time).
 std::string Banner(const std::string& fileName, std::time_t when);
 
-// NOTE "DATE", "CREATOR" (creator text), "STAPL_VERSION", "ALG_VERSION"
-// and "STACK_DEPTH".
-std::string FileNotes(std::time_t when, const std::string& creator);
+// NOTE "DATE", "CREATOR" (creator text), the lines of afterCreator,
+// "STAPL_VERSION", "ALG_VERSION" and "STACK_DEPTH".
+std::string FileNotes(std::time_t when, const std::string& creator, const std::string& afterCreator = {});
 
 // NOTE "MAX_FREQ", "TARGET", "DEVICE", then "USERCODE", "CHECKSUM" and
 // "IDCODE" as the device holds them, and an empty line.

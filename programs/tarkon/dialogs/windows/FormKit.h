@@ -80,6 +80,14 @@ inline void Put(QLineEdit* edit, const std::string& text)
     if (edit->text() != shown)
         edit->setText(shown);
 }
+// A field whose model keeps its text trimmed: the blanks being typed, as in
+// a folder name with a space, stay in the field.
+inline void PutTrimmed(QLineEdit* edit, const std::string& text)
+{
+    const QString shown = widgets::ToQt(text);
+    if (edit->text().trimmed() != shown)
+        edit->setText(shown);
+}
 inline void Put(QLabel* label, const std::string& text) { label->setText(widgets::ToQt(text)); }
 inline std::string Get(const QLineEdit* edit) { return widgets::FromQt(edit->text()); }
 inline int GetNumber(const QLineEdit* edit) { return edit->text().trimmed().toInt(); }

@@ -1,7 +1,9 @@
 #include "programs/tarkon/generators/stapl/GenerateSTAPL.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/StaplHeader.h"
@@ -250,27 +252,20 @@ int CGenerateSTAPLDlg::PrepareDevice(XcfProject& copy, int chainIndex, int devic
 }
 
 std::string CGenerateSTAPLDlg::HeaderText(const char* path, XcfProject& copy, int chainIndex,
-                                          const std::string& firstComment, int onlyDevice) const
+                                          const std::string& firstComment) const
 {
     const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
     std::string text = staplheader::Banner(HeaderName(path), now);
     const XcfChain* own = m_pProject->GetChain(chainIndex);
     for (int d = 0; d < own->GetDeviceCount(); ++d) {
-        if (onlyDevice >= 0 && d != onlyDevice)
-            continue;
         const XcfChainDev* device = own->GetDevice(d);
-        // A full file holds every action, so its device line names none.
-        const bool full = onlyDevice >= 0 && m_nBuildMode == kModeFullDevice;
-        text += "' Device" + Position(device) + " " + Str(device->GetName()) +
-                (full ? std::string() : std::string(":") + Str(device->GetOperation())) + "\n";
+        text += "' Device" + Position(device) + " " + Str(device->GetName()) + ":" + Str(device->GetOperation()) + "\n";
     }
     if (!firstComment.empty())
         text += "\n" + firstComment;
     text += "\n" + staplheader::FileNotes(now, std::string("Tarkon System Version ") + tarkon::kProgramVersion);
     const XcfChain* chain = copy.GetChain(chainIndex);
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        if (onlyDevice >= 0 && d != onlyDevice)
-            continue;
         const XcfChainDev* device = chain->GetDevice(d);
         staplheader::DeviceNotes notes;
         notes.target = d + 1;
@@ -282,6 +277,65 @@ std::string CGenerateSTAPLDlg::HeaderText(const char* path, XcfProject& copy, in
         text += staplheader::DeviceNoteGroup(notes);
     }
     return text;
+}
+
+namespace {
+
+// Every byte of every row of the field, rows from the first, as upper-case
+// hexadecimal; empty when the data has no such field.
+std::string FieldHex(const SvpData* data, const char* name)
+{
+    SVFDataField* field = data != nullptr ? data->GetDataField(name) : nullptr;
+    if (field == nullptr)
+        return {};
+    std::string hex;
+    for (int r = 1; r <= field->GetRowCount(); ++r) {
+        const int bytes = (field->GetRowWidth(r) + 7) / 8;
+        const BByteBuffer* row = field->GetRow(r);
+        for (int b = 0; row != nullptr && b < bytes; ++b) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%.2X", row->ReadData(b));
+            hex += two;
+        }
+    }
+    field->ResetRowPointer();
+    return hex;
+}
+
+} // namespace
+
+std::string CGenerateSTAPLDlg::SingleDeviceHeader(const char* path, const XcfChainDev& device,
+                                                  const std::string& operation, const std::string& comment) const
+{
+    const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
+    // A NOTE with an empty value is no STAPL string: a device without a part
+    // number goes by its name.
+    std::string part = Str(device.GetPON());
+    if (part.empty())
+        part = Str(device.GetName());
+    std::string text = staplheader::Banner(HeaderName(path), now) + "' Device: " + part;
+    if (m_nBuildMode == kModeDevice)
+        text += " " + operation + " " + Str(device.GetFile());
+    text += "\n";
+    if (!comment.empty())
+        text += "\n" + comment;
+    text += "\nNOTE \"DEVICE\" \"" + part + "\";\n";
+    // The device's own checksum, or the mark of none; eight digits are a CRC.
+    const std::string own = Str(device.GetJedecChecksum());
+    const std::string checksum = staplheader::ChecksumNote(own.empty() ? "XXXX" : own);
+    std::string sum;
+    if (checksum.size() == 8)
+        sum = "NOTE \"CRC\" \"" + checksum + "\";\n";
+    else if (!checksum.empty())
+        sum = "NOTE \"CHECKSUM\" \"" + checksum + "\";\n";
+    text += staplheader::FileNotes(now, std::string("Tarkon System Version ") + tarkon::kProgramVersion, sum);
+    text += "NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"1\";\n";
+    for (const auto& [note, field] : {std::pair<const char*, const char*>{"USERCODE", "Usercode_TDI"}, {"IDCODE", "ID"}}) {
+        const std::string value = FieldHex(m_pSvpData.get(), field);
+        if (!value.empty())
+            text += std::string("NOTE \"") + note + "\" \"" + value + "\";\n";
+    }
+    return text + "\n";
 }
 
 int CGenerateSTAPLDlg::FullActionList(const XcfChainDev* device, std::vector<std::string>& actions)
@@ -400,7 +454,7 @@ int CGenerateSTAPLDlg::BuildSequentialChainSTAPL(const char* path, unsigned char
         device->SetOperation(prep.operation.c_str());
         DisplayMessage(m_context, line + prep.operation + "\r\n");
         const std::string comment = m_pSvpData ? staplheader::CommentLines(Str(m_pSvpData->GetComment())) : "";
-        const std::string text = section == 0 ? HeaderText(path, copy, chainIndex, comment, -1) : comment;
+        const std::string text = section == 0 ? HeaderText(path, copy, chainIndex, comment) : comment;
         rc = WriteSection(path, copy, chainIndex, d, section, sections, text, true);
         if (rc < 0)
             return rc;
@@ -475,7 +529,7 @@ int CGenerateSTAPLDlg::BuildSingleSTAPL(const char* path, int deviceIndex, unsig
         return rc;
     device->SetOperation(prep.operation.c_str());
     const std::string comment = m_pSvpData ? staplheader::CommentLines(Str(m_pSvpData->GetComment())) : "";
-    rc = WriteSection(path, copy, chainIndex, deviceIndex, 0, 1, HeaderText(path, copy, chainIndex, comment, deviceIndex),
+    rc = WriteSection(path, copy, chainIndex, deviceIndex, 0, 1, SingleDeviceHeader(path, *device, prep.operation, comment),
                       false, full ? &actions : nullptr);
     if (rc < 0)
         return rc;

@@ -103,9 +103,12 @@ private:
                      const std::string& headerText, bool chainDevice,
                      const std::vector<std::string>* fullActions = nullptr);
     int FullActionList(const XcfChainDev* device, std::vector<std::string>& actions);
+    // The header of a file of one device: its part number, its checksum,
+    // target 1 and the USERCODE and IDCODE its data holds.
+    std::string SingleDeviceHeader(const char* path, const XcfChainDev& device, const std::string& operation,
+                                   const std::string& comment) const;
     int PrepareDevice(XcfProject& copy, int chainIndex, int deviceIndex, DevicePrep& prep);
-    std::string HeaderText(const char* path, XcfProject& copy, int chainIndex, const std::string& firstComment,
-                           int onlyDevice) const;
+    std::string HeaderText(const char* path, XcfProject& copy, int chainIndex, const std::string& firstComment) const;
     int FirstJtagChain(int& chainIndex) const;
     bool LoadSource(const std::string& path, bool browse);
     void ClearDevice();

@@ -188,7 +188,7 @@ void CGenerateATEDlg::Show()
 {
     for (int i = 0; i < 6; ++i)
         m_testers[i]->setChecked(kTesters[i].code == m_core.m_nTesterType);
-    Put(m_source, m_core.m_strSourceFile);
+    dialogwindows::PutTrimmed(m_source, m_core.m_strSourceFile);
     Put(m_output, m_core.m_strOutputFile);
     Put(m_header, m_core.m_strHeaderFile);
     m_header->setEnabled(m_core.HeaderEnabled());

@@ -185,7 +185,7 @@ void CGenerateSTAPLDlg::Show()
                {m_turbo, mode == ::CGenerateSTAPLDlg::kModeTurbo}});
     m_sequential->setEnabled(m_core.m_bSequentialEnabled);
     m_turbo->setEnabled(m_core.m_bTurboEnabled);
-    Put(m_source, m_core.m_strXcfFile);
+    dialogwindows::PutTrimmed(m_source, m_core.m_strXcfFile);
     m_number->setEnabled(m_core.m_bDeviceEnabled);
     dialogwindows::PutNumber(m_number, m_core.m_nDeviceNumber);
     Put(m_count, m_core.m_strDeviceCount);

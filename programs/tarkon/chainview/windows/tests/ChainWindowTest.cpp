@@ -84,6 +84,7 @@
 #include "cable/windows/CableSetupDialog.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/deviceinfo/windows/DeviceInfoDialog.h"
+#include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/flash/windows/FpgaLoaderDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "chain/XcfCodec.h"
@@ -2837,6 +2838,83 @@ TEST_F(ChainWindowStory, TheSpiFlashSetupDialogsOpenFromTheExamplesByKeys)
         EXPECT_EQ(size, "2");
         EXPECT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
     }
+}
+
+// An SPI MRAM chosen by Select... in SPI Flash Device Setup brings its own
+// family's operations and turns "Erase Part on Programming Error" off; an
+// SPI flash chosen after it gives back the FPGA's SPI operations and the
+// box. OK hands the MRAM and its operations to Device Information, whose
+// OK puts them into the row's flash.
+TEST_F(ChainWindowStory, AnMramChosenInTheSpiFlashSetupBringsItsOwnOperationsIntoTheRow)
+{
+    fs::copy_file(kSource + "/examples/flash.mcs", shell.folder.File("flash.mcs"));
+    fs::copy_file(kSource + "/examples/spi_setup.xcf", shell.folder.File("spi_setup.xcf"));
+    chainwindows::ChainListWindow* w = Open(shell.folder.File("spi_setup.xcf"));
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    const auto items = [](QWidget& d) {
+        std::vector<std::string> names;
+        auto* box = d.findChild<QComboBox*>(QStringLiteral("operation"));
+        for (int i = 0; box && i < box->count(); ++i)
+            names.push_back(widgets::FromQt(box->itemText(i)));
+        return names;
+    };
+    const std::vector<std::string> mram = {"SPI MRAM Erase,Program,Verify", "SPI MRAM Program,Verify",
+                                           "SPI MRAM Verify Only",          "SPI MRAM Blank Check",
+                                           "SPI MRAM Read and Save",        "SPI MRAM Bypass"};
+    std::vector<std::string> withMram, withFlash, afterOk;
+    bool eraseWithMram = true, eraseWithFlash = false, taken = false, closed = false;
+    BoxAnswer ok(QMessageBox::Ok);
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CRovik2FlashDeviceInfoDlg>([&](dialogwindows::CRovik2FlashDeviceInfoDlg& f) {
+            const auto pick = [&f](const char* family, const char* device) {
+                InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([=](dialogwindows::CSelectVendorDeviceDlg& s) {
+                    TypeIn(s, "family", family);
+                    TypeIn(s, "vendor", "Tarkon");
+                    TypeIn(s, "device", device);
+                    TypeIn(s, "package", "SO8");
+                    QTest::keyClick(&s, Qt::Key_Return);
+                });
+                QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            };
+            auto* erase = f.findChild<QCheckBox*>(QStringLiteral("eraseOnError"));
+            pick("SPI Serial MRAM", "simmram4");
+            withMram = items(f);
+            eraseWithMram = erase->isEnabled();
+            pick("SimSPI Flash", "simspi2");
+            withFlash = items(f);
+            eraseWithFlash = erase->isEnabled();
+            pick("SPI Serial MRAM", "simmram4");
+            TypeIn(f, "dataFile", shell.folder.File("flash.mcs"));
+            QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("loadFromFile")), Qt::LeftButton);
+            QTest::keyClick(&f, Qt::Key_Return);
+            taken = !f.isVisible() && f.result() == QDialog::Accepted;
+            if (!taken)
+                f.reject();
+        });
+        Click(d, "options");
+        afterOk = items(d);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_EQ(withMram, mram);
+    EXPECT_FALSE(eraseWithMram);
+    EXPECT_EQ(withFlash.front(), "SPI Flash Erase,Program,Verify");
+    EXPECT_EQ(std::find(withFlash.begin(), withFlash.end(), mram.front()), withFlash.end());
+    EXPECT_TRUE(eraseWithFlash);
+    ASSERT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
+    EXPECT_EQ(afterOk, mram);
+    ASSERT_TRUE(closed) << (ok.texts.empty() ? "" : ok.texts.back());
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "SPI MRAM Erase,Program,Verify");
+    const XcfChainDev* u1 = w->View().GetRowDevice(0);
+    ASSERT_TRUE(u1 && u1->GetFPGALoader() && u1->GetFPGALoader()->GetFlashDeviceInfo());
+    const XcfFlashDevice* flash = u1->GetFPGALoader()->GetFlashDeviceInfo();
+    EXPECT_STREQ(flash->GetName(), "simmram4");
+    EXPECT_STREQ(flash->GetFamilyName(), "SPI Serial MRAM");
+    EXPECT_STREQ(flash->GetOperation(), "SPI MRAM Erase,Program,Verify");
 }
 
 // The Device Information dialog shows a device's name; OK takes it as the

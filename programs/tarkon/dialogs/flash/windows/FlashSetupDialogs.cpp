@@ -92,7 +92,10 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     layout->addLayout(grid);
 
     const DeviceRows rows = AddDeviceRows(this, grid);
+    // The starting address and the operation are chosen from their lists;
+    // only the ending address takes a typed value.
     auto* start = NewCombo(this, "startAddress");
+    start->setEditable(false);
     auto* end = NewCombo(this, "endAddress");
     end->setEditable(true);
     end->SetFreeText(true);
@@ -103,6 +106,7 @@ CRovik2FlashDeviceInfoDlg::CRovik2FlashDeviceInfoDlg(tarkon::ShellContext& conte
     dataFile->setMinimumWidth(260);
     auto* browse = NamedButton(this, "&Browse", "browse");
     auto* operation = NewCombo(this, "operation");
+    operation->setEditable(false);
     operation->setMinimumWidth(260);
     auto* erase = NamedCheck(this, "Erase &Part on Programming Error", "eraseOnError");
     m_erase = erase;

@@ -306,6 +306,49 @@ TEST_F(ChainStapl, AOneDeviceChainGetsTheSingleDeviceForm)
     EXPECT_EQ(Rows(p, 0), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
+// A file of one device names its part number (with the operation and the
+// data file when it holds that operation alone), notes the device's checksum
+// (eight digits as a CRC, the mark "XXXX" when it has none) and stands as
+// its own program, target 1.
+TEST_F(ChainStapl, TheSingleDeviceHeaderNamesThePartAndItsChecksum)
+{
+    struct Case {
+        const char* checksum; // the device's text; none when empty
+        const char* note;
+    };
+    for (const Case& c : {Case{"", "NOTE \"CHECKSUM\" \"XXXX\";"}, Case{"0x1276", "NOTE \"CHECKSUM\" \"1276\";"},
+                          Case{"0x0A1B2C3D", "NOTE \"CRC\" \"0A1B2C3D\";"}}) {
+        SCOPED_TRACE(c.checksum);
+        const std::string own = *c.checksum ? std::string("<JedecChecksum>") + c.checksum + "</JedecChecksum>" : "";
+        std::string text = shelltest::ReadText(
+            Chain("turbo.xcf", {{"<Program>TURBO</Program>", "<Program>SEQUENTIAL</Program>"},
+                                {"<Operation>Erase,Program,Verify</Operation>", own + "<Operation>Erase,Program,Verify</Operation>"}}));
+        const std::size_t second = text.find("<Device>", text.find("<Device>") + 1);
+        text.erase(second, text.find("</Chain>") - second);
+        const std::string chain = folder.File("one.xcf");
+        std::ofstream(chain, std::ios::binary) << text;
+        const std::string stp = folder.File("one" + std::to_string(m_chains) + ".stp");
+        std::string output;
+        ASSERT_EQ(Generate(chain, stp, output), 0) << output;
+        ExpectConforming(stp);
+        std::string file = shelltest::ReadText(stp);
+        for (std::size_t at = file.find('\r'); at != std::string::npos; at = file.find('\r', at))
+            file.erase(at, 1);
+        const std::size_t notes = file.find("\n\nNOTE \"DEVICE\" \"SF256-SIM8\";\nNOTE \"DATE\" ");
+        ASSERT_NE(notes, std::string::npos) << file.substr(0, 1500);
+        // The command line never sets a build mode: the device's own
+        // operation alone, which the device line names with the data file.
+        EXPECT_NE(file.find("\n' Device: SF256-SIM8 Erase,Program,Verify " + kSource + "/examples/u3.jed\n"),
+                  std::string::npos)
+            << file.substr(0, 400);
+        const std::string block = file.substr(notes, file.find("\nACTION ") - notes);
+        const std::string creator = "NOTE \"CREATOR\" \"Tarkon System Version 18.0.2\";\n";
+        EXPECT_NE(block.find(creator + c.note + "\nNOTE \"STAPL_VERSION\" \"JESD00-A\";\n"), std::string::npos) << block;
+        EXPECT_NE(block.find("NOTE \"MAX_FREQ\" \"25000000\"; '25MHz\nNOTE \"TARGET\" \"1\";\n"), std::string::npos)
+            << block;
+    }
+}
+
 TEST_F(ChainStapl, ATurboDeviceItsProgramCannotCarryStaysInBypassUnderItsOwnName)
 {
     // The third part asked for a checksum: one stream cannot carry it.

@@ -101,6 +101,44 @@ TEST_F(GeneratorWindows, CtrlAGeneratesTesterVectorsThatSimulateOnTheBoard)
     EXPECT_EQ(u3, programtest::RowsOfJedec(File("u3.jed")));
 }
 
+// A chain file in a folder whose name holds a blank, typed key by key into
+// the source field of Generate STAPL File and of Generate ATE File: the
+// field keeps the blank, the chain loads and the output is proposed beside it.
+TEST_F(GeneratorWindows, ASourcePathWithABlankTypedKeyByKeyKeepsTheBlankAndLoads)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    const std::string folder = File("my boards");
+    fs::create_directories(folder);
+    fs::copy_file(File("chain.xcf"), folder + "/board.xcf");
+    fs::copy_file(File("u3.jed"), folder + "/u3.jed");
+    const std::string typed = folder + "/board.xcf";
+    struct Case {
+        Qt::Key key;
+        const char* dialog;
+        const char* proposed;
+    };
+    for (const Case& c : {Case{Qt::Key_T, "GenerateSTAPLDlg", "/board.stp"},
+                          Case{Qt::Key_A, "GenerateATEDlg", "/board.TST"}}) {
+        SCOPED_TRACE(c.dialog);
+        Boxes ok;
+        std::string shown, field, proposed;
+        InNext<QDialog> dialog([&](QDialog& d) {
+            shown = widgets::FromQt(d.objectName());
+            Type(d, "sourceFile", typed);
+            field = Text(d, "sourceFile");
+            proposed = Text(d, "outputFile");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, c.key);
+        ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(shown, c.dialog);
+        EXPECT_EQ(field, typed);
+        EXPECT_EQ(proposed, folder + c.proposed);
+        EXPECT_EQ(ok.All(), "");
+    }
+}
+
 TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCFormCompiles)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");

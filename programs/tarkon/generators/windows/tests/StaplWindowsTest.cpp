@@ -157,7 +157,12 @@ TEST_F(StaplWindows, AFullSingleDeviceFileHoldsEveryActionOfTheFamilyAndDebugMov
         EXPECT_NE(file.find(action), std::string::npos) << action << "\n" << file;
     EXPECT_EQ(file.find("\"Read and Save JEDEC\""), std::string::npos);
     EXPECT_EQ(file.find("\"Display ID\""), std::string::npos);
-    EXPECT_NE(file.find("' Device3 sf256\r\n"), std::string::npos) << file;
+    // The header names the part alone, and a device without a checksum of
+    // its own the mark of none; the file is its own program, target 1.
+    for (const char* line : {"' Device: SF256-SIM8\r\n\r\n", "\r\nNOTE \"DEVICE\" \"SF256-SIM8\";\r\nNOTE \"DATE\"",
+                             "\r\nNOTE \"CHECKSUM\" \"XXXX\";\r\nNOTE \"STAPL_VERSION\" \"JESD00-A\";\r\n",
+                             "\r\nNOTE \"MAX_FREQ\" \"25000000\"; '25MHz\r\nNOTE \"TARGET\" \"1\";\r\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << "\n" << file.substr(0, 1200);
     const Played played = PlayOnFreshBoard(stp, "EPV");
     EXPECT_EQ(played.exitCode, 0);
     EXPECT_EQ(played.u3, programtest::RowsOfJedec(File("u3.jed")));

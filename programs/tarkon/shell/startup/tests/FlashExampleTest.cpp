@@ -203,6 +203,46 @@ TEST(FlashExample, ACpldLoaderProgramsItsDesignAndThenF1ThroughItsPins)
     EXPECT_EQ(f.board["flashes"][0]["memory"].get<std::string>().substr(0, expected.size()), expected);
 }
 
+// The self-programming FPGA's example with an SPI MRAM of the database in
+// place of its flash, on the board that holds one: the MRAM family's own
+// operations run, a blank check of the fresh MRAM and then its programming.
+TEST(FlashExample, AnMramOnTheSelfProgrammingFpgaRunsItsOwnOperations)
+{
+    shelltest::TempFolder folder("mramexample");
+    const std::string expected = ExpectedFlash(folder);
+    if (expected.empty())
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    fs::copy_file(kSource + "/examples/flash.mcs", folder.File("flash.mcs"), fs::copy_options::overwrite_existing);
+    for (const char* operation : {"SPI MRAM Blank Check", "SPI MRAM Erase,Program,Verify"}) {
+        SCOPED_TRACE(operation);
+        std::string text = shelltest::ReadText(kSource + "/examples/spi_setup.xcf");
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"<Family>SimSPI Flash</Family>",
+                                                                            "<Family>SPI Serial MRAM</Family>"},
+                                       {"<Name>simspi2</Name>", "<Name>simmram4</Name>"},
+                                       {"<PON>SIMSPI2-SO8</PON>", "<PON>SIMMRAM4-SO8</PON>"},
+                                       {"<DeviceSize>2</DeviceSize>", "<DeviceSize>4</DeviceSize>"}}) {
+            const std::size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        const std::string spi = "SPI Flash Erase,Program,Verify";
+        for (std::size_t at = text.find(spi); at != std::string::npos; at = text.find(spi, at + 1))
+            text.replace(at, spi.size(), operation);
+        const std::string chain = folder.File("mram.xcf");
+        std::ofstream(chain, std::ios::binary) << text;
+        const Finished f =
+            RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, kSource + "/sim/boards/rovip2_mram.json", "run");
+        EXPECT_EQ(f.code, 0) << f.output;
+        EXPECT_NE(f.output.find(std::string("simmram4: ") + operation), std::string::npos) << f.output;
+        ASSERT_TRUE(f.board.is_object()) << f.output;
+        const std::string memory = f.board["flashes"][0]["memory"].get<std::string>();
+        if (std::string(operation) == "SPI MRAM Blank Check")
+            EXPECT_EQ(memory.find_first_not_of("Ff"), std::string::npos);
+        else
+            EXPECT_EQ(memory.substr(0, expected.size()), expected);
+    }
+}
+
 TEST(FlashExample, TheBoardsFaultsFailTheRun)
 {
     shelltest::TempFolder folder("flashfaults");

@@ -420,6 +420,57 @@ TEST_F(FlashForm, LoadFromFileFitsTheRangeAndOkHandsTheSettingsBack)
     EXPECT_FALSE(fields.reinitialize);
 }
 
+// The operation and the starting address are lists to choose from: letters
+// typed into them never become a name the list lacks, which OK would take
+// and the opener would silently replace by the list's first operation; the
+// arrow keys choose, and OK hands the choice back.
+TEST_F(FlashForm, TheOperationAndTheStartingAddressAreChosenByKeysNeverTyped)
+{
+    FlashSetupFields fields;
+    fields.family = "TestFpga";
+    fields.flashName = "f4p";
+    for (bool dual : {false, true}) {
+        SCOPED_TRACE(dual ? "dual image" : "single image");
+        std::unique_ptr<CRovik2FlashDeviceInfoDlg> dialog;
+        if (dual)
+            dialog = std::make_unique<CRovik2DualFlashDeviceInfoDlg>(shell.context, requests);
+        else
+            dialog = std::make_unique<CRovik2FlashDeviceInfoDlg>(shell.context, requests, SingleImageFlashRules());
+        dialog->Model().Fill(fields);
+        dialog->Initialise();
+        dialog->show();
+        auto* operation = dialog->findChild<QComboBox*>(QStringLiteral("operation"));
+        auto* start = dialog->findChild<QComboBox*>(QStringLiteral("startAddress"));
+        ASSERT_TRUE(operation && start);
+        for (QComboBox* box : {operation, start}) {
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("Bogus 12"));
+            EXPECT_GE(box->findText(box->currentText()), 0) << widgets::FromQt(box->currentText());
+        }
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_Home);
+        QTest::keyClick(start, Qt::Key_Down);
+        EXPECT_EQ(Text(*dialog, "startAddress"), "0x010000");
+        // The single-image form sizes the blank check's range as it is
+        // chosen; the dual-image one leaves that to OK.
+        operation->setFocus();
+        const int blank = operation->findText(QStringLiteral("SPI Flash Blank Check"));
+        ASSERT_GE(blank, 0);
+        while (operation->currentIndex() < blank)
+            QTest::keyClick(operation, Qt::Key_Down);
+        while (operation->currentIndex() > blank)
+            QTest::keyClick(operation, Qt::Key_Up);
+        EXPECT_EQ(Text(*dialog, "dataSize"), dual ? "0" : "458752");
+        Click(*dialog, "ok");
+        ASSERT_EQ(dialog->result(), QDialog::Accepted) << LastBox();
+        FlashSetupFields back;
+        dialog->Model().Store(back);
+        EXPECT_EQ(back.flashOperation, "SPI Flash Blank Check");
+        EXPECT_EQ(back.startAddress, 0x10000u);
+        EXPECT_EQ(back.endAddress, 0x70000u);
+    }
+}
+
 TEST_F(FlashForm, OkWithoutADeviceIsRefusedAndEscCancels)
 {
     CRovik2FlashDeviceInfoDlg dialog(shell.context, requests, SingleImageFlashRules());
