@@ -551,3 +551,51 @@ TEST_F(FlashForm, GenerateBuildsTheDualBootPromThatSrecordAndTheHexReaderReadAli
 }
 
 } // namespace
+
+// Keys typed into a list's field complete to its first entry that starts
+// with them, the completed tail marked so that the next key replaces it;
+// OK takes the completed entry.
+namespace {
+
+void TypeInList(QWidget& dialog, const char* name, const QString& keys)
+{
+    auto* combo = Child<QComboBox>(dialog, name);
+    combo->lineEdit()->setFocus();
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), keys);
+}
+
+TEST_F(Forms, KeysTypedIntoAListCompleteToItsEntryAndOkTakesIt)
+{
+    CDeviceInfoDlg info(context(), db.requests);
+    info.Model().m_strPackage = "SIM8";
+    info.Initialise();
+    info.show();
+    Type(info, "deviceName", QStringLiteral("ser1"));
+    TypeInList(info, "operation", QStringLiteral("ver"));
+    auto* operation = Child<QComboBox>(info, "operation");
+    EXPECT_EQ(Text(info, "operation"), "Verify Only");
+    EXPECT_EQ(operation->lineEdit()->selectedText(), QStringLiteral("ify Only"));
+    EXPECT_EQ(operation->currentIndex(), 1);
+    Click(info, "ok");
+    EXPECT_EQ(info.Model().m_strOperation, "Verify Only");
+    EXPECT_EQ(db.LastBox(), "Please Select the Device Data File.\r\n");
+
+    chainview::ProjectSettingsFields f;
+    f.programMode = "SEQUENTIAL";
+    f.deviceCount = 2;
+    CProjectSettingsDlg settings(context(), f);
+    QTimer::singleShot(0, [&] {
+        Click(settings, "advanced");
+        TypeInList(settings, "startTap", QStringLiteral("r"));
+        TypeInList(settings, "operationOverride", QStringLiteral("verify u"));
+        EXPECT_EQ(Text(settings, "startTap"), "RTI");
+        EXPECT_EQ(Text(settings, "operationOverride"), "Verify USERCODE");
+        Click(settings, "ok");
+    });
+    EXPECT_EQ(settings.exec(), QDialog::Accepted);
+    EXPECT_EQ(f.startTAP, "RTI");
+    EXPECT_EQ(f.operationOverride, "Verify USERCODE");
+}
+
+} // namespace
