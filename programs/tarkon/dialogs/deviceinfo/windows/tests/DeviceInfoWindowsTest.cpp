@@ -255,6 +255,35 @@ TEST_F(Forms, ProjectSettingsOpensCompactAndTurboLocksTheSelectedDevice)
     EXPECT_EQ(f.sequentialEnable, 0);
 }
 
+// A TCK delay of 0 shows as 1; one outside 1 to 10 is refused with the
+// dialog left open and the field marked, so that the keys typed next
+// replace it.
+TEST_F(Forms, ProjectSettingsRefusesATckDelayOutOfRangeAndMarksTheField)
+{
+    chainview::ProjectSettingsFields f;
+    f.programMode = "SEQUENTIAL";
+    f.deviceCount = 2;
+    f.tckDelay = 0;
+    CProjectSettingsDlg dialog(context(), f);
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        Click(dialog, "advanced");
+        EXPECT_EQ(Text(dialog, "tckDelay"), "1");
+        Type(dialog, "tckDelay", QStringLiteral("11"));
+        Click(dialog, "ok");
+        stayed = dialog.isVisible();
+        auto* delay = Child<QLineEdit>(dialog, "tckDelay");
+        EXPECT_EQ(dialog.focusWidget(), delay);
+        EXPECT_EQ(delay->selectedText(), QStringLiteral("11"));
+        QTest::keyClicks(delay, QStringLiteral("4"));
+        Click(dialog, "ok");
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(db.LastBox(), "Please enter an integer between 1 and 10.");
+    EXPECT_EQ(f.tckDelay, 4);
+}
+
 // The BSDL file's actions offered in the tree, one chosen there by keys or
 // by a double click; OK hands it back as the device's operation.
 TEST_F(Forms, JtagIscReadsItsBsdlFileAndTakesTheActionChosenInItsTree)
