@@ -586,14 +586,6 @@ TEST_F(FlashForm, GenerateBuildsTheDualBootPromThatSrecordAndTheHexReaderReadAli
 // OK takes the completed entry.
 namespace {
 
-void TypeInList(QWidget& dialog, const char* name, const QString& keys)
-{
-    auto* combo = Child<QComboBox>(dialog, name);
-    combo->lineEdit()->setFocus();
-    combo->lineEdit()->selectAll();
-    QTest::keyClicks(combo->lineEdit(), keys);
-}
-
 TEST_F(Forms, KeysTypedIntoAListCompleteToItsEntryAndOkTakesIt)
 {
     CDeviceInfoDlg info(context(), db.requests);
@@ -601,7 +593,7 @@ TEST_F(Forms, KeysTypedIntoAListCompleteToItsEntryAndOkTakesIt)
     info.Initialise();
     info.show();
     Type(info, "deviceName", QStringLiteral("ser1"));
-    TypeInList(info, "operation", QStringLiteral("ver"));
+    Type(info, "operation", QStringLiteral("ver"));
     auto* operation = Child<QComboBox>(info, "operation");
     EXPECT_EQ(Text(info, "operation"), "Verify Only");
     EXPECT_EQ(operation->lineEdit()->selectedText(), QStringLiteral("ify Only"));
@@ -616,8 +608,8 @@ TEST_F(Forms, KeysTypedIntoAListCompleteToItsEntryAndOkTakesIt)
     CProjectSettingsDlg settings(context(), f);
     QTimer::singleShot(0, [&] {
         Click(settings, "advanced");
-        TypeInList(settings, "startTap", QStringLiteral("r"));
-        TypeInList(settings, "operationOverride", QStringLiteral("verify u"));
+        Type(settings, "startTap", QStringLiteral("r"));
+        Type(settings, "operationOverride", QStringLiteral("verify u"));
         EXPECT_EQ(Text(settings, "startTap"), "RTI");
         EXPECT_EQ(Text(settings, "operationOverride"), "Verify USERCODE");
         Click(settings, "ok");
