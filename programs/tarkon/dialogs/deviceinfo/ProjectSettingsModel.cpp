@@ -295,11 +295,14 @@ bool ProjectSettingsModel::Validate()
     const std::string& delay = m_controls[kPsTckDelay].text;
     char* end = nullptr;
     const unsigned long n = std::strtoul(delay.c_str(), &end, 10);
+    m_refused = 0;
     if (delay.empty() || *end != '\0' || n < 1 || n > 10) {
+        m_refused = kPsTckDelay;
         DisplayMessageBox(m_context, "Please enter an integer between 1 and 10.");
         return false;
     }
     if (static_cast<int>(m_controls[kPsComment].text.size()) > kMostComment) {
+        m_refused = kPsComment;
         DisplayMessageBox(m_context, "Please enter no more than 200 characters.");
         return false;
     }

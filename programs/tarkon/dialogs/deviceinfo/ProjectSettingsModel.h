@@ -73,6 +73,8 @@ public:
     void OnAfterToggle();
     // False, after the message, keeps the dialog open.
     bool OnOK();
+    // The field whose number or text the last check refused, 0 for none.
+    int RefusedField() const { return m_refused; }
 
 private:
     void Tick(int id, bool on) { m_controls[id].checked = on; }
@@ -84,6 +86,7 @@ private:
     chainview::ProjectSettingsFields& m_fields;
     std::map<int, DialogControl> m_controls;
     int m_picture = 676;
+    int m_refused = 0;
 };
 
 } // namespace dialogs

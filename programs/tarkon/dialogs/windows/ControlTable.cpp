@@ -23,10 +23,13 @@ void ControlTable::Bind(int id, QWidget* widget)
             if (!m_painting && selected)
                 selected(id, index);
         });
+        // The combo completes a typed text to its first entry that starts
+        // with it before this runs: the model takes the completed text, not
+        // the keys as typed, or its repaint would undo the completion.
         if (QLineEdit* edit = combo->lineEdit())
-            connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
+            connect(edit, &QLineEdit::textEdited, this, [this, id, edit] {
                 if (!m_painting && edited)
-                    edited(id, widgets::FromQt(text));
+                    edited(id, widgets::FromQt(edit->text()));
             });
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
@@ -73,7 +76,14 @@ void ControlTable::Show(const std::map<int, dialogs::DialogControl>& controls)
                 for (const std::string& item : c.box.items)
                     combo->AddString(item);
             }
-            combo->setCurrentIndex(c.box.selected);
+            // An entry the completion chose and the model's text names stays
+            // chosen, its completed tail still marked for the next key.
+            QLineEdit* shown = combo->lineEdit();
+            const QString boxText = widgets::ToQt(c.box.text);
+            const bool completed = same && shown && combo->currentIndex() >= 0 && shown->text() == boxText &&
+                                   combo->itemText(combo->currentIndex()) == boxText;
+            if (!completed)
+                combo->setCurrentIndex(c.box.selected);
             if (QLineEdit* edit = combo->lineEdit()) {
                 if (edit->text() != widgets::ToQt(c.box.text))
                     edit->setText(widgets::ToQt(c.box.text));

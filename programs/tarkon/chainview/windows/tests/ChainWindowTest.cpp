@@ -2917,6 +2917,38 @@ TEST_F(ChainWindowStory, AnMramChosenInTheSpiFlashSetupBringsItsOwnOperationsInt
     EXPECT_STREQ(flash->GetOperation(), "SPI MRAM Erase,Program,Verify");
 }
 
+// The FPGA that programs its SPI flash itself: an operation chosen in its
+// SPI flash set-up, then OK of Device Information, reach the chain.
+TEST_F(ChainWindowStory, TheSpiFlashSetupOfTheExampleEndsInTheChainByKeys)
+{
+    chainwindows::ChainListWindow* w = Open(kSource + "/examples/spi_setup.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool closed = false, taken = false;
+    BoxAnswer ok(QMessageBox::Ok);
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<QDialog>([&](QDialog& f) {
+            shellqt::ChooseByKeys(f, "operation", "SPI Flash Erase All");
+            QTest::keyClick(&f, Qt::Key_Return);
+            taken = !f.isVisible();
+            if (!taken)
+                QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        Click(d, "options");
+        QTest::keyClick(&d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
+    EXPECT_TRUE(closed) << (ok.texts.empty() ? "" : ok.texts.back());
+    const XcfChainDev* device = w->View().GetRowDevice(0);
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(device->GetOperation(), "SPI Flash Erase All");
+    EXPECT_EQ(device->GetByPass()->GetInstrLen(), 8);
+}
+
 // The Device Information dialog shows a device's name; OK takes it as the
 // name, and a code name typed over it is taken too.
 TEST_F(ChainWindowStory, DeviceInformationTakesTheNameItShowsAndATypedCodeName)

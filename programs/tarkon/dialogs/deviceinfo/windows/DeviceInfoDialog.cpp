@@ -720,10 +720,17 @@ CProjectSettingsDlg::CProjectSettingsDlg(tarkon::ShellContext& context, chainvie
     layout->addWidget(okCancel.box);
     connect(okCancel.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(okCancel.box, &QDialogButtonBox::accepted, this, [this] {
-        if (m_model.OnOK())
+        if (m_model.OnOK()) {
             accept();
-        else
-            Repaint();
+            return;
+        }
+        Repaint();
+        // The refused field takes the focus with its text marked, so that
+        // the next keys replace it.
+        if (auto* field = qobject_cast<QLineEdit*>(m_table->Widget(m_model.RefusedField()))) {
+            field->setFocus();
+            field->selectAll();
+        }
     });
 
     // The compact size is the dialog without its options: the modes, the

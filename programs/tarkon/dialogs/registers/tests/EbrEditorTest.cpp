@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -479,6 +480,37 @@ TEST_F(EbrImages, TheImageStartsWithTheLastBlockAndSrecCatReadsTheHexForm)
     std::vector<std::uint8_t> read;
     ASSERT_TRUE(dialogs::ReadFileBytes(back, read));
     EXPECT_EQ(read, image);
+}
+
+// An Intel hex file that another tool wrote: its data bytes, from the
+// lowest address on, fill the last block as an image of those bytes.
+TEST_F(EbrImages, AnIntelHexFileOfAnotherToolFillsTheLastBlock)
+{
+    const std::string hex = std::string(TARKON_TESTDATA_DIR) + "/hex/in.hex";
+    if (!fs::exists(hex))
+        GTEST_SKIP() << "shared test data not found at " << hex;
+    if (!fs::exists("/usr/bin/srec_cat"))
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    const std::string bytes = s.File("srec.bin");
+    ASSERT_TRUE(rules::RunProcess("/usr/bin/srec_cat",
+                                  {hex, "-intel", "-offset", "-", "-minimum-addr", hex, "-intel", "-o", bytes, "-binary"},
+                                  "")
+                    .Succeeded());
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(dialogs::ReadFileBytes(bytes, data));
+    ASSERT_FALSE(data.empty());
+
+    model.OnImport([&] { return hex; });
+    const std::vector<std::uint8_t> image =
+        Image(d->GetlistControlEBR().back().GetBitList(), dialogs::EbrScheme::kOnePass);
+    const std::size_t n = std::min(image.size(), data.size());
+    ASSERT_GT(n, 0u);
+    EXPECT_EQ(std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<long>(n)),
+              std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<long>(n)));
+    EXPECT_EQ(s.LastBox(), data.size() > image.size()
+                               ? "Successful.\r\nClick on Write to Save.\r\nNote:PROM file size is bigger than the "
+                                 "memory size.\r\nTerminated at the end of the EBR block.\r\n"
+                               : "Successful. Click on Write to Save.\r\n");
 }
 
 TEST_F(EbrImages, ImportRefusalsAndAShortImage)

@@ -12,8 +12,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <utility>
+
 #include "programs/tarkon/dialogs/windows/FormParts.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/RangeSpinBox.h"
 
 namespace dialogwindows {
 
@@ -258,12 +262,24 @@ C1532DeviceInfoDlg::C1532DeviceInfoDlg(tarkon::ShellContext& context, const dial
         {&m_package, "&Package:", "package"},          {&m_id, "Device &ID:", "id"},
         {&m_idMask, "Device ID Mas&k:", "idMask"},     {&m_idLength, "ID &Length:", "idLength"},
         {&m_idInst, "&Read ID Inst:", "idInstruction"}};
-    const Field right[] = {{&m_usercodeInst, "&Usercode Inst:", "usercodeInstruction"},
-                           {&m_usercodeMask, "Usercode M&ask:", "usercodeMask"},
-                           {&m_irLength, "IR Lengt&h:", "irLength"},
-                           {&m_bypassInst, "B&ypass Instruction: (Hex)", "bypassInstruction"},
-                           {&m_bypassLength, "Bypass Len&gth:", "bypassLength"},
-                           {&m_bypassValue, "Bypass DR &Value: (Hex)", "bypassValue"}};
+    m_irLength = new widgets::RangeSpinBox(this, 0, 1000);
+    m_irLength->setObjectName(QStringLiteral("irLength"));
+    m_bypassLength = new widgets::RangeSpinBox(this, 0, 1000);
+    m_bypassLength->setObjectName(QStringLiteral("bypassLength"));
+    struct Number {
+        QWidget* field;
+        const char* label;
+    };
+    const Number right[] = {{NewEdit(this, "usercodeInstruction"), "&Usercode Inst:"},
+                            {NewEdit(this, "usercodeMask"), "Usercode M&ask:"},
+                            {m_irLength, "IR Lengt&h:"},
+                            {NewEdit(this, "bypassInstruction"), "B&ypass Instruction: (Hex)"},
+                            {m_bypassLength, "Bypass Len&gth:"},
+                            {NewEdit(this, "bypassValue"), "Bypass DR &Value: (Hex)"}};
+    m_usercodeInst = static_cast<QLineEdit*>(right[0].field);
+    m_usercodeMask = static_cast<QLineEdit*>(right[1].field);
+    m_bypassInst = static_cast<QLineEdit*>(right[3].field);
+    m_bypassValue = static_cast<QLineEdit*>(right[5].field);
     int row = 0;
     for (const Field& f : left) {
         *f.edit = NewEdit(this, f.name);
@@ -271,13 +287,11 @@ C1532DeviceInfoDlg::C1532DeviceInfoDlg(tarkon::ShellContext& context, const dial
         grid->addWidget(*f.edit, row++, 1);
     }
     row = 0;
-    for (const Field& f : right) {
-        *f.edit = NewEdit(this, f.name);
-        grid->addWidget(Buddy(this, f.label, *f.edit), row, 2);
-        grid->addWidget(*f.edit, row++, 3);
+    for (const Number& f : right) {
+        grid->addWidget(Buddy(this, f.label, f.field), row, 2);
+        grid->addWidget(f.field, row++, 3);
     }
-    for (QLineEdit* digits : {m_idLength, m_irLength, m_bypassLength})
-        digits->setValidator(new QIntValidator(0, 1000, digits));
+    m_idLength->setValidator(new QIntValidator(0, 1000, m_idLength));
     m_bsdl = NewEdit(this, "bsdlFile");
     auto* browse = new QPushButton(QStringLiteral("&Browse"), this);
     browse->setObjectName(QStringLiteral("browse"));
@@ -327,12 +341,12 @@ void C1532DeviceInfoDlg::Show()
                                                                 {m_usercodeMask, &t.usercodeMask},
                                                                 {m_idInst, &t.idInstruction},
                                                                 {m_idMask, &t.idMask},
-                                                                {m_irLength, &t.irLength},
                                                                 {m_bypassInst, &t.bypassInstruction},
-                                                                {m_bypassLength, &t.bypassLength},
                                                                 {m_bypassValue, &t.bypassValue}};
     for (const auto& [edit, text] : fields)
         edit->setText(widgets::ToQt(*text));
+    for (const auto& [spin, text] : {std::pair{m_irLength, &t.irLength}, std::pair{m_bypassLength, &t.bypassLength}})
+        spin->setValue(text->empty() ? -1 : static_cast<int>(std::strtoul(text->c_str(), nullptr, 10)));
     if (widgets::PathFromQt(m_bsdl->text()) != t.bsdlFile)
         m_bsdl->setText(widgets::PathToQt(t.bsdlFile));
     m_showing = false;
@@ -350,12 +364,12 @@ void C1532DeviceInfoDlg::Take()
                                                           {m_usercodeMask, &t.usercodeMask},
                                                           {m_idInst, &t.idInstruction},
                                                           {m_idMask, &t.idMask},
-                                                          {m_irLength, &t.irLength},
                                                           {m_bypassInst, &t.bypassInstruction},
-                                                          {m_bypassLength, &t.bypassLength},
                                                           {m_bypassValue, &t.bypassValue}};
     for (const auto& [edit, text] : fields)
         *text = widgets::FromQt(edit->text());
+    for (const auto& [spin, text] : {std::pair{m_irLength, &t.irLength}, std::pair{m_bypassLength, &t.bypassLength}})
+        *text = spin->value() < 0 ? std::string() : std::to_string(spin->value());
     t.bsdlFile = widgets::PathFromQt(m_bsdl->text());
 }
 

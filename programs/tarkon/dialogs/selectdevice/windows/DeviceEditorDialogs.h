@@ -63,7 +63,9 @@ private:
 
     dialogs::Ieee1532DeviceModel m_model;
     QLineEdit *m_name, *m_description, *m_package, *m_idLength, *m_id, *m_usercodeInst, *m_usercodeMask;
-    QLineEdit *m_idInst, *m_idMask, *m_irLength, *m_bypassInst, *m_bypassLength, *m_bypassValue, *m_bsdl;
+    QLineEdit *m_idInst, *m_idMask, *m_bypassInst, *m_bypassValue, *m_bsdl;
+    // Number edits with spin buttons that step from 0 to 1000; empty for none.
+    QSpinBox *m_irLength, *m_bypassLength;
     bool m_showing = false;
 };
 

@@ -255,6 +255,35 @@ TEST_F(Forms, ProjectSettingsOpensCompactAndTurboLocksTheSelectedDevice)
     EXPECT_EQ(f.sequentialEnable, 0);
 }
 
+// A TCK delay of 0 shows as 1; one outside 1 to 10 is refused with the
+// dialog left open and the field marked, so that the keys typed next
+// replace it.
+TEST_F(Forms, ProjectSettingsRefusesATckDelayOutOfRangeAndMarksTheField)
+{
+    chainview::ProjectSettingsFields f;
+    f.programMode = "SEQUENTIAL";
+    f.deviceCount = 2;
+    f.tckDelay = 0;
+    CProjectSettingsDlg dialog(context(), f);
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        Click(dialog, "advanced");
+        EXPECT_EQ(Text(dialog, "tckDelay"), "1");
+        Type(dialog, "tckDelay", QStringLiteral("11"));
+        Click(dialog, "ok");
+        stayed = dialog.isVisible();
+        auto* delay = Child<QLineEdit>(dialog, "tckDelay");
+        EXPECT_EQ(dialog.focusWidget(), delay);
+        EXPECT_EQ(delay->selectedText(), QStringLiteral("11"));
+        QTest::keyClicks(delay, QStringLiteral("4"));
+        Click(dialog, "ok");
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(db.LastBox(), "Please enter an integer between 1 and 10.");
+    EXPECT_EQ(f.tckDelay, 4);
+}
+
 // The BSDL file's actions offered in the tree, one chosen there by keys or
 // by a double click; OK hands it back as the device's operation.
 TEST_F(Forms, JtagIscReadsItsBsdlFileAndTakesTheActionChosenInItsTree)
@@ -599,6 +628,46 @@ TEST_F(FlashForm, GenerateBuildsTheDualBootPromThatSrecordAndTheHexReaderReadAli
     // The form's own size check reads the same file.
     Click(dialog, "loadFromFile");
     EXPECT_EQ(Text(dialog, "dataSize"), std::to_string(flashprep::ImageSize(image)));
+}
+
+} // namespace
+
+// Keys typed into a list's field complete to its first entry that starts
+// with them, the completed tail marked so that the next key replaces it;
+// OK takes the completed entry.
+namespace {
+
+TEST_F(Forms, KeysTypedIntoAListCompleteToItsEntryAndOkTakesIt)
+{
+    CDeviceInfoDlg info(context(), db.requests);
+    info.Model().m_strPackage = "SIM8";
+    info.Initialise();
+    info.show();
+    Type(info, "deviceName", QStringLiteral("ser1"));
+    Type(info, "operation", QStringLiteral("ver"));
+    auto* operation = Child<QComboBox>(info, "operation");
+    EXPECT_EQ(Text(info, "operation"), "Verify Only");
+    EXPECT_EQ(operation->lineEdit()->selectedText(), QStringLiteral("ify Only"));
+    EXPECT_EQ(operation->currentIndex(), 1);
+    Click(info, "ok");
+    EXPECT_EQ(info.Model().m_strOperation, "Verify Only");
+    EXPECT_EQ(db.LastBox(), "Please Select the Device Data File.\r\n");
+
+    chainview::ProjectSettingsFields f;
+    f.programMode = "SEQUENTIAL";
+    f.deviceCount = 2;
+    CProjectSettingsDlg settings(context(), f);
+    QTimer::singleShot(0, [&] {
+        Click(settings, "advanced");
+        Type(settings, "startTap", QStringLiteral("r"));
+        Type(settings, "operationOverride", QStringLiteral("verify u"));
+        EXPECT_EQ(Text(settings, "startTap"), "RTI");
+        EXPECT_EQ(Text(settings, "operationOverride"), "Verify USERCODE");
+        Click(settings, "ok");
+    });
+    EXPECT_EQ(settings.exec(), QDialog::Accepted);
+    EXPECT_EQ(f.startTAP, "RTI");
+    EXPECT_EQ(f.operationOverride, "Verify USERCODE");
 }
 
 } // namespace

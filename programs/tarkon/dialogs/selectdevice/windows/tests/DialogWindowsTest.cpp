@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,8 @@ void Type(QWidget& dialog, const char* name, const QString& text)
     QWidget* w = Child<QWidget>(dialog, name);
     if (auto* combo = qobject_cast<QComboBox*>(w))
         w = combo->lineEdit();
+    else if (qobject_cast<QSpinBox*>(w))
+        w = w->findChild<QLineEdit*>();
     auto* edit = qobject_cast<QLineEdit*>(w);
     ASSERT_NE(edit, nullptr) << name;
     edit->setFocus();
@@ -70,6 +73,8 @@ std::string Text(QWidget& dialog, const char* name)
         return widgets::FromQt(combo->currentText());
     if (auto* edit = qobject_cast<QLineEdit*>(w))
         return widgets::FromQt(edit->text());
+    if (auto* spin = qobject_cast<QSpinBox*>(w))
+        return widgets::FromQt(spin->text());
     return {};
 }
 
@@ -214,6 +219,42 @@ TEST_F(DialogWindows, AddCustomDeviceFromBsdlAndOkWritesTheFile)
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->GetFamily("Custom"));
     EXPECT_EQ(back->GetFamily("Custom")->GetDevice(0)->GetDevicePackage()->GetPackage(0)->GetAdapterCount(), 1);
+}
+
+// A device of the family "IEEE 1532" added from its BSDL file: the file
+// fills the fields, an IR length of none is refused, and the spin buttons
+// of the IR and BYPASS lengths step the numbers.
+TEST_F(DialogWindows, AnIeee1532DeviceIsAddedFromItsBsdlFileWithItsLengthsStepped)
+{
+    CDatabaseDeviceDlg dialog(context());
+    dialog.show();
+    Type(dialog, "family", QStringLiteral("IEEE 1532"));
+    AnswerNext<C1532DeviceInfoDlg> editor([&](C1532DeviceInfoDlg& d) {
+        EXPECT_EQ(Text(d, "irLength"), "");
+        EXPECT_EQ(Text(d, "bypassLength"), "1");
+        Type(d, "bsdlFile", QStringLiteral(TARKON_SOURCE_DIR "/sim/boards/cpld1532.bsd"));
+        EXPECT_EQ(Text(d, "name"), "SIM_CPLD32");
+        EXPECT_EQ(Text(d, "id"), "0x056781DB");
+        EXPECT_EQ(Text(d, "irLength"), "8");
+        EXPECT_EQ(Text(d, "bypassInstruction"), "0xFF");
+        Type(d, "irLength", QString());
+        Click(d, "ok");
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(db.Boxes().back(), "Please Enter Device IR Length.\r\n");
+        Type(d, "irLength", QStringLiteral("999"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(Child<QSpinBox>(d, "irLength"), Qt::Key_Up);
+        EXPECT_EQ(Text(d, "irLength"), "1000") << "the buttons stop at 1000";
+        QTest::keyClick(Child<QSpinBox>(d, "irLength"), Qt::Key_Down);
+        QTest::keyClick(Child<QSpinBox>(d, "bypassLength"), Qt::Key_Up);
+        Click(d, "ok");
+    });
+    Click(dialog, "add");
+    EXPECT_TRUE(editor.seen);
+    EXPECT_EQ(Text(dialog, "device"), "SIM_CPLD32");
+    EXPECT_EQ(dialog.Model().record.irLength, 999);
+    EXPECT_EQ(dialog.Model().record.bypassLength, 2);
+    EXPECT_EQ(dialog.Model().record.idCode, 0x056781DBu);
 }
 
 TEST_F(DialogWindows, SpiFlashEditorShowsThePresetDensity)
