@@ -222,6 +222,47 @@ TEST_P(DataFiles, FollowTheRulesOfTheirKind)
 INSTANTIATE_TEST_SUITE_P(DeviceInfo, DataFiles, ::testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// JEDEC files that nobody here wrote, checked against a device of the
+// shipped database: a file of the device's fuse count passes with its fuse
+// checksum, any other is refused with both counts.
+TEST_F(Check, RealJedecFilesAgainstAShippedDevice)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/jedec/";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << "no shared JEDEC files in " << dir;
+    ASSERT_TRUE(dialogstest::UseProgramDatabase(db.shell.context));
+    struct Case {
+        const char* file;
+        int result;
+        const char* message; // part of the last box; "" for none
+        const char* checksum;
+    };
+    const Case cases[] = {
+        {"galette_GAL22V10_reg.jed", 0, "", "0x865B"},
+        {"galette_GAL16V8_reg.jed", -1, "FuseMap Number: File 2194 Device 5892", ""},
+        {"prjbureau_ATF1504AS_template.jed", -1, "FuseMap Number: File 34192 Device 5892", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir + c.file;
+        if (!fs::exists(path)) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        const std::size_t boxes = db.Boxes().size();
+        auto m = Ready("qs22", "Erase,Program,Verify", path);
+        m->m_strPackage = "PLCC44";
+        EXPECT_EQ(m->CheckDataFile(), c.result);
+        if (c.message[0]) {
+            EXPECT_NE(db.LastBox().find(c.message), std::string::npos) << db.LastBox();
+        } else {
+            EXPECT_EQ(db.Boxes().size(), boxes) << db.LastBox();
+            EXPECT_EQ(m->m_strChecksum, c.checksum);
+            EXPECT_FALSE(m->m_strFileTime.empty());
+        }
+    }
+}
+
 TEST_F(Check, AFileWithTheSecurityFuseSwitchesToTheSecuredOperationAndSaysSo)
 {
     auto m = Ready("sf1", "Erase,Program,Verify", Data("sf_g1.jed"));
