@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QFontInfo>
 #include <QMdiSubWindow>
@@ -1497,6 +1498,10 @@ TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7Sets
     InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
         auto* ok = d.findChild<QPushButton*>(QStringLiteral("ok"));
+        auto* group = d.findChild<QGroupBox*>();
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->title(), QStringLiteral("Delay Option"));
+        EXPECT_TRUE(group->isAncestorOf(edit));
         EXPECT_EQ(widgets::FromQt(edit->text()), "1000000");
         TypeOver(edit, QStringLiteral("4294967296"));
         EXPECT_FALSE(ok->isEnabled());
