@@ -263,6 +263,27 @@ TEST_F(Check, RealJedecFilesAgainstAShippedDevice)
     }
 }
 
+// SVF files that nobody here wrote, as the data file of a JTAG-SVF device:
+// the instruction length is read from them and the syntax check passes.
+TEST_F(Check, RealSvfFilesGiveTheirInstructionLengthAndPassTheCheck)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/svf/";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << "no shared SVF files in " << dir;
+    for (const char* file : {"xc2c256_erase_ise142.svf", "xc2c256_ise142.svf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = dir + file;
+        if (!fs::exists(path)) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        auto m = Ready("JTAG-SVF", "Process SVF", path);
+        EXPECT_EQ((*m)[kDiIRLength].text, "8");
+        EXPECT_EQ(m->CheckDataFile(), 0) << db.LastBox();
+        EXPECT_TRUE(db.Boxes().empty()) << db.LastBox();
+    }
+}
+
 TEST_F(Check, AFileWithTheSecurityFuseSwitchesToTheSecuredOperationAndSaysSo)
 {
     auto m = Ready("sf1", "Erase,Program,Verify", Data("sf_g1.jed"));
