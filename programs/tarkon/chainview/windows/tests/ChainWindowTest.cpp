@@ -2351,7 +2351,7 @@ TEST_F(ChainWindowStory, EditOpensTheIoVectorEditorWhoseApplyBecomesTheCustomVec
     InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
         TypeIn(d, "package", "24-SIM");
         TypeIn(d, "ioState", "Custom");
-        d.Model().m_strBsdlFile = kSource + "/examples/sb24.bsm"; // as Browse BSDL leaves it
+        TypeIn(d, "bsdlFile", kSource + "/examples/sb24.bsm");
         InNextDialog<CIOVectorEditorDlg>([&](CIOVectorEditorDlg& e) {
             e.accept();
             applied = !e.isVisible();
