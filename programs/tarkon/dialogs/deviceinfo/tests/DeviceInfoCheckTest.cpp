@@ -94,6 +94,12 @@ const StopCase kStops[] = {
      "Instruction Register Length and Instruction Bypass Pattern Length does not match.\r\n"},
     {"CaptureWithoutBsdl", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) { m[kDiIOState].box.text = "Capture"; }, "Please enter the BSDL file.\r\n"},
+    {"CaptureWithAMissingBsdl", "sf1", "Erase,Program,Verify", "sf_plain.jed",
+     [](DeviceInfoModel& m) {
+         m[kDiIOState].box.text = "Capture";
+         m[kDiBsdlFile].text = "/nonexistent/chip.bsd";
+     },
+     "BScan register not found.\r\n"},
     {"CustomPackageAll", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) {
          m[kDiIOState].box.text = "Custom";
@@ -282,6 +288,22 @@ TEST_F(Check, RealSvfFilesGiveTheirInstructionLengthAndPassTheCheck)
         EXPECT_EQ(m->CheckDataFile(), 0) << db.LastBox();
         EXPECT_TRUE(db.Boxes().empty()) << db.LastBox();
     }
+}
+
+// A BSDL file of a real part whose boundary register does not match its
+// declared length: the Capture state refuses it at OK.
+TEST_F(Check, CaptureRefusesABsdlFileThatDoesNotRead)
+{
+    const std::string bad = std::string(TARKON_TESTDATA_DIR) + "/bsdl/bad_bsr_length.bsd";
+    if (!fs::exists(bad))
+        GTEST_SKIP() << "no shared BSDL file " << bad;
+    db.shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data"; // the reader's message list
+    auto m = Ready("sf1", "Erase,Program,Verify", Data("sf_plain.jed"));
+    (*m)[kDiIOState].box.text = "Capture";
+    (*m)[kDiBsdlFile].text = bad;
+    m->OnOK();
+    EXPECT_EQ(m->endResult, 0);
+    EXPECT_EQ(db.LastBox(), "BSDL file is not valid.\r\n");
 }
 
 TEST_F(Check, AFileWithTheSecurityFuseSwitchesToTheSecuredOperationAndSaysSo)
