@@ -212,6 +212,25 @@ TEST_F(Forms, EditOfTheCustomVectorTakesTheBsdlFileTypedIntoItsField)
     EXPECT_EQ(db.requests.opened.size(), 1u);
 }
 
+// The six-pin part of the shipped database: typing its name shows the
+// wiring recommendation at the part description, and the spin starts at 6.
+TEST_F(Forms, TheShippedSixPinPartShowsItsWiringHint)
+{
+    ASSERT_TRUE(dialogstest::UseProgramDatabase(context()));
+    CDeviceInfoDlg dialog(context(), db.requests);
+    dialog.Initialise();
+    dialog.show();
+    Type(dialog, "deviceName", QStringLiteral("sb6"));
+    EXPECT_EQ(dialog.Model().m_strVendor, "Pelmor");
+    ASSERT_EQ(db.requests.balloons.size(), 1u);
+    EXPECT_EQ(db.requests.balloons[0].title, "Six-pins configuration device recommendation");
+    EXPECT_EQ(db.requests.balloons[0].text,
+              "Connect:\r\n\tReset (TRST) signal to VCC\r\n\tProgram Enable (ENABLE) signal to GND.");
+    EXPECT_EQ(db.requests.balloons[0].anchor, kDiPartDescription);
+    Type(dialog, "deviceName", QStringLiteral("sb24"));
+    EXPECT_EQ(db.requests.balloons.size(), 1u) << "a part of other pins shows none";
+}
+
 TEST_F(Forms, SelectRunsTheSelectDeviceRequestAndAHandOffClosesWithCancel)
 {
     CDeviceInfoDlg dialog(context(), db.requests);
