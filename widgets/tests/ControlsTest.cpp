@@ -61,6 +61,16 @@ TEST(TextConversion, LatinOneTextsAndUtf8Paths)
     const std::string path = "/tmp/M\xc3\xbcller/chain.xcf"; // UTF-8 bytes of a file name
     EXPECT_EQ(widgets::PathToQt(path), QStringLiteral("/tmp/M\u00fcller/chain.xcf"));
     EXPECT_EQ(widgets::PathFromQt(widgets::PathToQt(path)), path);
+    // The messages' apostrophe 0x92 shows as the quotation mark, not a
+    // control code, and comes back as the same byte.
+    const std::string pattern = "JEDEC File contains invalid all 1\x92s pattern.";
+    EXPECT_EQ(widgets::ToQt(pattern), QStringLiteral("JEDEC File contains invalid all 1\u2019s pattern."));
+    EXPECT_EQ(widgets::FromQt(widgets::ToQt(pattern)), pattern);
+    std::string every;
+    for (int b = 1; b < 256; ++b)
+        every += static_cast<char>(b);
+    EXPECT_EQ(widgets::FromQt(widgets::ToQt(every)), every);
+    EXPECT_EQ(widgets::FromQt(QStringLiteral("\u4e2d")), "?");
 }
 
 TEST(PercentBar, IntegerPercentAndARepaintOnANewText)

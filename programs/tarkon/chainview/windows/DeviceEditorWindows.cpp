@@ -72,15 +72,19 @@ std::optional<std::string> WindowDeviceInfoRequests::ChooseFile(const dialogs::F
 {
     if (choose)
         return choose(r);
-    const QString title = widgets::ToQt(r.title);
-    const QString filter = QtFilter(r.filter);
-    QString path;
-    if (r.save) {
-        const QFileDialog::Options options = r.overwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-        path = QFileDialog::getSaveFileName(m_parent, title, QString(), filter, nullptr, options);
-    } else {
-        path = QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
-    }
+    QFileDialog dialog(m_parent, widgets::ToQt(r.title), QString(), QtFilter(r.filter));
+    dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (r.save && !r.overwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension is saved with the first three
+    // characters of the default one ("JED", "Data File" gives "Dat"); a file
+    // to open is taken by the name typed, which may have no extension.
+    if (r.save)
+        dialog.setDefaultSuffix(widgets::ToQt(r.defaultExtension).left(3));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return std::nullopt;
     return widgets::PathFromQt(path);

@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -171,12 +174,15 @@ CDelayOptionDlg::CDelayOptionDlg(unsigned long milliseconds, QWidget* parent) : 
 {
     setWindowTitle(QStringLiteral("Delay Option"));
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_edit = new QLineEdit(QString::number(milliseconds), this);
+    auto* group = new QGroupBox(QStringLiteral("Delay Option"), this);
+    auto* row = new QHBoxLayout(group);
+    m_edit = new QLineEdit(QString::number(milliseconds), group);
     m_edit->setObjectName(QStringLiteral("milliseconds"));
+    m_edit->setAccessibleName(QStringLiteral("Milliseconds"));
     m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), m_edit));
-    form->addRow(QStringLiteral("Milliseconds"), m_edit);
-    layout->addLayout(form);
+    row->addWidget(m_edit, 1);
+    row->addWidget(new QLabel(QStringLiteral("Milliseconds"), group));
+    layout->addWidget(group);
     m_ok = AddOkCancel(this, layout);
     const auto check = [this] {
         unsigned long v = 0;

@@ -337,6 +337,8 @@ void DeviceInfoModel::OnClicked(int id)
         OnBrowseReadBackFile();
         break;
     case kDiEditIOVector:
+        // The BSDL file as the field shows it, typed or browsed, as OK reads it.
+        m_strBsdlFile = Trimmed(Text(kDiBsdlFile));
         EditCustomIOVector();
         break;
     case kDiOk:

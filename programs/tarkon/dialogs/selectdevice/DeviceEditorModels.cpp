@@ -126,6 +126,14 @@ const CustomDeviceVariant& TarkonCustomDevice()
     return variant;
 }
 
+int CustomDeviceModel::InitialInterface() const
+{
+    for (std::size_t i = 0; i < m_variant.interfaces.size(); ++i)
+        if (::strcasecmp(m_variant.interfaces[i].c_str(), Trimmed(fields.interface).c_str()) == 0)
+            return static_cast<int>(i);
+    return 0;
+}
+
 bool CustomDeviceModel::Fail(const std::string& text)
 {
     return Report(m_context, text);

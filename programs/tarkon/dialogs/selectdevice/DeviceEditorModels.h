@@ -56,6 +56,9 @@ public:
     static const std::vector<std::string>& Operations(); // "Bypass"
     static const std::vector<std::string>& Interfaces(); // "JTAG", "ZEV"
     const CustomDeviceVariant& Variant() const { return m_variant; }
+    // The interface entry the list opens on: the device's own, so that an
+    // edit keeps a ZEV device ZEV; the first for a new device.
+    int InitialInterface() const;
 
     // The BSDL field's text changed: a name with ".bsm" or ".bsd" (any case)
     // is scanned. 1 after a scan that completed, 0 after one that stopped,

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QFontInfo>
 #include <QMdiSubWindow>
@@ -77,6 +78,7 @@
 #include "programs/tarkon/chainview/windows/ChainGridModel.h"
 #include "programs/tarkon/chainview/windows/ChainGridView.h"
 #include "programs/tarkon/chainview/windows/ChainListWindow.h"
+#include "programs/tarkon/chainview/windows/DeviceEditorWindows.h"
 #include "programs/tarkon/chainview/windows/RepetitionDialogs.h"
 #include "programs/tarkon/dialogs/flash/windows/MultiFlashProgrammerDialog.h"
 #include "widgets/EditTreeCtrl.h"
@@ -1434,6 +1436,36 @@ TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
+// The Device Information dialog's file dialogs: a name saved without an
+// extension takes the first three letters of the default one; a file opened
+// is taken by the name typed.
+TEST(DeviceInfoFileDialogs, ASavedNameWithoutExtensionTakesTheDefaultOne)
+{
+    shelltest::TestShell shell;
+    QWidget owner;
+    chainwindows::WindowDeviceInfoRequests requests(shell.context, &owner);
+    const auto chooseTyping = [&](const dialogs::FileRequest& r, const std::string& typed) {
+        shellqt::AnswerNext<QFileDialog> answer([&](QFileDialog& d) {
+            auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(widgets::PathToQt(typed));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        return requests.ChooseFile(r);
+    };
+    const std::string out = shell.folder.File("readback");
+    EXPECT_EQ(chooseTyping({"Save as Data File", "Data File (*.isc)|*.isc||", "Data File", true, false, false}, out),
+              std::optional<std::string>(out + ".Dat"));
+    EXPECT_EQ(chooseTyping({"Save as JED File", "JED (*.jed)|*.jed||", "JED", true, false, false}, out),
+              std::optional<std::string>(out + ".JED"));
+    EXPECT_EQ(chooseTyping({"Save as JED File", "JED (*.jed)|*.jed||", "JED", true, false, false}, out + ".jed"),
+              std::optional<std::string>(out + ".jed"));
+    const std::string bare = shell.folder.File("design");
+    shelltest::WriteText(bare, "x");
+    EXPECT_EQ(chooseTyping({"Open JED File", "JED (*.jed)|*.jed||", "JED", false, true, false}, bare),
+              std::optional<std::string>(bare));
+}
+
 TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7SetsTheCableLockWait)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
@@ -1498,6 +1530,10 @@ TEST_F(ChainWindow, RepetitiveDownloadRefusesANumberOutsideItsRangeAndCtrlF7Sets
     InNextDialog<chainwindows::CDelayOptionDlg>([](chainwindows::CDelayOptionDlg& d) {
         auto* edit = d.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
         auto* ok = d.findChild<QPushButton*>(QStringLiteral("ok"));
+        auto* group = d.findChild<QGroupBox*>();
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->title(), QStringLiteral("Delay Option"));
+        EXPECT_TRUE(group->isAncestorOf(edit));
         EXPECT_EQ(widgets::FromQt(edit->text()), "1000000");
         TypeOver(edit, QStringLiteral("4294967296"));
         EXPECT_FALSE(ok->isEnabled());
@@ -2316,7 +2352,7 @@ TEST_F(ChainWindowStory, EditOpensTheIoVectorEditorWhoseApplyBecomesTheCustomVec
     InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
         TypeIn(d, "package", "24-SIM");
         TypeIn(d, "ioState", "Custom");
-        d.Model().m_strBsdlFile = kSource + "/examples/sb24.bsm"; // as Browse BSDL leaves it
+        TypeIn(d, "bsdlFile", kSource + "/examples/sb24.bsm");
         InNextDialog<CIOVectorEditorDlg>([&](CIOVectorEditorDlg& e) {
             e.accept();
             applied = !e.isVisible();

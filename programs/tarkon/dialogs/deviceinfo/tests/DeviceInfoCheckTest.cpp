@@ -94,6 +94,12 @@ const StopCase kStops[] = {
      "Instruction Register Length and Instruction Bypass Pattern Length does not match.\r\n"},
     {"CaptureWithoutBsdl", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) { m[kDiIOState].box.text = "Capture"; }, "Please enter the BSDL file.\r\n"},
+    {"CaptureWithAMissingBsdl", "sf1", "Erase,Program,Verify", "sf_plain.jed",
+     [](DeviceInfoModel& m) {
+         m[kDiIOState].box.text = "Capture";
+         m[kDiBsdlFile].text = "/nonexistent/chip.bsd";
+     },
+     "BScan register not found.\r\n"},
     {"CustomPackageAll", "sf1", "Erase,Program,Verify", "sf_plain.jed",
      [](DeviceInfoModel& m) {
          m[kDiIOState].box.text = "Custom";
@@ -221,6 +227,84 @@ TEST_P(DataFiles, FollowTheRulesOfTheirKind)
 
 INSTANTIATE_TEST_SUITE_P(DeviceInfo, DataFiles, ::testing::ValuesIn(kFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// JEDEC files that nobody here wrote, checked against a device of the
+// shipped database: a file of the device's fuse count passes with its fuse
+// checksum, any other is refused with both counts.
+TEST_F(Check, RealJedecFilesAgainstAShippedDevice)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/jedec/";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << "no shared JEDEC files in " << dir;
+    ASSERT_TRUE(dialogstest::UseProgramDatabase(db.shell.context));
+    struct Case {
+        const char* file;
+        int result;
+        const char* message; // part of the last box; "" for none
+        const char* checksum;
+    };
+    const Case cases[] = {
+        {"galette_GAL22V10_reg.jed", 0, "", "0x865B"},
+        {"galette_GAL16V8_reg.jed", -1, "FuseMap Number: File 2194 Device 5892", ""},
+        {"prjbureau_ATF1504AS_template.jed", -1, "FuseMap Number: File 34192 Device 5892", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = dir + c.file;
+        if (!fs::exists(path)) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        const std::size_t boxes = db.Boxes().size();
+        auto m = Ready("qs22", "Erase,Program,Verify", path);
+        m->m_strPackage = "PLCC44";
+        EXPECT_EQ(m->CheckDataFile(), c.result);
+        if (c.message[0]) {
+            EXPECT_NE(db.LastBox().find(c.message), std::string::npos) << db.LastBox();
+        } else {
+            EXPECT_EQ(db.Boxes().size(), boxes) << db.LastBox();
+            EXPECT_EQ(m->m_strChecksum, c.checksum);
+            EXPECT_FALSE(m->m_strFileTime.empty());
+        }
+    }
+}
+
+// SVF files that nobody here wrote, as the data file of a JTAG-SVF device:
+// the instruction length is read from them and the syntax check passes.
+TEST_F(Check, RealSvfFilesGiveTheirInstructionLengthAndPassTheCheck)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/svf/";
+    if (!fs::is_directory(dir))
+        GTEST_SKIP() << "no shared SVF files in " << dir;
+    for (const char* file : {"xc2c256_erase_ise142.svf", "xc2c256_ise142.svf"}) {
+        SCOPED_TRACE(file);
+        const std::string path = dir + file;
+        if (!fs::exists(path)) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        auto m = Ready("JTAG-SVF", "Process SVF", path);
+        EXPECT_EQ((*m)[kDiIRLength].text, "8");
+        EXPECT_EQ(m->CheckDataFile(), 0) << db.LastBox();
+        EXPECT_TRUE(db.Boxes().empty()) << db.LastBox();
+    }
+}
+
+// A BSDL file of a real part whose boundary register does not match its
+// declared length: the Capture state refuses it at OK.
+TEST_F(Check, CaptureRefusesABsdlFileThatDoesNotRead)
+{
+    const std::string bad = std::string(TARKON_TESTDATA_DIR) + "/bsdl/bad_bsr_length.bsd";
+    if (!fs::exists(bad))
+        GTEST_SKIP() << "no shared BSDL file " << bad;
+    db.shell.context.g_strStartDir = TARKON_SOURCE_DIR "/data"; // the reader's message list
+    auto m = Ready("sf1", "Erase,Program,Verify", Data("sf_plain.jed"));
+    (*m)[kDiIOState].box.text = "Capture";
+    (*m)[kDiBsdlFile].text = bad;
+    m->OnOK();
+    EXPECT_EQ(m->endResult, 0);
+    EXPECT_EQ(db.LastBox(), "BSDL file is not valid.\r\n");
+}
 
 TEST_F(Check, AFileWithTheSecurityFuseSwitchesToTheSecuredOperationAndSaysSo)
 {

@@ -516,14 +516,7 @@ TEST_F(Fixture, AUserFlashOperationOfADeviceWithoutEbrSaysSoAndResetsTheOperatio
 
 namespace {
 
-// The program's whole database, loaded as the program loads it.
-bool UseProgramDatabase(tarkon::ShellContext& context)
-{
-    context.g_pDeviceList.reset();
-    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
-    context.g_strDatabaseDir = TARKON_SOURCE_DIR "/data/DataBase";
-    return tarkon::LoadStartupDeviceDatabase(context) >= 0 && context.g_pDeviceList;
-}
+using dialogstest::UseProgramDatabase;
 
 // A device saved as the user left it: the members OK hands the chain view.
 chainview::DeviceInformation Saved(const DeviceInfoModel& m)

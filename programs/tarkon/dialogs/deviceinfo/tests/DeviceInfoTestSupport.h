@@ -13,6 +13,7 @@
 #include "programs/tarkon/dialogs/deviceinfo/DeviceInfoModel.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
 
 namespace dialogstest {
@@ -161,6 +162,15 @@ struct DeviceInfoShell {
     shelltest::TestShell shell;
     ScriptedRequests requests;
 };
+
+// The program's whole database, loaded as the program loads it.
+inline bool UseProgramDatabase(tarkon::ShellContext& context)
+{
+    context.g_pDeviceList.reset();
+    context.g_strStartDir = TARKON_SOURCE_DIR "/data";
+    context.g_strDatabaseDir = TARKON_SOURCE_DIR "/data/DataBase";
+    return tarkon::LoadStartupDeviceDatabase(context) >= 0 && context.g_pDeviceList;
+}
 
 inline std::vector<std::string> Items(const dialogs::DeviceInfoModel& m, int id)
 {

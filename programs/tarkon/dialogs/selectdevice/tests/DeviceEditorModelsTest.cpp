@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,53 @@ TEST_F(CustomDeviceDialog, ScanStopsAtABadInstructionLengthKeepingWhatItRead)
     EXPECT_EQ(m.OnUpdateBsdlFile(missing), 0);
     EXPECT_EQ(Boxes().back(), "File given not found or cannot opened: " + missing + "\r\n");
     EXPECT_EQ(m.fields.name, "");
+}
+
+// BSDL files of real parts that nobody here wrote: the scan fills the
+// fields a user would otherwise type.
+TEST_F(CustomDeviceDialog, ScanOfRealBsdlFiles)
+{
+    const std::string dir = std::string(TARKON_TESTDATA_DIR) + "/bsdl/";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no shared BSDL files in " << dir;
+    struct Part {
+        const char* file;
+        const char* name;
+        int idLength;
+        const char* id;
+        const char* mask;
+        int irLength;
+        const char* bypass;
+        const char* readId; // empty: no IDCODE opcode, the opcode text stays
+    };
+    const Part parts[] = {
+        // A version field of don't-care bits clears the mask's first digit.
+        {"xc9572xl_pc44.bsd", "xc9572xl_pc44", 32, "0x09604093", "0x0FFFFFFF", 8, "11111111", "0xFE"},
+        // One don't-care bit inside the part number.
+        {"1502AS_J44.bsd", "f1502as_j44", 32, "0x0150203F", "0xFFFFEFFF", 10, "1111111111", "0x059"},
+        // No IDCODE register; BYPASS lists five opcodes, the first is taken.
+        {"sctm002.bsm", "sn74bct8244a", 0, "", "", 8, "11111111", ""},
+    };
+    for (const Part& p : parts) {
+        const std::string path = dir + p.file;
+        if (!std::filesystem::exists(path)) {
+            ADD_FAILURE() << "missing " << path;
+            continue;
+        }
+        CustomDeviceModel m(shell.context);
+        EXPECT_EQ(m.OnUpdateBsdlFile(path), 1) << p.file;
+        EXPECT_EQ(m.fields.name, p.name) << p.file;
+        EXPECT_EQ(m.fields.idLength, p.idLength) << p.file;
+        EXPECT_EQ(m.fields.id, p.id) << p.file;
+        EXPECT_EQ(m.fields.idMask, p.mask) << p.file;
+        EXPECT_EQ(m.fields.irLength, p.irLength) << p.file;
+        EXPECT_EQ(m.fields.bypassPattern, p.bypass) << p.file;
+        if (*p.readId)
+            EXPECT_EQ(m.fields.readIdInstruction, p.readId) << p.file;
+        else
+            EXPECT_EQ(m.fields.readIdInstruction.find("IDCODE"), std::string::npos) << p.file;
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
 
 TEST_F(CustomDeviceDialog, OkChecksInOrder)

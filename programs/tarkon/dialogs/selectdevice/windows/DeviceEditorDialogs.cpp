@@ -179,7 +179,9 @@ void CCustomDeviceDlg::Open()
             m_irLength->setValue(m_model.fields.irLength);
             break;
         case dialogs::CustomDeviceStep::kOperationList: FillEntries(m_operation, v.operations, 0); break;
-        case dialogs::CustomDeviceStep::kInterfaceList: FillEntries(m_comm, v.interfaces, 0); break;
+        case dialogs::CustomDeviceStep::kInterfaceList:
+            FillEntries(m_comm, v.interfaces, m_model.InitialInterface());
+            break;
         }
     }
 }

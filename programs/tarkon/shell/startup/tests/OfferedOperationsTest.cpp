@@ -318,12 +318,10 @@ void ExpectLeft(const Case& c, const std::string& state, std::size_t device)
 
 class OfferedOperations : public ::testing::TestWithParam<Case> {};
 
-TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
+// The case run, or built and played, on the seat's board: it succeeds, or
+// is refused with its reason before anything ran.
+void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder)
 {
-    const Case& c = GetParam();
-    shelltest::TempFolder folder("offered");
-    const Seat seat = SeatOf(c.family, folder);
-    ASSERT_FALSE(seat.chain.empty()) << c.family << " has no seat on a board";
     const std::string chain = folder.File("chain.xcf");
     shelltest::WriteText(chain, ChainText(c, seat, folder));
     const std::string svf = folder.File("out.svf");
@@ -361,6 +359,31 @@ TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
     const Played played = PlayOnBoard(svf, seat.board);
     EXPECT_EQ(played.rc, 0) << "line " << played.line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
     ExpectLeft(c, played.state, seat.tested);
+}
+
+TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
+{
+    const Case& c = GetParam();
+    shelltest::TempFolder folder("offered");
+    const Seat seat = SeatOf(c.family, folder);
+    ASSERT_FALSE(seat.chain.empty()) << c.family << " has no seat on a board";
+    ExpectOffered(c, seat, folder);
+}
+
+// The six-pin part of the boundary family, alone on its own board: the
+// family's operations run and build for it as for the family's seat.
+TEST(OfferedOperationsOfTheSixPinPart, RunAndBuildOnItsBoard)
+{
+    const Member sb6{"SimBoundary", "sb6", "0x0A1B2EFB", 5, "6-SIM6", "SB6-SIM6"};
+    const Case cases[] = {{"VerifyId", "SimBoundary", "Verify ID", Way::kRun},
+                          {"VerifyIdSvf", "SimBoundary", "Verify ID", Way::kSvf},
+                          {"Bypass", "SimBoundary", "Bypass", Way::kRun},
+                          {"BypassSvf", "SimBoundary", "Bypass", Way::kSvf}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::TempFolder folder("offered");
+        ExpectOffered(c, {kSource + "/sim/boards/sixpin.json", {sb6}, 0, ""}, folder);
+    }
 }
 
 // Families and their operations, as the database offers them.

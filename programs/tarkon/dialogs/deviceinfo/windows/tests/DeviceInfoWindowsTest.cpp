@@ -179,6 +179,58 @@ TEST_F(Forms, DeviceInformationFollowsTheNameTypedAndEndsWithOk)
     EXPECT_EQ(dialog.Model().m_strDataFile, dialogstest::DataFile("sf_64.bit"));
 }
 
+TEST_F(Forms, EditOfTheCustomVectorTakesTheBsdlFileTypedIntoItsField)
+{
+    ASSERT_TRUE(dialogstest::UseProgramDatabase(context()));
+    CDeviceInfoDlg dialog(context(), db.requests);
+    dialog.Model().m_strDeviceName = "sb24";
+    dialog.Model().m_strPackage = "24-SIM24";
+    dialog.Initialise();
+    dialog.show();
+    Click(dialog, "expand");
+    Type(dialog, "ioState", QStringLiteral("Custom"));
+    ASSERT_TRUE(Child(dialog, "bsdlFile")->isEnabled());
+    const std::string bsdl = std::string(TARKON_SOURCE_DIR) + "/examples/sb24.bsm";
+    Type(dialog, "bsdlFile", widgets::ToQt(bsdl));
+    const std::size_t boxes = db.Boxes().size();
+    dialogs::IoVectorEdit seen;
+    db.requests.ioVector = [&](dialogs::IoVectorEdit& e) {
+        seen = e;
+        return false;
+    };
+    Click(dialog, "editIOVector");
+    EXPECT_EQ(db.Boxes().size(), boxes) << db.LastBox();
+    ASSERT_EQ(db.requests.opened.size(), 1u);
+    EXPECT_EQ(db.requests.opened.back(), "iovector");
+    EXPECT_EQ(seen.bsdlFile, bsdl);
+    EXPECT_EQ(seen.pinCount, 24);
+
+    // An emptied field is refused again, as OK refuses it.
+    Type(dialog, "bsdlFile", QString());
+    Click(dialog, "editIOVector");
+    EXPECT_EQ(db.LastBox(), "Please enter the BSDL file.\r\n");
+    EXPECT_EQ(db.requests.opened.size(), 1u);
+}
+
+// The six-pin part of the shipped database: typing its name shows the
+// wiring recommendation at the part description, and the spin starts at 6.
+TEST_F(Forms, TheShippedSixPinPartShowsItsWiringHint)
+{
+    ASSERT_TRUE(dialogstest::UseProgramDatabase(context()));
+    CDeviceInfoDlg dialog(context(), db.requests);
+    dialog.Initialise();
+    dialog.show();
+    Type(dialog, "deviceName", QStringLiteral("sb6"));
+    EXPECT_EQ(dialog.Model().m_strVendor, "Pelmor");
+    ASSERT_EQ(db.requests.balloons.size(), 1u);
+    EXPECT_EQ(db.requests.balloons[0].title, "Six-pins configuration device recommendation");
+    EXPECT_EQ(db.requests.balloons[0].text,
+              "Connect:\r\n\tReset (TRST) signal to VCC\r\n\tProgram Enable (ENABLE) signal to GND.");
+    EXPECT_EQ(db.requests.balloons[0].anchor, kDiPartDescription);
+    Type(dialog, "deviceName", QStringLiteral("sb24"));
+    EXPECT_EQ(db.requests.balloons.size(), 1u) << "a part of other pins shows none";
+}
+
 TEST_F(Forms, SelectRunsTheSelectDeviceRequestAndAHandOffClosesWithCancel)
 {
     CDeviceInfoDlg dialog(context(), db.requests);

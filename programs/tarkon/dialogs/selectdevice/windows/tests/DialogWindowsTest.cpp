@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTest>
@@ -21,7 +22,9 @@
 
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
+#include "devicedb/Package.h"
 #include "programs/tarkon/dialogs/selectdevice/tests/SelectDeviceTestSupport.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/DatabaseDeviceDialog.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/DeviceEditorDialogs.h"
@@ -255,6 +258,49 @@ TEST_F(DialogWindows, AnIeee1532DeviceIsAddedFromItsBsdlFileWithItsLengthsSteppe
     EXPECT_EQ(dialog.Model().record.irLength, 999);
     EXPECT_EQ(dialog.Model().record.bypassLength, 2);
     EXPECT_EQ(dialog.Model().record.idCode, 0x056781DBu);
+}
+
+TEST_F(DialogWindows, EditingAZevCustomDeviceKeepsItZev)
+{
+    CDatabaseDeviceDlg dialog(context());
+    dialog.show();
+    Type(dialog, "family", QStringLiteral("Custom"));
+    AnswerNext<CCustomDeviceDlg> add([](CCustomDeviceDlg& d) {
+        Type(d, "name", QStringLiteral("isp22"));
+        Type(d, "id", QStringLiteral("0x21"));
+        Type(d, "idMask", QStringLiteral("0xFF"));
+        Type(d, "idLength", QStringLiteral("8"));
+        Type(d, "readId", QStringLiteral("0x3"));
+        if (auto* ir = Child<QSpinBox>(d, "irLength")) {
+            ir->setFocus();
+            ir->selectAll();
+            QTest::keyClicks(ir, QStringLiteral("4"));
+        }
+        Type(d, "bypassPattern", QStringLiteral("1111"));
+        Type(d, "comm", QStringLiteral("ZEV"));
+        Click(d, "ok");
+    });
+    Click(dialog, "add");
+    ASSERT_TRUE(add.seen);
+    EXPECT_EQ(Text(dialog, "device"), "isp22");
+
+    // Edit opens on the device's own interface; OK with only a new package
+    // keeps the device's interface and ID.
+    std::string shown;
+    AnswerNext<CCustomDeviceDlg> edit([&](CCustomDeviceDlg& d) {
+        shown = Text(d, "comm");
+        Type(d, "package", QStringLiteral("PLCC28"));
+        Click(d, "ok");
+    });
+    Click(dialog, "edit");
+    ASSERT_TRUE(edit.seen);
+    EXPECT_EQ(shown, "ZEV");
+    const DeviceInfo* dev = context().g_pCustomDeviceList->GetFamily("Custom")->GetDeviceWithCodeName("isp22");
+    ASSERT_TRUE(dev);
+    EXPECT_STREQ(dev->GetComm(), "ZEV");
+    EXPECT_EQ(dev->GetqorDeviceID(), 0x21u);
+    EXPECT_EQ(dev->GetjtagDeviceID(), 0u);
+    EXPECT_STREQ(dev->GetDevicePackage()->GetLastPackage()->GetType(), "PLCC28");
 }
 
 TEST_F(DialogWindows, SpiFlashEditorShowsThePresetDensity)
