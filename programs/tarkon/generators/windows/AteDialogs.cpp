@@ -208,6 +208,8 @@ void CGenerateATEDlg::OnGenerate()
 
 void CGenerateATEDlg::OnAdvanced()
 {
+    // The names typed so far come back with the form after Advanced.
+    Take();
     const std::unique_ptr<XcfProject> copy = m_core.ProjectForAdvanced();
     if (!copy)
         return;
@@ -307,6 +309,7 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
         adjustSize();
     });
     connect(m_split, &QCheckBox::clicked, this, [this](bool on) {
+        Take();
         m_core.OnSplitFile(on);
         Show();
     });
@@ -317,10 +320,12 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
                              ::CATEAdvancedOptionsDlg::CanDelete(m_core.m_signals[static_cast<std::size_t>(r)]));
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
+        Take();
         m_core.OnDelete(m_signals->currentRow());
         Show();
     });
     connect(m_reset, &QPushButton::clicked, this, [this] {
+        Take();
         m_core.OnReset();
         Show();
     });
@@ -365,7 +370,7 @@ void CATEAdvancedOptionsDlg::Show()
     m_low->setChecked(m_core.m_nSplitLevel == 0);
 }
 
-void CATEAdvancedOptionsDlg::OnOk()
+void CATEAdvancedOptionsDlg::Take()
 {
     ate::AteParameters& p = m_core.m_params;
     p.maxVectors = m_maxVectors->text().trimmed().toULong();
@@ -375,6 +380,12 @@ void CATEAdvancedOptionsDlg::OnOk()
     p.vectorCycle = Get(m_cycle);
     p.vectorDelay = Get(m_delay);
     p.splitWithoutInit = m_withoutInit->isChecked();
+    m_core.m_nSplitLevel = m_low->isChecked() ? 0 : 1;
+}
+
+void CATEAdvancedOptionsDlg::OnOk()
+{
+    Take();
     const std::string problem = m_core.OnOK();
     if (!problem.empty()) {
         DisplayMessageBox(m_core.Context(), problem);

@@ -74,6 +74,8 @@ public:
 
 private:
     void Show();
+    // The typed values into the form, so that a redraw keeps them.
+    void Take();
     void OnOk();
 
     ::CATEAdvancedOptionsDlg m_core;

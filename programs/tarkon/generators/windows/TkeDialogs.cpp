@@ -95,7 +95,10 @@ void ConnectSourceRows(QWidget* page, Core& core, const SourceRows& r, QCheckBox
         core.OnTurboClicked();
         show();
     });
-    QObject::connect(r.type, &QComboBox::activated, page, [&core, type = r.type, show] {
+    // Every handler takes the form first: the boxes a user changed are
+    // shown again as they stand, not as the page last knew them.
+    QObject::connect(r.type, &QComboBox::activated, page, [&core, type = r.type, take, show] {
+        take();
         core.OnSourceTypeChanged(widgets::FromQt(type->currentText()));
         show();
     });
@@ -110,8 +113,9 @@ void ConnectSourceRows(QWidget* page, Core& core, const SourceRows& r, QCheckBox
             core.LoadSource();
         show();
     });
-    QObject::connect(r.browseOutput, &QPushButton::clicked, page, [page, &core, show] {
+    QObject::connect(r.browseOutput, &QPushButton::clicked, page, [page, &core, take, show] {
         const std::string path = BrowseTke(page);
+        take();
         if (!path.empty())
             core.m_strOutputEdit = path;
         show();
