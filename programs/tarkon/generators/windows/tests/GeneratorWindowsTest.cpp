@@ -259,6 +259,33 @@ TEST_F(GeneratorWindows, TheTke12PagesBoxesStayAsClickedWhenTheSourceTypeChanges
     EXPECT_EQ(after, before);
 }
 
+// The row memory box completes what is typed from its list; an emptied box
+// is refused before anything is written, and a typed entry is taken.
+TEST_F(GeneratorWindows, TheTke12PageRefusesAnEmptyRowMemoryAndTakesATypedEntry)
+{
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    bool refusedWithoutFile = false;
+    std::string typed;
+    InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+        QWidget* page = s.Tabs()->currentWidget();
+        Type(*page, "rowMemory", "");
+        Click(s, "ok");
+        refusedWithoutFile = ok.Said("Max Memory size is not valid.") && !fs::exists(File("chain.tke"));
+        Type(*page, "rowMemory", "128");
+        typed = Text(*page, "rowMemory");
+        Click(s, "ok");
+        Click(s, "cancel");
+    });
+    Press(w, Qt::Key_E);
+    ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+    EXPECT_TRUE(refusedWithoutFile) << ok.All();
+    EXPECT_EQ(typed, "128 KBytes");
+    EXPECT_TRUE(fs::exists(File("chain.tke"))) << ok.All() << shell.Log();
+}
+
 // No to the overwrite question leaves the file generated before, and
 // TKE2HEX still offers it; a version typed into the converter's box that
 // the list does not offer is kept and Generate names the converter it
