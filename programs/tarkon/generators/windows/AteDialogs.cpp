@@ -286,17 +286,22 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
     const char* names[7] = {"tmsNode", "tckNode", "tdiNode", "tdoNode", "trstNode", "qorenNode", "enableNode"};
     for (int i = 0; i < 7; ++i) {
         m_nodes[i] = NewEdit(m_hpPanel, names[i]);
-        hpGrid->addWidget(Buddy(m_hpPanel, labels[i], m_nodes[i]), i, 0);
+        m_hpLabels.push_back(Buddy(m_hpPanel, labels[i], m_nodes[i]));
+        hpGrid->addWidget(m_hpLabels.back(), i, 0);
         hpGrid->addWidget(m_nodes[i], i, 1, 1, 2);
     }
     m_cycle = dialogwindows::NumberEdit(m_hpPanel, "vectorCycle", 99999);
     m_delay = dialogwindows::NumberEdit(m_hpPanel, "receiveDelay", 99999);
-    hpGrid->addWidget(Buddy(m_hpPanel, "Vector C&ycle Value:", m_cycle), 7, 0);
+    m_hpLabels.push_back(Buddy(m_hpPanel, "Vector C&ycle Value:", m_cycle));
+    m_hpLabels.push_back(new QLabel(QStringLiteral("ns"), m_hpPanel));
+    hpGrid->addWidget(m_hpLabels[7], 7, 0);
     hpGrid->addWidget(m_cycle, 7, 1);
-    hpGrid->addWidget(new QLabel(QStringLiteral("ns"), m_hpPanel), 7, 2);
-    hpGrid->addWidget(Buddy(m_hpPanel, "Receive De&lay Value:", m_delay), 8, 0);
+    hpGrid->addWidget(m_hpLabels[8], 7, 2);
+    m_hpLabels.push_back(Buddy(m_hpPanel, "Receive De&lay Value:", m_delay));
+    m_hpLabels.push_back(new QLabel(QStringLiteral("ns"), m_hpPanel));
+    hpGrid->addWidget(m_hpLabels[9], 8, 0);
     hpGrid->addWidget(m_delay, 8, 1);
-    hpGrid->addWidget(new QLabel(QStringLiteral("ns"), m_hpPanel), 8, 2);
+    hpGrid->addWidget(m_hpLabels[10], 8, 2);
     m_reset = NamedButton(m_hpPanel, "R&eset", "reset");
     hpGrid->addWidget(m_reset, 9, 1);
     outer->addWidget(m_hpPanel);
@@ -364,6 +369,8 @@ void CATEAdvancedOptionsDlg::Show()
     m_cycle->setEnabled(hp);
     m_delay->setEnabled(hp);
     m_reset->setEnabled(hp);
+    for (QWidget* label : m_hpLabels)
+        label->setEnabled(hp);
     m_high->setEnabled(m_core.SplitLevelEnabled());
     m_low->setEnabled(m_core.SplitLevelEnabled());
     m_high->setChecked(m_core.m_nSplitLevel == 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 
 #include <string>
@@ -90,6 +92,7 @@ private:
     QRadioButton* m_high;
     QRadioButton* m_low;
     QPushButton* m_reset;
+    std::vector<QWidget*> m_hpLabels; // greyed with their fields
     QWidget* m_hpPanel;
 };
 

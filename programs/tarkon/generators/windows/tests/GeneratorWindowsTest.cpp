@@ -177,6 +177,38 @@ TEST_F(GeneratorWindows, AdvancedKeepsWhatWasTypedAcrossItsButtons)
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "ATE Parameters", "Auto Split file option"), "FALSE");
 }
 
+// For a tester that is no HP tester the HP panel, Reset and the split level
+// stay greyed, labels included, even with Split File ticked.
+TEST_F(GeneratorWindows, AdvancedGreysTheHpPanelForGenRad)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    std::vector<std::string> usable;
+    InNext<generatorwindows::CGenerateATEDlg> dialog([&](generatorwindows::CGenerateATEDlg& d) {
+        Tick(d, "genRad");
+        InNext<generatorwindows::CATEAdvancedOptionsDlg> advanced([&](generatorwindows::CATEAdvancedOptionsDlg& a) {
+            Click(a, "more");
+            Tick(a, "splitFile");
+            EXPECT_TRUE(Child<QCheckBox>(a, "splitFile")->isChecked());
+            for (QWidget* c : Child<QWidget>(a, "hpPanel")->findChildren<QWidget*>())
+                if (c->isEnabled())
+                    usable.push_back(widgets::FromQt(c->objectName()));
+            for (const char* name : {"activeHigh", "activeLow"})
+                if (Child<QWidget>(a, name)->isEnabled())
+                    usable.push_back(name);
+            EXPECT_TRUE(Child<QWidget>(a, "maxVectors")->isEnabled());
+            a.reject();
+        });
+        Click(d, "advancedOptions");
+        EXPECT_TRUE(advanced.seen);
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 60));
+    EXPECT_TRUE(usable.empty()) << usable.size() << (usable.empty() ? "" : usable.front());
+}
+
 TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCFormCompiles)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
