@@ -252,7 +252,8 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
     m_maxVectors = dialogwindows::NumberEdit(left, "maxVectors", 1000000000);
     m_withoutInit = NamedCheck(left, "Split File &without initialization", "withoutInit");
     leftGrid->addWidget(m_split, 0, 0, 1, 2);
-    leftGrid->addWidget(Buddy(left, "Maximum number of &vectors per file:", m_maxVectors), 1, 0);
+    m_maxVectorsLabel = Buddy(left, "Maximum number of &vectors per file:", m_maxVectors);
+    leftGrid->addWidget(m_maxVectorsLabel, 1, 0);
     leftGrid->addWidget(m_maxVectors, 1, 1);
     leftGrid->addWidget(m_withoutInit, 2, 0, 1, 2);
     auto* order = new QGroupBox(QStringLiteral("Vector Signal Order"), left);
@@ -348,6 +349,7 @@ void CATEAdvancedOptionsDlg::Show()
     const ate::AteParameters& p = m_core.m_params;
     m_split->setChecked(m_core.m_bSplitFile != 0);
     m_maxVectors->setEnabled(m_core.m_bSplitFile != 0);
+    m_maxVectorsLabel->setEnabled(m_core.m_bSplitFile != 0);
     m_withoutInit->setEnabled(m_core.m_bSplitFile != 0);
     m_withoutInit->setChecked(p.splitWithoutInit);
     Put(m_maxVectors, std::to_string(p.maxVectors));

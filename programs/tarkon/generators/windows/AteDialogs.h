@@ -83,6 +83,7 @@ private:
     ::CATEAdvancedOptionsDlg m_core;
     QCheckBox* m_split;
     QLineEdit* m_maxVectors;
+    QWidget* m_maxVectorsLabel;
     QCheckBox* m_withoutInit;
     QListWidget* m_signals;
     QPushButton* m_delete;

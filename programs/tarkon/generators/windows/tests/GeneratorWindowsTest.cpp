@@ -6,6 +6,7 @@
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,8 +179,9 @@ TEST_F(GeneratorWindows, AdvancedKeepsWhatWasTypedAcrossItsButtons)
 }
 
 // For a tester that is no HP tester the HP panel, Reset and the split level
-// stay greyed, labels included, even with Split File ticked.
-TEST_F(GeneratorWindows, AdvancedGreysTheHpPanelForGenRad)
+// stay greyed, labels included, even with Split File ticked; the vector
+// count and its label wait for Split File.
+TEST_F(GeneratorWindows, AdvancedGreysTheHpPanelForGenRadAndTheCountUntilSplitFile)
 {
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
@@ -189,8 +191,19 @@ TEST_F(GeneratorWindows, AdvancedGreysTheHpPanelForGenRad)
         Tick(d, "genRad");
         InNext<generatorwindows::CATEAdvancedOptionsDlg> advanced([&](generatorwindows::CATEAdvancedOptionsDlg& a) {
             Click(a, "more");
+            // The vector count and its label wait for Split File.
+            const auto countLabel = [&] {
+                for (QLabel* l : a.findChildren<QLabel*>())
+                    if (l->buddy() == Child<QWidget>(a, "maxVectors"))
+                        return l;
+                return static_cast<QLabel*>(nullptr);
+            };
+            ASSERT_NE(countLabel(), nullptr);
+            EXPECT_FALSE(countLabel()->isEnabled());
+            EXPECT_FALSE(Child<QWidget>(a, "maxVectors")->isEnabled());
             Tick(a, "splitFile");
             EXPECT_TRUE(Child<QCheckBox>(a, "splitFile")->isChecked());
+            EXPECT_TRUE(countLabel()->isEnabled());
             for (QWidget* c : Child<QWidget>(a, "hpPanel")->findChildren<QWidget*>())
                 if (c->isEnabled())
                     usable.push_back(widgets::FromQt(c->objectName()));
