@@ -133,8 +133,9 @@ std::string ProposedJedec(const std::string& composite)
 int ConvertComposite(ShellContext& context, const CompositeForm& form)
 {
     const std::string composite = Trim(form.compositeFile);
-    const std::size_t dot = ExtensionDot(composite);
-    if (composite.empty() || dot == std::string::npos || Lower(composite.substr(dot)) != ".cmp") {
+    // Any name that holds ".cmp" goes on: the conversion itself tells a
+    // file that is no composite file.
+    if (Lower(composite).find(".cmp") == std::string::npos) {
         DisplayMessageBox(context, "Please Select the Composite File\r\n");
         return -1;
     }

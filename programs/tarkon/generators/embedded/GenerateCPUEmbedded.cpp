@@ -232,6 +232,7 @@ void CGenerateCPUEmbeddedDlg::OnFormatChange(const std::string& format)
 {
     m_strFormat = format;
     m_bEmulateEnabled = false;
+    m_bEmulationViewShown = false;
     for (const CpuFormat& f : CpuFormats())
         if (format == f.name)
             m_strExtension = f.extension;
@@ -520,6 +521,7 @@ int CGenerateCPUEmbeddedDlg::OnEmulate()
         m_strEmulationFile.clear();
         return -1;
     }
+    m_bEmulationViewShown = true;
     return 0;
 }
 

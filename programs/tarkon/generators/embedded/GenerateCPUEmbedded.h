@@ -100,6 +100,9 @@ public:
     bool m_bBitMirror = false;
     bool m_bBitMirrorEnabled = false;
     bool m_bEmulateEnabled = false;
+    // The emulation's View button: shown by a successful emulation, hidden
+    // again by another format.
+    bool m_bEmulationViewShown = false;
     std::array<bool, 4> m_bCfgHigh{};
     std::array<bool, 4> m_bCfgEnabled{};
     std::array<bool, 4> m_bCfgPinPresent{};

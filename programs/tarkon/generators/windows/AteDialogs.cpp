@@ -208,6 +208,8 @@ void CGenerateATEDlg::OnGenerate()
 
 void CGenerateATEDlg::OnAdvanced()
 {
+    // The names typed so far come back with the form after Advanced.
+    Take();
     const std::unique_ptr<XcfProject> copy = m_core.ProjectForAdvanced();
     if (!copy)
         return;
@@ -250,7 +252,8 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
     m_maxVectors = dialogwindows::NumberEdit(left, "maxVectors", 1000000000);
     m_withoutInit = NamedCheck(left, "Split File &without initialization", "withoutInit");
     leftGrid->addWidget(m_split, 0, 0, 1, 2);
-    leftGrid->addWidget(Buddy(left, "Maximum number of &vectors per file:", m_maxVectors), 1, 0);
+    m_maxVectorsLabel = Buddy(left, "Maximum number of &vectors per file:", m_maxVectors);
+    leftGrid->addWidget(m_maxVectorsLabel, 1, 0);
     leftGrid->addWidget(m_maxVectors, 1, 1);
     leftGrid->addWidget(m_withoutInit, 2, 0, 1, 2);
     auto* order = new QGroupBox(QStringLiteral("Vector Signal Order"), left);
@@ -284,17 +287,22 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
     const char* names[7] = {"tmsNode", "tckNode", "tdiNode", "tdoNode", "trstNode", "qorenNode", "enableNode"};
     for (int i = 0; i < 7; ++i) {
         m_nodes[i] = NewEdit(m_hpPanel, names[i]);
-        hpGrid->addWidget(Buddy(m_hpPanel, labels[i], m_nodes[i]), i, 0);
+        m_hpLabels.push_back(Buddy(m_hpPanel, labels[i], m_nodes[i]));
+        hpGrid->addWidget(m_hpLabels.back(), i, 0);
         hpGrid->addWidget(m_nodes[i], i, 1, 1, 2);
     }
     m_cycle = dialogwindows::NumberEdit(m_hpPanel, "vectorCycle", 99999);
     m_delay = dialogwindows::NumberEdit(m_hpPanel, "receiveDelay", 99999);
-    hpGrid->addWidget(Buddy(m_hpPanel, "Vector C&ycle Value:", m_cycle), 7, 0);
+    m_hpLabels.push_back(Buddy(m_hpPanel, "Vector C&ycle Value:", m_cycle));
+    m_hpLabels.push_back(new QLabel(QStringLiteral("ns"), m_hpPanel));
+    hpGrid->addWidget(m_hpLabels[7], 7, 0);
     hpGrid->addWidget(m_cycle, 7, 1);
-    hpGrid->addWidget(new QLabel(QStringLiteral("ns"), m_hpPanel), 7, 2);
-    hpGrid->addWidget(Buddy(m_hpPanel, "Receive De&lay Value:", m_delay), 8, 0);
+    hpGrid->addWidget(m_hpLabels[8], 7, 2);
+    m_hpLabels.push_back(Buddy(m_hpPanel, "Receive De&lay Value:", m_delay));
+    m_hpLabels.push_back(new QLabel(QStringLiteral("ns"), m_hpPanel));
+    hpGrid->addWidget(m_hpLabels[9], 8, 0);
     hpGrid->addWidget(m_delay, 8, 1);
-    hpGrid->addWidget(new QLabel(QStringLiteral("ns"), m_hpPanel), 8, 2);
+    hpGrid->addWidget(m_hpLabels[10], 8, 2);
     m_reset = NamedButton(m_hpPanel, "R&eset", "reset");
     hpGrid->addWidget(m_reset, 9, 1);
     outer->addWidget(m_hpPanel);
@@ -307,6 +315,7 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
         adjustSize();
     });
     connect(m_split, &QCheckBox::clicked, this, [this](bool on) {
+        Take();
         m_core.OnSplitFile(on);
         Show();
     });
@@ -317,10 +326,12 @@ CATEAdvancedOptionsDlg::CATEAdvancedOptionsDlg(tarkon::ShellContext& context, QW
                              ::CATEAdvancedOptionsDlg::CanDelete(m_core.m_signals[static_cast<std::size_t>(r)]));
     });
     connect(m_delete, &QPushButton::clicked, this, [this] {
+        Take();
         m_core.OnDelete(m_signals->currentRow());
         Show();
     });
     connect(m_reset, &QPushButton::clicked, this, [this] {
+        Take();
         m_core.OnReset();
         Show();
     });
@@ -338,6 +349,7 @@ void CATEAdvancedOptionsDlg::Show()
     const ate::AteParameters& p = m_core.m_params;
     m_split->setChecked(m_core.m_bSplitFile != 0);
     m_maxVectors->setEnabled(m_core.m_bSplitFile != 0);
+    m_maxVectorsLabel->setEnabled(m_core.m_bSplitFile != 0);
     m_withoutInit->setEnabled(m_core.m_bSplitFile != 0);
     m_withoutInit->setChecked(p.splitWithoutInit);
     Put(m_maxVectors, std::to_string(p.maxVectors));
@@ -359,13 +371,15 @@ void CATEAdvancedOptionsDlg::Show()
     m_cycle->setEnabled(hp);
     m_delay->setEnabled(hp);
     m_reset->setEnabled(hp);
+    for (QWidget* label : m_hpLabels)
+        label->setEnabled(hp);
     m_high->setEnabled(m_core.SplitLevelEnabled());
     m_low->setEnabled(m_core.SplitLevelEnabled());
     m_high->setChecked(m_core.m_nSplitLevel == 1);
     m_low->setChecked(m_core.m_nSplitLevel == 0);
 }
 
-void CATEAdvancedOptionsDlg::OnOk()
+void CATEAdvancedOptionsDlg::Take()
 {
     ate::AteParameters& p = m_core.m_params;
     p.maxVectors = m_maxVectors->text().trimmed().toULong();
@@ -375,6 +389,12 @@ void CATEAdvancedOptionsDlg::OnOk()
     p.vectorCycle = Get(m_cycle);
     p.vectorDelay = Get(m_delay);
     p.splitWithoutInit = m_withoutInit->isChecked();
+    m_core.m_nSplitLevel = m_low->isChecked() ? 0 : 1;
+}
+
+void CATEAdvancedOptionsDlg::OnOk()
+{
+    Take();
     const std::string problem = m_core.OnOK();
     if (!problem.empty()) {
         DisplayMessageBox(m_core.Context(), problem);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 
 #include <string>
@@ -74,11 +76,14 @@ public:
 
 private:
     void Show();
+    // The typed values into the form, so that a redraw keeps them.
+    void Take();
     void OnOk();
 
     ::CATEAdvancedOptionsDlg m_core;
     QCheckBox* m_split;
     QLineEdit* m_maxVectors;
+    QWidget* m_maxVectorsLabel;
     QCheckBox* m_withoutInit;
     QListWidget* m_signals;
     QPushButton* m_delete;
@@ -88,6 +93,7 @@ private:
     QRadioButton* m_high;
     QRadioButton* m_low;
     QPushButton* m_reset;
+    std::vector<QWidget*> m_hpLabels; // greyed with their fields
     QWidget* m_hpPanel;
 };
 

@@ -204,7 +204,7 @@ void CGenerateCPUEmbeddedDlg::Show()
     m_emulate->setText(text ? QStringLiteral("&View") : QStringLiteral("&Emulation"));
     m_emulate->setVisible(text || m_core.m_strFormat == "Binary");
     m_emulate->setEnabled(text || m_core.m_bEmulateEnabled);
-    m_viewEmulation->setVisible(!m_core.m_strEmulationFile.empty());
+    m_viewEmulation->setVisible(m_core.m_bEmulationViewShown && !m_core.m_strEmulationFile.empty());
 }
 
 void CGenerateCPUEmbeddedDlg::OnGenerate()

@@ -239,12 +239,14 @@ CStaplRunnerDlg::CStaplRunnerDlg(tarkon::ShellContext& context, QWidget* parent)
     grid->addWidget(options, 0, 0, 1, 3);
 
     m_command = NewEdit(this, "chainCommand");
-    grid->addWidget(Buddy(this, "Input Co&mmand for Multiple STAPL Files", m_command), 1, 0, 1, 3);
+    m_commandLabel = Buddy(this, "Input Co&mmand for Multiple STAPL Files", m_command);
+    grid->addWidget(m_commandLabel, 1, 0, 1, 3);
     grid->addWidget(m_command, 2, 0, 1, 3);
     auto* example = new QLabel(
         QStringLiteral("Example: -infile \"/work/file1.stp\" -a program -bypass 8 -infile \"/work/file2.stp\" -a verify"),
         this);
     example->setObjectName(QStringLiteral("example"));
+    m_example = example;
     grid->addWidget(example, 3, 0, 1, 3);
 
     m_file = NewEdit(this, "staplFile");
@@ -348,6 +350,8 @@ void CStaplRunnerDlg::Show()
     m_single->setChecked(!chain);
     m_chain->setChecked(chain);
     m_command->setEnabled(chain);
+    m_commandLabel->setEnabled(chain);
+    m_example->setEnabled(chain);
     m_file->setEnabled(!chain);
     m_browseFile->setEnabled(!chain);
     m_action->setEnabled(!chain);

@@ -98,6 +98,8 @@ private:
     QRadioButton* m_single;
     QRadioButton* m_chain;
     QLineEdit* m_command;
+    QWidget* m_commandLabel;
+    QWidget* m_example;
     QLineEdit* m_file;
     QPushButton* m_browseFile;
     widgets::CMultiColumnCombo* m_action;

@@ -120,8 +120,9 @@ void ConnectSourceRows(QWidget* page, Core& core, const SourceRows& r, QCheckBox
             core.LoadSource();
         show();
     });
-    QObject::connect(r.browseOutput, &QPushButton::clicked, page, [page, &core, show] {
+    QObject::connect(r.browseOutput, &QPushButton::clicked, page, [page, &core, take, show] {
         const std::string path = BrowseTke(page);
+        take();
         if (!path.empty())
             core.m_strOutputEdit = path;
         show();

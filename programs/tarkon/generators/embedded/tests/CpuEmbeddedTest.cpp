@@ -263,6 +263,13 @@ TEST(CpuEmbedded, TheEmulatorsOutputBecomesTheEmulationFile)
             EXPECT_EQ(dialog.m_strEmulationFile, s.shell.folder.File("board.txt"));
             EXPECT_EQ(shelltest::ReadText(s.shell.folder.File("board.txt")),
                       "args: [" + s.shell.folder.File("board.cpu") + "]\n");
+            EXPECT_TRUE(dialog.m_bEmulationViewShown);
+            // Another format hides the emulation's View; Binary again keeps it hidden.
+            dialog.OnFormatChange("Intel Hex");
+            EXPECT_FALSE(dialog.m_bEmulationViewShown);
+            dialog.OnFormatChange("Binary");
+            EXPECT_FALSE(dialog.m_bEmulationViewShown);
+            EXPECT_FALSE(dialog.m_bEmulateEnabled);
         } else {
             EXPECT_LT(rc, 0);
             EXPECT_TRUE(dialog.m_strEmulationFile.empty());

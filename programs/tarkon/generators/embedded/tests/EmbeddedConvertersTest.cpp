@@ -169,11 +169,15 @@ TEST_F(EmbeddedConverters, CompositeFailures)
     fs::copy_file(kData / "sf128_wrongid.cmp", Path("wrong.cmp"));
     fs::copy_file(kData / "unknown.cmp", Path("stranger.cmp"));
     WriteFile(Path("a.cmp.bak"), "x");
+    WriteFile(Path("a.bak"), "x");
     const struct {
         CompositeForm form;
         std::string message;
     } cases[] = {
-        {{Path("a.cmp.bak").string(), "", true}, "Please Select the Composite File\r\n"},
+        {{Path("a.bak").string(), "", true}, "Please Select the Composite File\r\n"},
+        {{"  ", "", true}, "Please Select the Composite File\r\n"},
+        // ".cmp" inside the name passes the name test; the conversion refuses the file.
+        {{Path("a.cmp.bak").string(), "", true}, Path("a.cmp.bak").string() + " File:Process Error.\r\n"},
         {{Path("none.cmp").string(), "", true}, "File" + Path("none.cmp").string() + ": Not Found or Invalid.\r\n"},
         {{Path("wrong.cmp").string(), "", false}, "File: Not Found or Invalid.\r\n"},
         {{Path("wrong.cmp").string(), "", true},

@@ -491,6 +491,26 @@ TEST_F(SlimTke, AOneDeviceChainIsWrittenWhole)
 
 // The page's turbo form, as its window runs it for a turbo chain: a JTAG
 // phase, then a FLASH phase appended to the same pair.
+// The oldest form has no flash instructions: a sequential chain with a flash
+// operation is refused with its box, and no pair is written.
+TEST_F(SlimTke, TheOldestVersionRefusesAFlashOperation)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui));
+    const std::string algo = folder.File("v11_algo.tke");
+    const std::string data = folder.File("v11_data.tke");
+    EXPECT_EQ(GenerateTurbo(context, FuseChain({"Erase,Program,Verify", "sx:FLASH Erase,Program,Verify"}), algo, data),
+              0);
+    const std::vector<std::string> boxes = ui.Texts("box");
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Slim TKE V1.1 does not support Flash instructions."),
+              boxes.end())
+        << ui.Pane();
+    EXPECT_NE(ui.Pane().find("Failed to generate the following file(s):"), std::string::npos) << ui.Pane();
+    EXPECT_FALSE(fs::exists(algo));
+    EXPECT_FALSE(fs::exists(data));
+}
+
 TEST_F(SlimTke, ATurboChainWithAFlashPartIsOnePairWithOneHeaderAndOneEnd)
 {
     tarkon::RecordingShellUi ui;

@@ -6,6 +6,8 @@
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +23,7 @@
 #include "programs/tarkon/generators/windows/AteDialogs.h"
 #include "programs/tarkon/generators/windows/EmbeddedDialogs.h"
 #include "programs/tarkon/generators/windows/TkeDialogs.h"
+#include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "rules/ConverterRunner.h"
 #include "sim/tests/OpenOcdHarness.h"
@@ -36,6 +39,16 @@ Bytes ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A check box or radio button clicked on its mark at the left, as a user
+// does: the middle of a wide box lies past its text, where a click misses.
+void Tick(QWidget& parent, const char* name)
+{
+    if (auto* b = Child<QAbstractButton>(parent, name)) {
+        EXPECT_TRUE(b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    }
 }
 
 // The rows of U3 after the TKE file played on a fresh default board.
@@ -139,6 +152,115 @@ TEST_F(GeneratorWindows, ASourcePathWithABlankTypedKeyByKeyKeepsTheBlankAndLoads
     }
 }
 
+// What a user typed in Advanced stays while the form redraws for Split
+// File, Delete and Reset, and OK keeps it: the signals left, the typed
+// count, and the node names Reset did not touch.
+TEST_F(GeneratorWindows, AdvancedKeepsWhatWasTypedAcrossItsButtons)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    std::vector<std::string> afterSplit, afterReset, listed;
+    bool withoutInitKept = false, lowKept = false, closedByOk = false;
+    std::string typedOutput;
+    InNext<generatorwindows::CGenerateATEDlg> dialog([&](generatorwindows::CGenerateATEDlg& d) {
+        Tick(d, "hp3070");
+        Click(d, "options");
+        Tick(d, "qorDcdFormat"); // the qorDCD pins: QOREN, TMS, TCK, TDI, TDO
+        InNext<generatorwindows::CATEAdvancedOptionsDlg> advanced([&](generatorwindows::CATEAdvancedOptionsDlg& a) {
+            Click(a, "more");
+            Type(a, "tckNode", "MY_TCK");
+            Type(a, "vectorCycle", "700");
+            Tick(a, "splitFile");
+            Type(a, "maxVectors", "1234");
+            Tick(a, "activeLow");
+            Tick(a, "withoutInit");
+            // Off and on again: the form redraws twice.
+            Tick(a, "splitFile");
+            Tick(a, "splitFile");
+            afterSplit = {Text(a, "tckNode"), Text(a, "vectorCycle"), Text(a, "maxVectors")};
+            withoutInitKept = !Child<QCheckBox>(a, "withoutInit")->isChecked();
+            lowKept = Child<QRadioButton>(a, "activeLow")->isChecked();
+            auto* list = Child<QListWidget>(a, "signalOrder");
+            const QList<QListWidgetItem*> qoren = list->findItems(QStringLiteral("QOREN"), Qt::MatchExactly);
+            ASSERT_EQ(qoren.size(), 1);
+            list->setCurrentItem(qoren.front());
+            Type(a, "tmsNode", "MY_TMS");
+            Click(a, "deleteSignal");
+            EXPECT_EQ(Text(a, "tmsNode"), "MY_TMS");
+            for (int i = 0; i < list->count(); ++i)
+                listed.push_back(widgets::FromQt(list->item(i)->text()));
+            Click(a, "reset");
+            afterReset = {Text(a, "tckNode"), Text(a, "tmsNode"), Text(a, "vectorCycle"), Text(a, "maxVectors")};
+            Click(a, "ok");
+            closedByOk = !a.isVisible();
+            if (!closedByOk)
+                a.reject();
+        });
+        Type(d, "outputFile", File("mine.pcf"));
+        Click(d, "advancedOptions");
+        EXPECT_TRUE(advanced.seen);
+        typedOutput = Text(d, "outputFile");
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 60));
+    EXPECT_TRUE(closedByOk) << ok.All();
+    EXPECT_EQ(afterSplit, (std::vector<std::string>{"MY_TCK", "700", "1234"}));
+    EXPECT_TRUE(withoutInitKept);
+    EXPECT_TRUE(lowKept);
+    EXPECT_EQ(listed, (std::vector<std::string>{"TMS", "TCK", "TDI", "TDO"}));
+    EXPECT_EQ(typedOutput, File("mine.pcf"));
+    // Reset puts the nodes and timing back, never the typed count.
+    EXPECT_EQ(afterReset, (std::vector<std::string>{"TCK_NODE", "TMS_NODE", "500", "1234"}));
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "ATE Parameters", "Max Vectors"), "1234");
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "ATE Parameters", "Auto Split file option"), "FALSE");
+}
+
+// For a tester that is no HP tester the HP panel, Reset and the split level
+// stay greyed, labels included, even with Split File ticked; the vector
+// count and its label wait for Split File.
+TEST_F(GeneratorWindows, AdvancedGreysTheHpPanelForGenRadAndTheCountUntilSplitFile)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    std::vector<std::string> usable;
+    InNext<generatorwindows::CGenerateATEDlg> dialog([&](generatorwindows::CGenerateATEDlg& d) {
+        Tick(d, "genRad");
+        InNext<generatorwindows::CATEAdvancedOptionsDlg> advanced([&](generatorwindows::CATEAdvancedOptionsDlg& a) {
+            Click(a, "more");
+            // The vector count and its label wait for Split File.
+            const auto countLabel = [&] {
+                for (QLabel* l : a.findChildren<QLabel*>())
+                    if (l->buddy() == Child<QWidget>(a, "maxVectors"))
+                        return l;
+                return static_cast<QLabel*>(nullptr);
+            };
+            ASSERT_NE(countLabel(), nullptr);
+            EXPECT_FALSE(countLabel()->isEnabled());
+            EXPECT_FALSE(Child<QWidget>(a, "maxVectors")->isEnabled());
+            Tick(a, "splitFile");
+            EXPECT_TRUE(Child<QCheckBox>(a, "splitFile")->isChecked());
+            EXPECT_TRUE(countLabel()->isEnabled());
+            for (QWidget* c : Child<QWidget>(a, "hpPanel")->findChildren<QWidget*>())
+                if (c->isEnabled())
+                    usable.push_back(widgets::FromQt(c->objectName()));
+            for (const char* name : {"activeHigh", "activeLow"})
+                if (Child<QWidget>(a, name)->isEnabled())
+                    usable.push_back(name);
+            EXPECT_TRUE(Child<QWidget>(a, "maxVectors")->isEnabled());
+            a.reject();
+        });
+        Click(d, "advancedOptions");
+        EXPECT_TRUE(advanced.seen);
+        Click(d, "cancel");
+    });
+    Press(w, Qt::Key_A);
+    ASSERT_TRUE(WaitFor([&] { return dialog.seen && QApplication::activeModalWidget() == nullptr; }, 60));
+    EXPECT_TRUE(usable.empty()) << usable.size() << (usable.empty() ? "" : usable.front());
+}
+
 TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCFormCompiles)
 {
     Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
@@ -181,6 +303,71 @@ TEST_F(GeneratorWindows, CtrlEWritesATke12FileThePlayerProgramsU3WithAndItsCForm
         "/usr/bin/gcc", {"-Dxdata=", "-Wall", "-c", "-o", File("chain1.o"), File("chain1.c")}, shell.folder.Path(),
         output);
     EXPECT_TRUE(cc.Succeeded()) << output;
+}
+
+// A box a user changed keeps its state when the page redraws for another
+// source type chosen from the keyboard.
+TEST_F(GeneratorWindows, TheTke12PagesBoxesStayAsClickedWhenTheSourceTypeChanges)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    std::vector<bool> before, after;
+    std::string type;
+    bool turboEnabled = true;
+    InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+        QWidget* page = s.Tabs()->currentWidget();
+        Tick(*page, "includeHeader");
+        Tick(*page, "compress");
+        Tick(*page, "comments");
+        const auto boxes = [&] {
+            std::vector<bool> states;
+            for (const char* name : {"includeHeader", "compress", "comments"})
+                states.push_back(Child<QCheckBox>(*page, name)->isChecked());
+            return states;
+        };
+        before = boxes();
+        auto* combo = Child<QComboBox>(*page, "sourceType");
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down);
+        type = Text(*page, "sourceType");
+        turboEnabled = Child<QCheckBox>(*page, "turbo")->isEnabled();
+        after = boxes();
+        Click(s, "cancel");
+    });
+    Press(w, Qt::Key_E);
+    ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 60));
+    EXPECT_EQ(before, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(type, "*.SVF");
+    EXPECT_FALSE(turboEnabled);
+    EXPECT_EQ(after, before);
+}
+
+// The row memory box completes what is typed from its list; an emptied box
+// is refused before anything is written, and a typed entry is taken.
+TEST_F(GeneratorWindows, TheTke12PageRefusesAnEmptyRowMemoryAndTakesATypedEntry)
+{
+    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    Boxes ok;
+    bool refusedWithoutFile = false;
+    std::string typed;
+    InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
+        QWidget* page = s.Tabs()->currentWidget();
+        Type(*page, "rowMemory", "");
+        Click(s, "ok");
+        refusedWithoutFile = ok.Said("Max Memory size is not valid.") && !fs::exists(File("chain.tke"));
+        Type(*page, "rowMemory", "128");
+        typed = Text(*page, "rowMemory");
+        Click(s, "ok");
+        Click(s, "cancel");
+    });
+    Press(w, Qt::Key_E);
+    ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
+    EXPECT_TRUE(refusedWithoutFile) << ok.All();
+    EXPECT_EQ(typed, "128 KBytes");
+    EXPECT_TRUE(fs::exists(File("chain.tke"))) << ok.All() << shell.Log();
 }
 
 // No to the overwrite question leaves the file generated before, and

@@ -214,6 +214,47 @@ TEST_F(StaplWindows, TheProcessorRunsThePlayerForTheCableOrSaysWhyNot)
     }
 }
 
+// The two modes give a user the controls of their own mode only, the chain
+// command's label and example included; Generate SVF is cleared by a switch.
+TEST_F(StaplWindows, TheProcessorsModesEnableTheirOwnControls)
+{
+    CStaplRunnerDlg runner(shell.context);
+    runner.Initialise();
+    runner.show();
+    const auto enabled = [&](const char* name) { return Child<QWidget>(runner, name)->isEnabled(); };
+    const auto label = [&](const char* text) {
+        for (QLabel* l : runner.findChildren<QLabel*>())
+            if (l->text() == QString::fromLatin1(text))
+                return l->isEnabled();
+        ADD_FAILURE() << text;
+        return false;
+    };
+    const auto radio = [&](const char* name) {
+        auto* b = Child<QAbstractButton>(runner, name);
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    };
+    EXPECT_FALSE(enabled("chainCommand"));
+    EXPECT_FALSE(label("Input Co&mmand for Multiple STAPL Files"));
+    EXPECT_FALSE(enabled("example"));
+    EXPECT_TRUE(enabled("staplFile"));
+    auto* svf = Child<QAbstractButton>(runner, "generateSvf");
+    QTest::mouseClick(svf, Qt::LeftButton, {}, QPoint(6, svf->height() / 2));
+    ASSERT_TRUE(svf->isChecked());
+    radio("chainDevices");
+    EXPECT_TRUE(enabled("chainCommand"));
+    EXPECT_TRUE(label("Input Co&mmand for Multiple STAPL Files"));
+    EXPECT_TRUE(enabled("example"));
+    EXPECT_FALSE(enabled("staplFile"));
+    EXPECT_FALSE(enabled("action"));
+    EXPECT_FALSE(enabled("generateSvf"));
+    EXPECT_FALSE(svf->isChecked());
+    radio("singleDevice");
+    EXPECT_FALSE(enabled("chainCommand"));
+    EXPECT_FALSE(enabled("example"));
+    EXPECT_TRUE(enabled("generateSvf"));
+    EXPECT_FALSE(svf->isChecked());
+}
+
 TEST_F(StaplWindows, TheProcessorsSvfIsWrittenByThePlayerAndAFailedRunKeepsTheOldOne)
 {
     const std::string stp = File("x.stp");
