@@ -608,15 +608,18 @@ TEST_F(Pages, TheShippedCpldLoaderTakesItsDesignAndItsApplicationBsdl)
     EXPECT_EQ(hardware.grid.At("TDO", "Q-DataOutput"), SignalGrid::kConnected);
 }
 
-// The sheet's pages as a user goes through them: the CPLD page is the
-// page model itself, the other pages keep what the chain held.
-struct CpldOnlyPages : FpgaLoaderPages {
-    explicit CpldOnlyPages(CpldPageModel& p) : cpld(p) {}
+// The sheet's pages as a user goes through them: the CPLD and flash pages
+// are the page models themselves, the configuration page keeps what the
+// chain held.
+struct UserPages : FpgaLoaderPages {
+    UserPages(CpldPageModel& c, FlashSettings& f, FpgaLoaderRecords& r) : cpld(c), flash(f), records(r) {}
     CpldPageModel& cpld;
+    FlashSettings& flash;
+    FpgaLoaderRecords& records;
     void ShowPage(int) override {}
     int SaveCpld(bool interactive) override { return cpld.SaveSetting(interactive); }
     int SaveConfig(bool) override { return 0; }
-    int SaveFlash(bool) override { return 0; }
+    int SaveFlash(bool interactive) override { return flash.SavePage(records.flash, interactive); }
 };
 
 std::size_t IndexOf(const Strings& list, const std::string& name)
@@ -632,22 +635,16 @@ std::size_t IndexOf(const Strings& list, const std::string& name)
 TEST_F(Pages, TheShippedParallelFlashWiresItsWriteEnableAndReadyLinesIntoTheChain)
 {
     ASSERT_TRUE(LoadShippedDatabase());
-    for (const auto& [loader, offered] : {std::pair{"SimCpldLoader", true}, std::pair{"SimLoader", false}}) {
-        SCOPED_TRACE(loader);
-        state.cpldFamily = loader;
+    {
+        // Behind an FPGA the family is not offered.
+        state.cpldFamily = "SimLoader";
         FlashSettings page(shell.context, requests.flash, FlashPageRules());
         page.pageState = &state;
         page.OnInitPage(nullptr);
-        if (offered)
-            requests.flash.picks.push_back(FlashPick{"AMD Parallel Flash", "simpf8", "Tarkon", "TSOP48"});
         page.OnSelectPage();
         const Strings& families = requests.flash.offeredFamilies;
-        EXPECT_EQ(std::count(families.begin(), families.end(), "AMD Parallel Flash"), offered ? 1 : 0);
-        if (offered) {
-            EXPECT_EQ(state.flashFamily, "AMD Parallel Flash");
-            // Only what runs on the board without a parallel flash on it.
-            EXPECT_EQ(page.Controls().at(kFsOperation).box.items, (Strings{"Bypass"}));
-        }
+        ASSERT_FALSE(families.empty());
+        EXPECT_EQ(std::count(families.begin(), families.end(), "AMD Parallel Flash"), 0);
     }
 
     XcfChainDev device;
@@ -656,20 +653,28 @@ TEST_F(Pages, TheShippedParallelFlashWiresItsWriteEnableAndReadyLinesIntoTheChai
     XcfChainDev* cpld = loader->NewCPLDDevice();
     cpld->SetName("scl256");
     cpld->SetFamily("SimCpldLoader");
-    loader->NewFPGADevice()->SetFile("flash.mcs");
-    XcfFlashDevice* flash = loader->NewFLASHDevice();
-    flash->SetName("simpf8");
-    flash->SetFamilyName("AMD Parallel Flash");
-    flash->SetOperation("Bypass");
+    // The flash page takes the size of the configuration data even to pass over the flash.
+    loader->NewFPGADevice()->SetFile((std::string(TARKON_SOURCE_DIR) + "/examples/flash.mcs").c_str());
+    loader->NewFLASHDevice();
     dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "USB");
 
     requests.picks.push_back(DevicePick{"SimCpldLoader", "scl256", "SIM10", "SCL256-SIM10"});
     CpldPageModel cpldPage(shell.context, requests, state, records.cpld);
-    CpldOnlyPages pages(cpldPage);
+    FlashSettings flashPage(shell.context, requests.flash, FlashPageRules());
+    UserPages pages(cpldPage, flashPage, records);
     FpgaLoaderSheet sheet(shell.context, state, records, pages);
     sheet.m_pChainDev = &device;
     sheet.Prepare();
+    EXPECT_EQ(state.cpldFamily, "SimCpldLoader");
+    flashPage.pageState = &state;
+    flashPage.OnInitPage(records.flash.get());
+    requests.flash.picks.push_back(FlashPick{"AMD Parallel Flash", "simpf8", "Tarkon", "TSOP48"});
+    flashPage.OnSelectPage();
+    const Strings& families = requests.flash.offeredFamilies;
+    EXPECT_EQ(std::count(families.begin(), families.end(), "AMD Parallel Flash"), 1);
     EXPECT_EQ(state.flashFamily, "AMD Parallel Flash");
+    // Only what runs on the board without a parallel flash on it.
+    EXPECT_EQ(flashPage.Controls().at(kFsOperation).box.items, (Strings{"Bypass"}));
     cpldPage.OnInitDialog();
     cpldPage.OnSelectDevice();
     cpldPage[kCpBsdl].text = "";
@@ -701,8 +706,11 @@ TEST_F(Pages, TheShippedParallelFlashWiresItsWriteEnableAndReadyLinesIntoTheChai
     ASSERT_TRUE(sheet.OnOK()) << LastBox();
     ASSERT_NE(device.GetFPGALoader(), nullptr);
     EXPECT_STREQ(device.GetFPGALoader()->GetCPLDDeviceInfo()->GetBSDLFile(), bsdl.c_str());
+    EXPECT_STREQ(device.GetOperation(), "Bypass");
     const XcfFlashDevice* stored = device.GetFPGALoader()->GetFlashDeviceInfo();
     ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(stored->GetName(), "simpf8");
+    EXPECT_STREQ(stored->GetFamilyName(), "AMD Parallel Flash");
     EXPECT_TRUE(stored->IsWEConnect());
     EXPECT_TRUE(stored->IsBUSYConnect());
 
