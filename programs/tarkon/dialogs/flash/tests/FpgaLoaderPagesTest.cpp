@@ -3,9 +3,14 @@
 // hardware set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
+#include "chain/XcfCodec.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfProject.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFlashDevice.h"
@@ -16,6 +21,7 @@
 #include "programs/tarkon/dialogs/flash/FpgaLoaderConfig.h"
 #include "programs/tarkon/dialogs/flash/FpgaLoaderCpld.h"
 #include "programs/tarkon/dialogs/flash/FpgaLoaderHardware.h"
+#include "programs/tarkon/dialogs/flash/FpgaLoaderSheet.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/flash/tests/FlashTestSupport.h"
 #include "rules/ConverterRunner.h"
@@ -600,6 +606,146 @@ TEST_F(Pages, TheShippedCpldLoaderTakesItsDesignAndItsApplicationBsdl)
     ASSERT_TRUE(hardware.grid.shown);
     EXPECT_EQ(hardware.note, HardwarePageModel::Note::None);
     EXPECT_EQ(hardware.grid.At("TDO", "Q-DataOutput"), SignalGrid::kConnected);
+}
+
+// The sheet's pages as a user goes through them: the CPLD and flash pages
+// are the page models themselves, the configuration page keeps what the
+// chain held.
+struct UserPages : FpgaLoaderPages {
+    UserPages(CpldPageModel& c, FlashSettings& f, FpgaLoaderRecords& r) : cpld(c), flash(f), records(r) {}
+    CpldPageModel& cpld;
+    FlashSettings& flash;
+    FpgaLoaderRecords& records;
+    void ShowPage(int) override {}
+    int SaveCpld(bool interactive) override { return cpld.SaveSetting(interactive); }
+    int SaveConfig(bool) override { return 0; }
+    int SaveFlash(bool interactive) override { return flash.SavePage(records.flash, interactive); }
+};
+
+std::size_t IndexOf(const Strings& list, const std::string& name)
+{
+    return static_cast<std::size_t>(std::find(list.begin(), list.end(), name) - list.begin());
+}
+
+// The parallel flash of the shipped database behind the CPLD loader: offered
+// by the flash page only behind a CPLD, it makes the loader's BSDL file
+// required; on a USB cable the hardware page shows the parallel signals and
+// its write-enable and ready/busy cells toggle; OK stores both marks in the
+// chain, and the chain written and read again opens with them.
+TEST_F(Pages, TheShippedParallelFlashWiresItsWriteEnableAndReadyLinesIntoTheChain)
+{
+    ASSERT_TRUE(LoadShippedDatabase());
+    {
+        // Behind an FPGA the family is not offered.
+        state.cpldFamily = "SimLoader";
+        FlashSettings page(shell.context, requests.flash, FlashPageRules());
+        page.pageState = &state;
+        page.OnInitPage(nullptr);
+        page.OnSelectPage();
+        const Strings& families = requests.flash.offeredFamilies;
+        ASSERT_FALSE(families.empty());
+        EXPECT_EQ(std::count(families.begin(), families.end(), "AMD Parallel Flash"), 0);
+    }
+
+    XcfChainDev device;
+    device.SetName("FPGA Loader");
+    XcfFPGALoader* loader = device.NewFPGALoader();
+    XcfChainDev* cpld = loader->NewCPLDDevice();
+    cpld->SetName("scl256");
+    cpld->SetFamily("SimCpldLoader");
+    // The flash page takes the size of the configuration data even to pass over the flash.
+    loader->NewFPGADevice()->SetFile((std::string(TARKON_SOURCE_DIR) + "/examples/flash.mcs").c_str());
+    loader->NewFLASHDevice();
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "USB");
+
+    requests.picks.push_back(DevicePick{"SimCpldLoader", "scl256", "SIM10", "SCL256-SIM10"});
+    CpldPageModel cpldPage(shell.context, requests, state, records.cpld);
+    FlashSettings flashPage(shell.context, requests.flash, FlashPageRules());
+    UserPages pages(cpldPage, flashPage, records);
+    FpgaLoaderSheet sheet(shell.context, state, records, pages);
+    sheet.m_pChainDev = &device;
+    sheet.Prepare();
+    EXPECT_EQ(state.cpldFamily, "SimCpldLoader");
+    flashPage.pageState = &state;
+    flashPage.OnInitPage(records.flash.get());
+    requests.flash.picks.push_back(FlashPick{"AMD Parallel Flash", "simpf8", "Tarkon", "TSOP48"});
+    flashPage.OnSelectPage();
+    const Strings& families = requests.flash.offeredFamilies;
+    EXPECT_EQ(std::count(families.begin(), families.end(), "AMD Parallel Flash"), 1);
+    EXPECT_EQ(state.flashFamily, "AMD Parallel Flash");
+    // Only what runs on the board without a parallel flash on it.
+    EXPECT_EQ(flashPage.Controls().at(kFsOperation).box.items, (Strings{"Bypass"}));
+    cpldPage.OnInitDialog();
+    cpldPage.OnSelectDevice();
+    cpldPage[kCpBsdl].text = "";
+    EXPECT_EQ(cpldPage.SaveSetting(true), -1);
+    EXPECT_EQ(LastBox(), "Please Enter the BSDL File.\r\n");
+    const std::string bsdl = std::string(TARKON_SOURCE_DIR) + "/examples/cpld_loader.bsd";
+    cpldPage[kCpBsdl].text = bsdl;
+
+    HardwarePageModel hardware(shell.context, state, records);
+    hardware.OnInitDialog();
+    hardware.UpdateSignalsView();
+    ASSERT_TRUE(hardware.grid.shown);
+    EXPECT_EQ(hardware.symbol, HardwarePageModel::Symbol::Parallel);
+    EXPECT_EQ(hardware.grid.columns, (Strings{"OE-OutputEn", "CE-ChipEn", "WE-WriteEn", "RY/BY-Ready"}));
+    EXPECT_EQ(hardware.grid.rows, (Strings{"INIT", "PROG", "TDO", "TDI", "TCK"}));
+    EXPECT_EQ(hardware.grid.At("PROG", "WE-WriteEn"), SignalGrid::kOpen);
+    EXPECT_EQ(hardware.grid.At("INIT", "RY/BY-Ready"), SignalGrid::kOpen);
+    const auto click = [&](const std::string& pin, const std::string& signal) {
+        hardware.OnGridCellClick(static_cast<int>(IndexOf(hardware.grid.rows, pin)),
+                                 static_cast<int>(IndexOf(hardware.grid.columns, signal)));
+    };
+    click("PROG", "WE-WriteEn");
+    click("INIT", "RY/BY-Ready");
+    click("TCK", "OE-OutputEn"); // a cell without a connection stays so
+    EXPECT_EQ(hardware.grid.At("PROG", "WE-WriteEn"), SignalGrid::kConnected);
+    EXPECT_EQ(hardware.grid.At("INIT", "RY/BY-Ready"), SignalGrid::kConnected);
+    EXPECT_EQ(hardware.grid.At("TCK", "OE-OutputEn"), SignalGrid::kText);
+    EXPECT_EQ(hardware.SaveSetting(), 0);
+    ASSERT_TRUE(sheet.OnOK()) << LastBox();
+    ASSERT_NE(device.GetFPGALoader(), nullptr);
+    EXPECT_STREQ(device.GetFPGALoader()->GetCPLDDeviceInfo()->GetBSDLFile(), bsdl.c_str());
+    EXPECT_STREQ(device.GetOperation(), "Bypass");
+    const XcfFlashDevice* stored = device.GetFPGALoader()->GetFlashDeviceInfo();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_STREQ(stored->GetName(), "simpf8");
+    EXPECT_STREQ(stored->GetFamilyName(), "AMD Parallel Flash");
+    EXPECT_TRUE(stored->IsWEConnect());
+    EXPECT_TRUE(stored->IsBUSYConnect());
+
+    // Saved and opened again, the chain brings both marks back to the page.
+    XcfProject project;
+    XcfChain* chain = project.NewChain();
+    chain->SetComm("JTAG");
+    chain->NewDevice();
+    chain->SetLastDevice(&device);
+    const std::string path = shell.folder.File("parallel.xcf");
+    const std::string dtd = std::string(TARKON_SOURCE_DIR) + "/data";
+    {
+        XcfCodec writer;
+        ASSERT_EQ(writer.InitXCFFile(path.c_str(), dtd.c_str(), "WRITE"), 0);
+        writer.SetXCF(&project);
+        ASSERT_EQ(writer.Write(), 0);
+    }
+    XcfCodec reader;
+    ASSERT_GE(reader.InitXCFFile(path.c_str(), dtd.c_str(), "READ"), 0);
+    ASSERT_GE(reader.Read(), 0);
+    reader.CloseFile();
+    ASSERT_TRUE(reader.GetXCF() && reader.GetXCF()->GetChain(0) && reader.GetXCF()->GetChain(0)->GetDevice(0))
+        << shelltest::ReadText(path);
+    FpgaLoaderRecords reopened;
+    FpgaLoaderState reopenedState;
+    FpgaLoaderSheet again(shell.context, reopenedState, reopened, pages);
+    again.m_pChainDev = reader.GetXCF()->GetChain(0)->GetDevice(0);
+    again.Prepare();
+    EXPECT_TRUE(reopened.weConnect);
+    EXPECT_TRUE(reopened.busyConnect);
+    HardwarePageModel shown(shell.context, reopenedState, reopened);
+    shown.OnInitDialog();
+    shown.UpdateSignalsView();
+    EXPECT_EQ(shown.grid.At("PROG", "WE-WriteEn"), SignalGrid::kConnected);
+    EXPECT_EQ(shown.grid.At("INIT", "RY/BY-Ready"), SignalGrid::kConnected);
 }
 
 } // namespace

@@ -243,6 +243,96 @@ TEST(FlashExample, AnMramOnTheSelfProgrammingFpgaRunsItsOwnOperations)
     }
 }
 
+// The parallel flash behind the CPLD loader as its sheet stores it, with
+// its write-enable line marked and not: its one operation, Bypass, runs on
+// the board and is written as SVF, and passes over the CPLD and its pins.
+TEST(FlashExample, TheParallelFlashBehindTheCpldLoaderIsPassedOver)
+{
+    for (const char* we : {"TRUE", "FALSE"}) {
+        SCOPED_TRACE(we);
+        shelltest::TempFolder folder("parallelflash");
+        for (const char* name : {"flash.mcs", "u3.jed", "cpld_loader.bsd"})
+            fs::copy_file(kSource + "/examples/" + name, folder.File(name));
+        const std::string chain = folder.File("parallel.xcf");
+        shelltest::WriteText(chain, std::string(R"(<?xml version='1.0' encoding='utf-8' ?>
+<!DOCTYPE qorXCF SYSTEM "QorXCF.dtd" >
+<qorXCF version="18.0.2">
+	<Chain>
+		<Comm>JTAG</Comm>
+		<Device>
+			<Pos>1</Pos>
+			<Family>FPGA Loader</Family>
+			<Name>FPGA Loader</Name>
+			<Package>All</Package>
+			<Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen><BScanVal>0</BScanVal></Bypass>
+			<File>flash.mcs</File>
+			<BSDLFilename>cpld_loader.bsd</BSDLFilename>
+			<Operation>Bypass</Operation>
+			<FPGALoader>
+			<CPLDDevice>
+				<Device>
+					<Pos>1</Pos>
+					<Ref>SCL256-SIM10</Ref>
+					<Vendor>Tarkon</Vendor>
+					<Family>SimCpldLoader</Family>
+					<Name>scl256</Name>
+					<IDCode>0x4d2c0efb</IDCode>
+					<Package>SIM10</Package>
+					<PON>SCL256-SIM10</PON>
+					<Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</BScanLen><BScanVal>0</BScanVal></Bypass>
+					<File>u3.jed</File>
+					<BSDLFilename>cpld_loader.bsd</BSDLFilename>
+					<Operation>Erase,Program,Verify</Operation>
+				</Device>
+			</CPLDDevice>
+			<FlashDevice>
+				<Device>
+					<Pos>1</Pos>
+					<Vendor>Tarkon</Vendor>
+					<Family>AMD Parallel Flash</Family>
+					<Name>simpf8</Name>
+					<PON>SIMPF8-TSOP48</PON>
+					<Package>TSOP48</Package>
+					<Operation>Bypass</Operation>
+					<AddressBase>0x000000</AddressBase>
+					<EndAddress>0x0F0000</EndAddress>
+					<DeviceSize>8</DeviceSize>
+					<NumberOfDevices>1</NumberOfDevices>
+					<WEConnect value=")") + we + R"("/>
+					<BUSYConnect value="TRUE"/>
+				</Device>
+			</FlashDevice>
+			<FPGADevice><Device><Pos>1</Pos><File>flash.mcs</File></Device></FPGADevice>
+			</FPGALoader>
+		</Device>
+	</Chain>
+	<ProjectOptions>
+		<Program>SEQUENTIAL</Program>
+		<Process>ENTIRED CHAIN</Process>
+		<OperationOverride>No Override</OperationOverride>
+		<StartTAP>TLR</StartTAP>
+		<EndTAP>TLR</EndTAP>
+	</ProjectOptions>
+</qorXCF>
+)");
+        const std::string board = kSource + "/sim/boards/spiflash_cpld.json";
+        const Finished run = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, board, "run");
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_NE(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+        ASSERT_TRUE(run.board.is_object()) << run.output;
+        EXPECT_EQ(run.board["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+                  std::vector<std::string>(8, "FFFFFFFF"));
+        const std::string svf = folder.File("parallel.svf");
+        const Finished built =
+            RunTarkon(folder, {"-infile", chain, "-outfiletype", "-svf", "-outfile", svf, "-o"}, board, "svf");
+        EXPECT_EQ(built.code, 0) << built.output;
+        EXPECT_NE(built.output.find("simpf8: Bypass"), std::string::npos) << built.output;
+        EXPECT_TRUE(fs::exists(svf)) << built.output;
+        for (const std::string& output : {run.output, built.output})
+            EXPECT_EQ(output.find("not in the algorithm's operation list"), std::string::npos) << output;
+    }
+}
+
 TEST(FlashExample, TheBoardsFaultsFailTheRun)
 {
     shelltest::TempFolder folder("flashfaults");
