@@ -39,7 +39,7 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Security Read Feature Row" = { fnInit, fnCheckID, fnReadFeatureRow ! Read the feature row };
 		"Security Read Feature Bits" = { fnInit, fnCheckID, fnReadFeature ! Read the feature bits };
-		"Security Check Feature Row" = { fnInit, fnCheckID ! The part erases a locked feature row too };
+		"Security Check Feature Row" = { fnInit, fnCheckID, fnCheckFeatureRowLock ! Check the feature row lock };
 		"Security Erase Feature Row" = { fnInit, fnCheckID, fnEnable,
 			fnEraseFeatureRow ! Erase the feature row, fnExit };
 		"Security Program Encryption Key with Lock" = { fnInit, fnCheckID, fnEnable,
@@ -192,6 +192,23 @@ function fnReadFeatureRow {
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (STATUS_BIT,RowRead);
 	fclose SaveFile;
+}
+
+// The top byte of the feature row is its lock: a locked row ends the
+// check with the code that asks how it was locked. The row read is shifted
+// back, so the check changes nothing.
+function fnCheckFeatureRowLock {
+	datastream RowRead[1][80];
+	SIR 8 TDI (0xC8);
+	RowRead.row = 1;
+	SDR 80 TDI (#0 ^ 80) TDO (RowRead);
+	SDR 80 TDI (RowRead[1]);
+	TRY 1 {
+		SDR_VERIFY 80 TDI (RowRead[1]) TDO (#0 ^ 80) MASK (0xFF000000000000000000);
+	}
+	ELSE {
+		set_return_code (-91);
+	}
 }
 
 // The part's erased feature row reads all zeros.

@@ -11,8 +11,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "chain/XcfChainDev.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "programs/tarkon/engine/tests/LiveChainSupport.h"
 
@@ -228,6 +230,103 @@ TEST_F(LiveJuvo2Reads, AReadLeavesTheBoardAsItWasAndTheNextReadSeesTheSame)
         EXPECT_EQ(values[1], values[0]);
         if (c.shown) {
             EXPECT_NE(values[0].find(c.shown), std::string::npos) << values[0];
+        }
+    }
+}
+
+// The same part with its feature row locked: the check before the erase
+// fails with the code that asks how the row was locked, and the answer
+// decides whether the row is erased.
+class LiveLockedFeatureRow : public LiveJuvo2Reads {
+protected:
+    // Key dialogs answering from a script; each one shown is recorded.
+    class Keys : public engine::KeyDialogs {
+    public:
+        std::optional<int> EraseFeatureRowOptions(const std::string&) override
+        {
+            shown.push_back("choice");
+            return choice;
+        }
+        std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
+        {
+            shown.push_back("protect");
+            return engine::ProtectKeyEntry{"0123456789ABCDEF", 0};
+        }
+        std::optional<engine::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&) override
+        {
+            shown.push_back("encryption");
+            return std::nullopt;
+        }
+        std::optional<int> choice;
+        std::vector<std::string> shown;
+    };
+
+    void SetUp() override
+    {
+        LiveJuvo2Reads::SetUp();
+        LockedBoard();
+        r.engine = std::make_unique<ChainEngine>(r.shell.context, *r.view, &keys);
+        r.engine->SetStepDialogs(&editors);
+        j1->SetOperation("Security Erase Feature Row");
+    }
+    void LockedBoard()
+    {
+        std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/juvo2_locked.json", std::ios::binary);
+        std::string error;
+        board = sim::SimBoard::Parse(std::string(std::istreambuf_iterator<char>(in), {}), "juvo2_locked.json", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+    }
+    std::string FeatureRow() const { return Registers()["FEATROW"].get<std::string>(); }
+
+    Keys keys;
+};
+
+TEST_F(LiveLockedFeatureRow, TheAnswerToTheLockQuestionDecidesTheErase)
+{
+    const std::string locked = FeatureRow();
+    ASSERT_EQ(locked.substr(0, 2), "A5") << locked;
+
+    struct Case {
+        const char* name;
+        std::optional<int> choice;
+        bool ownOption; // the device has a security option before the run
+        std::vector<std::string> shown;
+        const char* status;
+    };
+    const Case cases[] = {
+        // The run's own check asks first when the device has no option;
+        // the locked row asks again.
+        {"not locked", engine::kNoFeatureRowLock, false, {"choice", "choice"}, "PASS"},
+        {"by the protection key", engine::kLockedByProtectKey, false, {"choice", "protect", "choice"}, "PASS"},
+        {"cancelled", std::nullopt, true, {"choice"}, "FAIL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LockedBoard();
+        ASSERT_EQ(FeatureRow(), locked);
+        j1->GetDeviceOption()->SetSecurityOption(nullptr);
+        if (c.ownOption)
+            j1->GetDeviceOption()->NewSecurityOption();
+        keys.shown.clear();
+        keys.choice = c.choice;
+        const std::size_t before = r.Pane().size();
+        r.engine->OnDownload();
+        const std::string pane = r.Pane().substr(before);
+        EXPECT_EQ(keys.shown, c.shown) << pane;
+        EXPECT_EQ(r.Status(0), c.status) << pane;
+        const bool erased = *c.status == 'P';
+        EXPECT_EQ(FeatureRow(), erased ? "00000000000000000000" : locked);
+        EXPECT_EQ(pane.find("Failed the Protection Fuses checking.") != std::string::npos, !erased) << pane;
+        if (c.choice == engine::kLockedByProtectKey) {
+            EXPECT_STREQ(j1->GetDeviceOption()->GetSecurityOption()->GetProtectKey(), "F7B3D591E6A2C480");
+        }
+        if (erased) {
+            // Unlocked now: the next erase asks nothing.
+            keys.shown.clear();
+            r.engine->OnDownload();
+            EXPECT_TRUE(keys.shown.empty()) << keys.shown.front();
+            EXPECT_EQ(r.Status(0), "PASS") << r.Pane();
         }
     }
 }
