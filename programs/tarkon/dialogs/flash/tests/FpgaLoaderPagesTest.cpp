@@ -3,7 +3,9 @@
 // hardware set-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
@@ -603,3 +605,76 @@ TEST_F(Pages, TheShippedCpldLoaderTakesItsDesignAndItsApplicationBsdl)
 }
 
 } // namespace
+
+// The shipped simulated parts as the flash page offers them behind an FPGA:
+// the serial MRAM brings its family's own operations and turns "Erase Part
+// on Programming Error" off, the page mode stays only while the POWER2 part
+// is chosen, and the lockable part's family lists its unlock.
+TEST_F(Pages, TheShippedMramAndAccessPartsBringTheirOwnOperations)
+{
+    ASSERT_TRUE(LoadShippedDatabase());
+    state.cpldFamily = "SimLoader";
+    FlashSettings page(shell.context, requests.flash, FlashPageRules());
+    page.pageState = &state;
+    page.OnInitPage(nullptr);
+    const Strings mram = {"SPI MRAM Program,Verify",
+                          "SPI MRAM Verify Only",
+                          "SPI MRAM Read and Save",
+                          "SPI MRAM Blank Check",
+                          "SPI MRAM Calculate File Size Checksum",
+                          "SPI MRAM Calculate Device Size Checksum",
+                          "SPI MRAM Bypass"};
+    struct Case {
+        const char* family;
+        const char* device;
+        bool erase;         // "Erase Part on Programming Error" enabled
+        const char* listed; // null: nothing beyond the family
+        const char* absent;
+    };
+    const Case cases[] = {
+        {"SPI Serial MRAM", "simmram1", false, nullptr, "Erase,Program,Verify"},
+        {"SimSPI Flash", "simspi2b", true, "Set POWER2 Mode", "SPI MRAM Read and Save"},
+        {"SimSPI Flash", "simspi8", true, nullptr, "Set POWER2 Mode"},
+        {"SimSPI Protected Flash", "simspi8l", true, "SPI Flash Unlock Device", "Set POWER2 Mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        // A selection made in the list box moves off the first item, so that
+        // the next part's choice must bring it back.
+        page.OnChangeOperationPage(1);
+        requests.flash.picks.push_back(FlashPick{c.family, c.device, "Tarkon", "SO8"});
+        page.OnSelectPage();
+        const ChoiceBox& box = page.Controls().at(kFsOperation).box;
+        EXPECT_EQ(state.flashFamily, c.family);
+        EXPECT_EQ(page.Controls().at(kFsErase).enabled, c.erase);
+        EXPECT_EQ(box.selected, 0);
+        if (std::string(c.family) == "SPI Serial MRAM")
+            EXPECT_EQ(box.items, mram);
+        if (c.listed)
+            EXPECT_NE(std::find(box.items.begin(), box.items.end(), c.listed), box.items.end()) << c.listed;
+        EXPECT_EQ(std::find(box.items.begin(), box.items.end(), c.absent), box.items.end()) << c.absent;
+    }
+    // The unlock and the page mode need no configuration data; the MRAM's
+    // read and save its read-back file.
+    for (const auto& [family, device, operation] :
+         {std::tuple{"SimSPI Protected Flash", "simspi8l", "SPI Flash Unlock Device"},
+          std::tuple{"SimSPI Flash", "simspi2b", "Set POWER2 Mode"},
+          std::tuple{"SPI Serial MRAM", "simmram1", "SPI MRAM Read and Save"}}) {
+        SCOPED_TRACE(operation);
+        requests.flash.picks.push_back(FlashPick{family, device, "Tarkon", "SO8"});
+        page.OnSelectPage();
+        const Strings& items = page.Controls().at(kFsOperation).box.items;
+        const auto at = std::find(items.begin(), items.end(), operation);
+        ASSERT_NE(at, items.end());
+        page.OnChangeOperationPage(static_cast<int>(at - items.begin()));
+        const bool readBack = std::string(operation) == "SPI MRAM Read and Save";
+        EXPECT_EQ(page.Controls().at(kFsOutput).enabled, readBack);
+        if (readBack)
+            page[kFsOutput].text = shell.folder.File("mram.bit");
+        ASSERT_EQ(page.SavePage(records.flash, true), 0) << LastBox();
+        EXPECT_STREQ(records.flash->GetOperation(), operation);
+        EXPECT_STREQ(records.flash->GetFamilyName(), family);
+        if (readBack)
+            EXPECT_EQ(std::string(records.flash->GetReadBackFile()), shell.folder.File("mram.bit"));
+    }
+}
