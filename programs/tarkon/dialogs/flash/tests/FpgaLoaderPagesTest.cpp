@@ -633,9 +633,9 @@ TEST_F(Pages, TheShippedMramAndAccessPartsBringTheirOwnOperations)
     };
     const Case cases[] = {
         {"SPI Serial MRAM", "simmram1", false, nullptr, "Erase,Program,Verify"},
-        {"SimSPI Flash", "simspi2b", true, "Set POWER2 Mode", "SPI MRAM Read and Save"},
+        {"SimSPI Flash", "simspi1b", true, "Set POWER2 Mode", "SPI MRAM Read and Save"},
         {"SimSPI Flash", "simspi8", true, nullptr, "Set POWER2 Mode"},
-        {"SimSPI Protected Flash", "simspi8l", true, "SPI Flash Unlock Device", "Set POWER2 Mode"},
+        {"SimSPI Protected Flash", "simspi4l", true, "SPI Flash Unlock Device", "Set POWER2 Mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -657,8 +657,8 @@ TEST_F(Pages, TheShippedMramAndAccessPartsBringTheirOwnOperations)
     // The unlock and the page mode need no configuration data; the MRAM's
     // read and save its read-back file.
     for (const auto& [family, device, operation] :
-         {std::tuple{"SimSPI Protected Flash", "simspi8l", "SPI Flash Unlock Device"},
-          std::tuple{"SimSPI Flash", "simspi2b", "Set POWER2 Mode"},
+         {std::tuple{"SimSPI Protected Flash", "simspi4l", "SPI Flash Unlock Device"},
+          std::tuple{"SimSPI Flash", "simspi1b", "Set POWER2 Mode"},
           std::tuple{"SPI Serial MRAM", "simmram1", "SPI MRAM Read and Save"}}) {
         SCOPED_TRACE(operation);
         requests.flash.picks.push_back(FlashPick{family, device, "Tarkon", "SO8"});
