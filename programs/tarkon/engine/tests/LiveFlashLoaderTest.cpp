@@ -573,7 +573,7 @@ TEST_F(LiveFlashParts, TheUnlockClearsTheProtectionThatRefusedTheImage)
     Memory(0).Config().wrongId.reset();
     EXPECT_EQ(run("SPI Flash Unlock Device"), engine::kRunSucceeded) << r.Pane();
     EXPECT_EQ(Memory(0).Config().blockProtect, 0);
-    EXPECT_EQ(r.Status(0), "PASS");
+    EXPECT_EQ(r.Status(0), "DONE") << "nothing verified";
     EXPECT_EQ(run("SPI Flash Erase,Program,Verify"), engine::kRunSucceeded) << r.Pane();
     EXPECT_EQ(std::vector<uint8_t>(Memory(0).Memory().begin(), Memory(0).Memory().begin() + 3000), image);
 }

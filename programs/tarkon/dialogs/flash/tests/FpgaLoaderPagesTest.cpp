@@ -60,21 +60,7 @@ struct Pages : ::testing::Test {
         shelltest::WriteText(path, text);
         return path;
     }
-    // The device database as the program installs it, and its folder.
-    bool LoadShippedDatabase()
-    {
-        shell.context.g_strDatabaseDir = std::string(TARKON_SOURCE_DIR) + "/data/DataBase";
-        shell.context.g_pDeviceList = std::make_unique<DeviceList>();
-        for (const auto& file : std::filesystem::directory_iterator(shell.context.g_strDatabaseDir)) {
-            if (file.path().extension() != ".xdf")
-                continue;
-            const std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(file.path().string());
-            if (!part)
-                return false;
-            shell.context.g_pDeviceList->AddNewDeviceList(part.get());
-        }
-        return true;
-    }
+    bool LoadShippedDatabase() { return dialogstest::LoadShippedDatabase(shell.context); }
     shelltest::TestShell shell;
     LoaderRequests requests;
     FpgaLoaderState state;

@@ -270,6 +270,7 @@ TEST_F(HardwarePage, TypingIntoTheFlashPagesOperationPicksAnEntryAndNothingElse)
 // part and the first operation chosen, the lockable part's unlock.
 TEST_F(HardwarePage, TheFlashPageFollowsTheMramAndTheAccessPartsChosen)
 {
+    ASSERT_TRUE(dialogstest::LoadShippedDatabase(shell.context));
     auto record = std::make_unique<XcfFlashDevice>();
     record->SetName("simspi8");
     record->SetFamilyName("SimSPI Flash");
@@ -306,12 +307,16 @@ TEST_F(HardwarePage, TheFlashPageFollowsTheMramAndTheAccessPartsChosen)
                                 "SPI MRAM Blank Check", "SPI MRAM Calculate File Size Checksum",
                                 "SPI MRAM Calculate Device Size Checksum", "SPI MRAM Bypass"}));
     EXPECT_FALSE(erase->isEnabled());
-    const auto type = [operation](const char* letters) {
-        operation->setFocus();
-        QTest::keyClicks(operation, QString::fromLatin1(letters));
+    // A pick in the list, as the mouse makes it.
+    const auto pick = [operation](const char* name) {
+        const int at = operation->findText(QString::fromLatin1(name));
+        if (at >= 0) {
+            operation->setCurrentIndex(at);
+            emit operation->activated(at);
+        }
         return widgets::FromQt(operation->currentText());
     };
-    EXPECT_EQ(type("SPI MRAM R"), "SPI MRAM Read and Save");
+    EXPECT_EQ(pick("SPI MRAM Read and Save"), "SPI MRAM Read and Save");
     EXPECT_TRUE(Child<QLineEdit>(page, "outputFile")->isEnabled()) << "the MRAM's read and save names its file";
 
     choose("SimSPI Flash", "simspi8");
@@ -320,14 +325,14 @@ TEST_F(HardwarePage, TheFlashPageFollowsTheMramAndTheAccessPartsChosen)
 
     choose("SimSPI Flash", "simspi1b");
     ASSERT_EQ(items().back(), "Set POWER2 Mode");
-    EXPECT_EQ(type("Set"), "Set POWER2 Mode");
+    EXPECT_EQ(pick("Set POWER2 Mode"), "Set POWER2 Mode");
     choose("SimSPI Flash", "simspi2");
     EXPECT_FALSE(listed("Set POWER2 Mode"));
     EXPECT_EQ(operation->currentIndex(), 0);
 
     choose("SimSPI Protected Flash", "simspi4l");
     EXPECT_FALSE(listed("Set POWER2 Mode"));
-    ASSERT_EQ(type("SPI Flash U"), "SPI Flash Unlock Device");
+    ASSERT_EQ(pick("SPI Flash Unlock Device"), "SPI Flash Unlock Device");
     ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
     EXPECT_STREQ(record->GetOperation(), "SPI Flash Unlock Device");
     EXPECT_STREQ(record->GetName(), "simspi4l");
