@@ -115,8 +115,8 @@ void SimSpiFlash::Rising(bool mosi)
         ++m_stats.commands;
     } else if ((m_command == kRead || m_command == kPp || m_command == kSe || m_command == kBe64) && byte <= 3) {
         m_address = (m_address << 8 | m_in) & 0xFFFFFF;
-    } else if ((m_command == kPp || m_command == kWrsr || m_command == kPageMode) && byte >= (m_command == kPp ? 4 : 1) &&
-               m_page.size() < 1u << 20) {
+    } else if ((m_command == kPp || m_command == kWrsr || m_command == kPageMode) &&
+               byte >= (m_command == kPp ? 4 : 1) && m_page.size() < 1u << 20) {
         m_page.push_back(m_in);
     }
     // What the flash answers, from the falling edge after this byte.
@@ -223,8 +223,8 @@ void SimSpiFlash::EndCommand()
         }
         return;
     }
-    const bool write = m_command == kPp || m_command == kWrsr || m_command == kSe || m_command == kBe64 || m_command == kChipErase ||
-                       m_command == kChipErase2;
+    const bool write = m_command == kPp || m_command == kWrsr || m_command == kSe || m_command == kBe64 ||
+                       m_command == kChipErase || m_command == kChipErase2;
     if (!write)
         return;
     if (!m_writeEnabled) {

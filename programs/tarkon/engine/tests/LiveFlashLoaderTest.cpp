@@ -561,7 +561,8 @@ TEST_F(LiveFlashParts, TheUnlockClearsTheProtectionThatRefusedTheImage)
     const std::vector<uint8_t> image = Bytes(3000, 31);
     Write(File("image.bin"), image);
     const auto run = [&](const std::string& operation) {
-        Part("simspi4l", "SimSPI Protected Flash", 4, operation, operation == "SPI Flash Unlock Device" ? "" : File("image.bin"));
+        Part("simspi4l", "SimSPI Protected Flash", 4, operation,
+             operation == "SPI Flash Unlock Device" ? "" : File("image.bin"));
         return Download();
     };
     ASSERT_EQ(Memory(0).Config().blockProtect, 0x1C);

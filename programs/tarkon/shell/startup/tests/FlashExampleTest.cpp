@@ -88,7 +88,8 @@ std::string FaultyBoard(const shelltest::TempFolder& folder, const nlohmann::jso
 }
 
 // A copy of the example chain with each text of its replaced.
-std::string ChainWith(const shelltest::TempFolder& folder, const std::vector<std::pair<std::string, std::string>>& changes)
+std::string ChainWith(const shelltest::TempFolder& folder,
+                      const std::vector<std::pair<std::string, std::string>>& changes)
 {
     std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
     for (const auto& [from, to] : changes)
@@ -264,13 +265,13 @@ TEST(FlashExample, ThePartsBoardTakesTheMramImageTheUnlockAndThePageMode)
     const std::string expected = ExpectedFlash(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
-        const std::string chain = ChainWith(
-            folder, {{"<Family>SimSPI Flash</Family>", std::string("<Family>") + c.family + "</Family>"},
-                     {"<Name>simspi8</Name>", std::string("<Name>") + c.name + "</Name>"},
-                     {"<PON>SIMSPI8-SO8</PON>", std::string("<PON>") + c.name + "-SO8</PON>"},
-                     {"<DeviceSize>8</DeviceSize>", std::string("<DeviceSize>") + c.size + "</DeviceSize>"},
-                     {"<Operation>SPI Flash Erase,Program,Verify</Operation>",
-                      std::string("<Operation>") + c.operation + "</Operation>"}});
+        const std::string chain =
+            ChainWith(folder, {{"<Family>SimSPI Flash</Family>", std::string("<Family>") + c.family + "</Family>"},
+                               {"<Name>simspi8</Name>", std::string("<Name>") + c.name + "</Name>"},
+                               {"<PON>SIMSPI8-SO8</PON>", std::string("<PON>") + c.name + "-SO8</PON>"},
+                               {"<DeviceSize>8</DeviceSize>", std::string("<DeviceSize>") + c.size + "</DeviceSize>"},
+                               {"<Operation>SPI Flash Erase,Program,Verify</Operation>",
+                                std::string("<Operation>") + c.operation + "</Operation>"}});
         const Finished f = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, board, c.name);
         EXPECT_EQ(f.code, 0) << f.output;
         EXPECT_NE(f.output.find("Operation Done. No Error."), std::string::npos) << f.output;
