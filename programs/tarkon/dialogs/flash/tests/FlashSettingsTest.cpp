@@ -191,8 +191,10 @@ TEST_F(Flash, AccessQualifiedOperationsComeAndGoWithTheChosenDevice)
     EXPECT_EQ(m->Controls().at(kFsOperation).box.selected, 0);
     EXPECT_EQ(m->Controls().at(kFsDescription).text, "FPRO-SO8");
     EXPECT_EQ(m->Controls().at(kFsEnd).box.text, "0x0F0000");
-    // The selection offered SPI families only (the MRAM one among them).
-    EXPECT_EQ(requests.offeredFamilies, (Strings{"Test SPI Flash", "SPI Serial MRAM", "SimSPI Flash"}));
+    // The selection offered SPI families only (the MRAM ones among them: the
+    // test devices' and the shipped one).
+    EXPECT_EQ(requests.offeredFamilies, (Strings{"Test SPI Flash", "SPI Serial MRAM", "SimSPI Flash",
+                                                 "SimSPI Protected Flash", "SPI Serial MRAM"}));
 }
 
 TEST_F(Flash, AnMramFlashBringsItsOwnOperationsUntilAnotherIsChosen)
