@@ -3710,10 +3710,10 @@ TEST_F(ChainWindowStory, TheFlashExamplesLoaderTakesTheMramAndTheAccessPartsAndU
     Press(w, Qt::Key_Space);
     ASSERT_TRUE(finished) << Pane(w);
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[0].items, (std::vector<std::string>{"SPI MRAM Program,Verify", "SPI MRAM Verify Only",
-                                                       "SPI MRAM Read and Save", "SPI MRAM Blank Check",
-                                                       "SPI MRAM Calculate File Size Checksum",
-                                                       "SPI MRAM Calculate Device Size Checksum", "SPI MRAM Bypass"}));
+    EXPECT_EQ(seen[0].items,
+              (std::vector<std::string>{"SPI MRAM Program,Verify", "SPI MRAM Verify Only", "SPI MRAM Read and Save",
+                                        "SPI MRAM Blank Check", "SPI MRAM Calculate File Size Checksum",
+                                        "SPI MRAM Calculate Device Size Checksum", "SPI MRAM Bypass"}));
     EXPECT_FALSE(seen[0].erase);
     EXPECT_EQ(seen[1].items.back(), "Set POWER2 Mode");
     EXPECT_TRUE(seen[1].erase);
