@@ -1,7 +1,6 @@
 #pragma once
 
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,23 +20,6 @@ inline void LoadFlashDevices(tarkon::ShellContext& context)
     context.g_pDeviceList = ReadXdf(DataFile("FlashDevices.xdf"));
     const std::unique_ptr<DeviceList> flash = ReadXdf(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Flash.xdf");
     context.g_pDeviceList->AddNewDeviceList(flash.get());
-}
-
-// The device database as the program installs it, and its folder; false
-// when a file of it does not read.
-inline bool LoadShippedDatabase(tarkon::ShellContext& context)
-{
-    context.g_strDatabaseDir = std::string(TARKON_SOURCE_DIR) + "/data/DataBase";
-    context.g_pDeviceList = std::make_unique<DeviceList>();
-    for (const auto& file : std::filesystem::directory_iterator(context.g_strDatabaseDir)) {
-        if (file.path().extension() != ".xdf")
-            continue;
-        const std::unique_ptr<DeviceList> part = ReadXdf(file.path().string());
-        if (!part)
-            return false;
-        context.g_pDeviceList->AddNewDeviceList(part.get());
-    }
-    return true;
 }
 
 // The flash dialogs' file and device choices answered by a script; the

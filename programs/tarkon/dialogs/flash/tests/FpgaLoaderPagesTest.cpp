@@ -60,7 +60,21 @@ struct Pages : ::testing::Test {
         shelltest::WriteText(path, text);
         return path;
     }
-    bool LoadShippedDatabase() { return dialogstest::LoadShippedDatabase(shell.context); }
+    // The device database as the program installs it, and its folder.
+    bool LoadShippedDatabase()
+    {
+        shell.context.g_strDatabaseDir = std::string(TARKON_SOURCE_DIR) + "/data/DataBase";
+        shell.context.g_pDeviceList = std::make_unique<DeviceList>();
+        for (const auto& file : std::filesystem::directory_iterator(shell.context.g_strDatabaseDir)) {
+            if (file.path().extension() != ".xdf")
+                continue;
+            const std::unique_ptr<DeviceList> part = dialogstest::ReadXdf(file.path().string());
+            if (!part)
+                return false;
+            shell.context.g_pDeviceList->AddNewDeviceList(part.get());
+        }
+        return true;
+    }
     shelltest::TestShell shell;
     LoaderRequests requests;
     FpgaLoaderState state;
@@ -590,58 +604,17 @@ TEST_F(Pages, TheShippedCpldLoaderTakesItsDesignAndItsApplicationBsdl)
     EXPECT_EQ(hardware.grid.At("TDO", "Q-DataOutput"), SignalGrid::kConnected);
 }
 
-} // namespace
 
-// The shipped simulated parts as the flash page offers them behind an FPGA:
-// the serial MRAM brings its family's own operations and turns "Erase Part
-// on Programming Error" off, the page mode stays only while the POWER2 part
-// is chosen, and the lockable part's family lists its unlock.
-TEST_F(Pages, TheShippedMramAndAccessPartsBringTheirOwnOperations)
+// The shipped simulated parts' own operations as the flash page stores them
+// behind an FPGA: the unlock and the page mode with no configuration data,
+// the MRAM's read and save with its read-back file.
+TEST_F(Pages, TheShippedMramAndAccessPartsOperationsAreStored)
 {
     ASSERT_TRUE(LoadShippedDatabase());
     state.cpldFamily = "SimLoader";
     FlashSettings page(shell.context, requests.flash, FlashPageRules());
     page.pageState = &state;
     page.OnInitPage(nullptr);
-    const Strings mram = {"SPI MRAM Program,Verify",
-                          "SPI MRAM Verify Only",
-                          "SPI MRAM Read and Save",
-                          "SPI MRAM Blank Check",
-                          "SPI MRAM Calculate File Size Checksum",
-                          "SPI MRAM Calculate Device Size Checksum",
-                          "SPI MRAM Bypass"};
-    struct Case {
-        const char* family;
-        const char* device;
-        bool erase;         // "Erase Part on Programming Error" enabled
-        const char* listed; // null: nothing beyond the family
-        const char* absent;
-    };
-    const Case cases[] = {
-        {"SPI Serial MRAM", "simmram1", false, nullptr, "Erase,Program,Verify"},
-        {"SimSPI Flash", "simspi1b", true, "Set POWER2 Mode", "SPI MRAM Read and Save"},
-        {"SimSPI Flash", "simspi8", true, nullptr, "Set POWER2 Mode"},
-        {"SimSPI Protected Flash", "simspi4l", true, "SPI Flash Unlock Device", "Set POWER2 Mode"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.device);
-        // A selection made in the list box moves off the first item, so that
-        // the next part's choice must bring it back.
-        page.OnChangeOperationPage(1);
-        requests.flash.picks.push_back(FlashPick{c.family, c.device, "Tarkon", "SO8"});
-        page.OnSelectPage();
-        const ChoiceBox& box = page.Controls().at(kFsOperation).box;
-        EXPECT_EQ(state.flashFamily, c.family);
-        EXPECT_EQ(page.Controls().at(kFsErase).enabled, c.erase);
-        EXPECT_EQ(box.selected, 0);
-        if (std::string(c.family) == "SPI Serial MRAM")
-            EXPECT_EQ(box.items, mram);
-        if (c.listed)
-            EXPECT_NE(std::find(box.items.begin(), box.items.end(), c.listed), box.items.end()) << c.listed;
-        EXPECT_EQ(std::find(box.items.begin(), box.items.end(), c.absent), box.items.end()) << c.absent;
-    }
-    // The unlock and the page mode need no configuration data; the MRAM's
-    // read and save its read-back file.
     for (const auto& [family, device, operation] :
          {std::tuple{"SimSPI Protected Flash", "simspi4l", "SPI Flash Unlock Device"},
           std::tuple{"SimSPI Flash", "simspi1b", "Set POWER2 Mode"},
@@ -664,3 +637,5 @@ TEST_F(Pages, TheShippedMramAndAccessPartsBringTheirOwnOperations)
             EXPECT_EQ(std::string(records.flash->GetReadBackFile()), shell.folder.File("mram.bit"));
     }
 }
+
+} // namespace

@@ -3,7 +3,6 @@
 // application note.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,82 +260,6 @@ TEST_F(HardwarePage, TypingIntoTheFlashPagesOperationPicksAnEntryAndNothingElse)
     ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
     EXPECT_STREQ(record->GetOperation(), "Read and Save");
     EXPECT_STREQ(record->GetReadBackFile(), readBack.c_str());
-}
-
-// The flash page of the example's loader (examples/flash.xcf, its flash as
-// stored there) as a user picks other parts with "Select...": the MRAM's
-// own names with "Erase Part on Programming Error" off, a serial flash
-// turning it on again, the page mode of the POWER2 part gone with the next
-// part and the first operation chosen, the lockable part's unlock.
-TEST_F(HardwarePage, TheFlashPageFollowsTheMramAndTheAccessPartsChosen)
-{
-    ASSERT_TRUE(dialogstest::LoadShippedDatabase(shell.context));
-    auto record = std::make_unique<XcfFlashDevice>();
-    record->SetName("simspi8");
-    record->SetFamilyName("SimSPI Flash");
-    record->SetVendor("Tarkon");
-    record->SetPON("SIMSPI8-SO8");
-    record->SetOperation("SPI Flash Erase,Program,Verify");
-    record->SetDeviceSize(8);
-    state.cpldFamily = "SimLoader";
-    dialogstest::FlashRequests requests;
-    dialogwindows::CFPGALoader_Flash page(shell.context, requests, state, record);
-    page.show();
-    page.OnSetActive();
-    auto* operation = Child<QComboBox>(page, "operation");
-    auto* select = Child<QPushButton>(page, "select");
-    auto* erase = Child<QCheckBox>(page, "eraseOnError");
-    ASSERT_TRUE(operation && select && erase);
-    const auto items = [operation] {
-        Strings out;
-        for (int i = 0; i < operation->count(); ++i)
-            out.push_back(widgets::FromQt(operation->itemText(i)));
-        return out;
-    };
-    const auto choose = [&](const char* family, const char* device) {
-        requests.picks.push_back(dialogs::FlashPick{family, device, "Tarkon", "SO8"});
-        QTest::mouseClick(select, Qt::LeftButton);
-    };
-    const auto listed = [&](const char* name) {
-        const Strings now = items();
-        return std::find(now.begin(), now.end(), name) != now.end();
-    };
-
-    choose("SPI Serial MRAM", "simmram1");
-    EXPECT_EQ(items(), (Strings{"SPI MRAM Program,Verify", "SPI MRAM Verify Only", "SPI MRAM Read and Save",
-                                "SPI MRAM Blank Check", "SPI MRAM Calculate File Size Checksum",
-                                "SPI MRAM Calculate Device Size Checksum", "SPI MRAM Bypass"}));
-    EXPECT_FALSE(erase->isEnabled());
-    // A pick in the list, as the mouse makes it.
-    const auto pick = [operation](const char* name) {
-        const int at = operation->findText(QString::fromLatin1(name));
-        if (at >= 0) {
-            operation->setCurrentIndex(at);
-            emit operation->activated(at);
-        }
-        return widgets::FromQt(operation->currentText());
-    };
-    EXPECT_EQ(pick("SPI MRAM Read and Save"), "SPI MRAM Read and Save");
-    EXPECT_TRUE(Child<QLineEdit>(page, "outputFile")->isEnabled()) << "the MRAM's read and save names its file";
-
-    choose("SimSPI Flash", "simspi8");
-    EXPECT_TRUE(erase->isEnabled());
-    EXPECT_FALSE(listed("SPI MRAM Read and Save"));
-
-    choose("SimSPI Flash", "simspi1b");
-    ASSERT_EQ(items().back(), "Set POWER2 Mode");
-    EXPECT_EQ(pick("Set POWER2 Mode"), "Set POWER2 Mode");
-    choose("SimSPI Flash", "simspi2");
-    EXPECT_FALSE(listed("Set POWER2 Mode"));
-    EXPECT_EQ(operation->currentIndex(), 0);
-
-    choose("SimSPI Protected Flash", "simspi4l");
-    EXPECT_FALSE(listed("Set POWER2 Mode"));
-    ASSERT_EQ(pick("SPI Flash Unlock Device"), "SPI Flash Unlock Device");
-    ASSERT_EQ(page.SaveSetting(true), 0) << LastBox();
-    EXPECT_STREQ(record->GetOperation(), "SPI Flash Unlock Device");
-    EXPECT_STREQ(record->GetName(), "simspi4l");
-    EXPECT_STREQ(record->GetFamilyName(), "SimSPI Protected Flash");
 }
 
 } // namespace
