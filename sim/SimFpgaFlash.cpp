@@ -109,7 +109,8 @@ void ParseFlashes(const json& list, SimBoard& board)
         const std::string where = "flashes[" + std::to_string(i) + "]";
         CheckKeys(f, where,
                   {"name", "comment", "fpga", "size", "id", "bridge", "boundary", "pageProgramSeconds",
-                   "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "idleTckHz", "faults"});
+                   "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "idleTckHz", "mram", "blockProtect",
+                   "power2", "faults"});
         SpiFlashConfig c;
         c.name = f.value("name", "F" + std::to_string(i + 1));
         if (f.contains("size")) {
@@ -135,6 +136,17 @@ void ParseFlashes(const json& list, SimBoard& board)
             if (!f["idleTckHz"].is_number() || f["idleTckHz"].get<double>() < 0)
                 Bad(where, "idleTckHz is a rate of clocks per second");
             c.idleTckHz = f["idleTckHz"].get<double>();
+        }
+        for (const char* key : {"mram", "power2"})
+            if (f.contains(key) && !f[key].is_boolean())
+                Bad(where, std::string(key) + " is true or false");
+        c.mram = f.value("mram", false);
+        c.power2 = f.value("power2", false);
+        if (f.contains("blockProtect")) {
+            const uint32_t bits = Number(f["blockProtect"], where + ": blockProtect");
+            if (bits & ~0x1Cu)
+                Bad(where, "blockProtect holds only the status bits 2 to 4 (0x1C)");
+            c.blockProtect = static_cast<uint8_t>(bits);
         }
         if (f.contains("faults")) {
             const json& x = f["faults"];
@@ -195,6 +207,7 @@ void DumpFlashes(const SimBoard& board, json& doc)
         list.push_back({{"name", f->Config().name},
                         {"busy", f->Busy()},
                         {"status", f->Status()},
+                        {"power2", f->Config().power2},
                         {"memory", hex},
                         {"counters",
                          {{"commands", c.commands},

@@ -9,6 +9,7 @@ namespace {
 constexpr uint32_t kPage = 256;
 constexpr uint32_t kSector = 4096;
 constexpr uint32_t kBlock = 65536;
+constexpr uint8_t kBpMask = 0x1C;
 
 enum : uint8_t {
     kRdid = 0x9F,
@@ -16,6 +17,9 @@ enum : uint8_t {
     kWren = 0x06,
     kWrdi = 0x04,
     kRdsr = 0x05,
+    kWrsr = 0x01,
+    kPageMode = 0x3D, // followed by 2A 80 A6
+    kRdPageMode = 0xD7,
     kPp = 0x02,
     kSe = 0x20,
     kBe64 = 0xD8,
@@ -47,7 +51,7 @@ bool SimSpiFlash::Busy() const
 
 uint8_t SimSpiFlash::Status() const
 {
-    return static_cast<uint8_t>((Busy() ? 0x01 : 0) | (m_writeEnabled ? 0x02 : 0));
+    return static_cast<uint8_t>((Busy() ? 0x01 : 0) | (m_writeEnabled ? 0x02 : 0) | (m_config.blockProtect & kBpMask));
 }
 
 void SimSpiFlash::StartBusy(std::chrono::nanoseconds time)
@@ -61,7 +65,8 @@ void SimSpiFlash::StartBusy(std::chrono::nanoseconds time)
 
 bool SimSpiFlash::Protected(uint32_t address) const
 {
-    return m_config.protectedSector && address / kSector == *m_config.protectedSector / kSector;
+    return (m_config.blockProtect & kBpMask) != 0 ||
+           (m_config.protectedSector && address / kSector == *m_config.protectedSector / kSector);
 }
 
 uint8_t SimSpiFlash::ReadByte(uint32_t address) const
@@ -110,7 +115,8 @@ void SimSpiFlash::Rising(bool mosi)
         ++m_stats.commands;
     } else if ((m_command == kRead || m_command == kPp || m_command == kSe || m_command == kBe64) && byte <= 3) {
         m_address = (m_address << 8 | m_in) & 0xFFFFFF;
-    } else if (m_command == kPp && byte > 3 && m_page.size() < 1u << 20) {
+    } else if ((m_command == kPp || m_command == kWrsr || m_command == kPageMode) &&
+               byte >= (m_command == kPp ? 4 : 1) && m_page.size() < 1u << 20) {
         m_page.push_back(m_in);
     }
     // What the flash answers, from the falling edge after this byte.
@@ -125,6 +131,9 @@ void SimSpiFlash::Rising(bool mosi)
         m_outBit = 7;
     } else if (m_command == kRdsr) {
         m_out = Status();
+        m_outBit = 7;
+    } else if (m_command == kRdPageMode) {
+        m_out = m_config.power2 ? 0x01 : 0x00;
         m_outBit = 7;
     } else if (m_command == kRead && byte >= 3 && !Busy()) {
         m_out = ReadByte(m_address);
@@ -164,6 +173,15 @@ void SimSpiFlash::SetPins(bool cs, bool sck, bool mosi)
 
 void SimSpiFlash::Erase(uint32_t first, uint32_t bytes, std::chrono::nanoseconds time)
 {
+    if (m_config.mram) {
+        ++m_stats.ignored;
+        return;
+    }
+    if ((m_config.blockProtect & kBpMask) != 0) {
+        ++m_stats.ignored;
+        StartBusy(time);
+        return;
+    }
     if (m_eraseHook)
         m_eraseHook();
     for (uint32_t a = first; a < first + bytes && a < m_memory.size(); ++a)
@@ -181,7 +199,7 @@ void SimSpiFlash::EndCommand()
     m_miso = true;
     if (bytes == 0 || !whole)
         return;
-    if (m_command == kRdid || m_command == kRead || m_command == kRdsr)
+    if (m_command == kRdid || m_command == kRead || m_command == kRdsr || m_command == kRdPageMode)
         return;
     if (Busy()) {
         ++m_stats.ignored;
@@ -195,8 +213,18 @@ void SimSpiFlash::EndCommand()
         m_writeEnabled = false;
         return;
     }
-    const bool write = m_command == kPp || m_command == kSe || m_command == kBe64 || m_command == kChipErase ||
-                       m_command == kChipErase2;
+    if (m_command == kPageMode) {
+        // Taken without the latch, as such parts do; a wrong tail is no command.
+        if (m_page == std::vector<uint8_t>{0x2A, 0x80, 0xA6}) {
+            m_config.power2 = true;
+            StartBusy(m_config.pageProgram);
+        } else {
+            ++m_stats.ignored;
+        }
+        return;
+    }
+    const bool write = m_command == kPp || m_command == kWrsr || m_command == kSe || m_command == kBe64 ||
+                       m_command == kChipErase || m_command == kChipErase2;
     if (!write)
         return;
     if (!m_writeEnabled) {
@@ -206,9 +234,28 @@ void SimSpiFlash::EndCommand()
     m_writeEnabled = false;
     const uint32_t size = static_cast<uint32_t>(m_memory.size());
     switch (m_command) {
+    case kWrsr:
+        if (bytes == 2) {
+            m_config.blockProtect = m_page[0] & kBpMask;
+            if (!m_config.mram)
+                StartBusy(m_config.pageProgram);
+        }
+        return;
     case kPp: {
         if (bytes < 4)
             return;
+        if (m_config.mram) {
+            uint32_t a = m_address % size;
+            for (uint8_t b : m_page) {
+                if (Protected(a))
+                    ++m_stats.ignored;
+                else
+                    m_memory[a] = b;
+                a = (a + 1) % size;
+            }
+            ++m_stats.pagePrograms;
+            return;
+        }
         const uint32_t base = m_address & ~(kPage - 1);
         // Only the last 256 bytes sent stay in the page buffer.
         const size_t from = m_page.size() > kPage ? m_page.size() - kPage : 0;

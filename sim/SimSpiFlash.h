@@ -26,6 +26,16 @@ struct SpiFlashConfig {
     // serves also where a host's clocks and the wall clock part (a host that
     // queues its bits and sleeps before sending them).
     double idleTckHz = 0;
+    // A serial MRAM: a write takes its bytes at once, as sent (no erase, no
+    // pages, no busy time); the erase commands do nothing.
+    bool mram = false;
+    // The block-protect bits BP0-BP2 (status bits 2-4); while any is set the
+    // whole array refuses writes and erases. WRSR 01 after WREN sets them,
+    // so clearing them unlocks the part.
+    uint8_t blockProtect = 0;
+    // The binary ("power of 2") page mode; the command 3D 2A 80 A6 sets it
+    // for good, and D7 reads it as bit 0.
+    bool power2 = false;
     // Faults.
     std::optional<uint32_t> wrongId;         // answered in place of the three ID bytes
     bool stuckBusy = false;                  // busy for ever after the first erase or program
@@ -39,9 +49,11 @@ struct SpiFlashConfig {
 };
 
 // An SPI NOR flash (mode 0): commands RDID 9F, READ 03, WREN 06, WRDI 04,
-// RDSR 05, PP 02 (256-byte pages, bits only from 1 to 0), SE 20, D8, BE C7
-// and 60. An erase or program needs the write-enable latch and leaves the
-// flash busy for its time; while busy only RDSR is obeyed.
+// RDSR 05, WRSR 01, PP 02 (256-byte pages, bits only from 1 to 0), SE 20,
+// D8, BE C7 and 60, the page-mode command 3D 2A 80 A6 and its read D7. An
+// erase, program or status write needs the write-enable latch and leaves
+// the flash busy for its time; while busy only RDSR is obeyed. As an MRAM
+// (SpiFlashConfig::mram) it writes whole byte runs at once.
 class SimSpiFlash {
 public:
     struct Counters {

@@ -137,8 +137,11 @@ bool IsDeviceSizeChecksum(const std::string& name)
 
 bool RunsWithoutData(const std::string& core)
 {
-    for (const char* n : {"Read and Save", "Blank Check", "Erase Only", "Erase All", "Erase Sector(s) Only",
-                          "Calculate File Size Checksum", "Calculate Device Size Checksum"})
+    // Unlocking and the page mode touch no data either: without them here a
+    // run of either with no stored size would pass the flash over unseen.
+    for (const char* n :
+         {"Read and Save", "Blank Check", "Erase Only", "Erase All", "Erase Sector(s) Only",
+          "Calculate File Size Checksum", "Calculate Device Size Checksum", "Unlock Device", "Set POWER2 Mode"})
         if (core == n)
             return true;
     return false;

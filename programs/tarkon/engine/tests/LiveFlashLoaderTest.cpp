@@ -112,7 +112,7 @@ protected:
         fs::create_directories(runDir);
         ::setenv("XDG_RUNTIME_DIR", runDir.c_str(), 1);
         std::string error;
-        board = sim::SimBoard::Load(kSource + "/sim/boards/spiflash.json", error);
+        board = sim::SimBoard::Load(kSource + "/sim/boards/" + BoardFile(), error);
         ASSERT_TRUE(board) << error;
         sim::SetCurrentBoard(board);
         fnSetCable("SIM");
@@ -137,6 +137,7 @@ protected:
         jtagSetTRST(HIGH);
         fnSetBufferAcess();
     }
+    virtual std::string BoardFile() const { return "spiflash.json"; }
     void TearDown() override
     {
         m_clock.reset();
@@ -156,6 +157,15 @@ protected:
         programmer->SetOperation(operation.c_str());
         programmer->SetFile(dataFile.c_str());
         f->SetDataSize(size);
+        return f;
+    }
+    // The loader's one flash, of any part of the database.
+    XcfFlashDevice* Part(const char* name, const char* family, uint32_t code, const std::string& operation,
+                         const std::string& dataFile)
+    {
+        XcfFlashDevice* f = OneFlash(operation, dataFile, 0);
+        Describe(*f, name, code, operation);
+        f->SetFamilyName(family);
         return f;
     }
     static void Describe(XcfFlashDevice& f, const char* name, uint32_t code, const std::string& operation)
@@ -534,6 +544,75 @@ TEST_F(LiveFlashLoader, DetectionWithAWrongIdFindsNone)
     EXPECT_NE(r.Pane().find("No Flash Device Detected.\r\nPlease check your connection or the CPLD/FPGA setup.\r\n"),
               std::string::npos)
         << r.Pane();
+}
+
+// The board of the other parts: a flash that powers up block-protected, one
+// with the binary page mode and a serial MRAM.
+class LiveFlashParts : public LiveFlashLoader {
+protected:
+    std::string BoardFile() const override { return "spiflash_parts.json"; }
+    sim::SimSpiFlash& Memory(size_t i) const { return *board->Flashes()[i]; }
+};
+
+// What the unlock is for: the protected part refuses its image until the
+// unlock has cleared its protection; with a wrong ID nothing is sent.
+TEST_F(LiveFlashParts, TheUnlockClearsTheProtectionThatRefusedTheImage)
+{
+    const std::vector<uint8_t> image = Bytes(3000, 31);
+    Write(File("image.bin"), image);
+    const auto run = [&](const std::string& operation) {
+        Part("simspi4l", "SimSPI Protected Flash", 4, operation,
+             operation == "SPI Flash Unlock Device" ? "" : File("image.bin"));
+        return Download();
+    };
+    ASSERT_EQ(Memory(0).Config().blockProtect, 0x1C);
+    EXPECT_EQ(run("SPI Flash Erase,Program,Verify"), engine::kRunWithErrors) << r.Pane();
+    EXPECT_EQ(Memory(0).Memory()[4], 0xFF);
+    Memory(0).Config().wrongId = 0x123456;
+    EXPECT_EQ(run("SPI Flash Unlock Device"), engine::kRunWithErrors) << r.Pane();
+    EXPECT_EQ(Memory(0).Config().blockProtect, 0x1C);
+    Memory(0).Config().wrongId.reset();
+    EXPECT_EQ(run("SPI Flash Unlock Device"), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(Memory(0).Config().blockProtect, 0);
+    EXPECT_EQ(r.Status(0), "DONE") << "nothing verified";
+    EXPECT_EQ(run("SPI Flash Erase,Program,Verify"), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(std::vector<uint8_t>(Memory(0).Memory().begin(), Memory(0).Memory().begin() + 3000), image);
+}
+
+// Both names of the page mode, the page's and the flash dialogs', set it.
+TEST_F(LiveFlashParts, SetPower2ModeSetsThePartsPageMode)
+{
+    for (const char* operation : {"Set POWER2 Mode", "SPI Flash Set POWER2 Mode"}) {
+        SCOPED_TRACE(operation);
+        Memory(1).Config().power2 = false;
+        Part("simspi1b", "SimSPI Flash", 1, operation, "");
+        EXPECT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
+        EXPECT_TRUE(Memory(1).Config().power2);
+        EXPECT_EQ(Memory(1).Stats().erases + Memory(1).Stats().pagePrograms, 0u) << "no data is touched";
+    }
+}
+
+// The MRAM takes its image over what it held without an erase, reads as
+// written, and is not blank afterwards.
+TEST_F(LiveFlashParts, TheMramIsProgrammedOverItsContentsAndReadBack)
+{
+    const std::vector<uint8_t> image = Bytes(5000, 32);
+    Write(File("image.bin"), image);
+    Memory(2).Fill(0, std::vector<uint8_t>(0x20000, 0x00));
+    Part("simmram1", "SPI Serial MRAM", 1, "SPI MRAM Program,Verify", File("image.bin"));
+    ASSERT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(std::vector<uint8_t>(Memory(2).Memory().begin(), Memory(2).Memory().begin() + 5000), image);
+    Part("simmram1", "SPI Serial MRAM", 1, "SPI MRAM Calculate Device Size Checksum", "");
+    ASSERT_EQ(Download(), engine::kRunSucceeded) << r.Pane();
+    uint32_t sum = 0;
+    for (uint8_t b : Memory(2).Memory())
+        sum += Reverse(b);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "0x%.8X", sum);
+    EXPECT_EQ(r.Status(0), expected);
+    Part("simmram1", "SPI Serial MRAM", 1, "SPI MRAM Blank Check", "");
+    EXPECT_EQ(Download(), engine::kRunWithErrors) << r.Pane();
+    EXPECT_EQ(r.Status(0), "FAIL");
 }
 
 } // namespace

@@ -2914,13 +2914,13 @@ TEST_F(ChainWindowStory, AnMramChosenInTheSpiFlashSetupBringsItsOwnOperationsInt
                 QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
             };
             auto* erase = f.findChild<QCheckBox*>(QStringLiteral("eraseOnError"));
-            pick("SPI Serial MRAM", "simmram4");
+            pick("SPI Serial MRAM Beta", "simmram4");
             withMram = items(f);
             eraseWithMram = erase->isEnabled();
             pick("SimSPI Flash", "simspi2");
             withFlash = items(f);
             eraseWithFlash = erase->isEnabled();
-            pick("SPI Serial MRAM", "simmram4");
+            pick("SPI Serial MRAM Beta", "simmram4");
             TypeIn(f, "dataFile", shell.folder.File("flash.mcs"));
             QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("loadFromFile")), Qt::LeftButton);
             QTest::keyClick(&f, Qt::Key_Return);
@@ -2949,7 +2949,7 @@ TEST_F(ChainWindowStory, AnMramChosenInTheSpiFlashSetupBringsItsOwnOperationsInt
     ASSERT_TRUE(u1 && u1->GetFPGALoader() && u1->GetFPGALoader()->GetFlashDeviceInfo());
     const XcfFlashDevice* flash = u1->GetFPGALoader()->GetFlashDeviceInfo();
     EXPECT_STREQ(flash->GetName(), "simmram4");
-    EXPECT_STREQ(flash->GetFamilyName(), "SPI Serial MRAM");
+    EXPECT_STREQ(flash->GetFamilyName(), "SPI Serial MRAM Beta");
     EXPECT_STREQ(flash->GetOperation(), "SPI MRAM Erase,Program,Verify");
 }
 
@@ -3782,6 +3782,95 @@ TEST_F(ChainWindowStory, TheMultipleFlashProgrammerSetsUpBothFlashesThatDownload
     ASSERT_EQ(loader->GetFlashChainInfo()->GetDeviceCount(), 2);
     EXPECT_STREQ(loader->GetFlashChainInfo()->GetDevice(1)->GetName(), "simspi2");
     EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetName(), "tvl10");
+}
+
+// The flash example's loader edited as a user does: Space opens its sheet,
+// and the Flash Device page's "&Select..." takes the serial MRAM (its own
+// operations, "Erase Part on Programming Error" off), the page-mode part
+// (its operation appended), the 8 Mbit flash (the box on again, the page
+// mode gone, the first operation chosen) and the lockable part, whose
+// unlock OK stores and the download runs on the parts' board.
+TEST_F(ChainWindowStory, TheFlashExamplesLoaderTakesTheMramAndTheAccessPartsAndUnlocks)
+{
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/spiflash_parts.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    const std::string folder = shell.folder.File("parts");
+    fs::create_directories(folder);
+    for (const char* name : {"flash.xcf", "flash.mcs"})
+        fs::copy_file(kSource + "/examples/" + name, folder + "/" + name);
+    chainwindows::ChainListWindow* w = Open(folder + "/flash.xcf");
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+
+    struct Seen {
+        std::vector<std::string> items;
+        bool erase = false;
+        int selected = -1;
+    };
+    std::vector<Seen> seen;
+    bool finished = false;
+    InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& sheet) {
+        auto* page = sheet.findChild<dialogwindows::CFPGALoader_Flash*>();
+        ASSERT_TRUE(page);
+        sheet.SetActivePage(page);
+        auto* operation = page->findChild<QComboBox*>(QStringLiteral("operation"));
+        auto* erase = page->findChild<QCheckBox*>(QStringLiteral("eraseOnError"));
+        ASSERT_TRUE(operation && erase);
+        const auto choose = [&](const char* family, const char* device) {
+            InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([&](dialogwindows::CSelectVendorDeviceDlg& s) {
+                TypeIn(s, "family", family);
+                TypeIn(s, "vendor", "Tarkon");
+                TypeIn(s, "device", device);
+                TypeIn(s, "package", "SO8");
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::mouseClick(page->findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            Seen now;
+            for (int i = 0; i < operation->count(); ++i)
+                now.items.push_back(widgets::FromQt(operation->itemText(i)));
+            now.erase = erase->isEnabled();
+            now.selected = operation->currentIndex();
+            seen.push_back(now);
+        };
+        // A pick in the operation list, as the mouse makes it.
+        const auto pick = [operation](const char* name) {
+            const int at = operation->findText(QString::fromLatin1(name));
+            operation->setCurrentIndex(at);
+            emit operation->activated(at);
+        };
+        choose("SPI Serial MRAM", "simmram1");
+        choose("SimSPI Flash", "simspi1b");
+        pick("Set POWER2 Mode");
+        choose("SimSPI Flash", "simspi8");
+        choose("SimSPI Protected Flash", "simspi4l");
+        pick("SPI Flash Unlock Device");
+        BoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        finished = !sheet.isVisible();
+        EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+        if (!finished)
+            sheet.reject();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(finished) << Pane(w);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].items,
+              (std::vector<std::string>{"SPI MRAM Program,Verify", "SPI MRAM Verify Only", "SPI MRAM Read and Save",
+                                        "SPI MRAM Blank Check", "SPI MRAM Calculate File Size Checksum",
+                                        "SPI MRAM Calculate Device Size Checksum", "SPI MRAM Bypass"}));
+    EXPECT_FALSE(seen[0].erase);
+    EXPECT_EQ(seen[1].items.back(), "Set POWER2 Mode");
+    EXPECT_TRUE(seen[1].erase);
+    EXPECT_EQ(std::count(seen[2].items.begin(), seen[2].items.end(), "Set POWER2 Mode"), 0);
+    EXPECT_EQ(seen[2].selected, 0);
+    EXPECT_EQ(std::count(seen[3].items.begin(), seen[3].items.end(), "SPI Flash Unlock Device"), 1);
+
+    ASSERT_EQ(board->Flashes()[0]->Config().blockProtect, 0x1C);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "DONE") << Pane(w);
+    EXPECT_EQ(board->Flashes()[0]->Config().blockProtect, 0) << "the unlock cleared the protection";
 }
 
 // The Juvo2-type part of its own board, its feature row erased: the run asks

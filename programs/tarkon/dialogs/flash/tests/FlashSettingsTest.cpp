@@ -192,9 +192,10 @@ TEST_F(Flash, AccessQualifiedOperationsComeAndGoWithTheChosenDevice)
     EXPECT_EQ(m->Controls().at(kFsDescription).text, "FPRO-SO8");
     EXPECT_EQ(m->Controls().at(kFsEnd).box.text, "0x0F0000");
     // The selection offered SPI families only (the MRAM ones among them: the
-    // test's and the shipped database's).
+    // test devices' and the shipped ones).
     EXPECT_EQ(requests.offeredFamilies,
-              (Strings{"Test SPI Flash", "SPI Serial MRAM", "SimSPI Flash", "SPI Serial MRAM"}));
+              (Strings{"Test SPI Flash", "SPI Serial MRAM", "SimSPI Flash", "SPI Serial MRAM Beta",
+                       "SimSPI Protected Flash", "SPI Serial MRAM"}));
 }
 
 TEST_F(Flash, AnMramFlashBringsItsOwnOperationsUntilAnotherIsChosen)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -746,6 +747,39 @@ TEST_F(Pages, TheShippedParallelFlashWiresItsWriteEnableAndReadyLinesIntoTheChai
     shown.UpdateSignalsView();
     EXPECT_EQ(shown.grid.At("PROG", "WE-WriteEn"), SignalGrid::kConnected);
     EXPECT_EQ(shown.grid.At("INIT", "RY/BY-Ready"), SignalGrid::kConnected);
+}
+
+// The shipped simulated parts' own operations as the flash page stores them
+// behind an FPGA: the unlock and the page mode with no configuration data,
+// the MRAM's read and save with its read-back file.
+TEST_F(Pages, TheShippedMramAndAccessPartsOperationsAreStored)
+{
+    ASSERT_TRUE(LoadShippedDatabase());
+    state.cpldFamily = "SimLoader";
+    FlashSettings page(shell.context, requests.flash, FlashPageRules());
+    page.pageState = &state;
+    page.OnInitPage(nullptr);
+    for (const auto& [family, device, operation] :
+         {std::tuple{"SimSPI Protected Flash", "simspi4l", "SPI Flash Unlock Device"},
+          std::tuple{"SimSPI Flash", "simspi1b", "Set POWER2 Mode"},
+          std::tuple{"SPI Serial MRAM", "simmram1", "SPI MRAM Read and Save"}}) {
+        SCOPED_TRACE(operation);
+        requests.flash.picks.push_back(FlashPick{family, device, "Tarkon", "SO8"});
+        page.OnSelectPage();
+        const Strings& items = page.Controls().at(kFsOperation).box.items;
+        const auto at = std::find(items.begin(), items.end(), operation);
+        ASSERT_NE(at, items.end());
+        page.OnChangeOperationPage(static_cast<int>(at - items.begin()));
+        const bool readBack = std::string(operation) == "SPI MRAM Read and Save";
+        EXPECT_EQ(page.Controls().at(kFsOutput).enabled, readBack);
+        if (readBack)
+            page[kFsOutput].text = shell.folder.File("mram.bit");
+        ASSERT_EQ(page.SavePage(records.flash, true), 0) << LastBox();
+        EXPECT_STREQ(records.flash->GetOperation(), operation);
+        EXPECT_STREQ(records.flash->GetFamilyName(), family);
+        if (readBack)
+            EXPECT_EQ(std::string(records.flash->GetReadBackFile()), shell.folder.File("mram.bit"));
+    }
 }
 
 } // namespace

@@ -295,7 +295,8 @@ TEST_F(MultiFlash, ChoosingAFlashDeviceFillsItsLinesAndItsWholeRange)
 {
     dialog.OnInitDialog();
     PickFlash(0, "simspi8");
-    EXPECT_EQ(requests.flash.offeredFamilies, (Strings{"Test SPI Flash", "SimSPI Flash", "Bare SPI Flash"}));
+    EXPECT_EQ(requests.flash.offeredFamilies,
+              (Strings{"Test SPI Flash", "SimSPI Flash", "SimSPI Protected Flash", "Bare SPI Flash"}));
     const TreeItem entry = Entry(0);
     EXPECT_EQ(Text(entry), "Device 1: simspi8");
     EXPECT_EQ(Text(Child(entry, widgets::kTiDescriptions, 1)), "Package: SO8");

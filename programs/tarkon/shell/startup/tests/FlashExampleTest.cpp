@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
@@ -86,17 +87,25 @@ std::string FaultyBoard(const shelltest::TempFolder& folder, const nlohmann::jso
     return path;
 }
 
-// A copy of the example chain with another operation of its programmer.
-std::string ChainWithOperation(const shelltest::TempFolder& folder, const std::string& operation)
+// A copy of the example chain with each text of its replaced.
+std::string ChainWith(const shelltest::TempFolder& folder,
+                      const std::vector<std::pair<std::string, std::string>>& changes)
 {
     std::string text = shelltest::ReadText(kSource + "/examples/flash.xcf");
-    const std::string from = "<Operation>SPI Flash Erase,Program,Verify</Operation>";
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
-        text.replace(at, from.size(), "<Operation>" + operation + "</Operation>");
+    for (const auto& [from, to] : changes)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
     const std::string path = folder.File("chain.xcf");
     std::ofstream(path, std::ios::binary) << text;
     fs::copy_file(kSource + "/examples/flash.mcs", folder.File("flash.mcs"), fs::copy_options::overwrite_existing);
     return path;
+}
+
+// A copy of the example chain with another operation of its programmer.
+std::string ChainWithOperation(const shelltest::TempFolder& folder, const std::string& operation)
+{
+    return ChainWith(folder, {{"<Operation>SPI Flash Erase,Program,Verify</Operation>",
+                               "<Operation>" + operation + "</Operation>"}});
 }
 
 // The loader example, and the two whose FPGA stands in the chain itself:
@@ -217,7 +226,7 @@ TEST(FlashExample, AnMramOnTheSelfProgrammingFpgaRunsItsOwnOperations)
         SCOPED_TRACE(operation);
         std::string text = shelltest::ReadText(kSource + "/examples/spi_setup.xcf");
         for (const auto& [from, to] : {std::pair<std::string, std::string>{"<Family>SimSPI Flash</Family>",
-                                                                            "<Family>SPI Serial MRAM</Family>"},
+                                                                            "<Family>SPI Serial MRAM Beta</Family>"},
                                        {"<Name>simspi2</Name>", "<Name>simmram4</Name>"},
                                        {"<PON>SIMSPI2-SO8</PON>", "<PON>SIMMRAM4-SO8</PON>"},
                                        {"<DeviceSize>2</DeviceSize>", "<DeviceSize>4</DeviceSize>"}}) {
@@ -361,6 +370,49 @@ TEST(FlashExample, TheBoardsFaultsFailTheRun)
         EXPECT_EQ(f.code, -11) << f.output;
         EXPECT_NE(f.output.find(c.text == std::string("FAIL") ? "Operation Failed." : c.text), std::string::npos)
             << f.output;
+    }
+}
+
+// The example with its flash set to a part of the other parts' board: the
+// MRAM takes the image, the lockable part's unlock clears the protection
+// it powers up with, the page-mode part's command sets its pages.
+TEST(FlashExample, ThePartsBoardTakesTheMramImageTheUnlockAndThePageMode)
+{
+    shelltest::TempFolder folder("flashparts");
+    const std::string board = kSource + "/sim/boards/spiflash_parts.json";
+    struct Case {
+        const char* family;
+        const char* name;
+        const char* size;
+        const char* operation;
+        int flash; // the board's memory the part is
+    };
+    const Case cases[] = {
+        {"SPI Serial MRAM", "simmram1", "1", "SPI MRAM Program,Verify", 2},
+        {"SimSPI Protected Flash", "simspi4l", "4", "SPI Flash Unlock Device", 0},
+        {"SimSPI Flash", "simspi1b", "1", "Set POWER2 Mode", 1},
+    };
+    const std::string expected = ExpectedFlash(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        const std::string chain =
+            ChainWith(folder, {{"<Family>SimSPI Flash</Family>", std::string("<Family>") + c.family + "</Family>"},
+                               {"<Name>simspi8</Name>", std::string("<Name>") + c.name + "</Name>"},
+                               {"<PON>SIMSPI8-SO8</PON>", std::string("<PON>") + c.name + "-SO8</PON>"},
+                               {"<DeviceSize>8</DeviceSize>", std::string("<DeviceSize>") + c.size + "</DeviceSize>"},
+                               {"<Operation>SPI Flash Erase,Program,Verify</Operation>",
+                                std::string("<Operation>") + c.operation + "</Operation>"}});
+        const Finished f = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, board, c.name);
+        EXPECT_EQ(f.code, 0) << f.output;
+        EXPECT_NE(f.output.find("Operation Done. No Error."), std::string::npos) << f.output;
+        ASSERT_TRUE(f.board.is_object()) << f.output;
+        const nlohmann::json& memory = f.board["flashes"][c.flash];
+        if (c.flash == 0)
+            EXPECT_EQ(memory["status"].get<int>() & 0x1C, 0);
+        else if (c.flash == 1)
+            EXPECT_TRUE(memory["power2"].get<bool>());
+        else if (!expected.empty())
+            EXPECT_EQ(memory["memory"].get<std::string>().substr(0, expected.size()), expected);
     }
 }
 
