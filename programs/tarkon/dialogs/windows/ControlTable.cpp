@@ -26,11 +26,23 @@ void ControlTable::Bind(int id, QWidget* widget)
         // The combo completes a typed text to its first entry that starts
         // with it before this runs: the model takes the completed text, not
         // the keys as typed, or its repaint would undo the completion.
-        if (QLineEdit* edit = combo->lineEdit())
+        if (QLineEdit* edit = combo->lineEdit()) {
             connect(edit, &QLineEdit::textEdited, this, [this, id, edit] {
                 if (!m_painting && edited)
                     edited(id, widgets::FromQt(edit->text()));
             });
+            // Leaving the box chooses the entry its text names, as a typed
+            // entry always did; the completion has already made that entry
+            // current, so the box itself no longer tells of it.
+            connect(edit, &QLineEdit::editingFinished, this, [this, id, combo, edit] {
+                const int index = combo->currentIndex();
+                const auto shown = m_shownSelection.find(id);
+                if (m_painting || !selected || index < 0 || combo->itemText(index) != edit->text() ||
+                    (shown != m_shownSelection.end() && shown->second == index))
+                    return;
+                selected(id, index);
+            });
+        }
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         connect(edit, &QLineEdit::textEdited, this, [this, id](const QString& text) {
             if (!m_painting && edited)
@@ -84,6 +96,7 @@ void ControlTable::Show(const std::map<int, dialogs::DialogControl>& controls)
                                    combo->itemText(combo->currentIndex()) == boxText;
             if (!completed)
                 combo->setCurrentIndex(c.box.selected);
+            m_shownSelection[id] = c.box.selected;
             if (QLineEdit* edit = combo->lineEdit()) {
                 if (edit->text() != widgets::ToQt(c.box.text))
                     edit->setText(widgets::ToQt(c.box.text));

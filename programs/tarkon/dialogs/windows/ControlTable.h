@@ -35,6 +35,8 @@ public:
 
 private:
     std::map<int, QPointer<QWidget>> m_widgets;
+    // The entry of each list the model last chose.
+    std::map<int, int> m_shownSelection;
     bool m_painting = false;
 };
 
