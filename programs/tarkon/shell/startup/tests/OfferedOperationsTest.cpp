@@ -159,6 +159,13 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                 {{"SimDual", "Tevlo3256E", "0x3B", 5, "SIM5", "TEVLO3256E-SIM5"}, kSb16},
                 0,
                 ""};
+    if (family == "Orbit")
+        return {boards + "orbit.json",
+                {{"Orbit", "or32", "0x0103256B", 8, "TQFP44", "OR32-5T44C"},
+                 {"Orbit", "or64", "0x0106456B", 8, "TQFP44", "OR64-5T44C"},
+                 {"Orbit", "or128", "0x0112856B", 8, "TQFP100", "OR128-5T100C"}},
+                0,
+                ""};
     if (family == "BrenvokRovip3_AS")
         return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
     return {};
@@ -185,21 +192,57 @@ std::string DeviceText(const Member& m, int position, const std::string& operati
     return t;
 }
 
-// An erased 256-fuse array as a JEDEC file: what a fresh board holds.
-std::string ErasedJedec(const shelltest::TempFolder& folder)
+// A JEDEC file of rows of fuses, as a fitter writes one: fuse(row, column)
+// gives each fuse's digit.
+template <class Fuse>
+std::string JedecFile(const shelltest::TempFolder& folder, const std::string& name, int rows, int width, Fuse fuse)
 {
-    std::string text = "\x02" "Erased\r\nDEVICE NAME: SF-256\r\n*\r\nQF256*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
-    for (int row = 0; row < 8; ++row)
-        text += std::string(32, '1') + (row == 7 ? "*\r\n" : "\r\n");
-    text += "C1FE0*\r\n\x03";
+    const int total = rows * width;
+    std::string text = "\x02" "Fuses\r\nDEVICE NAME: " + name + "\r\n*\r\nQF" + std::to_string(total) +
+                       "*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    unsigned sum = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const char digit = fuse(row, col);
+            text += digit;
+            const int at = row * width + col;
+            if (digit == '1')
+                sum += 1u << (at % 8);
+        }
+        text += row == rows - 1 ? "*\r\n" : "\r\n";
+    }
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "C%04X*\r\n\x03", sum & 0xFFFF);
+    text += checksum;
     unsigned transmission = 0;
     for (const char ch : text)
         transmission += static_cast<unsigned char>(ch);
-    char sum[8];
-    std::snprintf(sum, sizeof sum, "%04X\r\n", transmission & 0xFFFF);
-    const std::string path = folder.File("erased.jed");
-    shelltest::WriteText(path, text + sum);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%04X\r\n", transmission & 0xFFFF);
+    const std::string path = folder.File(name + ".jed");
+    shelltest::WriteText(path, text + tail);
     return path;
+}
+
+// An erased 256-fuse array: what a fresh board holds.
+std::string ErasedJedec(const shelltest::TempFolder& folder)
+{
+    return JedecFile(folder, "erased", 8, 32, [](int, int) { return '1'; });
+}
+
+// The OR-32's 46 rows of 74 fuses; every third row programmed, from row 0
+// on, so that a row written to the wrong address shows.
+constexpr int kOrbitRows = 46;
+constexpr int kOrbitWidth = 74;
+bool OrbitRowProgrammed(int row) { return row % 3 == 0; }
+std::string OrbitJedec(const shelltest::TempFolder& folder)
+{
+    return JedecFile(folder, "or32", kOrbitRows, kOrbitWidth,
+                     [](int row, int) { return OrbitRowProgrammed(row) ? '0' : '1'; });
+}
+std::string ErasedOrbitJedec(const shelltest::TempFolder& folder)
+{
+    return JedecFile(folder, "or32_erased", kOrbitRows, kOrbitWidth, [](int, int) { return '1'; });
 }
 
 // The data file an operation works on, in the test's folder: what a read
@@ -210,6 +253,9 @@ std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
     const std::string op = c.operation;
     if (op == "Read and Save JEDEC")
         return folder.File("saved.jed");
+    const std::string family = c.family;
+    if (family == "Orbit")
+        return op == "Verify Only" ? ErasedOrbitJedec(folder) : OrbitJedec(folder);
     if (op == "Verify Only")
         return ErasedJedec(folder);
     const std::string copy = folder.File("u3.jed");
@@ -393,8 +439,22 @@ const std::vector<Case>& Cases();
 // operation no longer offered, is a table out of step with the database.
 TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    const auto offered = OfferedByDatabase(kSource + "/data/DataBase/Tarkon_Sim.xdf");
-    ASSERT_FALSE(offered.empty());
+    // Every family of the simulated board's database, and the shipped
+    // families that have their algorithm and their board.
+    const std::pair<const char*, std::set<std::string>> databases[] = {
+        {"Tarkon_Sim.xdf", {}},
+        {"Tarkon.xdf", {"Orbit"}},
+    };
+    std::map<std::string, std::vector<std::string>> offered;
+    for (const auto& [file, families] : databases) {
+        const auto all = OfferedByDatabase(kSource + "/data/DataBase/" + file);
+        ASSERT_FALSE(all.empty()) << file;
+        for (const auto& [family, operations] : all)
+            if (families.empty() || families.count(family))
+                offered[family] = operations;
+        for (const std::string& family : families)
+            EXPECT_TRUE(all.count(family)) << family << " is not in " << file;
+    }
     std::set<std::pair<std::string, std::string>> run;
     std::set<std::pair<std::string, std::string>> svf;
     for (const Case& c : Cases())
@@ -560,6 +620,23 @@ const std::vector<Case>& Cases()
         {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
         {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
 
+        {"Or32EraseProgramVerify", "Orbit", "Erase,Program,Verify", W::kRun},
+        {"Or32EraseProgramVerifySvf", "Orbit", "Erase,Program,Verify", W::kSvf},
+        {"Or32EraseProgramVerifySvfRevC", "Orbit", "Erase,Program,Verify", W::kSvfRevC},
+        {"Or32VerifyOnly", "Orbit", "Verify Only", W::kRun},
+        {"Or32VerifyOnlySvf", "Orbit", "Verify Only", W::kSvf},
+        {"Or32EraseOnly", "Orbit", "Erase Only", W::kRun},
+        {"Or32EraseOnlySvf", "Orbit", "Erase Only", W::kSvf},
+        {"Or32ReadAndSave", "Orbit", "Read and Save JEDEC", W::kRun},
+        {"Or32ReadAndSaveSvf", "Orbit", "Read and Save JEDEC", W::kSvf, kNoSvf},
+        {"Or32Checksum", "Orbit", "Calculate Checksum", W::kRun},
+        // A chain's SVF file keeps the part in bypass: the sum is the file's.
+        {"Or32ChecksumSvf", "Orbit", "Calculate Checksum", W::kSvf},
+        {"Or32DisplayId", "Orbit", "Display ID", W::kRun},
+        {"Or32DisplayIdSvf", "Orbit", "Display ID", W::kSvf},
+        {"Or32Bypass", "Orbit", "Bypass", W::kRun},
+        {"Or32BypassSvf", "Orbit", "Bypass", W::kSvf},
+
         {"DualBypass", "SimDual", "Bypass", W::kRun},
         {"DualBypassSvf", "SimDual", "Bypass", W::kSvf},
     };
@@ -568,5 +645,76 @@ const std::vector<Case>& Cases()
 
 INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fuses a run leaves on the OR-32 of the Orbit board, by its state dump.
+struct OrbitRun {
+    int code = -1;
+    std::string output;
+    nlohmann::json rows;
+    std::string usercode;
+};
+
+OrbitRun RunOnOrbit(const shelltest::TempFolder& folder, const std::string& operation, const std::string& data,
+                    const std::string& board)
+{
+    Case c{"", "Orbit", operation.c_str(), Way::kRun};
+    Seat seat = SeatOf("Orbit", folder);
+    std::string chain = ChainText(c, seat, folder);
+    // The data file is the one given, not the table's.
+    const std::regex file("<File>[^<]*</File>");
+    chain = std::regex_replace(chain, file, "<File>" + data + "</File>", std::regex_constants::format_first_only);
+    const std::string xcf = folder.File("orbit.xcf");
+    shelltest::WriteText(xcf, chain);
+    const std::string dump = folder.File("orbit_state.json");
+    std::filesystem::remove(dump);
+    const programtest::Started started = programtest::StartTarkon(
+        folder, {"-infile", xcf, "-cabletype", "sim", "-o"}, "orbit",
+        {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+    const programtest::Ended end = programtest::Wait(started);
+    OrbitRun run;
+    run.output = shelltest::ReadText(started.outPath);
+    run.code = end.ended ? end.code : -1;
+    if (std::filesystem::exists(dump)) {
+        const nlohmann::json part = nlohmann::json::parse(shelltest::ReadText(dump))["devices"][0];
+        run.rows = part["fuseRows"];
+        run.usercode = part["usercode"];
+    }
+    return run;
+}
+
+bool AllDigits(const std::string& hex, bool zero)
+{
+    return !hex.empty() && (zero ? hex.find_first_not_of('0') == std::string::npos
+                                 : hex.find('0') == std::string::npos);
+}
+
+TEST(OfferedOperationsOnTheBoard, AnOrbitProgramLeavesItsFileAndAVerifyOfOtherDataFails)
+{
+    shelltest::TempFolder folder("orbit");
+    const std::string pattern = OrbitJedec(folder);
+    const OrbitRun programmed =
+        RunOnOrbit(folder, "Erase,Program,Verify", pattern, kSource + "/sim/boards/orbit.json");
+    ASSERT_EQ(programmed.code, 0) << programmed.output;
+    ASSERT_EQ(programmed.rows.size(), static_cast<std::size_t>(kOrbitRows)) << programmed.output;
+    for (int row = 0; row < kOrbitRows; ++row)
+        EXPECT_TRUE(AllDigits(programmed.rows[row].get<std::string>(), OrbitRowProgrammed(row)))
+            << "row " << row << ": " << programmed.rows[row];
+
+    // The board as the program left it: its own data verifies, the erased
+    // array's does not.
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/orbit.json"));
+    board["devices"][0]["fuseArray"]["contents"] = programmed.rows;
+    board["devices"][0]["usercode"] = programmed.usercode;
+    for (auto& row : board["devices"][0]["fuseArray"]["contents"])
+        row = "0x" + row.get<std::string>();
+    const std::string held = folder.File("orbit_programmed.json");
+    shelltest::WriteText(held, board.dump(2));
+    const OrbitRun same = RunOnOrbit(folder, "Verify Only", pattern, held);
+    EXPECT_EQ(same.code, 0) << same.output;
+    EXPECT_EQ(same.output.find("USERCODE failed"), std::string::npos) << same.output;
+    const OrbitRun other = RunOnOrbit(folder, "Verify Only", ErasedOrbitJedec(folder), held);
+    EXPECT_NE(other.code, 0) << other.output;
+    EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+}
 
 } // namespace
