@@ -166,6 +166,8 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                  {"Orbit", "or128", "0x0112856B", 8, "TQFP100", "OR128-5T100C"}},
                 0,
                 ""};
+    if (family == "Beacon")
+        return {boards + "beacon.json", {{"Beacon", "bc1m", "0x0501056B", 8, "SOIC20", "BC1M-SO20C"}}, 0, ""};
     if (family == "BrenvokRovip3_AS")
         return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
     return {};
@@ -230,19 +232,37 @@ std::string ErasedJedec(const shelltest::TempFolder& folder)
     return JedecFile(folder, "erased", 8, 32, [](int, int) { return '1'; });
 }
 
-// The OR-32's 46 rows of 74 fuses; every third row programmed, from row 0
-// on, so that a row written to the wrong address shows.
-constexpr int kOrbitRows = 46;
-constexpr int kOrbitWidth = 74;
-bool OrbitRowProgrammed(int row) { return row % 3 == 0; }
-std::string OrbitJedec(const shelltest::TempFolder& folder)
+// The fuse maps of the shipped families the table runs: the tested part's
+// rows and fuses per row, and its board.
+struct FuseMap {
+    const char* family;
+    const char* board;
+    int rows;
+    int width;
+};
+constexpr FuseMap kFuseMaps[] = {
+    {"Orbit", "orbit.json", 46, 74},     // OR-32
+    {"Beacon", "beacon.json", 2048, 512}, // BC-1M
+};
+const FuseMap* FuseMapOf(const std::string& family)
 {
-    return JedecFile(folder, "or32", kOrbitRows, kOrbitWidth,
-                     [](int row, int) { return OrbitRowProgrammed(row) ? '0' : '1'; });
+    for (const FuseMap& m : kFuseMaps)
+        if (family == m.family)
+            return &m;
+    return nullptr;
 }
-std::string ErasedOrbitJedec(const shelltest::TempFolder& folder)
+
+// Every third row programmed, from row 1 on, so that a row written to the
+// wrong address shows.
+bool RowProgrammed(int row) { return row % 3 == 1; }
+std::string PatternJedec(const shelltest::TempFolder& folder, const FuseMap& map)
 {
-    return JedecFile(folder, "or32_erased", kOrbitRows, kOrbitWidth, [](int, int) { return '1'; });
+    return JedecFile(folder, std::string(map.family) + "_pattern", map.rows, map.width,
+                     [](int row, int) { return RowProgrammed(row) ? '0' : '1'; });
+}
+std::string ErasedJedec(const shelltest::TempFolder& folder, const FuseMap& map)
+{
+    return JedecFile(folder, std::string(map.family) + "_erased", map.rows, map.width, [](int, int) { return '1'; });
 }
 
 // The data file an operation works on, in the test's folder: what a read
@@ -253,9 +273,8 @@ std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
     const std::string op = c.operation;
     if (op == "Read and Save JEDEC")
         return folder.File("saved.jed");
-    const std::string family = c.family;
-    if (family == "Orbit")
-        return op == "Verify Only" ? ErasedOrbitJedec(folder) : OrbitJedec(folder);
+    if (const FuseMap* map = FuseMapOf(c.family))
+        return op == "Verify Only" ? ErasedJedec(folder, *map) : PatternJedec(folder, *map);
     if (op == "Verify Only")
         return ErasedJedec(folder);
     const std::string copy = folder.File("u3.jed");
@@ -444,6 +463,7 @@ TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
     const std::pair<const char*, std::set<std::string>> databases[] = {
         {"Tarkon_Sim.xdf", {}},
         {"Tarkon.xdf", {"Orbit"}},
+        {"Tarkon_Fpga.xdf", {"Beacon"}},
     };
     std::map<std::string, std::vector<std::string>> offered;
     for (const auto& [file, families] : databases) {
@@ -637,6 +657,15 @@ const std::vector<Case>& Cases()
         {"Or32Bypass", "Orbit", "Bypass", W::kRun},
         {"Or32BypassSvf", "Orbit", "Bypass", W::kSvf},
 
+        {"Bc1mEraseProgramVerify", "Beacon", "Erase,Program,Verify", W::kRun},
+        {"Bc1mEraseProgramVerifySvf", "Beacon", "Erase,Program,Verify", W::kSvf},
+        {"Bc1mVerifyOnly", "Beacon", "Verify Only", W::kRun},
+        {"Bc1mVerifyOnlySvf", "Beacon", "Verify Only", W::kSvf},
+        {"Bc1mDisplayId", "Beacon", "Display ID", W::kRun},
+        {"Bc1mDisplayIdSvf", "Beacon", "Display ID", W::kSvf},
+        {"Bc1mBypass", "Beacon", "Bypass", W::kRun},
+        {"Bc1mBypassSvf", "Beacon", "Bypass", W::kSvf},
+
         {"DualBypass", "SimDual", "Bypass", W::kRun},
         {"DualBypassSvf", "SimDual", "Bypass", W::kSvf},
     };
@@ -646,38 +675,39 @@ const std::vector<Case>& Cases()
 INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The fuses a run leaves on the OR-32 of the Orbit board, by its state dump.
-struct OrbitRun {
+// The fuses a run leaves on the tested part of a family's board, by its
+// state dump.
+struct BoardRun {
     int code = -1;
     std::string output;
     nlohmann::json rows;
     std::string usercode;
 };
 
-OrbitRun RunOnOrbit(const shelltest::TempFolder& folder, const std::string& operation, const std::string& data,
-                    const std::string& board)
+BoardRun RunOnBoard(const shelltest::TempFolder& folder, const char* family, const std::string& operation,
+                    const std::string& data, const std::string& board)
 {
-    Case c{"", "Orbit", operation.c_str(), Way::kRun};
-    Seat seat = SeatOf("Orbit", folder);
+    Case c{"", family, operation.c_str(), Way::kRun};
+    const Seat seat = SeatOf(family, folder);
     std::string chain = ChainText(c, seat, folder);
     // The data file is the one given, not the table's.
     const std::regex file("<File>[^<]*</File>");
     chain = std::regex_replace(chain, file, "<File>" + data + "</File>", std::regex_constants::format_first_only);
-    const std::string xcf = folder.File("orbit.xcf");
+    const std::string xcf = folder.File("held.xcf");
     shelltest::WriteText(xcf, chain);
-    const std::string dump = folder.File("orbit_state.json");
+    const std::string dump = folder.File("held_state.json");
     std::filesystem::remove(dump);
-    const programtest::Started started = programtest::StartTarkon(
-        folder, {"-infile", xcf, "-cabletype", "sim", "-o"}, "orbit",
-        {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+    const programtest::Started started =
+        programtest::StartTarkon(folder, {"-infile", xcf, "-cabletype", "sim", "-o"}, "held",
+                                 {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
     const programtest::Ended end = programtest::Wait(started);
-    OrbitRun run;
+    BoardRun run;
     run.output = shelltest::ReadText(started.outPath);
     run.code = end.ended ? end.code : -1;
     if (std::filesystem::exists(dump)) {
-        const nlohmann::json part = nlohmann::json::parse(shelltest::ReadText(dump))["devices"][0];
+        const nlohmann::json part = nlohmann::json::parse(shelltest::ReadText(dump))["devices"][seat.tested];
         run.rows = part["fuseRows"];
-        run.usercode = part["usercode"];
+        run.usercode = part.value("usercode", "");
     }
     return run;
 }
@@ -688,33 +718,43 @@ bool AllDigits(const std::string& hex, bool zero)
                                  : hex.find('0') == std::string::npos);
 }
 
-TEST(OfferedOperationsOnTheBoard, AnOrbitProgramLeavesItsFileAndAVerifyOfOtherDataFails)
+class OfferedOperationsOnTheBoard : public ::testing::TestWithParam<FuseMap> {};
+
+TEST_P(OfferedOperationsOnTheBoard, AProgramLeavesItsFileAndAVerifyOfOtherDataFails)
 {
-    shelltest::TempFolder folder("orbit");
-    const std::string pattern = OrbitJedec(folder);
-    const OrbitRun programmed =
-        RunOnOrbit(folder, "Erase,Program,Verify", pattern, kSource + "/sim/boards/orbit.json");
+    const FuseMap& map = GetParam();
+    shelltest::TempFolder folder("held");
+    const std::string boardFile = kSource + "/sim/boards/" + map.board;
+    const std::string pattern = PatternJedec(folder, map);
+    const BoardRun programmed = RunOnBoard(folder, map.family, "Erase,Program,Verify", pattern, boardFile);
     ASSERT_EQ(programmed.code, 0) << programmed.output;
-    ASSERT_EQ(programmed.rows.size(), static_cast<std::size_t>(kOrbitRows)) << programmed.output;
-    for (int row = 0; row < kOrbitRows; ++row)
-        EXPECT_TRUE(AllDigits(programmed.rows[row].get<std::string>(), OrbitRowProgrammed(row)))
-            << "row " << row << ": " << programmed.rows[row];
+    ASSERT_EQ(programmed.rows.size(), static_cast<std::size_t>(map.rows)) << programmed.output;
+    // The rows go in from the file's last one on: address 0 holds it.
+    for (int address = 0; address < map.rows; ++address)
+        EXPECT_TRUE(AllDigits(programmed.rows[address].get<std::string>(), RowProgrammed(map.rows - 1 - address)))
+            << "address " << address << ": " << programmed.rows[address];
 
     // The board as the program left it: its own data verifies, the erased
     // array's does not.
-    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/orbit.json"));
-    board["devices"][0]["fuseArray"]["contents"] = programmed.rows;
-    board["devices"][0]["usercode"] = programmed.usercode;
-    for (auto& row : board["devices"][0]["fuseArray"]["contents"])
+    const Seat seat = SeatOf(map.family, folder);
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(boardFile));
+    nlohmann::json& part = board["devices"][seat.tested];
+    part["fuseArray"]["contents"] = programmed.rows;
+    for (auto& row : part["fuseArray"]["contents"])
         row = "0x" + row.get<std::string>();
-    const std::string held = folder.File("orbit_programmed.json");
+    if (!programmed.usercode.empty())
+        part["usercode"] = programmed.usercode;
+    const std::string held = folder.File("programmed.json");
     shelltest::WriteText(held, board.dump(2));
-    const OrbitRun same = RunOnOrbit(folder, "Verify Only", pattern, held);
+    const BoardRun same = RunOnBoard(folder, map.family, "Verify Only", pattern, held);
     EXPECT_EQ(same.code, 0) << same.output;
     EXPECT_EQ(same.output.find("USERCODE failed"), std::string::npos) << same.output;
-    const OrbitRun other = RunOnOrbit(folder, "Verify Only", ErasedOrbitJedec(folder), held);
+    const BoardRun other = RunOnBoard(folder, map.family, "Verify Only", ErasedJedec(folder, map), held);
     EXPECT_NE(other.code, 0) << other.output;
     EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Database, OfferedOperationsOnTheBoard, ::testing::ValuesIn(kFuseMaps),
+                         [](const auto& info) { return std::string(info.param.family); });
 
 } // namespace
