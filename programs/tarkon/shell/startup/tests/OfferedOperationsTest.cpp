@@ -166,6 +166,12 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                  {"Orbit", "or128", "0x0112856B", 8, "TQFP100", "OR128-5T100C"}},
                 0,
                 ""};
+    if (family == "Nebula")
+        return {boards + "nebula.json",
+                {{"Nebula", "NB-10", "0x0401056B", 6, "TQFP144", "NB10-4T144C"},
+                 {"Nebula", "NB-40", "0x0404056B", 6, "FBGA256", "NB40-4F256C"}},
+                0,
+                ""};
     if (family == "Beacon")
         return {boards + "beacon.json", {{"Beacon", "bc1m", "0x0501056B", 8, "SOIC20", "BC1M-SO20C"}}, 0, ""};
     if (family == "BrenvokRovip3_AS")
@@ -273,6 +279,9 @@ std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
     const std::string op = c.operation;
     if (op == "Read and Save JEDEC")
         return folder.File("saved.jed");
+    // The Nebula parts offer only operations without a design.
+    if (std::string(c.family) == "Nebula")
+        return "";
     if (const FuseMap* map = FuseMapOf(c.family))
         return op == "Verify Only" ? ErasedJedec(folder, *map) : PatternJedec(folder, *map);
     if (op == "Verify Only")
@@ -463,7 +472,7 @@ TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
     const std::pair<const char*, std::set<std::string>> databases[] = {
         {"Tarkon_Sim.xdf", {}},
         {"Tarkon.xdf", {"Orbit"}},
-        {"Tarkon_Fpga.xdf", {"Beacon"}},
+        {"Tarkon_Fpga.xdf", {"Nebula", "Beacon"}},
     };
     std::map<std::string, std::vector<std::string>> offered;
     for (const auto& [file, families] : databases) {
@@ -656,6 +665,11 @@ const std::vector<Case>& Cases()
         {"Or32DisplayIdSvf", "Orbit", "Display ID", W::kSvf},
         {"Or32Bypass", "Orbit", "Bypass", W::kRun},
         {"Or32BypassSvf", "Orbit", "Bypass", W::kSvf},
+
+        {"Nb10DisplayId", "Nebula", "Display ID", W::kRun},
+        {"Nb10DisplayIdSvf", "Nebula", "Display ID", W::kSvf},
+        {"Nb10Bypass", "Nebula", "Bypass", W::kRun},
+        {"Nb10BypassSvf", "Nebula", "Bypass", W::kSvf},
 
         {"Bc1mEraseProgramVerify", "Beacon", "Erase,Program,Verify", W::kRun},
         {"Bc1mEraseProgramVerifySvf", "Beacon", "Erase,Program,Verify", W::kSvf},
