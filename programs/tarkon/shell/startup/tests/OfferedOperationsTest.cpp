@@ -201,11 +201,11 @@ std::string DeviceText(const Member& m, int position, const std::string& operati
 }
 
 // A JEDEC file of rows of fuses, as a fitter writes one: fuse(row, column)
-// gives each fuse's digit.
+// gives each fuse's digit; the fuses of the total past the rows are ones.
 template <class Fuse>
-std::string JedecFile(const shelltest::TempFolder& folder, const std::string& name, int rows, int width, Fuse fuse)
+std::string JedecFile(const shelltest::TempFolder& folder, const std::string& name, int rows, int width, int total,
+                      Fuse fuse)
 {
-    const int total = rows * width;
     std::string text = "\x02" "Fuses\r\nDEVICE NAME: " + name + "\r\n*\r\nQF" + std::to_string(total) +
                        "*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
     unsigned sum = 0;
@@ -217,7 +217,13 @@ std::string JedecFile(const shelltest::TempFolder& folder, const std::string& na
             if (digit == '1')
                 sum += 1u << (at % 8);
         }
-        text += row == rows - 1 ? "*\r\n" : "\r\n";
+        text += row == rows - 1 && total == rows * width ? "*\r\n" : "\r\n";
+    }
+    for (int at = rows * width; at < total; ++at) {
+        text += '1';
+        sum += 1u << (at % 8);
+        if (at == total - 1)
+            text += "*\r\n";
     }
     char checksum[16];
     std::snprintf(checksum, sizeof checksum, "C%04X*\r\n\x03", sum & 0xFFFF);
@@ -235,20 +241,27 @@ std::string JedecFile(const shelltest::TempFolder& folder, const std::string& na
 // An erased 256-fuse array: what a fresh board holds.
 std::string ErasedJedec(const shelltest::TempFolder& folder)
 {
-    return JedecFile(folder, "erased", 8, 32, [](int, int) { return '1'; });
+    return JedecFile(folder, "erased", 8, 32, 256, [](int, int) { return '1'; });
 }
 
-// The fuse maps of the shipped families the table runs: the tested part's
-// rows and fuses per row, and its board.
+// The fuse maps of the shipped parts on their family's board: where the
+// part sits in its seat's chain, its rows, fuses per row and all its fuses.
+// The table runs the first part of each family.
 struct FuseMap {
+    const char* part;
     const char* family;
     const char* board;
+    std::size_t position;
     int rows;
     int width;
+    int fuses;
+    bool readsBack; // offers "Read and Save JEDEC"
 };
 constexpr FuseMap kFuseMaps[] = {
-    {"Orbit", "orbit.json", 46, 74},     // OR-32
-    {"Beacon", "beacon.json", 2048, 512}, // BC-1M
+    {"Or32", "Orbit", "orbit.json", 0, 46, 74, 3404, true},
+    {"Or64", "Orbit", "orbit.json", 1, 96, 70, 6792, true},
+    {"Or128", "Orbit", "orbit.json", 2, 100, 134, 13428, true},
+    {"Bc1m", "Beacon", "beacon.json", 0, 2048, 512, 1048576, false},
 };
 const FuseMap* FuseMapOf(const std::string& family)
 {
@@ -263,12 +276,13 @@ const FuseMap* FuseMapOf(const std::string& family)
 bool RowProgrammed(int row) { return row % 3 == 1; }
 std::string PatternJedec(const shelltest::TempFolder& folder, const FuseMap& map)
 {
-    return JedecFile(folder, std::string(map.family) + "_pattern", map.rows, map.width,
+    return JedecFile(folder, std::string(map.part) + "_pattern", map.rows, map.width, map.fuses,
                      [](int row, int) { return RowProgrammed(row) ? '0' : '1'; });
 }
 std::string ErasedJedec(const shelltest::TempFolder& folder, const FuseMap& map)
 {
-    return JedecFile(folder, std::string(map.family) + "_erased", map.rows, map.width, [](int, int) { return '1'; });
+    return JedecFile(folder, std::string(map.part) + "_erased", map.rows, map.width, map.fuses,
+                     [](int, int) { return '1'; });
 }
 
 // The data file an operation works on, in the test's folder: what a read
@@ -698,11 +712,12 @@ struct BoardRun {
     std::string usercode;
 };
 
-BoardRun RunOnBoard(const shelltest::TempFolder& folder, const char* family, const std::string& operation,
+BoardRun RunOnBoard(const shelltest::TempFolder& folder, const FuseMap& map, const std::string& operation,
                     const std::string& data, const std::string& board)
 {
-    Case c{"", family, operation.c_str(), Way::kRun};
-    const Seat seat = SeatOf(family, folder);
+    Case c{"", map.family, operation.c_str(), Way::kRun};
+    Seat seat = SeatOf(map.family, folder);
+    seat.tested = map.position;
     std::string chain = ChainText(c, seat, folder);
     // The data file is the one given, not the table's.
     const std::regex file("<File>[^<]*</File>");
@@ -740,7 +755,7 @@ TEST_P(OfferedOperationsOnTheBoard, AProgramLeavesItsFileAndAVerifyOfOtherDataFa
     shelltest::TempFolder folder("held");
     const std::string boardFile = kSource + "/sim/boards/" + map.board;
     const std::string pattern = PatternJedec(folder, map);
-    const BoardRun programmed = RunOnBoard(folder, map.family, "Erase,Program,Verify", pattern, boardFile);
+    const BoardRun programmed = RunOnBoard(folder, map, "Erase,Program,Verify", pattern, boardFile);
     ASSERT_EQ(programmed.code, 0) << programmed.output;
     ASSERT_EQ(programmed.rows.size(), static_cast<std::size_t>(map.rows)) << programmed.output;
     // The rows go in from the file's last one on: address 0 holds it.
@@ -750,9 +765,8 @@ TEST_P(OfferedOperationsOnTheBoard, AProgramLeavesItsFileAndAVerifyOfOtherDataFa
 
     // The board as the program left it: its own data verifies, the erased
     // array's does not.
-    const Seat seat = SeatOf(map.family, folder);
     nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(boardFile));
-    nlohmann::json& part = board["devices"][seat.tested];
+    nlohmann::json& part = board["devices"][map.position];
     part["fuseArray"]["contents"] = programmed.rows;
     for (auto& row : part["fuseArray"]["contents"])
         row = "0x" + row.get<std::string>();
@@ -760,15 +774,25 @@ TEST_P(OfferedOperationsOnTheBoard, AProgramLeavesItsFileAndAVerifyOfOtherDataFa
         part["usercode"] = programmed.usercode;
     const std::string held = folder.File("programmed.json");
     shelltest::WriteText(held, board.dump(2));
-    const BoardRun same = RunOnBoard(folder, map.family, "Verify Only", pattern, held);
+    const BoardRun same = RunOnBoard(folder, map, "Verify Only", pattern, held);
     EXPECT_EQ(same.code, 0) << same.output;
     EXPECT_EQ(same.output.find("USERCODE failed"), std::string::npos) << same.output;
-    const BoardRun other = RunOnBoard(folder, map.family, "Verify Only", ErasedJedec(folder, map), held);
+    const BoardRun other = RunOnBoard(folder, map, "Verify Only", ErasedJedec(folder, map), held);
     EXPECT_NE(other.code, 0) << other.output;
     EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+    if (!map.readsBack)
+        return;
+
+    // What a read saves is what the part holds: it verifies there, and not
+    // on a fresh board.
+    const std::string saved = folder.File("saved.jed");
+    const BoardRun read = RunOnBoard(folder, map, "Read and Save JEDEC", saved, held);
+    ASSERT_EQ(read.code, 0) << read.output;
+    EXPECT_EQ(RunOnBoard(folder, map, "Verify Only", saved, held).code, 0);
+    EXPECT_NE(RunOnBoard(folder, map, "Verify Only", saved, boardFile).code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, OfferedOperationsOnTheBoard, ::testing::ValuesIn(kFuseMaps),
-                         [](const auto& info) { return std::string(info.param.family); });
+                         [](const auto& info) { return std::string(info.param.part); });
 
 } // namespace
