@@ -76,14 +76,15 @@ void ChainEngine::PostProcess(engine::OperationStep& step)
 }
 
 // After a verify-only operation the USERCODE is verified too; a mismatch
-// only warns.
+// only warns. A part whose record gives it no USERCODE has none to compare.
 void ChainEngine::VerifyUsercode(engine::OperationStep& step)
 {
     const char* vendor = step.device->GetVendor();
     const std::string family = engine::Text(step.device->GetFamily());
     if (step.jtagChain != 1 || IsVerifyOnlyInst(step.operation.c_str()) == 0 || vendor == nullptr ||
         *vendor == '\0' || std::string(vendor) == "Pelmor" || family == "Anvo" || family == "Sendra" ||
-        IsFPGADevice(m_context, family.c_str()) != 0)
+        IsFPGADevice(m_context, family.c_str()) != 0 ||
+        (step.record != nullptr && step.record->GetPhysicalUESLength() == 0))
         return;
     static const std::map<std::string, std::string> kVerifications = {
         {"Verify Only", "Verify USERCODE"},           {"XEE Verify Only", "XEE Verify USERCODE"},

@@ -159,6 +159,21 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                 {{"SimDual", "Tevlo3256E", "0x3B", 5, "SIM5", "TEVLO3256E-SIM5"}, kSb16},
                 0,
                 ""};
+    if (family == "Orbit")
+        return {boards + "orbit.json",
+                {{"Orbit", "or32", "0x0103256B", 8, "TQFP44", "OR32-5T44C"},
+                 {"Orbit", "or64", "0x0106456B", 8, "TQFP44", "OR64-5T44C"},
+                 {"Orbit", "or128", "0x0112856B", 8, "TQFP100", "OR128-5T100C"}},
+                0,
+                ""};
+    if (family == "Nebula")
+        return {boards + "nebula.json",
+                {{"Nebula", "NB-10", "0x0401056B", 6, "TQFP144", "NB10-4T144C"},
+                 {"Nebula", "NB-40", "0x0404056B", 6, "FBGA256", "NB40-4F256C"}},
+                0,
+                ""};
+    if (family == "Beacon")
+        return {boards + "beacon.json", {{"Beacon", "bc1m", "0x0501056B", 8, "SOIC20", "BC1M-SO20C"}}, 0, ""};
     if (family == "BrenvokRovip3_AS")
         return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
     return {};
@@ -185,21 +200,89 @@ std::string DeviceText(const Member& m, int position, const std::string& operati
     return t;
 }
 
-// An erased 256-fuse array as a JEDEC file: what a fresh board holds.
-std::string ErasedJedec(const shelltest::TempFolder& folder)
+// A JEDEC file of rows of fuses, as a fitter writes one: fuse(row, column)
+// gives each fuse's digit; the fuses of the total past the rows are ones.
+template <class Fuse>
+std::string JedecFile(const shelltest::TempFolder& folder, const std::string& name, int rows, int width, int total,
+                      Fuse fuse)
 {
-    std::string text = "\x02" "Erased\r\nDEVICE NAME: SF-256\r\n*\r\nQF256*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
-    for (int row = 0; row < 8; ++row)
-        text += std::string(32, '1') + (row == 7 ? "*\r\n" : "\r\n");
-    text += "C1FE0*\r\n\x03";
+    std::string text = "\x02" "Fuses\r\nDEVICE NAME: " + name + "\r\n*\r\nQF" + std::to_string(total) +
+                       "*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
+    unsigned sum = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const char digit = fuse(row, col);
+            text += digit;
+            const int at = row * width + col;
+            if (digit == '1')
+                sum += 1u << (at % 8);
+        }
+        text += row == rows - 1 && total == rows * width ? "*\r\n" : "\r\n";
+    }
+    for (int at = rows * width; at < total; ++at) {
+        text += '1';
+        sum += 1u << (at % 8);
+        if (at == total - 1)
+            text += "*\r\n";
+    }
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "C%04X*\r\n\x03", sum & 0xFFFF);
+    text += checksum;
     unsigned transmission = 0;
     for (const char ch : text)
         transmission += static_cast<unsigned char>(ch);
-    char sum[8];
-    std::snprintf(sum, sizeof sum, "%04X\r\n", transmission & 0xFFFF);
-    const std::string path = folder.File("erased.jed");
-    shelltest::WriteText(path, text + sum);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "%04X\r\n", transmission & 0xFFFF);
+    const std::string path = folder.File(name + ".jed");
+    shelltest::WriteText(path, text + tail);
     return path;
+}
+
+// An erased 256-fuse array: what a fresh board holds.
+std::string ErasedJedec(const shelltest::TempFolder& folder)
+{
+    return JedecFile(folder, "erased", 8, 32, 256, [](int, int) { return '1'; });
+}
+
+// The fuse maps of the shipped parts on their family's board: where the
+// part sits in its seat's chain, its rows, fuses per row and all its fuses.
+// The table runs the first part of each family.
+struct FuseMap {
+    const char* part;
+    const char* family;
+    const char* board;
+    std::size_t position;
+    int rows;
+    int width;
+    int fuses;
+    bool readsBack; // offers "Read and Save JEDEC"
+};
+constexpr FuseMap kFuseMaps[] = {
+    {"Or32", "Orbit", "orbit.json", 0, 46, 74, 3404, true},
+    {"Or64", "Orbit", "orbit.json", 1, 96, 70, 6792, true},
+    {"Or128", "Orbit", "orbit.json", 2, 100, 134, 13428, true},
+    {"Bc1m", "Beacon", "beacon.json", 0, 2048, 512, 1048576, false},
+};
+const FuseMap* FuseMapOf(const std::string& family)
+{
+    for (const FuseMap& m : kFuseMaps)
+        if (family == m.family)
+            return &m;
+    return nullptr;
+}
+
+// Every third row programmed, from row 1 on, so that a row written to the
+// wrong address shows.
+bool RowProgrammed(int row) { return row % 3 == 1; }
+std::string PatternJedec(const shelltest::TempFolder& folder, const FuseMap& map)
+{
+    return JedecFile(folder, std::string(map.part) + "_pattern", map.rows, map.width, map.fuses,
+                     [](int row, int) { return RowProgrammed(row) ? '0' : '1'; });
+}
+std::string ErasedJedec(const shelltest::TempFolder& folder, const FuseMap& map)
+{
+    return JedecFile(folder, std::string(map.part) + "_erased", map.rows, map.width, map.fuses,
+                     [](int, int) { return '1'; });
 }
 
 // The data file an operation works on, in the test's folder: what a read
@@ -210,6 +293,11 @@ std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
     const std::string op = c.operation;
     if (op == "Read and Save JEDEC")
         return folder.File("saved.jed");
+    // The Nebula parts offer only operations without a design.
+    if (std::string(c.family) == "Nebula")
+        return "";
+    if (const FuseMap* map = FuseMapOf(c.family))
+        return op == "Verify Only" ? ErasedJedec(folder, *map) : PatternJedec(folder, *map);
     if (op == "Verify Only")
         return ErasedJedec(folder);
     const std::string copy = folder.File("u3.jed");
@@ -416,8 +504,23 @@ const std::vector<Case>& Cases();
 // operation no longer offered, is a table out of step with the database.
 TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    const auto offered = OfferedByDatabase(kSource + "/data/DataBase/Tarkon_Sim.xdf");
-    ASSERT_FALSE(offered.empty());
+    // Every family of the simulated board's database, and the shipped
+    // families that have their algorithm and their board.
+    const std::pair<const char*, std::set<std::string>> databases[] = {
+        {"Tarkon_Sim.xdf", {}},
+        {"Tarkon.xdf", {"Orbit"}},
+        {"Tarkon_Fpga.xdf", {"Nebula", "Beacon"}},
+    };
+    std::map<std::string, std::vector<std::string>> offered;
+    for (const auto& [file, families] : databases) {
+        const auto all = OfferedByDatabase(kSource + "/data/DataBase/" + file);
+        ASSERT_FALSE(all.empty()) << file;
+        for (const auto& [family, operations] : all)
+            if (families.empty() || families.count(family))
+                offered[family] = operations;
+        for (const std::string& family : families)
+            EXPECT_TRUE(all.count(family)) << family << " is not in " << file;
+    }
     std::set<std::pair<std::string, std::string>> run;
     std::set<std::pair<std::string, std::string>> svf;
     for (const Case& c : Cases())
@@ -583,6 +686,37 @@ const std::vector<Case>& Cases()
         {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
         {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
 
+        {"Or32EraseProgramVerify", "Orbit", "Erase,Program,Verify", W::kRun},
+        {"Or32EraseProgramVerifySvf", "Orbit", "Erase,Program,Verify", W::kSvf},
+        {"Or32EraseProgramVerifySvfRevC", "Orbit", "Erase,Program,Verify", W::kSvfRevC},
+        {"Or32VerifyOnly", "Orbit", "Verify Only", W::kRun},
+        {"Or32VerifyOnlySvf", "Orbit", "Verify Only", W::kSvf},
+        {"Or32EraseOnly", "Orbit", "Erase Only", W::kRun},
+        {"Or32EraseOnlySvf", "Orbit", "Erase Only", W::kSvf},
+        {"Or32ReadAndSave", "Orbit", "Read and Save JEDEC", W::kRun},
+        {"Or32ReadAndSaveSvf", "Orbit", "Read and Save JEDEC", W::kSvf, kNoSvf},
+        {"Or32Checksum", "Orbit", "Calculate Checksum", W::kRun},
+        // A chain's SVF file keeps the part in bypass: the sum is the file's.
+        {"Or32ChecksumSvf", "Orbit", "Calculate Checksum", W::kSvf},
+        {"Or32DisplayId", "Orbit", "Display ID", W::kRun},
+        {"Or32DisplayIdSvf", "Orbit", "Display ID", W::kSvf},
+        {"Or32Bypass", "Orbit", "Bypass", W::kRun},
+        {"Or32BypassSvf", "Orbit", "Bypass", W::kSvf},
+
+        {"Nb10DisplayId", "Nebula", "Display ID", W::kRun},
+        {"Nb10DisplayIdSvf", "Nebula", "Display ID", W::kSvf},
+        {"Nb10Bypass", "Nebula", "Bypass", W::kRun},
+        {"Nb10BypassSvf", "Nebula", "Bypass", W::kSvf},
+
+        {"Bc1mEraseProgramVerify", "Beacon", "Erase,Program,Verify", W::kRun},
+        {"Bc1mEraseProgramVerifySvf", "Beacon", "Erase,Program,Verify", W::kSvf},
+        {"Bc1mVerifyOnly", "Beacon", "Verify Only", W::kRun},
+        {"Bc1mVerifyOnlySvf", "Beacon", "Verify Only", W::kSvf},
+        {"Bc1mDisplayId", "Beacon", "Display ID", W::kRun},
+        {"Bc1mDisplayIdSvf", "Beacon", "Display ID", W::kSvf},
+        {"Bc1mBypass", "Beacon", "Bypass", W::kRun},
+        {"Bc1mBypassSvf", "Beacon", "Bypass", W::kSvf},
+
         {"DualBypass", "SimDual", "Bypass", W::kRun},
         {"DualBypassSvf", "SimDual", "Bypass", W::kSvf},
     };
@@ -591,5 +725,97 @@ const std::vector<Case>& Cases()
 
 INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fuses a run leaves on the tested part of a family's board, by its
+// state dump.
+struct BoardRun {
+    int code = -1;
+    std::string output;
+    nlohmann::json rows;
+    std::string usercode;
+};
+
+BoardRun RunOnBoard(const shelltest::TempFolder& folder, const FuseMap& map, const std::string& operation,
+                    const std::string& data, const std::string& board)
+{
+    Case c{"", map.family, operation.c_str(), Way::kRun};
+    Seat seat = SeatOf(map.family, folder);
+    seat.tested = map.position;
+    std::string chain = ChainText(c, seat, folder);
+    // The data file is the one given, not the table's.
+    const std::regex file("<File>[^<]*</File>");
+    chain = std::regex_replace(chain, file, "<File>" + data + "</File>", std::regex_constants::format_first_only);
+    const std::string xcf = folder.File("held.xcf");
+    shelltest::WriteText(xcf, chain);
+    const std::string dump = folder.File("held_state.json");
+    std::filesystem::remove(dump);
+    const programtest::Started started =
+        programtest::StartTarkon(folder, {"-infile", xcf, "-cabletype", "sim", "-o"}, "held",
+                                 {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+    const programtest::Ended end = programtest::Wait(started);
+    BoardRun run;
+    run.output = shelltest::ReadText(started.outPath);
+    run.code = end.ended ? end.code : -1;
+    if (std::filesystem::exists(dump)) {
+        const nlohmann::json part = nlohmann::json::parse(shelltest::ReadText(dump))["devices"][seat.tested];
+        run.rows = part["fuseRows"];
+        run.usercode = part.value("usercode", "");
+    }
+    return run;
+}
+
+bool AllDigits(const std::string& hex, bool zero)
+{
+    return !hex.empty() && (zero ? hex.find_first_not_of('0') == std::string::npos
+                                 : hex.find('0') == std::string::npos);
+}
+
+class OfferedOperationsOnTheBoard : public ::testing::TestWithParam<FuseMap> {};
+
+TEST_P(OfferedOperationsOnTheBoard, AProgramLeavesItsFileAndAVerifyOfOtherDataFails)
+{
+    const FuseMap& map = GetParam();
+    shelltest::TempFolder folder("held");
+    const std::string boardFile = kSource + "/sim/boards/" + map.board;
+    const std::string pattern = PatternJedec(folder, map);
+    const BoardRun programmed = RunOnBoard(folder, map, "Erase,Program,Verify", pattern, boardFile);
+    ASSERT_EQ(programmed.code, 0) << programmed.output;
+    ASSERT_EQ(programmed.rows.size(), static_cast<std::size_t>(map.rows)) << programmed.output;
+    // The rows go in from the file's last one on: address 0 holds it.
+    for (int address = 0; address < map.rows; ++address)
+        EXPECT_TRUE(AllDigits(programmed.rows[address].get<std::string>(), RowProgrammed(map.rows - 1 - address)))
+            << "address " << address << ": " << programmed.rows[address];
+
+    // The board as the program left it: its own data verifies, the erased
+    // array's does not.
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(boardFile));
+    nlohmann::json& part = board["devices"][map.position];
+    part["fuseArray"]["contents"] = programmed.rows;
+    for (auto& row : part["fuseArray"]["contents"])
+        row = "0x" + row.get<std::string>();
+    if (!programmed.usercode.empty())
+        part["usercode"] = programmed.usercode;
+    const std::string held = folder.File("programmed.json");
+    shelltest::WriteText(held, board.dump(2));
+    const BoardRun same = RunOnBoard(folder, map, "Verify Only", pattern, held);
+    EXPECT_EQ(same.code, 0) << same.output;
+    EXPECT_EQ(same.output.find("USERCODE failed"), std::string::npos) << same.output;
+    const BoardRun other = RunOnBoard(folder, map, "Verify Only", ErasedJedec(folder, map), held);
+    EXPECT_NE(other.code, 0) << other.output;
+    EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+    if (!map.readsBack)
+        return;
+
+    // What a read saves is what the part holds: it verifies there, and not
+    // on a fresh board.
+    const std::string saved = folder.File("saved.jed");
+    const BoardRun read = RunOnBoard(folder, map, "Read and Save JEDEC", saved, held);
+    ASSERT_EQ(read.code, 0) << read.output;
+    EXPECT_EQ(RunOnBoard(folder, map, "Verify Only", saved, held).code, 0);
+    EXPECT_NE(RunOnBoard(folder, map, "Verify Only", saved, boardFile).code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, OfferedOperationsOnTheBoard, ::testing::ValuesIn(kFuseMaps),
+                         [](const auto& info) { return std::string(info.param.part); });
 
 } // namespace
