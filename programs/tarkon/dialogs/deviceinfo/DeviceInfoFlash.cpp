@@ -9,6 +9,7 @@
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/hex/HexReaders.h"
@@ -171,6 +172,12 @@ bool DeviceInfoModel::BuildFlashStructure()
     DeviceInfo* record = Device(m_strDeviceName);
     XcfFPGALoader* loader = top.GetFPGALoader();
     if (loader) {
+        // A chain file read leaves an empty flash chain beside the loader's
+        // own flash when its flash has no ReInitialize line; saved, that
+        // empty chain would stand in for the flash built here and the chain
+        // file would lose it.
+        if (const XcfFlashChain* chain = loader->GetFlashChainInfo(); chain && chain->GetDeviceCount() == 0)
+            loader->SetFlashChainInfo(nullptr);
         if (XcfFlashDevice* flash = loader->GetFlashDeviceInfo(); flash && !scan) {
             const char* name = flash->GetName();
             if (name && !*name) {
@@ -378,6 +385,12 @@ bool DeviceInfoModel::BuildFlashStructure()
                 else if (direct == 3)
                     operation = "SRAM Erase Only";
                 else
+                    operation = "Bypass";
+                // The loader runs as a device of its own: an operation its
+                // family has no algorithm for stops the download before the
+                // flash is reached, while in bypass the flash algorithm still
+                // reaches the flash through the FPGA's SPI instruction.
+                if (family && !FamilyOffers(family, operation))
                     operation = "Bypass";
                 cpld.SetOperation(operation.c_str());
             }

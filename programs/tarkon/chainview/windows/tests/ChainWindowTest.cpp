@@ -3489,6 +3489,99 @@ std::unique_ptr<XcfFPGALoader> SavedLoader(const std::string& chain, const std::
 
 } // namespace
 
+// The FPGA that programs its SPI flash itself, taken through Device
+// Information by keys and OK, then Download on its board: F1 takes the
+// example's image, and the operations chosen in its SPI flash set-up run
+// as chosen: a blank check fails on the programmed flash, Erase All empties
+// it, the blank check then passes, and the set-up's Erase,Program,Verify
+// programs it again.
+TEST_F(ChainWindowStory, DeviceInformationsOkOnTheSelfProgrammingFpgaLeavesAChainThatDownloads)
+{
+    if (!fs::exists("/usr/bin/srec_cat"))
+        GTEST_SKIP() << "srec_cat (Debian srecord) is not installed";
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/rovip2_spi.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    const std::string mcs = shell.folder.File("flash.mcs");
+    fs::copy_file(kSource + "/examples/flash.mcs", mcs);
+    const std::string chain = shell.folder.File("spi_setup.xcf");
+    fs::copy_file(kSource + "/examples/spi_setup.xcf", chain);
+    const std::vector<std::uint8_t> image = SrecordImage(mcs, shell.folder.File("image.bin"));
+    ASSERT_FALSE(image.empty());
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+
+    struct Step {
+        const char* setUp; // chosen in SPI Flash Options; null: no set-up, "": its OK only
+        const char* status;
+        enum { kImage, kErased, kUnchanged } flash;
+    };
+    for (const Step& step : {Step{nullptr, "PASS", Step::kImage}, Step{"SPI Flash Blank Check", "FAIL", Step::kUnchanged},
+                             Step{"SPI Flash Erase All", "DONE", Step::kErased},
+                             Step{"SPI Flash Blank Check", "DONE", Step::kUnchanged},
+                             Step{"", "DONE", Step::kErased},
+                             Step{"SPI Flash Erase,Program,Verify", "PASS", Step::kImage}}) {
+        SCOPED_TRACE(step.setUp ? (*step.setUp ? step.setUp : "set-up's OK") : "no set-up");
+        w->Grid()->selectRow(0);
+        bool closed = false, taken = step.setUp == nullptr;
+        BoxAnswer ok(QMessageBox::Ok);
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            if (step.setUp) {
+                InNextDialog<QDialog>([&](QDialog& f) {
+                    if (*step.setUp)
+                        shellqt::ChooseByKeys(f, "operation", step.setUp);
+                    QTest::keyClick(&f, Qt::Key_Return);
+                    taken = !f.isVisible();
+                    if (!taken)
+                        QTest::keyClick(&f, Qt::Key_Escape);
+                });
+                Click(d, "options");
+            }
+            QTest::keyClick(&d, Qt::Key_Return);
+            closed = !d.isVisible();
+            if (!closed)
+                QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, Qt::Key_Space);
+        ASSERT_TRUE(taken) << (ok.texts.empty() ? "" : ok.texts.back());
+        ASSERT_TRUE(closed) << (ok.texts.empty() ? "" : ok.texts.back());
+        if (step.setUp && *step.setUp) {
+            EXPECT_EQ(w->Model()->Text(0, "Operation"), step.setUp);
+        }
+
+        const std::vector<std::uint8_t> before = board->Flashes()[0]->Memory();
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_EQ(w->Model()->Text(0, "Status"), step.status) << Pane(w);
+        EXPECT_EQ(Pane(w).find("Failed to read algorithm file"), std::string::npos) << Pane(w);
+        const std::vector<std::uint8_t>& memory = board->Flashes()[0]->Memory();
+        ASSERT_GE(memory.size(), image.size());
+        switch (step.flash) {
+        case Step::kImage:
+            EXPECT_TRUE(std::equal(image.begin(), image.end(), memory.begin()));
+            break;
+        case Step::kErased:
+            EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](std::uint8_t b) { return b == 0xFF; }));
+            break;
+        case Step::kUnchanged:
+            EXPECT_EQ(memory, before);
+            break;
+        }
+        if (step.setUp)
+            continue;
+        // Saved after Device Information's OK alone, the chain keeps the
+        // flash it programmed and its loader in bypass.
+        PressCtrl(w, Qt::Key_S);
+        const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
+        ASSERT_TRUE(loader && loader->GetFlashDeviceInfo() && loader->GetCPLDDeviceInfo());
+        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi2");
+        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetOperation(), "SPI Flash Erase,Program,Verify");
+        EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetFile(), mcs.c_str());
+        EXPECT_STREQ(loader->GetCPLDDeviceInfo()->GetOperation(), "Bypass");
+    }
+
+}
+
 // The FPGA loader of the SPI flash board set up from nothing in its sheet:
 // the loader device, the configuration data file and the flash chosen by
 // keys; OK, Download programs F1 with the file's image.
