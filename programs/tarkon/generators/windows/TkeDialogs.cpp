@@ -222,6 +222,9 @@ CGenerateTKE12Page::CGenerateTKE12Page(tarkon::ShellContext& context, const std:
     grid->addWidget(options, 0, 0, 1, 2);
     m_rowMemory = dialogwindows::NewCombo(this, "rowMemory");
     m_rowMemory->setEditable(true);
+    // A size is taken only as typed: Generate refuses one the list does not
+    // hold rather than use a listed one completed from it.
+    m_rowMemory->SetFreeText(true);
     grid->addWidget(Buddy(this, "Maximum Memory &allocation size per row of data:", m_rowMemory), 1, 0);
     grid->addWidget(m_rowMemory, 1, 1);
     const SourceRows r = AddSourceRows(this, grid, 2);

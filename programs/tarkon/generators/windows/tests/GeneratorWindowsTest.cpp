@@ -343,30 +343,56 @@ TEST_F(GeneratorWindows, TheTke12PagesBoxesStayAsClickedWhenTheSourceTypeChanges
     EXPECT_EQ(after, before);
 }
 
-// The row memory box completes what is typed from its list; an emptied box
-// is refused before anything is written, and a typed entry is taken.
-TEST_F(GeneratorWindows, TheTke12PageRefusesAnEmptyRowMemoryAndTakesATypedEntry)
+// The row memory box keeps what is typed key by key: a text that is not one
+// of its entries, whole, is refused before anything is written (the
+// converter is never started), and an entry typed whole in any case is the
+// size the converter is given.
+TEST_F(GeneratorWindows, TheTke12PageTakesARowMemoryOnlyAsTyped)
 {
-    Install("/TarkonEmbedded/Version12/svf2tke12", "svf2tke12");
+    // The real converter behind a script that records its arguments.
+    const std::string converter = shell.context.g_strStartDir + "/TarkonEmbedded/Version12/svf2tke12";
+    const std::string args = File("converter.args");
+    fs::create_directories(fs::path(converter).parent_path());
+    shelltest::WriteText(converter, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + args +
+                                        "'\nexec '" + std::string(TARKON_BIN_DIR) + "/svf2tke12' \"$@\"\n");
+    fs::permissions(converter, fs::perms::owner_all);
     chainwindows::ChainListWindow* w = Open(ExampleCopy());
     ASSERT_TRUE(w);
     Boxes ok;
-    bool refusedWithoutFile = false;
-    std::string typed;
+    struct Refusal {
+        std::string typed, shown;
+        bool refused = false, written = true, converted = true;
+    };
+    std::vector<Refusal> refusals = {{"100 KBytes", ""}, {"128", ""}, {"16 KBytes extra", ""}, {"", ""}};
+    std::string taken;
     InNext<generatorwindows::CGenerateTKEPropSheet> sheet([&](generatorwindows::CGenerateTKEPropSheet& s) {
         QWidget* page = s.Tabs()->currentWidget();
-        Type(*page, "rowMemory", "");
-        Click(s, "ok");
-        refusedWithoutFile = ok.Said("Max Memory size is not valid.") && !fs::exists(File("chain.tke"));
-        Type(*page, "rowMemory", "128");
-        typed = Text(*page, "rowMemory");
+        for (Refusal& r : refusals) {
+            const std::size_t before = ok.texts.size();
+            Type(*page, "rowMemory", r.typed);
+            r.shown = Text(*page, "rowMemory");
+            Click(s, "ok");
+            r.refused = ok.texts.size() == before + 1 &&
+                        ok.texts.back().rfind("Max Memory size is not valid.", 0) == 0;
+            r.written = fs::exists(File("chain.tke"));
+            r.converted = fs::exists(args);
+        }
+        Type(*page, "rowMemory", "32 kbytes");
+        taken = Text(*page, "rowMemory");
         Click(s, "ok");
         Click(s, "cancel");
     });
     Press(w, Qt::Key_E);
     ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }, 120));
-    EXPECT_TRUE(refusedWithoutFile) << ok.All();
-    EXPECT_EQ(typed, "128 KBytes");
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(r.shown, r.typed);
+        EXPECT_TRUE(r.refused) << r.typed << ": " << ok.All();
+        EXPECT_FALSE(r.written) << r.typed;
+        EXPECT_FALSE(r.converted) << r.typed;
+    }
+    EXPECT_EQ(taken, "32 kbytes");
+    const std::string recorded = shelltest::ReadText(args);
+    EXPECT_NE(recorded.find("-max_size\n32\n"), std::string::npos) << recorded;
     EXPECT_TRUE(fs::exists(File("chain.tke"))) << ok.All() << shell.Log();
 }
 
