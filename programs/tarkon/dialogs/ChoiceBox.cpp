@@ -57,6 +57,11 @@ bool TypeInto(ChoiceBox& box, std::string& member, const std::string& text)
     const int at = box.Find(member);
     if (at < 0)
         return false;
+    // A blank just typed after an entry's name goes on to a longer name
+    // ("SPI Serial MRAM" then " Beta"): choosing the entry now would put
+    // its name back and drop the blank.
+    if (text != member && static_cast<unsigned char>(text.back()) <= ' ')
+        return false;
     box.selected = at;
     return true;
 }
