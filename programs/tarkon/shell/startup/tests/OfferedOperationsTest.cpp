@@ -87,6 +87,17 @@ const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKe
                                      "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
 const std::string kEncryptionKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" +
                                         std::string(kEncryptionKey) + "</SecurityKey>\n\t\t\t\t</SECUREMode>\n";
+// The Kelmix options of the DN-610 as its sheet saves them: the reload
+// started by the instruction, and the pins held at the states the sheet
+// gives a 610-cell part (one cell high, the rest low).
+const std::string kKelmixVector = "0x" + std::string(21, '0') + "2" + std::string(131, '0');
+const std::string kKelmixSaved = "\t\t\t\t<MDRMode>\n\t\t\t\t\t<MDR_PROGRAMN>QorEN</MDR_PROGRAMN>\n\t\t\t\t\t<MDR_TRST>"
+                                 "FALSE</MDR_TRST>\n\t\t\t\t\t<MDR_IOState>Dynamic IO</MDR_IOState>\n\t\t\t\t\t<"
+                                 "IOProgramVector>" +
+                                 kKelmixVector + "</IOProgramVector>\n\t\t\t\t\t<IOProgramMaskVector>" + kKelmixVector +
+                                 "</IOProgramMaskVector>\n\t\t\t\t\t<MDR_Delay>5</MDR_Delay>\n\t\t\t\t</MDRMode>\n";
+// The part's boundary register after the run holds those states.
+const std::string kKelmixPins = kKelmixVector.substr(2);
 // Security settings that leave the feature row unlocked.
 constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</Protect>\n\t\t\t\t</SECUREMode>\n";
 
@@ -150,7 +161,7 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
     if (family == "BrenvokJuvo2")
         return {boards + "juvo2.json", {{"BrenvokJuvo2", "j2sim", "0x6A2B5EFB", 8, "SIM8", "J2SIM-SIM8"}}, 0, ""};
     if (family == "BrenvokDunor")
-        return {IdOnlyBoard(folder, "0x7D610EFB", 610),
+        return {boards + "dunor610.json",
                 {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}},
                 0,
                 ""};
@@ -575,8 +586,9 @@ const std::vector<Case>& Cases()
         {"Dn610DisplayIdSvf", "BrenvokDunor", "Display ID", W::kSvf},
         {"Dn610Bypass", "BrenvokDunor", "Bypass", W::kRun},
         {"Dn610BypassSvf", "BrenvokDunor", "Bypass", W::kSvf},
-        {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
-        {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, kNoSvf},
+        {"Dn610KelmixNoSetup", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
+        {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, "", {}, kKelmixSaved, {{"PINS", kKelmixPins}}},
+        {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, "", {}, kKelmixSaved, {{"PINS", kKelmixPins}}},
 
         {"R3DisplayId", "BrenvokRovip3_AS", "Display ID", W::kRun},
         {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
