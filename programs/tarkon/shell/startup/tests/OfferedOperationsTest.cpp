@@ -98,6 +98,9 @@ const std::string kKelmixSaved = "\t\t\t\t<MDRMode>\n\t\t\t\t\t<MDR_PROGRAMN>Qor
                                  "</IOProgramMaskVector>\n\t\t\t\t\t<MDR_Delay>5</MDR_Delay>\n\t\t\t\t</MDRMode>\n";
 // The part's boundary register after the run holds those states.
 const std::string kKelmixPins = kKelmixVector.substr(2);
+// The MDR option of a family of another generation, as the delay dialog
+// leaves it: the delay alone.
+constexpr const char* kMdrDelaySaved = "\t\t\t\t<MDRMode>\n\t\t\t\t\t<MDR_Delay>7</MDR_Delay>\n\t\t\t\t</MDRMode>\n";
 // Security settings that leave the feature row unlocked.
 constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</Protect>\n\t\t\t\t</SECUREMode>\n";
 
@@ -389,11 +392,29 @@ TEST(OfferedOperationsOfTheSixPinPart, RunAndBuildOnItsBoard)
     const Case cases[] = {{"VerifyId", "SimBoundary", "Verify ID", Way::kRun},
                           {"VerifyIdSvf", "SimBoundary", "Verify ID", Way::kSvf},
                           {"Bypass", "SimBoundary", "Bypass", Way::kRun},
-                          {"BypassSvf", "SimBoundary", "Bypass", Way::kSvf}};
+                          {"BypassSvf", "SimBoundary", "Bypass", Way::kSvf},
+                          {"Mdr", "SimBoundary", "MDR", Way::kRun, "", {}, kMdrDelaySaved},
+                          {"MdrSvf", "SimBoundary", "MDR", Way::kSvf, "", {}, kMdrDelaySaved}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shelltest::TempFolder folder("offered");
         ExpectOffered(c, {kSource + "/sim/boards/sixpin.json", {sb6}, 0, ""}, folder);
+    }
+}
+
+// The delay of the device's MDR option is the wait of the built file, with
+// the part's pins held: the Kelmix options' 5 ms, the delay dialog's 7 ms.
+TEST(OfferedOperationsOfMdr, WaitTheOptionsDelayInTheSvfFile)
+{
+    const Case cases[] = {{"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", Way::kSvf, "", {}, kKelmixSaved},
+                          {"U1MdrSvf", "SimBoundary", "MDR", Way::kSvf, "", {}, kMdrDelaySaved}};
+    const char* waits[] = {"RUNTEST\tIDLE\t3 TCK\t5.00E-003 SEC;", "RUNTEST\tIDLE\t3 TCK\t7.00E-003 SEC;"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        shelltest::TempFolder folder("offered");
+        ExpectOffered(cases[i], SeatOf(cases[i].family, folder), folder);
+        const std::string svf = shelltest::ReadText(folder.File("out.svf"));
+        EXPECT_NE(svf.find(waits[i]), std::string::npos) << svf.substr(0, 4000);
     }
 }
 
@@ -525,6 +546,8 @@ const std::vector<Case>& Cases()
         {"U1VerifyIdSvf", "SimBoundary", "Verify ID", W::kSvf},
         {"U1Bypass", "SimBoundary", "Bypass", W::kRun},
         {"U1BypassSvf", "SimBoundary", "Bypass", W::kSvf},
+        {"U1Mdr", "SimBoundary", "MDR", W::kRun, "", {}, kMdrDelaySaved},
+        {"U1MdrSvf", "SimBoundary", "MDR", W::kSvf, "", {}, kMdrDelaySaved},
 
         {"K4ReadAndSave", "Kordel", "Read and Save JEDEC", W::kRun},
         {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
