@@ -2,8 +2,10 @@
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The algorithm of the SimBoundary family, the boundary-scan devices of
      the simulated board that carry no fuse array: their ID code, the
-     bypass and the capture of their boundary register. Instructions: 0x01
-     IDCODE, 0x02 SAMPLE, all ones BYPASS. -->
+     bypass, the capture of their boundary register, and the MDR hold: the
+     pins held by boundary scan for the delay of the device's MDR option.
+     Instructions: 0x00 EXTEST, 0x01 IDCODE, 0x02 SAMPLE/PRELOAD, all ones
+     BYPASS (which lets the pins go). -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -21,6 +23,7 @@
 		<Instruction_Length value="INSTRUCTION_REGISTER_LENGTH"/>
 		<ID_Length value="DEVICE_ID_LENGTH"/>
 		<BSCAN_Length value="BSCAN_LENGTH"/>
+		<MDRDelay value="MDR_DELAY"/>
 	</Parameter>
 	<Data>
 		<DataField name="ID_TDO">
@@ -31,10 +34,17 @@
 			<FieldBlock row_width="DEVICE_ID_LENGTH"
 				>DEVICE_ID_MASK</FieldBlock>
 		</DataField>
+		<DataField name="HOLD_TDI">
+			<FieldBlock row_width="BSCAN_LENGTH">
+MDR_BSCANPROGRAM
+			</FieldBlock>
+		</DataField>
 	</Data>
 	<Operation_List label="Default">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
+			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
 		"Capture Only" = { fnInit, fnCapture ! Capture the boundary register, fnSaveCapture ! Save it };
 	</Operation_List>
 	<!-- The lists the SVF builders select, by their place after the
@@ -42,22 +52,32 @@
 	<Operation_List label="SVF">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
+			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
+			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Unframed">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
+			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
 	</Operation_List>
 	<Operation_List label="Standard">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
+			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
 	</Operation_List>
 	<Operation_List label="Standard Unframed">
 		"Verify ID" = { fnInit ! Reset the TAP and set the chain around the device, fnCheckID ! Check the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"MDR" = { fnInit, fnCheckID ! Check the ID code, fnHold ! Hold the pins at their states,
+			fnWait ! Keep them for the delay, fnBypass ! Let the pins go };
 	</Operation_List>
 	<Script><![CDATA[
 file SaveFile = "FILE_SAVE";
@@ -82,6 +102,16 @@ function fnCheckID {
 function fnBypass {
 	SIR Instruction_Length TDI (#1 ^ Instruction_Length);
 	SDR 1 TDI (#0);
+}
+
+function fnHold {
+	SIR Instruction_Length TDI ((#0 ^ (Instruction_Length - 2)) @ #10);
+	SDR BSCAN_Length TDI (HOLD_TDI[1]);
+	SIR Instruction_Length TDI (#0 ^ Instruction_Length);
+}
+
+function fnWait {
+	RUN_TEST IDLE TCK 3 DELAY MDRDelay;
 }
 
 function fnCapture {

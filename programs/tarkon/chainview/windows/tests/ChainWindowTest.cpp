@@ -3274,6 +3274,94 @@ TEST_F(ChainWindow, ACapturedRegisterAppliedInTheSheetBecomesTheDynamicIo)
     EXPECT_EQ(o->GetPreloadLength(), 24);
 }
 
+// The MDR operation of a boundary-scan part (not of the first Dunor
+// generation) by keys: its "Kelmix Options..." button opens the delay
+// dialog, preset with the MDR option's delay (1 without one); OK stores the
+// typed delay, Cancel keeps it. The saved chain reads back with it, an MDR
+// option without a delay opens on its own 2, and the run holds the part's
+// pins on the board.
+TEST_F(ChainWindow, TheMdrOperationOfABoundaryPartKeepsItsDelayFromTheDelayDialog)
+{
+    const std::string path = ExampleCopy();
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    // The delay dialog from the options button, Tab from the operation then
+    // Space; what it showed, and its edit answered with `typed` and `key`.
+    const auto delayByKeys = [](dialogwindows::CDeviceInfoDlg& d, const QString& typed, Qt::Key key) {
+        std::string shown = "(no delay dialog)";
+        InNextDialog<chainwindows::CDelayOptionDlg>([&](chainwindows::CDelayOptionDlg& delay) {
+            auto* edit = delay.findChild<QLineEdit*>(QStringLiteral("milliseconds"));
+            shown = widgets::FromQt(edit->text());
+            TypeOver(edit, typed);
+            QTest::keyClick(edit, key);
+        });
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text(), QStringLiteral("Kelmix Options..."));
+        d.findChild<QComboBox*>(QStringLiteral("operation"))->setFocus();
+        QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(d.focusWidget(), button);
+        QTest::keyClick(d.focusWidget(), Qt::Key_Space);
+        return shown;
+    };
+    BoxAnswer yes(QMessageBox::Yes);
+    std::vector<std::string> shown;
+    w->Grid()->selectRow(0);
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        auto* operation = d.findChild<QComboBox*>(QStringLiteral("operation"));
+        operation->setFocus();
+        for (int i = 0; i < operation->count() && operation->currentText() != QStringLiteral("MDR"); ++i)
+            QTest::keyClick(operation, Qt::Key_Down);
+        ASSERT_EQ(operation->currentText(), QStringLiteral("MDR"));
+        EXPECT_EQ(QApplication::activeModalWidget(), &d) << "no sheet opens for this family";
+        shown.push_back(delayByKeys(d, QStringLiteral("7"), Qt::Key_Return));
+        shown.push_back(delayByKeys(d, QStringLiteral("9"), Qt::Key_Escape));
+        QTest::keyClick(&d, Qt::Key_Return);
+        if (d.isVisible()) {
+            ADD_FAILURE() << "Device Information stayed open";
+            QTest::keyClick(&d, Qt::Key_Escape);
+        }
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "7"}));
+    const XcfChainDev* u1 = w->View().m_pProject->GetChain(0)->GetDevice(0);
+    EXPECT_STREQ(u1->GetOperation(), "MDR");
+    ASSERT_TRUE(u1->GetDeviceOption()->GetMDROption());
+    EXPECT_EQ(u1->GetDeviceOption()->GetMDROption()->GetMDRDelay(), 7);
+
+    PressCtrl(w, Qt::Key_S);
+    const std::string saved = shelltest::ReadText(path);
+    // Read back in a window of its own; without its delay the option opens
+    // on the 2 of a new one.
+    std::string again = saved;
+    const std::string delay = "<MDR_Delay>7</MDR_Delay>";
+    ASSERT_NE(saved.find(delay), std::string::npos) << saved;
+    shelltest::WriteText(shell.folder.File("readback.xcf"), saved);
+    again.erase(again.find(delay), delay.size());
+    shelltest::WriteText(shell.folder.File("nodelay.xcf"), again);
+    for (const auto& [file, preset] : {std::pair{"readback.xcf", "7"}, std::pair{"nodelay.xcf", "2"}}) {
+        SCOPED_TRACE(file);
+        chainwindows::ChainListWindow* other = Open(shell.folder.File(file));
+        ASSERT_TRUE(other);
+        EXPECT_STREQ(other->View().m_pProject->GetChain(0)->GetDevice(0)->GetOperation(), "MDR");
+        other->Grid()->selectRow(0);
+        std::string seen;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            seen = delayByKeys(d, QStringLiteral("3"), Qt::Key_Escape);
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(other, Qt::Key_Space);
+        EXPECT_EQ(seen, preset);
+    }
+
+    // The run: U1's pins held at the option's states (the all-low fill),
+    // the chain passing.
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(sim::BitsToHex(board->Chain().Device(0).UpdatedValue("BOUNDARY")), "000000");
+}
+
 // The examples alone lead a user to both: the capture example's U1 set to
 // "Capture" by keys in Device Information, its BSDL file browsed (the Kelmix
 // file, of another package, refused by the pin check first), and Ctrl+G

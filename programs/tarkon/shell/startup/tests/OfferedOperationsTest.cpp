@@ -87,6 +87,20 @@ const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKe
                                      "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
 const std::string kEncryptionKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" +
                                         std::string(kEncryptionKey) + "</SecurityKey>\n\t\t\t\t</SECUREMode>\n";
+// The Kelmix options of the DN-610 as its sheet saves them: the reload
+// started by the instruction, and the pins held at the states the sheet
+// gives a 610-cell part (one cell high, the rest low).
+const std::string kKelmixVector = "0x" + std::string(21, '0') + "2" + std::string(131, '0');
+const std::string kKelmixSaved = "\t\t\t\t<MDRMode>\n\t\t\t\t\t<MDR_PROGRAMN>QorEN</MDR_PROGRAMN>\n\t\t\t\t\t<MDR_TRST>"
+                                 "FALSE</MDR_TRST>\n\t\t\t\t\t<MDR_IOState>Dynamic IO</MDR_IOState>\n\t\t\t\t\t<"
+                                 "IOProgramVector>" +
+                                 kKelmixVector + "</IOProgramVector>\n\t\t\t\t\t<IOProgramMaskVector>" + kKelmixVector +
+                                 "</IOProgramMaskVector>\n\t\t\t\t\t<MDR_Delay>5</MDR_Delay>\n\t\t\t\t</MDRMode>\n";
+// The part's boundary register after the run holds those states.
+const std::string kKelmixPins = kKelmixVector.substr(2);
+// The MDR option of a family of another generation, as the delay dialog
+// leaves it: the delay alone.
+constexpr const char* kMdrDelaySaved = "\t\t\t\t<MDRMode>\n\t\t\t\t\t<MDR_Delay>7</MDR_Delay>\n\t\t\t\t</MDRMode>\n";
 // Security settings that leave the feature row unlocked.
 constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</Protect>\n\t\t\t\t</SECUREMode>\n";
 
@@ -150,7 +164,7 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
     if (family == "BrenvokJuvo2")
         return {boards + "juvo2.json", {{"BrenvokJuvo2", "j2sim", "0x6A2B5EFB", 8, "SIM8", "J2SIM-SIM8"}}, 0, ""};
     if (family == "BrenvokDunor")
-        return {IdOnlyBoard(folder, "0x7D610EFB", 610),
+        return {boards + "dunor610.json",
                 {{"BrenvokDunor", "dn610", "0x7D610EFB", 8, "208-CABGA", "DN610-208CABGA"}},
                 0,
                 ""};
@@ -466,11 +480,29 @@ TEST(OfferedOperationsOfTheSixPinPart, RunAndBuildOnItsBoard)
     const Case cases[] = {{"VerifyId", "SimBoundary", "Verify ID", Way::kRun},
                           {"VerifyIdSvf", "SimBoundary", "Verify ID", Way::kSvf},
                           {"Bypass", "SimBoundary", "Bypass", Way::kRun},
-                          {"BypassSvf", "SimBoundary", "Bypass", Way::kSvf}};
+                          {"BypassSvf", "SimBoundary", "Bypass", Way::kSvf},
+                          {"Mdr", "SimBoundary", "MDR", Way::kRun, "", {}, kMdrDelaySaved},
+                          {"MdrSvf", "SimBoundary", "MDR", Way::kSvf, "", {}, kMdrDelaySaved}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shelltest::TempFolder folder("offered");
         ExpectOffered(c, {kSource + "/sim/boards/sixpin.json", {sb6}, 0, ""}, folder);
+    }
+}
+
+// The delay of the device's MDR option is the wait of the built file, with
+// the part's pins held: the Kelmix options' 5 ms, the delay dialog's 7 ms.
+TEST(OfferedOperationsOfMdr, WaitTheOptionsDelayInTheSvfFile)
+{
+    const Case cases[] = {{"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", Way::kSvf, "", {}, kKelmixSaved},
+                          {"U1MdrSvf", "SimBoundary", "MDR", Way::kSvf, "", {}, kMdrDelaySaved}};
+    const char* waits[] = {"RUNTEST\tIDLE\t3 TCK\t5.00E-003 SEC;", "RUNTEST\tIDLE\t3 TCK\t7.00E-003 SEC;"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        shelltest::TempFolder folder("offered");
+        ExpectOffered(cases[i], SeatOf(cases[i].family, folder), folder);
+        const std::string svf = shelltest::ReadText(folder.File("out.svf"));
+        EXPECT_NE(svf.find(waits[i]), std::string::npos) << svf.substr(0, 4000);
     }
 }
 
@@ -617,6 +649,8 @@ const std::vector<Case>& Cases()
         {"U1VerifyIdSvf", "SimBoundary", "Verify ID", W::kSvf},
         {"U1Bypass", "SimBoundary", "Bypass", W::kRun},
         {"U1BypassSvf", "SimBoundary", "Bypass", W::kSvf},
+        {"U1Mdr", "SimBoundary", "MDR", W::kRun, "", {}, kMdrDelaySaved},
+        {"U1MdrSvf", "SimBoundary", "MDR", W::kSvf, "", {}, kMdrDelaySaved},
 
         {"K4ReadAndSave", "Kordel", "Read and Save JEDEC", W::kRun},
         {"K4ReadAndSaveSvf", "Kordel", "Read and Save JEDEC", W::kSvf},
@@ -678,8 +712,9 @@ const std::vector<Case>& Cases()
         {"Dn610DisplayIdSvf", "BrenvokDunor", "Display ID", W::kSvf},
         {"Dn610Bypass", "BrenvokDunor", "Bypass", W::kRun},
         {"Dn610BypassSvf", "BrenvokDunor", "Bypass", W::kSvf},
-        {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
-        {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, kNoSvf},
+        {"Dn610KelmixNoSetup", "BrenvokDunor", "FLASH Kelmix", W::kRun, kNoKelmix},
+        {"Dn610Kelmix", "BrenvokDunor", "FLASH Kelmix", W::kRun, "", {}, kKelmixSaved, {{"PINS", kKelmixPins}}},
+        {"Dn610KelmixSvf", "BrenvokDunor", "FLASH Kelmix", W::kSvf, "", {}, kKelmixSaved, {{"PINS", kKelmixPins}}},
 
         {"R3DisplayId", "BrenvokRovip3_AS", "Display ID", W::kRun},
         {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
