@@ -20,8 +20,12 @@ void ControlTable::Bind(int id, QWidget* widget)
     m_widgets[id] = widget;
     if (auto* combo = qobject_cast<widgets::CMultiColumnCombo*>(widget)) {
         connect(combo, qOverload<int>(&QComboBox::activated), this, [this, id](int index) {
-            if (!m_painting && selected)
+            if (!m_painting && selected) {
+                // The model has this entry from now on, also while its
+                // handler has a dialog open and the box loses the focus.
+                m_shownSelection[id] = index;
                 selected(id, index);
+            }
         });
         // The combo completes a typed text to its first entry that starts
         // with it before this runs: the model takes the completed text, not
@@ -40,6 +44,7 @@ void ControlTable::Bind(int id, QWidget* widget)
                 if (m_painting || !selected || index < 0 || combo->itemText(index) != edit->text() ||
                     (shown != m_shownSelection.end() && shown->second == index))
                     return;
+                m_shownSelection[id] = index;
                 selected(id, index);
             });
         }
