@@ -2985,6 +2985,100 @@ TEST_F(ChainWindowStory, TheSpiFlashSetupOfTheExampleEndsInTheChainByKeys)
     EXPECT_EQ(device->GetByPass()->GetInstrLen(), 8);
 }
 
+// A flash that powers up block-protected, chosen by Select... in the
+// dual-image set-up, ticks "Secure SPI Flash Device after Programming";
+// a blank check clears and disables it, a programming operation ticks it
+// again. OK keeps the flag in the row's flash, Ctrl+S in the chain file,
+// and the set-up opened on the saved chain shows it ticked.
+TEST_F(ChainWindowStory, TheSecureFlagOfAProtectedFlashReachesTheSavedChainAndComesBack)
+{
+    fs::copy_file(kSource + "/examples/flash.mcs", shell.folder.File("flash.mcs"));
+    const std::string path = shell.folder.File("spi_setup.xcf");
+    fs::copy_file(kSource + "/examples/spi_setup.xcf", path);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    struct Seen {
+        bool enabled = false, checked = false;
+    };
+    Seen selected, blank, programming;
+    bool taken = false, closed = false;
+    BoxAnswer ok(QMessageBox::Ok);
+    const auto seen = [](QDialog& f) {
+        auto* secure = f.findChild<QCheckBox*>(QStringLiteral("secure"));
+        return secure ? Seen{secure->isEnabled(), secure->isChecked()} : Seen{};
+    };
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CRovik2DualFlashDeviceInfoDlg>([&](dialogwindows::CRovik2DualFlashDeviceInfoDlg& f) {
+            InNextDialog<dialogwindows::CSelectVendorDeviceDlg>([](dialogwindows::CSelectVendorDeviceDlg& s) {
+                TypeIn(s, "family", "SimSPI Protected Flash");
+                TypeIn(s, "vendor", "Tarkon");
+                TypeIn(s, "device", "simspi4l");
+                TypeIn(s, "package", "SO8");
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            selected = seen(f);
+            shellqt::ChooseByKeys(f, "operation", "SPI Flash Blank Check");
+            blank = seen(f);
+            shellqt::ChooseByKeys(f, "operation", "SPI Flash Erase,Program,Verify");
+            programming = seen(f);
+            TypeIn(f, "dataFile", shell.folder.File("flash.mcs"));
+            QTest::mouseClick(f.findChild<QPushButton*>(QStringLiteral("loadFromFile")), Qt::LeftButton);
+            QTest::keyClick(&f, Qt::Key_Return);
+            taken = !f.isVisible() && f.result() == QDialog::Accepted;
+            if (!taken)
+                f.reject();
+        });
+        shellqt::ChooseByKeys(d, "accessMode", "Dual Boot SPI Flash Programming");
+        QTest::keyClick(&d, Qt::Key_Return);
+        closed = !d.isVisible();
+        if (!closed)
+            QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    const std::string said = ok.texts.empty() ? "" : ok.texts.back();
+    EXPECT_TRUE(selected.enabled && selected.checked);
+    EXPECT_FALSE(blank.enabled || blank.checked);
+    EXPECT_TRUE(programming.enabled && programming.checked);
+    ASSERT_TRUE(taken) << said;
+    ASSERT_TRUE(closed) << said;
+    const XcfChainDev* u1 = w->View().GetRowDevice(0);
+    ASSERT_TRUE(u1 && u1->GetFPGALoader() && u1->GetFPGALoader()->GetFlashDeviceInfo());
+    EXPECT_STREQ(u1->GetFPGALoader()->GetFlashDeviceInfo()->GetName(), "simspi4l");
+    EXPECT_TRUE(u1->GetFPGALoader()->GetFlashDeviceInfo()->IsSecure());
+
+    PressCtrl(w, Qt::Key_S);
+    const std::string saved = shelltest::ReadText(path);
+    const std::size_t flash = saved.find("<FlashDevice>");
+    ASSERT_NE(flash, std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Secure value=\"TRUE\"/>", flash), std::string::npos) << saved;
+    {
+        BoxAnswer no(QMessageBox::No);
+        frame->CloseAllChainWindows();
+    }
+
+    w = Open(path);
+    ASSERT_TRUE(w);
+    // The set-up ticks the box for this flash whatever was stored: the
+    // chain read back must hold the flag itself.
+    const XcfChainDev* back = w->View().GetRowDevice(0);
+    ASSERT_TRUE(back && back->GetFPGALoader() && back->GetFPGALoader()->GetFlashDeviceInfo());
+    EXPECT_TRUE(back->GetFPGALoader()->GetFlashDeviceInfo()->IsSecure());
+    w->Grid()->selectRow(0);
+    Seen reopened;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        InNextDialog<dialogwindows::CRovik2DualFlashDeviceInfoDlg>([&](dialogwindows::CRovik2DualFlashDeviceInfoDlg& f) {
+            reopened = seen(f);
+            QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        Click(d, "options");
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(reopened.enabled && reopened.checked);
+}
+
 // The Device Information dialog shows a device's name; OK takes it as the
 // name, and a code name typed over it is taken too.
 TEST_F(ChainWindowStory, DeviceInformationTakesTheNameItShowsAndATypedCodeName)

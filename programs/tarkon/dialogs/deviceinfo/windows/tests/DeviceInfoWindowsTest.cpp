@@ -464,6 +464,19 @@ struct FlashForm : ::testing::Test {
         const std::vector<std::string> b = shell.ui.Texts("box");
         return b.empty() ? "" : b.back();
     }
+    // The dual-image form of the writer's FPGA PR2-S2 over an 8 Mbit flash.
+    std::unique_ptr<CRovik2DualFlashDeviceInfoDlg> ShowDualForm()
+    {
+        FlashSetupFields fields;
+        fields.family = "BrenvokRovip2";
+        fields.deviceName = "PR2-S2";
+        fields.flashName = "simspi8";
+        auto dialog = std::make_unique<CRovik2DualFlashDeviceInfoDlg>(shell.context, requests);
+        dialog->Model().Fill(fields);
+        dialog->Initialise();
+        dialog->show();
+        return dialog;
+    }
     shelltest::TestShell shell;
     dialogstest::FlashRequests requests;
 };
@@ -574,6 +587,21 @@ TEST_F(FlashForm, OkWithoutADeviceIsRefusedAndEscCancels)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// The build's own file writer runs for Generate, with its FPGA database;
+// the FPGA of the dual boot PROMs.
+DeviceInfo* UseTheWriter(shelltest::TestShell& shell, dialogstest::FlashRequests& requests)
+{
+    const std::unique_ptr<DeviceList> fpgas =
+        dialogstest::ReadXdf(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Promwright.xdf");
+    shell.context.g_pDeviceList->AddNewDeviceList(fpgas.get());
+    shell.context.g_strStartDir = TARKON_BIN_DIR;
+    // The writer keeps its settings in the test's folder.
+    ::setenv("XDG_CONFIG_HOME", shell.folder.File("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", shell.folder.File("state").c_str(), 1);
+    requests.writerRuns = true;
+    return shell.context.g_pDeviceList->GetDeviceWithCodeName("PR2-S2");
+}
+
 // A bitstream of a device of the database from pseudo-random fuses.
 std::string MakeBitstream(DeviceInfo& d, const std::string& path, unsigned seed)
 {
@@ -612,27 +640,13 @@ TEST_F(FlashForm, GenerateBuildsTheDualBootPromThatSrecordAndTheHexReaderReadAli
     const std::string srecInfo = "/usr/bin/srec_info", srecCat = "/usr/bin/srec_cat";
     if (!std::filesystem::exists(srecInfo) || !std::filesystem::exists(srecCat))
         GTEST_SKIP() << "srec_info or srec_cat (Debian srecord) is missing";
-    const std::unique_ptr<DeviceList> fpgas =
-        dialogstest::ReadXdf(std::string(TARKON_SOURCE_DIR) + "/data/DataBase/Tarkon_Promwright.xdf");
-    shell.context.g_pDeviceList->AddNewDeviceList(fpgas.get());
-    shell.context.g_strStartDir = TARKON_BIN_DIR;
-    // The writer keeps its settings in the test's folder.
-    ::setenv("XDG_CONFIG_HOME", shell.folder.File("config").c_str(), 1);
-    ::setenv("XDG_STATE_HOME", shell.folder.File("state").c_str(), 1);
-    DeviceInfo* fpga = shell.context.g_pDeviceList->GetDeviceWithCodeName("PR2-S2");
+    DeviceInfo* fpga = UseTheWriter(shell, requests);
     ASSERT_NE(fpga, nullptr);
-    requests.writerRuns = true;
     requests.files.push_back(MakeBitstream(*fpga, shell.folder.File("gold.bit"), 2));
     requests.files.push_back(MakeBitstream(*fpga, shell.folder.File("prim.bit"), 1));
 
-    FlashSetupFields fields;
-    fields.family = "BrenvokRovip2";
-    fields.deviceName = "PR2-S2";
-    fields.flashName = "simspi8";
-    CRovik2DualFlashDeviceInfoDlg dialog(shell.context, requests);
-    dialog.Model().Fill(fields);
-    dialog.Initialise();
-    dialog.show();
+    const std::unique_ptr<CRovik2DualFlashDeviceInfoDlg> shown = ShowDualForm();
+    CRovik2DualFlashDeviceInfoDlg& dialog = *shown;
     EXPECT_FALSE(Child(dialog, "generate")->isEnabled());
     ExpectLabelMnemonicsUnique(dialog, "dual-image flash set-up");
     Click(dialog, "browseGolden");
@@ -680,6 +694,78 @@ TEST_F(FlashForm, GenerateBuildsTheDualBootPromThatSrecordAndTheHexReaderReadAli
     // The form's own size check reads the same file.
     Click(dialog, "loadFromFile");
     EXPECT_EQ(Text(dialog, "dataSize"), std::to_string(flashprep::ImageSize(image)));
+}
+
+// A flash that powers up block-protected: Select... ticks "Secure SPI Flash
+// Device after Programming", a blank check clears and disables it, a
+// programming operation ticks it again; Generate then hands the writer
+// "-protection", logs the protected golden sectors, and the PROM holds the
+// golden image in the upper half of the flash, not right after the primary.
+TEST_F(FlashForm, TheSecureBoxFollowsTheProtectedFlashAndGenerateWritesTheProtectedLayout)
+{
+    DeviceInfo* fpga = UseTheWriter(shell, requests);
+    ASSERT_NE(fpga, nullptr);
+    shell.UseLog();
+
+    const std::unique_ptr<CRovik2DualFlashDeviceInfoDlg> shown = ShowDualForm();
+    CRovik2DualFlashDeviceInfoDlg& dialog = *shown;
+    auto* secure = Child<QCheckBox>(dialog, "secure");
+    EXPECT_FALSE(secure->isEnabled());
+    EXPECT_FALSE(secure->isChecked());
+    requests.picks.push_back(FlashPick{"SimSPI Protected Flash", "simspi4l", "Tarkon", "SO8"});
+    Click(dialog, "select");
+    ASSERT_EQ(Text(dialog, "flashName"), "simspi4l");
+    EXPECT_TRUE(secure->isEnabled());
+    EXPECT_TRUE(secure->isChecked());
+    auto* operation = Child<QComboBox>(dialog, "operation");
+    const auto choose = [&](const char* name) {
+        const int at = operation->findText(QString::fromUtf8(name));
+        ASSERT_GE(at, 0) << name;
+        operation->setFocus();
+        while (operation->currentIndex() < at)
+            QTest::keyClick(operation, Qt::Key_Down);
+        while (operation->currentIndex() > at)
+            QTest::keyClick(operation, Qt::Key_Up);
+    };
+    choose("SPI Flash Blank Check");
+    EXPECT_FALSE(secure->isEnabled());
+    EXPECT_FALSE(secure->isChecked());
+    choose("SPI Flash Erase,Program,Verify");
+    EXPECT_TRUE(secure->isEnabled());
+    EXPECT_TRUE(secure->isChecked());
+
+    const std::string gold = MakeBitstream(*fpga, shell.folder.File("gold.bit"), 2);
+    requests.files.push_back(gold);
+    requests.files.push_back(MakeBitstream(*fpga, shell.folder.File("prim.bit"), 1));
+    Click(dialog, "browseGolden");
+    Click(dialog, "browsePrimary");
+    const std::string prom = shell.folder.File("gold.mcs");
+    Click(dialog, "generate");
+    ASSERT_EQ(LastBox(), "Built Dual Boot SPI Flash PROM file " + prom + " is successful.\r\n") << shell.Log();
+    ASSERT_FALSE(requests.writerCalls.empty());
+    EXPECT_EQ(requests.writerCalls.back().back(), "-protection");
+    const std::string log = shell.Log();
+    // 4 Mbit: eight sectors, the upper four from 0x040000; the bitstream
+    // takes two.
+    EXPECT_NE(log.find("  Protection Golden Sectors:  Start 0x040000 End 0x060000\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" -protection\r\n"), std::string::npos) << log;
+
+    unsigned start = 1;
+    const std::string image = shell.folder.File("prom.img");
+    ASSERT_EQ(flashprep::MakeImage(prom, image, start), flashprep::Image::kConverted);
+    const std::string bytes = shelltest::ReadText(image);
+    ASSERT_GT(bytes.size(), 0x40000u + 65536u);
+    // The unprotected place of the golden image, sector 3, stays erased;
+    // the golden image starts at sector 4.
+    EXPECT_EQ(bytes.substr(0x30000, 0x10000), std::string(0x10000, '\xFF'));
+    EXPECT_NE(bytes.substr(0x40000, 0x10000), std::string(0x10000, '\xFF'));
+    EXPECT_NE(bytes.substr(0x10000, 0x10000), std::string(0x10000, '\xFF'));
+
+    // Without the box the writer gets no "-protection".
+    Click(dialog, "secure");
+    EXPECT_FALSE(secure->isChecked());
+    Click(dialog, "generate");
+    EXPECT_EQ(requests.writerCalls.back().back(), shell.folder.File("prim.bit"));
 }
 
 } // namespace
