@@ -3408,6 +3408,8 @@ TEST_F(ChainWindow, TheMdrOperationOfABoundaryPartKeepsItsDelayFromTheDelayDialo
             QTest::keyClick(operation, Qt::Key_Down);
         ASSERT_EQ(operation->currentText(), QStringLiteral("MDR"));
         EXPECT_EQ(QApplication::activeModalWidget(), &d) << "no sheet opens for this family";
+        // The dialog settles after the choice, as it does before a user's next key.
+        QTest::qWait(200);
         shown.push_back(delayByKeys(d, QStringLiteral("7"), Qt::Key_Return));
         shown.push_back(delayByKeys(d, QStringLiteral("9"), Qt::Key_Escape));
         QTest::keyClick(&d, Qt::Key_Return);
