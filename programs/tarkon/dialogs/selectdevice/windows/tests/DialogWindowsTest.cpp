@@ -598,6 +598,7 @@ TEST_F(DialogWindows, ATypedFamilyThatBeginsAnothersIsKept)
     for (const Case& c : {Case{"SPI Serial MRAM", Qt::Key_Tab, "SPI Serial MRAM", "simmram1"},
                           Case{"SPI Serial MRAM  ", Qt::Key_Tab, "SPI Serial MRAM", "simmram1"},
                           Case{"SPI Serial MRAM", Qt::Key_Return, "SPI Serial MRAM", "simmram1"},
+                          Case{"SPI Serial MRAM ", Qt::Key_Return, "SPI Serial MRAM", "simmram1"},
                           Case{"SPI Serial MRAM Beta ", Qt::Key_Return, "SPI Serial MRAM Beta", "simmram4"}}) {
         for (const bool vendor : {false, true}) {
             SCOPED_TRACE(std::string(c.typed) + "|" + (c.leave == Qt::Key_Tab ? "Tab" : "Return") +
