@@ -1,5 +1,7 @@
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 
+#include "programs/tarkon/dialogs/ChoiceBox.h"
+
 #include <algorithm>
 
 #include <QFrame>
@@ -124,6 +126,19 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
             if (m_showing)
                 return;
             (m_model.*handler)(widgets::FromQt(text));
+            Show();
+        });
+        // Blanks typed after a name wait for a longer one; leaving the box
+        // (Tab, Enter) settles on the name as typed, so that the box, the
+        // lists under it and OK agree on one entry.
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo, handler] {
+            if (m_showing)
+                return;
+            const std::string shown = widgets::FromQt(combo->currentText());
+            const std::string name = dialogs::Trimmed(shown);
+            if (name == shown || name.empty())
+                return;
+            (m_model.*handler)(name);
             Show();
         });
     };

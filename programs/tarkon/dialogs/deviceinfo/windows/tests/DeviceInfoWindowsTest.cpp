@@ -809,3 +809,71 @@ TEST_F(Forms, KeysTypedIntoAListCompleteToItsEntryAndOkTakesIt)
 }
 
 } // namespace
+
+// An operation that opens its option dialog, reached by keys on the shipped
+// database: completed from a typed prefix and left by Tab, or stepped onto
+// by an arrow key, its dialog opens once; leaving the box again without a
+// new choice opens nothing more.
+namespace {
+
+TEST_F(Forms, AnOperationsOptionDialogOpensOncePerChoiceByKeys)
+{
+    ASSERT_TRUE(dialogstest::UseProgramDatabase(context()));
+    struct Case {
+        const char* device;
+        const char* typed;
+        const char* operation;
+        const char* dialog;
+    };
+    for (const Case& c : {Case{"dn610", "FL", "FLASH Kelmix", "kelmix"},
+                          Case{"j2sim", "Security Program Flash", "Security Program Flash Protect Key with Lock",
+                               "protect"},
+                          Case{"j2sim", "Security Program Enc", "Security Program Encryption Key with Lock",
+                               "encrypt"},
+                          Case{"dn256", "Security Program Flash", "Security Program Flash Protect Key", "protect"}}) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.operation);
+        db.requests = {};
+        CDeviceInfoDlg info(context(), db.requests);
+        info.Initialise();
+        info.show();
+        info.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
+        Type(info, "deviceName", QString::fromLatin1(c.device));
+        auto* operation = Child<QComboBox>(info, "operation");
+        ASSERT_GE(operation->findText(QString::fromLatin1(c.operation)), 0);
+        const auto opened = [&] {
+            int n = 0;
+            for (const std::string& o : db.requests.opened)
+                n += o.rfind(c.dialog, 0) == 0;
+            for (const std::string& o : db.requests.keys.opened)
+                n += o.rfind(c.dialog, 0) == 0;
+            return n;
+        };
+        Type(info, "operation", QString::fromLatin1(c.typed));
+        EXPECT_EQ(opened(), 0) << "typing alone opens nothing";
+        EXPECT_EQ(Text(info, "operation"), c.operation);
+        QTest::keyClick(operation->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(opened(), 1);
+        EXPECT_EQ(info.Model().m_strOperation, c.operation);
+        operation->lineEdit()->setFocus();
+        QTest::keyClick(operation->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(opened(), 1) << "the same entry left again";
+
+        // Away by an arrow and back: one more opening, for the one choice.
+        operation->setFocus();
+        const int at = operation->currentIndex();
+        const Qt::Key away = at > 0 ? Qt::Key_Up : Qt::Key_Down;
+        QTest::keyClick(operation, away);
+        ASSERT_NE(operation->currentIndex(), at);
+        // The neighbour may ask for keys of its own (an encryption key with
+        // its protection key first).
+        const int before = opened();
+        QTest::keyClick(operation, away == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(operation->currentIndex(), at);
+        EXPECT_EQ(opened(), before + 1);
+        db.requests.kelmixOpen = false;
+        info.close();
+    }
+}
+
+} // namespace

@@ -581,3 +581,56 @@ TEST_F(DialogWindows, UserFlashShowsThePresetFileSize)
 }
 
 } // namespace
+
+// A family whose name begins another's: typed key by key, with blanks after
+// it or not, the box keeps the shorter family and OK takes it, in both the
+// plain and the vendor dialog.
+TEST_F(DialogWindows, ATypedFamilyThatBeginsAnothersIsKept)
+{
+    context().g_pDeviceList = dialogstest::ReadXdf(TARKON_SOURCE_DIR "/data/DataBase/Tarkon_Flash.xdf");
+    ASSERT_TRUE(context().g_pDeviceList);
+    struct Case {
+        const char* typed;
+        Qt::Key leave;
+        const char* family;
+        const char* device;
+    };
+    for (const Case& c : {Case{"SPI Serial MRAM", Qt::Key_Tab, "SPI Serial MRAM", "simmram1"},
+                          Case{"SPI Serial MRAM  ", Qt::Key_Tab, "SPI Serial MRAM", "simmram1"},
+                          Case{"SPI Serial MRAM", Qt::Key_Return, "SPI Serial MRAM", "simmram1"},
+                          Case{"SPI Serial MRAM ", Qt::Key_Return, "SPI Serial MRAM", "simmram1"},
+                          Case{"SPI Serial MRAM Beta ", Qt::Key_Return, "SPI Serial MRAM Beta", "simmram4"}}) {
+        for (const bool vendor : {false, true}) {
+            SCOPED_TRACE(std::string(c.typed) + "|" + (c.leave == Qt::Key_Tab ? "Tab" : "Return") +
+                         (vendor ? "|vendor" : "|plain"));
+            std::unique_ptr<QDialog> owner;
+            SelectDeviceForm* dialog = nullptr;
+            if (vendor) {
+                auto* d = new CSelectVendorDeviceDlg(context());
+                ASSERT_TRUE(d->Initialise());
+                owner.reset(d), dialog = d;
+            } else {
+                auto* d = new CSelectDeviceDlg(context());
+                ASSERT_TRUE(d->Initialise());
+                owner.reset(d), dialog = d;
+            }
+            dialog->show();
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            const QString typed = QString::fromLatin1(c.typed);
+            Type(*dialog, "family", typed);
+            if (!typed.endsWith(QLatin1Char(' ')))
+                EXPECT_EQ(Text(*dialog, "device"), c.device);
+            auto* family = Child<QComboBox>(*dialog, "family");
+            QTest::keyClick(family->lineEdit(), c.leave);
+            if (c.leave == Qt::Key_Tab) {
+                EXPECT_EQ(Text(*dialog, "family"), c.family);
+                EXPECT_EQ(Text(*dialog, "device"), c.device);
+                QTest::keyClick(dialog, Qt::Key_Return);
+            }
+            ASSERT_EQ(dialog->result(), QDialog::Accepted) << (db.Boxes().empty() ? "" : db.Boxes().back());
+            EXPECT_EQ(dialog->Model().m_strFamily, c.family);
+            EXPECT_EQ(dialog->Model().m_strDevice, c.device);
+        }
+    }
+}
