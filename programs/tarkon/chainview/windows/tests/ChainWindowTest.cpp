@@ -1367,6 +1367,11 @@ void InNextDialog(std::function<void(Dialog&)> act)
         look->stop();
         look->deleteLater();
         if (dialog) {
+            // Keys reach the dialog once it is the active window, as a user's
+            // do; before that a key the frame has as a shortcut goes to the
+            // frame.
+            if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }))
+                ADD_FAILURE() << "the dialog never became the active window";
             act(*dialog);
             return;
         }
@@ -3389,6 +3394,11 @@ TEST_F(ChainWindow, TheMdrOperationOfABoundaryPartKeepsItsDelayFromTheDelayDialo
             TypeOver(edit, typed);
             QTest::keyClick(edit, key);
         });
+        // The dialog is the window in front when the user presses its keys;
+        // the test platform may have handed the activation back to the frame
+        // when the dialog resized or a dialog over it closed.
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
         auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
         EXPECT_TRUE(button->isVisible());
         EXPECT_EQ(button->text(), QStringLiteral("Kelmix Options..."));
@@ -3408,8 +3418,6 @@ TEST_F(ChainWindow, TheMdrOperationOfABoundaryPartKeepsItsDelayFromTheDelayDialo
             QTest::keyClick(operation, Qt::Key_Down);
         ASSERT_EQ(operation->currentText(), QStringLiteral("MDR"));
         EXPECT_EQ(QApplication::activeModalWidget(), &d) << "no sheet opens for this family";
-        // The dialog settles after the choice, as it does before a user's next key.
-        QTest::qWait(200);
         shown.push_back(delayByKeys(d, QStringLiteral("7"), Qt::Key_Return));
         shown.push_back(delayByKeys(d, QStringLiteral("9"), Qt::Key_Escape));
         QTest::keyClick(&d, Qt::Key_Return);
