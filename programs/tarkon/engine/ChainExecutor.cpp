@@ -101,6 +101,11 @@ bool ChainEngine::PrepareRun()
         m_selectedRow = m_view.GetSelectedItem();
         if (m_selectedRow < 0 || m_view.GetRowDevice(m_selectedRow) == nullptr) {
             DisplayMessageBox(m_context, kSelectDevice);
+            // On the command line no box is shown in message mode: the
+            // reason goes with the run's other messages, or the run ends
+            // -12 without a word.
+            if (!InWindowMode())
+                DisplayMessage(m_context, kSelectDevice);
             m_cableRun.g_nRunStatus = engine::kCannotServe;
             return false;
         }

@@ -107,6 +107,24 @@ TEST(ConsoleRun, WithoutMessageModeEveryFailureSaysWhyOnTheErrorStream)
     EXPECT_EQ(o.code, -8);
     EXPECT_EQ(o.err, "");
     EXPECT_NE(o.out.find("failed to read the input data file"), std::string::npos) << o.out;
+
+    // A chain file without its project options runs the selected device,
+    // and the command line selects none: the reason is said in both modes.
+    std::string noOptions = shelltest::ReadText(kSource + "/" + chain);
+    const std::size_t from = noOptions.find("<ProjectOptions>");
+    const std::size_t to = noOptions.find("</ProjectOptions>");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos);
+    noOptions.erase(from, to + std::string("</ProjectOptions>").size() - from);
+    shelltest::WriteText(folder.File("nooptions.xcf"), noOptions);
+    for (const bool messageMode : {false, true}) {
+        std::vector<std::string> args = {"-if", folder.File("nooptions.xcf"), "-ct", "sim"};
+        if (messageMode)
+            args.push_back("-o");
+        const Ran r = RunApart(folder, args, messageMode ? "nooptions-o" : "nooptions");
+        EXPECT_EQ(r.code, -12) << r.out << r.err;
+        EXPECT_NE((messageMode ? r.out : r.err).find("Select a single device to run the operation!"), std::string::npos)
+            << messageMode << "\n" << r.out << r.err;
+    }
 }
 
 // On a terminal the run shows its progress, and erases it before every
