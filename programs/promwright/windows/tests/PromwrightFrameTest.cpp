@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -452,6 +453,22 @@ TEST_F(Frame, CopyIsOfferedWhileTheDocumentHasASelection)
         QTest::mouseRelease(area, Qt::LeftButton, {}, to);
         ASSERT_TRUE(view.Editor().HasSelection());
         EXPECT_TRUE(offered()) << "three lines dragged over";
+
+        // Ctrl+C puts the selection on the clipboard, its lines ended the
+        // way text on this system ends them.
+        view.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view.window(); }));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(jed, std::ios::binary);
+            for (std::string line; lines.size() < 3 && std::getline(in, line);)
+                lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toLatin1().toStdString(),
+                  lines[0] + "\n" + lines[1] + "\n" + lines[2].substr(0, 4));
 
         QTest::mouseClick(area, Qt::LeftButton, {}, from);
         ASSERT_FALSE(view.Editor().HasSelection());
