@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
@@ -393,9 +394,29 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
         EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("File " + jed + " read successfully"),
                   std::string::npos);
 
+        // A click into the document takes Delete and the moves from the
+        // list's entry: Delete there is the read-only text's, and asks nothing.
+        {
+            Boxes boxes;
+            const std::string before = text->Text();
+            frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+            QWidget* area = window->View().viewport();
+            QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(30, window->View().LineHeight() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &window->View(); }));
+            EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kRemoveFile)->isEnabled());
+            EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kMoveDown)->isEnabled());
+            QTest::keyClick(&window->View(), Qt::Key_Delete);
+            QTest::qWait(50);
+            EXPECT_EQ(boxes.texts, "");
+            EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+            EXPECT_EQ(text->Text(), before) << "the text is read-only";
+        }
+
         // Remove: No keeps the file, Yes removes it and its window.
         shellqt::AnswerNext<QMessageBox> no([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("no"))->click(); });
         list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }));
         list->setCurrentItem(Find(list, QString::fromStdString(jed)));
         ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kRemoveFile)->isEnabled());
         Key(&frame, list, Qt::Key_Delete);
@@ -452,6 +473,22 @@ TEST_F(Frame, CopyIsOfferedWhileTheDocumentHasASelection)
         QTest::mouseRelease(area, Qt::LeftButton, {}, to);
         ASSERT_TRUE(view.Editor().HasSelection());
         EXPECT_TRUE(offered()) << "three lines dragged over";
+
+        // Ctrl+C puts the selection on the clipboard, its lines ended the
+        // way text on this system ends them.
+        view.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view.window(); }));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(jed, std::ios::binary);
+            for (std::string line; lines.size() < 3 && std::getline(in, line);)
+                lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toLatin1().toStdString(),
+                  lines[0] + "\n" + lines[1] + "\n" + lines[2].substr(0, 4));
 
         QTest::mouseClick(area, Qt::LeftButton, {}, from);
         ASSERT_FALSE(view.Editor().HasSelection());
