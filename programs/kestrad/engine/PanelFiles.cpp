@@ -125,6 +125,7 @@ CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::Kes
     m_engine->m_scannerFlavour = &kestrad::ChainScannerFlavour();
     m_engine->m_serialDoneOnTdo = true;
     m_engine->m_kestradReinitTable = true;
+    m_engine->m_readOutsInStatus = true;
     m_engine->m_securitySetupMissing =
         "Failed to read the Security setup structure.\r\nThe structure can be setup in Device Information Dialog.\r\n";
 }

@@ -521,6 +521,10 @@ public:
     bool m_serialDoneOnTdo = false;
     // Kestrad's table of re-initialise operations after a failed programming.
     bool m_kestradReinitTable = false;
+    // Kestrad has no chain rows to mark: every register and status read-out
+    // is written to the Status panel as well (an editor may show it too), and
+    // one that cannot be read fails the device.
+    bool m_readOutsInStatus = false;
     // A security operation that reaches its run without its security setup
     // ends the device with "\r\nDevice<n> <name>: " and this reason; none:
     // Tarkon's rule (no setup runs the operation, a missing key ends it with

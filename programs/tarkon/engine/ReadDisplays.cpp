@@ -25,6 +25,7 @@ using engine::Text;
 namespace {
 
 constexpr const char* kControlReadFailed = "\r\n\tRead Control Register: Operation Failed.\r\n";
+constexpr const char* kStatusReadFailed = "\r\n\tRead Status: Operation Failed.\r\n";
 
 // Bytes from the digits after "0x", each written least significant bit first.
 std::string BitText(const std::string& value)
@@ -115,10 +116,10 @@ bool IsJuvo2Record(const DeviceInfo* record)
 void ChainEngine::ShowRegisterRead(engine::OperationStep& step, engine::RegisterEditor editor,
                                    const std::string& value)
 {
-    if (!InWindowMode()) {
+    if (!InWindowMode() || m_readOutsInStatus)
         DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+    if (!InWindowMode())
         return;
-    }
     m_context.ui->StopWaitWindow();
     engine::RegisterEdit request;
     request.editor = editor;
@@ -148,17 +149,18 @@ void ChainEngine::ShowStatusRegister(engine::OperationStep& step, const std::str
             WriteBitLines(m_context, list, *shown, " (Yes=1,No=0) = ");
         return;
     }
-    if (!InWindowMode()) {
+    if (!InWindowMode() || m_readOutsInStatus)
         DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+    if (!InWindowMode())
         return;
-    }
     m_context.ui->StopWaitWindow();
     int kind = 0;
     if (IsJuvo2Family(family)) {
         kind = 3;
     } else if (IsDirectSPIDevice(family) == 2) {
         kind = IsRovip3Family(family) ? 2 : 1;
-        DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+        if (!m_readOutsInStatus)
+            DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
     }
     StepDialogs().StatusRegister(value, kind);
 }
@@ -272,22 +274,32 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
         return true;
     }
     const int code = IsReadInst(op);
+    // A status or configuration bit: shown only where read-outs go to the
+    // Status panel; categories 5 and 7 ask the bit inverted.
+    auto showBit = [&](int rc, bool inverted) {
+        if (!read(rc)) {
+            if (m_readOutsInStatus)
+                FailStep(step, kStatusReadFailed);
+            return true;
+        }
+        if (inverted)
+            value = value == "0x01" ? "0x00" : "0x01";
+        if (m_readOutsInStatus)
+            DisplayMessage(m_context, "\r\n\t" + value + "\r\n");
+        return true;
+    };
     switch (code) {
     case 1:
-        read(m_view.DisplayStatusBit(readBack.c_str(), value, 1));
-        return true;
+        return showBit(m_view.DisplayStatusBit(readBack.c_str(), value, 1), false);
     case 2:
     case 3:
-        read(m_view.DisplayConfigBits(readBack.c_str(), value, 0));
-        return true;
+        return showBit(m_view.DisplayConfigBits(readBack.c_str(), value, 0), false);
     case 4:
     case 5:
-        read(m_view.DisplayConfigBits(readBack.c_str(), value, 2));
-        return true;
+        return showBit(m_view.DisplayConfigBits(readBack.c_str(), value, 2), code == 5);
     case 6:
     case 7:
-        read(m_view.DisplayConfigBits(readBack.c_str(), value, 1));
-        return true;
+        return showBit(m_view.DisplayConfigBits(readBack.c_str(), value, 1), code == 7);
     case 8:
     case 9:
         if (!read(m_view.DisplayControlRegister(readBack.c_str(), value, code == 9))) {
@@ -303,6 +315,8 @@ bool ChainEngine::ReadDisplay(engine::OperationStep& step)
     case 10:
         if (read(m_view.DisplayStatusBit(readBack.c_str(), value, -1)))
             ShowStatusRegister(step, value);
+        else if (m_readOutsInStatus)
+            FailStep(step, kStatusReadFailed);
         return true;
     case 11:
         ShowProgrammingPins(step);

@@ -251,6 +251,43 @@ TEST_F(KestradRun, ControlRegisterProgramsGoThroughTheirEditorToTheDevice)
               "0008C312");
 }
 
+// A register or status read shows its value in the Status panel; a control
+// register also opens its editor to show it, never to write it.
+TEST_F(KestradRun, RegisterReadsShowTheirValue)
+{
+    p.ui.steps.answers = {std::string("1234ABCD")};
+    Use("", "Program Control Register0");
+    ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+    struct Case {
+        const char* operation;
+        const char* shown;
+        bool editor;
+    };
+    const Case cases[] = {
+        {"Read Control Register0", "\r\n\t1234ABCD\r\n", true},
+        {"Read Control Register1", "\r\n\t00000000\r\n", true},
+        // What the board's 32-bit status register captures.
+        {"Read Status Register", "\r\n\t0x80A5000F\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        p.ui.steps.requests.clear();
+        p.ui.steps.answers.clear();
+        const std::size_t before = p.Pane().size();
+        Use("", c.operation);
+        ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+        const std::string pane = p.Pane();
+        const std::size_t device = pane.find(std::string("Device1 sf256:") + c.operation, before);
+        ASSERT_NE(device, std::string::npos) << pane;
+        EXPECT_NE(pane.find(c.shown, device), std::string::npos) << pane;
+        ASSERT_EQ(p.ui.steps.requests.size(), c.editor ? 1u : 0u);
+        if (c.editor)
+            EXPECT_TRUE(p.ui.steps.requests[0].readBack);
+    }
+    EXPECT_EQ(nlohmann::json::parse(board->DumpState())["devices"][0]["registers"]["CTRL0"].get<std::string>(),
+              "1234ABCD");
+}
+
 struct UsercodeCase {
     const char* name;
     const char* key; // the "DisplayUES Options" key set to TRUE
