@@ -420,6 +420,30 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_TRUE(std::regex_search(log, stamped)) << log;
 }
 
+// A Step from wherever the focus was (the status pane here) gives the
+// editor the focus, so that the selected line of the run is drawn.
+TEST(StaplFrame, AStepGivesTheEditorTheFocusToShowItsLine)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("two.stp"), "ACTION A = P;\nPROCEDURE P;\nPRINT \"1\";\nPRINT \"2\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("two.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.frame->show();
+    p.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == p.frame.get(); }));
+    frame->GetStatusPane()->m_editStatus->setFocus();
+    ASSERT_FALSE(frame->GetEditView()->hasFocus());
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    EXPECT_TRUE(frame->GetEditView()->hasFocus());
+    widgets::TextPos from, to;
+    frame->GetEditView()->Editor().GetOrderedSelection(from, to);
+    EXPECT_EQ(from.line, 2);
+    EXPECT_EQ(to, (widgets::TextPos{static_cast<int>(std::string("PRINT \"1\";").size()), 2}));
+}
+
 // The caret moved down with the keys while a run is paused: the next Go
 // passes the breakpoints above it, and one it stood on stops a run once.
 TEST(StaplFrame, GoPassesTheBreakpointsAboveTheCaretMovedDown)
