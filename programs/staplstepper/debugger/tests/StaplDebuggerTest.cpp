@@ -118,29 +118,68 @@ TEST_F(Debugger, StepWalksTheStatementsAndEndsWithTheExitCode)
     EXPECT_NE(out.messages.find("Exit code = 0 ... Process Done. No Error.\r\n"), std::string::npos);
 }
 
-TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
+TEST_F(Debugger, GoStopsOnceAtABreakpointInALoopAndMovesMisplacedOnes)
 {
     Load(kLoop);
     doc.SetMark(6, staplstepper::kBreakpointMark, true); // an empty line: moves to NEXT
-    int hits = 0;
-    int rc = dbg.Go();
-    while (rc == stapl::kBreakpoint) {
-        EXPECT_EQ(dbg.CurrentLine(), 7);
-        ++hits;
-        rc = dbg.Go();
-    }
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(hits, 3);
+    ASSERT_EQ(dbg.Go(), stapl::kBreakpoint);
+    EXPECT_EQ(dbg.CurrentLine(), 7);
     EXPECT_TRUE(doc.HasBreakpoint(7));
     EXPECT_FALSE(doc.HasBreakpoint(6));
+    // The later passes of the loop run through the line the run stopped on.
+    EXPECT_EQ(dbg.Go(), 0);
     const std::string moved = "One or more breakpoints are not positioned on valid lines.\r\nThese breakpoints have "
                               "been moved to the next valid line\r\n";
     EXPECT_EQ(out.messages.find(moved), out.messages.rfind(moved)) << "told once, at the Go that moved it";
     EXPECT_NE(out.messages.find(moved), std::string::npos);
-    const std::string pass = "Breakpoint detected.\r\n";
-    EXPECT_NE(out.messages.find("1\r\n" + pass + "2\r\n" + pass + "3\r\n" + pass + "Exit code = 0"),
-              std::string::npos)
+    EXPECT_NE(out.messages.find("1\r\nBreakpoint detected.\r\n2\r\n3\r\nExit code = 0"), std::string::npos)
         << out.messages;
+}
+
+// Go passes every breakpoint up to the line the run stands on, or up to
+// the caret when the user moved it further down; above it a caret leaves
+// the run's own line.
+TEST_F(Debugger, GoStopsOnlyBelowTheLastStopOrTheCaret)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> breakpoints;
+        std::vector<int> carets; // one per Go after the first
+        std::vector<int> stops;  // the lines the Gos stop on, in order
+    };
+    const Case cases[] = {
+        {"two in the loop", {5, 7}, {-1, -1}, {5, 7}},
+        {"caret below the stop", {4, 5, 8}, {6, -1}, {4, 8}},
+        {"caret above the stop", {4, 5, 8}, {0, -1}, {4, 5, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbg.Reset();
+        Load(kLoop);
+        for (int line = 0; line < doc.LineCount(); ++line)
+            doc.SetMark(line, staplstepper::kBreakpointMark, false);
+        for (int line : c.breakpoints)
+            doc.SetMark(line, staplstepper::kBreakpointMark, true);
+        std::vector<int> stops;
+        int rc = dbg.Go(4); // no run yet: the caret is not looked at
+        for (size_t i = 0; rc == stapl::kBreakpoint; ++i) {
+            stops.push_back(dbg.CurrentLine());
+            rc = dbg.Go(i < c.carets.size() ? c.carets[i] : -1);
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(stops, c.stops);
+    }
+}
+
+// After Steps, Go goes on from the line the Steps reached.
+TEST_F(Debugger, GoAfterAStepPassesTheBreakpointOfTheStepsLine)
+{
+    Load(kLoop);
+    doc.SetMark(5, staplstepper::kBreakpointMark, true);
+    while (dbg.CurrentLine() != 5)
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone);
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_EQ(out.messages.find("Breakpoint detected."), std::string::npos) << out.messages;
 }
 
 // The statements outside the procedures are lines a Go stops on too.
@@ -333,8 +372,8 @@ TEST_F(Debugger, NoActionChosenOpensNoRun)
 TEST_F(Debugger, AnEmptyFirstLineOpensNoRun)
 {
     Load("\nACTION A = P;\nPROCEDURE P;\nPRINT \"ran\";\nENDPROC;\n");
-    for (const auto& command : {&staplstepper::StaplDebugger::Step, &staplstepper::StaplDebugger::Go}) {
-        EXPECT_EQ((dbg.*command)(), staplstepper::kRunNotOpened);
+    for (int go = 0; go < 2; ++go) {
+        EXPECT_EQ(go ? dbg.Go() : dbg.Step(), staplstepper::kRunNotOpened);
         EXPECT_FALSE(dbg.Running());
     }
     EXPECT_EQ(out.messages.find("ran"), std::string::npos) << out.messages;
