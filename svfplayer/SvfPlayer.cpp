@@ -593,6 +593,7 @@ Flavour SvfStepperFlavour()
     f.strictEndStates = true;
     f.promImageFromZero = true;
     f.irRetryWaits = true;
+    f.tdiDefaultsToZeros = true;
     return f;
 }
 
@@ -1465,6 +1466,8 @@ int SvfPlayer::DoQoren(const Statement& s)
         CopyBits(m_lastTdi[kind].bits, scan.tdi);
     } else if (m_lastTdi[kind].length == scan.n) {
         CopyBits(scan.tdi, m_lastTdi[kind].bits);
+    } else if (m_flavour.tdiDefaultsToZeros) {
+        ClearBits(scan.tdi, ScanBytes(scan.n));
     } else {
         return Fail("The scan has no TDI, and no earlier one of its length.");
     }

@@ -1054,6 +1054,44 @@ TEST(SvfStepperFlavour, ReportListsTheMaskedBitsThatDiffer)
     }
 }
 
+// A port that keeps the TDI bytes of every scan body it shifts, received as
+// FixedPort receives.
+class BodyRecorder : public FixedPort {
+public:
+    explicit BodyRecorder(uint8_t byte) : FixedPort(byte) {}
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        FixedPort::Shift(r);
+        if (r.body)
+            bodies.push_back(r.tdi ? std::vector<uint8_t>(r.tdi, r.tdi + (r.bits + 7) / 8)
+                                   : std::vector<uint8_t>((r.bits + 7) / 8, 0xFF));
+    }
+    std::vector<std::vector<uint8_t>> bodies;
+};
+
+// A check-only scan of a length no earlier scan gave TDI for shifts zeros
+// and is compared as any other; a later one of a given length shifts that
+// TDI again.
+TEST(SvfStepperFlavour, AScanWithoutTdiShiftsZerosOrTheLastTdiOfItsLength)
+{
+    BodyRecorder port(0x30); // a 4-bit capture of C
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    ASSERT_EQ(player.Play("SIR 4 TDO (3);", PlayOptions{}), -11);
+    EXPECT_NE(host.log.find("SIR 4   TDI(0)\r\nExpected TDO(3)\r\nReceived TDO(C)\r\n"), std::string::npos)
+        << host.log;
+    ASSERT_EQ(port.bodies.size(), 1u);
+    EXPECT_EQ(port.bodies[0], std::vector<uint8_t>{0x00});
+    port.bodies.clear();
+    EXPECT_EQ(player.Play("SDR 8 TDI (A5) TDO (00) MASK (00); SDR 8 TDO (0C) MASK (0F); SDR 16 TDO (0000) MASK (0000);",
+                          PlayOptions{}),
+              0)
+        << player.ErrorText();
+    ASSERT_EQ(port.bodies.size(), 3u);
+    EXPECT_EQ(port.bodies[1], port.bodies[0]) << "the same length shifts the last TDI again";
+    EXPECT_EQ(port.bodies[2], (std::vector<uint8_t>{0x00, 0x00}));
+}
+
 // A failing scan of a "XILINX" file that is shifted again gives its bits to
 // the data CRC once, from its first try.
 TEST(SvfPlayerDataCrc, ARetriedScanFeedsItsFirstTryOnly)
