@@ -229,6 +229,31 @@ TEST_F(SrlOnBoard, RunTestClockGivesTheWholeCountTheArrowsStopAtAThousand)
     EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
+// Enter in the Run-Test/Idle tool does nothing: no clock reaches the board
+// and the tool stays open; only Clock gives them.
+TEST_F(SrlOnBoard, EnterInTheRunTestToolGivesNoClocksAndKeepsItOpen)
+{
+    MoveTo(TapState::RunTestIdle);
+    CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
+    d.wait = [](float) {};
+    const uint64_t before = board->Chain().RisingEdges();
+    const int result = RunModal(d, [&] {
+        for (QWidget* w : std::initializer_list<QWidget*>{Find<QSpinBox>(d, "clocks"),
+                                                           Find<QComboBox>(d, "width")->lineEdit(),
+                                                           Find<QPushButton>(d, "strobe")}) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+            QTest::keyClick(w, Qt::Key_Enter);
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(board->Chain().RisingEdges(), before) << "Enter gave clocks";
+        QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton);
+        EXPECT_EQ(board->Chain().RisingEdges(), before + 3);
+        QTest::mouseClick(Find<QPushButton>(d, "close"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
 {
     MoveTo(TapState::ShiftDR);
