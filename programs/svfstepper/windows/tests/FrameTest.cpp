@@ -650,8 +650,7 @@ TEST(SvfFrame, AGoStoppedBeforeAnyMoveMarksNoState)
     // The Go starts at the top again and stops on the first statement.
     p.Trigger(cmd::kReset);
     ASSERT_TRUE(p.WaitIdle());
-    p.Editor().PlaceCursor({0, 1});
-    QTest::keyClick(p.Child()->GetEditView(), Qt::Key_F2, Qt::ControlModifier);
+    p.Child()->Document().Buffer().SetLineMark(1, svfstepper::kBreakpointFlag, true, false);
     p.Trigger(cmd::kGo);
     ASSERT_TRUE(p.WaitIdle());
     ASSERT_EQ(p.shown.back(), "Breakpoint detected.\r\n");
