@@ -264,6 +264,9 @@ TEST_F(FleetWindow, ACableTypeTypedIntoItsBoxListsItsPorts)
         auto* port = d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("portSetting"));
         ASSERT_EQ(type->currentText(), QStringLiteral("USB2"));
         ASSERT_EQ(port->count(), 2);
+        // Keys reach the box only once the dialog, not the frame, is active.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }));
         type->setFocus();
         QTest::keyClick(type, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(type, QStringLiteral("USB"));
