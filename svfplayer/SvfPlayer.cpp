@@ -1071,9 +1071,8 @@ int SvfPlayer::Run(const Statement& s)
         return CheckPio(s);
     if (!m_flavour.playsSuiteBlocks)
         return kPlayOk;
-    // A player that takes no PROM data passes SOURCE over whatever it says.
     if (Is(k, "SOURCE"))
-        return m_flavour.playsSource ? DoSource(s, true) : kPlayOk;
+        return DoSource(s, m_flavour.playsSource);
     if (Is(k, "LVDS"))
         return DoLvds(s);
     if (Is(k, "LOOP"))

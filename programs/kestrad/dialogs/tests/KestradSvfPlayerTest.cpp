@@ -36,14 +36,6 @@ TEST_F(KestradSvf, PassesSourceAndTheFilesHeadersOver)
                                              "SDR 96 TDI (0) TDO (1A5C0EFB2B6D1EFB3C7E2EFB);\n");
     EXPECT_EQ(Play(svf), 0) << shell.Console();
     EXPECT_EQ(errorSeen, 0);
-
-    // Whatever words follow SOURCE, the statement plays nothing.
-    for (const char* source : {"SOURCE u3.jed;", "SOURCE;", "SOURCE PROMFILE;", "SOURCE PROMBUFF 0;"}) {
-        const std::string other = Write("source.svf", std::string(source) +
-                                                          "\nSIR 24 TDI (FFFFFF);\n"
-                                                          "SDR 3 TDI (0) TDO (0);\n");
-        EXPECT_EQ(Play(other), 0) << source << "\n" << shell.Console();
-    }
 }
 
 TEST_F(KestradSvf, AFailingInstructionScanIsReportedBitByBit)

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
+#include "platform/system/Clock.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -859,6 +861,44 @@ TEST_F(KestradIscRun, AnAbortIsNoPassAndLeavesTheCpldUnprogrammed)
     EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
     EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
     EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
+    EXPECT_NE(p.hardware.status, "PASSED");
+}
+
+// The real clock, but the wait between repetitions takes no time and lets
+// the user stop meanwhile.
+class StopDuringWait final : public platform::Clock {
+public:
+    StopDuringWait(std::chrono::milliseconds wait, std::function<void()> stop) : m_wait(wait), m_stop(std::move(stop)) {}
+    Duration Now() override { return m_real.Now(); }
+    void BusyWait(Duration d) override
+    {
+        if (d != m_wait)
+            return m_real.BusyWait(d);
+        ++waits;
+        m_stop();
+    }
+    void Sleep(Duration d) override { m_real.Sleep(d); }
+    int64_t WallSeconds() override { return m_real.WallSeconds(); }
+    int waits = 0;
+
+private:
+    platform::SteadyClock m_real;
+    const Duration m_wait;
+    const std::function<void()> m_stop;
+};
+
+TEST_F(KestradIscRun, AStopDuringTheWaitBetweenRepetitionsComesBeforeTheNextRun)
+{
+    int erases = 0;
+    board->Chain().Device(0).SetEraseHook([&erases] { ++erases; });
+    p.panel->m_run.repetitions = 3;
+    p.panel->m_run.delayBetween = 500;
+    StopDuringWait clock(std::chrono::milliseconds(500), [this] { p.panel->RequestAbort(); });
+    const platform::ScopedClock timed(clock);
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+    EXPECT_EQ(clock.waits, 1);
+    EXPECT_EQ(erases, 1) << "the second run never started";
+    EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
     EXPECT_NE(p.hardware.status, "PASSED");
 }
 
