@@ -144,6 +144,7 @@ int StaplDebugger::Open()
     request.tdr = m_options.tdr;
     request.startAtIdle = !m_options.startAtReset;
     request.stepTopLevel = true;
+    request.applyVectors = false;
     m_run = std::make_unique<stapl::StaplRun>(m_program, m_backend, m_out);
     m_run->UseStopRequest(&m_stop);
     m_run->MirrorTapState(&m_tapState);

@@ -287,6 +287,35 @@ TEST_F(Debugger, AnActionsProcedureThatCannotBeEnteredIsToldOnItsLine)
     }
 }
 
+// The debugger sets no line of the cable from a VECTOR: one over mapped
+// signals fails at its line, also over TRST, which a player would drive;
+// with no signal mapped a VECTOR does nothing and its compare passes.
+TEST_F(Debugger, AVectorOverMappedSignalsIsRefused)
+{
+    struct Case {
+        const char* vmap;   // line 4
+        const char* vector; // line 5
+        int rc;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"VMAP \"TCK\", \"TDI\";", "VECTOR #00, #11;", stapl::kInternal, "Process Error at line5: internal error.\r\n"},
+        {"VMAP \"TRST\";", "VECTOR #1, #0;", stapl::kInternal, "Process Error at line5: internal error.\r\n"},
+        {"", "VECTOR #00, #11, COMPARE #00, #00, R;", 0, "1\r\nExit code = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vector);
+        out.messages.clear();
+        tap.lines.clear();
+        Load(std::string("ACTION A = P;\nPROCEDURE P;\nBOOLEAN R;\n") + c.vmap + "\n" + c.vector +
+             "\nPRINT R;\nEXIT 0;\nENDPROC;\n");
+        EXPECT_EQ(dbg.Go(), c.rc);
+        EXPECT_NE(out.messages.find(c.said), std::string::npos) << out.messages;
+        for (const std::string& line : tap.lines)
+            EXPECT_EQ(line.find("TRST"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1 / 0;\nENDPROC;\n");
