@@ -1488,9 +1488,10 @@ TEST_F(WindowMode, ASecuredJedecTurnsTheInputsOperationSecure)
     const std::string secured = dir.File("sec.jed");
     prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
     Start([&](PromwrightMainWindow& w) {
-        for (const auto& [type, output, secure] :
-             {std::tuple{kSvf, "out.svf", "Flash Erase,Program,Verify,Secure"},
-              std::tuple{"STAPL File (*.stp)", "out.stp", "FLASH Erase,Program,Verify,Secure"}}) {
+        // The part's SVF operations hold the secure one; its STAPL ones do not.
+        for (const auto& [type, output, secure, written] :
+             {std::tuple{kSvf, "out.svf", "Flash Erase,Program,Verify,Secure", true},
+              std::tuple{"STAPL File (*.stp)", "out.stp", "FLASH Erase,Program,Verify,Secure", false}}) {
             ASSERT_TRUE(w.ChooseOutputType(type));
             CGenerateFile& g = *w.GetGenerator();
             CTextDoc* doc = g.OpenInputFile(secured.c_str());
@@ -1500,7 +1501,8 @@ TEST_F(WindowMode, ASecuredJedecTurnsTheInputsOperationSecure)
             ASSERT_NE(op, nullptr);
             EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
             ui.messages.clear();
-            EXPECT_LT(g.Generate(), 0) << "the part's algorithm has no secure operation";
+            EXPECT_EQ(g.Generate() == 0, written) << type;
+            EXPECT_EQ(std::filesystem::exists(dir.File(output)), written) << type;
             EXPECT_TRUE(ui.Has(Kind::Warning, "JEDEC file is secured, Promwright will default operation to use secure.\n"));
             EXPECT_EQ(op->GetValue(), secure) << type;
         }
