@@ -66,6 +66,8 @@ void CGenerateFile::AddDocument(CTextDoc* doc)
 
 void CGenerateFile::RemoveDocument(CTextDoc* doc)
 {
+    if (doc == m_opening)
+        m_opening = nullptr;
     auto it = std::find(m_documents.begin(), m_documents.end(), doc);
     if (it != m_documents.end())
         m_documents.erase(it);
@@ -127,7 +129,16 @@ CTextDoc* CGenerateFile::OpenInputFile(const char* path)
         promwright::WarnAndLog(("File " + p + " is an unsupported file type.").c_str());
         return nullptr;
     }
-    if (AcceptDevice(doc->GetDeviceSetting()) && ValidateFiles()) {
+    m_opening = doc;
+    const bool accepted = AcceptDevice(doc->GetDeviceSetting());
+    const bool kept = m_opening == doc;
+    m_opening = nullptr;
+    if (!kept) {
+        // Already closed and deleted, with the reason said.
+        InputDroppedWhileOpening();
+        return nullptr;
+    }
+    if (accepted && ValidateFiles()) {
         InputFileAdded(doc);
         if (m_owner)
             m_owner->SetLastKnownDirectoryOf(p);

@@ -35,6 +35,9 @@ public:
     virtual CTextDoc* OpenInputFile(const char* path);
     virtual bool ValidateFiles();
     virtual void GenerateForCommandLine();
+    // An input being opened was closed again while its device was accepted
+    // (the rules it brought did not take it).
+    virtual void InputDroppedWhileOpening() {}
 
     // Adds an output file; false when refused. A null path asks the user.
     bool AddFile(const char* path);
@@ -106,6 +109,8 @@ private:
     // The outputs' entries in the file list, which their moves reorder
     // without touching the document list.
     std::vector<CTextDoc*> m_outputEntries;
+    // The input OpenInputFile is adding; cleared when that document goes.
+    CTextDoc* m_opening = nullptr;
 };
 
 // Before a file is written: true when nothing is there or the user agrees

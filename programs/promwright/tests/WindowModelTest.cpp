@@ -643,6 +643,35 @@ TEST_F(WindowMode, ADevicePickedForABitstreamGivesItsFamilyTheHandlerAndOffersIt
     });
 }
 
+// A JEDEC file that names no device gets the handler of no family, whose
+// rules drop it at once: the open gives nothing back and the generator is
+// as it was, so a JEDEC file that names its device opens next.
+TEST_F(WindowMode, AJedecDroppedAsItOpensLeavesTheGeneratorAsItWas)
+{
+    const std::string bare = dir.File("bare.jed");
+    prwtest::MakeIsc(dir, "g.isc", "PRG-S1", 5, &bare);
+    std::string text = prwtest::ReadText(bare);
+    ASSERT_EQ(text.find("DEVICE NAME:"), std::string::npos);
+    text.insert(text.find('\n', 1) + 1, "DEVICE NAME: PRG-S1\n");
+    const std::string named = dir.File("named.jed");
+    prwtest::WriteBytes(named, prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        auto* generator = dynamic_cast<CGenerateBitstream*>(w.GetGenerator());
+        ASSERT_NE(generator, nullptr);
+        EXPECT_EQ(generator->OpenInputFile(bare.c_str()), nullptr);
+        EXPECT_TRUE(ui.Has(Kind::Warning,
+                           "The file " + bare + " is not a supported input file type for the selected format."))
+            << ui.Texts(Kind::Warning);
+        EXPECT_EQ(generator->GetInputFileCount(), 0);
+        EXPECT_EQ(generator->GetDeviceHandler(), nullptr);
+        ui.messages.clear();
+        ASSERT_NE(generator->OpenInputFile(named.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(generator->GetDeviceHandler(), nullptr);
+        EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Glimbo");
+    });
+}
+
 TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
 {
     const std::string bit = UnknownDeviceBitstream(dir);
