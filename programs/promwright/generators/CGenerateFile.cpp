@@ -96,6 +96,18 @@ CTextDoc* CGenerateFile::CreateDocument(const std::string& path, bool input)
     return promwright::MakeDocument(this, path, input).release();
 }
 
+bool CGenerateFile::KeptWhileAccepting(CTextDoc* doc, bool& accepted)
+{
+    m_opening = doc;
+    accepted = AcceptDevice(doc->GetDeviceSetting());
+    const bool kept = m_opening == doc;
+    m_opening = nullptr;
+    // A document that went is already deleted, with the reason said.
+    if (!kept)
+        InputDroppedWhileOpening();
+    return kept;
+}
+
 CTextDoc* CGenerateFile::OpenInputFile(const char* path)
 {
     if (GetInputFileCount() >= m_inputRules.GetMaxFileCount()) {
@@ -129,15 +141,9 @@ CTextDoc* CGenerateFile::OpenInputFile(const char* path)
         promwright::WarnAndLog(("File " + p + " is an unsupported file type.").c_str());
         return nullptr;
     }
-    m_opening = doc;
-    const bool accepted = AcceptDevice(doc->GetDeviceSetting());
-    const bool kept = m_opening == doc;
-    m_opening = nullptr;
-    if (!kept) {
-        // Already closed and deleted, with the reason said.
-        InputDroppedWhileOpening();
+    bool accepted = false;
+    if (!KeptWhileAccepting(doc, accepted))
         return nullptr;
-    }
     if (accepted && ValidateFiles()) {
         InputFileAdded(doc);
         if (m_owner)
@@ -247,7 +253,10 @@ void CGenerateFile::BrowseDataFile(CTextDoc* doc)
             Warned("File " + p + " is an unsupported file type.");
             return;
         }
-        if (!AcceptDevice(fresh->GetDeviceSetting())) {
+        bool accepted = false;
+        if (!KeptWhileAccepting(fresh, accepted))
+            return;
+        if (!accepted) {
             delete fresh;
             return;
         }

@@ -106,10 +106,14 @@ protected:
     std::vector<CTextDoc*> m_documents;
 
 private:
+    // AcceptDevice for an input just made; false when the rules that brought
+    // dropped it again, and the document is gone.
+    bool KeptWhileAccepting(CTextDoc* doc, bool& accepted);
+
     // The outputs' entries in the file list, which their moves reorder
     // without touching the document list.
     std::vector<CTextDoc*> m_outputEntries;
-    // The input OpenInputFile is adding; cleared when that document goes.
+    // The input being added; cleared when that document goes.
     CTextDoc* m_opening = nullptr;
 };
 

@@ -644,8 +644,8 @@ TEST_F(WindowMode, ADevicePickedForABitstreamGivesItsFamilyTheHandlerAndOffersIt
 }
 
 // A JEDEC file that names no device gets the handler of no family, whose
-// rules drop it at once: the open gives nothing back and the generator is
-// as it was, so a JEDEC file that names its device opens next.
+// rules drop it at once: the open (or the browse) gives nothing back and the
+// generator is as it was, so a JEDEC file that names its device opens next.
 TEST_F(WindowMode, AJedecDroppedAsItOpensLeavesTheGeneratorAsItWas)
 {
     const std::string bare = dir.File("bare.jed");
@@ -669,6 +669,17 @@ TEST_F(WindowMode, AJedecDroppedAsItOpensLeavesTheGeneratorAsItWas)
         ASSERT_NE(generator->OpenInputFile(named.c_str()), nullptr) << ui.Texts(Kind::Warning);
         ASSERT_NE(generator->GetDeviceHandler(), nullptr);
         EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Glimbo");
+        // Browsing that input to the file that names no device drops the new
+        // document the same way.
+        ui.messages.clear();
+        ui.fileAnswers = {bare};
+        generator->BrowseDataFile(generator->GetInputFile(0));
+        EXPECT_TRUE(ui.Has(Kind::Warning,
+                           "The file " + bare + " is not a supported input file type for the selected format."))
+            << ui.Texts(Kind::Warning);
+        EXPECT_EQ(generator->GetInputFileCount(), 0);
+        EXPECT_EQ(generator->GetDeviceHandler(), nullptr);
+        ASSERT_NE(generator->OpenInputFile(named.c_str()), nullptr) << ui.Texts(Kind::Warning);
     });
 }
 
