@@ -70,4 +70,27 @@ TEST(SvfOutput, OpenOcdPlaysEachOfferedOperation)
     }
 }
 
+// The same for a device of the Orbit CPLD family, from a JEDEC file of
+// its fuses.
+TEST(SvfOutput, OpenOcdPlaysEachOfferedOperationOfAnOrbitCpld)
+{
+    const std::string openocd = svftest::OpenOcd();
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    Scratch dir;
+    const std::string jed = dir.File("or32.jed");
+    prwtest::MakeIsc(dir, "or32.isc", "or32", 9, &jed);
+    ASSERT_TRUE(std::filesystem::exists(jed));
+    for (const auto& [code, secured] :
+         {std::pair{"JPV", false}, std::pair{"JPVS", true}, std::pair{"JVID", false}, std::pair{"JE", false}}) {
+        const std::string svf = dir.File(std::string(code) + ".svf");
+        InProcessRun run;
+        prwtest::RunInProcess(run, {"-oft", "-svf", "-op", code, "-if", jed, "-dev", "or32", "-of", svf}, dir);
+        ASSERT_EQ(run.code, 0) << code << ": " << run.ui.Texts(Kind::Error);
+        const auto played = svftest::PlayOnFreshBoard(svf, PROMWRIGHT_TEST_DATA "/or32.json", dir.File("after.json"));
+        ASSERT_TRUE(played.Succeeded()) << code << ": " << played.output;
+        EXPECT_EQ(played.state["devices"][0].value("secured", false), secured) << code;
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // platform: the output type, the file choosers, the settings popups, the
 // document windows and Generate on its worker.
 #include <algorithm>
+#include <set>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -687,6 +689,57 @@ TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
     ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
     EXPECT_EQ(prwtest::ReadBytes(out), prwtest::ReadBytes(dir.File("cl.mcs")));
     EXPECT_FALSE(prwtest::SrecImage(out, "-Intel", dir).empty());
+}
+
+// The input chooser shows the files of every type its filter names: first
+// the generator's own types, then those of the merge format chosen.
+TEST_F(Frame, TheInputChooserListsTheFilesOfEveryTypeItsFilterNames)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 42);
+    prwtest::MakeBitstream(dir, "b.rbt", "PR1-S1", 43, "Bitstream ASCII");
+    prwtest::WriteBytes(dir.File("c.pcm"), {0});
+    prwtest::WriteBytes(dir.File("d.mcs"), {0});
+    // The names the chooser lists in the test's folder, once it has read it.
+    const auto listed = [&](std::set<std::string>& names) {
+        return std::make_unique<shellqt::AnswerNext<QFileDialog>>([&](QFileDialog& d) {
+            d.setDirectory(QString::fromStdString(dir.Dir()));
+            auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            (void)QTest::qWaitFor([&] {
+                names.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                    const std::string name = view->model()->index(r, 0, root).data().toString().toStdString();
+                    if (!std::filesystem::is_directory(dir.File(name)))
+                        names.insert(name);
+                }
+                return names.count("c.pcm") == 1;
+            });
+            d.reject();
+        });
+    };
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        PickOutputType(frame, 1);
+        std::set<std::string> first;
+        {
+            auto chooser = listed(first);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(chooser->seen);
+        }
+        EXPECT_EQ(first, (std::set<std::string>{"a.bit", "b.rbt", "c.pcm"}));
+        ASSERT_TRUE(OpenByKeys(frame, a));
+        QTreeWidget* list = frame.FileList();
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("Output Format: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Output Format: Intel Hex Merge")), nullptr) << TreeTexts(list);
+        std::set<std::string> merge;
+        {
+            auto chooser = listed(merge);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(chooser->seen);
+        }
+        EXPECT_EQ(merge, (std::set<std::string>{"a.bit", "b.rbt", "c.pcm"}));
+    });
 }
 
 TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)
