@@ -681,6 +681,23 @@ TEST(SvfPlayerDataMask, PromBufferFillsTheSelectedBitsOnce)
     EXPECT_EQ(bits.substr(0, 8), "00000001"); // the last byte, 80: its top bit first
 }
 
+// A digit without its pair in its piece makes no byte: "A 53" loads 53 alone,
+// and a lone last digit adds nothing past the count.
+TEST(SvfPlayerDataMask, PromBufferDigitsPairWithinTheirPiece)
+{
+    ScriptPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SOURCE PROMBUFF 18 \"A 53 " + std::string(34, '0') + " C\";\n"
+                          "SDR 144 TDI (0) DMASK (" + k144Ones + ");",
+                          PlayOptions{}),
+              0)
+        << player.ErrorText();
+    ASSERT_EQ(port.shifts.size(), 1u);
+    EXPECT_EQ(port.shifts[0].substr(136), "11001010"); // 53, its lowest bit first
+    EXPECT_EQ(port.shifts[0].find('1'), 136u) << "the other bytes are the zeros";
+}
+
 // With PROM data loaded, a TDO given after DMASK asks for the device's bits:
 // read-modify-write, its second shift writing the composed vector. A TDO
 // before DMASK is passed over: one shift of the PROM-filled vector.

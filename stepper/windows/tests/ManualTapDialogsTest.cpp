@@ -413,6 +413,39 @@ TEST_F(SrlOnBoard, TheLogBoxFollowsItsSettingOrContinueOnError)
     }
 }
 
+// "Exits state" tells Exit1 only after a shift that went there: closed
+// before one, or after a refused one, the TAP is still in Shift-DR.
+TEST_F(SrlOnBoard, ExitsStateSaysExitOneOnlyAfterAShiftLeftTheRegister)
+{
+    MoveTo(TapState::ShiftDR);
+    host.profile["TAP SRL Setting/Exit Options"] = "EXITED";
+    const struct {
+        const char* name;
+        const char* count; // typed and executed; "" for none
+        int result;
+        sim::TapState board;
+    } cases[] = {
+        {"closed at once", "", 1, sim::TapState::ShiftDR},
+        {"a refused shift", "200", 1, sim::TapState::ShiftDR},
+        {"a shift", "8", 2, sim::TapState::Exit1DR},
+    };
+    for (const auto& c : cases) {
+        auto d = Make(TapState::ShiftDR);
+        d->SetPresetLine("SDR 8 TDI (A5);");
+        const int result = RunModal(*d, [&] {
+            if (*c.count) {
+                Find<QLineEdit>(*d, "bits")->setText(QString::fromLatin1(c.count));
+                QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(board->Chain().State(), c.board) << c.name;
+    }
+    EXPECT_EQ(host.boxes.size(), 1u) << "the refusal was said";
+}
+
 TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)
 {
     MoveTo(TapState::ShiftIR);

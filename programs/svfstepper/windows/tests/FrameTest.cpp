@@ -565,6 +565,32 @@ TEST(SvfFrame, TheStatementThatRunsNextIsInView)
     }
 }
 
+// F11 marks the next statement: its first four characters selected, no
+// more than a shorter line holds, and the cursor at the line's start.
+TEST(SvfFrame, AStepMarksTheNextStatementWithTheCursorAtItsStart)
+{
+    Program p;
+    WriteText(p.File("short.svf"), "STATE RESET;\r\nSIR\r\n 8 TDI (00);\r\nSTATE IDLE;\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("short.svf")), nullptr);
+    widgets::CTextView* view = p.Child()->GetEditView();
+    const widgets::TextEditor& editor = p.Editor();
+    const auto selected = [&] {
+        widgets::TextPos from, to;
+        editor.GetOrderedSelection(from, to);
+        return std::make_pair(from, to);
+    };
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F11);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, 1}));
+    EXPECT_EQ(selected(), std::make_pair(widgets::TextPos{0, 1}, widgets::TextPos{3, 1})) << "SIR is three long";
+    EXPECT_EQ(p.frame->Pane(svfstepper::kPanePosition)->text(), QStringLiteral("Ln 2, Col 1"));
+    QTest::keyClick(view, Qt::Key_F11);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, 3}));
+    EXPECT_EQ(editor.SelectedText(), "STAT");
+}
+
 TEST(SvfFrame, OutputViewShowsEachStepAndOnlyTheStopsOfAGo)
 {
     Program p;
