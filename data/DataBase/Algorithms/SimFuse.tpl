@@ -107,18 +107,6 @@
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"XFLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array in the background,
 			fnProgram [PROGRAM] ! Program the flash rows, fnExit };
-		"XEE Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the EE cells in the background,
-			fnProgram [PROGRAM] ! Program the EE rows, fnExit };
-		"SRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the SRAM cells,
-			fnProgram [PROGRAM] ! Load the SRAM rows, fnExit };
-		"XSRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the SRAM cells in the background,
-			fnProgram [PROGRAM] ! Load the SRAM rows, fnExit };
-		"PCM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
-			fnProgram [PROGRAM] ! Program the rows through the CPU port, fnExit };
-		"JTAG Burst Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
-			fnProgram [PROGRAM] ! Program the rows in one burst, fnExit };
-		"Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
-			fnProgram [PROGRAM] ! Program the rows in one burst, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
