@@ -142,8 +142,11 @@ int QtPromwrightUi::PopupPick(const std::vector<std::string>& choices, const Gro
                     menu.AppendItem(1, "", 0, -1);
                 subs.push_back(std::make_unique<widgets::CFlatPopupMenu>());
                 subs.back()->Create();
-                for (const std::string& v : values)
-                    subs.back()->AppendItem(0, v, id++, -1);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    if (i > 0)
+                        subs.back()->AppendItem(1, "", 0, -1);
+                    subs.back()->AppendItem(0, values[i], id++, -1);
+                }
                 menu.AppendPopup(0, key, subs.back().get(), -1);
             }
         }

@@ -122,6 +122,56 @@ TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
     EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
 }
 
+// Each simulated device of an access list, in the socket in place of the
+// SF-256 (its fuse array, its IDCODE): every programming operation that its
+// first access modes offer programs the part.
+TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
+{
+    const struct {
+        const char* device;
+        const char* idcode;
+        std::size_t modes;      // the first option entries taken
+        std::size_t operations; // offered over those modes
+    } cases[] = {
+        {"ks64", "0x1A400EFB", 1, 2},
+        {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
+        {"kc8", "0x1A440EFB", 1, 2},  // JTAG 1532
+    };
+    const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
+        socket["devices"][0]["idcode"] = c.idcode;
+        p.Choose(c.device);
+        ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+        const std::size_t modes = std::min(c.modes, std::max<std::size_t>(1, p.panel->View().accessModes.entries.size()));
+        std::size_t ran = 0;
+        for (std::size_t mode = 0; mode < modes; ++mode) {
+            if (!p.panel->View().accessModes.entries.empty()) {
+                p.panel->View().accessModes.selected = static_cast<int>(mode);
+                p.panel->OnAccessOptionChanged();
+            }
+            for (const std::string& operation : std::vector<std::string>(p.panel->View().operations.entries)) {
+                // Read-outs want a file to read into; the programming ones are
+                // what the socket proves.
+                if (operation.find("Read") != std::string::npos)
+                    continue;
+                SCOPED_TRACE(operation);
+                std::string error;
+                board = sim::SimBoard::Parse(socket.dump(), c.device, error);
+                ASSERT_TRUE(board) << error;
+                sim::SetCurrentBoard(board);
+                Use(jed, operation);
+                p.shell.ui.SetPane("");
+                EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+                EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+                ++ran;
+            }
+        }
+        EXPECT_EQ(ran, c.operations);
+    }
+}
+
 TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
 {
     ASSERT_EQ(p.panel->Download(), 1) << p.Pane();

@@ -325,6 +325,44 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
     });
 }
 
+// A device item offers its devices grouped by family: one submenu per
+// family, separators between the families and between the devices of one.
+TEST_F(Frame, ADevicePopupGroupsTheDevicesByFamilyWithSeparators)
+{
+    // A bitstream whose header names no device of the database.
+    const std::string bit = dir.File("rv.bit");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RV-T8.bit", bit);
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(1);
+        auto open = Choose(bit);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* device = Find(list, QStringLiteral("Device: ??????"));
+        ASSERT_NE(device, nullptr);
+        std::vector<std::string> top;            // "-" for a separator
+        std::vector<std::string> rovip;          // the BrenvokRovip submenu
+        QTimer::singleShot(30, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+                return;
+            QWidget* menu = QApplication::activePopupWidget();
+            for (QAction* a : menu->actions()) {
+                top.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+                if (a->menu() && a->text() == QStringLiteral("BrenvokRovip"))
+                    for (QAction* d : a->menu()->actions())
+                        rovip.push_back(d->isSeparator() ? "-" : d->text().toStdString());
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        Activate(list, device);
+        ASSERT_GE(top.size(), 3u);
+        EXPECT_NE(top[0], "-");
+        EXPECT_EQ(top[1], "-");
+        EXPECT_EQ(rovip, (std::vector<std::string>{"PR1-S1", "-", "PR1-S2"}));
+        EXPECT_NE(Find(list, QStringLiteral("Device: ??????")), nullptr) << "no pick, no change";
+    });
+}
+
 TEST_F(Frame, TheWindowMenuListsAShownDocumentByItsWholePath)
 {
     const std::string jed = dir.File("r&d.jed");
