@@ -47,6 +47,7 @@ namespace {
 
 const char* const kElided = "widgets.elided";
 const char* const kStays = "widgets.stays";
+const char* const kNoDefault = "widgets.nodefault";
 
 // The letter after the first single '&' ("&&" is a literal ampersand).
 QChar Mnemonic(const QString& text)
@@ -475,7 +476,7 @@ private:
                 buttons = true;
                 defaulted = defaulted || (b->isDefault() && !dialog.isHidden());
             }
-        if (buttons && !defaulted)
+        if (buttons && !defaulted && !dialog.property(kNoDefault).toBool())
             Add(QStringLiteral("dialog"), QStringLiteral("no default button"));
         if (!dialog.isVisible())
             return;
@@ -627,6 +628,12 @@ void MarkStays(QWidget* dialog)
 {
     if (dialog)
         dialog->setProperty(kStays, true);
+}
+
+void MarkNoDefault(QWidget* dialog)
+{
+    if (dialog)
+        dialog->setProperty(kNoDefault, true);
 }
 
 } // namespace widgets

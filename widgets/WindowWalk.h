@@ -31,5 +31,8 @@ void MarkElided(QWidget* w);
 // does not close it, and it has no answer for Enter to default to (a run's
 // wait box, a loading box, an editor that only Close ends).
 void MarkStays(QWidget* dialog);
+// A dialog whose buttons act only when pressed: Enter does nothing in it
+// (a tool whose button drives the board), while Esc still closes it.
+void MarkNoDefault(QWidget* dialog);
 
 } // namespace widgets

@@ -17,6 +17,7 @@
 #include "stepper/TapBitDriver.h"
 #include "stepper/windows/OffGuiWork.h"
 #include "widgets/QtText.h"
+#include "widgets/WindowWalk.h"
 #include "widgets/models/WidgetHost.h"
 
 namespace stepper {
@@ -129,6 +130,7 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
     connect(strobe, &QPushButton::clicked, this, &CRunTestIdleDlg::Strobe);
     connect(clock, &QPushButton::clicked, this, &CRunTestIdleDlg::Clock);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::MarkNoDefault(this);
 }
 
 CRunTestIdleDlg::~CRunTestIdleDlg() = default;

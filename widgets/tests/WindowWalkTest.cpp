@@ -167,6 +167,15 @@ TEST_F(WindowWalk, EachBrokenHabitIsOneFinding)
              f.ok->setDefault(false);
          },
          "Device: dialog: no default button"},
+        {"no default button on purpose",
+         [](Form& f) {
+             f.ok->setAutoDefault(false);
+             f.cancel->setAutoDefault(false);
+             f.dialog.show();
+             f.ok->setDefault(false);
+             widgets::MarkNoDefault(&f.dialog);
+         },
+         nullptr},
         {"no buttons to default to",
          [](Form& f) {
              f.ok->hide();
