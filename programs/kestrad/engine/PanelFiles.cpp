@@ -237,8 +237,9 @@ void CDeviceSetupPanel::SetModified(bool modified)
 
 bool CDeviceSetupPanel::Modified() const
 {
-    const std::size_t star = m_view.title.find('*');
-    return star != std::string::npos && star > 0;
+    // A project not yet saved has no name before its mark: it counts too,
+    // or closing would drop it without a question.
+    return m_view.title.find('*') != std::string::npos;
 }
 
 bool CDeviceSetupPanel::SaveModified()
