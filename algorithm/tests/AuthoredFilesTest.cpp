@@ -241,7 +241,9 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "FLASH Erase,Program,Verify",
                                 "Program Only",
                                 "Serial Program",
-                                "FLASH Program"};
+                                "FLASH Program",
+                                "Intelligent Erase,Program,Verify",
+                                "Byte-wide Erase,Program,Verify"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;
