@@ -84,6 +84,10 @@ struct RunRequest {
     // itself, which enters the first procedure; else the first Step runs
     // the first procedure's first statement.
     bool stepTopLevel = false;
+    // The cable's lines can be set from a VECTOR (TRST); a debugger that
+    // drives the chain only through the TAP refuses every VECTOR over
+    // mapped signals rather than pass one it did not apply.
+    bool applyVectors = true;
 };
 
 // Values of expressions: integer, Boolean, or a literal 0/1 that is both.

@@ -1399,7 +1399,7 @@ int StaplRun::Impl::Vector(const std::string& text)
         return kOk;
     }
     // The signals' levels cannot be read back through the cable.
-    if (capture || compare)
+    if (capture || compare || !request.applyVectors)
         return kInternal;
     // The passive serial lines have no line on the cable: a vector over them
     // cannot be applied.

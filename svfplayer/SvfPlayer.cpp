@@ -593,6 +593,7 @@ Flavour SvfStepperFlavour()
     f.strictEndStates = true;
     f.promImageFromZero = true;
     f.irRetryWaits = true;
+    f.tdiDefaultsToZeros = true;
     return f;
 }
 
@@ -1464,6 +1465,8 @@ int SvfPlayer::DoQoren(const Statement& s)
         CopyBits(m_lastTdi[kind].bits, scan.tdi);
     } else if (m_lastTdi[kind].length == scan.n) {
         CopyBits(scan.tdi, m_lastTdi[kind].bits);
+    } else if (m_flavour.tdiDefaultsToZeros) {
+        ClearBits(scan.tdi, ScanBytes(scan.n));
     } else {
         return Fail("The scan has no TDI, and no earlier one of its length.");
     }
@@ -2043,23 +2046,25 @@ int SvfPlayer::DoSource(const Statement& s, bool load)
     const signed char* hex = HexTable();
     for (std::size_t i = 3; i < s.Size(); ++i) {
         const std::string_view digits = s.Word(i);
-        bool low = false; // each blank-separated piece starts a new byte
+        // Digits pair up within each blank-separated piece; a digit left
+        // without its pair at the piece's end makes no byte.
+        int high = -1;
         for (char c : digits) {
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-                low = false;
+                high = -1;
                 continue;
             }
             const int v = hex[static_cast<unsigned char>(c)];
             if (v < 0)
                 return Fail("SOURCE PROMBUFF: \"" + std::string(1, c) + "\" is not a hexadecimal digit.");
-            if (!low) {
-                if (static_cast<long long>(bytes.size()) >= count)
-                    return Fail("SOURCE PROMBUFF holds more bytes than its count.");
-                bytes.push_back(static_cast<uint8_t>(v << 4));
-            } else {
-                bytes.back() = static_cast<uint8_t>(bytes.back() | v);
+            if (high < 0) {
+                high = v;
+                continue;
             }
-            low = !low;
+            if (static_cast<long long>(bytes.size()) >= count)
+                return Fail("SOURCE PROMBUFF holds more bytes than its count.");
+            bytes.push_back(static_cast<uint8_t>(high << 4 | v));
+            high = -1;
         }
     }
     if (!load)

@@ -167,6 +167,9 @@ struct Flavour {
     // A XILINX instruction scan's retry waits 10 ms before each try and
     // after the one that passes.
     bool irRetryWaits = false;
+    // A scan without TDI and no earlier TDI of its length shifts zeros
+    // rather than being refused: a check-only scan of a new length still plays.
+    bool tdiDefaultsToZeros = false;
 };
 Flavour TarkonFlavour();
 Flavour KestradFlavour();

@@ -16,6 +16,8 @@ namespace widgets {
 
 namespace {
 
+constexpr int FramedRowHeight = 40;
+
 // Draws every column of an entry side by side, each column as wide as the
 // first row's text plus 12, the last to the right edge; framed in the
 // etched look.
@@ -54,8 +56,11 @@ public:
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The framed look gives each entry a tall row; the plain look keeps
+        // the height the style gives.
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        s.setHeight(std::max(s.height(), 20));
+        if (m_combo->Framed())
+            s.setHeight(FramedRowHeight);
         return s;
     }
 

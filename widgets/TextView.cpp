@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QDrag>
 #include <QFocusEvent>
@@ -16,6 +17,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleHints>
 
@@ -882,6 +884,13 @@ void CTextView::PageSetupDialog(WidgetHost& host, const std::string& prefix, QWi
     printer.setPageMargins(QMarginsF(m.left / 100.0, m.top / 100.0, m.right / 100.0, m.bottom / 100.0),
                            QPageLayout::Millimeter);
     QPageSetupDialog dialog(&printer, parent);
+    // Only the margins are kept: the paper and its orientation are the
+    // printer's, so their controls are shown greyed.
+    for (const char* name : {"pageSizeCombo", "paperSource"})
+        for (QComboBox* paper : dialog.findChildren<QComboBox*>(QLatin1String(name)))
+            paper->setEnabled(false);
+    for (QRadioButton* orientation : dialog.findChildren<QRadioButton*>())
+        orientation->setEnabled(false);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QMarginsF chosen = printer.pageLayout().margins(QPageLayout::Millimeter);

@@ -242,6 +242,8 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Program Only",
                                 "Serial Program",
                                 "FLASH Program",
+                                "Program,Verify",
+                                "XFLASH Program",
                                 "Intelligent Erase,Program,Verify",
                                 "Byte-wide Erase,Program,Verify"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));

@@ -10,8 +10,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,28 @@ using widgets::FromQt;
 using widgets::ToQt;
 
 namespace {
+
+// The rows of the detected cable list: 18 pixels high, each cell framed by
+// grid lines at its right and bottom.
+class GridRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int RowHeight = 18;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(p, option, index);
+        p->save();
+        p->setPen(option.palette.color(QPalette::Mid));
+        const QRect r = option.rect;
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->drawLine(r.topRight(), r.bottomRight());
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
+    }
+};
 
 QLabel* Note(QWidget* parent, const QStringList& lines)
 {
@@ -454,6 +478,7 @@ CCableDetectedListDlg::CCableDetectedListDlg(QWidget* parent) : QDialog(parent)
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setAllColumnsShowFocus(true);
     m_list->header()->setSectionsClickable(false);
+    m_list->setItemDelegate(new GridRows(m_list));
     const int widths[] = {30, 80, 80, 300};
     for (int c = 0; c < 4; ++c)
         m_list->setColumnWidth(c, widths[c]);

@@ -122,6 +122,19 @@ void BoardSetupForm::CableTypeChanged(const std::string& type)
     ports.Select(ports.entries.front());
 }
 
+bool BoardSetupForm::CableTypeTyped(const std::string& text)
+{
+    const bool listed = cableTypes.selected >= 0 && static_cast<size_t>(cableTypes.selected) < cableTypes.entries.size();
+    if (listed && Same(cableTypes.entries[static_cast<size_t>(cableTypes.selected)], text))
+        return false;
+    for (const std::string& entry : cableTypes.entries)
+        if (Same(entry, text)) {
+            CableTypeChanged(entry);
+            return true;
+        }
+    return false;
+}
+
 bool BoardSetupForm::Browsed(const std::string& path, std::string& message) const
 {
     if (!path.empty() && Upper(path).find(".XCF") == std::string::npos) {

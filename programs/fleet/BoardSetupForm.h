@@ -44,6 +44,10 @@ public:
     void Open();
     // The cable type box's choice was confirmed: its ports, the first chosen.
     void CableTypeChanged(const std::string& type);
+    // The cable type box's text as typed: when it names another cable type
+    // than the one whose ports are listed, that type's ports are listed as
+    // for a choice from the list. True when the ports changed.
+    bool CableTypeTyped(const std::string& text);
     // A file chosen by Browse; false (with the message) when it is no chain file.
     bool Browsed(const std::string& path, std::string& message) const;
 

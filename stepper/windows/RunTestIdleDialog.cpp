@@ -111,9 +111,9 @@ CRunTestIdleDlg::CRunTestIdleDlg(widgets::WidgetHost& host, DriverMaker driver, 
     label->setBuddy(m_clocks);
     right->addWidget(label);
     right->addWidget(m_clocks);
+    // No button is the default: Enter neither closes the dialog nor clocks
+    // the board, only the buttons act.
     auto* clock = Button("&Clock", "clock");
-    // Enter never closes this dialog: it gives the clocks, as Clock does.
-    clock->setDefault(true);
     auto* close = Button("C&lose", "close");
     right->addWidget(clock);
     right->addWidget(close);

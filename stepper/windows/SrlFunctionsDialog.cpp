@@ -248,6 +248,9 @@ void CSrlFunctionsDlg::Execute()
                      : mode == 2 ? driver->ShiftAndExit(n, bits)
                                  : driver->ShiftNoExit(n, bits);
         });
+        // A refused shift (an empty result) clocked nothing.
+        if (mode != 1 && !result.empty())
+            m_leftShiftState = true;
         if (Buffer().Hex())
             result = BitsToHex(result);
         if (m_exitMode == 3 && driver->CurrentState())
@@ -277,6 +280,9 @@ void CSrlFunctionsDlg::WriteShiftLog()
                                    hex ? actual : BitsToHex(actual)));
 }
 
-void CSrlFunctionsDlg::done(int) { QDialog::done(m_exitMode); }
+// Closed before any shift left the register, the TAP is still in its Shift
+// state: "Exits state" must not make the diagram show Exit1. (Ends state
+// already names the Shift state until a shift moves it.)
+void CSrlFunctionsDlg::done(int) { QDialog::done(m_exitMode == 2 && !m_leftShiftState ? 1 : m_exitMode); }
 
 } // namespace stepper

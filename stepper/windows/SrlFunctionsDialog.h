@@ -21,7 +21,8 @@ namespace stepper {
 // its Shift state, the bits read back on TDO shown beside the buffer, and a
 // record of the shift in the log when asked. The statement being stepped
 // presets the count and the data. The result says where the TAP was left:
-// 1 still in the Shift state, 2 in its Exit1, 3 in EndState().
+// 1 still in the Shift state, 2 in its Exit1, 3 in EndState(). Closed with
+// "Exits state" chosen but no shift that left the register, it is 1.
 class CSrlFunctionsDlg : public CBitBufferDialog {
     Q_OBJECT
 public:
@@ -71,6 +72,7 @@ private:
     std::string m_expectedTdo, m_expectedMask;
     int m_exitMode = 3;
     bool m_started = false;
+    bool m_leftShiftState = false; // a shift went on to Exit1 or the end state
     QLineEdit* m_bits;
     QLineEdit* m_readWindow;
     QRadioButton *m_ends, *m_exits, *m_noExit;

@@ -131,6 +131,9 @@ QComboBox* CStepperOptionsDlg::Combo(QGridLayout* grid, int row, const QString& 
     combo->setAccessibleName(QString(label).remove(QLatin1Char('&')));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed is what OK checks: a completion would turn a typed 2
+    // into 20 MHz, or r into RTI, behind the user's back.
+    combo->setCompleter(nullptr);
     for (const std::string& item : items)
         combo->addItem(widgets::ToQt(item));
     if (exactSelect) {

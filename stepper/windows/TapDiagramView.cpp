@@ -112,6 +112,7 @@ void CTapDiagramView::changeEvent(QEvent* event)
 
 void CTapDiagramView::SetStart(TapState state)
 {
+    m_marked = true;
     m_diagram.SetStart(state);
     Button(state)->setChecked(true);
     ShowCaptions(state);
@@ -120,9 +121,24 @@ void CTapDiagramView::SetStart(TapState state)
 
 void CTapDiagramView::MoveTo(TapState state)
 {
+    m_marked = true;
     m_diagram.MoveTo(state);
     Button(state)->setChecked(true);
     ShowCaptions(state);
+    update();
+}
+
+void CTapDiagramView::ClearMark()
+{
+    m_marked = false;
+    // The last move goes with the mark.
+    m_diagram.SetStart(m_diagram.Current());
+    // The radios are exclusive: one is unchecked only with that lifted.
+    CTapStateButton* current = Button(m_diagram.Current());
+    current->setAutoExclusive(false);
+    current->setChecked(false);
+    current->setAutoExclusive(true);
+    ShowCaptions(std::nullopt);
     update();
 }
 

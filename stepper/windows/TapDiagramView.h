@@ -51,6 +51,10 @@ public:
     // The TAP is known to be here: no last move shown.
     void SetStart(TapState state);
     void MoveTo(TapState state);
+    // Where the TAP stands is not known: no state is marked (and no move)
+    // until the next SetStart or MoveTo.
+    void ClearMark();
+    bool Marked() const { return m_marked; }
     CTapStateButton* Button(TapState state) const { return m_buttons[static_cast<int>(state)]; }
     widgets::CColorButton* Caption(TapState state) const { return m_captions[static_cast<int>(state)]; }
     float UnitX() const { return m_unitX; }
@@ -76,6 +80,7 @@ private:
     std::array<CTapStateButton*, 16> m_buttons{};
     std::array<widgets::CColorButton*, 16> m_captions{};
     float m_unitX = 1, m_unitY = 1;
+    bool m_marked = true;
 };
 
 } // namespace stepper

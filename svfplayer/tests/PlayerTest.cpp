@@ -681,6 +681,23 @@ TEST(SvfPlayerDataMask, PromBufferFillsTheSelectedBitsOnce)
     EXPECT_EQ(bits.substr(0, 8), "00000001"); // the last byte, 80: its top bit first
 }
 
+// A digit without its pair in its piece makes no byte: "A 53" loads 53 alone,
+// and a lone last digit adds nothing past the count.
+TEST(SvfPlayerDataMask, PromBufferDigitsPairWithinTheirPiece)
+{
+    ScriptPort port;
+    TestHost host;
+    SvfPlayer player(port, host);
+    ASSERT_EQ(player.Play("SOURCE PROMBUFF 18 \"A 53 " + std::string(34, '0') + " C\";\n"
+                          "SDR 144 TDI (0) DMASK (" + k144Ones + ");",
+                          PlayOptions{}),
+              0)
+        << player.ErrorText();
+    ASSERT_EQ(port.shifts.size(), 1u);
+    EXPECT_EQ(port.shifts[0].substr(136), "11001010"); // 53, its lowest bit first
+    EXPECT_EQ(port.shifts[0].find('1'), 136u) << "the other bytes are the zeros";
+}
+
 // With PROM data loaded, a TDO given after DMASK asks for the device's bits:
 // read-modify-write, its second shift writing the composed vector. A TDO
 // before DMASK is passed over: one shift of the PROM-filled vector.
@@ -1052,6 +1069,44 @@ TEST(SvfStepperFlavour, ReportListsTheMaskedBitsThatDiffer)
         EXPECT_EQ(host.log.find("Bits Error") != std::string::npos, c.report.find("Bits Error") != std::string::npos)
             << c.name;
     }
+}
+
+// A port that keeps the TDI bytes of every scan body it shifts, received as
+// FixedPort receives.
+class BodyRecorder : public FixedPort {
+public:
+    explicit BodyRecorder(uint8_t byte) : FixedPort(byte) {}
+    void Shift(const svfplayer::ShiftRequest& r) override
+    {
+        FixedPort::Shift(r);
+        if (r.body)
+            bodies.push_back(r.tdi ? std::vector<uint8_t>(r.tdi, r.tdi + (r.bits + 7) / 8)
+                                   : std::vector<uint8_t>((r.bits + 7) / 8, 0xFF));
+    }
+    std::vector<std::vector<uint8_t>> bodies;
+};
+
+// A check-only scan of a length no earlier scan gave TDI for shifts zeros
+// and is compared as any other; a later one of a given length shifts that
+// TDI again.
+TEST(SvfStepperFlavour, AScanWithoutTdiShiftsZerosOrTheLastTdiOfItsLength)
+{
+    BodyRecorder port(0x30); // a 4-bit capture of C
+    TestHost host;
+    SvfPlayer player(port, host, svfplayer::SvfStepperFlavour());
+    ASSERT_EQ(player.Play("SIR 4 TDO (3);", PlayOptions{}), -11);
+    EXPECT_NE(host.log.find("SIR 4   TDI(0)\r\nExpected TDO(3)\r\nReceived TDO(C)\r\n"), std::string::npos)
+        << host.log;
+    ASSERT_EQ(port.bodies.size(), 1u);
+    EXPECT_EQ(port.bodies[0], std::vector<uint8_t>{0x00});
+    port.bodies.clear();
+    EXPECT_EQ(player.Play("SDR 8 TDI (A5) TDO (00) MASK (00); SDR 8 TDO (0C) MASK (0F); SDR 16 TDO (0000) MASK (0000);",
+                          PlayOptions{}),
+              0)
+        << player.ErrorText();
+    ASSERT_EQ(port.bodies.size(), 3u);
+    EXPECT_EQ(port.bodies[1], port.bodies[0]) << "the same length shifts the last TDI again";
+    EXPECT_EQ(port.bodies[2], (std::vector<uint8_t>{0x00, 0x00}));
 }
 
 // A failing scan of a "XILINX" file that is shifted again gives its bits to

@@ -107,6 +107,20 @@ TEST(MultiColumnComboView, RowsOfThreeColumnsAndTheirSearch)
     EXPECT_EQ(combo.GetCurSel(), 0);
 }
 
+// The framed look's entries stand 40 pixels tall in the drop-down; the
+// plain look keeps the style's own height.
+TEST(MultiColumnComboView, FramedEntriesAreFortyPixelsTallPlainOnesKeepTheStyleHeight)
+{
+    CMultiColumnCombo framed, plain;
+    Fill(framed, {"0x03BC", "0x0378"});
+    plain.ResetContent(1, 0, 0, 0);
+    plain.AddString("0x03BC");
+    EXPECT_EQ(framed.view()->sizeHintForRow(0), 40);
+    EXPECT_EQ(framed.view()->sizeHintForRow(1), 40);
+    EXPECT_GT(plain.view()->sizeHintForRow(0), 0);
+    EXPECT_LT(plain.view()->sizeHintForRow(0), 40);
+}
+
 struct ActionTree {
     ActionTree()
     {

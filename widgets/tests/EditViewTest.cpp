@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -801,6 +804,44 @@ TEST(EditView, PrintsPagesWithTheirFootersAndWrapsLongLines)
 
 // One empty line prints one page with its footer; the profile's margins
 // shape the pages, and Page Setup stores them only when left with OK.
+// Page Setup offers the margins alone, from the profile, and keeps them
+// only on OK.
+TEST(EditView, PageSetupGreysThePaperAndKeepsTheMarginsOnlyOnOk)
+{
+    widgets::RecordingHost host;
+    host.profile["Edit\\PageSetup/LeftMargin"] = "2500";
+    bool greyed = false, marginShown = false;
+    const auto next = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto combos = dialog->findChildren<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            combos += dialog->findChildren<QComboBox*>(QStringLiteral("paperSource"));
+            const auto radios = dialog->findChildren<QRadioButton*>();
+            greyed = !combos.isEmpty() && !radios.isEmpty();
+            for (QComboBox* c : combos)
+                greyed = greyed && !c->isEnabled();
+            for (QRadioButton* r : radios)
+                greyed = greyed && !r->isEnabled();
+            for (QDoubleSpinBox* margin : dialog->findChildren<QDoubleSpinBox*>(QStringLiteral("leftMargin")))
+                marginShown = std::abs(margin->value() - 25.0) < 0.01;
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+    };
+    next(false);
+    widgets::CTextView::PageSetupDialog(host, "Edit", nullptr);
+    EXPECT_TRUE(greyed) << "paper size and orientation are greyed";
+    EXPECT_TRUE(marginShown) << "the left margin of the profile, 25 mm";
+    EXPECT_EQ(host.profile.count("Edit\\PageSetup/TopMargin"), 0u) << "Cancel writes nothing";
+    next(true);
+    widgets::CTextView::PageSetupDialog(host, "Edit", nullptr);
+    EXPECT_EQ(host.profile["Edit\\PageSetup/LeftMargin"], "2500");
+    EXPECT_EQ(host.profile["Edit\\PageSetup/TopMargin"], "1000");
+}
+
 TEST(EditView, MarginsComeFromThePageSetupAndAnEmptyTextIsOnePage)
 {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)

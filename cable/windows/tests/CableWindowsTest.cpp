@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -292,6 +293,14 @@ TEST_F(CableWindows, TheDetectedListNumbersItsFindsAndCloseChoosesNothing)
                 EXPECT_EQ(rows->topLevelItem(1)->text(c), last[c]);
             }
             EXPECT_TRUE(rows->selectedItems().isEmpty());
+            // Rows of 18 pixels, each cell ruled at its bottom and right.
+            const QRect cell = rows->visualItemRect(rows->topLevelItem(0));
+            EXPECT_EQ(cell.height(), 18);
+            const QImage shown = rows->viewport()->grab().toImage();
+            const QColor rule = rows->palette().color(QPalette::Mid);
+            const int dpr = static_cast<int>(shown.devicePixelRatio());
+            EXPECT_EQ(shown.pixelColor(rows->columnWidth(0) / 2 * dpr, cell.bottom() * dpr).rgb(), rule.rgb());
+            EXPECT_EQ(shown.pixelColor((rows->columnWidth(0) - 1) * dpr, (cell.top() + 5) * dpr).rgb(), rule.rgb());
             if (close) {
                 QTest::mouseClick(Find<QPushButton>(&list, "cancel"), Qt::LeftButton);
                 return;

@@ -103,6 +103,10 @@
 			fnExit ! Leave programming mode: the part wakes up and raises DONE };
 		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
 			fnProgram [PROGRAM] ! Program the flash rows, fnExit };
+		"Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XFLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array in the background,
+			fnProgram [PROGRAM] ! Program the flash rows, fnExit };
 		"Intelligent Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Byte-wide Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
@@ -128,6 +132,12 @@
 			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
 		"FLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array,
 			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
+		"Erase,Program,Verify,Secure" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
+			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnSecure ! Set the security bit,
+			fnExit ! Leave programming mode };
+		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -237,6 +247,14 @@ function fnErase {
 	! Erase the fuse array;
 	SIR 8 TDI (0xED);
 	RUN_TEST IDLE TCK 120 DELAY PWE;
+	SIR 8 TDI (0xE5);
+	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
+}
+
+// After the rows are verified: read-back gives zeros from then on.
+function fnSecure {
+	SIR 8 TDI (0xE4);
+	RUN_TEST IDLE TCK 120 DELAY PWP;
 	SIR 8 TDI (0xE5);
 	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
 }

@@ -67,6 +67,12 @@
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Erase,Program,Verify,Secure" = { fnInit ! Reset the TAP and set the chain around the device,
+			fnCheckID ! Check the ID code, fnEnable ! Enter programming mode,
+			fnErase [ERASE] ! Erase the fuse array, fnProgram [PROGRAM] ! Program the fuse rows,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnSecure ! Set the security bit,
+			fnExit ! Leave programming mode };
+		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -140,6 +146,14 @@ function fnEnable {
 function fnErase {
 	SIR 8 TDI (0xED);
 	RUN_TEST IDLE TCK 120 DELAY PWE / 1000;
+	SIR 8 TDI (0xE5);
+	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
+}
+
+// After the rows are verified: read-back gives zeros from then on.
+function fnSecure {
+	SIR 8 TDI (0xE4);
+	RUN_TEST IDLE TCK 120 DELAY PWP / 1000;
 	SIR 8 TDI (0xE5);
 	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
 }

@@ -108,6 +108,13 @@ CBoardSetupDlg::CBoardSetupDlg(BoardSetupForm& form, widgets::WidgetHost& host, 
         m_form.CableTypeChanged(widgets::FromQt(m_cableType->currentText()));
         ShowBoxes();
     });
+    // Typing a cable type (the box completes it) lists its ports as a
+    // choice from the list does, so that OK never pairs one cable type
+    // with the other's port.
+    connect(m_cableType->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (m_form.CableTypeTyped(widgets::FromQt(m_cableType->currentText())))
+            Fill(*m_port, m_form.ports);
+    });
     connect(browse, &QPushButton::clicked, this, &CBoardSetupDlg::Browse);
     connect(detect, &QPushButton::clicked, this, &CBoardSetupDlg::AutoDetect);
     connect(buttons.box, &QDialogButtonBox::accepted, this, &CBoardSetupDlg::Ok);

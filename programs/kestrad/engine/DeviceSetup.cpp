@@ -248,7 +248,7 @@ void CDeviceSetupPanel::OnDeviceChanged()
     if (m_options) {
         // Only an FPGA device has read-back and mask files to set.
         m_options->Show(IsFPGADevice(m_context, m_strFamily.c_str()) != 0);
-        m_options->ShowFileNames("", "");
+        m_options->ClearFileNames();
     }
     SetModified(true);
 }

@@ -14,6 +14,8 @@ public:
     virtual std::string MaskFile() const = 0;
     // Writes only the names that are not empty into the fields.
     virtual void ShowFileNames(const std::string& readBack, const std::string& mask) = 0;
+    // Empties both fields: names of one device must not reach another.
+    virtual void ClearFileNames() = 0;
 };
 
 // Holds the fields without a window, for tests and the command line.
@@ -28,6 +30,11 @@ public:
             readBack = r;
         if (!m.empty())
             mask = m;
+    }
+    void ClearFileNames() override
+    {
+        readBack.clear();
+        mask.clear();
     }
 
     bool shown = false;

@@ -322,6 +322,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     SetModified(false);
     m_view.recentFiles.push_back(path);
     // An FPGA's read-back and mask files come back into their pane.
+    if (m_options)
+        m_options->ClearFileNames();
     if (m_options && IsFPGADevice(m_context, Text(device->GetFamily()).c_str()))
         m_options->ShowFileNames(Text(device->GetReadBackFile()), Text(device->GetMaskFile()));
     return true;

@@ -487,6 +487,12 @@ void CAdditionalSetupPane::ShowFileNames(const std::string& readBack, const std:
         m_mask->setText(widgets::PathToQt(mask));
 }
 
+void CAdditionalSetupPane::ClearFileNames()
+{
+    m_readBack->clear();
+    m_mask->clear();
+}
+
 CHardwareForm::CHardwareForm(CHardwarePanel& panel, QWidget* parent)
     : QWidget(parent), m_panel(panel), m_cables(new QComboBox(this)), m_ports(new QComboBox(this)),
       m_autoDetect(new QPushButton(QStringLiteral("A&uto-Detect"), this)), m_status(new QLineEdit(this))

@@ -102,6 +102,7 @@ public:
     std::string ReadBackFile() const override;
     std::string MaskFile() const override;
     void ShowFileNames(const std::string& readBack, const std::string& mask) override;
+    void ClearFileNames() override;
 
 signals:
     void showRequested(bool shown);

@@ -318,12 +318,15 @@ void PromwrightMainWindow::ReportUnusedArguments()
 
 int PromwrightMainWindow::GetConsoleMode()
 {
+    // In any case, like every other option: "-O" is the console with its
+    // pause, not a stray argument.
     for (size_t i = 1; i < m_args.size(); ++i) {
-        if (m_args[i].text == "-o") {
+        const std::string option = promwright::ToLower(m_args[i].text);
+        if (option == "-o") {
             m_args[i].used = true;
             return 2;
         }
-        if (m_args[i].text == "-a") {
+        if (option == "-a") {
             m_args[i].used = true;
             return 1;
         }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bitstream/XFPBitstreamModel.h"
@@ -50,7 +51,7 @@ bool IsRovipFamily(CBitstreamDevice& handler, const char* family)
 } // namespace
 
 CFormatCascade::CFormatCascade(CBitstreamDevice* handler, const char* name, int largestSize, bool merge)
-    : CFormat(handler, name), m_merge(merge), m_kind(102)
+    : CFormat(handler, name), m_merge(merge), m_largest(largestSize), m_kind(102)
 {
     const char* suffix = merge ? " Merge Cascade" : " Cascade";
     for (int i = 0; i < 2; ++i)
@@ -181,9 +182,14 @@ bool CFormatCascade::ReadCount()
         return ReportError("Failed to locate the -count parameter.");
     char* end = nullptr;
     const long n = std::strtol(value.c_str(), &end, 10);
-    if (!end || *end || n < 2 || n > 8)
-        return ReportError(m_merge ? "Cascade size must be between 2 and 8."
-                                   : "Cascade size " + value + " is invalid.  Size must be between 2 and 8.");
+    // The family's template holds a PROM setting for at most its largest
+    // size: a larger count would fail only once the image is being built.
+    const int largest = std::min(8, std::max(2, m_largest));
+    if (!end || *end || n < 2 || n > largest) {
+        const std::string range = "between 2 and " + std::to_string(largest) + ".";
+        return ReportError(m_merge ? "Cascade size must be " + range
+                                   : "Cascade size " + value + " is invalid.  Size must be " + range);
+    }
     InformAndLog(("Cascade size: " + value).c_str());
     m_size->SetValue(value.c_str());
     return true;

@@ -37,6 +37,7 @@ private:
     const char* Words() const;
 
     bool m_merge;
+    int m_largest;
     int m_kind;
     CSettings* m_mirror;
     CSettings* m_frequency = nullptr;

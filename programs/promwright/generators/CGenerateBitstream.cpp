@@ -143,6 +143,17 @@ void CGenerateBitstream::RemoveFile(CTextDoc*& doc, bool resetWhenEmpty)
     }
 }
 
+void CGenerateBitstream::InputDroppedWhileOpening()
+{
+    // The handler was made for that file alone: without inputs the generator
+    // takes every input type again, as after closing its last input.
+    if (GetInputFileCount() != 0)
+        return;
+    m_handler.reset();
+    SetInputFileRules();
+    SetOutputFileRules();
+}
+
 void CGenerateBitstream::CloseFile(CTextDoc*& doc)
 {
     const bool first = doc && GetInputFile(0) == doc;

@@ -28,6 +28,7 @@ public:
     void CloseFile(CTextDoc*& doc) override;
     void GetOperationList(std::vector<std::string>& list) override;
     bool ValidateFiles() override;
+    void InputDroppedWhileOpening() override;
     bool MoveUp(CTextDoc* doc) override;
     bool MoveDown(CTextDoc* doc) override;
 

@@ -66,6 +66,8 @@ void CGenerateFile::AddDocument(CTextDoc* doc)
 
 void CGenerateFile::RemoveDocument(CTextDoc* doc)
 {
+    if (doc == m_opening)
+        m_opening = nullptr;
     auto it = std::find(m_documents.begin(), m_documents.end(), doc);
     if (it != m_documents.end())
         m_documents.erase(it);
@@ -92,6 +94,18 @@ bool CGenerateFile::ValidateFiles()
 CTextDoc* CGenerateFile::CreateDocument(const std::string& path, bool input)
 {
     return promwright::MakeDocument(this, path, input).release();
+}
+
+bool CGenerateFile::KeptWhileAccepting(CTextDoc* doc, bool& accepted)
+{
+    m_opening = doc;
+    accepted = AcceptDevice(doc->GetDeviceSetting());
+    const bool kept = m_opening == doc;
+    m_opening = nullptr;
+    // A document that went is already deleted, with the reason said.
+    if (!kept)
+        InputDroppedWhileOpening();
+    return kept;
 }
 
 CTextDoc* CGenerateFile::OpenInputFile(const char* path)
@@ -127,7 +141,10 @@ CTextDoc* CGenerateFile::OpenInputFile(const char* path)
         promwright::WarnAndLog(("File " + p + " is an unsupported file type.").c_str());
         return nullptr;
     }
-    if (AcceptDevice(doc->GetDeviceSetting()) && ValidateFiles()) {
+    bool accepted = false;
+    if (!KeptWhileAccepting(doc, accepted))
+        return nullptr;
+    if (accepted && ValidateFiles()) {
         InputFileAdded(doc);
         if (m_owner)
             m_owner->SetLastKnownDirectoryOf(p);
@@ -236,7 +253,10 @@ void CGenerateFile::BrowseDataFile(CTextDoc* doc)
             Warned("File " + p + " is an unsupported file type.");
             return;
         }
-        if (!AcceptDevice(fresh->GetDeviceSetting())) {
+        bool accepted = false;
+        if (!KeptWhileAccepting(fresh, accepted))
+            return;
+        if (!accepted) {
             delete fresh;
             return;
         }

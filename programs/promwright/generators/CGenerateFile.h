@@ -35,6 +35,9 @@ public:
     virtual CTextDoc* OpenInputFile(const char* path);
     virtual bool ValidateFiles();
     virtual void GenerateForCommandLine();
+    // An input being opened was closed again while its device was accepted
+    // (the rules it brought did not take it).
+    virtual void InputDroppedWhileOpening() {}
 
     // Adds an output file; false when refused. A null path asks the user.
     bool AddFile(const char* path);
@@ -103,9 +106,15 @@ protected:
     std::vector<CTextDoc*> m_documents;
 
 private:
+    // AcceptDevice for an input just made; false when the rules that brought
+    // dropped it again, and the document is gone.
+    bool KeptWhileAccepting(CTextDoc* doc, bool& accepted);
+
     // The outputs' entries in the file list, which their moves reorder
     // without touching the document list.
     std::vector<CTextDoc*> m_outputEntries;
+    // The input being added; cleared when that document goes.
+    CTextDoc* m_opening = nullptr;
 };
 
 // Before a file is written: true when nothing is there or the user agrees

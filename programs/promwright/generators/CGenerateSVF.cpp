@@ -389,8 +389,20 @@ void CGenerateSVF::RunCommandLine()
         CommandLineError(code + " is an unrecognized operation.", kExitWrongArgument);
         return;
     }
-    if (CSettings* item = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation"))
+    if (CSettings* item = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation")) {
+        // The item offers what the device's family can run (XFLASH forms only
+        // for XFLASH families); anything else would fail inside the run.
+        bool offered = false;
+        for (int i = 0; !offered && i < item->GetChoiceCount(); ++i)
+            offered = std::string(item->GetChoice(i)) == operation;
+        if (!offered) {
+            CommandLineError(std::string("The operation ") + operation + " is not offered for the device of the file "
+                                 + input + ".",
+                             kExitWrongArgument);
+            return;
+        }
         item->SetValue(operation);
+    }
     InformAndLog((std::string("Operation: ") + operation).c_str());
 
     m_readingCommandLine = true;

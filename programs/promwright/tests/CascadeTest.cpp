@@ -75,7 +75,7 @@ TEST_P(Cascades, WriteTheImagesXfpCodecWritesForTheCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Handlers, Cascades,
-                         ::testing::Values(CascadeCase{"RovipThree", "PR1-S1", "3"},
+                         ::testing::Values(CascadeCase{"RovipThree", "PR1-S1", "3"}, CascadeCase{"RovipEight", "PR1-S1", "8"},
                                            CascadeCase{"Rovip2Two", "PR2-S1", "2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -150,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "At least two bitstreams are required to merge-cascade."},
         Failure{"UnknownDevice", {"-oft", "-cascade", "-if", "@u", "-count", "2"}, -24, Kind::Error,
                 "The output file type -cascade is not supported for a device that is not in the device database."},
-        // The format takes a count past the handler's largest size; the
-        // family's template refuses more PROMs than it has a setting for.
-        Failure{"Rovip2CountFive", {"-oft", "-cascade", "-if", "@b2", "-count", "5"}, -29, Kind::Warning,
-                "An error occurred while cascading the bitstream file.  Please see the log file for more information.\n",
-                "Cascade Error: invalid cascade size of '5' detected.\n"},
+        // The Rovip2 template has a PROM setting for two flashes only: a
+        // larger count is refused before anything is built.
+        Failure{"Rovip2CountThree", {"-oft", "-cascade", "-if", "@b2", "-count", "3"}, -24, Kind::Error,
+                "Cascade size 3 is invalid.  Size must be between 2 and 2."},
+        Failure{"Rovip2MergeCountFive", {"-oft", "-merge-cascade", "-if", "@b2", "@b2", "-count", "5"}, -24,
+                Kind::Error, "Cascade size must be between 2 and 2."},
         Failure{"MergeFrequencyWithUnit", {"-oft", "-merge-cascade", "-if", "@a", "@a", "-frequency", "2.5MHz"}, -24,
                 Kind::Error, "2.5MHz MHz is an invalid frequency."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -178,6 +178,14 @@ TEST(CommandLine, WithDashOTheConsoleWaitsForAKeyAndWithDashANothingWaits)
     EXPECT_EQ(a.code, -24) << a.shown;
     EXPECT_NE(a.shown.find("Input data file(s) were not specified."), std::string::npos) << a.shown;
     EXPECT_EQ(a.shown.find("Press any key"), std::string::npos) << a.shown;
+    // The console options are named in any case, as every option is.
+    const TerminalRun upper = OnATerminal({"-O", "-oft", "-prom", "-of", dir.File("out.mcs")}, dir);
+    EXPECT_NE(upper.shown.find("Input data file(s) were not specified."), std::string::npos) << upper.shown;
+    EXPECT_TRUE(upper.waitedForTheKey) << upper.shown;
+    EXPECT_EQ(upper.shown.find("Unreferenced command line argument"), std::string::npos) << upper.shown;
+    const TerminalRun upperA = OnATerminal({"-A", "-oft", "-prom", "-of", dir.File("out.mcs")}, dir);
+    EXPECT_NE(upperA.shown.find("Input data file(s) were not specified."), std::string::npos) << upperA.shown;
+    EXPECT_EQ(upperA.shown.find("Press any key"), std::string::npos) << upperA.shown;
 }
 
 // The log stays in the user's state folder, and a failure that sends the

@@ -231,9 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The operation a run writes: "Skip Verify" turns a program into "Program
 // Only", a secured JEDEC file any operation without "Secure" into the
-// secure erase, program and verify (which this part's SVF operations do
-// not hold, so the processor names the one it was asked for), and an erase,
-// which reads no data, stays an erase even of a secured file.
+// secure erase, program and verify, and an erase, which reads no data,
+// stays an erase even of a secured file.
 TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
 {
     Scratch dir;
@@ -243,22 +242,18 @@ TEST(SvfOutput, SkipVerifyAndASecuredFileChangeTheOperationWritten)
     const std::string secured = dir.File("sec.jed");
     prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
     const char* const warning = "JEDEC file is secured, Promwright will default operation to use secure.\n";
-    struct Case {
-        std::string input;
-        std::vector<std::string> options;
-        bool defaulted;
-        const char* operation;
-    };
-    for (const Case& c : {Case{secured, {"-op", "JV"}, true, "Erase,Program,Verify,Secure"},
-                          Case{secured, {"-op", "JPV", "-skip"}, true, "Erase,Program,Verify,Secure"}}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"-op", "JV"}, std::vector<std::string>{"-op", "JPV", "-skip"}}) {
         InProcessRun run;
-        std::vector<std::string> args{"-oft", "-svf", "-if", c.input, "-of", dir.File("out.svf")};
-        args.insert(args.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> args{"-oft", "-svf", "-if", secured, "-of", dir.File("out.svf")};
+        args.insert(args.end(), options.begin(), options.end());
         prwtest::RunInProcess(run, args, dir);
-        EXPECT_EQ(run.code, -17) << c.operation;
-        EXPECT_EQ(run.ui.Has(Kind::Warning, warning), c.defaulted) << c.operation;
-        EXPECT_TRUE(run.ui.Has(Kind::Error, std::string("operation list.\n") + c.operation + "\n"))
-            << run.ui.Texts(Kind::Error);
+        ASSERT_EQ(run.code, 0) << options[1] << ": " << run.ui.Texts(Kind::Error);
+        EXPECT_TRUE(run.ui.Has(Kind::Warning, warning)) << options[1];
+        EXPECT_NE(prwtest::ReadText(dir.File("out.svf")).find("! Device: sf256 Erase,Program,Verify,Secure " + secured
+                                                              + "\r\n"),
+                  std::string::npos)
+            << options[1];
     }
     // The part's SVF lists hold the program without its verify.
     InProcessRun skip;
@@ -301,7 +296,9 @@ TEST(SvfOutput, AFileWhoseDataCannotBeReadSaysWhichReaderFailed)
     }
 }
 
-TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFile)
+// The XFLASH operations are offered only for families that program XFLASH:
+// for another one the command line refuses them before anything is built.
+TEST(SvfOutput, AnXflashOperationOfAFamilyWithoutXflashIsRefusedAndLeavesTheOlderFile)
 {
     Scratch dir;
     const std::string in = Example(dir);
@@ -309,8 +306,10 @@ TEST(SvfOutput, AnOperationTheAlgorithmLacksFailsWhileWritingAndLeavesTheOlderFi
     prwtest::WriteBytes(out, {'o', 'l', 'd'});
     InProcessRun run;
     prwtest::RunInProcess(run, {"-oft", "-svf", "-if", in, "-of", out, "-op", "XFLASH JPV"}, dir);
-    EXPECT_EQ(run.code, -17);
-    EXPECT_TRUE(run.ui.Has(Kind::Error, "Failed to build SVF file.")) << run.ui.Texts(Kind::Error);
+    EXPECT_EQ(run.code, -24);
+    EXPECT_TRUE(run.ui.Has(Kind::Error, "The operation XFLASH Erase,Program,Verify is not offered for the device of the "
+                                        "file " + in + "."))
+        << run.ui.Texts(Kind::Error);
     EXPECT_EQ(prwtest::ReadText(out), "old");
     EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "out.svf", "u3.jed"}));
 }

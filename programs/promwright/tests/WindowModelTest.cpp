@@ -643,6 +643,46 @@ TEST_F(WindowMode, ADevicePickedForABitstreamGivesItsFamilyTheHandlerAndOffersIt
     });
 }
 
+// A JEDEC file that names no device gets the handler of no family, whose
+// rules drop it at once: the open (or the browse) gives nothing back and the
+// generator is as it was, so a JEDEC file that names its device opens next.
+TEST_F(WindowMode, AJedecDroppedAsItOpensLeavesTheGeneratorAsItWas)
+{
+    const std::string bare = dir.File("bare.jed");
+    prwtest::MakeIsc(dir, "g.isc", "PRG-S1", 5, &bare);
+    std::string text = prwtest::ReadText(bare);
+    ASSERT_EQ(text.find("DEVICE NAME:"), std::string::npos);
+    text.insert(text.find('\n', 1) + 1, "DEVICE NAME: PRG-S1\n");
+    const std::string named = dir.File("named.jed");
+    prwtest::WriteBytes(named, prwtest::Bytes(text.begin(), text.end()));
+    Start([&](PromwrightMainWindow& w) {
+        ASSERT_TRUE(w.ChooseOutputType(kBitstream));
+        auto* generator = dynamic_cast<CGenerateBitstream*>(w.GetGenerator());
+        ASSERT_NE(generator, nullptr);
+        EXPECT_EQ(generator->OpenInputFile(bare.c_str()), nullptr);
+        EXPECT_TRUE(ui.Has(Kind::Warning,
+                           "The file " + bare + " is not a supported input file type for the selected format."))
+            << ui.Texts(Kind::Warning);
+        EXPECT_EQ(generator->GetInputFileCount(), 0);
+        EXPECT_EQ(generator->GetDeviceHandler(), nullptr);
+        ui.messages.clear();
+        ASSERT_NE(generator->OpenInputFile(named.c_str()), nullptr) << ui.Texts(Kind::Warning);
+        ASSERT_NE(generator->GetDeviceHandler(), nullptr);
+        EXPECT_STREQ(generator->GetDeviceHandler()->GetName(), "Bitstream Glimbo");
+        // Browsing that input to the file that names no device drops the new
+        // document the same way.
+        ui.messages.clear();
+        ui.fileAnswers = {bare};
+        generator->BrowseDataFile(generator->GetInputFile(0));
+        EXPECT_TRUE(ui.Has(Kind::Warning,
+                           "The file " + bare + " is not a supported input file type for the selected format."))
+            << ui.Texts(Kind::Warning);
+        EXPECT_EQ(generator->GetInputFileCount(), 0);
+        EXPECT_EQ(generator->GetDeviceHandler(), nullptr);
+        ASSERT_NE(generator->OpenInputFile(named.c_str()), nullptr) << ui.Texts(Kind::Warning);
+    });
+}
+
 TEST_F(WindowMode, ABitstreamWithoutADeviceIsNotShown)
 {
     const std::string bit = UnknownDeviceBitstream(dir);
@@ -1488,9 +1528,10 @@ TEST_F(WindowMode, ASecuredJedecTurnsTheInputsOperationSecure)
     const std::string secured = dir.File("sec.jed");
     prwtest::WriteBytes(secured, prwtest::Bytes(text.begin(), text.end()));
     Start([&](PromwrightMainWindow& w) {
-        for (const auto& [type, output, secure] :
-             {std::tuple{kSvf, "out.svf", "Flash Erase,Program,Verify,Secure"},
-              std::tuple{"STAPL File (*.stp)", "out.stp", "FLASH Erase,Program,Verify,Secure"}}) {
+        // The part's SVF operations hold the secure one; its STAPL ones do not.
+        for (const auto& [type, output, secure, written] :
+             {std::tuple{kSvf, "out.svf", "Flash Erase,Program,Verify,Secure", true},
+              std::tuple{"STAPL File (*.stp)", "out.stp", "FLASH Erase,Program,Verify,Secure", false}}) {
             ASSERT_TRUE(w.ChooseOutputType(type));
             CGenerateFile& g = *w.GetGenerator();
             CTextDoc* doc = g.OpenInputFile(secured.c_str());
@@ -1500,7 +1541,8 @@ TEST_F(WindowMode, ASecuredJedecTurnsTheInputsOperationSecure)
             ASSERT_NE(op, nullptr);
             EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
             ui.messages.clear();
-            EXPECT_LT(g.Generate(), 0) << "the part's algorithm has no secure operation";
+            EXPECT_EQ(g.Generate() == 0, written) << type;
+            EXPECT_EQ(std::filesystem::exists(dir.File(output)), written) << type;
             EXPECT_TRUE(ui.Has(Kind::Warning, "JEDEC file is secured, Promwright will default operation to use secure.\n"));
             EXPECT_EQ(op->GetValue(), secure) << type;
         }

@@ -329,9 +329,11 @@ void CPromwrightFrame::BuildDocks()
     list->activate = [this](QTreeWidgetItem* item) { OnActivate(item); };
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnActivate(item); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+        m_listInFront = true;
         m_position->hide();
         UpdateCommands();
     });
+    m_list->installEventFilter(this);
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { OnContextMenu(m_list->itemAt(at)); });
     m_listDock = new QDockWidget(QStringLiteral("Files"), this);
@@ -350,6 +352,7 @@ void CPromwrightFrame::BuildDocks()
     m_statusDock->setWidget(m_status);
     m_statusDock->setFeatures(QDockWidget::DockWidgetMovable);
     addDockWidget(Qt::BottomDockWidgetArea, m_statusDock);
+    m_status->installEventFilter(this);
     connect(m_status, &QPlainTextEdit::textChanged, this,
             [this] { m_actions->Find(kClearStatus)->setEnabled(!m_status->document()->isEmpty()); });
     connect(m_status, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -493,7 +496,7 @@ void CPromwrightFrame::UpdateCommands()
     const bool running = IsGenerating();
     CGenerateFile* g = m_core.GetGenerator();
     QTreeWidgetItem* item = m_list->currentItem();
-    const bool entry = !running && SelectedDocument();
+    const bool entry = !running && m_listInFront && SelectedDocument();
     m_actions->Find(kOpen)->setEnabled(!running && g);
     m_actions->Find(kAddOutput)->setEnabled(!running && g && m_filesShown);
     m_actions->Find(kGenerate)->setEnabled(!running && g);
@@ -557,6 +560,7 @@ void CPromwrightFrame::OnContextMenu(QTreeWidgetItem* item)
 {
     if (!item || IsGenerating())
         return;
+    m_listInFront = true;
     m_list->setCurrentItem(item);
     const int role = item->data(0, kRoleData).toInt();
     if (role == kSetting) {
@@ -797,6 +801,15 @@ void CPromwrightFrame::OpenHelp(const std::string& page)
 
 bool CPromwrightFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        // A document or the status window taking the focus takes Delete and
+        // the moves from the list's entry; the list taking it gives them back.
+        const bool list = watched == m_list;
+        if (list != m_listInFront) {
+            m_listInFront = list;
+            UpdateCommands();
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());

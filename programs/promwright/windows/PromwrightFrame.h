@@ -133,6 +133,9 @@ private:
     QTreeWidgetItem* m_outputItem = nullptr;
     QTreeWidgetItem* m_settingsItem = nullptr;
     bool m_filesShown = false;
+    // The file list was used last, not a document or the status window:
+    // only then do Delete and the moves act on its entry.
+    bool m_listInFront = true;
     int m_currentType = 0;
     std::thread m_worker;
 };

@@ -80,12 +80,31 @@ void QtPromwrightUi::SetBusy(bool busy)
     });
 }
 
+namespace {
+
+// The file rules write a filter's patterns as "*.a; *.b", which the dialog
+// would split at blanks only: "*.a;" matches no file, so every type but the
+// last stayed hidden.
+QString DialogFilter(const std::string& filter)
+{
+    QString f = widgets::ToQt(filter);
+    const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = f.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open)
+        return f;
+    QString patterns = f.mid(open + 1, close - open - 1);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    return f.left(open + 1) + patterns.simplified() + f.mid(close);
+}
+
+} // namespace
+
 std::string QtPromwrightUi::ChooseFile(Chooser kind, const std::string& caption, const std::string& start,
                                        const std::string& filter)
 {
     std::string chosen;
     widgets::CallOnGui(m_owner, [&] {
-        QFileDialog dialog(m_parent, widgets::ToQt(caption), widgets::PathToQt(start), widgets::ToQt(filter));
+        QFileDialog dialog(m_parent, widgets::ToQt(caption), widgets::PathToQt(start), DialogFilter(filter));
         dialog.setObjectName(QStringLiteral("promwrightFileDialog"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         if (kind == Chooser::Directory) {
@@ -123,8 +142,11 @@ int QtPromwrightUi::PopupPick(const std::vector<std::string>& choices, const Gro
                     menu.AppendItem(1, "", 0, -1);
                 subs.push_back(std::make_unique<widgets::CFlatPopupMenu>());
                 subs.back()->Create();
-                for (const std::string& v : values)
-                    subs.back()->AppendItem(0, v, id++, -1);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    if (i > 0)
+                        subs.back()->AppendItem(1, "", 0, -1);
+                    subs.back()->AppendItem(0, values[i], id++, -1);
+                }
                 menu.AppendPopup(0, key, subs.back().get(), -1);
             }
         }

@@ -1,5 +1,6 @@
 #include "programs/staplstepper/debugger/StaplDebugger.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cable/CableLink.h"
@@ -143,6 +144,7 @@ int StaplDebugger::Open()
     request.tdr = m_options.tdr;
     request.startAtIdle = !m_options.startAtReset;
     request.stepTopLevel = true;
+    request.applyVectors = false;
     m_run = std::make_unique<stapl::StaplRun>(m_program, m_backend, m_out);
     m_run->UseStopRequest(&m_stop);
     m_run->MirrorTapState(&m_tapState);
@@ -154,8 +156,10 @@ int StaplDebugger::Open()
 
 int StaplDebugger::Finish(int rc)
 {
-    if (rc == stapl::kStepDone)
+    if (rc == stapl::kStepDone) {
+        m_lastStop = CurrentLine();
         return rc;
+    }
     if (rc == stapl::kBreakpoint || rc == stapl::kPaused) {
         m_lastStop = CurrentLine();
         if (rc == stapl::kBreakpoint)
@@ -247,21 +251,25 @@ void StaplDebugger::MoveBreakpointsToStatements()
     }
 }
 
-int StaplDebugger::Go()
+int StaplDebugger::Go(int caretLine)
 {
     const cablelink::CableWaitStop waitStop(m_stop);
     m_failedLine = -1;
     MoveBreakpointsToStatements();
-    if (!m_run)
+    const bool open = m_run != nullptr;
+    if (!open)
         if (const int opened = Open(); opened != stapl::kOk)
             return opened;
+    // A breakpoint stops a run once: the Go that goes on from it (or from
+    // a step, or from where the caret was moved down to) passes every
+    // breakpoint up to there, also on later passes of a loop.
+    if (open)
+        m_lastStop = std::max(m_lastStop, caretLine);
     std::vector<int> lines;
-    for (int line = 0; line < m_document.LineCount(); ++line)
+    for (int line = m_lastStop + 1; line < m_document.LineCount(); ++line)
         if (m_document.HasBreakpoint(line))
             lines.push_back(line + 1);
-    // Go from a breakpoint passes the one it stands on.
-    const int leave = m_lastStop >= 0 && m_lastStop == CurrentLine() ? m_lastStop + 1 : 0;
-    return Finish(m_run->GoTo(lines, leave));
+    return Finish(m_run->GoTo(lines, 0));
 }
 
 void StaplDebugger::Reset()

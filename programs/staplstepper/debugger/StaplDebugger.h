@@ -75,8 +75,10 @@ public:
     // Step with the statement's scan, STATE or WAIT carried out by hand
     // through `manual` (the Manual TAP Operations window).
     int MiniStep(stapl::ManualTap& manual);
-    // To the end, a breakpoint, or Stop.
-    int Go();
+    // To the end, a breakpoint, or Stop. An open run stops only at
+    // breakpoints below the line it last stood on, or below `caretLine`
+    // when the user has moved the caret further down (-1: not known).
+    int Go(int caretLine = -1);
     // Asks a Go in progress to stop before its next statement; safe from
     // another thread, even before the Go has opened its run. A command
     // waiting for a cable that another program holds stops waiting.
@@ -114,6 +116,8 @@ private:
     std::string m_actionText;
     stapl::StaplProgram m_program;
     std::unique_ptr<stapl::StaplRun> m_run;
+    // The 0-based line of the open run's last stop or step, -1 without a
+    // run: a Go passes the breakpoints up to it.
     int m_lastStop = -1;
     int m_failedLine = -1;
     std::atomic<bool> m_stop{false};

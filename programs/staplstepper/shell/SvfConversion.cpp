@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,9 +48,18 @@ std::string ProposedStaplName(const std::string& svfPath)
 {
     if (svfPath.empty())
         return {};
-    fs::path p(svfPath);
-    p.replace_extension(".stp");
-    return p.string();
+    // Cut before the first ".svf" of the path in any case, and propose the
+    // name in lower case. Only the file name is lowered: the folders are
+    // the user's, and on this system a lowered folder is another folder.
+    std::string lowered = svfPath;
+    for (char& ch : lowered)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::string proposed = svfPath.substr(0, lowered.find(".svf"));
+    const std::size_t slash = proposed.rfind('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    for (std::size_t i = name; i < proposed.size(); ++i)
+        proposed[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(proposed[i])));
+    return proposed + ".stp";
 }
 
 std::string CheckSvfConversion(const SvfConversion& c)

@@ -320,7 +320,9 @@ void CDebugRun::MiniStep()
 
 void CDebugRun::Go()
 {
-    Start([this] { return m_debugger.Go(); });
+    const CStaplStepperView* view = m_frame.GetEditView();
+    const int caret = view ? view->Editor().GetCursorPos().line : -1;
+    Start([this, caret] { return m_debugger.Go(caret); });
     if (Busy()) {
         m_stateTimer->start();
         QApplication::setOverrideCursor(Qt::BusyCursor);

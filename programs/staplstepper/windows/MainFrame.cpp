@@ -259,6 +259,10 @@ void CMainFrame::OnCommand(std::uint32_t id)
         CDebugRun* run = RunOf(ActiveChild());
         if (!run)
             return;
+        // The editor shows where the run stands: its line is selected,
+        // which a view without the focus does not draw.
+        activateWindow();
+        ActiveChild()->GetEditView()->setFocus();
         if (id == cmd::kStep)
             run->Step();
         else if (id == cmd::kMiniStep)

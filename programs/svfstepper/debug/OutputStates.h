@@ -11,8 +11,8 @@ namespace svfstepper {
 
 struct OutputState {
     const char* text;
-    // The state marked in the diagram; none for "Unknown" (the picture
-    // stays as it is).
+    // The state marked in the diagram; none for "Unknown" (no state is
+    // marked).
     std::optional<platform::jtag::TapState> picture;
 };
 

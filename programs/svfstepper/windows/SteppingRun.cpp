@@ -1,5 +1,7 @@
 #include "programs/svfstepper/windows/SteppingRun.h"
 
+#include <algorithm>
+
 #include "programs/svfstepper/debug/SteppingController.h"
 #include "programs/svfstepper/debug/SvfLines.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
@@ -89,8 +91,13 @@ public:
     {
         widgets::CallOnGui(m_run, [&] {
             if (CSvfStepperView* v = m_run.m_view()) {
-                v->Editor().SelectChars({0, line}, 4);
-                v->Editor().ScrollToLine({0, line});
+                // The statement's first four characters selected, the cursor
+                // at the line's start: never past the end of a shorter line.
+                widgets::TextEditor& e = v->Editor();
+                e.SetSelection({0, line}, {std::min(4, e.GetLineLength(line)), line});
+                e.SetCursorPos({0, line});
+                e.SetAnchor({0, line});
+                e.ScrollToLine({0, line});
             }
         });
     }

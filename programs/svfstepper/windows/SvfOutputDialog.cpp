@@ -30,9 +30,11 @@ void CSvfOutputDlg::ShowState(int state, bool moved)
     if (!shown)
         return;
     SetStateText(QString::fromLatin1(shown->text));
-    if (shown->picture && moved)
+    if (!shown->picture)
+        Picture()->ClearMark();
+    else if (moved)
         Picture()->MoveTo(*shown->picture);
-    else if (shown->picture)
+    else
         Picture()->SetStart(*shown->picture);
 }
 

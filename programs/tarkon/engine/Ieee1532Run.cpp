@@ -1,6 +1,4 @@
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
@@ -85,6 +83,10 @@ int ChainEngine::RunIscChain(IscChain* chain, int initCable, const engine::IscLo
     const XcfProjectOption* options = m_view.m_pProject ? m_view.m_pProject->GetOptions() : nullptr;
     const engine::RunStates states = engine::IscRunStates(initCable != 0, options);
     for (int i = 1; i <= loop.repetitions; ++i) {
+        // The wait comes first, so that a stop asked for during it is seen
+        // before the next run starts.
+        if (i > 1 && loop.repetitionDelayMs > 0)
+            fnTestDelay(static_cast<float>(loop.repetitionDelayMs));
         const std::string status = "Processing number " + std::to_string(i) + " of " +
                                    std::to_string(loop.repetitions) + " times" +
                                    (loop.repetitions == 1 && !loop.abortHintAlways ? "...Please wait" : "...Please wait (Abort to Stop)");
@@ -95,8 +97,6 @@ int ChainEngine::RunIscChain(IscChain* chain, int initCable, const engine::IscLo
             // An aborted run did not do what it was asked.
             return engine::kRunWithErrors;
         }
-        if (i > 1 && loop.repetitionDelayMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(loop.repetitionDelayMs));
         ShowProgress(status, "IEEE 1532 download");
         fnSetHDR(0, nullptr, false);
         fnSetHIR(0, nullptr, false);

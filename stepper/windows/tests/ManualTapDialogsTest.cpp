@@ -229,6 +229,31 @@ TEST_F(SrlOnBoard, RunTestClockGivesTheWholeCountTheArrowsStopAtAThousand)
     EXPECT_EQ(board->Chain().State(), sim::TapState::RunTestIdle);
 }
 
+// Enter in the Run-Test/Idle tool does nothing: no clock reaches the board
+// and the tool stays open; only Clock gives them.
+TEST_F(SrlOnBoard, EnterInTheRunTestToolGivesNoClocksAndKeepsItOpen)
+{
+    MoveTo(TapState::RunTestIdle);
+    CRunTestIdleDlg d(host, [this] { return Driver(); }, true);
+    d.wait = [](float) {};
+    const uint64_t before = board->Chain().RisingEdges();
+    const int result = RunModal(d, [&] {
+        for (QWidget* w : std::initializer_list<QWidget*>{Find<QSpinBox>(d, "clocks"),
+                                                           Find<QComboBox>(d, "width")->lineEdit(),
+                                                           Find<QPushButton>(d, "strobe")}) {
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+            QTest::keyClick(w, Qt::Key_Enter);
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(board->Chain().RisingEdges(), before) << "Enter gave clocks";
+        QTest::mouseClick(Find<QPushButton>(d, "clock"), Qt::LeftButton);
+        EXPECT_EQ(board->Chain().RisingEdges(), before + 3);
+        QTest::mouseClick(Find<QPushButton>(d, "close"), Qt::LeftButton);
+    });
+    EXPECT_EQ(result, 1);
+}
+
 TEST_F(SrlOnBoard, EndsStateReadsTheThreeIdcodesAndLogsTheShift)
 {
     MoveTo(TapState::ShiftDR);
@@ -386,6 +411,39 @@ TEST_F(SrlOnBoard, TheLogBoxFollowsItsSettingOrContinueOnError)
             d->reject();
         });
     }
+}
+
+// "Exits state" tells Exit1 only after a shift that went there: closed
+// before one, or after a refused one, the TAP is still in Shift-DR.
+TEST_F(SrlOnBoard, ExitsStateSaysExitOneOnlyAfterAShiftLeftTheRegister)
+{
+    MoveTo(TapState::ShiftDR);
+    host.profile["TAP SRL Setting/Exit Options"] = "EXITED";
+    const struct {
+        const char* name;
+        const char* count; // typed and executed; "" for none
+        int result;
+        sim::TapState board;
+    } cases[] = {
+        {"closed at once", "", 1, sim::TapState::ShiftDR},
+        {"a refused shift", "200", 1, sim::TapState::ShiftDR},
+        {"a shift", "8", 2, sim::TapState::Exit1DR},
+    };
+    for (const auto& c : cases) {
+        auto d = Make(TapState::ShiftDR);
+        d->SetPresetLine("SDR 8 TDI (A5);");
+        const int result = RunModal(*d, [&] {
+            if (*c.count) {
+                Find<QLineEdit>(*d, "bits")->setText(QString::fromLatin1(c.count));
+                QTest::mouseClick(Find<QPushButton>(*d, "execute"), Qt::LeftButton);
+            }
+            if (d->isVisible())
+                d->reject();
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(board->Chain().State(), c.board) << c.name;
+    }
+    EXPECT_EQ(host.boxes.size(), 1u) << "the refusal was said";
 }
 
 TEST_F(SrlOnBoard, ThePresetOfItsRegisterAndNoExitShiftsUntilClosed)

@@ -2,6 +2,7 @@
 // what OK saves, or says when a value is not valid.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -58,6 +59,39 @@ TEST(StaplOptionsDialog, AnInvalidFrequencySavesNothingAndKeepsTheDialog)
     EXPECT_TRUE(o.dialog->isVisible());
     EXPECT_EQ(o.host.boxes, std::vector<std::string>{"Default frequency is not Valid.\r\n"});
     EXPECT_TRUE(o.host.profile.empty());
+}
+
+// Keys typed into a combo box and Enter: OK checks the text as typed, not
+// a list item that begins with it.
+TEST(StaplOptionsDialog, ATypedBeginningOfAnItemIsNotTakenForIt)
+{
+    struct Case {
+        const char* combo;
+        const char* typed;
+        const char* message;
+        const char* key; // not saved
+    };
+    const Case cases[] = {
+        {"frequency", "2", "Default frequency is not Valid.\r\n", "frequency"},
+        {"vendor", "BR", "STAPL Vendor is not Valid.\r\n", "Vendor"},
+        {"startState", "r", "JTAG TAP machine starting state  is not Valid.\r\n", "StartTAP Option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.combo);
+        Options o;
+        o.Open();
+        o.dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == o.dialog.get(); }));
+        QComboBox* combo = o.Find<QComboBox>(c.combo);
+        combo->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(combo->currentText(), QString::fromLatin1(c.typed));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(o.dialog->isVisible());
+        EXPECT_EQ(o.host.boxes, std::vector<std::string>{c.message});
+        EXPECT_EQ(o.host.profile.count(std::string("Stapl Stepper Options/") + c.key), 0u);
+    }
 }
 
 TEST(StaplOptionsDialog, TypedValuesAreSavedOnOk)

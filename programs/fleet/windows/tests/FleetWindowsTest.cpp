@@ -255,6 +255,33 @@ TEST_F(FleetWindow, DetailsOpenBoardSetupAndOkTakesTheCableOver)
     EXPECT_EQ(m_cables.opened.back(), "USB2 FTUSB-1");
 }
 
+TEST_F(FleetWindow, ACableTypeTypedIntoItsBoxListsItsPorts)
+{
+    m_cables.list = {{"FTUSB-0", "bus 2-1"}, {"FTUSB-1", "bus 2-2"}};
+    Click("board3");
+    InNext<fleet::CBoardSetupDlg>([&](fleet::CBoardSetupDlg& d) {
+        auto* type = d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("cableType"));
+        auto* port = d.findChild<widgets::CMultiColumnCombo*>(QStringLiteral("portSetting"));
+        ASSERT_EQ(type->currentText(), QStringLiteral("USB2"));
+        ASSERT_EQ(port->count(), 2);
+        // Keys reach the box only once the dialog, not the frame, is active.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }));
+        type->setFocus();
+        QTest::keyClick(type, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(type, QStringLiteral("USB"));
+        EXPECT_EQ(type->currentText(), QStringLiteral("USB"));
+        EXPECT_EQ(port->count(), 1) << "no EZ-USB cable is attached";
+        EXPECT_EQ(port->currentText(), QStringLiteral("EzUSB-0"));
+        QTest::keyClicks(type, QStringLiteral("2"));
+        EXPECT_EQ(type->currentText(), QStringLiteral("USB2"));
+        EXPECT_EQ(port->count(), 2);
+        EXPECT_EQ(port->currentText(), QStringLiteral("FTUSB-0"));
+        d.reject();
+    });
+    Click("details3");
+}
+
 TEST_F(FleetWindow, AutoDetectAmongSeveralCablesLetsTheUserChoose)
 {
     m_cables.list = {{"EzUSB-0", "bus 1-1"}, {"FTUSB-0", "bus 2-1"}};

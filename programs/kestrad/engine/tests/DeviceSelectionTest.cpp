@@ -186,11 +186,15 @@ TEST(DeviceSelectionDialog, TheOptionPanelShowsForAnFpgaDeviceOnly)
     kestradtest::Panel p;
     ASSERT_EQ(p.loaded, 0);
     kestrad::RecordingOptionPanel options;
-    options.readBack = "kept.bit";
+    options.readBack = "other.rbk";
+    options.mask = "other.msk";
     p.panel->m_options = &options;
     p.Choose("kf1k");
     EXPECT_TRUE(options.shown);
-    EXPECT_EQ(options.readBack, "kept.bit");
+    // A new device starts with empty fields: the files of the one before
+    // never go with its runs.
+    EXPECT_EQ(options.readBack, "");
+    EXPECT_EQ(options.mask, "");
     p.Choose("sf256");
     EXPECT_FALSE(options.shown);
     p.panel->m_options = nullptr;

@@ -19,6 +19,7 @@
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProjectOption.h"
+#include "dataconv/hex/HexReaders.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
@@ -244,6 +245,44 @@ TEST_F(KestradFlashRun, RunsThatCannotGoFailWithTheirMessage)
     }
     record->SetAlgTemplate(script.c_str());
     EXPECT_EQ(Memory(64), before) << "nothing was written";
+}
+
+// The flash operations of the loader's family, one after the other on the
+// same flash: each passes or fails by what the flash then holds.
+TEST_F(KestradFlashRun, TheLoadersOperationsRunOnTheFlashInTurn)
+{
+    const std::string data = p.shell.folder.File("image.bin");
+    Write(data, Pattern(70000));
+    const std::string readBack = p.shell.folder.File("read.hex");
+    std::vector<uint8_t> programmed;
+    struct Step {
+        const char* operation;
+        int result; // of the Download
+    };
+    const Step steps[] = {
+        {"SPI Flash Erase,Program,Verify", 1}, {"SPI Flash Verify Only", 1}, {"SPI Flash Blank Check", 0},
+        {"SPI Flash Read and Save", 1},        {"SPI Flash Erase All", 1},   {"SPI Flash Blank Check", 1},
+        {"SPI Flash Verify Only", 0},          {"SPI Flash Program,Verify", 1}, {"SPI Flash Verify Only", 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.operation);
+        p.panel->View().operations.entries = {s.operation};
+        p.panel->View().operations.selected = 0;
+        p.panel->View()[kestrad::kDataFile].text = data;
+        Flash()->SetReadBackFile(readBack.c_str());
+        p.shell.ui.SetPane("");
+        EXPECT_EQ(p.panel->Download(), s.result) << p.Pane();
+        EXPECT_EQ(p.hardware.status, s.result == 1 ? "PASSED" : "FAILED");
+        if (std::string(s.operation) == "SPI Flash Read and Save")
+            programmed = Memory(70000);
+    }
+    // The read-back, an Intel hex file, holds what the flash held then.
+    const std::string image = p.shell.folder.File("read.img");
+    unsigned start = 0;
+    ASSERT_EQ(HEX2BIN(readBack.c_str(), &start, image.c_str()), 0);
+    const std::vector<uint8_t> saved = Read(image);
+    ASSERT_GE(saved.size(), 70000u);
+    EXPECT_EQ(std::vector<uint8_t>(saved.begin(), saved.begin() + 70000), programmed);
 }
 
 TEST_F(KestradFlashRun, ABypassRunsNothingAndPasses)

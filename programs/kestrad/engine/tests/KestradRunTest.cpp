@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "ieee1532/BsUnit.h"
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
+#include "platform/system/Clock.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -118,6 +120,56 @@ TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
     EXPECT_EQ(p.hardware.status, "PASSED");
     EXPECT_EQ(p.hardware.lamp, kestrad::kLampPassed);
     EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+}
+
+// Each simulated device of an access list, in the socket in place of the
+// SF-256 (its fuse array, its IDCODE): every programming operation that its
+// first access modes offer programs the part.
+TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
+{
+    const struct {
+        const char* device;
+        const char* idcode;
+        std::size_t modes;      // the first option entries taken
+        std::size_t operations; // offered over those modes
+    } cases[] = {
+        {"ks64", "0x1A400EFB", 1, 2},
+        {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
+        {"kc8", "0x1A440EFB", 1, 2},  // JTAG 1532
+    };
+    const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
+        socket["devices"][0]["idcode"] = c.idcode;
+        p.Choose(c.device);
+        ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+        const std::size_t modes = std::min(c.modes, std::max<std::size_t>(1, p.panel->View().accessModes.entries.size()));
+        std::size_t ran = 0;
+        for (std::size_t mode = 0; mode < modes; ++mode) {
+            if (!p.panel->View().accessModes.entries.empty()) {
+                p.panel->View().accessModes.selected = static_cast<int>(mode);
+                p.panel->OnAccessOptionChanged();
+            }
+            for (const std::string& operation : std::vector<std::string>(p.panel->View().operations.entries)) {
+                // Read-outs want a file to read into; the programming ones are
+                // what the socket proves.
+                if (operation.find("Read") != std::string::npos)
+                    continue;
+                SCOPED_TRACE(operation);
+                std::string error;
+                board = sim::SimBoard::Parse(socket.dump(), c.device, error);
+                ASSERT_TRUE(board) << error;
+                sim::SetCurrentBoard(board);
+                Use(jed, operation);
+                p.shell.ui.SetPane("");
+                EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+                EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+                ++ran;
+            }
+        }
+        EXPECT_EQ(ran, c.operations);
+    }
 }
 
 TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
@@ -896,6 +948,44 @@ TEST_F(KestradIscRun, AnAbortIsNoPassAndLeavesTheCpldUnprogrammed)
     EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
     EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
     EXPECT_EQ(FuseRows(), std::vector<std::string>(8, "FFFFFFFF"));
+    EXPECT_NE(p.hardware.status, "PASSED");
+}
+
+// The real clock, but the wait between repetitions takes no time and lets
+// the user stop meanwhile.
+class StopDuringWait final : public platform::Clock {
+public:
+    StopDuringWait(std::chrono::milliseconds wait, std::function<void()> stop) : m_wait(wait), m_stop(std::move(stop)) {}
+    Duration Now() override { return m_real.Now(); }
+    void BusyWait(Duration d) override
+    {
+        if (d != m_wait)
+            return m_real.BusyWait(d);
+        ++waits;
+        m_stop();
+    }
+    void Sleep(Duration d) override { m_real.Sleep(d); }
+    int64_t WallSeconds() override { return m_real.WallSeconds(); }
+    int waits = 0;
+
+private:
+    platform::SteadyClock m_real;
+    const Duration m_wait;
+    const std::function<void()> m_stop;
+};
+
+TEST_F(KestradIscRun, AStopDuringTheWaitBetweenRepetitionsComesBeforeTheNextRun)
+{
+    int erases = 0;
+    board->Chain().Device(0).SetEraseHook([&erases] { ++erases; });
+    p.panel->m_run.repetitions = 3;
+    p.panel->m_run.delayBetween = 500;
+    StopDuringWait clock(std::chrono::milliseconds(500), [this] { p.panel->RequestAbort(); });
+    const platform::ScopedClock timed(clock);
+    EXPECT_EQ(p.panel->Download(), 0) << p.Pane();
+    EXPECT_EQ(clock.waits, 1);
+    EXPECT_EQ(erases, 1) << "the second run never started";
+    EXPECT_NE(p.Pane().find("\r\nProcess aborted by user.\r\n"), std::string::npos) << p.Pane();
     EXPECT_NE(p.hardware.status, "PASSED");
 }
 

@@ -535,6 +535,13 @@ TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
 
     f.Enter("deviceName", "sf256");
     EXPECT_FALSE(container.Layout().At(1).shown) << "no FPGA, no pane";
+    // The FPGA chosen anew starts without the files of the device before.
+    f.Enter("deviceName", "kf1k");
+    EXPECT_TRUE(container.Layout().At(1).shown);
+    EXPECT_EQ(f.Text("readBackFile"), "");
+    EXPECT_EQ(f.Text("maskFile"), "");
+    EXPECT_EQ(pane.ReadBackFile(), "");
+    EXPECT_EQ(pane.MaskFile(), "");
 }
 
 // An FPGA's read-back and mask files go into the project when it runs, and

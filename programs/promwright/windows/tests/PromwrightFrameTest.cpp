@@ -2,17 +2,20 @@
 // platform: the output type, the file choosers, the settings popups, the
 // document windows and Generate on its worker.
 #include <algorithm>
+#include <set>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -322,6 +325,44 @@ TEST_F(Frame, ASettingsPopupByKeysChangesTheValueShown)
     });
 }
 
+// A device item offers its devices grouped by family: one submenu per
+// family, separators between the families and between the devices of one.
+TEST_F(Frame, ADevicePopupGroupsTheDevicesByFamilyWithSeparators)
+{
+    // A bitstream whose header names no device of the database.
+    const std::string bit = dir.File("rv.bit");
+    std::filesystem::copy_file(TARKON_SOURCE_DIR "/fuzz/seeds/bitconv/RV-T8.bit", bit);
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow& core) {
+        frame.OnSelectFileType(1);
+        auto open = Choose(bit);
+        frame.OnCommand(CPromwrightFrame::kOpen);
+        ASSERT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+        QTreeWidget* list = frame.FileList();
+        QTreeWidgetItem* device = Find(list, QStringLiteral("Device: ??????"));
+        ASSERT_NE(device, nullptr);
+        std::vector<std::string> top;            // "-" for a separator
+        std::vector<std::string> rovip;          // the BrenvokRovip submenu
+        QTimer::singleShot(30, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000))
+                return;
+            QWidget* menu = QApplication::activePopupWidget();
+            for (QAction* a : menu->actions()) {
+                top.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+                if (a->menu() && a->text() == QStringLiteral("BrenvokRovip"))
+                    for (QAction* d : a->menu()->actions())
+                        rovip.push_back(d->isSeparator() ? "-" : d->text().toStdString());
+            }
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        Activate(list, device);
+        ASSERT_GE(top.size(), 3u);
+        EXPECT_NE(top[0], "-");
+        EXPECT_EQ(top[1], "-");
+        EXPECT_EQ(rovip, (std::vector<std::string>{"PR1-S1", "-", "PR1-S2"}));
+        EXPECT_NE(Find(list, QStringLiteral("Device: ??????")), nullptr) << "no pick, no change";
+    });
+}
+
 TEST_F(Frame, TheWindowMenuListsAShownDocumentByItsWholePath)
 {
     const std::string jed = dir.File("r&d.jed");
@@ -393,9 +434,29 @@ TEST_F(Frame, ViewShowsTheDocumentAndRemoveAsksFirst)
         EXPECT_NE(frame.StatusWindow()->toPlainText().toStdString().find("File " + jed + " read successfully"),
                   std::string::npos);
 
+        // A click into the document takes Delete and the moves from the
+        // list's entry: Delete there is the read-only text's, and asks nothing.
+        {
+            Boxes boxes;
+            const std::string before = text->Text();
+            frame.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+            QWidget* area = window->View().viewport();
+            QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(30, window->View().LineHeight() / 2));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &window->View(); }));
+            EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kRemoveFile)->isEnabled());
+            EXPECT_FALSE(frame.Actions().Find(CPromwrightFrame::kMoveDown)->isEnabled());
+            QTest::keyClick(&window->View(), Qt::Key_Delete);
+            QTest::qWait(50);
+            EXPECT_EQ(boxes.texts, "");
+            EXPECT_EQ(core.GetGenerator()->GetInputFileCount(), 1);
+            EXPECT_EQ(text->Text(), before) << "the text is read-only";
+        }
+
         // Remove: No keeps the file, Yes removes it and its window.
         shellqt::AnswerNext<QMessageBox> no([](QMessageBox& b) { b.findChild<QPushButton*>(QStringLiteral("no"))->click(); });
         list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }));
         list->setCurrentItem(Find(list, QString::fromStdString(jed)));
         ASSERT_TRUE(frame.Actions().Find(CPromwrightFrame::kRemoveFile)->isEnabled());
         Key(&frame, list, Qt::Key_Delete);
@@ -452,6 +513,22 @@ TEST_F(Frame, CopyIsOfferedWhileTheDocumentHasASelection)
         QTest::mouseRelease(area, Qt::LeftButton, {}, to);
         ASSERT_TRUE(view.Editor().HasSelection());
         EXPECT_TRUE(offered()) << "three lines dragged over";
+
+        // Ctrl+C puts the selection on the clipboard, its lines ended the
+        // way text on this system ends them.
+        view.window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view.window(); }));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+        std::vector<std::string> lines;
+        {
+            std::ifstream in(jed, std::ios::binary);
+            for (std::string line; lines.size() < 3 && std::getline(in, line);)
+                lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toLatin1().toStdString(),
+                  lines[0] + "\n" + lines[1] + "\n" + lines[2].substr(0, 4));
 
         QTest::mouseClick(area, Qt::LeftButton, {}, from);
         ASSERT_FALSE(view.Editor().HasSelection());
@@ -650,6 +727,57 @@ TEST_F(Frame, AMergeChosenFromTheOutputFormatSubmenuIsTheCommandLinesImage)
     ASSERT_EQ(run.code, 0) << run.ui.Texts(promwright::PromwrightUi::Kind::Error);
     EXPECT_EQ(prwtest::ReadBytes(out), prwtest::ReadBytes(dir.File("cl.mcs")));
     EXPECT_FALSE(prwtest::SrecImage(out, "-Intel", dir).empty());
+}
+
+// The input chooser shows the files of every type its filter names: first
+// the generator's own types, then those of the merge format chosen.
+TEST_F(Frame, TheInputChooserListsTheFilesOfEveryTypeItsFilterNames)
+{
+    const std::string a = prwtest::MakeBitstream(dir, "a.bit", "PR1-S1", 42);
+    prwtest::MakeBitstream(dir, "b.rbt", "PR1-S1", 43, "Bitstream ASCII");
+    prwtest::WriteBytes(dir.File("c.pcm"), {0});
+    prwtest::WriteBytes(dir.File("d.mcs"), {0});
+    // The names the chooser lists in the test's folder, once it has read it.
+    const auto listed = [&](std::set<std::string>& names) {
+        return std::make_unique<shellqt::AnswerNext<QFileDialog>>([&](QFileDialog& d) {
+            d.setDirectory(QString::fromStdString(dir.Dir()));
+            auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            (void)QTest::qWaitFor([&] {
+                names.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                    const std::string name = view->model()->index(r, 0, root).data().toString().toStdString();
+                    if (!std::filesystem::is_directory(dir.File(name)))
+                        names.insert(name);
+                }
+                return names.count("c.pcm") == 1;
+            });
+            d.reject();
+        });
+    };
+    Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+        PickOutputType(frame, 1);
+        std::set<std::string> first;
+        {
+            auto chooser = listed(first);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(chooser->seen);
+        }
+        EXPECT_EQ(first, (std::set<std::string>{"a.bit", "b.rbt", "c.pcm"}));
+        ASSERT_TRUE(OpenByKeys(frame, a));
+        QTreeWidget* list = frame.FileList();
+        PopupKeys({Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return});
+        Activate(list, Find(list, QStringLiteral("Output Format: ")));
+        ASSERT_NE(Find(list, QStringLiteral("Output Format: Intel Hex Merge")), nullptr) << TreeTexts(list);
+        std::set<std::string> merge;
+        {
+            auto chooser = listed(merge);
+            Key(&frame, &frame, Qt::Key_O, Qt::ControlModifier);
+            ASSERT_TRUE(chooser->seen);
+        }
+        EXPECT_EQ(merge, (std::set<std::string>{"a.bit", "b.rbt", "c.pcm"}));
+    });
 }
 
 TEST_F(Frame, DualBootSectorsShowTheUsersFilesAndPlacingThemOpensNoBox)

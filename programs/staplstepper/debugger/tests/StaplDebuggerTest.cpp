@@ -118,29 +118,68 @@ TEST_F(Debugger, StepWalksTheStatementsAndEndsWithTheExitCode)
     EXPECT_NE(out.messages.find("Exit code = 0 ... Process Done. No Error.\r\n"), std::string::npos);
 }
 
-TEST_F(Debugger, GoStopsAtABreakpointInEveryPassAndMovesMisplacedOnes)
+TEST_F(Debugger, GoStopsOnceAtABreakpointInALoopAndMovesMisplacedOnes)
 {
     Load(kLoop);
     doc.SetMark(6, staplstepper::kBreakpointMark, true); // an empty line: moves to NEXT
-    int hits = 0;
-    int rc = dbg.Go();
-    while (rc == stapl::kBreakpoint) {
-        EXPECT_EQ(dbg.CurrentLine(), 7);
-        ++hits;
-        rc = dbg.Go();
-    }
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(hits, 3);
+    ASSERT_EQ(dbg.Go(), stapl::kBreakpoint);
+    EXPECT_EQ(dbg.CurrentLine(), 7);
     EXPECT_TRUE(doc.HasBreakpoint(7));
     EXPECT_FALSE(doc.HasBreakpoint(6));
+    // The later passes of the loop run through the line the run stopped on.
+    EXPECT_EQ(dbg.Go(), 0);
     const std::string moved = "One or more breakpoints are not positioned on valid lines.\r\nThese breakpoints have "
                               "been moved to the next valid line\r\n";
     EXPECT_EQ(out.messages.find(moved), out.messages.rfind(moved)) << "told once, at the Go that moved it";
     EXPECT_NE(out.messages.find(moved), std::string::npos);
-    const std::string pass = "Breakpoint detected.\r\n";
-    EXPECT_NE(out.messages.find("1\r\n" + pass + "2\r\n" + pass + "3\r\n" + pass + "Exit code = 0"),
-              std::string::npos)
+    EXPECT_NE(out.messages.find("1\r\nBreakpoint detected.\r\n2\r\n3\r\nExit code = 0"), std::string::npos)
         << out.messages;
+}
+
+// Go passes every breakpoint up to the line the run stands on, or up to
+// the caret when the user moved it further down; above it a caret leaves
+// the run's own line.
+TEST_F(Debugger, GoStopsOnlyBelowTheLastStopOrTheCaret)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> breakpoints;
+        std::vector<int> carets; // one per Go after the first
+        std::vector<int> stops;  // the lines the Gos stop on, in order
+    };
+    const Case cases[] = {
+        {"two in the loop", {5, 7}, {-1, -1}, {5, 7}},
+        {"caret below the stop", {4, 5, 8}, {6, -1}, {4, 8}},
+        {"caret above the stop", {4, 5, 8}, {0, -1}, {4, 5, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dbg.Reset();
+        Load(kLoop);
+        for (int line = 0; line < doc.LineCount(); ++line)
+            doc.SetMark(line, staplstepper::kBreakpointMark, false);
+        for (int line : c.breakpoints)
+            doc.SetMark(line, staplstepper::kBreakpointMark, true);
+        std::vector<int> stops;
+        int rc = dbg.Go(4); // no run yet: the caret is not looked at
+        for (size_t i = 0; rc == stapl::kBreakpoint; ++i) {
+            stops.push_back(dbg.CurrentLine());
+            rc = dbg.Go(i < c.carets.size() ? c.carets[i] : -1);
+        }
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(stops, c.stops);
+    }
+}
+
+// After Steps, Go goes on from the line the Steps reached.
+TEST_F(Debugger, GoAfterAStepPassesTheBreakpointOfTheStepsLine)
+{
+    Load(kLoop);
+    doc.SetMark(5, staplstepper::kBreakpointMark, true);
+    while (dbg.CurrentLine() != 5)
+        ASSERT_EQ(dbg.Step(), stapl::kStepDone);
+    EXPECT_EQ(dbg.Go(), 0);
+    EXPECT_EQ(out.messages.find("Breakpoint detected."), std::string::npos) << out.messages;
 }
 
 // The statements outside the procedures are lines a Go stops on too.
@@ -248,6 +287,35 @@ TEST_F(Debugger, AnActionsProcedureThatCannotBeEnteredIsToldOnItsLine)
     }
 }
 
+// The debugger sets no line of the cable from a VECTOR: one over mapped
+// signals fails at its line, also over TRST, which a player would drive;
+// with no signal mapped a VECTOR does nothing and its compare passes.
+TEST_F(Debugger, AVectorOverMappedSignalsIsRefused)
+{
+    struct Case {
+        const char* vmap;   // line 4
+        const char* vector; // line 5
+        int rc;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"VMAP \"TCK\", \"TDI\";", "VECTOR #00, #11;", stapl::kInternal, "Process Error at line5: internal error.\r\n"},
+        {"VMAP \"TRST\";", "VECTOR #1, #0;", stapl::kInternal, "Process Error at line5: internal error.\r\n"},
+        {"", "VECTOR #00, #11, COMPARE #00, #00, R;", 0, "1\r\nExit code = 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vector);
+        out.messages.clear();
+        tap.lines.clear();
+        Load(std::string("ACTION A = P;\nPROCEDURE P;\nBOOLEAN R;\n") + c.vmap + "\n" + c.vector +
+             "\nPRINT R;\nEXIT 0;\nENDPROC;\n");
+        EXPECT_EQ(dbg.Go(), c.rc);
+        EXPECT_NE(out.messages.find(c.said), std::string::npos) << out.messages;
+        for (const std::string& line : tap.lines)
+            EXPECT_EQ(line.find("TRST"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Debugger, ReportsErrorsWithTheirLine)
 {
     Load("ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nI = 1 / 0;\nENDPROC;\n");
@@ -333,8 +401,8 @@ TEST_F(Debugger, NoActionChosenOpensNoRun)
 TEST_F(Debugger, AnEmptyFirstLineOpensNoRun)
 {
     Load("\nACTION A = P;\nPROCEDURE P;\nPRINT \"ran\";\nENDPROC;\n");
-    for (const auto& command : {&staplstepper::StaplDebugger::Step, &staplstepper::StaplDebugger::Go}) {
-        EXPECT_EQ((dbg.*command)(), staplstepper::kRunNotOpened);
+    for (int go = 0; go < 2; ++go) {
+        EXPECT_EQ(go ? dbg.Go() : dbg.Step(), staplstepper::kRunNotOpened);
         EXPECT_FALSE(dbg.Running());
     }
     EXPECT_EQ(out.messages.find("ran"), std::string::npos) << out.messages;

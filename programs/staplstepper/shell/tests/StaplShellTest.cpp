@@ -288,16 +288,21 @@ TEST_F(Folder, DocumentsOpenNewAndToggleReadOnly)
     EXPECT_EQ(program.CheckCrc(expected, actual), 0);
 }
 
-TEST(SvfConversion, TheProposedNameKeepsItsCaseAndOnlyItsLastExtensionChanges)
+// The proposal is cut before the first ".svf" anywhere in the path, in any
+// case, and its file name is lowered; the folders keep their case.
+TEST(SvfConversion, TheProposedNameIsCutAtTheFirstSvfAndLowered)
 {
     struct Case {
         const char* source;
         const char* proposed;
     } cases[] = {
-        {"/Data/Board.SVF", "/Data/Board.stp"},
-        {"/x.svf/a.svf", "/x.svf/a.stp"},
+        {"/Data/Board.SVF", "/Data/board.stp"},
+        {"/x.svf/a.svf", "/x.stp"},
+        {"/Data/X.Svf/A.svf", "/Data/x.stp"},
         {"/d/a.b.svf", "/d/a.b.stp"},
-        {"/d/noext", "/d/noext.stp"},
+        {"/d/A.svf.bak", "/d/a.stp"},
+        {"/d/NoExt", "/d/noext.stp"},
+        {"Rel.SVF", "rel.stp"},
         {"", ""},
     };
     for (const Case& c : cases)

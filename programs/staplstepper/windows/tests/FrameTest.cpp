@@ -420,6 +420,61 @@ TEST(StaplFrame, GoStopsAtABreakpointStepsAndRunsToTheEnd)
     EXPECT_TRUE(std::regex_search(log, stamped)) << log;
 }
 
+// A Step from wherever the focus was (the status pane here) gives the
+// editor the focus, so that the selected line of the run is drawn.
+TEST(StaplFrame, AStepGivesTheEditorTheFocusToShowItsLine)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("two.stp"), "ACTION A = P;\nPROCEDURE P;\nPRINT \"1\";\nPRINT \"2\";\nEXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("two.stp"));
+    ASSERT_NE(frame, nullptr);
+    p.frame->show();
+    p.frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == p.frame.get(); }));
+    frame->GetStatusPane()->m_editStatus->setFocus();
+    ASSERT_FALSE(frame->GetEditView()->hasFocus());
+    p.Action(cmd::kStep)->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000));
+    EXPECT_TRUE(frame->GetEditView()->hasFocus());
+    widgets::TextPos from, to;
+    frame->GetEditView()->Editor().GetOrderedSelection(from, to);
+    EXPECT_EQ(from.line, 2);
+    EXPECT_EQ(to, (widgets::TextPos{static_cast<int>(std::string("PRINT \"1\";").size()), 2}));
+}
+
+// The caret moved down with the keys while a run is paused: the next Go
+// passes the breakpoints above it, and one it stood on stops a run once.
+TEST(StaplFrame, GoPassesTheBreakpointsAboveTheCaretMovedDown)
+{
+    SimCable sim;
+    Program p;
+    sim.Use(p.context.settings.ProfilePath());
+    WriteText(p.File("loop.stp"), "ACTION A = P;\nPROCEDURE P;\nINTEGER I;\nFOR I = 1 TO 2;\n" // 0-3
+                                  "PRINT \"in\", I;\nNEXT I;\nPRINT \"a\";\nPRINT \"b\";\nPRINT \"c\";\n" // 4-8
+                                  "EXIT 0;\nENDPROC;\n");
+    CChildFrame* frame = p.frame->OpenDocument(p.File("loop.stp"));
+    ASSERT_NE(frame, nullptr);
+    for (int line : {4, 7, 8})
+        frame->Document().Buffer().SetLineMark(line, widgets::kBreakpointMark, true, false);
+    const auto pane = [&] { return frame->GetStatusPane()->m_editStatus->toPlainText().toStdString(); };
+    const auto go = [&] {
+        p.Action(cmd::kGo)->trigger();
+        return QTest::qWaitFor([&] { return p.Action(cmd::kStep)->isEnabled(); }, 20000);
+    };
+    ASSERT_TRUE(go());
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 4);
+    for (int i = 0; i < 3; ++i)
+        p.Key(Qt::Key_Down);
+    ASSERT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 7);
+    ASSERT_TRUE(go());
+    EXPECT_EQ(frame->GetEditView()->Editor().GetCursorPos().line, 8);
+    EXPECT_NE(pane().find("Breakpoint detected.\nin1\nin2\na\nb\nBreakpoint detected."), std::string::npos) << pane();
+    ASSERT_TRUE(go());
+    EXPECT_NE(pane().find("b\nBreakpoint detected.\nc\nExit code = 0"), std::string::npos) << pane();
+}
+
 // No to saving an edited file takes the edits back before the run makes
 // the buffer read-only: the file runs as saved (its CRC matches), and the
 // window is no longer marked modified.

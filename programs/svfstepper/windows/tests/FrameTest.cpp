@@ -565,6 +565,32 @@ TEST(SvfFrame, TheStatementThatRunsNextIsInView)
     }
 }
 
+// F11 marks the next statement: its first four characters selected, no
+// more than a shorter line holds, and the cursor at the line's start.
+TEST(SvfFrame, AStepMarksTheNextStatementWithTheCursorAtItsStart)
+{
+    Program p;
+    WriteText(p.File("short.svf"), "STATE RESET;\r\nSIR\r\n 8 TDI (00);\r\nSTATE IDLE;\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("short.svf")), nullptr);
+    widgets::CTextView* view = p.Child()->GetEditView();
+    const widgets::TextEditor& editor = p.Editor();
+    const auto selected = [&] {
+        widgets::TextPos from, to;
+        editor.GetOrderedSelection(from, to);
+        return std::make_pair(from, to);
+    };
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F11);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, 1}));
+    EXPECT_EQ(selected(), std::make_pair(widgets::TextPos{0, 1}, widgets::TextPos{3, 1})) << "SIR is three long";
+    EXPECT_EQ(p.frame->Pane(svfstepper::kPanePosition)->text(), QStringLiteral("Ln 2, Col 1"));
+    QTest::keyClick(view, Qt::Key_F11);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_EQ(editor.GetCursorPos(), (widgets::TextPos{0, 3}));
+    EXPECT_EQ(editor.SelectedText(), "STAT");
+}
+
 TEST(SvfFrame, OutputViewShowsEachStepAndOnlyTheStopsOfAGo)
 {
     Program p;
@@ -623,6 +649,46 @@ TEST(SvfFrame, OutputViewShowsEachStepAndOnlyTheStopsOfAGo)
     EXPECT_TRUE(QTest::qWaitFor([&] { return p.Action(cmd::kOutput)->isEnabled(); }, 2000));
     p.Trigger(cmd::kGo);
     ASSERT_TRUE(p.WaitIdle()) << "a Go with the view closed";
+}
+
+// After Reset All the player no longer knows where the TAP is: a Go that
+// stops before any move says "Unknown" and marks no state, rather than the
+// state of the run before.
+TEST(SvfFrame, AGoStoppedBeforeAnyMoveMarksNoState)
+{
+    Program p;
+    WriteText(p.File("u.svf"), "! start\r\n"
+                               "ENDDR DRPAUSE;\r\n"
+                               "SDR 8 TDI (00);\r\n"
+                               "RUNTEST 1 TCK;\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("u.svf")), nullptr);
+    p.Trigger(cmd::kOutput);
+    QPointer<svfstepper::CSvfOutputDlg> out = p.frame->OutputDialog();
+    ASSERT_TRUE(out);
+    p.Editor().PlaceCursor({0, 1});
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return out->StateText() == "Pause-DR"; }, 2000)) << out->StateText();
+    ASSERT_TRUE(out->Picture()->Marked());
+
+    // The Go starts at the top again and stops on the first statement.
+    p.Trigger(cmd::kReset);
+    ASSERT_TRUE(p.WaitIdle());
+    p.Child()->Document().Buffer().SetLineMark(1, svfstepper::kBreakpointFlag, true, false);
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    ASSERT_EQ(p.shown.back(), "Breakpoint detected.\r\n");
+    EXPECT_EQ(out->StateText(), "Unknown");
+    EXPECT_FALSE(out->Picture()->Marked());
+    for (int s = 0; s < 16; ++s)
+        EXPECT_FALSE(out->Picture()->Button(static_cast<platform::jtag::TapState>(s))->isChecked()) << s;
+
+    // The next move marks its state again.
+    p.Trigger(cmd::kStep);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out->Picture()->Marked(); }, 2000));
 }
 
 TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
