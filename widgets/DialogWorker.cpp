@@ -73,10 +73,13 @@ void DialogWorker::Finish()
     emit finished();
 }
 
-void DialogWorker::Wait()
+void DialogWorker::Wait(bool holdUserInput)
 {
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::WaitForMoreEvents;
+    if (holdUserInput)
+        flags |= QEventLoop::ExcludeUserInputEvents;
     while (m_busy)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(flags);
 }
 
 } // namespace widgets

@@ -28,7 +28,9 @@ public:
     // False when a job runs already.
     bool Run(std::function<void()> job, std::function<void()> done = {});
     // Lets the GUI thread serve the job's requests until it has ended.
-    void Wait();
+    // `holdUserInput` keeps the mouse and keys queued meanwhile: a job
+    // started inside a click's focus change leaves that click whole.
+    void Wait(bool holdUserInput = false);
 
 signals:
     void finished();

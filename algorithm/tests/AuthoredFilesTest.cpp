@@ -243,7 +243,9 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Serial Program",
                                 "FLASH Program",
                                 "Program,Verify",
-                                "XFLASH Program"};
+                                "XFLASH Program",
+                                "Intelligent Erase,Program,Verify",
+                                "Byte-wide Erase,Program,Verify"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

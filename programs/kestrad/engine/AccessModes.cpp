@@ -305,6 +305,18 @@ AccessOptions OptionsFor(const std::string& accessList, const std::vector<std::s
         o.startMode = "FLASH";
         o.entries = {"Flash Programming Mode", "Flash Background Mode"};
         o.pageModes = {"FLASH", "XFLASH", "SRAM", "X-SRAM"};
+    } else if (accessList == "JTAG/BYTEWIDE") {
+        // Standard JTAG, and the adaptive and byte-wide modes the family
+        // has operations for: without them their pages were never offered.
+        o.startMode = "JTAG";
+        o.entries = {"Standard JTAG"};
+        for (const char* word : {"Intelligent", "Byte-wide"})
+            for (const std::string& op : familyOperations)
+                if (Has(op, word)) {
+                    o.entries.push_back(std::string(word) == "Intelligent" ? "Adaptive JTAG" : "Byte-wide");
+                    break;
+                }
+        o.pageModes = {"JTAG", "Adaptive", "Byte-wide"};
     } else {
         o.found = false;
     }

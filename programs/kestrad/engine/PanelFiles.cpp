@@ -76,8 +76,9 @@ engine::CheckTexts KestradCheckTexts()
     t.zelmoQuestion = "The chosen operation for this Zelmo device may allow the HVOUT pins to glitch high during the "
                       "read back.\r\nIf this is an issue with the board attached to the download cable, then click "
                       "NO.\r\nIs it safe to verify this Zelmo Device ?\r\n";
-    // The unit serves the serial mode on its own cable.
+    // The unit serves the serial and byte-wide modes on its own cable.
     t.serialNeedsUsb = nullptr;
+    t.byteWideNeedsCpuCable = nullptr;
     t.unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n";
     t.successUnverified = "\r\nCheck configuration setup: Successful.\r\n";
     t.verifyAgainAtRest = true;
@@ -237,8 +238,9 @@ void CDeviceSetupPanel::SetModified(bool modified)
 
 bool CDeviceSetupPanel::Modified() const
 {
-    const std::size_t star = m_view.title.find('*');
-    return star != std::string::npos && star > 0;
+    // A project not yet saved has no name before its mark: it counts too,
+    // or closing would drop it without a question.
+    return m_view.title.find('*') != std::string::npos;
 }
 
 bool CDeviceSetupPanel::SaveModified()

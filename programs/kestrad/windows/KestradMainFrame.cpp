@@ -586,8 +586,12 @@ bool CMainFrame::RunOffGui(const std::function<void()>& job)
     if (m_run.Busy())
         return false;
     const QPointer<QWidget> focus = QApplication::focusWidget();
+    // An edit finished by a click elsewhere runs inside that click's press:
+    // its release waits for the run, or the control clicked would never see
+    // it. The job's own questions run their boxes' loops and take input there.
+    const bool insidePress = QGuiApplication::mouseButtons() != Qt::NoButton;
     StartRun([&job] { job(); });
-    WaitForRun();
+    m_run.Wait(insidePress);
     // The panels went read-only for the run: the user goes on where they were.
     if (focus && focus->isEnabled() && focus->isVisible())
         focus->setFocus();

@@ -100,9 +100,9 @@ int ConfigurationCheck::CableCapability(Subject& s)
         !ProbeLowVoltageCable(s))
         return 0;
     const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
-    if (access == "Byte-wide" && !CableIs(dialogs::kCableCpuParallel))
-        return Fail(s, "\r\nqorCPU Parallel Cable is needed to process Byte-wide mode.\r\n", Output::Log,
-                    Closing::Diagnostic);
+    const char* byteWideRefusal = TextsOf(m_engine).byteWideNeedsCpuCable;
+    if (byteWideRefusal && access == "Byte-wide" && !CableIs(dialogs::kCableCpuParallel))
+        return Fail(s, byteWideRefusal, Output::Log, Closing::Diagnostic);
     const char* serialRefusal = TextsOf(m_engine).serialNeedsUsb;
     if (serialRefusal && access == "SERIAL" && !CableIs(dialogs::kCableUsb) && !CableIs(dialogs::kCableUsb2))
         return Fail(s, serialRefusal, Output::LogThenBox, Closing::Diagnostic);

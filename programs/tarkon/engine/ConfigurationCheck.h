@@ -53,6 +53,9 @@ struct CheckTexts {
     // The refusal of the serial access mode on a cable other than USB;
     // none: every cable serves it.
     const char* serialNeedsUsb = "\r\nUSB Cable is needed to process qelCONFIG mode.\r\n";
+    // The refusal of the byte-wide access mode on a cable other than the
+    // CPU parallel cable; none: every cable serves it.
+    const char* byteWideNeedsCpuCable = "\r\nqorCPU Parallel Cable is needed to process Byte-wide mode.\r\n";
     // The closing line after a failed rule.
     const char* unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n\r\n";
     // The closing line of a check that verified no chain.

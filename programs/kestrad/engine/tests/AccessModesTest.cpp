@@ -491,6 +491,12 @@ const RecordCase records[] = {
      {"Erase,Program,Verify"},
      "X-SRAM",
      {"XSRAM Program"}},
+    {"kb256",
+     "JTAG",
+     {"Standard JTAG", "Adaptive JTAG", "Byte-wide"},
+     {"Erase,Program,Verify", "Display ID"},
+     "Adaptive",
+     {"Intelligent Erase,Program,Verify"}},
 };
 
 class AccessRecords : public ::testing::TestWithParam<RecordCase> {};

@@ -340,6 +340,43 @@ TEST_F(KestradRun, RegisterReadsShowTheirValue)
               "1234ABCD");
 }
 
+// The byte-wide part of the shipped database in its socket: each access mode
+// offers its own operations, and the adaptive and byte-wide ones program it.
+TEST_F(KestradRun, AByteWidePartIsProgrammedInEveryModeItsListOffers)
+{
+    // The fuse-array part of the test board under the byte-wide part's ID;
+    // a fresh, erased one for each run.
+    nlohmann::json part = nlohmann::json::parse(kestradtest::Sf256Board());
+    part["devices"][0]["idcode"] = "0x1A4A0EFB";
+    const std::string text = part.dump();
+    const auto insert = [&] {
+        std::string error;
+        board = sim::SimBoard::Parse(text, "KB-256 board", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+    };
+    insert();
+    p.Choose("kb256");
+    ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+    kestrad::PanelView& v = p.panel->View();
+    ASSERT_EQ(v.accessModes.entries, (std::vector<std::string>{"Standard JTAG", "Adaptive JTAG", "Byte-wide"}));
+    struct Case {
+        int entry;
+        const char* operation;
+    };
+    for (const Case& c : {Case{1, "Intelligent Erase,Program,Verify"}, Case{2, "Byte-wide Erase,Program,Verify"}}) {
+        SCOPED_TRACE(c.operation);
+        insert();
+        v.accessModes.selected = c.entry;
+        p.panel->OnAccessOptionChanged();
+        EXPECT_EQ(v.operations.entries, std::vector<std::string>{c.operation});
+        v[kestrad::kDataFile].text = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+        ASSERT_EQ(p.panel->Download(), 1) << p.Pane();
+        EXPECT_EQ(std::string(Device()->GetOperation()), c.operation);
+        EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+    }
+}
+
 struct UsercodeCase {
     const char* name;
     const char* key; // the "DisplayUES Options" key set to TRUE

@@ -121,6 +121,8 @@ TEST_F(PanelFiles, AFileOfThreeChainsIsRefusedAndChangesNothing)
     std::string errors;
     ASSERT_GE(chainview::WriteXcfFile(p.shell.context, &three, path, errors), 0) << errors;
     XcfProject* before = p.panel->Project();
+    // The chosen device's project is not saved: the user lets it go.
+    p.shell.ui.answers = {tarkon::kAnswerNo};
     EXPECT_EQ(p.panel->OpenChainFile(path), 0);
     EXPECT_NE(p.Pane().find("\r\n\tSupport only one(1) chain.\r\n"), std::string::npos) << p.Pane();
     EXPECT_EQ(p.panel->Project(), before);
@@ -239,6 +241,7 @@ TEST_F(PanelFiles, AnImportTheImporterRefusesIsInvalidAndChangesNothing)
     for (const char* text : {"2128VIZ  JPV    old.jed\r\n", "this is no chain\r\n"}) {
         const std::string dld = p.shell.folder.File("old.dld");
         shelltest::WriteText(dld, text);
+        p.shell.ui.answers = {tarkon::kAnswerNo};
         EXPECT_EQ(p.panel->ImportChainFile(dld), 0) << text;
         EXPECT_NE(p.Pane().find("\r\n\tFile: " + dld + " is invalid.\r\n"), std::string::npos) << p.Pane();
         EXPECT_EQ(p.panel->Project(), before) << text;

@@ -276,6 +276,44 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
     EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
 }
 
+// A name typed into one ISC field and left by a click on the other radio:
+// the click switches the rows, and each field keeps its text while hidden.
+TEST(KestradPanelForms, AnIscRadioClickedFromATypedFieldSwitchesTheRows)
+{
+    Panels f;
+    f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    f.frame.OpenDocumentFile(f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf"));
+    f.frame.show();
+    f.frame.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &f.frame; }, 5));
+    struct Step {
+        const char* field;
+        const char* typed;
+        const char* radio;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"iscInputFile", "typed_in.isc", "outputIscRadio", "iscOutputFile"},
+        {"iscOutputFile", "typed_out.isc", "inputIscRadio", "iscInputFile"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.radio);
+        auto* field = f.Find<QLineEdit>(s.field);
+        field->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }, 5));
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromLatin1(s.typed));
+        auto* radio = f.Find<QRadioButton>(s.radio);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_TRUE(f.Find(s.shown)->isVisible());
+        EXPECT_FALSE(field->isVisible());
+        EXPECT_EQ(f.Text(s.field), s.typed);
+    }
+}
+
 // Browse offers the .bsm files too, and a file chosen again is read again:
 // the procedures' marks go back to what the file says.
 TEST(KestradPanelForms, TheBsdlFileChosenAgainWithBrowseIsReadAgain)

@@ -38,6 +38,9 @@
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
+#include "chain/XcfChain.h"
+#include "chain/XcfChainDev.h"
+#include "chain/XcfProject.h"
 #include "platform/system/CableLock.h"
 #include "platform/system/Clock.h"
 #include "programs/kestrad/app/KestradCommands.h"
@@ -743,6 +746,34 @@ TEST(KestradWindow, ClosingAModifiedProjectAsksAndCancelKeepsIt)
     EXPECT_TRUE(f.frame.isVisible());
     f.frame.GetDeviceSetupPanel().SetModified(false);
     EXPECT_TRUE(f.frame.close()) << "an unmodified project closes without a question";
+}
+
+// A device chosen by name makes a project that has no file yet: closing asks
+// about it as about any other, and Cancel keeps it.
+TEST(KestradWindow, ClosingANewUnsavedProjectAsks)
+{
+    Frame f;
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    auto* device = f.frame.findChild<QLineEdit*>(QStringLiteral("deviceName"));
+    ASSERT_NE(device, nullptr);
+    device->setFocus();
+    QTest::keyClicks(device, QStringLiteral("sf256"));
+    QTest::keyClick(device, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_NE(f.frame.GetDeviceSetupPanel().Project(), nullptr);
+    ASSERT_NE(f.frame.windowTitle().indexOf(QLatin1Char('*')), -1) << widgets::FromQt(f.frame.windowTitle());
+    {
+        shellqt::BoxAnswer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(f.frame.close());
+        ASSERT_EQ(cancel.texts.size(), 1u);
+        EXPECT_NE(cancel.texts[0].find("Save current configuration setup?"), std::string::npos) << cancel.texts[0];
+    }
+    EXPECT_TRUE(f.frame.isVisible());
+    ASSERT_NE(f.frame.GetDeviceSetupPanel().Project(), nullptr);
+    EXPECT_EQ(std::string(f.frame.GetDeviceSetupPanel().Project()->GetChain(0)->GetDevice(0)->GetName()), "sf256");
+    shellqt::BoxAnswer no(QMessageBox::No);
+    EXPECT_TRUE(f.frame.close());
 }
 
 using shellqt::BoxesAnswered;
