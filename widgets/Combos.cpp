@@ -1,5 +1,7 @@
 #include "widgets/Combos.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -91,6 +93,10 @@ CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
             emit editTextChanged(lineEdit()->text());
     });
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { m_curSel = i; });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            m_rows.Chosen(FromQt(itemText(i)));
+    });
 }
 
 void CMultiColumnCombo::ResetContent(int columnCount, unsigned format, int look, int displayedColumn)
@@ -174,10 +180,12 @@ void CMultiColumnCombo::Complete(const QString& text)
         setCurrentIndex(c.entry);
     const QString shown = ToQt(c.text);
     edit->setText(shown);
+    // A refused key leaves a text shorter than the one typed.
+    const int from = std::min<int>(c.selStart, shown.size());
     if (c.selEnd >= 0)
-        edit->setSelection(c.selStart, c.selEnd - c.selStart);
+        edit->setSelection(from, std::min<int>(c.selEnd, shown.size()) - from);
     else
-        edit->setSelection(c.selStart, shown.size() - c.selStart);
+        edit->setSelection(from, shown.size() - from);
 }
 
 QPixmap CheckStatePicture(int state)

@@ -50,6 +50,20 @@ TEST(MultiColumnComboView, TypedPrefixCompletesBackspaceDoesNotAndTwoCombosKeepA
     EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Por"));
 }
 
+// A dialog sets the choice; the user then types a key that no entry goes
+// on with: the choice stays, shown as it was.
+TEST(MultiColumnComboView, ARefusedKeyKeepsTheChoiceTheDialogSet)
+{
+    CMultiColumnCombo cables;
+    Fill(cables, {"Parallel Port", "USB Port", "Serial Port"});
+    cables.show();
+    ASSERT_EQ(cables.SetCurSel(1), 1);
+    QTest::keyClick(cables.lineEdit(), Qt::Key_End);
+    QTest::keyClick(cables.lineEdit(), Qt::Key_Q);
+    EXPECT_EQ(cables.lineEdit()->text(), QStringLiteral("USB Port"));
+    EXPECT_EQ(cables.currentIndex(), 1);
+}
+
 TEST(MultiColumnComboView, ThePortBoxCompletesAddressesAndRefusesOthers)
 {
     CMultiColumnCombo ports;
