@@ -153,12 +153,8 @@ int CMultiColumnCombo::SelectString(const std::string& text, int rowIndex)
 
 bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        m_rows.KeyDown(IsFreeKey(key->key()));
-        if (Type(key))
-            return true;
-    }
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress)
+        m_rows.KeyDown(IsFreeKey(static_cast<QKeyEvent*>(event)->key()));
     return QComboBox::eventFilter(watched, event);
 }
 
@@ -167,49 +163,7 @@ bool CMultiColumnCombo::eventFilter(QObject* watched, QEvent* event)
 void CMultiColumnCombo::keyPressEvent(QKeyEvent* event)
 {
     m_rows.KeyDown(IsFreeKey(event->key()));
-    if (!Type(event))
-        QComboBox::keyPressEvent(event);
-}
-
-// A typed character reaches the edit while its signals wait, so that the
-// owner hears the text once, completed; a refused key is not heard at all.
-// An owner that acts on each text (and refills the box) would otherwise
-// take the typed prefix, or the refused key, for the user's choice.
-bool CMultiColumnCombo::Type(QKeyEvent* event)
-{
-    QLineEdit* edit = lineEdit();
-    if (!edit || m_freeText || m_typing || IsFreeKey(event->key()) || event->text().isEmpty() ||
-        !event->text().at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    const QString before = edit->text();
-    QString shown;
-    int selStart = -1, selLength = 0, cursor = 0;
-    m_typing = true;
-    {
-        const QSignalBlocker hold(edit);
-        static_cast<QObject*>(edit)->event(event);
-        if (edit->text() != before)
-            Complete(edit->text());
-        shown = edit->text();
-        selStart = edit->hasSelectedText() ? edit->selectionStart() : -1;
-        selLength = static_cast<int>(edit->selectedText().size());
-        cursor = edit->cursorPosition();
-        edit->setText(before);
-    }
-    m_typing = false;
-    if (shown != before) {
-        edit->setText(shown);
-        if (selStart >= 0)
-            edit->setSelection(selStart, selLength);
-        else
-            edit->setCursorPosition(cursor);
-    } else {
-        if (selStart >= 0)
-            edit->setSelection(selStart, selLength);
-        else
-            edit->setCursorPosition(cursor);
-    }
-    return true;
+    QComboBox::keyPressEvent(event);
 }
 
 void CMultiColumnCombo::Complete(const QString& text)

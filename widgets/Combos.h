@@ -46,13 +46,11 @@ protected:
 
 private:
     void Complete(const QString& text);
-    bool Type(QKeyEvent* event);
 
     ColumnRows m_rows;
     int m_look = 0xF000;
     int m_curSel = -1;
     bool m_freeText = false;
-    bool m_typing = false;
 };
 
 // A drop-down combo whose drop-down is a tree of paths with check boxes;

@@ -64,50 +64,6 @@ TEST(MultiColumnComboView, ARefusedKeyKeepsTheChoiceTheDialogSet)
     EXPECT_EQ(cables.currentIndex(), 1);
 }
 
-// A dialog that refills its box from what the box tells it (as the device
-// choosers do) hears the completed text only: never a refused key, never
-// the typed prefix before its completion.
-TEST(MultiColumnComboView, ADialogHearsTheTextAfterItsCompletion)
-{
-    CMultiColumnCombo families;
-    const auto refill = [&families] {
-        const QString shown = families.lineEdit()->text();
-        const int at = families.currentIndex();
-        Fill(families, {"Orbit", "Ostra", "Tevlo"});
-        families.SetCurSel(at);
-        if (families.lineEdit()->text() != shown)
-            families.lineEdit()->setText(shown);
-    };
-    Fill(families, {"Orbit", "Ostra", "Tevlo"});
-    families.show();
-    families.SetCurSel(0);
-    QStringList told;
-    bool refilling = false;
-    QObject::connect(&families, &QComboBox::editTextChanged, [&](const QString& t) {
-        if (refilling)
-            return;
-        told << t;
-        refilling = true;
-        refill();
-        refilling = false;
-    });
-    for (QWidget* typedInto : {static_cast<QWidget*>(&families), static_cast<QWidget*>(families.lineEdit())}) {
-        SCOPED_TRACE(typedInto == &families ? "into the box" : "into its edit");
-        families.SetCurSel(0);
-        families.lineEdit()->end(false);
-        told.clear();
-        QTest::keyClick(typedInto, Qt::Key_Q);
-        EXPECT_EQ(families.lineEdit()->text(), QStringLiteral("Orbit"));
-        EXPECT_FALSE(told.contains(QStringLiteral("Orbitq"))) << told.join(QLatin1Char('|')).toStdString();
-        families.lineEdit()->clear();
-        told.clear();
-        QTest::keyClick(typedInto, Qt::Key_T);
-        EXPECT_EQ(families.lineEdit()->text(), QStringLiteral("Tevlo"));
-        EXPECT_EQ(families.lineEdit()->selectedText(), QStringLiteral("evlo"));
-        EXPECT_EQ(told, QStringList{QStringLiteral("Tevlo")});
-    }
-}
-
 TEST(MultiColumnComboView, ThePortBoxCompletesAddressesAndRefusesOthers)
 {
     CMultiColumnCombo ports;
