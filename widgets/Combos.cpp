@@ -1,6 +1,9 @@
 #include "widgets/Combos.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -91,6 +94,10 @@ CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
             emit editTextChanged(lineEdit()->text());
     });
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { m_curSel = i; });
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0)
+            m_rows.Chosen(FromQt(itemText(i)));
+    });
 }
 
 void CMultiColumnCombo::ResetContent(int columnCount, unsigned format, int look, int displayedColumn)
@@ -174,10 +181,12 @@ void CMultiColumnCombo::Complete(const QString& text)
         setCurrentIndex(c.entry);
     const QString shown = ToQt(c.text);
     edit->setText(shown);
+    // A refused key leaves a text shorter than the one typed.
+    const int from = std::min<int>(c.selStart, shown.size());
     if (c.selEnd >= 0)
-        edit->setSelection(c.selStart, c.selEnd - c.selStart);
+        edit->setSelection(from, std::min<int>(c.selEnd, shown.size()) - from);
     else
-        edit->setSelection(c.selStart, shown.size() - c.selStart);
+        edit->setSelection(from, shown.size() - from);
 }
 
 QPixmap CheckStatePicture(int state)
@@ -216,6 +225,9 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_button->setAccessibleName(QStringLiteral("Open the list"));
     m_button->setToolTip(QStringLiteral("Pull down to select the action and click here to select"));
     m_tree->setWindowFlags(Qt::Popup);
+    // The click that closes the tree over the drop button is not replayed
+    // to the button, which would drop the tree again at once.
+    m_tree->setAttribute(Qt::WA_NoMouseReplay);
     m_tree->header()->hide();
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->installEventFilter(this);
@@ -427,6 +439,14 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == m_tree && event->type() == QEvent::Hide && m_dropped) {
+        // Closed by a click on the combo's own button or display: the choice
+        // made in the tree is taken (and that click drops nothing again).
+        const QPoint at = QCursor::pos();
+        const auto over = [at](const QWidget* w) { return w->rect().contains(w->mapFromGlobal(at)); };
+        if (over(m_button) || over(m_edit)) {
+            Accept();
+            return QWidget::eventFilter(watched, event);
+        }
         // Closed by a click elsewhere: the saved choice comes back.
         m_dropped = false;
         if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))

@@ -1,5 +1,7 @@
 #include "widgets/DialogParts.h"
 
+#include <QKeyEvent>
+
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -37,6 +39,19 @@ bool CMenuButton::TrackMenu()
         return false;
     showMenu();
     return true;
+}
+
+void CMenuButton::keyPressEvent(QKeyEvent* event)
+{
+    // Down drops the menu from the keyboard, as a press on the arrow does.
+    if (event->key() == Qt::Key_Down && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+        HasMenu()) {
+        event->accept();
+        TrackMenu();
+        update();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 QMenu* CDropMenuButton::Ensure()

@@ -31,6 +31,9 @@ public:
     bool HasMenu() const { return menu() != nullptr; }
     // Drops the menu under the button; false without one.
     virtual bool TrackMenu();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A push button with an optional picture and, once items were added, a

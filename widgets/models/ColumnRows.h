@@ -50,6 +50,9 @@ public:
     // keeps its own state.
     bool Complete(const std::string& text, int selStart, int selEnd, Completion& out);
     const std::string& LastText() const { return m_lastText; }
+    // An entry chosen other than by typing (the list, the program) is what
+    // a refused key goes back to.
+    void Chosen(const std::string& text) { m_lastText = text; }
 
 private:
     int m_columnCount = 1;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,20 @@ TEST(MultiColumnComboView, TypedPrefixCompletesBackspaceDoesNotAndTwoCombosKeepA
     QTest::keyClicks(second.lineEdit(), QStringLiteral("s"));
     EXPECT_EQ(second.lineEdit()->text(), QStringLiteral("Serial Mode"));
     EXPECT_EQ(first.lineEdit()->text(), QStringLiteral("USB Por"));
+}
+
+// A dialog sets the choice; the user then types a key that no entry goes
+// on with: the choice stays, shown as it was.
+TEST(MultiColumnComboView, ARefusedKeyKeepsTheChoiceTheDialogSet)
+{
+    CMultiColumnCombo cables;
+    Fill(cables, {"Parallel Port", "USB Port", "Serial Port"});
+    cables.show();
+    ASSERT_EQ(cables.SetCurSel(1), 1);
+    QTest::keyClick(cables.lineEdit(), Qt::Key_End);
+    QTest::keyClick(cables.lineEdit(), Qt::Key_Q);
+    EXPECT_EQ(cables.lineEdit()->text(), QStringLiteral("USB Port"));
+    EXPECT_EQ(cables.currentIndex(), 1);
 }
 
 TEST(MultiColumnComboView, ThePortBoxCompletesAddressesAndRefusesOthers)
@@ -222,6 +238,7 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     QTreeWidget* tree = t.combo.Tree();
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    QCursor::setPos(t.combo.mapToGlobal(QPoint(0, t.combo.height() + 300)));
     tree->hide(); // a click elsewhere closes the popup
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
@@ -230,6 +247,31 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
     for (const auto& c : codes)
         EXPECT_NE(c.at(0).toInt(), CTreeCombo::SelEndOk);
+}
+
+// A click on the drop button (or the display) while the tree is dropped
+// closes the tree as any click outside it does, but takes the choice made
+// in it; the next click drops it again.
+TEST(TreeComboView, TheDropButtonClosesTheDroppedTreeTakingTheChoice)
+{
+    ActionTree t;
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    QTreeWidget* tree = t.combo.Tree();
+    ASSERT_TRUE(t.combo.IsDropped());
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    QCursor::setPos(t.combo.DropButton()->mapToGlobal(t.combo.DropButton()->rect().center()));
+    if (!t.combo.DropButton()->rect().contains(t.combo.DropButton()->mapFromGlobal(QCursor::pos())))
+        GTEST_SKIP() << "this platform does not move the pointer";
+    tree->hide(); // the popup closes on the press
+    EXPECT_FALSE(t.combo.IsDropped());
+    EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/ERASE");
+    EXPECT_EQ(t.combo.GetText(), "PROGRAM"); // as Return shows it
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    EXPECT_TRUE(t.combo.IsDropped());
+    EXPECT_TRUE(tree->isVisible());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,6 +109,41 @@ TEST(DialogParts, DropMenuButtonSendsTheChosenCommand)
     EXPECT_EQ(commands.at(0).at(0).toInt(), 102);
     CMenuButton plain;
     EXPECT_FALSE(plain.TrackMenu());
+}
+
+// The save button of the editors: Down drops its menu from the keyboard,
+// and a choice there is no click of the main part.
+TEST(DialogParts, MenuButtonDropsItsMenuOnTheDownKey)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* button = new CMenuButton(&dialog);
+    button->setText(QStringLiteral("Write"));
+    layout->addWidget(button);
+    auto* menu = new QMenu(button);
+    QAction* saveAs = menu->addAction(QStringLiteral("&Save As..."));
+    button->SetMenu(menu);
+    QSignalSpy clicks(button, &QToolButton::clicked);
+    QSignalSpy chosen(saveAs, &QAction::triggered);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+    button->setFocus();
+    bool dropped = false;
+    QTimer::singleShot(0, [&] {
+        dropped = QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+        if (dropped)
+            QTest::keyClick(menu, Qt::Key_S);
+        else
+            QTest::keyClick(button, Qt::Key_Escape);
+    });
+    QTest::keyClick(button, Qt::Key_Down);
+    QTest::qWaitFor([&] { return chosen.count() > 0; }, 500);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST(DialogParts, ResizerAppliesTheRulesAtEachResize)

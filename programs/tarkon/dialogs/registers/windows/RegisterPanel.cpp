@@ -220,6 +220,15 @@ EditorRow MakeEditorRow(QDialog* dialog, const RowParts& parts, const std::funct
                 button->showMenu();
         });
         dialog->addAction(drop);
+        // Down on the Write button itself drops it too, as on a split button.
+        auto* down = new QAction(row.write);
+        down->setShortcut(QKeySequence(Qt::Key_Down));
+        down->setShortcutContext(Qt::WidgetShortcut);
+        QObject::connect(down, &QAction::triggered, row.writeMenu, [button = row.writeMenu] {
+            if (button->isVisible() && button->isEnabled())
+                button->showMenu();
+        });
+        row.write->addAction(down);
         row.box->addButton(row.writeMenu, QDialogButtonBox::ActionRole);
     }
     auto add = [&](bool wanted, const char* text, const char* name) -> QPushButton* {

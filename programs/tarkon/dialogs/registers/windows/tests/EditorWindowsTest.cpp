@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QTest>
 #include <QToolBar>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include "programs/tarkon/dialogs/registers/windows/EbrEditorDialog.h"
 #include "programs/tarkon/dialogs/registers/windows/FeatureRowDialogs.h"
 #include "programs/tarkon/dialogs/registers/windows/RegisterDialogs.h"
+#include "programs/tarkon/dialogs/registers/windows/RegisterPanel.h"
 #include "programs/tarkon/dialogs/windows/ShellDialogOpeners.h"
 #include "programs/tarkon/dialogs/registers/windows/StepDialogWindows.h"
 #include "programs/tarkon/dialogs/registers/windows/TagMemoryDialog.h"
@@ -159,6 +162,33 @@ TEST_F(EditorWindows, ControlRegister0OfTheToolsMenuReadsEditsAndSavesADataFileB
     copy.OnInitDialog();
     copy.OnRead();
     EXPECT_EQ(copy.m_strValue, "80000102") << s.LastBox();
+}
+
+// The Write button's menu drops from the keyboard: Down on the button, as
+// Alt+Down anywhere in the dialog; the choice goes to the editor.
+TEST_F(EditorWindows, DownOnTheWriteButtonDropsItsMenu)
+{
+    QDialog dialog;
+    RowParts parts;
+    parts.menu = {{kOverwrite, "&Overwrite"}, {kSaveAs, "&Save As..."}};
+    std::vector<int> chosen;
+    const EditorRow row = MakeEditorRow(&dialog, parts, [&chosen](int c) { chosen.push_back(c); });
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(row.box);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    row.write->setFocus();
+    bool dropped = false;
+    QTimer::singleShot(0, [&] {
+        dropped = shellqt::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2);
+        if (dropped)
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_S);
+    });
+    QTest::keyClick(row.write, Qt::Key_Down);
+    QTest::qWaitFor([&] { return !chosen.empty(); }, 500);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(chosen, std::vector<int>{kSaveAs});
 }
 
 TEST_F(EditorWindows, TheManufacturingRegisterOnlyShownEndsByEscNotByEnter)
