@@ -533,7 +533,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     }
     case cmd::kShowMain:
-        showNormal();
+        // Back as it was left: a maximized frame comes back maximized.
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
         raise();
         activateWindow();
         return;

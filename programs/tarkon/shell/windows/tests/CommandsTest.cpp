@@ -178,6 +178,29 @@ TEST(FrameCommands, TheEditBarCommandShowsOrHidesTheEditBarAndKeepsTheChoice)
     editBar->trigger();
     EXPECT_TRUE(f.frame.EditBar()->isVisible());
     EXPECT_EQ(tarkon::ReadSetting(f.context, "TARKONSYS GUI", "View Edit Bar"), "TRUE");
+    // Without a chain window the View menu offers no edit bar to check.
+    f.frame.CloseAllChainWindows();
+    EXPECT_FALSE(f.frame.EditBar()->isVisible());
+    const std::vector<QAction*> view = f.OpenMenu(Qt::Key_V);
+    ASSERT_FALSE(view.empty());
+    for (QAction* a : view)
+        EXPECT_NE(widgets::FromQt(a->text()), "&Edit Bar");
+}
+
+// The tray's Show brings the frame back in the state it was left in.
+TEST(FrameCommands, ShowFromTheTrayRestoresAMinimizedFrameAsItWas)
+{
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        Frame f;
+        if (maximized)
+            f.frame.showMaximized();
+        f.frame.setWindowState(f.frame.windowState() | Qt::WindowMinimized);
+        f.frame.OnCommand(tarkon::cmd::kShowMain);
+        EXPECT_FALSE(f.frame.isMinimized());
+        EXPECT_EQ(f.frame.isMaximized(), maximized);
+        EXPECT_TRUE(f.frame.isVisible());
+    }
 }
 
 TEST(FrameCommands, ALauncherIsEnabledWhileItsProgramIsThereAndOneWithoutWindowsWaitsWithTheTip)
