@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -185,6 +188,27 @@ TEST(FrameCommands, TheEditBarCommandShowsOrHidesTheEditBarAndKeepsTheChoice)
     ASSERT_FALSE(view.empty());
     for (QAction* a : view)
         EXPECT_NE(widgets::FromQt(a->text()), "&Edit Bar");
+}
+
+// A command's prompt shows while the pointer is on it; leaving it brings
+// back the last text the run set, never an empty bar.
+TEST(FrameCommands, TheStatusBarReturnsToTheRunsTextAfterAPrompt)
+{
+    Frame f;
+    f.frame.show();
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    f.frame.Ui().SetStatusText("Device 2 verified");
+    ASSERT_TRUE(WaitFor([&] { return f.frame.statusBar()->currentMessage() == QStringLiteral("Device 2 verified"); }));
+    QAction* open = nullptr;
+    for (QAction* a : f.frame.findChildren<QAction*>())
+        if (!open && !a->statusTip().isEmpty())
+            open = a;
+    ASSERT_NE(open, nullptr) << "a command with a prompt";
+    open->showStatusText(&f.frame);
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(), open->statusTip());
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&f.frame, &leave);
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(), QStringLiteral("Device 2 verified"));
 }
 
 // The tray's Show brings the frame back in the state it was left in.
