@@ -441,7 +441,9 @@ CTrayIcon::~CTrayIcon()
 
 bool CTrayIcon::Add()
 {
-    if (!m_hasIcon || m_shown || !QSystemTrayIcon::isSystemTrayAvailable())
+    // Whether a notification area is there now does not matter: the icon
+    // appears once one is.
+    if (!m_hasIcon || m_shown)
         return false;
     m_icon.setToolTip(ToQt(TrayTip(m_tip)));
     m_icon.show();

@@ -168,8 +168,7 @@ class CTrayIcon : public QObject {
 public:
     explicit CTrayIcon(QObject* parent = nullptr);
     ~CTrayIcon() override;
-    // False when there is no icon yet, it is shown already or there is no
-    // notification area.
+    // False when there is no icon yet or it is shown already.
     bool Add();
     void Remove();
     void SetIcon(const QIcon& icon);

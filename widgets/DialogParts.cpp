@@ -177,19 +177,23 @@ void CLed::paintEvent(QPaintEvent*)
 void CChildWndBase::Draw(QPainter& p) const
 {
     const int w = width(), h = height();
+    // The system's button shadow and highlight, as every etched edge.
+    const QColor dark = palette().color(QPalette::Dark), light = palette().color(QPalette::Light);
+    p.save();
     if (w >= h) {
-        const int y = h / 2 - 1;
-        p.setPen(QColor(128, 128, 128));
+        const int y = (h - 1) / 2;
+        p.setPen(QPen(dark, 1));
         p.drawLine(2, y, w - 3, y);
-        p.setPen(Qt::white);
+        p.setPen(QPen(light, 1));
         p.drawLine(2, y + 1, w - 3, y + 1);
     } else {
-        const int x = w / 2 - 1;
-        p.setPen(QColor(128, 128, 128));
+        const int x = (w - 1) / 2;
+        p.setPen(QPen(dark, 1));
         p.drawLine(x, 2, x, h - 3);
-        p.setPen(Qt::white);
+        p.setPen(QPen(light, 1));
         p.drawLine(x + 1, 2, x + 1, h - 3);
     }
+    p.restore();
 }
 
 void CChildWndBase::paintEvent(QPaintEvent*)

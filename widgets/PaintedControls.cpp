@@ -84,7 +84,9 @@ void CBusyProgressCtrl::paintEvent(QPaintEvent*)
     }
 }
 
-CPercentProgressCtrl::CPercentProgressCtrl(QWidget* parent) : QWidget(parent)
+CPercentProgressCtrl::CPercentProgressCtrl(QWidget* parent)
+    : QWidget(parent), m_barColour(palette().color(QPalette::Highlight)), m_backColour(palette().color(QPalette::Base)),
+      m_textBackColour(m_barColour), m_textBarColour(m_backColour)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     InstallAccessibleViews();
@@ -146,26 +148,24 @@ void CPercentProgressCtrl::paintEvent(QPaintEvent*)
     QPainter screen(this);
     CMemoryDC dc(screen, rect());
     QPainter& p = dc.Painter();
-    const QColor bar = palette().color(QPalette::Highlight);
-    const QColor back = palette().color(QPalette::Base);
     if (m_lower >= m_upper) {
-        p.fillRect(rect(), back);
+        p.fillRect(rect(), m_backColour);
         return;
     }
     const int filled = std::clamp(PercentBarWidth(m_pos, m_lower, m_upper, width()), 0, width());
     const QRect done(0, 0, filled, height());
     const QRect rest(filled, 0, width() - filled, height());
-    p.fillRect(done, bar);
-    p.fillRect(rest, back);
+    p.fillRect(done, m_barColour);
+    p.fillRect(rest, m_backColour);
     const QString text = ToQt(ShownText());
     if (text.isEmpty())
         return;
     p.save();
     p.setClipRect(done);
-    p.setPen(back);
+    p.setPen(m_textBarColour);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text);
     p.setClipRect(rest);
-    p.setPen(bar);
+    p.setPen(m_textBackColour);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text);
     p.restore();
 }
@@ -238,6 +238,9 @@ void CTextProgressCtrl::ShowValue()
 
 void CTextProgressCtrl::mousePressEvent(QMouseEvent* event)
 {
+    // Only the left and the right button edit the value.
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
     (event->button() == Qt::RightButton ? m_rightDown : m_leftDown) = true;
     m_lastX = static_cast<int>(event->position().x());
 }
@@ -255,7 +258,9 @@ void CTextProgressCtrl::mouseMoveEvent(QMouseEvent* event)
 
 void CTextProgressCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool left = event->button() != Qt::RightButton;
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    const bool left = event->button() == Qt::LeftButton;
     if (m_dragDelta == 0 && m_editable) {
         const float step = m_float ? 0.01f : 1.0f;
         m_value += left ? -step : step;
@@ -368,14 +373,16 @@ void CTextProgressCtrl::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing, false);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const auto draw = [&](std::uint8_t mask, const QColor& colour) {
+        const auto draw = [&](char glyph, std::uint8_t mask, const QColor& colour) {
             p.setPen(QPen(colour, sizes.thickness, Qt::SolidLine, Qt::FlatCap));
-            for (const SegmentLine& l : SegmentLines(c, mask, xs[i], sizes))
+            for (const SegmentLine& l : SegmentLines(glyph, mask, xs[i], sizes))
                 p.drawLine(l.x0, l.y0, l.x1, l.y1);
         };
-        if (c != ':' && c != '.' && m_showUnlit)
-            draw(0xFE, unlit);
-        draw(SegmentsOf(c), lit);
+        // A decimal point takes a whole digit position, so its unlit
+        // digit shows behind it as behind any other character.
+        if (c != ':' && m_showUnlit)
+            draw('8', 0xFE, unlit);
+        draw(c, SegmentsOf(c), lit);
     }
 }
 

@@ -76,6 +76,16 @@ public:
         return old;
     }
     void ShowPercent(bool show);
+    // The four colours, taken from the system when built; a new colour
+    // shows at the next repaint.
+    CPercentProgressCtrl& SetBarColour(const QColor& c) { m_barColour = c; return *this; }
+    CPercentProgressCtrl& SetBgColour(const QColor& c) { m_backColour = c; return *this; }
+    CPercentProgressCtrl& SetTextBarColour(const QColor& c) { m_textBarColour = c; return *this; }
+    CPercentProgressCtrl& SetTextBgColour(const QColor& c) { m_textBackColour = c; return *this; }
+    QColor GetBarColour() const { return m_barColour; }
+    QColor GetBgColour() const { return m_backColour; }
+    QColor GetTextBarColour() const { return m_textBarColour; }
+    QColor GetTextBgColour() const { return m_textBackColour; }
     // A new text (empty: the percentage again) repaints at once.
     void SetText(const std::string& text);
     std::string Text() const;
@@ -94,6 +104,7 @@ private:
     bool m_showText = true;
     int m_barWidth = -1;
     int m_repaints = 0;
+    QColor m_barColour, m_backColour, m_textBackColour, m_textBarColour;
 };
 
 // The shades of a raised bar from one base colour, with the system's

@@ -101,6 +101,34 @@ TEST(PercentBar, IntegerPercentAndARepaintOnANewText)
     EXPECT_EQ(QColor(empty.pixel(2, 2)), bar.palette().color(QPalette::Base));
 }
 
+TEST(PercentBar, CallerColoursPaintTheBarAndTheInverseText)
+{
+    widgets::CPercentProgressCtrl bar;
+    EXPECT_EQ(bar.GetBarColour(), bar.palette().color(QPalette::Highlight));
+    EXPECT_EQ(bar.GetTextBarColour(), bar.palette().color(QPalette::Base));
+    const QColor barC(200, 0, 0), backC(0, 0, 200), overBar(0, 255, 0), overBack(255, 255, 0);
+    bar.SetBarColour(barC).SetBgColour(backC).SetTextBarColour(overBar).SetTextBgColour(overBack);
+    EXPECT_EQ(bar.GetTextBgColour(), overBack);
+    bar.resize(101, 24);
+    bar.show();
+    bar.SetPos(50);
+    bar.SetText("WWWWWWWWWWWW");
+    const QImage picture = bar.grab().toImage();
+    int textOnBar = 0, textOnBack = 0, wrongSide = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c(picture.pixel(x, y));
+            textOnBar += x < 50 && c == overBar;
+            textOnBack += x >= 50 && c == overBack;
+            wrongSide += (x < 50 && c == overBack) || (x >= 50 && c == overBar);
+        }
+    EXPECT_EQ(QColor(picture.pixel(1, 1)), barC);
+    EXPECT_EQ(QColor(picture.pixel(99, 1)), backC);
+    EXPECT_GT(textOnBar, 0);
+    EXPECT_GT(textOnBack, 0);
+    EXPECT_EQ(wrongSide, 0);
+}
+
 TEST(SevenSegment, ShowsDigitsAndTheMouseStepsTheValue)
 {
     widgets::CTextProgressCtrl display;
@@ -117,6 +145,13 @@ TEST(SevenSegment, ShowsDigitsAndTheMouseStepsTheValue)
     EXPECT_EQ(display.Text(), "100");
     QTest::mouseClick(&display, Qt::LeftButton);
     EXPECT_EQ(display.Text(), "099");
+    QTest::mouseClick(&display, Qt::MiddleButton); // edits nothing
+    EXPECT_EQ(display.Text(), "099");
+    // A decimal point has its unlit digit behind it: the dim top segment
+    // of the second position (x 22 + 2T .. 22 + S).
+    display.SetDisplayText("1.");
+    const QImage point = display.grab().toImage();
+    EXPECT_EQ(QColor(point.pixel(27, 2)), QColor(33, 85, 33));
     display.SetFormat("%.2f");
     display.SetFloatText(1.5f);
     EXPECT_EQ(display.Text(), "1.50");
@@ -273,7 +308,7 @@ TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
     EXPECT_EQ(QColor(target.pixel(5, 8)), QColor(Qt::white));
 }
 
-TEST(TrayIcon, NothingIsAddedBeforeAnIconNorWhereThereIsNoTray)
+TEST(TrayIcon, NothingIsAddedBeforeAnIconAndOneIconWithOrWithoutATray)
 {
     widgets::CTrayIcon tray;
     EXPECT_FALSE(tray.Add()); // no icon yet
@@ -282,12 +317,18 @@ TEST(TrayIcon, NothingIsAddedBeforeAnIconNorWhereThereIsNoTray)
     tray.SetIcon(QIcon(picture));
     EXPECT_FALSE(tray.IsShown()); // setting the icon shows nothing by itself
     tray.SetToolTip(std::string(80, 't'));
-    const bool added = tray.Add();
-    EXPECT_EQ(added, QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_TRUE(tray.Add()); // also where no notification area runs yet
+    EXPECT_TRUE(tray.IsShown());
     EXPECT_FALSE(tray.Add()); // never a second icon
-    if (added) {
-        EXPECT_EQ(tray.ToolTip(), std::string(63, 't'));
-    }
+    EXPECT_EQ(tray.ToolTip(), std::string(63, 't'));
+    tray.SetToolTip("Tarkon");
+    EXPECT_EQ(tray.ToolTip(), "Tarkon");
+    tray.Remove();
+    EXPECT_FALSE(tray.IsShown());
+    tray.SetToolTip("kept for the next Add");
+    EXPECT_EQ(tray.ToolTip(), "Tarkon");
+    EXPECT_TRUE(tray.Add());
+    EXPECT_EQ(tray.ToolTip(), "kept for the next Add");
 }
 
 TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -195,6 +196,46 @@ TEST(DialogParts, LedFlashesBackAndKeyEditKeepsItsLookUntilColoured)
     key.SetBkColor(Qt::white);
     EXPECT_EQ(key.palette().color(QPalette::Text), QColor(Qt::red));
     EXPECT_EQ(key.palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+// The etched line: dark then light, two pixels in from each end, along the
+// middle; on grey of its own when painted, on the caller's ground when
+// drawn into another picture.
+TEST(DialogParts, EtchedLineLiesAlongTheMiddleOnItsOwnGrey)
+{
+    const struct {
+        int w, h;
+        bool across;
+        int at; // y of the dark line across, x of it down
+    } cases[] = {{100, 2, true, 0}, {2, 100, false, 0}, {10, 10, true, 4}, {100, 3, true, 1}, {5, 40, false, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        CChildWndBase line;
+        QPalette pal = line.palette();
+        pal.setColor(QPalette::Dark, QColor(10, 20, 30));
+        pal.setColor(QPalette::Light, QColor(250, 240, 230));
+        pal.setColor(QPalette::Window, QColor(0, 120, 0));
+        line.setPalette(pal);
+        line.resize(c.w, c.h);
+        const QImage shown = line.grab().toImage();
+        const auto px = [&](int along, int off) {
+            return QColor(c.across ? shown.pixel(along, c.at + off) : shown.pixel(c.at + off, along));
+        };
+        const int length = c.across ? c.w : c.h;
+        EXPECT_EQ(px(2, 0), QColor(10, 20, 30));
+        EXPECT_EQ(px(length - 3, 0), QColor(10, 20, 30));
+        EXPECT_EQ(px(2, 1), QColor(250, 240, 230));
+        EXPECT_EQ(px(1, 0), QColor(192, 192, 192)); // not the dialog's colour
+        EXPECT_EQ(px(length - 2, 1), QColor(192, 192, 192));
+        QImage printed(c.w, c.h, QImage::Format_RGB32);
+        printed.fill(Qt::blue);
+        {
+            QPainter p(&printed);
+            line.Draw(p);
+        }
+        EXPECT_EQ(QColor(printed.pixel(c.across ? 1 : c.at, c.across ? c.at : 1)), QColor(Qt::blue));
+        EXPECT_EQ(QColor(printed.pixel(c.across ? 2 : c.at, c.across ? c.at : 2)), QColor(10, 20, 30));
+    }
 }
 
 // A pin lamp shows grey while clear and green while set, its text 20 pixels

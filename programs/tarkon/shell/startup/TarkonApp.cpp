@@ -71,7 +71,12 @@ CTarkonApp::CTarkonApp(ShellContext& context) : m_context(context) {}
 
 int CTarkonApp::Fatal(const std::string& text, int code)
 {
-    DisplayMessageBox(m_context, text);
+    // Before the main frame gives the context its windows, window mode's
+    // boxes are start-up's own.
+    if (m_displayOpen && !m_context.ui && !m_context.g_bCommandLineMode)
+        m_windows->ShowStartupBox(text);
+    else
+        DisplayMessageBox(m_context, text);
     DisplayConsoleMessage(m_context, text);
     NoteRunEnding(m_context, text);
     return code;
@@ -92,16 +97,15 @@ int CTarkonApp::FixProgramDirectory()
 }
 
 // A uniquely named probe, so that runs sharing the folder never meet.
-int CTarkonApp::TestWorkingDirectory()
+bool CTarkonApp::WorkingDirectoryWritable() const
 {
     std::string probe = m_context.g_strWorkingDir + "/Tarkon.txt.XXXXXX";
     const int fd = mkstemp(probe.data());
-    if (fd >= 0) {
-        close(fd);
-        unlink(probe.c_str());
-        return 0;
-    }
-    return Fatal("Cannot Write to the selected Working directory. Select another one.\r\n", kExitFileInvalid);
+    if (fd < 0)
+        return false;
+    close(fd);
+    unlink(probe.c_str());
+    return true;
 }
 
 // The history of launches, written in one step: the settings file is
@@ -301,9 +305,15 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
     if (!m_context.ui)
         m_context.g_bCommandLineMode = true;
     OpenSettingsStore(m_context);
-    int rc = TestWorkingDirectory();
-    if (rc < 0)
-        return rc;
+    static constexpr const char* kWorkingDirText =
+        "Cannot Write to the selected Working directory. Select another one.\r\n";
+    const bool workingDirWritable = WorkingDirectoryWritable();
+    // A plain start with windows lets the user choose another folder in
+    // Files Locations; a command line ends here.
+    const bool plainWindowStart = m_windows && args.size() <= 1;
+    if (!workingDirWritable && !plainWindowStart)
+        return Fatal(kWorkingDirText, kExitFileInvalid);
+    int rc = 0;
     KeepLaunchHistory();
 
     const ParseOutcome parsed = ParseCommandLine(m_context, m_settings, args);
@@ -329,8 +339,17 @@ int CTarkonApp::InitInstance(const std::vector<std::string>& args)
             return kExitSyntax;
         }
         if (!m_windows->OpenDisplay()) {
+            if (!workingDirWritable)
+                return Fatal(kWorkingDirText, kExitFileInvalid);
             WriteConsoleText(stderr, kNoDisplayText);
             return kExitSyntax;
+        }
+        m_displayOpen = true;
+        // Save goes on in the folder chosen, without a second test.
+        if (!workingDirWritable) {
+            Fatal(kWorkingDirText, kExitFileInvalid);
+            if (!m_windows->RunFileLocations(m_context))
+                return kExitFileInvalid;
         }
         return RunWindowMode();
     }

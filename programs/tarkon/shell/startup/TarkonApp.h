@@ -38,7 +38,7 @@ public:
 
 private:
     int FixProgramDirectory();
-    int TestWorkingDirectory();
+    bool WorkingDirectoryWritable() const;
     void KeepLaunchHistory();
     void ReadWindowSettings();
     int PrepareLogFile();
@@ -53,6 +53,7 @@ private:
     CommandLineSettings m_settings;
     std::string m_programPath;
     StartupWindows* m_windows = nullptr;
+    bool m_displayOpen = false; // window mode's display, before the main frame
 };
 
 // The message of a support file that is missing beside the program.

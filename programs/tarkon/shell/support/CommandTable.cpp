@@ -237,7 +237,8 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[3],
         options[4],
         tools[0],
-        {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
+        // The edit bar is a chain window's: without one there is none to show.
+        {"&View", {cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     // With a chain window: its file, edit, run and generation commands.

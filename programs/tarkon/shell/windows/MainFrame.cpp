@@ -13,6 +13,7 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -106,7 +107,7 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     BuildMenus(8);
     BuildToolBar();
     UpdateCommands();
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    SetStatusText("Ready");
     resize(1000, 700);
     widgets::CentreWindowOnScreen(this);
 }
@@ -427,7 +428,20 @@ void CMainFrame::PopupTrayMenu(const QPoint& at)
 
 void CMainFrame::SetStatusText(const std::string& text)
 {
-    statusBar()->showMessage(widgets::ToQt(text.substr(0, 255)));
+    m_statusText = widgets::ToQt(text.substr(0, 255));
+    statusBar()->showMessage(m_statusText);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // A command's prompt shows while the pointer is on it; once it leaves,
+    // the run's own text comes back rather than an empty bar.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? m_statusText : tip);
+        return true;
+    }
+    return widgets::CMDIFrameWndEx::event(event);
 }
 
 void CMainFrame::OnCommand(std::uint32_t id)
@@ -533,7 +547,9 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     }
     case cmd::kShowMain:
-        showNormal();
+        // Back as it was left: a maximized frame comes back maximized.
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
         raise();
         activateWindow();
         return;

@@ -79,6 +79,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildMenus(int resource);
@@ -118,6 +119,7 @@ private:
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
     bool m_backgroundAutoSave = true;
+    QString m_statusText; // what the status bar shows when no prompt does
 };
 
 // The frame's title.

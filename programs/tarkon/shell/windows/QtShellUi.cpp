@@ -17,6 +17,7 @@
 #include "programs/tarkon/cablescan/TarkonCableHost.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "widgets/GuiCall.h"
+#include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
 #include "widgets/QtText.h"
@@ -189,9 +190,11 @@ void QtShellUi::StopRun()
 
 void QtShellUi::SetStatusText(const std::string& text)
 {
-    PostGui([parent = m_parent, shown = widgets::ToQt(text.substr(0, 255))] {
-        if (auto* frame = qobject_cast<QMainWindow*>(parent.data()))
-            frame->statusBar()->showMessage(shown);
+    PostGui([parent = m_parent, text] {
+        if (auto* frame = qobject_cast<CMainFrame*>(parent.data()))
+            frame->SetStatusText(text);
+        else if (auto* window = qobject_cast<QMainWindow*>(parent.data()))
+            window->statusBar()->showMessage(widgets::ToQt(text.substr(0, 255)));
     });
 }
 

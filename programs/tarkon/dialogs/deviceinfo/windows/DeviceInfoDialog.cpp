@@ -188,8 +188,10 @@ void CDeviceInfoDlg::Build()
     AddRow(files, 0, m_section, "Verify/Read Back Bitstream", readBack, {browseReadBack});
     AddRow(files, 1, m_section, "Verify/Read Back Mask Bitstream", mask, {browseMask});
     left->addWidget(m_section);
-    auto* end = new QLabel(QStringLiteral("---"), m_left);
+    // The section's end: an etched line, shown and hidden with the sections.
+    auto* end = new widgets::CChildWndBase(m_left);
     end->setObjectName(QStringLiteral("panelEnd"));
+    end->setFixedHeight(4);
     left->addWidget(end);
     m_panel->SetEndControl(end);
     connect(m_panel, &widgets::CCollapsiblePanel::toggled, this, [this](bool collapsed) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -178,6 +181,50 @@ TEST(FrameCommands, TheEditBarCommandShowsOrHidesTheEditBarAndKeepsTheChoice)
     editBar->trigger();
     EXPECT_TRUE(f.frame.EditBar()->isVisible());
     EXPECT_EQ(tarkon::ReadSetting(f.context, "TARKONSYS GUI", "View Edit Bar"), "TRUE");
+    // Without a chain window the View menu offers no edit bar to check.
+    f.frame.CloseAllChainWindows();
+    EXPECT_FALSE(f.frame.EditBar()->isVisible());
+    const std::vector<QAction*> view = f.OpenMenu(Qt::Key_V);
+    ASSERT_FALSE(view.empty());
+    for (QAction* a : view)
+        EXPECT_NE(widgets::FromQt(a->text()), "&Edit Bar");
+}
+
+// A command's prompt shows while the pointer is on it; leaving it brings
+// back the last text the run set, never an empty bar.
+TEST(FrameCommands, TheStatusBarReturnsToTheRunsTextAfterAPrompt)
+{
+    Frame f;
+    f.frame.show();
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(), QStringLiteral("Ready"));
+    f.frame.Ui().SetStatusText("Device 2 verified");
+    ASSERT_TRUE(WaitFor([&] { return f.frame.statusBar()->currentMessage() == QStringLiteral("Device 2 verified"); }));
+    QAction* open = nullptr;
+    for (QAction* a : f.frame.findChildren<QAction*>())
+        if (!open && !a->statusTip().isEmpty())
+            open = a;
+    ASSERT_NE(open, nullptr) << "a command with a prompt";
+    open->showStatusText(&f.frame);
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(), open->statusTip());
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&f.frame, &leave);
+    EXPECT_EQ(f.frame.statusBar()->currentMessage(), QStringLiteral("Device 2 verified"));
+}
+
+// The tray's Show brings the frame back in the state it was left in.
+TEST(FrameCommands, ShowFromTheTrayRestoresAMinimizedFrameAsItWas)
+{
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized ? "maximized" : "normal");
+        Frame f;
+        if (maximized)
+            f.frame.showMaximized();
+        f.frame.setWindowState(f.frame.windowState() | Qt::WindowMinimized);
+        f.frame.OnCommand(tarkon::cmd::kShowMain);
+        EXPECT_FALSE(f.frame.isMinimized());
+        EXPECT_EQ(f.frame.isMaximized(), maximized);
+        EXPECT_TRUE(f.frame.isVisible());
+    }
 }
 
 TEST(FrameCommands, ALauncherIsEnabledWhileItsProgramIsThereAndOneWithoutWindowsWaitsWithTheTip)

@@ -450,4 +450,59 @@ TEST(FileLocationsAtStartUp, AMissingChainDtdAsksForTheLocationsUntilTheyAreRigh
     }
 }
 
+// A working folder that takes no file: a plain start says so in a box and
+// opens Files Locations; Save with a folder that takes files goes on into
+// the main window, Cancel ends without it.
+TEST(FileLocationsAtStartUp, AnUnwritableWorkingFolderAsksForAnother)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "cancel");
+        Locations l;
+        l.context.ui = nullptr;
+        Touch(l.work + "/plain");
+        tarkon::WriteProfileString(l.context, "Directory", "Working Directory", l.work + "/plain/sub");
+        tarkon::QtStartupWindows windows(0, nullptr);
+        tarkon::CTarkonApp app(l.context);
+        app.SetProgramPath(TARKON_BIN_DIR "/tarkon");
+        app.SetStartupWindows(&windows);
+        std::string boxText;
+        bool asked = false, framed = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (!asked)
+                    boxText = widgets::FromQt(box->text());
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                return;
+            }
+            if (auto* d = qobject_cast<tarkon::CFileLocationsDlg*>(modal)) {
+                asked = true;
+                if (!save) {
+                    QTest::mouseClick(d->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+                    return;
+                }
+                d->findChild<QLineEdit*>("WorkingDir")->setText(widgets::PathToQt(l.work));
+                d->findChild<QLineEdit*>("LogFile")->setText(widgets::PathToQt(l.work + "/Tarkon.log"));
+                QTest::mouseClick(d->findChild<QPushButton*>("ok"), Qt::LeftButton);
+                return;
+            }
+            if (tarkon::CMainFrame* frame = windows.MainFrame(); frame && frame->ActiveChainWindow()) {
+                framed = true;
+                answer.stop();
+                frame->close();
+            }
+        });
+        answer.start(10);
+        const int rc = app.InitInstance({TARKON_BIN_DIR "/tarkon"});
+        EXPECT_EQ(boxText, "Cannot Write to the selected Working directory. Select another one.\r\n");
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(framed, save);
+        EXPECT_EQ(rc, save ? 0 : -9);
+        if (save) {
+            EXPECT_EQ(l.context.g_strWorkingDir, l.work);
+        }
+    }
+}
+
 } // namespace

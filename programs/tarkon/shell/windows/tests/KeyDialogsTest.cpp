@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,7 @@
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
+#include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -225,6 +227,41 @@ TEST(FlashProtectKeyDialog, CloseGivesNoKey)
     EXPECT_FALSE(dialogs.FlashProtectKey("U1", "x", {"0123456789ABCDEF", 0}).has_value());
     EXPECT_TRUE(answer.seen);
     EXPECT_EQ(answer.title, "Entering Flash Protection Key (Hexadecimal Format)");
+}
+
+// Both key dialogs show their key and its re-entry in red on white, as
+// they show them to the user.
+TEST(KeyDialogs, KeyAndReEntryStandOutInRedOnWhite)
+{
+    QWidget owner;
+    tarkon::QtKeyDialogs dialogs(&owner);
+    const auto look = [](QDialog& d) {
+        std::vector<std::string> seen;
+        d.show();
+        for (const char* name : {"key", "keyAgain"}) {
+            auto* edit = d.findChild<widgets::CKeyEdit*>(QString::fromLatin1(name));
+            EXPECT_NE(edit, nullptr) << name;
+            if (!edit)
+                continue;
+            const QImage shown = edit->grab().toImage();
+            seen.push_back(QColor(shown.pixel(shown.width() / 2, 3)).name().toStdString());
+            EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(255, 0, 0)) << name;
+        }
+        QTest::keyClick(&d, Qt::Key_Escape);
+        return seen;
+    };
+    std::vector<std::string> flash, encryption;
+    {
+        AnswerNext<CFlashProtectKeyDlg> answer([&](CFlashProtectKeyDlg& d) { flash = look(d); });
+        dialogs.FlashProtectKey("U1", "Security Program Flash Protect Key");
+    }
+    {
+        AnswerNext<CEncryptionKeyDlg> answer([&](CEncryptionKeyDlg& d) { encryption = look(d); });
+        dialogs.EncryptionKey("U2", "Security Program Key Lock");
+    }
+    const std::vector<std::string> white = {"#ffffff", "#ffffff"};
+    EXPECT_EQ(flash, white);
+    EXPECT_EQ(encryption, white);
 }
 
 TEST(EncryptionKeyDialog, TypedKeysAndTheKeyLockConfirmation)

@@ -17,7 +17,6 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QSystemTrayIcon>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -153,10 +152,8 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_TRUE(splashClosed);
     EXPECT_TRUE(faded) << "the dimmed picture goes once the database is in";
     EXPECT_TRUE(tray);
-    // The desktop may have no notification area: then no icon shows.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        EXPECT_EQ(trayTip, "Tarkon\xAE System Version 18.0.2");
-    }
+    // Also where no notification area runs yet: the icon comes with one.
+    EXPECT_EQ(trayTip, "Tarkon\xAE System Version 18.0.2");
     EXPECT_TRUE(exitedByKeys);
     EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;S&can Chain=F2;"
                         "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");

@@ -33,6 +33,7 @@
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/CheckMark.h"
 #include "widgets/Combos.h"
+#include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 
 namespace {
@@ -151,6 +152,10 @@ TEST_F(Forms, DeviceInformationFollowsTheNameTypedAndEndsWithOk)
     EXPECT_TRUE(Child(dialog, "dataFilesSection")->isVisible());
     EXPECT_FALSE(dialog.Model().panelCollapsed);
     EXPECT_GT(dialog.height(), folded);
+    // The section ends in an etched line, never in the placeholder's text.
+    EXPECT_NE(qobject_cast<widgets::CChildWndBase*>(Child(dialog, "panelEnd")), nullptr);
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        EXPECT_NE(l->text(), QStringLiteral("---"));
     QTest::mouseClick(Child(dialog, "additionalFiles"), Qt::LeftButton, {}, QPoint(4, 6));
     QApplication::processEvents();
     EXPECT_FALSE(Child(dialog, "dataFilesSection")->isVisible());
