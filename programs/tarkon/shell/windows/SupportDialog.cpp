@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -153,7 +154,16 @@ void COnLineAssistanceDlg::ShowAttachments()
     m_description->setPlainText(widgets::ToQt(described));
 }
 
-void COnLineAssistanceDlg::Message(const std::string& text) { DisplayMessageBox(m_context, text); }
+void COnLineAssistanceDlg::Message(const std::string& text)
+{
+    // A box shows the ordinary pointer; the wait comes back after it.
+    const bool waiting = m_waiting;
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+    DisplayMessageBox(m_context, text);
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
 void COnLineAssistanceDlg::OnAttachments()
 {
@@ -191,6 +201,13 @@ bool COnLineAssistanceDlg::CheckFields()
 
 void COnLineAssistanceDlg::OnSend()
 {
+    // Packing and mailing can take a while: the pointer says so until the end.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waiting = true;
+    const auto restore = qScopeGuard([this] {
+        m_waiting = false;
+        QApplication::restoreOverrideCursor();
+    });
     if (!CheckFields())
         return;
     if (!m_useMailClient)

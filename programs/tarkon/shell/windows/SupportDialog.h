@@ -41,6 +41,7 @@ private:
     ShellContext& m_context;
     std::vector<std::string> m_attachments;
     bool m_useMailClient = false;
+    bool m_waiting = false; // a Send is under way
     QLineEdit* m_server = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_email = nullptr;
