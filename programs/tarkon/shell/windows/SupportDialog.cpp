@@ -199,6 +199,23 @@ bool COnLineAssistanceDlg::CheckFields()
     return true;
 }
 
+// The mail goes out on a worker; the dialog waits disabled without freezing.
+void COnLineAssistanceDlg::RunAside(const std::function<void()>& work)
+{
+    setEnabled(false);
+    std::atomic<bool> done{false};
+    QEventLoop wait;
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&wait, [&] { wait.quit(); }, Qt::QueuedConnection);
+    });
+    if (!done)
+        wait.exec();
+    worker.join();
+    setEnabled(true);
+}
+
 void COnLineAssistanceDlg::OnSend()
 {
     // Packing and mailing can take a while: the pointer says so until the end.
@@ -230,11 +247,12 @@ void COnLineAssistanceDlg::OnSend()
         const std::string rest = semi == std::string::npos
                                      ? std::string()
                                      : QString::fromLatin1(to.substr(semi + 1).c_str()).trimmed().toLatin1().toStdString();
-        Message(SendWithMailClient(first, rest, Text(m_subject), body, archive) ? "E-Mail Sent."
-                                                                              : "\r\nUnknown error.\r\n");
+        const std::string subject = Text(m_subject);
+        bool sent = false;
+        RunAside([&] { sent = SendWithMailClient(first, rest, subject, body, archive); });
+        Message(sent ? "E-Mail Sent." : "\r\nUnknown error.\r\n");
         return;
     }
-    // The exchange runs on a worker; the dialog waits without freezing.
     CSmtpMailer mailer;
     mailer.SetServer(Text(m_server), 25);
     CMimeMail mail;
@@ -243,21 +261,12 @@ void COnLineAssistanceDlg::OnSend()
     mail.m_strSubject = Text(m_subject);
     mail.m_strBody = body;
     mail.AddPart(archive, kMimeOctetStream, std::string(), 4, 1);
-    setEnabled(false);
-    std::atomic<bool> done{false};
     bool sent = false;
-    QEventLoop wait;
-    std::thread worker([&] {
+    RunAside([&] {
         mailer.OpenConnection();
         sent = mailer.Deliver(mail);
         mailer.CloseConnection();
-        done = true;
-        QMetaObject::invokeMethod(&wait, [&] { wait.quit(); }, Qt::QueuedConnection);
     });
-    if (!done)
-        wait.exec();
-    worker.join();
-    setEnabled(true);
     Message(sent ? "E-Mail Successfully Sent" : mailer.GetErrorText());
 }
 

@@ -37,6 +37,7 @@ private:
     void ShowAttachments();
     bool CheckFields();
     void Message(const std::string& text);
+    void RunAside(const std::function<void()>& work);
 
     ShellContext& m_context;
     std::vector<std::string> m_attachments;
