@@ -140,6 +140,8 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         // The key an item shows: its own, or the chain window's that it names.
         for (QAction* a : menu->actions()) {
+            if (!a->isVisible())
+                continue; // the places of recent files not yet there
             const QStringList text = a->text().split(QLatin1Char('\t'));
             const QString key = a->shortcut().isEmpty() && text.size() > 1 ? text[1] : a->shortcut().toString();
             fileMenu += widgets::FromQt(text[0] + "=" + key) + ";";
@@ -165,7 +167,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     }
     EXPECT_TRUE(exitedByKeys);
     EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;S&can Chain=F2;"
-                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");
+                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;Recent File=;=;E&xit=;");
     EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
 }
 
