@@ -553,6 +553,28 @@ TEST(SupportDialog, SendShowsTheWaitCursorUntilItEndsButNotOverItsBoxes)
     EXPECT_TRUE(dialog.isEnabled());
 }
 
+// A report that cannot be packed is not mailed without its files: Send says
+// why and stops there.
+TEST(SupportDialog, SendStopsWhenTheReportCannotBePacked)
+{
+    platform::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    platform::test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    Frame f;
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    f.context.g_strWorkingDir = f.folder.File("no such folder");
+    tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+    dialog.show();
+    for (const char* name : {"MailServer", "Name", "Email", "Company", "Phone"})
+        dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("127.0.0.1"));
+    BoxAnswer answer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
+    // One box only: no mail server was tried.
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("Save Zip File Error!"), std::string::npos) << answer.texts[0];
+    EXPECT_TRUE(dialog.isEnabled());
+}
+
 TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
 {
     Frame f;
