@@ -189,9 +189,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
 {
     static const std::vector<ShellMenu> tools = {
         {"&Tools",
-         {cmd::kBackground,
-          0,
-          57,
+         {57,
           784,
           787,
           921,
@@ -241,7 +239,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[3],
         options[4],
         tools[0],
-        {"&View", {cmd::kEditBar, 0, cmd::kViewLog, cmd::kClearLog}},
+        {"&View", {cmd::kEditBar, 0, cmd::kBackground, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     // With a chain window: its file, edit, run and generation commands.
@@ -259,7 +257,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[3],
         options[4],
         tools[0],
-        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, 0, cmd::kViewLog, cmd::kClearLog}},
+        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, cmd::kBackground, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     return resource == 9 ? menu9 : menu8;

@@ -160,6 +160,28 @@ TEST(FrameCommands, TheRecentChainFilesAreKeptAndReopenByTheirNumber)
     menu->close();
 }
 
+// The background is a matter of the view, with or without a chain window.
+TEST(FrameCommands, BackgroundIsOnTheViewMenu)
+{
+    Frame f;
+    const auto texts = [&](Qt::Key key) {
+        std::vector<std::string> t;
+        for (QAction* a : f.OpenMenu(key))
+            t.push_back(widgets::FromQt(a->text()));
+        return t;
+    };
+    for (const bool chainWindow : {false, true}) {
+        SCOPED_TRACE(chainWindow);
+        if (chainWindow)
+            f.frame.OpenChainWindow(std::string());
+        const std::vector<std::string> view = texts(Qt::Key_V);
+        EXPECT_NE(std::find(view.begin(), view.end(), "&Background..."), view.end());
+        const std::vector<std::string> tools = texts(Qt::Key_T);
+        ASSERT_FALSE(tools.empty());
+        EXPECT_EQ(std::find(tools.begin(), tools.end(), "&Background..."), tools.end());
+    }
+}
+
 TEST(FrameCommands, ToolBarsEightAndNine)
 {
     Frame f;
