@@ -27,6 +27,10 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kScanChain, "S&can Chain\tF2", "F2", {'c', 0x20a040}, F, kScanner | kUsesCable},
         {cmd::kScanMixed, "Scan &Mixed Chain\tF3", "F3", {'c', 0x2080a0}, F, kScanner | kUsesCable},
         {cmd::kPrintSetup, "P&rint Setup...", "", {}, F, 0},
+        {cmd::kRecentFile, "Recent File", "", {}, F, 0},
+        {cmd::kRecentFile + 1, "Recent File", "", {}, F, 0},
+        {cmd::kRecentFile + 2, "Recent File", "", {}, F, 0},
+        {cmd::kRecentFile + 3, "Recent File", "", {}, F, 0},
         {cmd::kExit, "E&xit", "", {'x', 0x800000}, F, 0},
         {cmd::kBackground, "&Background...", "", {'w', 0x40a060}, F, 0},
         {cmd::kUesEditor, "USERCODE/UES &Editor...", "", {'e', 0xc08040}, F, kDialogWindow},
@@ -185,9 +189,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
 {
     static const std::vector<ShellMenu> tools = {
         {"&Tools",
-         {cmd::kBackground,
-          0,
-          57,
+         {57,
           784,
           787,
           921,
@@ -230,7 +232,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
     static const std::vector<ShellMenu> menu8 = {
         {"&File",
          {cmd::kNew, cmd::kOpen, cmd::kImport, 0, cmd::kScanChain, cmd::kScanMixed, 0, cmd::kPrintSetup, 0,
-          cmd::kExit}},
+          cmd::kRecentFile, 0, cmd::kExit}},
         options[0],
         options[1],
         options[2],
@@ -238,14 +240,14 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[4],
         tools[0],
         // The edit bar is a chain window's: without one there is none to show.
-        {"&View", {cmd::kViewLog, cmd::kClearLog}},
+        {"&View", {cmd::kBackground, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     // With a chain window: its file, edit, run and generation commands.
     static const std::vector<ShellMenu> menu9 = {
         {"&File",
          {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, cmd::kSaveAs, 0, cmd::kScanChain, cmd::kScanMixed, 0,
-          cmd::kPrint, 57609, cmd::kPrintSetup, 0, cmd::kExit}},
+          cmd::kPrint, 57609, cmd::kPrintSetup, 0, cmd::kRecentFile, 0, cmd::kExit}},
         {"&Edit", {57635, 57634, 57637, 0, 38, 39, 0, 40, 41, 42, 0, 43, 44, 46, 0, cmd::kClearStatus}},
         {"Set Chai&n Operations", {52, 279, 283, 288, 290, 293, 509, 339, 508, 299, 303}, "&Edit"},
         {"&Process", {35, 359, 0, 48, 186, 0, 363}},
@@ -256,7 +258,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         options[3],
         options[4],
         tools[0],
-        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, 0, cmd::kViewLog, cmd::kClearLog}},
+        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, cmd::kBackground, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     return resource == 9 ? menu9 : menu8;

@@ -77,7 +77,9 @@ inline constexpr std::uint32_t kNew = 57600, kOpen = 57601, kSave = 57603, kSave
                                kGenerateCpu = 945, kGenerateSspi = 1340, kGenerateI2c = 1430, kGenerateStapl = 1252,
                                kTkeProcessor = 643, kStaplProcessor = 1251, kUesEditor = 57, kSecurityEditor = 921,
                                kIscConverter = 463, kJedecCompare = 629, kDataFrameEditor = 1226,
-                               kHelpKey = 57670, kContextHelp = 57669;
+                               kHelpKey = 57670, kContextHelp = 57669, kRecentFile = 57616;
+// The recent chain files of the File menus: kRecentFile and the three ids after it.
+inline constexpr int kRecentFileCount = 4;
 }
 
 // Every command of Tarkon, once.

@@ -121,7 +121,8 @@ bool SendWithMailClient(const std::string& to, const std::string& cc, const std:
         args.push_back(cc);
     }
     args.push_back(to);
-    return rules::StartProcess(program, args, std::string()) > 0;
+    // Its exit code says whether a mail client took the mail.
+    return rules::RunProcess(program, args, std::string()).Succeeded();
 }
 
 } // namespace tarkon

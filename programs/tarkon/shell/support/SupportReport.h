@@ -25,8 +25,8 @@ bool PackReport(const std::vector<std::string>& files, const std::string& target
                 std::string& error);
 
 // The mail client link: xdg-email on PATH with a display. SendWithMailClient
-// hands the mail to it (recipient, copy, subject, body, attachment); false
-// when it cannot be started.
+// hands the mail to it (recipient, copy, subject, body, attachment) and waits
+// for it; false when it cannot be started or no mail client took the mail.
 bool HasMailClient();
 bool SendWithMailClient(const std::string& to, const std::string& cc, const std::string& subject,
                         const std::string& body, const std::string& attachment);

@@ -46,9 +46,12 @@
 #include "widgets/QtText.h"
 #include "widgets/models/MenuModel.h"
 #include "widgets/models/ToolBarPrompts.h"
+#include "widgets/models/WidgetHost.h"
 
 namespace tarkon {
 namespace {
+
+constexpr const char* kRecentSection = "Recent File List";
 
 // A failure of a command: in a box, and in the log and the status pane.
 void Report(ShellContext& context, const std::string& text)
@@ -104,6 +107,9 @@ CMainFrame::CMainFrame(ShellContext& context, widgets::WidgetHost& host, ChainVi
     connect(m_actions, &widgets::CommandActions::triggered, this, &CMainFrame::OnCommand);
     connect(m_client, &QMdiArea::subWindowActivated, this, &CMainFrame::ActivePaneChanged);
 
+    for (int i = 1; i <= cmd::kRecentFileCount; ++i)
+        if (std::string file = m_host.GetProfileString(kRecentSection, "File" + std::to_string(i), ""); !file.empty())
+            m_recentFiles.push_back(std::move(file));
     BuildMenus(8);
     BuildToolBar();
     UpdateCommands();
@@ -145,13 +151,67 @@ void CMainFrame::BuildMenus(int resource)
         // As the menu opens, its launchers look for their programs again.
         connect(popup, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
         for (const std::uint32_t id : menu.commands) {
-            if (id == 0)
+            if (id == 0) {
                 popup->addSeparator();
-            else if (QAction* action = m_actions->Find(id))
+            } else if (id == cmd::kRecentFile) {
+                for (int i = 0; i < cmd::kRecentFileCount; ++i)
+                    popup->addAction(m_actions->Find(cmd::kRecentFile + static_cast<std::uint32_t>(i)));
+            } else if (QAction* action = m_actions->Find(id)) {
                 popup->addAction(action);
+            }
         }
     }
+    ShowRecentFiles();
     UpdateOptionChecks();
+}
+
+// A greyed "Recent File" stands in while there is none.
+void CMainFrame::ShowRecentFiles()
+{
+    for (std::size_t i = 0; i < static_cast<std::size_t>(cmd::kRecentFileCount); ++i) {
+        QAction* a = m_actions->Find(cmd::kRecentFile + static_cast<std::uint32_t>(i));
+        if (!a)
+            continue;
+        const bool listed = i < m_recentFiles.size();
+        a->setVisible(listed || i == 0);
+        a->setEnabled(listed);
+        a->setText(listed ? QStringLiteral("&%1 %2").arg(i + 1).arg(widgets::PathToQt(m_recentFiles[i]))
+                          : QStringLiteral("Recent File"));
+    }
+}
+
+void CMainFrame::AddRecentFile(const std::string& path)
+{
+    std::erase(m_recentFiles, path);
+    m_recentFiles.insert(m_recentFiles.begin(), path);
+    if (m_recentFiles.size() > static_cast<std::size_t>(cmd::kRecentFileCount))
+        m_recentFiles.resize(cmd::kRecentFileCount);
+    StoreRecentFiles();
+}
+
+void CMainFrame::StoreRecentFiles()
+{
+    for (std::size_t i = 0; i < static_cast<std::size_t>(cmd::kRecentFileCount); ++i)
+        m_host.WriteProfileString(kRecentSection, "File" + std::to_string(i + 1),
+                                  i < m_recentFiles.size() ? m_recentFiles[i] : std::string());
+    ShowRecentFiles();
+}
+
+// Legacy chain files are imported, others opened as chain files; one that
+// is gone leaves the list, and its window says so.
+void CMainFrame::OpenRecentFile(std::size_t index)
+{
+    if (index >= m_recentFiles.size())
+        return;
+    const std::string path = m_recentFiles[index];
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        AddRecentFile(path);
+    } else {
+        std::erase(m_recentFiles, path);
+        StoreRecentFiles();
+    }
+    OpenChainWindow(path);
 }
 
 // The check marks follow the settings, whoever changed them.
@@ -219,6 +279,8 @@ void CMainFrame::OpenOrImport(bool import)
         return;
     }
     OpenChainWindow(file);
+    if (!import)
+        AddRecentFile(file);
 }
 
 void CMainFrame::BuildToolBar()
@@ -326,6 +388,7 @@ void CMainFrame::UpdateCommands()
             item->setEnabled(CommandEnabled(c, state));
         }
     }
+    ShowRecentFiles();
     if (QAction* tree = m_actions->Find(cmd::kDeviceTree))
         tree->setChecked(child && child->TreePaneShown());
     if (m_editBar)
@@ -457,6 +520,10 @@ void CMainFrame::OnCommand(std::uint32_t id)
     }
     if (OptionCommand(id))
         return;
+    if (id >= cmd::kRecentFile && id < cmd::kRecentFile + cmd::kRecentFileCount) {
+        OpenRecentFile(id - cmd::kRecentFile);
+        return;
+    }
     switch (id) {
     case cmd::kScanChain:
     case cmd::kScanMixed: OpenScanWindow(id); return;

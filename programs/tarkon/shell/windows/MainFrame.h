@@ -87,6 +87,11 @@ private:
     void UpdateOptionChecks();
     bool OptionCommand(std::uint32_t id);
     void OpenOrImport(bool import);
+    // The chain files opened last, newest first, as the File menus show them.
+    void AddRecentFile(const std::string& path);
+    void OpenRecentFile(std::size_t index);
+    void StoreRecentFiles();
+    void ShowRecentFiles();
     void Launch(std::uint32_t id);
     // Closes every chain window through its own questions; false when one stays.
     bool CloseChainWindowsAsking();
@@ -118,6 +123,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::atomic<bool> m_runActive{false};
     int m_menuResource = 0;
+    std::vector<std::string> m_recentFiles;
     bool m_backgroundAutoSave = true;
     QString m_statusText; // what the status bar shows when no prompt does
 };

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -153,7 +154,16 @@ void COnLineAssistanceDlg::ShowAttachments()
     m_description->setPlainText(widgets::ToQt(described));
 }
 
-void COnLineAssistanceDlg::Message(const std::string& text) { DisplayMessageBox(m_context, text); }
+void COnLineAssistanceDlg::Message(const std::string& text)
+{
+    // A box shows the ordinary pointer; the wait comes back after it.
+    const bool waiting = m_waiting;
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+    DisplayMessageBox(m_context, text);
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
 void COnLineAssistanceDlg::OnAttachments()
 {
@@ -189,8 +199,32 @@ bool COnLineAssistanceDlg::CheckFields()
     return true;
 }
 
+// The mail goes out on a worker; the dialog waits disabled without freezing.
+void COnLineAssistanceDlg::RunAside(const std::function<void()>& work)
+{
+    setEnabled(false);
+    std::atomic<bool> done{false};
+    QEventLoop wait;
+    std::thread worker([&] {
+        work();
+        done = true;
+        QMetaObject::invokeMethod(&wait, [&] { wait.quit(); }, Qt::QueuedConnection);
+    });
+    if (!done)
+        wait.exec();
+    worker.join();
+    setEnabled(true);
+}
+
 void COnLineAssistanceDlg::OnSend()
 {
+    // Packing and mailing can take a while: the pointer says so until the end.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waiting = true;
+    const auto restore = qScopeGuard([this] {
+        m_waiting = false;
+        QApplication::restoreOverrideCursor();
+    });
     if (!CheckFields())
         return;
     if (!m_useMailClient)
@@ -213,11 +247,12 @@ void COnLineAssistanceDlg::OnSend()
         const std::string rest = semi == std::string::npos
                                      ? std::string()
                                      : QString::fromLatin1(to.substr(semi + 1).c_str()).trimmed().toLatin1().toStdString();
-        Message(SendWithMailClient(first, rest, Text(m_subject), body, archive) ? "E-Mail Sent."
-                                                                              : "\r\nUnknown error.\r\n");
+        const std::string subject = Text(m_subject);
+        bool sent = false;
+        RunAside([&] { sent = SendWithMailClient(first, rest, subject, body, archive); });
+        Message(sent ? "E-Mail Sent." : "\r\nUnknown error.\r\n");
         return;
     }
-    // The exchange runs on a worker; the dialog waits without freezing.
     CSmtpMailer mailer;
     mailer.SetServer(Text(m_server), 25);
     CMimeMail mail;
@@ -226,21 +261,12 @@ void COnLineAssistanceDlg::OnSend()
     mail.m_strSubject = Text(m_subject);
     mail.m_strBody = body;
     mail.AddPart(archive, kMimeOctetStream, std::string(), 4, 1);
-    setEnabled(false);
-    std::atomic<bool> done{false};
     bool sent = false;
-    QEventLoop wait;
-    std::thread worker([&] {
+    RunAside([&] {
         mailer.OpenConnection();
         sent = mailer.Deliver(mail);
         mailer.CloseConnection();
-        done = true;
-        QMetaObject::invokeMethod(&wait, [&] { wait.quit(); }, Qt::QueuedConnection);
     });
-    if (!done)
-        wait.exec();
-    worker.join();
-    setEnabled(true);
     Message(sent ? "E-Mail Successfully Sent" : mailer.GetErrorText());
 }
 

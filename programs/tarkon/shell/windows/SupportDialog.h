@@ -37,10 +37,12 @@ private:
     void ShowAttachments();
     bool CheckFields();
     void Message(const std::string& text);
+    void RunAside(const std::function<void()>& work);
 
     ShellContext& m_context;
     std::vector<std::string> m_attachments;
     bool m_useMailClient = false;
+    bool m_waiting = false; // a Send is under way
     QLineEdit* m_server = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_email = nullptr;

@@ -340,10 +340,12 @@ TEST(SupportReport, TheMailClientGetsTheMailAsArguments)
     EXPECT_TRUE(tarkon::HasMailClient());
     ASSERT_TRUE(tarkon::SendWithMailClient("support@example.com", "boss@example.com", "Case 12", "It fails.",
                                            "/tmp/TarkonReport.zip"));
-    for (int i = 0; i < 200 && ReadFile(argv).empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The call waits for the client: the arguments are there once it returns.
     EXPECT_EQ(ReadFile(argv), "--subject\nCase 12\n--body\nIt fails.\n--attach\n/tmp/TarkonReport.zip\n--cc\n"
                               "boss@example.com\nsupport@example.com\n");
+    // No mail client behind the launcher (its code 3): the mail is not sent.
+    WriteFile(recorder, "#!/bin/sh\nexit 3\n");
+    EXPECT_FALSE(tarkon::SendWithMailClient("a@b.c", "", "s", "b", "x.zip"));
     unsetenv("DISPLAY");
     EXPECT_FALSE(tarkon::HasMailClient());
     setenv("PATH", "/nonexistent", 1);

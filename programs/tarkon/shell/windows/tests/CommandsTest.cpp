@@ -103,6 +103,88 @@ TEST(FrameCommands, MenuNineFramesTheChainWindowsCommandsAndTheyWaitDisabled)
     EXPECT_TRUE(f.Action(35)->shortcut().isEmpty());
 }
 
+// The File menu keeps the chain files opened last, for the next start too;
+// a greyed "Recent File" stands in while there are none.
+TEST(FrameCommands, TheRecentChainFilesAreKeptAndReopenByTheirNumber)
+{
+    Frame f;
+    const auto fileMenu = [](tarkon::CMainFrame& frame) {
+        QTest::keyClick(&frame, Qt::Key_F, Qt::AltModifier);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        return menu;
+    };
+    const auto recentItems = [](QMenu* menu) {
+        std::vector<std::string> items;
+        for (QAction* a : menu->actions()) {
+            const std::uint32_t id = a->data().toUInt();
+            if (!a->isVisible() || id < tarkon::cmd::kRecentFile || id >= tarkon::cmd::kRecentFile + tarkon::cmd::kRecentFileCount)
+                continue;
+            items.push_back((a->isEnabled() ? "" : "(greyed) ") + widgets::FromQt(a->text()));
+        }
+        return items;
+    };
+    QMenu* menu = fileMenu(f.frame);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(recentItems(menu), std::vector<std::string>{"(greyed) Recent File"});
+    menu->close();
+
+    const std::string chain = f.folder.File("board.xcf");
+    const std::string legacy = f.folder.File("old.dld");
+    const std::string gone = f.folder.File("gone.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    shelltest::WriteText(legacy, "JTAG JNOP 8\n");
+    f.host.WriteProfileString("Recent File List", "File1", legacy);
+    f.host.WriteProfileString("Recent File List", "File2", chain);
+    f.host.WriteProfileString("Recent File List", "File3", gone);
+
+    // The next start shows them, numbered; the number's key reopens one and
+    // puts it first.
+    tarkon::CMainFrame again(f.context, f.host);
+    again.show();
+    QApplication::setActiveWindow(&again);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    menu = fileMenu(again);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(recentItems(menu), (std::vector<std::string>{"&1 " + legacy, "&2 " + chain, "&3 " + gone}));
+    QTest::keyClick(menu, Qt::Key_2);
+    ASSERT_TRUE(WaitFor([&] { return again.ActiveChainWindow() != nullptr; }));
+    EXPECT_EQ(again.ActiveChainWindow()->ChainFile(), chain);
+    EXPECT_EQ(f.host.GetProfileString("Recent File List", "File1", ""), chain);
+    EXPECT_EQ(f.host.GetProfileString("Recent File List", "File2", ""), legacy);
+
+    // A file that is gone leaves the list as it is chosen.
+    again.Actions().Find(tarkon::cmd::kRecentFile + 2)->trigger();
+    EXPECT_EQ(again.ActiveChainWindow()->ChainFile(), gone);
+    EXPECT_EQ(f.host.GetProfileString("Recent File List", "File3", ""), "");
+    menu = fileMenu(again);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(recentItems(menu), (std::vector<std::string>{"&1 " + chain, "&2 " + legacy}));
+    menu->close();
+}
+
+// The background is a matter of the view, with or without a chain window.
+TEST(FrameCommands, BackgroundIsOnTheViewMenu)
+{
+    Frame f;
+    const auto texts = [&](Qt::Key key) {
+        std::vector<std::string> t;
+        for (QAction* a : f.OpenMenu(key))
+            t.push_back(widgets::FromQt(a->text()));
+        return t;
+    };
+    for (const bool chainWindow : {false, true}) {
+        SCOPED_TRACE(chainWindow);
+        if (chainWindow)
+            f.frame.OpenChainWindow(std::string());
+        const std::vector<std::string> view = texts(Qt::Key_V);
+        EXPECT_NE(std::find(view.begin(), view.end(), "&Background..."), view.end());
+        const std::vector<std::string> tools = texts(Qt::Key_T);
+        ASSERT_FALSE(tools.empty());
+        EXPECT_EQ(std::find(tools.begin(), tools.end(), "&Background..."), tools.end());
+    }
+}
+
 TEST(FrameCommands, ToolBarsEightAndNine)
 {
     Frame f;

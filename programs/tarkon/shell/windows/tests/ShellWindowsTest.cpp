@@ -22,7 +22,13 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -133,6 +139,8 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         // The key an item shows: its own, or the chain window's that it names.
         for (QAction* a : menu->actions()) {
+            if (!a->isVisible())
+                continue; // the places of recent files not yet there
             const QStringList text = a->text().split(QLatin1Char('\t'));
             const QString key = a->shortcut().isEmpty() && text.size() > 1 ? text[1] : a->shortcut().toString();
             fileMenu += widgets::FromQt(text[0] + "=" + key) + ";";
@@ -156,7 +164,7 @@ TEST(MainWindow, StartsWithTheFramedChainWindowAndExitStoresItsPlace)
     EXPECT_EQ(trayTip, "Tarkon\xAE System Version 18.0.2");
     EXPECT_TRUE(exitedByKeys);
     EXPECT_EQ(fileMenu, "&New=Ctrl+N;&Open...=Ctrl+O;&Import File=Ctrl+R;&Save=Ctrl+S;Save &As...=;=;S&can Chain=F2;"
-                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;E&xit=;");
+                        "Scan &Mixed Chain=F3;=;&Print...=Ctrl+P;Print Pre&view=;P&rint Setup...=;=;Recent File=;=;E&xit=;");
     EXPECT_FALSE(tarkon::ReadProfileString(shell.context, "Position", "MainWnd").empty());
 }
 
@@ -464,6 +472,104 @@ TEST(SupportDialog, SendNamesTheFirstEmptyFieldAndSaveAsWritesTheArchive)
     QTest::keyClicks(dialog.findChild<QLineEdit*>("Name"), "Ann");
     QTest::mouseClick(dialog.findChild<QPushButton*>("Quit"), Qt::LeftButton);
     EXPECT_EQ(tarkon::ReadSetting(f.context, "Personal Information", "Name"), "Ann");
+}
+
+// Send shows the wait cursor while it packs and mails, the ordinary one over
+// its boxes, and leaves none behind.
+TEST(SupportDialog, SendShowsTheWaitCursorUntilItEndsButNotOverItsBoxes)
+{
+    // A mail server on a loopback address of this test's own, which takes the
+    // connection and answers only once the test has looked at the pointer.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    const auto closeListener = qScopeGuard([&] { ::close(listener); });
+    const int one = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(25);
+    const std::string host = "127.84." + std::to_string(::getpid() % 250) + ".1";
+    ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0)
+        GTEST_SKIP() << "the mail port cannot be taken here: " << std::strerror(errno);
+    std::atomic<bool> looked{false};
+    std::thread server([&] {
+        const int peer = ::accept(listener, nullptr, nullptr);
+        while (!looked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (peer >= 0)
+            ::close(peer); // no greeting: the send fails
+    });
+    const auto joinServer = qScopeGuard([&] {
+        looked = true;
+        server.join();
+    });
+
+    platform::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    platform::test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    Frame f;
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+    dialog.show();
+    for (const auto& [name, text] : {std::pair{"MailServer", host}, std::pair{"Name", std::string("Ann")},
+                                     std::pair{"Email", std::string("ann@example.com")},
+                                     std::pair{"Company", std::string("Acme")}, std::pair{"Phone", std::string("1")}})
+        dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(widgets::PathToQt(text));
+
+    std::vector<int> seenWhileSending;
+    QTimer sampler;
+    sampler.setInterval(5);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (dialog.isEnabled() || QApplication::activeModalWidget())
+            return;
+        const QCursor* cursor = QApplication::overrideCursor();
+        seenWhileSending.push_back(cursor ? cursor->shape() : -1);
+        looked = true;
+    });
+    sampler.start();
+    std::vector<int> seenOverBox;
+    QTimer boxWatch;
+    boxWatch.setInterval(5);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const QCursor* cursor = QApplication::overrideCursor();
+        seenOverBox.push_back(cursor ? cursor->shape() : -1);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    boxWatch.start();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
+
+    ASSERT_FALSE(seenWhileSending.empty());
+    EXPECT_EQ(seenWhileSending.front(), Qt::WaitCursor);
+    ASSERT_EQ(seenOverBox.size(), 1u); // the failed delivery
+    EXPECT_EQ(seenOverBox[0], -1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialog.isEnabled());
+}
+
+// A report that cannot be packed is not mailed without its files: Send says
+// why and stops there.
+TEST(SupportDialog, SendStopsWhenTheReportCannotBePacked)
+{
+    platform::test::ScopedEnv noDisplay("DISPLAY", nullptr);
+    platform::test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    Frame f;
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    f.context.g_strWorkingDir = f.folder.File("no such folder");
+    tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+    dialog.show();
+    for (const char* name : {"MailServer", "Name", "Email", "Company", "Phone"})
+        dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("127.0.0.1"));
+    BoxAnswer answer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
+    // One box only: no mail server was tried.
+    ASSERT_EQ(answer.texts.size(), 1u);
+    EXPECT_NE(answer.texts[0].find("Save Zip File Error!"), std::string::npos) << answer.texts[0];
+    EXPECT_TRUE(dialog.isEnabled());
 }
 
 TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
