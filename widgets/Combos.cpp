@@ -212,6 +212,8 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_edit->setContextMenuPolicy(Qt::NoContextMenu);
     m_edit->installEventFilter(this);
     m_button->setArrowType(Qt::DownArrow);
+    // One tab stop, as a combo box has: the display takes the keys.
+    m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setObjectName(QStringLiteral("drop"));
     m_button->setAccessibleName(QStringLiteral("Open the list"));
     m_button->setToolTip(QStringLiteral("Pull down to select the action and click here to select"));
@@ -405,8 +407,17 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
         switch (key->key()) {
         case Qt::Key_Escape: Cancel(); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab: Accept(); return true;
+        case Qt::Key_Enter: Accept(); return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            // Tab takes the choice and goes on to the dialog's next (or,
+            // with Shift, previous) control, as from a closed combo.
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            Accept();
+            m_edit->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            focusNextPrevChild(!back);
+            return true;
+        }
         case Qt::Key_Space:
             if (m_tree->currentItem())
                 Toggle(m_tree->currentItem());

@@ -195,6 +195,36 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
     }
 }
 
+// Tab in the dropped tree takes the choice and moves on in the dialog's
+// tab order; Shift+Tab moves back.
+TEST(TreeComboView, TabInTheTreeTakesTheChoiceAndMovesToTheNextControl)
+{
+    for (const bool back : {false, true}) {
+        QWidget form;
+        auto* layout = new QHBoxLayout(&form);
+        auto* before = new QLineEdit(&form);
+        ActionTree t;
+        t.combo.setParent(&form);
+        auto* after = new QLineEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(&t.combo);
+        layout->addWidget(after);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        t.combo.Display()->setFocus();
+        QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+        ASSERT_TRUE(t.combo.IsDropped());
+        QTreeWidget* tree = t.combo.Tree();
+        tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+        QTest::keyClick(tree, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(t.combo.IsDropped());
+        EXPECT_EQ(t.combo.GetText(), "READ");
+        QLineEdit* expected = back ? before : after;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }, 2000)) << "back " << back;
+    }
+}
+
 TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
 {
     ActionTree t;
