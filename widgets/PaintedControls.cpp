@@ -1,5 +1,7 @@
 #include "widgets/PaintedControls.h"
 
+#include <QFocusEvent>
+
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -415,6 +417,26 @@ bool CFadeWnd::Fade(bool autoDelete)
             step = FadeStep(timer.elapsed());
     }
     return true;
+}
+
+CFadeWnd::~CFadeWnd()
+{
+    // The keys go back to the window that was dimmed.
+    m_going = true;
+    if (m_target && isVisible()) {
+        clearFocus();
+        m_target->activateWindow();
+        m_target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CFadeWnd::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // No control under the dimmed picture takes a key while it shows; a
+    // change of the active window is no move within it.
+    if (!m_going && isVisible() && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CFadeWnd::Close()

@@ -422,6 +422,26 @@ TEST(FadeWindow, FadesOverItsTargetAndALeftClickCloses)
     EXPECT_FALSE(none.Fade(false));
 }
 
+// While the picture shows, no control under it takes the focus; once it
+// goes, the dimmed window has the keys again.
+TEST(FadeWindow, KeepsTheFocusUntilItGoesAndThenGivesItToItsTarget)
+{
+    QWidget target;
+    auto* edit = new QLineEdit(&target);
+    target.resize(120, 60);
+    target.show();
+    target.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&target));
+    auto* fade = new widgets::CFadeWnd(&target);
+    ASSERT_TRUE(fade->Fade(false));
+    EXPECT_TRUE(fade->hasFocus());
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(fade->hasFocus());
+    EXPECT_FALSE(edit->hasFocus());
+    delete fade;
+    EXPECT_EQ(QApplication::focusWidget(), &target);
+}
+
 TEST(MarkupText, ThePageShowsFormattedAndReadOnly)
 {
     widgets::CMarkupTextCtrl text;
