@@ -21,7 +21,11 @@ CMemoryDC::CMemoryDC(QPainter& target, const QRect& area)
 {
     if (!m_buffered)
         return;
-    m_image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // In the target's device pixels: a buffer of logical pixels would be
+    // scaled up, and so blurred, on a high-density screen.
+    const qreal ratio = target.device()->devicePixelRatioF();
+    m_image = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
     m_image.fill(Qt::transparent);
     m_painter.begin(&m_image);
     m_painter.translate(-area.topLeft());

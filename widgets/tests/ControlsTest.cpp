@@ -271,6 +271,20 @@ TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
     }
     EXPECT_EQ(QColor(target.pixel(15, 8)), QColor(Qt::blue));
     EXPECT_EQ(QColor(target.pixel(5, 8)), QColor(Qt::white));
+
+    // On a screen of twice the density the buffer keeps every device pixel:
+    // two half-pixel strips stay apart.
+    QImage dense(80, 40, QImage::Format_ARGB32);
+    dense.setDevicePixelRatio(2);
+    dense.fill(Qt::white);
+    {
+        QPainter p(&dense);
+        widgets::CMemoryDC dc(p, QRect(0, 0, 40, 20));
+        dc.Painter().fillRect(QRectF(10, 5, 0.5, 1), Qt::blue);
+        dc.Painter().fillRect(QRectF(10.5, 5, 0.5, 1), Qt::red);
+    }
+    EXPECT_EQ(QColor(dense.pixel(20, 10)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(dense.pixel(21, 10)), QColor(Qt::red));
 }
 
 TEST(TrayIcon, NothingIsAddedBeforeAnIconNorWhereThereIsNoTray)
