@@ -1,5 +1,7 @@
 #include "widgets/Combos.h"
 
+#include <QCursor>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -218,6 +220,9 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_button->setAccessibleName(QStringLiteral("Open the list"));
     m_button->setToolTip(QStringLiteral("Pull down to select the action and click here to select"));
     m_tree->setWindowFlags(Qt::Popup);
+    // The click that closes the tree over the combo takes the choice; it
+    // must not reach the drop button and drop the tree again.
+    m_tree->setAttribute(Qt::WA_NoMouseReplay);
     m_tree->header()->hide();
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->installEventFilter(this);
@@ -438,10 +443,16 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (watched == m_tree && event->type() == QEvent::Hide && m_dropped) {
-        // Closed by a click elsewhere: the saved choice comes back.
-        m_dropped = false;
-        if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
-            m_tree->setCurrentItem(saved);
+        // A click on the combo's own display or button takes the choice;
+        // a click elsewhere brings the saved choice back.
+        const auto under = [](QWidget* w) { return w->rect().contains(w->mapFromGlobal(QCursor::pos())); };
+        if (under(m_button) || under(m_edit)) {
+            Accept();
+        } else {
+            m_dropped = false;
+            if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
+                m_tree->setCurrentItem(saved);
+        }
         emit notify(KillFocus);
     }
     return QWidget::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -252,6 +253,7 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     QTreeWidget* tree = t.combo.Tree();
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     QSignalSpy codes(&t.combo, &CTreeCombo::notify);
+    QCursor::setPos(t.combo.mapToGlobal(QPoint(0, 0)) + QPoint(-40, 300)); // away from the combo
     tree->hide(); // a click elsewhere closes the popup
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
@@ -260,6 +262,18 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
     for (const auto& c : codes)
         EXPECT_NE(c.at(0).toInt(), CTreeCombo::SelEndOk);
+
+    // Closed by a click on the combo's own display: the choice is taken.
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    QCursor::setPos(t.combo.Display()->mapToGlobal(t.combo.Display()->rect().center()));
+    codes.clear();
+    tree->hide();
+    EXPECT_FALSE(t.combo.IsDropped());
+    EXPECT_EQ(t.combo.GetText(), "READ");
+    EXPECT_EQ(t.combo.GetSelectedPath(), "READ/READ_USERCODE");
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.first().at(0).toInt(), CTreeCombo::SelEndOk);
 }
 
 } // namespace
