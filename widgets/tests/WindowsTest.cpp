@@ -259,6 +259,18 @@ TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
     EXPECT_FALSE(chooser.isVisible());
     EXPECT_TRUE(std::filesystem::is_directory(fresh)); // the UTF-8 path made as it stands
     EXPECT_EQ(chooser.FolderName(), fresh);
+
+    // Two levels below what exists: one level only is made, so nothing is.
+    widgets::CChooseDir deeper(host, dir.Path());
+    deeper.show();
+    const std::string twoDown = dir.Path() + "/new/er";
+    deeper.findChild<QLineEdit*>(QStringLiteral("folderName"))->setText(widgets::PathToQt(twoDown));
+    host.boxes.clear();
+    deeper.accept();
+    EXPECT_TRUE(deeper.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/new"));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], "There was a problem creating " + twoDown + ".\r\nThe new directory was not created.\r\n");
 }
 
 TEST(ProgressWindow, CaptionPercentAndBarFollowTheSteps)
