@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFileSystemModel>
+
+#include <QTreeView>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -241,6 +245,12 @@ TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(widgets::PathFromQt(edit->text()), dir.Path()); // no upper-casing
     chooser.show();
+    // The list stands on the start folder, its levels opened.
+    auto* tree = chooser.findChild<QTreeView*>(QStringLiteral("folders"));
+    ASSERT_NE(tree, nullptr);
+    auto* files = static_cast<QFileSystemModel*>(tree->model());
+    EXPECT_EQ(widgets::PathFromQt(files->filePath(tree->currentIndex())), dir.Path());
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
     edit->setText(QStringLiteral("bad|name"));
     chooser.accept();
     EXPECT_TRUE(chooser.isVisible());
