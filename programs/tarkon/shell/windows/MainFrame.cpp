@@ -533,7 +533,12 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     }
     case cmd::kShowMain:
-        showNormal();
+        // Brought back as it was: a maximized window (also one minimized
+        // from there) comes back maximized.
+        if (windowState() & Qt::WindowMaximized)
+            showMaximized();
+        else
+            showNormal();
         raise();
         activateWindow();
         return;
