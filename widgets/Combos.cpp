@@ -224,6 +224,8 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     // must not reach the drop button and drop the tree again.
     m_tree->setAttribute(Qt::WA_NoMouseReplay);
     m_tree->header()->hide();
+    // The size of the check pictures, so that a press on one can be told.
+    m_tree->setIconSize(QSize(16, 16));
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
@@ -371,6 +373,24 @@ void CTreeCombo::Cancel()
     m_tree->hide();
 }
 
+void CTreeCombo::CloseFromOutside(const QPoint& global)
+{
+    if (!m_dropped)
+        return;
+    // A click on the combo's own display or button takes the choice; a
+    // click elsewhere brings the saved choice back.
+    const auto under = [&global](QWidget* w) { return w->rect().contains(w->mapFromGlobal(global)); };
+    if (under(m_button) || under(m_edit)) {
+        Accept();
+    } else {
+        m_dropped = false;
+        if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
+            m_tree->setCurrentItem(saved);
+        m_tree->hide();
+    }
+    emit notify(KillFocus);
+}
+
 void CTreeCombo::Toggle(QTreeWidgetItem* view)
 {
     const TreePaths::Item* item = PathItem(view);
@@ -434,27 +454,28 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint());
         if (item && item->data(0, Qt::UserRole).toInt() >= 0) {
+            // The check picture stands first in the item, after the style's
+            // margin; the margin on either side counts as the box's.
             const QRect row = m_tree->visualItemRect(item);
-            const int iconLeft = row.left() + m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-            if (mouse->position().x() >= iconLeft && mouse->position().x() < iconLeft + m_tree->iconSize().width() + 4) {
+            const int margin = m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1;
+            const int x = mouse->position().toPoint().x();
+            if (x >= row.left() && x < row.left() + 2 * margin + m_tree->iconSize().width()) {
                 Toggle(item); // the box toggles without choosing the item
                 return true;
             }
         }
     }
-    if (watched == m_tree && event->type() == QEvent::Hide && m_dropped) {
-        // A click on the combo's own display or button takes the choice;
-        // a click elsewhere brings the saved choice back.
-        const auto under = [](QWidget* w) { return w->rect().contains(w->mapFromGlobal(QCursor::pos())); };
-        if (under(m_button) || under(m_edit)) {
-            Accept();
-        } else {
-            m_dropped = false;
-            if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
-                m_tree->setCurrentItem(saved);
+    if (watched == m_tree && event->type() == QEvent::MouseButtonPress) {
+        // The tree grabs the mouse while it is dropped: a press outside it
+        // is the click elsewhere that closes it.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_tree->rect().contains(mouse->position().toPoint())) {
+            CloseFromOutside(mouse->globalPosition().toPoint());
+            return true;
         }
-        emit notify(KillFocus);
     }
+    if (watched == m_tree && event->type() == QEvent::Hide && m_dropped)
+        CloseFromOutside(QCursor::pos());
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +158,26 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
 }
 
+// A press on a procedure's box toggles it and leaves the selection; a
+// press on its text selects it.
+TEST(TreeComboView, APressOnTheBoxTogglesItWithoutChoosingTheItem)
+{
+    ActionTree t;
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    QTreeWidget* tree = t.combo.Tree();
+    tree->expandAll();
+    QTreeWidgetItem* verify = tree->topLevelItem(0)->child(2);
+    const QRect row = tree->visualItemRect(verify);
+    const QString before = QString::fromStdString(t.combo.GetSelectedPath());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
+    EXPECT_EQ(t.combo.FindItem("PROGRAM/VERIFY")->check, 1) << "the empty box was checked";
+    EXPECT_EQ(QString::fromStdString(t.combo.GetSelectedPath()), before);
+    QTreeWidgetItem* erase = tree->topLevelItem(0)->child(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(erase).center() + QPoint(20, 0));
+    EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/ERASE");
+    EXPECT_EQ(t.combo.FindItem("PROGRAM/ERASE")->check, 1) << "a press on the text toggles nothing";
+}
+
 // From the keyboard alone: F4 or Alt+Down on the display drops the tree,
 // the keys move in it and Return takes the action under the cursor.
 TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
@@ -253,8 +272,9 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     QTreeWidget* tree = t.combo.Tree();
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     QSignalSpy codes(&t.combo, &CTreeCombo::notify);
-    QCursor::setPos(t.combo.mapToGlobal(QPoint(0, 0)) + QPoint(-40, 300)); // away from the combo
-    tree->hide(); // a click elsewhere closes the popup
+    // The dropped tree has the mouse: a press beside it reaches it.
+    const QPoint away = tree->mapFromGlobal(t.combo.mapToGlobal(QPoint(0, 0)) + QPoint(-40, 300));
+    QTest::mousePress(tree, Qt::LeftButton, {}, away);
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
@@ -266,9 +286,9 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     // Closed by a click on the combo's own display: the choice is taken.
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
-    QCursor::setPos(t.combo.Display()->mapToGlobal(t.combo.Display()->rect().center()));
     codes.clear();
-    tree->hide();
+    QTest::mousePress(tree, Qt::LeftButton, {},
+                      tree->mapFromGlobal(t.combo.Display()->mapToGlobal(t.combo.Display()->rect().center())));
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetText(), "READ");
     EXPECT_EQ(t.combo.GetSelectedPath(), "READ/READ_USERCODE");
