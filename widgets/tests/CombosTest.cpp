@@ -274,7 +274,7 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     QSignalSpy codes(&t.combo, &CTreeCombo::notify);
     // The dropped tree has the mouse: a press beside it reaches it.
     const QPoint away = tree->mapFromGlobal(t.combo.mapToGlobal(QPoint(0, 0)) + QPoint(-40, 300));
-    QTest::mousePress(tree, Qt::LeftButton, {}, away);
+    QTest::mouseClick(tree, Qt::LeftButton, {}, away);
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
@@ -287,7 +287,7 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
     tree->setCurrentItem(tree->topLevelItem(1)->child(0));
     codes.clear();
-    QTest::mousePress(tree, Qt::LeftButton, {},
+    QTest::mouseClick(tree, Qt::LeftButton, {},
                       tree->mapFromGlobal(t.combo.Display()->mapToGlobal(t.combo.Display()->rect().center())));
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetText(), "READ");
