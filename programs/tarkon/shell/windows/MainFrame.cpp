@@ -533,12 +533,7 @@ void CMainFrame::OnCommand(std::uint32_t id)
         return;
     }
     case cmd::kShowMain:
-        // Brought back as it was: a maximized window (also one minimized
-        // from there) comes back maximized.
-        if (windowState() & Qt::WindowMaximized)
-            showMaximized();
-        else
-            showNormal();
+        showNormal();
         raise();
         activateWindow();
         return;

@@ -331,24 +331,6 @@ TEST(MainWindow, TheDatabaseInstallerIsWaitedForAndItsDatabaseReadOnlyWhenItSucc
     }
 }
 
-// Show from the tray's menu brings the window back as it was left.
-TEST(MainWindow, ShowTarkonBringsAMaximizedWindowBackMaximized)
-{
-    Frame f;
-    f.frame.show();
-    QAction* showMain = f.frame.Actions().Find(tarkon::cmd::kShowMain);
-    ASSERT_NE(showMain, nullptr);
-    f.frame.setWindowState(Qt::WindowMinimized);
-    showMain->trigger();
-    EXPECT_EQ(f.frame.windowState(), Qt::WindowNoState);
-    for (const Qt::WindowStates left : {Qt::WindowStates(Qt::WindowMaximized), Qt::WindowMinimized | Qt::WindowMaximized}) {
-        f.frame.setWindowState(left);
-        showMain->trigger();
-        EXPECT_EQ(f.frame.windowState(), Qt::WindowMaximized) << int(left);
-        EXPECT_TRUE(f.frame.isVisible());
-    }
-}
-
 TEST(MainWindow, OptionCommandsKeepTheirChoiceAndCheckIt)
 {
     Frame f;
