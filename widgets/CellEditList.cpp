@@ -7,12 +7,32 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QValidator>
 
 #include "widgets/QtText.h"
 
 namespace widgets {
 
-CNumberEdit::CNumberEdit(QWidget* parent) : QLineEdit(parent) {}
+namespace {
+
+// Every way text reaches the edit besides typing (the context menu's
+// Paste, the middle button's selection, a drop) goes through the
+// validator, so a text with any other character is dropped whole.
+class AllowedCharacters : public QValidator {
+public:
+    explicit AllowedCharacters(const CNumberEdit* edit) : QValidator(const_cast<CNumberEdit*>(edit)), m_edit(edit) {}
+    State validate(QString& text, int&) const override { return m_edit->Allowed(text) ? Acceptable : Invalid; }
+
+private:
+    const CNumberEdit* m_edit;
+};
+
+} // namespace
+
+CNumberEdit::CNumberEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new AllowedCharacters(this));
+}
 
 bool CNumberEdit::Allowed(const QString& text) const
 {

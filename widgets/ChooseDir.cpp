@@ -46,8 +46,19 @@ CChooseDir::CChooseDir(WidgetHost& host, const std::string& start, QWidget* pare
     layout->addWidget(buttons);
     const QString startPath = start.empty() ? QDir::homePath() : PathToQt(start);
     m_edit->setText(startPath);
-    m_tree->setCurrentIndex(m_model->index(startPath));
+    // Kept across the rows the background reading inserts.
+    const QPersistentModelIndex shown(m_model->index(startPath));
+    m_tree->setCurrentIndex(shown);
+    m_tree->scrollTo(shown); // opens the levels above it
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FollowList(); });
+    // The folders are read and sorted in the background: while the list
+    // still stands on the start, it is kept in view as the rows come in.
+    const auto keepShown = [this, shown] {
+        if (shown.isValid() && m_tree->currentIndex() == shown)
+            m_tree->scrollTo(shown);
+    };
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, keepShown);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, keepShown);
     resize(420, 360);
 }
 

@@ -221,14 +221,18 @@ CTreeCombo::CTreeCombo(QWidget* parent)
     m_edit->setContextMenuPolicy(Qt::NoContextMenu);
     m_edit->installEventFilter(this);
     m_button->setArrowType(Qt::DownArrow);
+    // One tab stop, as a combo box has: the display takes the keys.
+    m_button->setFocusPolicy(Qt::NoFocus);
     m_button->setObjectName(QStringLiteral("drop"));
     m_button->setAccessibleName(QStringLiteral("Open the list"));
     m_button->setToolTip(QStringLiteral("Pull down to select the action and click here to select"));
     m_tree->setWindowFlags(Qt::Popup);
-    // The click that closes the tree over the drop button is not replayed
-    // to the button, which would drop the tree again at once.
+    // The click that closes the tree over the combo takes the choice; it
+    // must not reach the drop button and drop the tree again.
     m_tree->setAttribute(Qt::WA_NoMouseReplay);
     m_tree->header()->hide();
+    // The size of the check pictures, so that a press on one can be told.
+    m_tree->setIconSize(QSize(16, 16));
     m_tree->setObjectName(QStringLiteral("tree"));
     m_tree->installEventFilter(this);
     m_tree->viewport()->installEventFilter(this);
@@ -376,6 +380,24 @@ void CTreeCombo::Cancel()
     m_tree->hide();
 }
 
+void CTreeCombo::CloseFromOutside(const QPoint& global)
+{
+    if (!m_dropped)
+        return;
+    // A click on the combo's own display or button takes the choice; a
+    // click elsewhere brings the saved choice back.
+    const auto under = [&global](QWidget* w) { return w->rect().contains(w->mapFromGlobal(global)); };
+    if (under(m_button) || under(m_edit)) {
+        Accept();
+    } else {
+        m_dropped = false;
+        if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
+            m_tree->setCurrentItem(saved);
+        m_tree->hide();
+    }
+    emit notify(KillFocus);
+}
+
 void CTreeCombo::Toggle(QTreeWidgetItem* view)
 {
     const TreePaths::Item* item = PathItem(view);
@@ -417,8 +439,17 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
         switch (key->key()) {
         case Qt::Key_Escape: Cancel(); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Tab: Accept(); return true;
+        case Qt::Key_Enter: Accept(); return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: {
+            // Tab takes the choice and goes on to the dialog's next (or,
+            // with Shift, previous) control, as from a closed combo.
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            Accept();
+            m_edit->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            focusNextPrevChild(!back);
+            return true;
+        }
         case Qt::Key_Space:
             if (m_tree->currentItem())
                 Toggle(m_tree->currentItem());
@@ -430,29 +461,28 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         QTreeWidgetItem* item = m_tree->itemAt(mouse->position().toPoint());
         if (item && item->data(0, Qt::UserRole).toInt() >= 0) {
+            // The check picture stands first in the item, after the style's
+            // margin; the margin on either side counts as the box's.
             const QRect row = m_tree->visualItemRect(item);
-            const int iconLeft = row.left() + m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-            if (mouse->position().x() >= iconLeft && mouse->position().x() < iconLeft + m_tree->iconSize().width() + 4) {
+            const int margin = m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1;
+            const int x = mouse->position().toPoint().x();
+            if (x >= row.left() && x < row.left() + 2 * margin + m_tree->iconSize().width()) {
                 Toggle(item); // the box toggles without choosing the item
                 return true;
             }
         }
     }
-    if (watched == m_tree && event->type() == QEvent::Hide && m_dropped) {
-        // Closed by a click on the combo's own button or display: the choice
-        // made in the tree is taken (and that click drops nothing again).
-        const QPoint at = QCursor::pos();
-        const auto over = [at](const QWidget* w) { return w->rect().contains(w->mapFromGlobal(at)); };
-        if (over(m_button) || over(m_edit)) {
-            Accept();
-            return QWidget::eventFilter(watched, event);
+    if (watched == m_tree && event->type() == QEvent::MouseButtonPress) {
+        // The tree grabs the mouse while it is dropped: a press outside it
+        // is the click elsewhere that closes it.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_tree->rect().contains(mouse->position().toPoint())) {
+            CloseFromOutside(mouse->globalPosition().toPoint());
+            return true;
         }
-        // Closed by a click elsewhere: the saved choice comes back.
-        m_dropped = false;
-        if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
-            m_tree->setCurrentItem(saved);
-        emit notify(KillFocus);
     }
+    if (watched == m_tree && event->type() == QEvent::Hide && m_dropped)
+        CloseFromOutside(QCursor::pos());
     return QWidget::eventFilter(watched, event);
 }
 

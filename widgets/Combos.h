@@ -98,6 +98,8 @@ protected:
 private:
     void Accept();
     void Cancel();
+    // The dropped tree closed by a click outside it, at that screen point.
+    void CloseFromOutside(const QPoint& global);
     void Toggle(QTreeWidgetItem* item);
     void ShowCheck(QTreeWidgetItem* item, int state);
     QTreeWidgetItem* ItemFor(const TreePaths::Item* item) const;

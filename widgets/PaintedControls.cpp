@@ -1,5 +1,7 @@
 #include "widgets/PaintedControls.h"
 
+#include <QFocusEvent>
+
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -19,7 +21,11 @@ CMemoryDC::CMemoryDC(QPainter& target, const QRect& area)
 {
     if (!m_buffered)
         return;
-    m_image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // In the target's device pixels: a buffer of logical pixels would be
+    // scaled up, and so blurred, on a high-density screen.
+    const qreal ratio = target.device()->devicePixelRatioF();
+    m_image = QImage((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(ratio);
     m_image.fill(Qt::transparent);
     m_painter.begin(&m_image);
     m_painter.translate(-area.topLeft());
@@ -422,6 +428,26 @@ bool CFadeWnd::Fade(bool autoDelete)
             step = FadeStep(timer.elapsed());
     }
     return true;
+}
+
+CFadeWnd::~CFadeWnd()
+{
+    // The keys go back to the window that was dimmed.
+    m_going = true;
+    if (m_target && isVisible()) {
+        clearFocus();
+        m_target->activateWindow();
+        m_target->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CFadeWnd::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // No control under the dimmed picture takes a key while it shows; a
+    // change of the active window is no move within it.
+    if (!m_going && isVisible() && event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void CFadeWnd::Close()

@@ -200,6 +200,7 @@ class CFadeWnd : public QWidget {
     Q_OBJECT
 public:
     CFadeWnd(QWidget* target, QColor light = Qt::white, QColor dark = QColor(128, 128, 128));
+    ~CFadeWnd() override;
     // Grabs the target and fades over it; false without a target.
     bool Fade(bool autoDelete = true);
     int LastPercent() const { return m_percent; }
@@ -209,6 +210,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPointer<QWidget> m_target;
@@ -216,6 +218,7 @@ private:
     QImage m_screen, m_faded;
     int m_percent = 0;
     bool m_autoDelete = false;
+    bool m_going = false; // being destroyed: the focus may leave
 };
 
 } // namespace widgets

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
+
+#include <memory>
 #include <QScrollBar>
 #include <QTest>
 
@@ -90,6 +93,23 @@ TEST(CellEditList, NumberEditFiltersTypingAndPastingUnlessItsSetIsEmpty)
     QApplication::clipboard()->setText(QStringLiteral("12a"));
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+    // The context menu's Paste is filtered as Ctrl+V is.
+    {
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(QStringLiteral("&Paste")))
+                paste = a;
+        ASSERT_NE(paste, nullptr);
+        edit.setCursorPosition(edit.text().size());
+        paste->trigger();
+        EXPECT_EQ(edit.text(), QStringLiteral("12.5"));
+        QApplication::clipboard()->setText(QStringLiteral("3"));
+        paste->trigger();
+        EXPECT_EQ(edit.text(), QStringLiteral("12.53"));
+    }
+    edit.setText(QStringLiteral("12.5"));
+    QApplication::clipboard()->setText(QStringLiteral("12a"));
     edit.m_allowed.clear();
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClicks(&edit, QStringLiteral("x"));

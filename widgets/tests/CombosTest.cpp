@@ -174,6 +174,26 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
 }
 
+// A press on a procedure's box toggles it and leaves the selection; a
+// press on its text selects it.
+TEST(TreeComboView, APressOnTheBoxTogglesItWithoutChoosingTheItem)
+{
+    ActionTree t;
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    QTreeWidget* tree = t.combo.Tree();
+    tree->expandAll();
+    QTreeWidgetItem* verify = tree->topLevelItem(0)->child(2);
+    const QRect row = tree->visualItemRect(verify);
+    const QString before = QString::fromStdString(t.combo.GetSelectedPath());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 10, row.center().y()));
+    EXPECT_EQ(t.combo.FindItem("PROGRAM/VERIFY")->check, 1) << "the empty box was checked";
+    EXPECT_EQ(QString::fromStdString(t.combo.GetSelectedPath()), before);
+    QTreeWidgetItem* erase = tree->topLevelItem(0)->child(0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(erase).center() + QPoint(20, 0));
+    EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/ERASE");
+    EXPECT_EQ(t.combo.FindItem("PROGRAM/ERASE")->check, 1) << "a press on the text toggles nothing";
+}
+
 // From the keyboard alone: F4 or Alt+Down on the display drops the tree,
 // the keys move in it and Return takes the action under the cursor.
 TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
@@ -211,6 +231,36 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
     }
 }
 
+// Tab in the dropped tree takes the choice and moves on in the dialog's
+// tab order; Shift+Tab moves back.
+TEST(TreeComboView, TabInTheTreeTakesTheChoiceAndMovesToTheNextControl)
+{
+    for (const bool back : {false, true}) {
+        QWidget form;
+        auto* layout = new QHBoxLayout(&form);
+        auto* before = new QLineEdit(&form);
+        ActionTree t;
+        t.combo.setParent(&form);
+        auto* after = new QLineEdit(&form);
+        layout->addWidget(before);
+        layout->addWidget(&t.combo);
+        layout->addWidget(after);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        t.combo.Display()->setFocus();
+        QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+        ASSERT_TRUE(t.combo.IsDropped());
+        QTreeWidget* tree = t.combo.Tree();
+        tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+        QTest::keyClick(tree, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_FALSE(t.combo.IsDropped());
+        EXPECT_EQ(t.combo.GetText(), "READ");
+        QLineEdit* expected = back ? before : after;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return expected->hasFocus(); }, 2000)) << "back " << back;
+    }
+}
+
 TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
 {
     ActionTree t;
@@ -238,8 +288,9 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     QTreeWidget* tree = t.combo.Tree();
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     QSignalSpy codes(&t.combo, &CTreeCombo::notify);
-    QCursor::setPos(t.combo.mapToGlobal(QPoint(0, t.combo.height() + 300)));
-    tree->hide(); // a click elsewhere closes the popup
+    // The dropped tree has the mouse: a press beside it reaches it.
+    const QPoint away = tree->mapFromGlobal(t.combo.mapToGlobal(QPoint(0, 0)) + QPoint(-40, 300));
+    QTest::mouseClick(tree, Qt::LeftButton, {}, away);
     EXPECT_FALSE(t.combo.IsDropped());
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
@@ -247,6 +298,18 @@ TEST(TreeComboView, ClosingFromOutsideRestoresTheSelectionWithoutAccepting)
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
     for (const auto& c : codes)
         EXPECT_NE(c.at(0).toInt(), CTreeCombo::SelEndOk);
+
+    // Closed by a click on the combo's own display: the choice is taken.
+    QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
+    tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+    codes.clear();
+    QTest::mouseClick(tree, Qt::LeftButton, {},
+                      tree->mapFromGlobal(t.combo.Display()->mapToGlobal(t.combo.Display()->rect().center())));
+    EXPECT_FALSE(t.combo.IsDropped());
+    EXPECT_EQ(t.combo.GetText(), "READ");
+    EXPECT_EQ(t.combo.GetSelectedPath(), "READ/READ_USERCODE");
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.first().at(0).toInt(), CTreeCombo::SelEndOk);
 }
 
 // A click on the drop button (or the display) while the tree is dropped

@@ -306,6 +306,20 @@ TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
     }
     EXPECT_EQ(QColor(target.pixel(15, 8)), QColor(Qt::blue));
     EXPECT_EQ(QColor(target.pixel(5, 8)), QColor(Qt::white));
+
+    // On a screen of twice the density the buffer keeps every device pixel:
+    // two half-pixel strips stay apart.
+    QImage dense(80, 40, QImage::Format_ARGB32);
+    dense.setDevicePixelRatio(2);
+    dense.fill(Qt::white);
+    {
+        QPainter p(&dense);
+        widgets::CMemoryDC dc(p, QRect(0, 0, 40, 20));
+        dc.Painter().fillRect(QRectF(10, 5, 0.5, 1), Qt::blue);
+        dc.Painter().fillRect(QRectF(10.5, 5, 0.5, 1), Qt::red);
+    }
+    EXPECT_EQ(QColor(dense.pixel(20, 10)), QColor(Qt::blue));
+    EXPECT_EQ(QColor(dense.pixel(21, 10)), QColor(Qt::red));
 }
 
 TEST(TrayIcon, NothingIsAddedBeforeAnIconAndOneIconWithOrWithoutATray)
@@ -461,6 +475,26 @@ TEST(FadeWindow, FadesOverItsTargetAndALeftClickCloses)
     EXPECT_FALSE(fade);
     widgets::CFadeWnd none(nullptr);
     EXPECT_FALSE(none.Fade(false));
+}
+
+// While the picture shows, no control under it takes the focus; once it
+// goes, the dimmed window has the keys again.
+TEST(FadeWindow, KeepsTheFocusUntilItGoesAndThenGivesItToItsTarget)
+{
+    QWidget target;
+    auto* edit = new QLineEdit(&target);
+    target.resize(120, 60);
+    target.show();
+    target.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&target));
+    auto* fade = new widgets::CFadeWnd(&target);
+    ASSERT_TRUE(fade->Fade(false));
+    EXPECT_TRUE(fade->hasFocus());
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(fade->hasFocus());
+    EXPECT_FALSE(edit->hasFocus());
+    delete fade;
+    EXPECT_EQ(QApplication::focusWidget(), &target);
 }
 
 TEST(MarkupText, ThePageShowsFormattedAndReadOnly)

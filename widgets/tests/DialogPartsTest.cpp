@@ -147,6 +147,38 @@ TEST(DialogParts, MenuButtonDropsItsMenuOnTheDownKey)
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// The body sends the button's own command; the arrow part only drops the
+// menu; a press let go off the button sends nothing.
+TEST(DialogParts, DropMenuButtonBodyAndArrowDoDifferentThings)
+{
+    CDropMenuButton button;
+    button.setText(QStringLiteral("Read"));
+    button.resize(120, 26);
+    QSignalSpy clicks(&button, &QAbstractButton::clicked);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(8, 13)); // no menu: the whole button is body
+    EXPECT_EQ(clicks.count(), 1);
+
+    button.AddMenuItem(101, "Read to File...");
+    QSignalSpy commands(&button, &CDropMenuButton::menuCommand);
+    bool dropped = false;
+    QTimer::singleShot(0, [&] {
+        dropped = QTest::qWaitFor([&] { return button.menu()->isVisible(); }, 2000);
+        button.menu()->close();
+    });
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(button.width() - 4, 13));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(button.width() - 4, 13));
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(clicks.count(), 1) << "the arrow sends no command";
+    EXPECT_EQ(commands.count(), 0);
+
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(8, 13));
+    QTest::mouseMove(&button, QPoint(300, 13));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(300, 13));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 TEST(DialogParts, ResizerAppliesTheRulesAtEachResize)
 {
     QWidget dialog;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFileSystemModel>
+
+#include <QTreeView>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -241,6 +245,12 @@ TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(widgets::PathFromQt(edit->text()), dir.Path()); // no upper-casing
     chooser.show();
+    // The list stands on the start folder, its levels opened.
+    auto* tree = chooser.findChild<QTreeView*>(QStringLiteral("folders"));
+    ASSERT_NE(tree, nullptr);
+    auto* files = static_cast<QFileSystemModel*>(tree->model());
+    EXPECT_EQ(widgets::PathFromQt(files->filePath(tree->currentIndex())), dir.Path());
+    EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
     edit->setText(QStringLiteral("bad|name"));
     chooser.accept();
     EXPECT_TRUE(chooser.isVisible());
@@ -259,6 +269,18 @@ TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
     EXPECT_FALSE(chooser.isVisible());
     EXPECT_TRUE(std::filesystem::is_directory(fresh)); // the UTF-8 path made as it stands
     EXPECT_EQ(chooser.FolderName(), fresh);
+
+    // Two levels below what exists: one level only is made, so nothing is.
+    widgets::CChooseDir deeper(host, dir.Path());
+    deeper.show();
+    const std::string twoDown = dir.Path() + "/new/er";
+    deeper.findChild<QLineEdit*>(QStringLiteral("folderName"))->setText(widgets::PathToQt(twoDown));
+    host.boxes.clear();
+    deeper.accept();
+    EXPECT_TRUE(deeper.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/new"));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0], "There was a problem creating " + twoDown + ".\r\nThe new directory was not created.\r\n");
 }
 
 TEST(ProgressWindow, CaptionPercentAndBarFollowTheSteps)
