@@ -1,6 +1,5 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -15,6 +14,7 @@
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
 #include "platform/system/SettingsCheck.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
@@ -186,14 +186,7 @@ void CMyListView::OnInitialUpdate()
     m_state.recentFiles.push_back(file);
     m_state.g_nOpenRequest = kRequestDone;
     if (rc != 0) {
-        char text[2048];
-        std::snprintf(text, sizeof text,
-                      "XCF file: %s cannot be found or contains an invalid device.\r\nIf the device in the xcf file "
-                      "belongs to the mature families which are only available based on customer selection\r\nduring "
-                      "the installation setup process, please make sure that you have selected to install this "
-                      "family.\r\nThe option to add or remove the mature families is also available in tarkon "
-                      "menu->Options->Device Database Installations...\r\n",
-                      file.c_str());
+        const std::string text = OpenFailureText(file);
         DisplayMessageBox(m_context, text);
         DisplayMessage(m_context, text);
         m_state.g_nOpenRequest = kRequestInvalidFile;

@@ -139,7 +139,7 @@ int CMyListView::OpenChainFile(const std::string& path, std::optional<XcfFileRea
     }
     const int rc = read ? AdoptChainFile(m_strXcfFile, std::move(*read)) : LoadChainFile(m_strXcfFile);
     if (rc != 0) {
-        Refuse(Format(kXcfNotFound, m_strXcfFile));
+        Refuse(OpenFailureText(m_strXcfFile));
         return kRequestInvalidFile;
     }
     return kRequestDone;
@@ -354,6 +354,7 @@ int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::
 }
 
 std::string ImportFailureText(const std::string& path) { return Format(kImportNotFound, path); }
+std::string OpenFailureText(const std::string& path) { return Format(kXcfNotFound, path); }
 
 bool WriteDldFile(const XcfProject& project, const std::string& path)
 {

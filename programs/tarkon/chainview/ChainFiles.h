@@ -29,6 +29,8 @@ int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::
 bool WriteDldFile(const XcfProject& project, const std::string& path);
 // What an import that failed says, the window's and the command line's.
 std::string ImportFailureText(const std::string& path);
+// What a chain file that could not be opened says, whole for any path.
+std::string OpenFailureText(const std::string& path);
 
 // The grid's lines under a flash programmer, from its loader, added to its
 // name list: the CPLD or FPGA device, each flash, each target FPGA.

@@ -227,11 +227,22 @@ TEST_F(ChainFiles, DefaultChainFileOfThePreviousRun)
     EXPECT_EQ(c.state.g_nOpenRequest, chainview::kRequestDone);
     EXPECT_EQ(c.view->Rows().GetItemCount(), 6);
 
+    // A missing file, under a path long enough to overrun a fixed buffer:
+    // the box and the log say the whole text, path and advice.
     ChainViewShell other;
-    tarkon::WriteSetting(other.shell.context, "TARKONSYS GUI", "Default XCF", other.shell.folder.File("gone.xcf"));
+    other.shell.UseLog();
+    const std::string gone = other.shell.folder.File(std::string(2100, 'd') + "/gone.xcf");
+    tarkon::WriteSetting(other.shell.context, "TARKONSYS GUI", "Default XCF", gone);
     other.view->OnInitialUpdate();
     EXPECT_EQ(other.state.g_nOpenRequest, chainview::kRequestInvalidFile);
-    EXPECT_EQ(other.state.recentFiles.back(), other.shell.folder.File("gone.xcf"));
+    EXPECT_EQ(other.state.recentFiles.back(), gone);
+    const std::string said = "XCF file: " + gone + " cannot be found or contains an invalid device.\r\n";
+    const std::string advice = "Options->Device Database Installations...\r\n";
+    ASSERT_EQ(other.shell.ui.Texts("box").size(), 1u);
+    const std::string box = other.shell.ui.Texts("box")[0];
+    EXPECT_EQ(box.rfind(said, 0), 0u);
+    EXPECT_EQ(box.substr(box.size() - advice.size()), advice);
+    EXPECT_NE(other.shell.Log().find(gone + " cannot be found"), std::string::npos);
 }
 
 // The window's close on the failed request is the chain window's to show.

@@ -417,15 +417,22 @@ std::uint32_t AddEntry(ZipArchiveHandle& z, const char* name, const void* source
         z.CloseInput();
         return kZipArguments;
     }
+    // A stored entry of unknown size cannot be described on a pipe, unless
+    // the stream turns out empty: one byte read ahead tells, before anything
+    // of the entry is written.
+    if (!z.seekable && e.method == 0 && !z.declared && kind != eZipFolder) {
+        unsigned char first = 0;
+        const std::size_t got = z.Read(&first, 1);
+        if (got != 0 || z.inputFailed) {
+            z.CloseInput();
+            return got != 0 ? kZipChangeMind : kZipOpen;
+        }
+        z.declared = true;
+    }
     e.compressed = e.method == 0 && z.declared ? static_cast<std::uint32_t>(z.inLength) : 0;
     e.uncompressed = z.declared ? static_cast<std::uint32_t>(z.inLength) : 0xFFFFFFFFu;
     const std::uint32_t firstCompressed = e.compressed;
     e.offset = static_cast<std::uint32_t>(z.written);
-    // A stored entry of unknown size cannot be described on a pipe.
-    if (!z.seekable && e.method == 0 && !z.declared && kind != eZipFolder) {
-        z.CloseInput();
-        return kZipChangeMind;
-    }
     const std::vector<unsigned char> local = LocalHeader(e);
     if (!z.Write(local)) {
         z.CloseInput();

@@ -207,12 +207,19 @@ TEST(ZipArchive, AnArchiveThroughAPipeCarriesDataDescriptors)
     close(inner[1]);
     EXPECT_EQ(ZipArchiveAdd(z, "stream.gz", &inner[0], 0, eZipHandle), kZipChangeMind);
     close(inner[0]);
+    // An empty one can: its size is known once the stream has ended.
+    ASSERT_EQ(pipe(inner), 0);
+    close(inner[1]);
+    EXPECT_EQ(ZipArchiveAdd(z, "empty.gz", &inner[0], 0, eZipHandle), 0u);
+    close(inner[0]);
     ASSERT_EQ(ZipArchiveClose(z), 0u);
     reader.join();
     close(fds[0]);
     const std::string archive = f.File("piped.zip");
     WriteFile(archive, bytes);
-    CheckWithEveryReader(archive, s, true);
+    Sources withEmpty = s;
+    withEmpty.contents["empty.gz"] = "";
+    CheckWithEveryReader(archive, withEmpty, true);
 }
 
 TEST(ZipArchive, MemoryOutputKeepsItsLastByteAndRefusesPastAnError)
