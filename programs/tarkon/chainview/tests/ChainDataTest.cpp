@@ -268,8 +268,9 @@ TEST_F(ChainData, BitstreamRefusals)
     Record()->RestoreDeviceBackupValue();
 }
 
-// An encrypted bitstream of the R2-T8 made for an SPI configuration mode.
-std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
+// A bitstream of the device; encrypted and made for an SPI configuration
+// mode unless plain.
+std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path, bool plain = false)
 {
     SvpData data;
     std::vector<unsigned char> row(16);
@@ -293,7 +294,7 @@ std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
     BLog log((path + ".log").c_str(), "a");
     XFPBitstreamModel model;
     if (XFPObjectFactory::CreateConfigBitstreamModel(model, device, log, merged) != 0 ||
-        model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSPI) != 0)
+        (!plain && model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSPI) != 0))
         return {};
     XFPHeader header;
     header.SetDeviceProperties(device, nullptr);
@@ -301,7 +302,7 @@ std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
     header.SetBitstreamFormat(eBitstreamBinary);
     header.SetVersion("1.0");
     header.SetOperation("Program");
-    header.SetConfigMode(eConfigSPI);
+    header.SetConfigMode(plain ? eConfigJTAG : eConfigSPI);
     model.AutoCalculateCRC();
     header.SetTransmissionCRC(model.CalculateCRC());
     XFPGenerateBitstream writer(eBitstreamBinary);
@@ -353,6 +354,44 @@ TEST_F(ChainData, SpiModeBitstreamIsConvertedForJtagOnlyWhenAsked)
         EXPECT_TRUE(name.rfind("spi.bit.", 0) != 0 || name == "spi.bit.log") << name;
     }
     r2->RestoreDeviceBackupValue();
+}
+
+// For an FPGA programmed through its fuse data the bitstream becomes the
+// device's fuse data at check time; its file time and USERCODE are left as
+// they were, and a file that is no bitstream is boxed and logged.
+TEST_F(ChainData, FpgaBitstreamBecomesFuseDataAtCheckTime)
+{
+    DeviceInfo* fpgaRecord = Record("R2F8");
+    ASSERT_NE(fpgaRecord, nullptr);
+    const std::string path = WriteSpiBitstream(*fpgaRecord, c.shell.folder.File("plain.bit"), true);
+    ASSERT_FALSE(path.empty());
+    XcfChainDev fpga;
+    fpga.SetName("R2F8");
+    fpga.SetFamily("BrenvokRovip2F");
+    fpga.SetOperation("Erase,Program,Verify");
+    fpga.SetFile(path.c_str());
+    fpga.SetJedecChecksum("0x1234");
+    fpga.GetDeviceOption()->SetUSERCODE("CAFE0001");
+    fpga.SetFileTime("earlier");
+    ASSERT_EQ(c.view->CheckDataFile(&fpga), 0) << LastBox();
+    SVFDataField* fuses = fpga.GetSvpDataStream() ? fpga.GetSvpDataStream()->GetDataField("FuseArray_TDI") : nullptr;
+    ASSERT_NE(fuses, nullptr);
+    EXPECT_EQ(fpga.GetAddressLength(), static_cast<uint32_t>(fuses->GetRowCount()));
+    EXPECT_EQ(RowBytes(fpga.GetSvpDataStream(), "FuseArray_TDI"), RowBytes(c.view->m_pReadBackData, "FuseArray_TDI"));
+    // The chain device holds a copy, not the view's set.
+    EXPECT_NE(fpga.GetSvpDataStream(), c.view->m_pReadBackData);
+    EXPECT_STREQ(fpga.GetJedecChecksum(), "");
+    EXPECT_STREQ(fpga.GetDeviceOption()->GetUSERCODE(), "CAFE0001");
+    EXPECT_STREQ(fpga.GetFileTime(), "earlier");
+
+    c.shell.UseLog();
+    const std::string junk = Write("junk.bit", std::string(1000, '\x55'));
+    fpga.SetFile(junk.c_str());
+    EXPECT_LT(c.view->CheckDataFile(&fpga), 0);
+    const std::string refusal = "File " + junk + "\r\nError Reading Bitstream File.\r\n";
+    EXPECT_EQ(LastBox(), refusal);
+    EXPECT_NE(c.shell.Log().find("Error Reading Bitstream File."), std::string::npos);
+    fpgaRecord->RestoreDeviceBackupValue();
 }
 
 TEST_F(ChainData, IscFamilyAndDeviceRefusals)
