@@ -26,18 +26,6 @@ constexpr const char* kNoErrors = "\r\n\tOperation Done. No errors.\r\n";
 constexpr const char* kErrors = "\r\n\tOperation Done.\r\nThere are errors (see log file for more details).\r\n";
 constexpr const char* kIgnored = "\r\n\tOperation Done. Ignored errors.\r\n";
 
-// Packs a pattern text: the last character is bit 0, bit k in byte k/8 at
-// bit 7 - k%8.
-std::vector<unsigned char> Pack(const std::string& pattern)
-{
-    const size_t n = pattern.size();
-    std::vector<unsigned char> bytes((n + 7) / 8 + 1, 0);
-    for (size_t k = 0; k < n; ++k)
-        if (pattern[n - 1 - k] == '1')
-            bytes[k / 8] = static_cast<unsigned char>(bytes[k / 8] | (0x80u >> (k % 8)));
-    return bytes;
-}
-
 const unsigned char* Bytes(const std::string& pattern, const std::vector<unsigned char>& packed)
 {
     return pattern.empty() ? nullptr : packed.data();
@@ -55,8 +43,10 @@ int ChainEngine::StaplDeviceStep(int chainIndex, int deviceIndex)
         DisplayMessage(m_context, kHeaderTrailerFailed);
         return engine::kFailed;
     }
-    const std::vector<unsigned char> tir = Pack(frame.tirPattern), tdr = Pack(frame.tdrPattern),
-                                     hir = Pack(frame.hirPattern), hdr = Pack(frame.hdrPattern);
+    const std::vector<unsigned char> tir = engine::PackPattern(frame.tirPattern),
+                                     tdr = engine::PackPattern(frame.tdrPattern),
+                                     hir = engine::PackPattern(frame.hirPattern),
+                                     hdr = engine::PackPattern(frame.hdrPattern);
     const int total = m_run.repetitions;
     int result = 0;
     for (int counter = 0; counter < total; ++counter) {

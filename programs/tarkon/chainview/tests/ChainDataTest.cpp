@@ -15,6 +15,7 @@
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
@@ -268,8 +269,9 @@ TEST_F(ChainData, BitstreamRefusals)
     Record()->RestoreDeviceBackupValue();
 }
 
-// An encrypted bitstream of the R2-T8 made for an SPI configuration mode.
-std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
+// A bitstream of the device; encrypted and made for an SPI configuration
+// mode unless plain, or encrypted for JTAG mode.
+std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path, bool plain = false, bool jtag = false)
 {
     SvpData data;
     std::vector<unsigned char> row(16);
@@ -293,7 +295,7 @@ std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
     BLog log((path + ".log").c_str(), "a");
     XFPBitstreamModel model;
     if (XFPObjectFactory::CreateConfigBitstreamModel(model, device, log, merged) != 0 ||
-        model.Encrypt(std::vector<unsigned char>(16, 0x5A), eConfigSPI) != 0)
+        (!plain && model.Encrypt(std::vector<unsigned char>(16, 0x5A), jtag ? eConfigJTAG : eConfigSPI) != 0))
         return {};
     XFPHeader header;
     header.SetDeviceProperties(device, nullptr);
@@ -301,7 +303,7 @@ std::string WriteSpiBitstream(DeviceInfo& device, const std::string& path)
     header.SetBitstreamFormat(eBitstreamBinary);
     header.SetVersion("1.0");
     header.SetOperation("Program");
-    header.SetConfigMode(eConfigSPI);
+    header.SetConfigMode(plain || jtag ? eConfigJTAG : eConfigSPI);
     model.AutoCalculateCRC();
     header.SetTransmissionCRC(model.CalculateCRC());
     XFPGenerateBitstream writer(eBitstreamBinary);
@@ -353,6 +355,107 @@ TEST_F(ChainData, SpiModeBitstreamIsConvertedForJtagOnlyWhenAsked)
         EXPECT_TRUE(name.rfind("spi.bit.", 0) != 0 || name == "spi.bit.log") << name;
     }
     r2->RestoreDeviceBackupValue();
+}
+
+// A burst operation takes the bitstream unchanged: it must be one of the
+// device, encrypted only for a family with security modes, and encrypted
+// when the operation asks for it.
+TEST_F(ChainData, BurstBitstreamEncryptionRefusals)
+{
+    DeviceInfo* r2 = Record("R2T8");
+    ASSERT_NE(r2, nullptr);
+    const std::string plain = WriteSpiBitstream(*r2, c.shell.folder.File("plain.bit"), true);
+    const std::string encrypted = WriteSpiBitstream(*r2, c.shell.folder.File("encrypted.bit"), false, true);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(encrypted.empty());
+    ASSERT_EQ(IsBitstreamEncrypted(plain.c_str(), r2), 0);
+    ASSERT_EQ(IsBitstreamEncrypted(encrypted.c_str(), r2), 1);
+    const std::string junk = Write("junk.bit", std::string(1000, '\x55'));
+    fs::create_directories(c.shell.folder.File("folder.bit"));
+    FamilyList* family = c.shell.context.g_pDeviceList->GetFamily("BrenvokRovip2");
+    ASSERT_NE(family, nullptr);
+    const std::vector<std::string> modes = family->GetListProgrammingModeControl();
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* operation;
+        bool security;
+        std::string box; // empty: accepted
+    };
+    const Case cases[] = {
+        {"directory", c.shell.folder.File("folder.bit"), "Fast Program", true, "File name given is a directory.\r\n"},
+        {"no bitstream of the device", junk, "Fast Program", true, "File " + junk + ": Invalid Bitstream.\r\n"},
+        {"encrypted, family without security", encrypted, "Fast Program", false,
+         "File " + encrypted + " is encrypted.\r\nThe operation is not supported on this device.\r\n"},
+        {"encrypted, family with SECKEYS", encrypted, "Fast Program", true, ""},
+        {"plain, operation needs encryption", plain, "Security Fast Program with Encryption Option", true,
+         "File " + plain + " is not encrypted.\r\nAn Encrypted File required for this operation.\r\n"},
+        {"plain", plain, "Fast Program", true, ""},
+    };
+    c.shell.UseLog();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        family->GetListProgrammingModeControl() = k.security ? modes : std::vector<std::string>{};
+        XcfChainDev fpga;
+        fpga.SetName("R2T8");
+        fpga.SetFamily("BrenvokRovip2");
+        fpga.SetOperation(k.operation);
+        fpga.GetDeviceOption()->SetAccessMode("JTAG");
+        fpga.SetFile(k.file.c_str());
+        const std::size_t boxes = c.shell.ui.Texts("box").size();
+        if (k.box.empty()) {
+            EXPECT_EQ(c.view->CheckDataFile(&fpga), 0) << LastBox();
+            EXPECT_EQ(c.shell.ui.Texts("box").size(), boxes) << LastBox();
+            EXPECT_EQ(fpga.GetAddressLength(), 1u);
+            EXPECT_EQ(fpga.GetFuseNumber(), fs::file_size(k.file) * 8);
+        } else {
+            EXPECT_EQ(c.view->CheckDataFile(&fpga), -1);
+            EXPECT_EQ(LastBox(), k.box);
+        }
+    }
+    // The two encryption refusals are logged as well.
+    EXPECT_NE(c.shell.Log().find("is encrypted.\r\nThe operation is not supported on this device."), std::string::npos);
+    EXPECT_NE(c.shell.Log().find("An Encrypted File required for this operation."), std::string::npos);
+    family->GetListProgrammingModeControl() = modes;
+    r2->RestoreDeviceBackupValue();
+}
+
+// For an FPGA programmed through its fuse data the bitstream becomes the
+// device's fuse data at check time; its file time and USERCODE are left as
+// they were, and a file that is no bitstream is boxed and logged.
+TEST_F(ChainData, FpgaBitstreamBecomesFuseDataAtCheckTime)
+{
+    DeviceInfo* fpgaRecord = Record("R2F8");
+    ASSERT_NE(fpgaRecord, nullptr);
+    const std::string path = WriteSpiBitstream(*fpgaRecord, c.shell.folder.File("plain.bit"), true);
+    ASSERT_FALSE(path.empty());
+    XcfChainDev fpga;
+    fpga.SetName("R2F8");
+    fpga.SetFamily("BrenvokRovip2F");
+    fpga.SetOperation("Erase,Program,Verify");
+    fpga.SetFile(path.c_str());
+    fpga.SetJedecChecksum("0x1234");
+    fpga.GetDeviceOption()->SetUSERCODE("CAFE0001");
+    fpga.SetFileTime("earlier");
+    ASSERT_EQ(c.view->CheckDataFile(&fpga), 0) << LastBox();
+    SVFDataField* fuses = fpga.GetSvpDataStream() ? fpga.GetSvpDataStream()->GetDataField("FuseArray_TDI") : nullptr;
+    ASSERT_NE(fuses, nullptr);
+    EXPECT_EQ(fpga.GetAddressLength(), static_cast<uint32_t>(fuses->GetRowCount()));
+    EXPECT_EQ(RowBytes(fpga.GetSvpDataStream(), "FuseArray_TDI"), RowBytes(c.view->m_pReadBackData, "FuseArray_TDI"));
+    // The chain device holds a copy, not the view's set.
+    EXPECT_NE(fpga.GetSvpDataStream(), c.view->m_pReadBackData);
+    EXPECT_STREQ(fpga.GetJedecChecksum(), "");
+    EXPECT_STREQ(fpga.GetDeviceOption()->GetUSERCODE(), "CAFE0001");
+    EXPECT_STREQ(fpga.GetFileTime(), "earlier");
+
+    c.shell.UseLog();
+    const std::string junk = Write("junk.bit", std::string(1000, '\x55'));
+    fpga.SetFile(junk.c_str());
+    EXPECT_LT(c.view->CheckDataFile(&fpga), 0);
+    const std::string refusal = "File " + junk + "\r\nError Reading Bitstream File.\r\n";
+    EXPECT_EQ(LastBox(), refusal);
+    EXPECT_NE(c.shell.Log().find("Error Reading Bitstream File."), std::string::npos);
+    fpgaRecord->RestoreDeviceBackupValue();
 }
 
 TEST_F(ChainData, IscFamilyAndDeviceRefusals)

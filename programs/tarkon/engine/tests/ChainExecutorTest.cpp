@@ -6,6 +6,9 @@
 #include "cable/CableLink.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfFPGALoader.h"
+#include "dataconv/jedec/JedCodec.h"
+#include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "programs/tarkon/engine/tests/ChainRunSupport.h"
 
 namespace {
@@ -337,15 +340,35 @@ TEST_F(ChainExecutor, TheSamePartInTwoChainsKeepsAnAlgorithmFileForEachChain)
     }
 }
 
+// The option's USERCODE reaches the fuse data the device is programmed from
+// only when written with "0x" and not overridden; a JEDEC file takes it
+// through a copy that does not stay.
 TEST_F(ChainExecutor, TheUsercodeOptionGoesThroughAJedecCopyThatDoesNotStay)
 {
-    XcfChainDev* d = r.AddFuse("Erase,Program,Verify");
-    d->GetDeviceOption()->SetUSERCODE("0xCAFEF00D");
-    r.engine->ExecuteChain();
-    ASSERT_EQ(Status(), engine::kRunSucceeded) << r.Pane();
-    EXPECT_NE(d->GetSvpDataStream(), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(d->GetSVPFile()).parent_path() / "tmp0.jed"));
-    EXPECT_FALSE(std::filesystem::exists(r.shell.folder.File("tmp0.jed")));
+    const auto programmedUsercode = [&](const char* usercode, int overrideUes) {
+        enginetest::ChainRun run;
+        EXPECT_EQ(run.loaded, 0);
+        XcfChainDev* d = run.AddFuse("Erase,Program,Verify");
+        d->GetDeviceOption()->SetUSERCODE(usercode);
+        d->GetDeviceOption()->SetOverrideUES(overrideUes);
+        run.engine->ExecuteChain();
+        EXPECT_EQ(run.engine->RunStatus(), engine::kRunSucceeded) << run.Pane();
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(d->GetSVPFile()).parent_path() / "tmp0.jed"));
+        EXPECT_FALSE(std::filesystem::exists(run.shell.folder.File("tmp0.jed")));
+        std::string text;
+        DeviceInfo* record = run.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+        EXPECT_NE(d->GetSvpDataStream(), nullptr);
+        if (record == nullptr || d->GetSvpDataStream() == nullptr ||
+            SVFPlus2USERCODE(record, 1, d->GetSvpDataStream(), text) < 0)
+            return std::string("(none)");
+        return text;
+    };
+    const std::string asFiled = programmedUsercode("", 0);
+    const std::string given = programmedUsercode("0xCAFEF00D", 0);
+    EXPECT_NE(given, asFiled);
+    EXPECT_NE(given.find("CAFEF00D"), std::string::npos) << given;
+    EXPECT_EQ(programmedUsercode("CAFEF00D", 0), asFiled) << "without 0x the file's own USERCODE stays";
+    EXPECT_EQ(programmedUsercode("0xCAFEF00D", 1), asFiled) << "an overridden UES keeps the file's";
 }
 
 TEST_F(ChainExecutor, DownloadArmsTheCableMonitorOnlyWhenMonitoringIsOn)

@@ -182,6 +182,62 @@ TEST_F(LiveChainRun, ScansWithoutReadsFailTheRunOnlyWhenTheQueueCannotTakeThem)
     }
 }
 
+// An SVF device is played once per repetition, its header line written
+// before each; failed plays count over the whole run, so that with a stop
+// count of 2 the first failing device plays twice and a second one once.
+TEST_F(LiveChainRun, SvfDevicesRepeatAndCountTheirFailuresOverTheRun)
+{
+    const auto svf = [&](const char* name, const char* idcode) {
+        const std::string path = r.shell.folder.File(name);
+        std::ofstream(path) << "SIR 8 TDI (01);\nSDR 32 TDI (00000000) TDO (" << idcode << ");\n";
+        return path;
+    };
+    const auto asSvfDevice = [&](XcfChainDev* d, const std::string& file) {
+        d->SetName("JTAG-SVF");
+        d->SetFamily("");
+        d->SetFile(file.c_str());
+        d->SetOperation("Process SVF");
+    };
+    const auto logged = [&](const std::string& text) {
+        const std::string log = r.shell.Log();
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    r.view->m_nRepeatCount = 3;
+    // Placeholders run no algorithm: every play logged is an SVF play.
+    for (int d : {0, 1}) {
+        r.chain->GetDevice(d)->SetName("JTAG-NOP");
+        r.chain->GetDevice(d)->SetFamily("Custom");
+    }
+
+    asSvfDevice(u3, svf("idcode.svf", "3C7E2EFB"));
+    r.view->RefreshView("", r.project);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Status(2), "PASS");
+    EXPECT_EQ(r.Count("\r\nDevice3 JTAG-SVF: Process SVF\r\n"), 3u) << r.Pane();
+    EXPECT_EQ(logged("\tExecution time: "), 3u);
+
+    const std::string wrong = svf("wrong.svf", "12345678");
+    asSvfDevice(r.chain->GetDevice(1), wrong);
+    asSvfDevice(u3, wrong);
+    r.view->m_nStopOnErrorCount = 2;
+    r.view->RefreshView("", r.project);
+    const std::size_t paneBefore = r.Pane().size();
+    const std::size_t playsBefore = logged("\tExecution time: ");
+    r.engine->OnDownload();
+    const std::string run = r.Pane().substr(paneBefore);
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+    EXPECT_EQ(r.Status(1), "FAIL");
+    EXPECT_EQ(r.Status(2), "FAIL");
+    EXPECT_EQ(logged("\tExecution time: ") - playsBefore, 3u) << "two plays of U2, one of U3";
+    EXPECT_EQ(r.Count("\r\nDevice2 JTAG-SVF: Process SVF\r\n"), 2u) << run;
+    EXPECT_EQ(r.Count("\r\nDevice3 JTAG-SVF: Process SVF\r\n"), 3u + 1u) << run;
+    EXPECT_NE(run.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run;
+}
+
 // The simulated DUAL board's device without IDCODE, as the full scan names
 // it from the program's database, is verified by its 8-bit ID and passed
 // in bypass by its own algorithm.

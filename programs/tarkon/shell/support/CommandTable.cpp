@@ -250,7 +250,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
           cmd::kPrint, 57609, cmd::kPrintSetup, 0, cmd::kRecentFile, 0, cmd::kExit}},
         {"&Edit", {57635, 57634, 57637, 0, 38, 39, 0, 40, 41, 42, 0, 43, 44, 46, 0, cmd::kClearStatus}},
         {"Set Chai&n Operations", {52, 279, 283, 288, 290, 293, 509, 339, 508, 299, 303}, "&Edit"},
-        {"&Process", {35, 359, 0, 48, 186, 0, 363}},
+        {"&Project", {35, 359, 0, 48, 186, 0, 363}},
         {"&Generate", {36, 37, 640, 945, 1340, cmd::kGenerateI2c, 1252}},
         options[0],
         options[1],

@@ -78,7 +78,7 @@ TEST(FrameCommands, MenuNineFramesTheChainWindowsCommandsAndTheyWaitDisabled)
     Frame f;
     EXPECT_EQ(f.Titles(), "&File;&Options;&Tools;&View;&Help;");
     f.frame.OpenChainWindow(std::string());
-    EXPECT_EQ(f.Titles(), "&File;&Edit;&Process;&Generate;&Options;&Tools;&View;&Help;");
+    EXPECT_EQ(f.Titles(), "&File;&Edit;&Project;&Generate;&Options;&Tools;&View;&Help;");
 
     const std::vector<QAction*> edit = f.OpenMenu(Qt::Key_E);
     ASSERT_FALSE(edit.empty());
