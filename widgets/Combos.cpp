@@ -384,17 +384,18 @@ void CTreeCombo::CloseFromOutside(const QPoint& global)
 {
     if (!m_dropped)
         return;
-    // A click on the combo's own display or button takes the choice; a
-    // click elsewhere brings the saved choice back.
+    // A click on the combo's own display or button takes the choice, and
+    // the focus stays with the combo; a click elsewhere brings the saved
+    // choice back as the focus leaves.
     const auto under = [&global](QWidget* w) { return w->rect().contains(w->mapFromGlobal(global)); };
     if (under(m_button) || under(m_edit)) {
         Accept();
-    } else {
-        m_dropped = false;
-        if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
-            m_tree->setCurrentItem(saved);
-        m_tree->hide();
+        return;
     }
+    m_dropped = false;
+    if (QTreeWidgetItem* saved = ItemFor(m_paths.FindPath(m_savedPath)))
+        m_tree->setCurrentItem(saved);
+    m_tree->hide();
     emit notify(KillFocus);
 }
 
