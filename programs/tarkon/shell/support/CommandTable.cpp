@@ -136,7 +136,8 @@ const std::vector<ShellCommand>& ShellCommands()
         {508, "Verify USERCODE", "", {}, C, kEdits},
         {299, "Display USERCODE", "", {}, C, kEdits},
         {303, "Read and Save JEDEC", "", {}, C, kEdits},
-        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, kProject, nullptr, nullptr,
+        // Stands in an empty window too; there it changes nothing and stores nothing.
+        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, 0, nullptr, nullptr,
          "View Device's List Tree\nView Device's List Tree"},
         {cmd::kArrangeColumn, "Arrange Column...", "", {}, C, 0},
         {cmd::kFont, "&Font...", "", {}, C, 0},

@@ -426,6 +426,18 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
 }
 
+TEST_F(ChainWindow, TheTreePaneCommandInAnEmptyWindowIsOfferedAndChangesNothing)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "FALSE");
+    chainwindows::ChainListWindow* w = Open("");
+    ASSERT_TRUE(w);
+    const bool shown = w->TreePaneShown();
+    ASSERT_TRUE(w->Action(943)->isEnabled());
+    w->Action(943)->trigger();
+    EXPECT_EQ(w->TreePaneShown(), shown);
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
+}
+
 TEST_F(ChainWindow, OnAFreshProfileTheFirstEmptyWindowAndAnOpenedOneShowTheTreeAlike)
 {
     ASSERT_TRUE(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List").empty());
@@ -1646,7 +1658,7 @@ TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPr
     EXPECT_FALSE(fs::exists(nothing));
 }
 
-TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
+TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherUntilAWindowCloses)
 {
     chainwindows::ChainListWindow* source = Open(ExampleCopy());
     tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
@@ -1658,16 +1670,21 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
     EXPECT_TRUE(source->Action(57634)->isEnabled());
     PressCtrl(source, Qt::Key_C);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sf256\tu3.jed\tErase,Program,Verify\tN/A\t\n");
-    EXPECT_TRUE(empty->Action(57637)->isEnabled());
+    ASSERT_TRUE(empty->Action(57637)->isEnabled());
+    PressCtrl(empty, Qt::Key_V);
+    ASSERT_EQ(empty->Model()->rowCount(), 1);
+    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
+    EXPECT_EQ(FrameOf(empty)->windowTitle(), QStringLiteral("Chain configuration*"));
+    // Closing a window empties the slot: Paste is gone everywhere.
     FrameOf(source)->close();
     ASSERT_TRUE(WaitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return frame->Client()->subWindowList().size() == 1;
     }));
+    EXPECT_TRUE(WaitFor([&] { return !empty->Action(57637)->isEnabled(); }, 10));
+    EXPECT_FALSE(frame->Actions().Find(57637)->isEnabled());
     PressCtrl(empty, Qt::Key_V);
-    ASSERT_EQ(empty->Model()->rowCount(), 1);
-    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
-    EXPECT_EQ(FrameOf(empty)->windowTitle(), QStringLiteral("Chain configuration*"));
+    EXPECT_EQ(empty->Model()->rowCount(), 1);
 }
 
 TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)

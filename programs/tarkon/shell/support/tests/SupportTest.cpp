@@ -160,7 +160,7 @@ TEST(CommandTable, EnablingRules)
         {"Save As of an empty window", cmd::kSaveAs, empty, false},
         {"Print of an empty grid", cmd::kPrint, empty, false},
         {"Print of rows", cmd::kPrint, chain, true},
-        {"the tree pane of an empty window", cmd::kDeviceTree, empty, false},
+        {"the tree pane command in an empty window too", cmd::kDeviceTree, empty, true},
         {"Arrange Column always", cmd::kArrangeColumn, empty, true},
         {"the cable lock wait not while a run waits", cmd::kDelayOption, otherRuns, false},
         {"Edit Device", cmd::kEditDevice, selected, true},
