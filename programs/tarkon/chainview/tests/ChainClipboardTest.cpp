@@ -155,6 +155,15 @@ TEST_F(ChainClipboard, ChainMarksAreAddedAtTheEndAndDeletedOnlyWhenEmpty)
     EXPECT_EQ(c.view->m_pProject->GetChainCount(), 1);
     EXPECT_EQ(DeviceColumn(*c.view), (Names{"1:3256"}));
     EXPECT_EQ(c.view->GetSelectedItem(), 0);
+
+    // An empty window: Add does nothing, Delete tells what to select.
+    chainview::CMyListView empty(c.shell.context, c.state, &c.requests);
+    empty.InitColumns();
+    empty.OnAddChainMark();
+    EXPECT_EQ(empty.Rows().GetItemCount(), 0);
+    EXPECT_FALSE(empty.m_pProject);
+    empty.OnDeleteChainMark();
+    EXPECT_EQ(NewBoxes().back(), "Please select CHAIN-MARK.\r\n");
 }
 
 TEST_F(ChainClipboard, ViewDataFileStartsTheEditorWithoutWaitingAndReportsAMissingOne)

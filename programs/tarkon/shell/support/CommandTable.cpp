@@ -117,8 +117,9 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kCut, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del", {'x', 0x404040}, C, kSelection | kChangesProject},
         {cmd::kCopy, "&Copy\tCtrl+C", "Ctrl+C", {'d', 0xd0d0ff}, C, kSelection},
         {cmd::kPaste, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins", {'f', 0xd0a060}, C, kDeviceSlot | kChangesProject},
-        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kEdits},
-        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kEdits},
+        // The chain marks stand in an empty window too: Delete tells what to select.
+        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kChangesProject},
+        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kChangesProject},
         {cmd::kAddDevice, "&Add Device\tIns", "Ins", {'c', 0x30a030}, C, kChangesProject},
         {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kEdits},
         {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kEdits},
