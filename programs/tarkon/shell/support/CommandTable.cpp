@@ -225,7 +225,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
     static const std::vector<ShellMenu> options = {
         {"&Options", {cmd::kCableSetup, cmd::kFileLocations, 0, cmd::kDriverInstaller}},
         {"&AutoScan Options", {cmd::kLimitedScan, cmd::kFullScan, cmd::kCustomScan}, "&Options"},
-        {"Display &UES/USERCODE", {cmd::kUesHex, cmd::kUesAscii, cmd::kUesDecimal}, "&Options"},
+        {"&Display USERCODE/UES Options", {cmd::kUesHex, cmd::kUesAscii, cmd::kUesDecimal}, "&Options"},
         {"&Supporting JTAG Server Options", {cmd::kLockWaitOn, cmd::kLockWaitOff}, "&Options"},
         {"&Monitor Download Cable Connection", {cmd::kMonitorOn, cmd::kMonitorOff}, "&Options"},
     };
@@ -243,6 +243,9 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     // With a chain window: its file, edit, run and generation commands.
+    // A chain window's Options menu also arranges its grid's columns.
+    static const ShellMenu chainOptions = {"&Options", {cmd::kCableSetup, cmd::kFileLocations, 0, cmd::kDriverInstaller,
+                                                        0, cmd::kArrangeColumn}};
     static const std::vector<ShellMenu> menu9 = {
         {"&File",
          {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, cmd::kSaveAs, 0, cmd::kScanChain, cmd::kScanMixed, 0,
@@ -251,13 +254,13 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"Set Chai&n Operations", {52, 279, 283, 288, 290, 293, 509, 339, 508, 299, 303}, "&Edit"},
         {"&Process", {35, 359, 0, 48, 186, 0, 363}},
         {"&Generate", {36, 37, 640, 945, 1340, cmd::kGenerateI2c, 1252}},
-        options[0],
+        chainOptions,
         options[1],
         options[2],
         options[3],
         options[4],
         tools[0],
-        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, 0, cmd::kViewLog, cmd::kClearLog}},
+        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 57696, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     return resource == 9 ? menu9 : menu8;

@@ -1687,6 +1687,31 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherUntilAWindowCloses)
     EXPECT_EQ(empty->Model()->rowCount(), 1);
 }
 
+TEST_F(ChainWindow, TheOptionsMenuArrangesTheColumnsAndOffersTheUsercodeForms)
+{
+    ASSERT_TRUE(Open(ExampleCopy()));
+    QMenu* options = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Options"))
+            options = top->menu();
+    ASSERT_TRUE(options);
+    QAction* arrange = nullptr;
+    QMenu* forms = nullptr;
+    for (QAction* a : options->actions()) {
+        if (a->text() == QStringLiteral("Arrange Column..."))
+            arrange = a;
+        if (a->menu() && a->text() == QStringLiteral("&Display USERCODE/UES Options"))
+            forms = a->menu();
+    }
+    ASSERT_TRUE(arrange);
+    EXPECT_TRUE(arrange->isEnabled());
+    ASSERT_TRUE(forms);
+    QStringList texts;
+    for (QAction* a : forms->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Hexadecimal"), QStringLiteral("&ASCII"), QStringLiteral("&Decimal")}));
+}
+
 TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
 {
     const std::vector<std::string> titles = {"Device List", "Operation", "Status", "UES/USERCODE"};
