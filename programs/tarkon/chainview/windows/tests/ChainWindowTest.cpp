@@ -2106,6 +2106,47 @@ TEST_F(ChainWindowScan, ScanChainFillsANewUnsavedWindowFromTheBoard)
     EXPECT_NE(Pane(w).find("Device #3:"), std::string::npos);
 }
 
+// Two parts of the database share M1's IDCODE: the scan names it by the
+// first, tells which device to choose for, and the Device List cell offers both.
+TEST_F(ChainWindowScan, AScannedPartOfASharedIdcodeOffersItsNamesInTheDeviceListColumn)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/multi_match.json"),
+                                 "multi_match", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << Pane(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->Model()->rowCount(), 1) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb12");
+    EXPECT_NE(shell.Log().find("\r\nDevice #1:\r\nPlease click the name under Device List column"), std::string::npos)
+        << shell.Log();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    QStringList offered;
+    QTimer::singleShot(20, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            offered.push_back(a->isSeparator() ? "-" : a->text());
+            if (a->text() == QStringLiteral("sb12l"))
+                pick = a;
+        }
+        if (pick)
+            pick->trigger();
+        menu->close();
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(offered.join('|').toStdString(), "Multi Match Device's ID List|-|sb12|-|sb12l");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb12l");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetPackage(), "12-SIM12L");
+}
+
 // The program's own scanner serves when none is handed in; a scan that
 // finds nothing tells the user and its window closes.
 TEST_F(ChainWindowScan, AFailedScanTellsAndClosesItsWindow)
