@@ -4000,6 +4000,28 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
 }
 
+// The flash example's loader in its SPI flash mode offers its own
+// operations, and the one chosen goes to its flash as well.
+TEST_F(ChainWindowStory, TheFlashExamplesLoaderTakesAnOperationFromItsMenu)
+{
+    const std::string folder = shell.folder.File("menu");
+    fs::create_directories(folder);
+    fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
+    const std::string chain = folder + "/flash.xcf";
+    fs::copy_file(kSource + "/examples/flash.xcf", chain);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    QStringList offered;
+    ChooseFromDeviceMenu(w, 0, {"&Set Device Operations", "SPI Flash Verify Only"}, &offered);
+    EXPECT_TRUE(offered.contains("SPI Flash Erase,Program,Verify")) << offered.join('|').toStdString();
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "SPI Flash Verify Only");
+    XcfChainDev* loader = w->View().GetRowDevice(0);
+    ASSERT_TRUE(loader && loader->GetFPGALoader() && loader->GetFPGALoader()->GetFlashDeviceInfo());
+    EXPECT_STREQ(static_cast<XcfChainDev*>(loader->GetFPGALoader()->GetFlashDeviceInfo())->GetOperation(),
+                 "SPI Flash Verify Only");
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
 // OK on the FPGA loader sheet of the flash example, with the simulated
 // cable (no USB cable), and the chain saved: the flash keeps the BUSY line
 // the user marked connected.
