@@ -2245,6 +2245,17 @@ void AnswerFileDialog(const std::string& path)
 
 class ChainWindowStory : public ChainWindow {
 protected:
+    // The flash example and its data file in a folder of their own; the
+    // chain file's path.
+    std::string FlashExampleCopy(const std::string& name)
+    {
+        const std::string folder = shell.folder.File(name);
+        fs::create_directories(folder);
+        fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
+        const std::string chain = folder + "/flash.xcf";
+        fs::copy_file(kSource + "/examples/flash.xcf", chain);
+        return chain;
+    }
     // Ins, then "&Select..." and the Select Device dialog as a user fills
     // them, the operation and the data file, and OK.
     void AddByKeys(chainwindows::ChainListWindow* w, const std::string& family, const std::string& device,
@@ -4004,12 +4015,7 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
 // operations, and the one chosen goes to its flash as well.
 TEST_F(ChainWindowStory, TheFlashExamplesLoaderTakesAnOperationFromItsMenu)
 {
-    const std::string folder = shell.folder.File("menu");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
-    const std::string chain = folder + "/flash.xcf";
-    fs::copy_file(kSource + "/examples/flash.xcf", chain);
-    chainwindows::ChainListWindow* w = Open(chain);
+    chainwindows::ChainListWindow* w = Open(FlashExampleCopy("menu"));
     ASSERT_TRUE(w);
     QStringList offered;
     ChooseFromDeviceMenu(w, 0, {"&Set Device Operations", "SPI Flash Verify Only"}, &offered);
@@ -4027,11 +4033,8 @@ TEST_F(ChainWindowStory, TheFlashExamplesLoaderTakesAnOperationFromItsMenu)
 // the user marked connected.
 TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkKeepsTheFlashsBusyLineInTheSavedChain)
 {
+    const std::string chain = FlashExampleCopy("busy");
     const std::string folder = shell.folder.File("busy");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
-    const std::string chain = folder + "/flash.xcf";
-    fs::copy_file(kSource + "/examples/flash.xcf", chain);
     chainwindows::ChainListWindow* w = Open(chain);
     ASSERT_TRUE(w);
     w->Grid()->selectRow(0);
