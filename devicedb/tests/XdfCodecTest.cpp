@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -641,7 +642,8 @@ TEST(XdfDataTest, ShippedDatabaseLoadsAndMergesAsTheProgramsLoadIt)
     }
     EXPECT_TRUE(all || merged > 0);
     // Every device is found by its name and its code name, and by its ID
-    // where it has one: names and codes are unique across the files.
+    // where it has one: names and codes are unique across the files; an ID
+    // that parts share lists each of them, for the user to choose.
     for (int i = 0; i < db.db->GetFamilyCount(); ++i) {
         const FamilyList* f = db.db->GetFamily(i);
         EXPECT_GT(f->GetOperationCount(), 0) << f->GetName();
@@ -650,7 +652,12 @@ TEST(XdfDataTest, ShippedDatabaseLoadsAndMergesAsTheProgramsLoadIt)
             EXPECT_EQ(db.db->GetDeviceWithName(d->GetName()), d) << d->GetName();
             EXPECT_EQ(db.db->GetDeviceWithCodeName(d->GetCodeName()), d) << d->GetName();
             if (d->GetjtagDeviceID() != 0) {
-                EXPECT_EQ(db.db->GetDeviceWithCommAndID("JTAG", d->GetjtagDeviceID()), d) << d->GetName();
+                std::vector<std::string> sharing;
+                if (db.db->GetDeviceListWithCommAndID("JTAG", d->GetjtagDeviceID(), sharing) > 1)
+                    EXPECT_NE(std::find(sharing.begin(), sharing.end(), d->GetCodeName()), sharing.end())
+                        << d->GetName();
+                else
+                    EXPECT_EQ(db.db->GetDeviceWithCommAndID("JTAG", d->GetjtagDeviceID()), d) << d->GetName();
             }
         }
     }

@@ -115,6 +115,8 @@ CMyListView::~CMyListView()
     delete m_pDiagProject;
     delete m_pBackupProject;
     m_bChainMarkPending = 0;
+    // A closing chain window empties the device slot of every window.
+    m_state.clipboardDevice.reset();
     delete m_pReadBackData;
     RemoveFile(m_szInitStreamFile);
     RemoveFile(m_szTurboStreamFile);

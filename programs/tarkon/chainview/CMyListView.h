@@ -555,6 +555,10 @@ private:
     void ResetBypassRecords();
     void StoreProjectSettings(const ProjectSettingsFields& fields);
     void AddFamilyOperations(DeviceMenu& menu, XcfChainDev* device, const FamilyList* family) const;
+    // The family whose operations a flash programmer runs in place of its
+    // own: its flash's, for a serial MRAM or outside the flash access modes;
+    // null: its own.
+    const FamilyList* FlashProgrammerOperationFamily(XcfChainDev* device) const;
     bool ScanInterfaces(XcfChain* chain, const std::string& comm, bool& sawZev, bool& sawOther);
     bool CheckMixedProject(XcfChain* receiving, const std::string& comm);
     // Data files.

@@ -196,6 +196,22 @@ void CMyListView::SetSelectedDeviceBypass()
     FinishChange(-1);
 }
 
+const FamilyList* CMyListView::FlashProgrammerOperationFamily(XcfChainDev* device) const
+{
+    XcfFPGALoader* loader = device ? device->GetFPGALoader() : nullptr;
+    XcfFlashDevice* flash = loader ? loader->GetFlashDeviceInfo() : nullptr;
+    if (!flash || !flash->GetFamilyName())
+        return nullptr;
+    const FamilyList* flashFamily = Family(flash->GetFamilyName());
+    if (!flashFamily || flashFamily->GetOperationCount() <= 0)
+        return nullptr;
+    const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
+    const bool flashMode = access == "SPI Flash Programming" || access == "SSPI Flash Programming" ||
+                           access == "SPI2 Flash Programming" || access == "SSPI2 Flash Programming" ||
+                           access == "Dual Boot SPI Flash Programming" || access == "Parallel Flash Programming";
+    return IsMRAMFamily(flash->GetFamilyName()) || !flashMode ? flashFamily : nullptr;
+}
+
 void CMyListView::SetDeviceOperationFromMenu(std::string operation)
 {
     int c = 0, d = 0;
@@ -217,19 +233,10 @@ void CMyListView::SetDeviceOperationFromMenu(std::string operation)
     } else {
         const bool flashProgrammer = IsFlashProgrammerDevice(device);
         XcfFPGALoader* loader = device->GetFPGALoader();
-        const FamilyList* family = Family(device->GetFamily());
         XcfFlashDevice* flash = loader ? loader->GetFlashDeviceInfo() : nullptr;
-        if (flashProgrammer && flash && flash->GetFamilyName()) {
-            const std::string access = Text(device->GetDeviceOption()->GetAccessMode());
-            const bool flashMode = access == "SPI Flash Programming" || access == "SSPI Flash Programming" ||
-                                   access == "SPI2 Flash Programming" || access == "SSPI2 Flash Programming" ||
-                                   access == "Dual Boot SPI Flash Programming" ||
-                                   access == "Parallel Flash Programming";
-            const FamilyList* flashFamily = Family(flash->GetFamilyName());
-            if ((IsMRAMFamily(flash->GetFamilyName()) || !flashMode) && flashFamily &&
-                flashFamily->GetOperationCount() > 0)
-                family = flashFamily;
-        }
+        const FamilyList* family = flashProgrammer ? FlashProgrammerOperationFamily(device) : nullptr;
+        if (!family)
+            family = Family(device->GetFamily());
         // A family the database does not hold leaves the device as it is.
         if (family) {
             bool found = false;

@@ -226,13 +226,15 @@ void CMyListView::AddFamilyOperations(DeviceMenu& menu, XcfChainDev* device, con
         const XcfFlashChain* flashChain = loader->GetFlashChainInfo();
         if (flashChain && flashChain->GetDeviceCount() > 0)
             return;
-        if (flashListed) {
+        if (flashListed && IsMRAMFamily(flash->GetFamilyName())) {
             family = flashFamily;
             // A serial MRAM runs in the SPI flash mode, once an operation is chosen.
-            if (IsMRAMFamily(flash->GetFamilyName())) {
-                menu.accessModeOnChoice = "SPI Flash Programming";
-                access = menu.accessModeOnChoice;
-            }
+            menu.accessModeOnChoice = "SPI Flash Programming";
+            access = menu.accessModeOnChoice;
+        } else if (const FamilyList* runs = FlashProgrammerOperationFamily(device)) {
+            // In a flash access mode the programmer offers its own list: a
+            // choice is then found where the operation is set.
+            family = runs;
         }
     } else if (loader && flashListed && IsMRAMFamily(flash->GetFamilyName())) {
         family = flashFamily;

@@ -63,26 +63,23 @@ TEST_F(ChainClipboard, CopyThenPasteInsertsACopyAfterTheSelectedDevice)
     EXPECT_EQ(c.view->Rows().GetItemCount(), 4);
 }
 
-TEST_F(ChainClipboard, TheSlotOutlivesItsWindowAndItsDevice)
+TEST_F(ChainClipboard, ACopyIsTakenWhenCopiedAndClosingAnyWindowEmptiesTheSlot)
 {
     Show({{"JTAG", {"3256"}}});
     c.view->Rows().SelectRow(0);
     c.view->OnEditCopy();
     c.view->m_pProject->GetChain(0)->GetDevice(0)->SetOperation("Verify Only");
-    c.view.reset(); // the window closes with the project the device came from
-    ASSERT_TRUE(c.state.clipboardDevice);
+    c.view->OnEditPaste();
+    ASSERT_EQ(DeviceColumn(*c.view), (Names{"1:3256", "2:3256"}));
+    EXPECT_STRNE(c.view->m_pProject->GetChain(0)->GetDevice(1)->GetOperation(), "Verify Only");
+    // Another window stays open while the one copied from closes.
     chainview::CMyListView other(c.shell.context, c.state, &c.requests);
     other.InitColumns();
     ASSERT_TRUE(other.CanPaste());
+    c.view.reset();
+    EXPECT_FALSE(other.CanPaste());
     other.OnEditPaste();
-    ASSERT_TRUE(other.m_pProject);
-    EXPECT_STREQ(other.m_pProject->GetVersion(), "18.0.2");
-    ASSERT_EQ(other.m_pProject->GetChainCount(), 1);
-    EXPECT_STREQ(other.m_pProject->GetChain(0)->GetComm(), "JTAG");
-    EXPECT_EQ(DeviceColumn(other), (Names{"1:3256"}));
-    // The copy was taken when copied, not when pasted.
-    EXPECT_STRNE(other.m_pProject->GetChain(0)->GetDevice(0)->GetOperation(), "Verify Only");
-    EXPECT_EQ(other.GetSelectedItem(), 0);
+    EXPECT_FALSE(other.m_pProject);
 }
 
 TEST_F(ChainClipboard, CutOfTheOnlyDeviceDropsTheProjectAndPasteBringsItBack)
@@ -158,6 +155,15 @@ TEST_F(ChainClipboard, ChainMarksAreAddedAtTheEndAndDeletedOnlyWhenEmpty)
     EXPECT_EQ(c.view->m_pProject->GetChainCount(), 1);
     EXPECT_EQ(DeviceColumn(*c.view), (Names{"1:3256"}));
     EXPECT_EQ(c.view->GetSelectedItem(), 0);
+
+    // An empty window: Add does nothing, Delete tells what to select.
+    chainview::CMyListView empty(c.shell.context, c.state, &c.requests);
+    empty.InitColumns();
+    empty.OnAddChainMark();
+    EXPECT_EQ(empty.Rows().GetItemCount(), 0);
+    EXPECT_FALSE(empty.m_pProject);
+    empty.OnDeleteChainMark();
+    EXPECT_EQ(NewBoxes().back(), "Please select CHAIN-MARK.\r\n");
 }
 
 TEST_F(ChainClipboard, ViewDataFileStartsTheEditorWithoutWaitingAndReportsAMissingOne)

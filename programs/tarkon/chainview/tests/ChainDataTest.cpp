@@ -184,6 +184,22 @@ TEST_F(ChainData, GoodJedecRecordsTimeChecksumAndUsercode)
     EXPECT_EQ(std::string(device.GetDeviceOption()->GetUSERCODE()).rfind("0x", 0), 0u);
 }
 
+TEST_F(ChainData, TheChecksumTextHasAtLeastFourDigits)
+{
+    struct Case {
+        const char* fields;
+        const char* text;
+    };
+    const Case cases[] = {{"G0*\nCABC*\n", "0x0ABC"}, {"G0*\nC12345*\n", "0x12345"}, {"G0*\n", "0x0000"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fields);
+        device.SetJedecChecksum("stale");
+        device.SetFile(Write("sum.jed", Jedec(k.fields)).c_str());
+        c.view->CheckDataFile(&device);
+        EXPECT_STREQ(device.GetJedecChecksum(), k.text);
+    }
+}
+
 TEST_F(ChainData, SecurityFieldOneSwitchesToTheSecureOperation)
 {
     const std::string path = Write("secure.jed", Jedec("G1*\n"));

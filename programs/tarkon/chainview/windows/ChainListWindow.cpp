@@ -302,6 +302,10 @@ ChainListWindow::~ChainListWindow()
     }
     if (m_program.Running() == this)
         m_program.SetRunning(nullptr);
+    // The view empties the device slot as it goes: the other windows' Paste
+    // follows once this one is gone.
+    if (m_view.CanPaste())
+        QMetaObject::invokeMethod(&m_program, &ChainWindows::NotifyClipboard, Qt::QueuedConnection);
     // A job's window closed before its end: start-up waits no longer.
     if (m_job) {
         m_job->runStatus = m_engine ? m_engine->RunStatus() : chainview::kRequestFailed;

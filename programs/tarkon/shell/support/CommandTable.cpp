@@ -121,8 +121,9 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kCut, "Cu&t\tCtrl+X", "Ctrl+X; Shift+Del", {'x', 0x404040}, C, kSelection | kChangesProject},
         {cmd::kCopy, "&Copy\tCtrl+C", "Ctrl+C", {'d', 0xd0d0ff}, C, kSelection},
         {cmd::kPaste, "&Paste\tCtrl+V", "Ctrl+V; Shift+Ins", {'f', 0xd0a060}, C, kDeviceSlot | kChangesProject},
-        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kEdits},
-        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kEdits},
+        // The chain marks stand in an empty window too: Delete tells what to select.
+        {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kChangesProject},
+        {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kChangesProject},
         {cmd::kAddDevice, "&Add Device\tIns", "Ins", {'c', 0x30a030}, C, kChangesProject},
         {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kEdits},
         {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kEdits},
@@ -140,7 +141,8 @@ const std::vector<ShellCommand>& ShellCommands()
         {508, "Verify USERCODE", "", {}, C, kEdits},
         {299, "Display USERCODE", "", {}, C, kEdits},
         {303, "Read and Save JEDEC", "", {}, C, kEdits},
-        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, kProject, nullptr, nullptr,
+        // Stands in an empty window too; there it changes nothing and stores nothing.
+        {cmd::kDeviceTree, "&Device's Tree List Window", "", {}, C, 0, nullptr, nullptr,
          "View Device's List Tree\nView Device's List Tree"},
         {cmd::kArrangeColumn, "Arrange Column...", "", {}, C, 0},
         {cmd::kFont, "&Font...", "", {}, C, 0},
@@ -225,7 +227,7 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
     static const std::vector<ShellMenu> options = {
         {"&Options", {cmd::kCableSetup, cmd::kFileLocations, 0, cmd::kDriverInstaller}},
         {"&AutoScan Options", {cmd::kLimitedScan, cmd::kFullScan, cmd::kCustomScan}, "&Options"},
-        {"Display &UES/USERCODE", {cmd::kUesHex, cmd::kUesAscii, cmd::kUesDecimal}, "&Options"},
+        {"&Display USERCODE/UES Options", {cmd::kUesHex, cmd::kUesAscii, cmd::kUesDecimal}, "&Options"},
         {"&Supporting JTAG Server Options", {cmd::kLockWaitOn, cmd::kLockWaitOff}, "&Options"},
         {"&Monitor Download Cable Connection", {cmd::kMonitorOn, cmd::kMonitorOff}, "&Options"},
     };
@@ -244,6 +246,9 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     // With a chain window: its file, edit, run and generation commands.
+    // A chain window's Options menu also arranges its grid's columns.
+    static const ShellMenu chainOptions = {"&Options", {cmd::kCableSetup, cmd::kFileLocations, 0, cmd::kDriverInstaller,
+                                                        0, cmd::kArrangeColumn}};
     static const std::vector<ShellMenu> menu9 = {
         {"&File",
          {cmd::kNew, cmd::kOpen, cmd::kImport, cmd::kSave, cmd::kSaveAs, 0, cmd::kScanChain, cmd::kScanMixed, 0,
@@ -252,13 +257,13 @@ const std::vector<ShellMenu>& ShellMenus(int resource)
         {"Set Chai&n Operations", {52, 279, 283, 288, 290, 293, 509, 339, 508, 299, 303}, "&Edit"},
         {"&Project", {35, 359, 0, 48, 186, 0, 363}},
         {"&Generate", {36, 37, 640, 945, 1340, cmd::kGenerateI2c, 1252}},
-        options[0],
+        chainOptions,
         options[1],
         options[2],
         options[3],
         options[4],
         tools[0],
-        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 51, 57696, cmd::kBackground, 0, cmd::kViewLog, cmd::kClearLog}},
+        {"&View", {cmd::kEditBar, cmd::kDeviceTree, 0, 57696, cmd::kBackground, 0, cmd::kViewLog, cmd::kClearLog}},
         {"&Help", {cmd::kHelp, cmd::kTutorials, 0, cmd::kSupportRequest, 0, cmd::kAbout}},
     };
     return resource == 9 ? menu9 : menu8;

@@ -426,6 +426,18 @@ TEST_F(ChainWindow, TheTreePaneFollowsItsSettingAndItsCommandStoresIt)
     EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
 }
 
+TEST_F(ChainWindow, TheTreePaneCommandInAnEmptyWindowIsOfferedAndChangesNothing)
+{
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "View Tree List", "FALSE");
+    chainwindows::ChainListWindow* w = Open("");
+    ASSERT_TRUE(w);
+    const bool shown = w->TreePaneShown();
+    ASSERT_TRUE(w->Action(943)->isEnabled());
+    w->Action(943)->trigger();
+    EXPECT_EQ(w->TreePaneShown(), shown);
+    EXPECT_EQ(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List"), "FALSE");
+}
+
 TEST_F(ChainWindow, OnAFreshProfileTheFirstEmptyWindowAndAnOpenedOneShowTheTreeAlike)
 {
     ASSERT_TRUE(tarkon::ReadSetting(shell.context, "TARKONSYS GUI", "View Tree List").empty());
@@ -1646,7 +1658,7 @@ TEST_F(ChainWindow, TheGridPrintsToPdfWithTitleRowsAndPageFooterAndAnEmptyGridPr
     EXPECT_FALSE(fs::exists(nothing));
 }
 
-TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
+TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherUntilAWindowCloses)
 {
     chainwindows::ChainListWindow* source = Open(ExampleCopy());
     tarkon::CChildFrame* target = frame->OpenChainWindow(std::string());
@@ -1658,16 +1670,46 @@ TEST_F(ChainWindow, CopyInOneWindowPastesIntoAnotherAfterTheFirstCloses)
     EXPECT_TRUE(source->Action(57634)->isEnabled());
     PressCtrl(source, Qt::Key_C);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "sf256\tu3.jed\tErase,Program,Verify\tN/A\t\n");
-    EXPECT_TRUE(empty->Action(57637)->isEnabled());
+    ASSERT_TRUE(empty->Action(57637)->isEnabled());
+    PressCtrl(empty, Qt::Key_V);
+    ASSERT_EQ(empty->Model()->rowCount(), 1);
+    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
+    EXPECT_EQ(FrameOf(empty)->windowTitle(), QStringLiteral("Chain configuration*"));
+    // Closing a window empties the slot: Paste is gone everywhere.
     FrameOf(source)->close();
     ASSERT_TRUE(WaitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return frame->Client()->subWindowList().size() == 1;
     }));
+    EXPECT_TRUE(WaitFor([&] { return !empty->Action(57637)->isEnabled(); }, 10));
+    EXPECT_FALSE(frame->Actions().Find(57637)->isEnabled());
     PressCtrl(empty, Qt::Key_V);
-    ASSERT_EQ(empty->Model()->rowCount(), 1);
-    EXPECT_EQ(empty->Model()->Text(0, "Device List"), "sf256");
-    EXPECT_EQ(FrameOf(empty)->windowTitle(), QStringLiteral("Chain configuration*"));
+    EXPECT_EQ(empty->Model()->rowCount(), 1);
+}
+
+TEST_F(ChainWindow, TheOptionsMenuArrangesTheColumnsAndOffersTheUsercodeForms)
+{
+    ASSERT_TRUE(Open(ExampleCopy()));
+    QMenu* options = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->text() == QStringLiteral("&Options"))
+            options = top->menu();
+    ASSERT_TRUE(options);
+    QAction* arrange = nullptr;
+    QMenu* forms = nullptr;
+    for (QAction* a : options->actions()) {
+        if (a->text() == QStringLiteral("Arrange Column..."))
+            arrange = a;
+        if (a->menu() && a->text() == QStringLiteral("&Display USERCODE/UES Options"))
+            forms = a->menu();
+    }
+    ASSERT_TRUE(arrange);
+    EXPECT_TRUE(arrange->isEnabled());
+    ASSERT_TRUE(forms);
+    QStringList texts;
+    for (QAction* a : forms->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("&Hexadecimal"), QStringLiteral("&ASCII"), QStringLiteral("&Decimal")}));
 }
 
 TEST_F(ChainWindow, TheUsercodeFormAndTheArrangedColumnsReachTheGridAtOnce)
@@ -2064,6 +2106,47 @@ TEST_F(ChainWindowScan, ScanChainFillsANewUnsavedWindowFromTheBoard)
     EXPECT_NE(Pane(w).find("Device #3:"), std::string::npos);
 }
 
+// Two parts of the database share M1's IDCODE: the scan names it by the
+// first, tells which device to choose for, and the Device List cell offers both.
+TEST_F(ChainWindowScan, AScannedPartOfASharedIdcodeOffersItsNamesInTheDeviceListColumn)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/multi_match.json"),
+                                 "multi_match", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << Pane(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->Model()->rowCount(), 1) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb12");
+    EXPECT_NE(shell.Log().find("\r\nDevice #1:\r\nPlease click the name under Device List column"), std::string::npos)
+        << shell.Log();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    QStringList offered;
+    QTimer::singleShot(20, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction* pick = nullptr;
+        for (QAction* a : menu->actions()) {
+            offered.push_back(a->isSeparator() ? "-" : a->text());
+            if (a->text() == QStringLiteral("sb12l"))
+                pick = a;
+        }
+        if (pick)
+            pick->trigger();
+        menu->close();
+    });
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(offered.join('|').toStdString(), "Multi Match Device's ID List|-|sb12|-|sb12l");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb12l");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetPackage(), "12-SIM12L");
+}
+
 // The program's own scanner serves when none is handed in; a scan that
 // finds nothing tells the user and its window closes.
 TEST_F(ChainWindowScan, AFailedScanTellsAndClosesItsWindow)
@@ -2162,6 +2245,17 @@ void AnswerFileDialog(const std::string& path)
 
 class ChainWindowStory : public ChainWindow {
 protected:
+    // The flash example and its data file in a folder of their own; the
+    // chain file's path.
+    std::string FlashExampleCopy(const std::string& name)
+    {
+        const std::string folder = shell.folder.File(name);
+        fs::create_directories(folder);
+        fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
+        const std::string chain = folder + "/flash.xcf";
+        fs::copy_file(kSource + "/examples/flash.xcf", chain);
+        return chain;
+    }
     // Ins, then "&Select..." and the Select Device dialog as a user fills
     // them, the operation and the data file, and OK.
     void AddByKeys(chainwindows::ChainListWindow* w, const std::string& family, const std::string& device,
@@ -3917,16 +4011,30 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetSetsUpTheFlashThatDownloadProgramsWit
     EXPECT_STREQ(loader->GetFlashDeviceInfo()->GetName(), "simspi8");
 }
 
+// The flash example's loader in its SPI flash mode offers its own
+// operations, and the one chosen goes to its flash as well.
+TEST_F(ChainWindowStory, TheFlashExamplesLoaderTakesAnOperationFromItsMenu)
+{
+    chainwindows::ChainListWindow* w = Open(FlashExampleCopy("menu"));
+    ASSERT_TRUE(w);
+    QStringList offered;
+    ChooseFromDeviceMenu(w, 0, {"&Set Device Operations", "SPI Flash Verify Only"}, &offered);
+    EXPECT_TRUE(offered.contains("SPI Flash Erase,Program,Verify")) << offered.join('|').toStdString();
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "SPI Flash Verify Only");
+    XcfChainDev* loader = w->View().GetRowDevice(0);
+    ASSERT_TRUE(loader && loader->GetFPGALoader() && loader->GetFPGALoader()->GetFlashDeviceInfo());
+    EXPECT_STREQ(static_cast<XcfChainDev*>(loader->GetFPGALoader()->GetFlashDeviceInfo())->GetOperation(),
+                 "SPI Flash Verify Only");
+    EXPECT_TRUE(w->View().GetDocument().IsModified());
+}
+
 // OK on the FPGA loader sheet of the flash example, with the simulated
 // cable (no USB cable), and the chain saved: the flash keeps the BUSY line
 // the user marked connected.
 TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkKeepsTheFlashsBusyLineInTheSavedChain)
 {
+    const std::string chain = FlashExampleCopy("busy");
     const std::string folder = shell.folder.File("busy");
-    fs::create_directories(folder);
-    fs::copy_file(kSource + "/examples/flash.mcs", folder + "/flash.mcs");
-    const std::string chain = folder + "/flash.xcf";
-    fs::copy_file(kSource + "/examples/flash.xcf", chain);
     chainwindows::ChainListWindow* w = Open(chain);
     ASSERT_TRUE(w);
     w->Grid()->selectRow(0);
