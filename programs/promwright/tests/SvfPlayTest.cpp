@@ -150,6 +150,13 @@ TEST(SvfOutput, EachCodeOfEachFamilyIsRefusedOrPlaysOnItsBoard)
             ASSERT_EQ(run.code, 0) << what << ": " << run.ui.Texts(Kind::Error);
             written[code] = svf;
         }
+        // "Skip Verify" turns the program into "Program Only", which every family writes too.
+        const std::string skipped = dir.File(std::string(f.device) + "_skip.svf");
+        InProcessRun skip;
+        prwtest::RunInProcess(skip, {"-oft", "-svf", "-op", "JPV", "-skip", "-if", jed, "-dev", f.device, "-of", skipped},
+                              dir);
+        ASSERT_EQ(skip.code, 0) << f.device << " -skip: " << skip.ui.Texts(Kind::Error);
+        EXPECT_LT(std::filesystem::file_size(skipped), std::filesystem::file_size(written["JPV"])) << f.device;
         if (openocd.empty())
             continue;
         const auto play = [&](const std::string& svf, const std::string& what) {
@@ -165,6 +172,7 @@ TEST(SvfOutput, EachCodeOfEachFamilyIsRefusedOrPlaysOnItsBoard)
         // The verify compares: it fails on the blank board, passes on the programmed one.
         EXPECT_FALSE(svftest::PlayOnFreshBoard(written["JV"], f.board, dir.File("state.json")).Succeeded())
             << f.device;
+        EXPECT_EQ(play(skipped, "-skip JPV")["fuseRows"], programmed["fuseRows"]) << f.device;
         const auto verified = play(joined(written["JPV"], written["JV"], "pv.svf"), "JPV then JV");
         EXPECT_EQ(verified["fuseRows"], programmed["fuseRows"]) << f.device;
         const auto erased = play(joined(written["JPV"], written["JE"], "pe.svf"), "JPV then JE");
