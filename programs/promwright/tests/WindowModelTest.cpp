@@ -1454,6 +1454,19 @@ TEST_F(WindowMode, AnSvfInputOffersTheOperationsItsAlgorithmCanWrite)
             g.CloseFile(doc);
         }
         EXPECT_EQ(ui.Texts(Kind::Error), "");
+        // Another device picked for the input offers its own: the Nebula
+        // FPGA's algorithm writes none of them, and the run says so.
+        CTextDoc* doc = g.OpenInputFile(jed.c_str());
+        ASSERT_NE(doc, nullptr);
+        doc->GetDeviceSetting()->SetDevice(w.GetDeviceList().GetDeviceWithCodeName("NB-10"), nullptr);
+        ASSERT_TRUE(g.AcceptDevice(doc->GetDeviceSetting()));
+        CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+        EXPECT_EQ(op->GetChoiceCount(), 0);
+        ASSERT_TRUE(g.AddFile(dir.File("nb.svf").c_str()));
+        EXPECT_EQ(g.Generate(), -24);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "The algorithm of the device NB-10 runs none of the SVF operations."))
+            << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("nb.svf")));
     });
 }
 
