@@ -76,6 +76,9 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -121,6 +124,9 @@
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit };
 	</Operation_List>
 	<Operation_List label="Standard Unframed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

@@ -56,6 +56,10 @@
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
+		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the memory, fnExit };
+		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the memory,
+			fnProgram [PROGRAM] ! Program the rows, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

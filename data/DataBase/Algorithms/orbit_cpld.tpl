@@ -73,6 +73,8 @@
 			fnVerify [VERIFY] ! Verify the fuse rows, fnSecure ! Set the security bit,
 			fnExit ! Leave programming mode };
 		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

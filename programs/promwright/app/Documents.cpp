@@ -201,8 +201,9 @@ void CBitstreamDoc::ClearModel()
 
 bool CBitstreamDoc::CheckDevice(const char* deviceName)
 {
-    if (m_type != "PCM Document")
-        return true;
+    // Every bitstream kind names its device in its header, not the PCM file
+    // alone: a bitstream written under another device than its own would
+    // configure the wrong part.
     if (!deviceName)
         return false;
     PromwrightMainWindow* w = GetOwner();
@@ -222,6 +223,9 @@ bool CBitstreamDoc::CheckDevice(const char* deviceName)
     DeviceInfo* found = db.GetDeviceWithCodeName(own.c_str());
     if (!found)
         found = db.GetDeviceWithPON(own.c_str(), false);
+    // The header may name the device as the database names it.
+    if (!found && m_deviceSetting)
+        found = m_deviceSetting->FromFile(m_path.c_str());
     if (!found || found == named)
         return true;
     promwright::ErrorAndLog(

@@ -101,7 +101,7 @@ public:
                   bool attach = true);
     const std::string& GetDocumentType() const override { return m_type; }
     bool BuildModel(XFPBitstreamModel& model, const char* operation) override;
-    // A .pcm file names its device: another named device is refused.
+    // The file names its device: another named device is refused.
     bool CheckDevice(const char* deviceName) override;
     XFPBitstreamModel& GetModel() { return m_model; }
     // The model for the kind's own operation; 0 or -1.

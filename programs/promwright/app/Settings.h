@@ -105,10 +105,12 @@ public:
     // A picked device is looked up; an input's generator must accept it,
     // else the item goes back to "??????".
     int ShowChoices() override;
+    // The device the file at path names, as the database knows it; null
+    // when it names none or one the database lacks.
+    DeviceInfo* FromFile(const char* path);
 
 private:
     DeviceInfo* FromCommandLine(PromwrightMainWindow& window);
-    DeviceInfo* FromFile(const char* path);
     void ApplyFilesCdrPart();
 
     DeviceInfo* m_device = nullptr;

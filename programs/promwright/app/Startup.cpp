@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "base/BFile.h"
 #include "devicedb/DatabaseLoader.h"
@@ -204,6 +205,20 @@ int PromwrightMain(const std::vector<std::string>& args, PromwrightUi& ui, const
     if (workDir.empty())
         w.GetCommandLineValue(workDir, "-if", "-infile", true, true);
     if (workDir.empty()) {
+        // With no input named at all, that is what the user has to mend: the
+        // working directory would have come from it.
+        std::string input;
+        using Option = std::pair<const char*, const char*>;
+        for (const auto& [name, alias] : {Option{"-if", "-infile"}, Option{"-golden", nullptr},
+                                          Option{"-primary", nullptr}})
+            if (input.empty())
+                w.GetCommandLineValue(input, name, alias);
+        if (input.empty()) {
+            ShowErrorMessage("Input data file was not specified.");
+            WriteLogLine("Input data file was not specified.");
+            w.WaitForKey();
+            return kExitWrongArgument;
+        }
         ShowWarningMessage("Failed to determine the working directory path.");
         w.WaitForKey();
         return kExitWorkingDirectory;

@@ -45,6 +45,8 @@ struct RestoreDevice {
 };
 
 const char* const kFailedSvf = "Failed to build SVF file.";
+// The operation item of a device whose algorithm runs none of the operations.
+const char* const kNoOperation = "??????";
 
 } // namespace
 
@@ -112,6 +114,9 @@ bool CGenerateSVF::AcceptDevice(CSettingDevice* setting)
         WarnAndLog("Cannot generate SVF with ZEV devices.");
         return false;
     }
+    // Another device may run other operations.
+    if (CSettings* item = CSettings::FindChild(setting, "SettingOperation"))
+        OfferOperations(item, setting->GetDevice());
     return true;
 }
 
@@ -122,6 +127,42 @@ void CGenerateSVF::GetOperationList(std::vector<std::string>& list)
         list.push_back(op);
 }
 
+void CGenerateSVF::OfferOperations(CSettings* item, DeviceInfo* device)
+{
+    std::vector<std::string> wanted;
+    GetOperationList(wanted);
+    FamilyList* family = device ? device->GetFamilyObject() : nullptr;
+    bool xflash = false;
+    if (family)
+        for (const std::string& mode : family->GetListProgrammingModeControl())
+            xflash = xflash || mode == "XFLASH";
+    const size_t plain = wanted.size();
+    if (xflash)
+        for (const char* op : {"XFLASH Erase,Program,Verify", "XFLASH Erase,Program,Verify,Secure",
+                               "XFLASH Erase,Program,Secure", "XFLASH Verify Only", "XFLASH Erase Only"})
+            wanted.push_back(op);
+    // Offered is what the device's algorithm runs in the list the run picks,
+    // whichever revision is chosen later; an algorithm that cannot be read
+    // keeps the plain operations, so that the run says why it fails.
+    std::vector<std::string> offered(wanted.begin(), wanted.begin() + static_cast<long>(plain));
+    if (device) {
+        const std::string name = device->GetFamily() ? device->GetFamily() : "";
+        const bool standard = IsDunorFamily(name.c_str()) || name == "Tavrin" || name == "Tavrin-ES";
+        const auto held = OperationsInAlgorithm(*m_owner, *device, wanted,
+                                                standard ? std::vector<int>{1, 4} : std::vector<int>{1});
+        if (held)
+            offered = *held;
+    }
+    const std::string current = item->GetValue();
+    item->ClearChoices();
+    for (const std::string& op : offered)
+        item->AddChoice(op.c_str());
+    bool kept = false;
+    for (const std::string& op : offered)
+        kept = kept || op == current;
+    item->SetValue(kept ? current.c_str() : offered.empty() ? kNoOperation : offered.front().c_str());
+}
+
 void CGenerateSVF::InputFileAdded(CTextDoc* doc)
 {
     CSettingDevice* device = doc->GetDeviceSetting();
@@ -130,16 +171,8 @@ void CGenerateSVF::InputFileAdded(CTextDoc* doc)
     std::vector<std::string> ops;
     GetOperationList(ops);
     auto* item = new CSettingOperation(device, ops);
-    FamilyList* family = device->GetDevice() ? device->GetDevice()->GetFamilyObject() : nullptr;
-    if (!family)
-        return;
-    for (const std::string& mode : family->GetListProgrammingModeControl())
-        if (mode == "XFLASH") {
-            for (const char* op : {"XFLASH Erase,Program,Verify", "XFLASH Erase,Program,Verify,Secure",
-                                   "XFLASH Erase,Program,Secure", "XFLASH Verify Only", "XFLASH Erase Only"})
-                item->AddChoice(op);
-            break;
-        }
+    if (device->GetDevice())
+        OfferOperations(item, device->GetDevice());
 }
 
 std::string CGenerateSVF::Header() const
@@ -317,6 +350,10 @@ int CGenerateSVF::Generate()
         m_packageType = device.GetDevicePackage()->GetPackage(0)->GetType();
     CSettings* operationItem = CSettings::FindChild(item, "SettingOperation");
     m_operation = operationItem ? operationItem->GetValue() : "";
+    if (operationItem && (m_operation.empty() || m_operation == kNoOperation)) {
+        WarnAndLog(("The algorithm of the device " + m_codeName + " runs none of the SVF operations.").c_str());
+        return kExitWrongArgument;
+    }
     if (!GetOutputFile(0)) {
         WarnAndLog("Please select an output file.");
         return kExitWrongArgument;
@@ -396,8 +433,14 @@ void CGenerateSVF::RunCommandLine()
         for (int i = 0; !offered && i < item->GetChoiceCount(); ++i)
             offered = std::string(item->GetChoice(i)) == operation;
         if (!offered) {
+            DeviceInfo* device = doc->GetDeviceSetting()->GetDevice();
+            const std::string name = device && device->GetCodeName() ? device->GetCodeName() : "";
+            const std::string family = device && device->GetFamily() ? device->GetFamily() : "";
             CommandLineError(std::string("The operation ") + operation + " is not offered for the device of the file "
-                                 + input + ".",
+                                 + input
+                                 + (name.empty() ? std::string(".")
+                                                 : ": the SVF algorithm of " + name + " (family " + family
+                                                       + ") cannot run it."),
                              kExitWrongArgument);
             return;
         }

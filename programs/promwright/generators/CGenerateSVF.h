@@ -31,6 +31,8 @@ public:
     CSettings* GetItem(const char* label) const;
 
 private:
+    // The item's choices: the operations the device's algorithm can write.
+    void OfferOperations(CSettings* item, DeviceInfo* device);
     int BuildSVF(DeviceInfo& device, CSettings* operationItem);
     int WriteSVFFile(const std::string& algorithm, const std::string& staged);
     std::string Header() const;

@@ -1,6 +1,7 @@
 #include "programs/promwright/generators/VectorPreparation.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "algorithm/SvpPort.h"
@@ -68,12 +69,15 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
     return ComposeAlgorithm(window, device, path, rules::HeaderTrailerBits{});
 }
 
-bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
-                      const rules::HeaderTrailerBits& bypass)
+namespace {
+
+// The composition itself, saying nothing; tpl is the template found.
+int Compose(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
+            const rules::HeaderTrailerBits& bypass, std::string& tpl)
 {
     CSADirRead reader;
     reader.SetDirectory(window.GetDatabaseDirectory());
-    const std::string tpl = device.GetAlgTemplate() ? reader.FindFile(device.GetAlgTemplate()) : std::string();
+    tpl = device.GetAlgTemplate() ? reader.FindFile(device.GetAlgTemplate()) : std::string();
     const std::string vector = BoundaryScanVector(device);
     const std::string comm = device.GetComm() ? device.GetComm() : "JTAG";
     const std::string start = window.GetStartDirectory();
@@ -90,6 +94,17 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
     if (rc < 0) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
+    }
+    return rc;
+}
+
+} // namespace
+
+bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
+                      const rules::HeaderTrailerBits& bypass)
+{
+    std::string tpl;
+    if (Compose(window, device, path, bypass, tpl) < 0) {
         // The cause goes where the failure is read: the error stream or a
         // box, and the log.
         const std::string name = device.GetCodeName() ? device.GetCodeName() : "";
@@ -104,6 +119,38 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
         return false;
     }
     return true;
+}
+
+std::optional<std::vector<std::string>> OperationsInAlgorithm(PromwrightMainWindow& window, DeviceInfo& device,
+                                                              const std::vector<std::string>& wanted,
+                                                              const std::vector<int>& groups)
+{
+    const std::string folder = platform::PrivateTempFolder();
+    if (folder.empty())
+        return std::nullopt;
+    const std::string path = folder + "/offered" + (device.GetCodeName() ? device.GetCodeName() : "");
+    std::string tpl;
+    if (Compose(window, device, path, rules::HeaderTrailerBits{}, tpl) < 0)
+        return std::nullopt;
+    SvpRunner runner;
+    SvpPort port;
+    const int rc = LoadAlgorithmFile(runner, port, window.GetStartDirectory(), path);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    if (rc < 0)
+        return std::nullopt;
+    std::vector<std::string> held;
+    for (const std::string& operation : wanted) {
+        bool everywhere = true;
+        for (int group : groups) {
+            runner.SetOperationGroupIndex(group);
+            everywhere = everywhere && runner.HasOperation(operation.c_str());
+        }
+        if (everywhere)
+            held.push_back(operation);
+    }
+    runner.SetOperationGroupIndex(0);
+    return held;
 }
 
 int MemberInstructionLength(DeviceInfo& device, const std::string& dataFile)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "rules/ChainBypass.h"
 
@@ -29,6 +31,12 @@ bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const st
 // The same inside a chain, the other devices held by their bypass bits.
 bool ComposeAlgorithm(PromwrightMainWindow& window, DeviceInfo& device, const std::string& path,
                       const rules::HeaderTrailerBits& bypass);
+// Those of the wanted operations that the device's algorithm holds in each
+// of the operation lists (groups), in their order, read from a private
+// composition; none when no algorithm can be composed for the device.
+std::optional<std::vector<std::string>> OperationsInAlgorithm(PromwrightMainWindow& window, DeviceInfo& device,
+                                                              const std::vector<std::string>& wanted,
+                                                              const std::vector<int>& groups);
 // The instruction length a chain member takes: a "JTAG-SVF" member (of a
 // family other than "IEEE 1532" and "Custom") is read from its SVF data
 // file, any other is the device's own. -1 after the unreadable file was

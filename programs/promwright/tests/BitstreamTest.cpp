@@ -58,7 +58,7 @@ TEST_P(SingleHex, ANarvBitstreamIsItsBytesWithTheHeaderBlanked)
         GTEST_SKIP() << "srec_cat missing";
     const HexCase& c = GetParam();
     Scratch dir;
-    const std::string bit = prwtest::MakeBitstream(dir, "n.bit", "PR1-S1", 11);
+    const std::string bit = prwtest::RenamedBitstream(dir, "n.bit", "PRN-S1", 11);
     InProcessRun run;
     prwtest::RunInProcess(run, {"-oft", c.keyword, "-if", bit, "-dev", "PRN-S1"}, dir);
     ASSERT_EQ(run.code, 0) << run.ui.Texts(Kind::Error) << run.ui.Texts(Kind::Warning);
@@ -138,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "2.5MHz MHz is an invalid frequency."},
         BitFail{"BadCompression", {"-oft", "-pcm", "-if", "@b", "-compress", "maybe"}, -24, Kind::Error,
                 "maybe is an invalid compression value."},
-        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."}),
+        BitFail{"BadType", {"-oft", "-pcm", "-if", "@b", "-type", "x"}, -24, Kind::Error, "x is an unsupported type."},
+        // A device of the same geometry is still not the one the bitstream was made for.
+        BitFail{"AnotherDevice", {"-oft", "-int", "-if", "@b", "-dev", "PRN-S1"}, -23, Kind::Error,
+                "The device PRN-S1 does not match the device of the file "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The output's name on the command line: the format's extension replaces

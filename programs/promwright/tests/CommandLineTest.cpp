@@ -75,7 +75,12 @@ TEST_P(ExitCodes, EachFailureHasItsCodeAndMessageOnStderr)
 INSTANTIATE_TEST_SUITE_P(
     Values, ExitCodes,
     ::testing::Values(
-        ExitCase{"NoWorkingDirectory", {"-oft", "-prom"}, -3, "Warning: Failed to determine the working directory path.\n"},
+        // No input at all is said as such, before any working directory is looked for.
+        ExitCase{"NoInputNorOutput", {"-oft", "-prom"}, -24, "Error: Input data file was not specified.\n"},
+        ExitCase{"InputWithoutValue", {"-oft", "-svf", "-op", "jpv", "-if"}, -24,
+                 "Error: Input data file was not specified.\n"},
+        ExitCase{"NoWorkingDirectory", {"-oft", "-prom", "-golden", "@/golden.bit"}, -3,
+                 "Warning: Failed to determine the working directory path.\n"},
         ExitCase{"OftLast", {"-of", "@/out.mcs", "-oft"}, -24, "Error: Failed to locate the output file type value.\n"},
         ExitCase{"UnknownType", {"-of", "@/out.mcs", "-oft", "-xyz"}, -24,
                  "Error: -xyz is not a supported output file type.\n"},

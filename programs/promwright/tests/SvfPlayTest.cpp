@@ -2,7 +2,10 @@
 // remote_bitbang on a simulated board of the example's device alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "algorithm/tests/SvfCheck.h"
 #include "programs/promwright/app/PromwrightUi.h"
@@ -91,6 +94,99 @@ TEST(SvfOutput, OpenOcdPlaysEachOfferedOperationOfAnOrbitCpld)
         ASSERT_TRUE(played.Succeeded()) << code << ": " << played.output;
         EXPECT_EQ(played.state["devices"][0].value("secured", false), secured) << code;
     }
+}
+
+// Every operation code on every family whose algorithm is the suite's own:
+// a code the family's SVF list cannot run is refused before anything is
+// written, as a refused option; every other one plays on the family's
+// board, which is then read. A verify or ID check is played after a
+// program, an erase after one too, so that each shows what it changes.
+TEST(SvfOutput, EachCodeOfEachFamilyIsRefusedOrPlaysOnItsBoard)
+{
+    const std::string openocd = svftest::OpenOcd();
+    Scratch dir;
+    struct Family {
+        const char* device;
+        std::string board;
+        bool secures;
+    };
+    const Family families[] = {
+        {"sf256", kBoard, true},
+        {"or32", PROMWRIGHT_TEST_DATA "/or32.json", true},
+        {"bc1m", TARKON_SOURCE_DIR "/sim/boards/beacon.json", false},
+        {"tv2", TARKON_SOURCE_DIR "/sim/boards/tavrin.json", false},
+    };
+    const char* const codes[] = {"JPV", "JV", "JPVS", "JE", "JVID",
+                                 "XFLASH JPV", "XFLASH JPVS", "XFLASH JPS", "XFLASH JV", "XFLASH JE"};
+    // Two written files played one after the other.
+    const auto joined = [&](const std::string& first, const std::string& second, const std::string& name) {
+        std::ofstream out(dir.File(name), std::ios::binary);
+        out << prwtest::ReadText(first) << prwtest::ReadText(second);
+        return dir.File(name);
+    };
+    for (const Family& f : families) {
+        const std::string jed = dir.File(std::string(f.device) + ".jed");
+        prwtest::MakeIsc(dir, std::string(f.device) + ".isc", f.device, 5, &jed);
+        ASSERT_TRUE(std::filesystem::exists(jed)) << f.device;
+        std::map<std::string, std::string> written;
+        for (const std::string code : codes) {
+            const bool xflash = code.rfind("XFLASH", 0) == 0;
+            const bool runs = !xflash && (code != "JPVS" || f.secures);
+            const std::string what = std::string(f.device) + " " + code;
+            std::string file = code;
+            std::replace(file.begin(), file.end(), ' ', '_');
+            const std::string svf = dir.File(std::string(f.device) + "_" + file + ".svf");
+            InProcessRun run;
+            prwtest::RunInProcess(run, {"-oft", "-svf", "-op", code, "-if", jed, "-dev", f.device, "-of", svf}, dir);
+            if (!runs) {
+                EXPECT_EQ(run.code, -24) << what;
+                EXPECT_NE(run.ui.Texts(Kind::Error).find("is not offered for the device"), std::string::npos)
+                    << what << ": " << run.ui.Texts(Kind::Error);
+                EXPECT_EQ(run.ui.Texts(Kind::Error).find("not in the algorithm's operation list"), std::string::npos)
+                    << what;
+                EXPECT_FALSE(std::filesystem::exists(svf)) << what;
+                continue;
+            }
+            ASSERT_EQ(run.code, 0) << what << ": " << run.ui.Texts(Kind::Error);
+            written[code] = svf;
+        }
+        // "Skip Verify" turns the program into "Program Only", which every family writes too.
+        const std::string skipped = dir.File(std::string(f.device) + "_skip.svf");
+        InProcessRun skip;
+        prwtest::RunInProcess(skip, {"-oft", "-svf", "-op", "JPV", "-skip", "-if", jed, "-dev", f.device, "-of", skipped},
+                              dir);
+        ASSERT_EQ(skip.code, 0) << f.device << " -skip: " << skip.ui.Texts(Kind::Error);
+        EXPECT_LT(std::filesystem::file_size(skipped), std::filesystem::file_size(written["JPV"])) << f.device;
+        if (openocd.empty())
+            continue;
+        const auto play = [&](const std::string& svf, const std::string& what) {
+            auto played = svftest::PlayOnFreshBoard(svf, f.board, dir.File("state.json"));
+            EXPECT_TRUE(played.Succeeded()) << f.device << " " << what << ": " << played.output;
+            return played.state["devices"][0];
+        };
+        // The ID check alone leaves the board blank, as it came.
+        const auto blank = play(written["JVID"], "JVID");
+        const auto programmed = play(written["JPV"], "JPV");
+        EXPECT_NE(programmed["fuseRows"], blank["fuseRows"]) << f.device;
+        EXPECT_FALSE(programmed.value("secured", false)) << f.device;
+        // The verify compares: it fails on the blank board, passes on the programmed one.
+        EXPECT_FALSE(svftest::PlayOnFreshBoard(written["JV"], f.board, dir.File("state.json")).Succeeded())
+            << f.device;
+        EXPECT_EQ(play(skipped, "-skip JPV")["fuseRows"], programmed["fuseRows"]) << f.device;
+        const auto verified = play(joined(written["JPV"], written["JV"], "pv.svf"), "JPV then JV");
+        EXPECT_EQ(verified["fuseRows"], programmed["fuseRows"]) << f.device;
+        const auto erased = play(joined(written["JPV"], written["JE"], "pe.svf"), "JPV then JE");
+        EXPECT_EQ(erased["fuseRows"], blank["fuseRows"]) << f.device;
+        const auto checked = play(joined(written["JPV"], written["JVID"], "pid.svf"), "JPV then JVID");
+        EXPECT_EQ(checked["fuseRows"], programmed["fuseRows"]) << f.device;
+        if (f.secures) {
+            const auto secured = play(written["JPVS"], "JPVS");
+            EXPECT_EQ(secured["fuseRows"], programmed["fuseRows"]) << f.device;
+            EXPECT_TRUE(secured.value("secured", false)) << f.device;
+        }
+    }
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed: the written files were not played";
 }
 
 } // namespace

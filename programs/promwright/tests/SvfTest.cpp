@@ -308,7 +308,7 @@ TEST(SvfOutput, AnXflashOperationOfAFamilyWithoutXflashIsRefusedAndLeavesTheOlde
     prwtest::RunInProcess(run, {"-oft", "-svf", "-if", in, "-of", out, "-op", "XFLASH JPV"}, dir);
     EXPECT_EQ(run.code, -24);
     EXPECT_TRUE(run.ui.Has(Kind::Error, "The operation XFLASH Erase,Program,Verify is not offered for the device of the "
-                                        "file " + in + "."))
+                                        "file " + in + ": the SVF algorithm of sf256 (family SimFuse) cannot run it."))
         << run.ui.Texts(Kind::Error);
     EXPECT_EQ(prwtest::ReadText(out), "old");
     EXPECT_EQ(prwtest::FilesIn(dir.Dir()), (std::vector<std::string>{"config", "out.svf", "u3.jed"}));

@@ -1422,25 +1422,26 @@ TEST_F(WindowMode, TheVectorAndJedecGeneratorsNeedAnInputAnOutputAndADevice)
     });
 }
 
-// The SVF operations of an input: five, and the five XFLASH ones for a
-// family whose programming modes name XFLASH.
-TEST_F(WindowMode, AnSvfInputOffersTheXflashOperationsOfAnXflashFamily)
+// The SVF operations an input offers are those its family's algorithm can
+// write: the five for the SimFuse part; for the Beacon PROM, which has no
+// security, all but the secure one; the XFLASH ones nowhere, not even for
+// the XFLASH family whose only part has no algorithm (its run says why).
+TEST_F(WindowMode, AnSvfInputOffersTheOperationsItsAlgorithmCanWrite)
 {
     const std::string jed = Jed("u3.jed");
     std::string text = prwtest::ReadText(jed);
     text.replace(text.find("SF-256"), 6, "JV-512");
     const std::string juvo = dir.File("jv.jed");
     prwtest::WriteBytes(juvo, prwtest::Bytes(text.begin(), text.end()));
-    const std::vector<std::string> base{"Erase,Program,Verify", "Verify Only", "Erase,Program,Verify,Secure",
-                                        "Erase Only", "Verify ID"};
-    std::vector<std::string> xflash = base;
-    for (const char* op : {"XFLASH Erase,Program,Verify", "XFLASH Erase,Program,Verify,Secure",
-                           "XFLASH Erase,Program,Secure", "XFLASH Verify Only", "XFLASH Erase Only"})
-        xflash.push_back(op);
+    const std::string beacon = dir.File("bc1m.jed");
+    prwtest::MakeIsc(dir, "bc1m.isc", "bc1m", 4, &beacon);
+    const std::vector<std::string> all{"Erase,Program,Verify", "Verify Only", "Erase,Program,Verify,Secure",
+                                       "Erase Only", "Verify ID"};
+    const std::vector<std::string> unsecured{"Erase,Program,Verify", "Verify Only", "Erase Only", "Verify ID"};
     Start([&](PromwrightMainWindow& w) {
         ASSERT_TRUE(w.ChooseOutputType(kSvf));
         CGenerateFile& g = *w.GetGenerator();
-        for (const auto& [file, offered] : {std::pair{jed, base}, std::pair{juvo, xflash}}) {
+        for (const auto& [file, offered] : {std::pair{jed, all}, std::pair{juvo, all}, std::pair{beacon, unsecured}}) {
             CTextDoc* doc = g.OpenInputFile(file.c_str());
             ASSERT_NE(doc, nullptr) << ui.Texts(Kind::Warning);
             CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
@@ -1452,6 +1453,20 @@ TEST_F(WindowMode, AnSvfInputOffersTheXflashOperationsOfAnXflashFamily)
             EXPECT_EQ(op->GetValue(), "Erase,Program,Verify");
             g.CloseFile(doc);
         }
+        EXPECT_EQ(ui.Texts(Kind::Error), "");
+        // Another device picked for the input offers its own: the Nebula
+        // FPGA's algorithm writes none of them, and the run says so.
+        CTextDoc* doc = g.OpenInputFile(jed.c_str());
+        ASSERT_NE(doc, nullptr);
+        doc->GetDeviceSetting()->SetDevice(w.GetDeviceList().GetDeviceWithCodeName("NB-10"), nullptr);
+        ASSERT_TRUE(g.AcceptDevice(doc->GetDeviceSetting()));
+        CSettings* op = CSettings::FindChild(doc->GetDeviceSetting(), "SettingOperation");
+        EXPECT_EQ(op->GetChoiceCount(), 0);
+        ASSERT_TRUE(g.AddFile(dir.File("nb.svf").c_str()));
+        EXPECT_EQ(g.Generate(), -24);
+        EXPECT_TRUE(ui.Has(Kind::Warning, "The algorithm of the device NB-10 runs none of the SVF operations."))
+            << ui.Texts(Kind::Warning);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("nb.svf")));
     });
 }
 
