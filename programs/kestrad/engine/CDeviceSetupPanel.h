@@ -25,6 +25,7 @@ class IscChain;
 class IscUserInterface;
 class SecurityOption;
 class XcfChainDev;
+class XcfFlashDevice;
 
 namespace tarkon {
 struct ShellContext;
@@ -283,6 +284,8 @@ private:
     void StoreSecurityOption();
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
+    // The flash the project's device reaches through its FPGA loader, or none.
+    const XcfFlashDevice* LoaderFlash() const;
     void Report(const std::string& text);
     void TakeIRLength(unsigned length);
     // A project that cannot be opened: reported, and the message that ends

@@ -15,6 +15,7 @@
 #include "iscmodel/IscModel.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/kestrad/dialogs/KestradLegacyImport.h"
+#include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "cable/CableLink.h"
 #include "cable/UsbCable.h"
@@ -290,6 +291,10 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     ReplaceProject(std::move(project), path);
     device = Project()->GetChain(0)->GetDevice(0);
     m_strOperation = operation;
+    // The flash modes need the file's loader, which the device's own setup
+    // above had not: its entry and its operations come with the file's project.
+    if (kestrad::IsLoaderFlashMode(m_strAccessMode) && LoaderFlash())
+        BuildAccessOptions();
     m_view.operations.Select(operation);
     if (m_view.operations.selected < 0) {
         m_view.operations.entries.push_back(operation);

@@ -814,6 +814,78 @@ TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
     }
 }
 
+// The flash example opened with File > Open shows its SPI flash mode and
+// offers only the flash operations, each of which runs on the unit; reading
+// back is offered once the flash names a file to save into.
+TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.Copy("examples/flash.mcs", "user/flash.mcs");
+    const std::string example = f.Copy("examples/kestrad_flash.xcf", "user/kestrad_flash.xcf");
+    const auto open = [&](const std::string& path) {
+        AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
+            d.selectFile(widgets::PathToQt(path));
+            static_cast<QDialog&>(d).accept();
+        });
+        // The runs stored the data's size: the project is left unsaved.
+        shellqt::BoxesAnswered keep({QMessageBox::No});
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(&f.frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(choose.seen);
+        ASSERT_NE(f.frame.GetDeviceSetupPanel().View().title.find(fs::path(path).filename().string()),
+                  std::string::npos);
+    };
+    const auto runs = [&](const std::string& operation) {
+        SCOPED_TRACE(operation);
+        f.Choose("operationList", operation);
+        EXPECT_EQ(std::string(f.Device()->GetOperation()), operation);
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+        EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+        EXPECT_NE(f.Pane().rfind("Device1 sl10: simspi8: " + operation), std::string::npos) << f.Pane();
+    };
+
+    open(example);
+    auto* modes = f.Find<QComboBox>("accessList");
+    ASSERT_TRUE(modes->isVisible());
+    EXPECT_EQ(widgets::FromQt(modes->currentText()), "SPI Flash Programming");
+    EXPECT_EQ(f.Entries("accessList"), (std::vector<std::string>{"JTAG 1532 Mode", "SPI Flash Programming"}));
+    const std::vector<std::string> flashOperations = {"SPI Flash Erase,Program,Verify", "SPI Flash Program,Verify",
+                                                      "SPI Flash Verify Only", "SPI Flash Erase All",
+                                                      "SPI Flash Blank Check"};
+    EXPECT_EQ(f.Entries("operationList"), flashOperations) << "no read-back without a file to read into";
+    EXPECT_EQ(widgets::FromQt(f.Find<QComboBox>("operationList")->currentText()), "SPI Flash Erase,Program,Verify");
+    for (const std::string& operation : f.Entries("operationList"))
+        runs(operation);
+    // Away to the device's own mode and back: the flash list again.
+    f.Choose("accessList", "JTAG 1532 Mode");
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
+    f.Choose("accessList", "SPI Flash Programming");
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SPI Flash Programming");
+    EXPECT_EQ(f.Entries("operationList"), flashOperations);
+
+    // The flash with a file to save into offers the read-back, which writes it.
+    const std::string readBack = f.shell.folder.File("user/read.mcs");
+    std::string text = shelltest::ReadText(example);
+    const std::size_t flashEnd = text.rfind("</Device>", text.find("</FlashDevice>"));
+    ASSERT_NE(flashEnd, std::string::npos);
+    text.insert(flashEnd, "<ReadBackFile>" + readBack + "</ReadBackFile>");
+    const std::string withReadBack = f.shell.folder.File("user/read_back.xcf");
+    shelltest::WriteText(withReadBack, text);
+    open(withReadBack);
+    const std::vector<std::string> offered = f.Entries("operationList");
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "SPI Flash Read and Save"), offered.end());
+    runs("SPI Flash Read and Save");
+    EXPECT_TRUE(fs::is_regular_file(readBack));
+}
+
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
 {
     Panels f;
