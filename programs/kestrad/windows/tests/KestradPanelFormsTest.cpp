@@ -278,6 +278,47 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
 
 // A name typed into one ISC field and left by a click on the other radio:
 // the click switches the rows, and each field keeps its text while hidden.
+// Check Configuration Setup tells of an ISC data file that is not there, in
+// a box and in the pane, before any run: the one the project names and one
+// typed into the field over it.
+TEST(KestradPanelForms, CheckConfigurationRefusesAMissingIscDataFile)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad1532.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    const std::string isc = f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    const std::string project = f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf");
+    const auto check = [&] {
+        shellqt::BoxesAnswered boxes({});
+        const std::size_t before = f.Pane().size();
+        f.frame.Action(kestrad::kcmd::kCheckConfiguration)->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+        return std::make_pair(boxes.texts, f.Pane().substr(before));
+    };
+    f.frame.OpenDocumentFile(project);
+    const auto [none, passed] = check();
+    EXPECT_EQ(none, std::vector<std::string>{});
+    EXPECT_NE(passed.find("Check configuration setup: Successful."), std::string::npos) << passed;
+
+    const std::string typed = f.shell.folder.File("sim/boards/other.isc");
+    f.Enter("iscInputFile", typed);
+    fs::remove(isc);
+    for (const std::string& missing : {typed, isc}) {
+        SCOPED_TRACE(missing);
+        const auto [boxes, pane] = check();
+        const std::string said = "ISC data file " + missing + " cannot be found.";
+        ASSERT_EQ(boxes.size(), 1u) << pane;
+        EXPECT_NE(boxes[0].find(said), std::string::npos) << boxes[0];
+        EXPECT_NE(pane.find(said), std::string::npos) << pane;
+        EXPECT_NE(pane.find("Check configuration setup: Unsuccessful."), std::string::npos) << pane;
+        // The project's own file checked next, as a user who empties the field.
+        f.Enter("iscInputFile", "");
+    }
+}
+
 TEST(KestradPanelForms, AnIscRadioClickedFromATypedFieldSwitchesTheRows)
 {
     Panels f;
