@@ -17,6 +17,7 @@
 #include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -63,9 +64,12 @@ int CDeviceSetupPanel::CheckConfiguration()
             for (const std::string& isc : {typed, Text(device->GetISCDataFile())}) {
                 if (isc.empty() || IsFileReadable(isc.c_str()))
                     continue;
+                const std::string why = "\r\nISC data file " + isc + " cannot be found.\r\n";
                 DisplayMessage(m_context, kStart);
-                Report("\r\nISC data file " + isc + " cannot be found.\r\n");
+                Report(why);
                 DisplayMessage(m_context, kUnsuccessful);
+                // A command-line run ends with the reason, not a verification's.
+                tarkon::NoteRunEnding(m_context, why);
                 return 0;
             }
             const std::string output(bkit::TrimSpace(m_view[kestrad::kIscOutputFile].text));
