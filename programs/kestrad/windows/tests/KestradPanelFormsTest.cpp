@@ -191,8 +191,8 @@ TEST(KestradPanelForms, AJtagNopDevicesInstructionLengthIsTypedAndSpun)
     EXPECT_EQ(f.Device()->GetByPass()->GetInstrLen(), 9);
 }
 
-// The IEEE 1532 action list and a Dunor device's access modes, at the
-// height their controls ask for.
+// The IEEE 1532 action list, a Dunor device's access modes and the SVF
+// layout, at the size their controls ask for.
 TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
 {
     Panels f;
@@ -211,6 +211,10 @@ TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
     f.frame.OpenDocumentFile(f.project);
     f.Enter("deviceName", "dn256");
     ExpectWhollyShown(f, "accessList");
+    walk();
+    // The SVF layout's supply buttons and adapter row need a wider window.
+    f.Enter("deviceName", "JTAG-SVF");
+    QCoreApplication::processEvents();
     walk();
 }
 
@@ -657,6 +661,11 @@ TEST(KestradPanelForms, AnSvfDevicesVoltageIsChosenByKeysAndTheRunUsesIt)
     QTest::mouseClick(f.Find<QPushButton>("selectDevice"), Qt::LeftButton);
     ASSERT_TRUE(pick.seen);
     ASSERT_EQ(f.Text("deviceName"), "JTAG-SVF");
+    // Its adapter row and supply buttons widen the window: none squeezed
+    // (the instruction length's caption lost its end).
+    QCoreApplication::processEvents();
+    const QStringList clipped = widgets::WalkClipped(f.frame, QStringLiteral("Kestrad"));
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
     for (const char* button : {"volt18", "volt25", "volt33", "volt50"})
         EXPECT_TRUE(f.Find<QPushButton>(button)->isVisible()) << button;
 
