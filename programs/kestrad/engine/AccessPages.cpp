@@ -160,7 +160,7 @@ void CDeviceSetupPanel::ShowKeyButtonFor(const std::string& operation)
     }
 }
 
-void CDeviceSetupPanel::BuildAccessOptions()
+void CDeviceSetupPanel::BuildAccessOptions(bool loaderFlash)
 {
     using namespace kestrad;
     std::string list;
@@ -168,11 +168,13 @@ void CDeviceSetupPanel::BuildAccessOptions()
     const std::vector<std::string> ops = OperationsOf(family);
     if (family && !family->GetListProgrammingModeControl().empty()) {
         const std::vector<std::string>& control = family->GetListProgrammingModeControl();
+        if (!loaderFlash && IsLoaderFlashMode(m_strAccessMode))
+            m_strAccessMode.clear();
         if (m_strAccessMode.empty())
             m_strAccessMode = control.front();
         m_view.Show({kAccessGroup, kAccessList}, true);
         m_view.accessModes.entries =
-            ControlEntries(control, IsJuvo2Family(m_strFamily.c_str()) != 0, LoaderFlash() != nullptr);
+            ControlEntries(control, IsJuvo2Family(m_strFamily.c_str()) != 0, loaderFlash);
         m_view.accessModes.selected = m_view.accessModes.entries.empty() ? -1 : 0;
         RunAccessPage(m_strAccessMode);
         m_view.operations.Select(m_strOperation);

@@ -73,7 +73,10 @@ public:
     // selection handler, and the option list a device gets.
     void RunAccessPage(const std::string& mode);
     void OnAccessOptionChanged();
-    void BuildAccessOptions();
+    // loaderFlash: the project is the one whose device reaches a flash
+    // through its loader, and offers the flash modes; a device change
+    // builds a project without one.
+    void BuildAccessOptions(bool loaderFlash = false);
     // The mode a device chosen in the selection dialog starts in: the page
     // its family's first operation belongs to. True when the panel is to be
     // set up again in it.

@@ -934,6 +934,11 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     EXPECT_NE(std::find(offered.begin(), offered.end(), "SPI Flash Read and Save"), offered.end());
     runs("SPI Flash Read and Save");
     EXPECT_TRUE(fs::is_regular_file(readBack));
+
+    // The device set up anew has no loader: no flash mode either.
+    f.Enter("deviceName", "SL10");
+    EXPECT_EQ(f.Entries("accessList"), std::vector<std::string>{"JTAG 1532 Mode"});
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
 }
 
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
