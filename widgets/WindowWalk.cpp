@@ -538,6 +538,10 @@ QRect InWindow(const QWidget* w, const QWidget* window)
 // A control whose size a layout may squeeze: it needs its minimum.
 bool SqueezableControl(const QWidget* w)
 {
+    // A one-line caption squeezed loses its end ("Instruction Register
+    // Lengt"); a wrapped one only takes more lines, an elided one means to.
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty() && !label->wordWrap() && !label->property(kElided).toBool();
     return qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QComboBox*>(w) ||
            qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QGroupBox*>(w) ||

@@ -362,9 +362,11 @@ TEST_F(WindowWalk, ControlsNotSeenWholeAreFindings)
         QWidget* next = new QWidget(container);
         QListWidget* list = new QListWidget;
         QPushButton* button = new QPushButton(QStringLiteral("&Browse"));
+        QLabel* caption = new QLabel(QStringLiteral("Instruction Register Length:"));
         Panels()
         {
             auto* layout = new QVBoxLayout(panel);
+            layout->addWidget(caption);
             list->setObjectName(QStringLiteral("actions"));
             list->setAccessibleName(QStringLiteral("Actions"));
             list->setMinimumHeight(120);
@@ -402,6 +404,21 @@ TEST_F(WindowWalk, ControlsNotSeenWholeAreFindings)
         // it; the button it squeezes.
         EXPECT_TRUE(has(found, QStringLiteral("Panels: QListWidget 'actions': cut off: "))) << Lines(found);
         EXPECT_TRUE(has(found, QStringLiteral("Panels: QPushButton \"Browse\": squeezed to "))) << Lines(found);
+    }
+    {
+        // A panel narrower than its caption cuts the caption's end.
+        Panels p;
+        p.panel->setMinimumWidth(0);
+        p.panel->resize(p.caption->minimumSizeHint().width() / 2, p.panel->height());
+        QApplication::processEvents();
+        const QStringList found = p.Walk();
+        EXPECT_TRUE(has(found, QStringLiteral("Panels: QLabel \"Instruction Register Length:\": squeezed to ")))
+            << Lines(found);
+        // A caption that wraps takes more lines instead.
+        p.caption->setWordWrap(true);
+        QApplication::processEvents();
+        const QStringList wrapped = p.Walk();
+        EXPECT_FALSE(has(wrapped, QStringLiteral("Panels: QLabel"))) << Lines(wrapped);
     }
     {
         // The panel's list reaches past the container's end.

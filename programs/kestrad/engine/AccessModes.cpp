@@ -1,6 +1,7 @@
 #include "programs/kestrad/engine/AccessModes.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "programs/tarkon/dialogs/deviceinfo/AccessModes.h"
 #include "rules/OperationRules.h"
@@ -186,8 +187,14 @@ const Row* FindRow(const std::string& mode, const std::string& list)
 bool Offered(const Row& row, const std::string& op) { return dialogs::Passes(row.filter, op); }
 
 // The modes whose pages the panel has.
-const char* const kPanelModes[] = {"EE",     "X-EE",      "SRAM",  "X-SRAM", "CPU",      "JTAG",    "SERIAL",    "BURST",
-                                   "Adaptive", "Byte-wide", "FLASH", "XFLASH", "SECURITY", "SECKEYS", "SECPRODUCT"};
+const char* const kPanelModes[] = {"EE",       "X-EE",      "SRAM",  "X-SRAM", "CPU",      "JTAG",
+                                   "SERIAL",   "BURST",     "Adaptive", "Byte-wide", "FLASH", "XFLASH",
+                                   "SECURITY", "SECKEYS",   "SECPRODUCT", "SPI Flash Programming",
+                                   "SSPI Flash Programming"};
+
+// The control-list codes of the loader flash modes, and their entries.
+const std::pair<const char*, const char*> kLoaderFlashCodes[] = {{"SPI", "SPI Flash Programming"},
+                                                                 {"SSPI Flash", "SSPI Flash Programming"}};
 
 } // namespace
 
@@ -366,13 +373,41 @@ FirstMode FirstModeFor(const std::string& accessList, const std::string& op)
     return f;
 }
 
-std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2)
+std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2, bool loaderFlash)
 {
     std::vector<std::string> entries;
-    for (const std::string& c : control)
+    for (const std::string& c : control) {
         if (c == "JTAG" || c == "FLASH" || c == "XFLASH" || c == "SECURITY" || c == "SECKEYS" || c == "SECPRODUCT")
             entries.push_back(dialogs::AccessModeName(c, false, juvo2, false));
+        for (const auto& [code, entry] : kLoaderFlashCodes)
+            if (loaderFlash && c == code)
+                entries.push_back(entry);
+    }
     return entries;
+}
+
+bool IsLoaderFlashMode(const std::string& mode)
+{
+    for (const auto& [code, entry] : kLoaderFlashCodes)
+        if (mode == entry)
+            return true;
+    return false;
+}
+
+AccessPage LoaderFlashPageFor(const std::string& mode, const std::vector<std::string>& familyOperations,
+                              bool readBack)
+{
+    AccessPage page;
+    if (!IsLoaderFlashMode(mode))
+        return page;
+    page.found = true;
+    page.entry = mode;
+    // The device's own operations (its ID, its bypass) are the JTAG page's:
+    // the flash run knows only the flash's, and no slave-port one.
+    for (const std::string& op : familyOperations)
+        if (Has(op, "SPI") && !Has(op, "Slave") && (readBack || !IsReadandSaveInst(op.c_str())))
+            page.operations.push_back(op);
+    return page;
 }
 
 } // namespace kestrad

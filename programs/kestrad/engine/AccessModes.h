@@ -55,7 +55,19 @@ struct FirstMode {
 };
 FirstMode FirstModeFor(const std::string& accessList, const std::string& firstOperation);
 
-// The entries of a family's programming-mode control list.
-std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2);
+// The entries of a family's programming-mode control list; loaderFlash:
+// the project's device reaches a flash through its FPGA loader, which the
+// SPI flash entries need.
+std::vector<std::string> ControlEntries(const std::vector<std::string>& control, bool juvo2, bool loaderFlash);
+
+// Whether the access mode programs the flash behind the device's FPGA
+// loader rather than the device itself.
+bool IsLoaderFlashMode(const std::string& mode);
+
+// The page of a loader flash mode: the family's flash operations that the
+// flash run knows; those that read the flash back only when the flash names
+// a file to save into (readBack), since without one they cannot run.
+AccessPage LoaderFlashPageFor(const std::string& mode, const std::vector<std::string>& familyOperations,
+                              bool readBack);
 
 } // namespace kestrad

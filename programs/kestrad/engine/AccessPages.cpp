@@ -5,6 +5,8 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashDevice.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -49,6 +51,13 @@ const FamilyList* CDeviceSetupPanel::FamilyOf(std::string& accessList)
     return db->GetFamily(m_strFamily.c_str());
 }
 
+const XcfFlashDevice* CDeviceSetupPanel::LoaderFlash() const
+{
+    const XcfChainDev* device = ProjectDevice();
+    const XcfFPGALoader* loader = device ? device->GetFPGALoader() : nullptr;
+    return loader ? loader->GetFlashDeviceInfo() : nullptr;
+}
+
 void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
 {
     using namespace kestrad;
@@ -62,9 +71,15 @@ void CDeviceSetupPanel::RunAccessPage(const std::string& mode)
     const FamilyList* family = FamilyOf(list);
     const bool extra =
         mode == "Adaptive" || mode == "Byte-wide" || mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
-    const AccessPage page =
-        extra ? ExtraPageFor(mode, list, OperationsOf(family), IsJuvo2Family(m_strFamily.c_str()) != 0)
-              : PageFor(mode, list, OperationsOf(family));
+    const XcfFlashDevice* flash = LoaderFlash();
+    AccessPage page;
+    if (IsLoaderFlashMode(mode))
+        page = flash ? LoaderFlashPageFor(mode, OperationsOf(family), !Text(flash->GetReadBackFile()).empty())
+                     : AccessPage{};
+    else if (extra)
+        page = ExtraPageFor(mode, list, OperationsOf(family), IsJuvo2Family(m_strFamily.c_str()) != 0);
+    else
+        page = PageFor(mode, list, OperationsOf(family));
     if (!page.found)
         return;
     // An operation of another security page moves to that page.
@@ -145,7 +160,7 @@ void CDeviceSetupPanel::ShowKeyButtonFor(const std::string& operation)
     }
 }
 
-void CDeviceSetupPanel::BuildAccessOptions()
+void CDeviceSetupPanel::BuildAccessOptions(bool loaderFlash)
 {
     using namespace kestrad;
     std::string list;
@@ -153,10 +168,13 @@ void CDeviceSetupPanel::BuildAccessOptions()
     const std::vector<std::string> ops = OperationsOf(family);
     if (family && !family->GetListProgrammingModeControl().empty()) {
         const std::vector<std::string>& control = family->GetListProgrammingModeControl();
+        if (!loaderFlash && IsLoaderFlashMode(m_strAccessMode))
+            m_strAccessMode.clear();
         if (m_strAccessMode.empty())
             m_strAccessMode = control.front();
         m_view.Show({kAccessGroup, kAccessList}, true);
-        m_view.accessModes.entries = ControlEntries(control, IsJuvo2Family(m_strFamily.c_str()) != 0);
+        m_view.accessModes.entries =
+            ControlEntries(control, IsJuvo2Family(m_strFamily.c_str()) != 0, loaderFlash);
         m_view.accessModes.selected = m_view.accessModes.entries.empty() ? -1 : 0;
         RunAccessPage(m_strAccessMode);
         m_view.operations.Select(m_strOperation);

@@ -25,6 +25,7 @@ class IscChain;
 class IscUserInterface;
 class SecurityOption;
 class XcfChainDev;
+class XcfFlashDevice;
 
 namespace tarkon {
 struct ShellContext;
@@ -72,7 +73,10 @@ public:
     // selection handler, and the option list a device gets.
     void RunAccessPage(const std::string& mode);
     void OnAccessOptionChanged();
-    void BuildAccessOptions();
+    // loaderFlash: the project is the one whose device reaches a flash
+    // through its loader, and offers the flash modes; a device change
+    // builds a project without one.
+    void BuildAccessOptions(bool loaderFlash = false);
     // The mode a device chosen in the selection dialog starts in: the page
     // its family's first operation belongs to. True when the panel is to be
     // set up again in it.
@@ -283,6 +287,8 @@ private:
     void StoreSecurityOption();
     // The database family of the device in the name field, with its access list.
     const FamilyList* FamilyOf(std::string& accessList);
+    // The flash the project's device reaches through its FPGA loader, or none.
+    const XcfFlashDevice* LoaderFlash() const;
     void Report(const std::string& text);
     void TakeIRLength(unsigned length);
     // A project that cannot be opened: reported, and the message that ends

@@ -17,6 +17,7 @@
 #include "programs/tarkon/engine/ConfigurationCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -56,6 +57,21 @@ int CDeviceSetupPanel::CheckConfiguration()
             // The BSDL field is the device's file: an emptied field is no file.
             m_strDataFile = std::string(bkit::TrimSpace(m_view[kestrad::kBsdlFile].text));
             device->SetBSDLFilename(m_strDataFile.c_str());
+            // The run reads the device's ISC data file, and a name typed into
+            // the field that was not found left an older one there: either
+            // missing would fail only inside the run, told in the log alone.
+            const std::string typed(bkit::TrimSpace(m_view[kestrad::kIscInputFile].text));
+            for (const std::string& isc : {typed, Text(device->GetISCDataFile())}) {
+                if (isc.empty() || IsFileReadable(isc.c_str()))
+                    continue;
+                const std::string why = "\r\nISC data file " + isc + " cannot be found.\r\n";
+                DisplayMessage(m_context, kStart);
+                Report(why);
+                DisplayMessage(m_context, kUnsuccessful);
+                // A command-line run ends with the reason, not a verification's.
+                tarkon::NoteRunEnding(m_context, why);
+                return 0;
+            }
             const std::string output(bkit::TrimSpace(m_view[kestrad::kIscOutputFile].text));
             if (!m_strDataFile.empty() && !output.empty()) {
                 device->SetISCOutputDataFilename(output.c_str());

@@ -15,6 +15,7 @@
 #include "iscmodel/IscModel.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/kestrad/dialogs/KestradLegacyImport.h"
+#include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "cable/CableLink.h"
 #include "cable/UsbCable.h"
@@ -279,8 +280,9 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
 {
     XcfChainDev* device = project->GetChain(0)->GetDevice(0);
     const XcfDevOption* option = device->GetDeviceOption();
-    if (option && !Text(option->GetAccessMode()).empty())
-        m_strAccessMode = Text(option->GetAccessMode());
+    const std::string accessMode = option ? Text(option->GetAccessMode()) : "";
+    if (!accessMode.empty())
+        m_strAccessMode = accessMode;
     m_strDeviceName = Text(device->GetName());
     m_strDataFile = Text(device->GetFile());
     m_strPackage = Text(device->GetPackage());
@@ -290,6 +292,12 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     ReplaceProject(std::move(project), path);
     device = Project()->GetChain(0)->GetDevice(0);
     m_strOperation = operation;
+    // The flash modes need the file's loader, which the device's own setup
+    // above had not: its entry and its operations come with the file's project.
+    if (kestrad::IsLoaderFlashMode(accessMode) && LoaderFlash()) {
+        m_strAccessMode = accessMode;
+        BuildAccessOptions(true);
+    }
     m_view.operations.Select(operation);
     if (m_view.operations.selected < 0) {
         m_view.operations.entries.push_back(operation);

@@ -28,6 +28,15 @@ bool RollUpLayout::SetPanelHeight(int index, int height)
     return true;
 }
 
+bool RollUpLayout::WidenTo(int width)
+{
+    if (width <= m_contentWidth)
+        return false;
+    m_contentWidth = width;
+    Layout();
+    return true;
+}
+
 void RollUpLayout::Layout()
 {
     int y = 0;

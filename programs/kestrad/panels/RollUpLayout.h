@@ -39,6 +39,9 @@ public:
     bool ScrollIntoView(int index, int clientWidth, int clientHeight);
     // A panel's new height (its controls changed); false when it is the same.
     bool SetPanelHeight(int index, int height);
+    // The content at least as wide as a panel now needs (its controls
+    // changed); it never narrows. False when it was wide enough.
+    bool WidenTo(int width);
     // A caption click: the opposite of its collapsed state, into view.
     void Toggle(int index, int clientWidth, int clientHeight);
     // The window's new size: the content pulled back so that no band is

@@ -111,20 +111,26 @@ void CKestradWnd::Refit()
 {
     WatchControls();
     bool changed = false;
+    bool widened = false;
     for (int i = 0; i < m_layout.Count(); ++i) {
         QWidget* panel = Panel(i);
-        const int height = panel->sizeHint().expandedTo(panel->minimumSizeHint()).height();
-        if (m_layout.SetPanelHeight(i, height)) {
-            panel->resize(panel->width(), height);
+        const QSize need = panel->sizeHint().expandedTo(panel->minimumSizeHint());
+        if (m_layout.SetPanelHeight(i, need.height())) {
+            panel->resize(panel->width(), need.height());
             changed = true;
         }
+        // A layout that shows wider rows (the supply buttons, another label
+        // column) would otherwise squeeze them into the old width.
+        widened = m_layout.WidenTo(need.width()) || widened;
     }
-    if (!changed)
+    if (!changed && !widened)
         return;
     m_layout.Resize(width(), height());
     Place();
     update();
     updateGeometry();
+    if (widened)
+        emit ContentWidened();
 }
 
 void CKestradWnd::Place()

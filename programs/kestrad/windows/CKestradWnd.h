@@ -29,6 +29,10 @@ public:
     const QString& Caption(int index) const { return m_panels[static_cast<std::size_t>(index)].caption; }
     QSize sizeHint() const override;
 
+signals:
+    // A panel's controls came to need more width than the content had.
+    void ContentWidened();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,7 +50,8 @@ private:
         QString caption;
     };
     void Place();
-    // Each panel's height follows the controls it holds now.
+    // Each panel's height follows the controls it holds now, and the
+    // content widens to the widest panel's need.
     void Refit();
     // Every control of the panels tells the container when the pointer
     // comes onto it.

@@ -140,6 +140,13 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     // Status pane below the edge: each message brings it back into view.
     connect(m_statusPanel->Edit(), &QPlainTextEdit::textChanged, m_container,
             [this, status] { m_container->BringIntoView(status); });
+    // A window that showed the whole width goes on showing it.
+    connect(m_container, &CKestradWnd::ContentWidened, this, [this] {
+        const bool whole = width() >= maximumWidth();
+        setMaximumWidth(ContentFrameWidth());
+        if (whole && isVisible())
+            resize(maximumWidth(), height());
+    });
 
     m_pane = tarkon::StatusPaneText::Make(m_statusPanel->Edit());
     m_pane->Replace(0, 0, "Please select a device to start.\r\n");
@@ -175,8 +182,7 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
     Refresh();
     // No wider than the widest panel: a wider window would only show an
     // empty band of background at the right.
-    const QMargins margins = contentsMargins();
-    setMaximumWidth(std::max(100, m_container->sizeHint().width() + margins.left() + margins.right()));
+    setMaximumWidth(ContentFrameWidth());
     resize(650, 700);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -186,6 +192,12 @@ CMainFrame::CMainFrame(tarkon::ShellContext& context, QWidget* parent)
         move(place.topLeft());
     }
     setMinimumSize(100, 100);
+}
+
+int CMainFrame::ContentFrameWidth() const
+{
+    const QMargins margins = contentsMargins();
+    return std::max(100, m_container->sizeHint().width() + margins.left() + margins.right());
 }
 
 CMainFrame::~CMainFrame()

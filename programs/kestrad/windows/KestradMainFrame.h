@@ -96,6 +96,8 @@ private:
     void StartRun(std::function<void()> job);
     void AskAbort();
     void Refresh();
+    // The window's width with its panels' content shown whole.
+    int ContentFrameWidth() const;
     void OpenCommand(bool import);
     void FileLocationsCommand();
     void ClearLogFile();

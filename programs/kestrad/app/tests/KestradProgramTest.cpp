@@ -353,7 +353,7 @@ TEST(KestradProgram, BoardFaultsFailTheRun)
 TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
 {
     shelltest::TempFolder folder("kestrad");
-    // The IEEE 1532 example away from the folder its BSDL file is named from.
+    // The IEEE 1532 example away from the folder its files are named from.
     const std::string isc = folder.File("isc.xcf");
     shelltest::WriteText(isc, shelltest::ReadText(kSource + "/examples/kestrad1532.xcf"));
     // An SVF file whose TDO the chip does not give.
@@ -370,9 +370,11 @@ TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
         const char* name;
         std::string chain, board;
         std::string shown, last;
+        bool ran = true; // the check let it run
     } cases[] = {
-        {"BSDL file not found", isc, kSource + "/sim/boards/kestrad1532.json",
-         "\r\n\tOperation fail (see log file for more details).\r\n", "IEEE 1532 Download Operation: Failed."},
+        {"ISC data file not found", isc, kSource + "/sim/boards/kestrad1532.json",
+         "\r\nISC data file ../sim/boards/cpld1532_program.isc cannot be found.\r\n",
+         "ISC data file ../sim/boards/cpld1532_program.isc cannot be found.", false},
         {"SVF TDO mismatch", svfChain, WithUnit(folder, "svf_ir8.json"), "File " + svf + ": fail at line#:3",
          "File " + svf + ": fail at line#:3"},
         {"read-back not written", readChain, kSource + "/sim/boards/kestrad.json",
@@ -383,7 +385,7 @@ TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
         const Ran run = RunKestrad(folder, {"-if", c.chain, "-ct", "sim"}, {"TARKON_SIM_BOARD=" + c.board});
         EXPECT_EQ(run.code, -11) << run.output;
         EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
-        EXPECT_NE(run.output.find("\r\n\t\tOperation: Unsuccessful.\r\n"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("\r\n\t\tOperation: Unsuccessful.\r\n") != std::string::npos, c.ran) << run.output;
         EXPECT_NE(run.output.find("kestrad: " + c.last), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Verification Failed."), std::string::npos) << run.output;
     }

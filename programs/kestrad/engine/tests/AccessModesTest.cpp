@@ -113,9 +113,33 @@ TEST(AccessModes, AnOptionListPerAccessList)
     EXPECT_EQ(flash.startMode, "FLASH");
     EXPECT_EQ(flash.entries, (Ops{"Flash Programming Mode", "Flash Background Mode"}));
     EXPECT_FALSE(kestrad::OptionsFor("JTAG/ATDI", {}).found);
-    EXPECT_EQ(kestrad::ControlEntries({"JTAG", "FLASH", "XFLASH", "OTHER"}, false),
+    EXPECT_EQ(kestrad::ControlEntries({"JTAG", "FLASH", "XFLASH", "SPI", "OTHER"}, false, false),
               (Ops{"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode"}));
-    EXPECT_EQ(kestrad::ControlEntries({"SECURITY"}, true), (Ops{"Advanced Security File Programming"}));
+    EXPECT_EQ(kestrad::ControlEntries({"SECURITY"}, true, false), (Ops{"Advanced Security File Programming"}));
+    // The SPI flash entries only for a device whose loader reaches a flash.
+    EXPECT_EQ(kestrad::ControlEntries({"JTAG", "SPI", "SSPI Flash"}, false, true),
+              (Ops{"JTAG 1532 Mode", "SPI Flash Programming", "SSPI Flash Programming"}));
+}
+
+// The flash page offers the loader's flash operations the flash run knows:
+// not the device's own, not the slave port's, and reading back only into a
+// named file.
+TEST(AccessModes, TheLoaderFlashPageOffersTheFlashOperationsThatCanRun)
+{
+    const Ops family = {"Bypass",
+                        "Verify ID",
+                        "SPI Flash Erase,Program,Verify",
+                        "Slave SPI Program",
+                        "SPI Flash Read and Save",
+                        "SPI Flash Blank Check"};
+    const kestrad::AccessPage page = kestrad::LoaderFlashPageFor("SPI Flash Programming", family, false);
+    ASSERT_TRUE(page.found);
+    EXPECT_EQ(page.entry, "SPI Flash Programming");
+    EXPECT_EQ(page.operations, (Ops{"SPI Flash Erase,Program,Verify", "SPI Flash Blank Check"}));
+    EXPECT_EQ(kestrad::LoaderFlashPageFor("SPI Flash Programming", family, true).operations,
+              (Ops{"SPI Flash Erase,Program,Verify", "SPI Flash Read and Save", "SPI Flash Blank Check"}));
+    EXPECT_FALSE(kestrad::LoaderFlashPageFor("JTAG", family, true).found);
+    EXPECT_EQ(kestrad::ModeOfOptionEntry("SPI Flash Programming"), "SPI Flash Programming");
 }
 
 // The mode a device chosen in the dialog starts in: the first family

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "base/PrivateTempDir.h"
 #include "cable/CableLink.h"
@@ -113,7 +114,8 @@ int main(int argc, char** argv)
     }
     {
         // The controls a device adds, each seen whole: the IEEE 1532 action
-        // list, a Dunor device's access modes and a flash programmer's list.
+        // list, a Dunor device's access modes, a flash programmer's list and
+        // the SVF layout's supply buttons and adapter row.
         fs::create_directories(folder.Path() + "/sim/boards");
         for (const char* f : {"cpld1532.bsd", "cpld1532_program.isc"})
             fs::copy_file(source + "/sim/boards/" + f, folder.Path() + "/sim/boards/" + f);
@@ -129,13 +131,14 @@ int main(int argc, char** argv)
         fit();
         s.SaveWhole(QStringLiteral("MainFrameIeee1532"), frame);
         auto* device = frame.findChild<QLineEdit*>(QStringLiteral("deviceName"));
-        for (const char* name : {"dn256", "Flash Programmer"}) {
+        const std::pair<const char*, QString> layouts[] = {{"dn256", QStringLiteral("MainFrameAccessModes")},
+                                                           {"Flash Programmer", QStringLiteral("MainFrameFlashProgrammer")},
+                                                           {"JTAG-SVF", QStringLiteral("MainFrameSvf")}};
+        for (const auto& [name, picture] : layouts) {
             device->setText(QString::fromLatin1(name));
             emit device->editingFinished();
             fit();
-            s.SaveWhole(name == std::string("dn256") ? QStringLiteral("MainFrameAccessModes")
-                                                     : QStringLiteral("MainFrameFlashProgrammer"),
-                        frame);
+            s.SaveWhole(picture, frame);
         }
         frame.GetDeviceSetupPanel().SetModified(false);
     }

@@ -191,8 +191,8 @@ TEST(KestradPanelForms, AJtagNopDevicesInstructionLengthIsTypedAndSpun)
     EXPECT_EQ(f.Device()->GetByPass()->GetInstrLen(), 9);
 }
 
-// The IEEE 1532 action list and a Dunor device's access modes, at the
-// height their controls ask for.
+// The IEEE 1532 action list, a Dunor device's access modes and the SVF
+// layout, at the size their controls ask for.
 TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
 {
     Panels f;
@@ -211,6 +211,10 @@ TEST(KestradPanelForms, ControlsADeviceAddsAreShownWhole)
     f.frame.OpenDocumentFile(f.project);
     f.Enter("deviceName", "dn256");
     ExpectWhollyShown(f, "accessList");
+    walk();
+    // The SVF layout's supply buttons and adapter row need a wider window.
+    f.Enter("deviceName", "JTAG-SVF");
+    QCoreApplication::processEvents();
     walk();
 }
 
@@ -278,6 +282,47 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
 
 // A name typed into one ISC field and left by a click on the other radio:
 // the click switches the rows, and each field keeps its text while hidden.
+// Check Configuration Setup tells of an ISC data file that is not there, in
+// a box and in the pane, before any run: the one the project names and one
+// typed into the field over it.
+TEST(KestradPanelForms, CheckConfigurationRefusesAMissingIscDataFile)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad1532.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    const std::string isc = f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    const std::string project = f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf");
+    const auto check = [&] {
+        shellqt::BoxesAnswered boxes({});
+        const std::size_t before = f.Pane().size();
+        f.frame.Action(kestrad::kcmd::kCheckConfiguration)->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+        return std::make_pair(boxes.texts, f.Pane().substr(before));
+    };
+    f.frame.OpenDocumentFile(project);
+    const auto [none, passed] = check();
+    EXPECT_EQ(none, std::vector<std::string>{});
+    EXPECT_NE(passed.find("Check configuration setup: Successful."), std::string::npos) << passed;
+
+    const std::string typed = f.shell.folder.File("sim/boards/other.isc");
+    f.Enter("iscInputFile", typed);
+    fs::remove(isc);
+    for (const std::string& missing : {typed, isc}) {
+        SCOPED_TRACE(missing);
+        const auto [boxes, pane] = check();
+        const std::string said = "ISC data file " + missing + " cannot be found.";
+        ASSERT_EQ(boxes.size(), 1u) << pane;
+        EXPECT_NE(boxes[0].find(said), std::string::npos) << boxes[0];
+        EXPECT_NE(pane.find(said), std::string::npos) << pane;
+        EXPECT_NE(pane.find("Check configuration setup: Unsuccessful."), std::string::npos) << pane;
+        // The project's own file checked next, as a user who empties the field.
+        f.Enter("iscInputFile", "");
+    }
+}
+
 TEST(KestradPanelForms, AnIscRadioClickedFromATypedFieldSwitchesTheRows)
 {
     Panels f;
@@ -616,6 +661,11 @@ TEST(KestradPanelForms, AnSvfDevicesVoltageIsChosenByKeysAndTheRunUsesIt)
     QTest::mouseClick(f.Find<QPushButton>("selectDevice"), Qt::LeftButton);
     ASSERT_TRUE(pick.seen);
     ASSERT_EQ(f.Text("deviceName"), "JTAG-SVF");
+    // Its adapter row and supply buttons widen the window: none squeezed
+    // (the instruction length's caption lost its end).
+    QCoreApplication::processEvents();
+    const QStringList clipped = widgets::WalkClipped(f.frame, QStringLiteral("Kestrad"));
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
     for (const char* button : {"volt18", "volt25", "volt33", "volt50"})
         EXPECT_TRUE(f.Find<QPushButton>(button)->isVisible()) << button;
 
@@ -812,6 +862,83 @@ TEST(KestradPanelForms, TheFlashExampleIsBuiltByKeysSavedAndProgrammed)
         if (HasFatalFailure())
             return;
     }
+}
+
+// The flash example opened with File > Open shows its SPI flash mode and
+// offers only the flash operations, each of which runs on the unit; reading
+// back is offered once the flash names a file to save into.
+TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.Copy("examples/flash.mcs", "user/flash.mcs");
+    const std::string example = f.Copy("examples/kestrad_flash.xcf", "user/kestrad_flash.xcf");
+    const auto open = [&](const std::string& path) {
+        AnswerNext<QFileDialog> choose([&](QFileDialog& d) {
+            d.selectFile(widgets::PathToQt(path));
+            static_cast<QDialog&>(d).accept();
+        });
+        // The runs stored the data's size: the project is left unsaved.
+        shellqt::BoxesAnswered keep({QMessageBox::No});
+        f.frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(&f.frame, Qt::Key_O, Qt::ControlModifier);
+        ASSERT_TRUE(choose.seen);
+        ASSERT_NE(f.frame.GetDeviceSetupPanel().View().title.find(fs::path(path).filename().string()),
+                  std::string::npos);
+    };
+    const auto runs = [&](const std::string& operation) {
+        SCOPED_TRACE(operation);
+        f.Choose("operationList", operation);
+        EXPECT_EQ(std::string(f.Device()->GetOperation()), operation);
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+        EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
+        EXPECT_NE(f.Pane().rfind("Device1 sl10: simspi8: " + operation), std::string::npos) << f.Pane();
+    };
+
+    open(example);
+    auto* modes = f.Find<QComboBox>("accessList");
+    ASSERT_TRUE(modes->isVisible());
+    EXPECT_EQ(widgets::FromQt(modes->currentText()), "SPI Flash Programming");
+    EXPECT_EQ(f.Entries("accessList"), (std::vector<std::string>{"JTAG 1532 Mode", "SPI Flash Programming"}));
+    const std::vector<std::string> flashOperations = {"SPI Flash Erase,Program,Verify", "SPI Flash Program,Verify",
+                                                      "SPI Flash Verify Only", "SPI Flash Erase All",
+                                                      "SPI Flash Blank Check"};
+    EXPECT_EQ(f.Entries("operationList"), flashOperations) << "no read-back without a file to read into";
+    EXPECT_EQ(widgets::FromQt(f.Find<QComboBox>("operationList")->currentText()), "SPI Flash Erase,Program,Verify");
+    for (const std::string& operation : f.Entries("operationList"))
+        runs(operation);
+    // Away to the device's own mode and back: the flash list again.
+    f.Choose("accessList", "JTAG 1532 Mode");
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
+    f.Choose("accessList", "SPI Flash Programming");
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SPI Flash Programming");
+    EXPECT_EQ(f.Entries("operationList"), flashOperations);
+
+    // The flash with a file to save into offers the read-back, which writes it.
+    const std::string readBack = f.shell.folder.File("user/read.mcs");
+    std::string text = shelltest::ReadText(example);
+    const std::size_t flashEnd = text.rfind("</Device>", text.find("</FlashDevice>"));
+    ASSERT_NE(flashEnd, std::string::npos);
+    text.insert(flashEnd, "<ReadBackFile>" + readBack + "</ReadBackFile>");
+    const std::string withReadBack = f.shell.folder.File("user/read_back.xcf");
+    shelltest::WriteText(withReadBack, text);
+    open(withReadBack);
+    const std::vector<std::string> offered = f.Entries("operationList");
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "SPI Flash Read and Save"), offered.end());
+    runs("SPI Flash Read and Save");
+    EXPECT_TRUE(fs::is_regular_file(readBack));
+
+    // The device set up anew has no loader: no flash mode either.
+    f.Enter("deviceName", "SL10");
+    EXPECT_EQ(f.Entries("accessList"), std::vector<std::string>{"JTAG 1532 Mode"});
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
 }
 
 TEST(KestradPanelForms, SelectDeviceShowsTheChosenPackagesAdapters)
