@@ -136,6 +136,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         {"ks64", "0x1A400EFB", 1, 2},
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
         {"kc8", "0x1A440EFB", 1, 2},  // JTAG 1532
+        {"pm32", "0x1A420EFB", 2, 2}, // EE and X-EE, the JEDEC file laid out by its JDF
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
     for (const auto& c : cases) {
