@@ -47,7 +47,7 @@ namespace {
 
 // The rows the board holds once the JEDEC file's fuses went in: the last
 // fuse is shifted first, so the rows read the fuse list backwards.
-std::vector<std::string> RowsOfTheJedecFile()
+std::string FusesOfTheJedecFile()
 {
     std::string bits;
     for (const std::string& row : svptest::FuseRows())
@@ -56,11 +56,34 @@ std::vector<std::string> RowsOfTheJedecFile()
             for (int b = 3; b >= 0; --b)
                 bits += ((v >> b) & 1) ? '1' : '0';
         }
+    return bits;
+}
+
+std::vector<std::string> RowsOfTheJedecFile()
+{
+    std::string bits = FusesOfTheJedecFile();
     std::reverse(bits.begin(), bits.end());
     std::vector<std::string> rows;
     for (std::size_t i = 0; i < bits.size(); i += 32) {
         char text[9];
         std::snprintf(text, sizeof text, "%08lX", std::stoul(bits.substr(i, 32), nullptr, 2));
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The rows of a part whose JDF interleaves them: row r holds the fuses
+// r, r + 8, r + 16 and on, the first of them in the row's lowest bit.
+std::vector<std::string> RowsOfTheInterleavedMap()
+{
+    const std::string fuses = FusesOfTheJedecFile();
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < 8; ++r) {
+        unsigned long value = 0;
+        for (std::size_t k = 0; k < 32; ++k)
+            value |= static_cast<unsigned long>(fuses.at(r + 8 * k) == '1') << k;
+        char text[9];
+        std::snprintf(text, sizeof text, "%08lX", value);
         rows.push_back(text);
     }
     return rows;
@@ -132,17 +155,21 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         const char* idcode;
         std::size_t modes;      // the first option entries taken
         std::size_t operations; // offered over those modes
+        bool interleaved = false; // rows laid out by the part's JDF
+        bool second = false;      // a second device inside the part, on its TDO side
     } cases[] = {
         {"ks64", "0x1A400EFB", 1, 2},
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
         {"kc8", "0x1A440EFB", 1, 2},  // JTAG 1532
-        {"pm32", "0x1A420EFB", 2, 2}, // EE and X-EE, the JEDEC file laid out by its JDF
+        {"pm32", "0x1A420EFB", 2, 2, true}, // EE and X-EE
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
         nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
         socket["devices"][0]["idcode"] = c.idcode;
+        if (c.second)
+            socket["devices"].push_back({{"name", "U1B"}, {"irLength", 2}});
         p.Choose(c.device);
         ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
         const std::size_t modes = std::min(c.modes, std::max<std::size_t>(1, p.panel->View().accessModes.entries.size()));
@@ -165,7 +192,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
                 Use(jed, operation);
                 p.shell.ui.SetPane("");
                 EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
-                EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+                EXPECT_EQ(FuseRows(), c.interleaved ? RowsOfTheInterleavedMap() : RowsOfTheJedecFile());
                 ++ran;
             }
         }
