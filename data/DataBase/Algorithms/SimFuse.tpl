@@ -115,6 +115,12 @@
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"XSRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"JTAG Burst Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->

@@ -160,7 +160,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
     } cases[] = {
         {"ks64", "0x1A400EFB", 1, 2},
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
-        {"kc8", "0x1A440EFB", 1, 2},  // JTAG 1532
+        {"kc8", "0x1A440EFB", 2, 4},  // JTAG 1532, and the fast mode on the JEDEC file
         {"pm32", "0x1A420EFB", 2, 2, true}, // EE and X-EE
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
@@ -645,6 +645,8 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
 // file is unchanged since the last run.
 TEST_F(KestradRun, EveryCheckJudgesTheDataFileInKestradsWords)
 {
+    // A family whose JEDEC file can be made a bitstream: a burst run wants that.
+    p.shell.context.g_pDeviceList->GetFamily("SimFuse")->SetBitstreamModelTemplate("Rovip Template");
     std::string example;
     {
         std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", std::ios::binary);
