@@ -162,6 +162,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
         {"kc8", "0x1A440EFB", 2, 4},  // JTAG 1532, and the fast mode on the JEDEC file
         {"pm32", "0x1A420EFB", 2, 2, true}, // EE and X-EE
+        {"kf1k", "0x1A410EFB", 3, 5},       // JTAG 1532, background and fast
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
     for (const auto& c : cases) {
