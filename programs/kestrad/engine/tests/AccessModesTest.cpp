@@ -377,20 +377,24 @@ TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
 TEST_F(KeyPanel, ChoosingAKeyOperationAsksForItsKey)
 {
     struct Case {
+        int mode; // the option entry that offers the operation
         const char* operation;
         std::vector<std::string> asked;
         const char* caption;
     };
     // The encryption key's operation also protects the flash: both keys.
     const Case cases[] = {
-        {"Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
-        {"Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
-        {"Erase,Program,Verify", {}, nullptr},
+        {2, "Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
+        {2, "Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
+        {0, "Erase,Program,Verify", {}, nullptr},
     };
     panel.View()[kestrad::kDeviceName].text = "dn256";
     panel.OnDeviceChanged();
+    ASSERT_EQ(panel.View().accessModes.entries.at(2), "Advanced Security Keys Programming");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
+        panel.View().accessModes.selected = c.mode;
+        panel.OnAccessOptionChanged();
         ui.keys.asked.clear();
         panel.View().operations.Select(c.operation);
         ASSERT_GE(panel.View().operations.selected, 0);
@@ -476,7 +480,7 @@ const RecordCase records[] = {
      "JTAG",
      {"JTAG 1532 Mode", "Advanced Security Encryption File Programming", "Advanced Security Keys Programming",
       "Advanced Security Production Programming"},
-     {"Erase,Program,Verify", "Security Program Encryption Key", "Security Program Flash Protect Key"},
+     {"Erase,Program,Verify"}, // the key operations are the keys list's
      "",
      {}},
     {"jv512",

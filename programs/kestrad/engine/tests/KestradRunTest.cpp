@@ -23,6 +23,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "dataconv/tests/IscTestSupport.h"
 #include "dataconv/tests/TestSupport.h"
@@ -152,25 +153,35 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
 {
     const struct {
         const char* device;
-        const char* idcode;
+        const char* idcode;     // of the SF-256 socket, or the part's own board
         std::size_t modes;      // the first option entries taken
         std::size_t operations; // offered over those modes
         bool interleaved = false; // rows laid out by the part's JDF
-        bool second = false;      // a second device inside the part, on its TDO side
     } cases[] = {
         {"ks64", "0x1A400EFB", 1, 2},
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
         {"kc8", "0x1A440EFB", 2, 4},  // JTAG 1532, and the fast mode on the JEDEC file
-        {"pm32", "0x1A420EFB", 2, 2, true}, // EE and X-EE
-        {"kf1k", "0x1A410EFB", 3, 5},       // JTAG 1532, background and fast
+        {"pm32", "kestrad_pelmor.json", 2, 2, true}, // EE and X-EE
+        {"kf1k", "kestrad_fpga.json", 3, 5},         // JTAG 1532, background and fast
+        // JTAG 1532, then the security lists: the keys, no file programming.
+        {"dn256", "kestrad_dunor.json", 4, 3},
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    // The keys as a saved project holds them, in their stored bit order.
+    SecurityOption keys;
+    keys.SetSecurityKey("0123456789ABCDEF00112233445566F7");
+    keys.SetProtectKey("8000000000000001");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
+        // The part's own board lends its devices to the test cable's socket.
         nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
-        socket["devices"][0]["idcode"] = c.idcode;
-        if (c.second)
-            socket["devices"].push_back({{"name", "U1B"}, {"irLength", 2}});
+        if (std::string(c.idcode).rfind("0x", 0) == 0) {
+            socket["devices"][0]["idcode"] = c.idcode;
+        } else {
+            std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + c.idcode);
+            socket["devices"] = nlohmann::json::parse(in)["devices"];
+        }
+        const std::string text = socket.dump();
         p.Choose(c.device);
         ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
         const std::size_t modes = std::min(c.modes, std::max<std::size_t>(1, p.panel->View().accessModes.entries.size()));
@@ -187,13 +198,23 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
                     continue;
                 SCOPED_TRACE(operation);
                 std::string error;
-                board = sim::SimBoard::Parse(socket.dump(), c.device, error);
+                board = sim::SimBoard::Parse(text, c.device, error);
                 ASSERT_TRUE(board) << error;
                 sim::SetCurrentBoard(board);
-                Use(jed, operation);
+                const bool key = operation.find("Key") != std::string::npos;
+                Use(key ? "" : jed, operation);
+                if (key)
+                    Device()->GetDeviceOption()->SetSecurityOption(&keys);
                 p.shell.ui.SetPane("");
                 EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
-                EXPECT_EQ(FuseRows(), c.interleaved ? RowsOfTheInterleavedMap() : RowsOfTheJedecFile());
+                const nlohmann::json state = nlohmann::json::parse(board->DumpState())["devices"][0];
+                if (!key) {
+                    EXPECT_EQ(FuseRows(), c.interleaved ? RowsOfTheInterleavedMap() : RowsOfTheJedecFile());
+                } else if (operation.find("Encryption") != std::string::npos) {
+                    EXPECT_EQ(state["registers"]["KEY"].get<std::string>(), keys.GetSecurityKey());
+                } else {
+                    EXPECT_EQ(state["registers"]["PKEY"].get<std::string>(), keys.GetProtectKey());
+                }
                 ++ran;
             }
         }
