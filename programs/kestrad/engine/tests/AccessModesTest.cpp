@@ -485,7 +485,7 @@ const RecordCase records[] = {
      {}},
     {"jv512",
      "JTAG",
-     {"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode", "Advanced Security File Programming"},
+     {"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode"},
      {"Erase,Program,Verify", "FLASH Erase,Program,Verify", "XFLASH Program"},
      "",
      {}},

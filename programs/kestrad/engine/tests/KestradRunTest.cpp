@@ -60,14 +60,18 @@ std::string FusesOfTheJedecFile()
     return bits;
 }
 
-std::vector<std::string> RowsOfTheJedecFile()
+std::vector<std::string> RowsOfTheJedecFile(std::size_t width = 32)
 {
     std::string bits = FusesOfTheJedecFile();
     std::reverse(bits.begin(), bits.end());
     std::vector<std::string> rows;
-    for (std::size_t i = 0; i < bits.size(); i += 32) {
-        char text[9];
-        std::snprintf(text, sizeof text, "%08lX", std::stoul(bits.substr(i, 32), nullptr, 2));
+    for (std::size_t i = 0; i < bits.size(); i += width) {
+        std::string text;
+        for (std::size_t d = i; d < i + width; d += 4) {
+            char digit[2];
+            std::snprintf(digit, sizeof digit, "%lX", std::stoul(bits.substr(d, 4), nullptr, 2));
+            text += digit;
+        }
         rows.push_back(text);
     }
     return rows;
@@ -157,6 +161,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         std::size_t modes;      // the first option entries taken
         std::size_t operations; // offered over those modes
         bool interleaved = false; // rows laid out by the part's JDF
+        std::size_t width = 0;    // of the rows a Juvo2 reader cuts in file order
     } cases[] = {
         {"ks64", "0x1A400EFB", 1, 2},
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
@@ -165,6 +170,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         {"kf1k", "kestrad_fpga.json", 3, 5},         // JTAG 1532, background and fast
         // JTAG 1532, then the security lists: the keys, no file programming.
         {"dn256", "kestrad_dunor.json", 4, 3},
+        {"jv512", "kestrad_juvo.json", 3, 5, false, 128}, // JTAG 1532 offers all, then both flash modes
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
     // The keys as a saved project holds them, in their stored bit order.
@@ -208,7 +214,11 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
                 p.shell.ui.SetPane("");
                 EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
                 const nlohmann::json state = nlohmann::json::parse(board->DumpState())["devices"][0];
-                if (!key) {
+                if (c.width != 0) {
+                    std::vector<std::string> rows = RowsOfTheJedecFile(c.width);
+                    std::reverse(rows.begin(), rows.end());
+                    EXPECT_EQ(FuseRows(), rows);
+                } else if (!key) {
                     EXPECT_EQ(FuseRows(), c.interleaved ? RowsOfTheInterleavedMap() : RowsOfTheJedecFile());
                 } else if (operation.find("Encryption") != std::string::npos) {
                     EXPECT_EQ(state["registers"]["KEY"].get<std::string>(), keys.GetSecurityKey());
