@@ -151,13 +151,14 @@ TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
 }
 
 // Each simulated device of an access list, in the socket in place of the
-// SF-256 (its fuse array, its IDCODE): every programming operation that its
-// first access modes offer programs the part.
+// SF-256 (its fuse array, its IDCODE) or with the devices of its own board:
+// every operation that its first access modes offer programs the part, its
+// fuse rows or its keys.
 TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
 {
     const struct {
         const char* device;
-        const char* idcode;     // of the SF-256 socket, or the part's own board
+        const char* part;       // the SF-256 socket's IDCODE, or the part's own board
         std::size_t modes;      // the first option entries taken
         std::size_t operations; // offered over those modes
         bool interleaved = false; // rows laid out by the part's JDF
@@ -171,6 +172,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         // JTAG 1532, then the security lists: the keys, no file programming.
         {"dn256", "kestrad_dunor.json", 4, 3},
         {"jv512", "kestrad_juvo.json", 3, 5, false, 128}, // JTAG 1532 offers all, then both flash modes
+        {"vs128", "kestrad_vostrel.json", 2, 2}, // JTAG 1532 and background, on the part's two devices
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
     // The keys as a saved project holds them, in their stored bit order.
@@ -181,10 +183,10 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         SCOPED_TRACE(c.device);
         // The part's own board lends its devices to the test cable's socket.
         nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
-        if (std::string(c.idcode).rfind("0x", 0) == 0) {
-            socket["devices"][0]["idcode"] = c.idcode;
+        if (std::string(c.part).rfind("0x", 0) == 0) {
+            socket["devices"][0]["idcode"] = c.part;
         } else {
-            std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + c.idcode);
+            std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + c.part);
             socket["devices"] = nlohmann::json::parse(in)["devices"];
         }
         const std::string text = socket.dump();
