@@ -384,13 +384,13 @@ TEST_F(KeyPanel, ChoosingAKeyOperationAsksForItsKey)
     };
     // The encryption key's operation also protects the flash: both keys.
     const Case cases[] = {
-        {2, "Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
-        {2, "Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
+        {1, "Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
+        {1, "Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
         {0, "Erase,Program,Verify", {}, nullptr},
     };
     panel.View()[kestrad::kDeviceName].text = "dn256";
     panel.OnDeviceChanged();
-    ASSERT_EQ(panel.View().accessModes.entries.at(2), "Advanced Security Keys Programming");
+    ASSERT_EQ(panel.View().accessModes.entries.at(1), "Advanced Security Keys Programming");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         panel.View().accessModes.selected = c.mode;
@@ -478,11 +478,10 @@ const RecordCase records[] = {
      {"JTAG Burst Program", "Fast Program"}},
     {"dn256",
      "JTAG",
-     {"JTAG 1532 Mode", "Advanced Security Encryption File Programming", "Advanced Security Keys Programming",
-      "Advanced Security Production Programming"},
-     {"Erase,Program,Verify"}, // the key operations are the keys list's
-     "",
-     {}},
+     {"JTAG 1532 Mode", "Advanced Security Keys Programming"},
+     {"Erase,Program,Verify"},
+     "SECKEYS",
+     {"Security Program Encryption Key", "Security Program Flash Protect Key"}},
     {"jv512",
      "JTAG",
      {"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode"},

@@ -169,8 +169,7 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
         {"kc8", "0x1A440EFB", 2, 4},  // JTAG 1532, and the fast mode on the JEDEC file
         {"pm32", "kestrad_pelmor.json", 2, 2, true}, // EE and X-EE
         {"kf1k", "kestrad_fpga.json", 3, 5},         // JTAG 1532, background and fast
-        // JTAG 1532, then the security lists: the keys, no file programming.
-        {"dn256", "kestrad_dunor.json", 4, 3},
+        {"dn256", "kestrad_dunor.json", 2, 3}, // JTAG 1532, then the keys list
         {"jv512", "kestrad_juvo.json", 3, 5, false, 128}, // JTAG 1532 offers all, then both flash modes
         {"vs128", "kestrad_vostrel.json", 2, 2}, // JTAG 1532 and background, on the part's two devices
     };
