@@ -245,7 +245,14 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Program,Verify",
                                 "XFLASH Program",
                                 "Intelligent Erase,Program,Verify",
-                                "Byte-wide Erase,Program,Verify"};
+                                "Byte-wide Erase,Program,Verify",
+                                "XEE Program",
+                                "XSRAM Program",
+                                "JTAG Burst Program",
+                                "Fast Program",
+                                "XSRAM Fast Program",
+                                "Security Program Encryption Key",
+                                "Security Program Flash Protect Key"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

@@ -4,7 +4,7 @@
      simulated board: erase, program, verify, read back, ID code and
      USERCODE. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
      0xE2 PROGRAM, 0xE3 VERIFY, 0xE5 STATUS, 0xE8 ENABLE, 0xED ERASE,
-     0xEF DISABLE, 0xC0 to 0xC7 the device registers, 0x02 SAMPLE; erase and program keep the device busy for 100 clocks
+     0xEF DISABLE, 0xC0 to 0xC7 the device registers, 0xCA and 0xCB the keys, 0x02 SAMPLE; erase and program keep the device busy for 100 clocks
      in Run-Test/Idle. -->
 <SVF_Plus version="1.0">
 	<Header>
@@ -111,6 +111,20 @@
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Byte-wide Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
 			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XEE Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"JTAG Burst Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Security Program Encryption Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnExit };
+		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
@@ -443,6 +457,19 @@ function fnReadFeature {
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (STATUS_BIT,FeatureRead);
 	fclose SaveFile;
+}
+
+// The keys go into the part's key registers, 0xCA and 0xCB.
+function fnProgramSecurityKey {
+	SIR 8 TDI (0xCA);
+	SDR 128 TDI (SecurityKey[1]);
+	RUN_TEST IDLE TCK 3;
+}
+
+function fnProgramProtectKey {
+	SIR 8 TDI (0xCB);
+	SDR 64 TDI (ProtectKey[1]);
+	RUN_TEST IDLE TCK 3;
 }
 
 function fnProgramFeature {

@@ -211,13 +211,19 @@ int CMyListView::CheckJedecFile(XcfChainDev* device, const std::string& path)
         tarkon::NoteRunCause(m_context, path + " " + what + ".");
         return DataFileRefusal(Format(presence, path, what + "."), -1);
     }
-    if (m_dataTexts->burstJedecRefusal && IsBurstInst(device->GetOperation())) {
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    DeviceInfo* info = db ? db->GetDeviceWithCodeName(device->GetName()) : nullptr;
+    // A burst operation wants a bitstream, but only a family with a bitstream
+    // template can have one made of its JEDEC file: the others burst the JEDEC
+    // file's rows, as no conversion would give them anything else.
+    const FamilyList* bitstreamFamily = info ? Family(info->GetFamily()) : nullptr;
+    const bool convertible = !info || (bitstreamFamily && bitstreamFamily->GetBitstreamModelTemplate() &&
+                                       *bitstreamFamily->GetBitstreamModelTemplate());
+    if (m_dataTexts->burstJedecRefusal && IsBurstInst(device->GetOperation()) && convertible) {
         CloseWaitWindow();
         DisplayMessageBox(m_context, Format("File %s\r\n%s", path, m_dataTexts->burstJedecRefusal));
         return -1;
     }
-    const DeviceList* db = m_context.g_pDeviceList.get();
-    DeviceInfo* info = db ? db->GetDeviceWithCodeName(device->GetName()) : nullptr;
     // The rules below need the device's record: a device the database lacks
     // cannot be checked.
     if (!info)

@@ -101,6 +101,11 @@ int ChainEngine::BuildHeaderTrailer(XcfProject* project, int chainIndex, int dev
                 (j < i ? out.tirPattern : out.hirPattern) += instruction;
                 (j < i ? out.tdrPattern : out.hdrPattern) += data;
             }
+            // A ZelmoPlus part holds a second device on its TDO side, in
+            // bypass behind the part's instruction: its one bit comes before
+            // the part's data, as the chain verification reads its ID code.
+            if (IsZelmoPlusFamily(device->GetFamily()))
+                out.hdrPattern += '0';
             out.tirLength = before;
             out.hirLength = total - before - own;
             out.tdrLength = static_cast<int>(out.tdrPattern.size());

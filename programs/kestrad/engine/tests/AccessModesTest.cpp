@@ -401,20 +401,24 @@ TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
 TEST_F(KeyPanel, ChoosingAKeyOperationAsksForItsKey)
 {
     struct Case {
+        int mode; // the option entry that offers the operation
         const char* operation;
         std::vector<std::string> asked;
         const char* caption;
     };
     // The encryption key's operation also protects the flash: both keys.
     const Case cases[] = {
-        {"Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
-        {"Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
-        {"Erase,Program,Verify", {}, nullptr},
+        {1, "Security Program Encryption Key", {"protect", "encryption"}, "Security Key..."},
+        {1, "Security Program Flash Protect Key", {"protect"}, "Protection Key..."},
+        {0, "Erase,Program,Verify", {}, nullptr},
     };
     panel.View()[kestrad::kDeviceName].text = "dn256";
     panel.OnDeviceChanged();
+    ASSERT_EQ(panel.View().accessModes.entries.at(1), "Advanced Security Keys Programming");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
+        panel.View().accessModes.selected = c.mode;
+        panel.OnAccessOptionChanged();
         ui.keys.asked.clear();
         panel.View().operations.Select(c.operation);
         ASSERT_GE(panel.View().operations.selected, 0);
@@ -498,14 +502,13 @@ const RecordCase records[] = {
      {"JTAG Burst Program", "Fast Program"}},
     {"dn256",
      "JTAG",
-     {"JTAG 1532 Mode", "Advanced Security Encryption File Programming", "Advanced Security Keys Programming",
-      "Advanced Security Production Programming"},
-     {"Erase,Program,Verify", "Security Program Encryption Key", "Security Program Flash Protect Key"},
-     "",
-     {}},
+     {"JTAG 1532 Mode", "Advanced Security Keys Programming"},
+     {"Erase,Program,Verify"},
+     "SECKEYS",
+     {"Security Program Encryption Key", "Security Program Flash Protect Key"}},
     {"jv512",
      "JTAG",
-     {"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode", "Advanced Security File Programming"},
+     {"JTAG 1532 Mode", "Flash Programming Mode", "Flash Background Mode"},
      {"Erase,Program,Verify", "FLASH Erase,Program,Verify", "XFLASH Program"},
      "",
      {}},

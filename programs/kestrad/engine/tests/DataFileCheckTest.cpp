@@ -221,9 +221,15 @@ TEST_F(DataFileCheck, AnSpiEncryptedBitstreamConvertsUnderANewNameOnNo)
     EXPECT_EQ(p.panel->View()[kestrad::kDataFile].text, chosen);
 }
 
-TEST_F(DataFileCheck, AJedecFileIsRefusedForABurstOperation)
+// A burst operation refuses a JEDEC file where the family's bitstream
+// template can convert it; a family without one bursts the JEDEC rows.
+TEST_F(DataFileCheck, AJedecFileIsRefusedForABurstOperationOfAFamilyThatHasBitstreams)
 {
     p.panel->Project()->GetChain(0)->GetDevice(0)->SetOperation("Burst Program,Verify");
+    EXPECT_EQ(Check(kJedec), 0) << p.Pane();
+    EXPECT_TRUE(p.shell.ui.Texts("box").empty());
+
+    p.shell.context.g_pDeviceList->GetFamily("SimFuse")->SetBitstreamModelTemplate("Rovip Template");
     EXPECT_EQ(Check(kJedec), -1);
     ASSERT_FALSE(p.shell.ui.Texts("box").empty());
     EXPECT_EQ(p.shell.ui.Texts("box").back(), "File " + kJedec +

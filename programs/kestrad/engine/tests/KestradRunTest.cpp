@@ -23,6 +23,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
 #include "chain/XcfProjectOption.h"
 #include "dataconv/tests/IscTestSupport.h"
 #include "dataconv/tests/TestSupport.h"
@@ -47,7 +48,7 @@ namespace {
 
 // The rows the board holds once the JEDEC file's fuses went in: the last
 // fuse is shifted first, so the rows read the fuse list backwards.
-std::vector<std::string> RowsOfTheJedecFile()
+std::string FusesOfTheJedecFile()
 {
     std::string bits;
     for (const std::string& row : svptest::FuseRows())
@@ -56,11 +57,38 @@ std::vector<std::string> RowsOfTheJedecFile()
             for (int b = 3; b >= 0; --b)
                 bits += ((v >> b) & 1) ? '1' : '0';
         }
+    return bits;
+}
+
+std::vector<std::string> RowsOfTheJedecFile(std::size_t width = 32)
+{
+    std::string bits = FusesOfTheJedecFile();
     std::reverse(bits.begin(), bits.end());
     std::vector<std::string> rows;
-    for (std::size_t i = 0; i < bits.size(); i += 32) {
+    for (std::size_t i = 0; i < bits.size(); i += width) {
+        std::string text;
+        for (std::size_t d = i; d < i + width; d += 4) {
+            char digit[2];
+            std::snprintf(digit, sizeof digit, "%lX", std::stoul(bits.substr(d, 4), nullptr, 2));
+            text += digit;
+        }
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// The rows of a part whose JDF interleaves them: row r holds the fuses
+// r, r + 8, r + 16 and on, the first of them in the row's lowest bit.
+std::vector<std::string> RowsOfTheInterleavedMap()
+{
+    const std::string fuses = FusesOfTheJedecFile();
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < 8; ++r) {
+        unsigned long value = 0;
+        for (std::size_t k = 0; k < 32; ++k)
+            value |= static_cast<unsigned long>(fuses.at(r + 8 * k) == '1') << k;
         char text[9];
-        std::snprintf(text, sizeof text, "%08lX", std::stoul(bits.substr(i, 32), nullptr, 2));
+        std::snprintf(text, sizeof text, "%08lX", value);
         rows.push_back(text);
     }
     return rows;
@@ -123,25 +151,44 @@ TEST_F(KestradRun, DownloadProgramsTheDeviceAndPasses)
 }
 
 // Each simulated device of an access list, in the socket in place of the
-// SF-256 (its fuse array, its IDCODE): every programming operation that its
-// first access modes offer programs the part.
+// SF-256 (its fuse array, its IDCODE) or with the devices of its own board:
+// every operation that its first access modes offer programs the part, its
+// fuse rows or its keys.
 TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
 {
     const struct {
         const char* device;
-        const char* idcode;
+        const char* part;       // the SF-256 socket's IDCODE, or the part's own board
         std::size_t modes;      // the first option entries taken
         std::size_t operations; // offered over those modes
+        bool interleaved = false; // rows laid out by the part's JDF
+        std::size_t width = 0;    // of the rows a Juvo2 reader cuts in file order
     } cases[] = {
         {"ks64", "0x1A400EFB", 1, 2},
         {"sn16", "0x1A430EFB", 2, 2}, // flash and flash background
-        {"kc8", "0x1A440EFB", 1, 2},  // JTAG 1532
+        {"kc8", "0x1A440EFB", 2, 4},  // JTAG 1532, and the fast mode on the JEDEC file
+        {"pm32", "kestrad_pelmor.json", 2, 2, true}, // EE and X-EE
+        {"kf1k", "kestrad_fpga.json", 3, 5},         // JTAG 1532, background and fast
+        {"dn256", "kestrad_dunor.json", 2, 3}, // JTAG 1532, then the keys list
+        {"jv512", "kestrad_juvo.json", 3, 5, false, 128}, // JTAG 1532 offers all, then both flash modes
+        {"vs128", "kestrad_vostrel.json", 2, 2}, // JTAG 1532 and background, on the part's two devices
     };
     const std::string jed = std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed";
+    // The keys as a saved project holds them, in their stored bit order.
+    SecurityOption keys;
+    keys.SetSecurityKey("0123456789ABCDEF00112233445566F7");
+    keys.SetProtectKey("8000000000000001");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
+        // The part's own board lends its devices to the test cable's socket.
         nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
-        socket["devices"][0]["idcode"] = c.idcode;
+        if (std::string(c.part).rfind("0x", 0) == 0) {
+            socket["devices"][0]["idcode"] = c.part;
+        } else {
+            std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/" + c.part);
+            socket["devices"] = nlohmann::json::parse(in)["devices"];
+        }
+        const std::string text = socket.dump();
         p.Choose(c.device);
         ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
         const std::size_t modes = std::min(c.modes, std::max<std::size_t>(1, p.panel->View().accessModes.entries.size()));
@@ -158,13 +205,27 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
                     continue;
                 SCOPED_TRACE(operation);
                 std::string error;
-                board = sim::SimBoard::Parse(socket.dump(), c.device, error);
+                board = sim::SimBoard::Parse(text, c.device, error);
                 ASSERT_TRUE(board) << error;
                 sim::SetCurrentBoard(board);
-                Use(jed, operation);
+                const bool key = operation.find("Key") != std::string::npos;
+                Use(key ? "" : jed, operation);
+                if (key)
+                    Device()->GetDeviceOption()->SetSecurityOption(&keys);
                 p.shell.ui.SetPane("");
                 EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
-                EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+                const nlohmann::json state = nlohmann::json::parse(board->DumpState())["devices"][0];
+                if (c.width != 0) {
+                    std::vector<std::string> rows = RowsOfTheJedecFile(c.width);
+                    std::reverse(rows.begin(), rows.end());
+                    EXPECT_EQ(FuseRows(), rows);
+                } else if (!key) {
+                    EXPECT_EQ(FuseRows(), c.interleaved ? RowsOfTheInterleavedMap() : RowsOfTheJedecFile());
+                } else if (operation.find("Encryption") != std::string::npos) {
+                    EXPECT_EQ(state["registers"]["KEY"].get<std::string>(), keys.GetSecurityKey());
+                } else {
+                    EXPECT_EQ(state["registers"]["PKEY"].get<std::string>(), keys.GetProtectKey());
+                }
                 ++ran;
             }
         }
@@ -617,6 +678,8 @@ TEST_F(KestradRun, AnSvfDevicePlaysItsFile)
 // file is unchanged since the last run.
 TEST_F(KestradRun, EveryCheckJudgesTheDataFileInKestradsWords)
 {
+    // A family whose JEDEC file can be made a bitstream: a burst run wants that.
+    p.shell.context.g_pDeviceList->GetFamily("SimFuse")->SetBitstreamModelTemplate("Rovip Template");
     std::string example;
     {
         std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", std::ios::binary);

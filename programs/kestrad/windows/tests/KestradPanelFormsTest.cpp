@@ -503,7 +503,16 @@ TEST(KestradPanelForms, TheAccessModeChosenRefillsTheOperationsAndTheKeyButtonAs
     auto* key = f.Find<QPushButton>("keyButton");
     f.Choose("operationList", "Erase,Program,Verify");
     EXPECT_FALSE(key->isVisible());
-    // Each key operation asks for its key as it is chosen.
+    // The key operations are the keys list's, which starts at the encryption
+    // key's; each asks for its key as it is chosen.
+    f.Choose("accessList", "Advanced Security Keys Programming");
+    ASSERT_TRUE(key->isVisible());
+    EXPECT_EQ(key->text(), QStringLiteral("Security Ke&y..."));
+    {
+        AnswerNext<CFlashProtectKeyDlg> cancel([](CFlashProtectKeyDlg& d) { d.reject(); });
+        f.Choose("operationList", "Security Program Flash Protect Key");
+        EXPECT_TRUE(cancel.seen);
+    }
     {
         AnswerNext<CFlashProtectKeyDlg> protect([](CFlashProtectKeyDlg& d) { d.reject(); });
         AnswerNext<CEncryptionKeyDlg> cancel([](CEncryptionKeyDlg& d) { d.reject(); });
