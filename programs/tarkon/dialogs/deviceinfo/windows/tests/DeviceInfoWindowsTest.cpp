@@ -829,13 +829,15 @@ TEST_F(Forms, AnOperationsOptionDialogOpensOncePerChoiceByKeys)
         const char* typed;
         const char* operation;
         const char* dialog;
+        const char* access = ""; // the access mode whose list holds the operation
     };
     for (const Case& c : {Case{"dn610", "FL", "FLASH Kelmix", "kelmix"},
                           Case{"j2sim", "Security Program Flash", "Security Program Flash Protect Key with Lock",
                                "protect"},
                           Case{"j2sim", "Security Program Enc", "Security Program Encryption Key with Lock",
                                "encrypt"},
-                          Case{"dn256", "Security Program Flash", "Security Program Flash Protect Key", "protect"}}) {
+                          Case{"dn256", "Security Program Flash", "Security Program Flash Protect Key", "protect",
+                               "Advanced Security Keys Programming"}}) {
         SCOPED_TRACE(std::string(c.device) + " " + c.operation);
         db.requests = {};
         CDeviceInfoDlg info(context(), db.requests);
@@ -844,6 +846,14 @@ TEST_F(Forms, AnOperationsOptionDialogOpensOncePerChoiceByKeys)
         info.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&info));
         Type(info, "deviceName", QString::fromLatin1(c.device));
+        if (*c.access) {
+            auto* access = Child<QComboBox>(info, "accessMode");
+            const int at = access->findText(QString::fromLatin1(c.access));
+            ASSERT_GE(at, 0) << c.access;
+            access->setFocus();
+            while (access->currentIndex() != at)
+                QTest::keyClick(access, access->currentIndex() < at ? Qt::Key_Down : Qt::Key_Up);
+        }
         auto* operation = Child<QComboBox>(info, "operation");
         ASSERT_GE(operation->findText(QString::fromLatin1(c.operation)), 0);
         const auto opened = [&] {
