@@ -293,6 +293,9 @@ TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
     EXPECT_TRUE(svftest::LintPasses(out));
     EXPECT_NE(text.find("SDR 24 TDI(0000F9) TDO(025A00) MASK(FFFF00)"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("HIR 8"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("! Device: FPGA Loader: simspi8  SPI Flash Erase,Program,Verify " + kExampleHex),
+              std::string::npos)
+        << text.substr(0, 2000);
 }
 
 // A loader device with an operation of its own: its part comes first in
