@@ -225,6 +225,7 @@ TEST_F(FlashSvf, ATurboChainFileRunsTheChainThenWritesTheFlashBehindTheLoader)
     // The loader's FPGA stands in the chain's run; the flash part follows it.
     const std::size_t flash = text.find("! BRENVOK_NOTE \"Device\" \"simspi8\"");
     EXPECT_NE(shell.Log().find("\r\n\tProcessing JTAG Chain\r\n"), std::string::npos) << shell.Log();
+    EXPECT_NE(shell.Log().find("\r\nDevice1 FPGA Loader: sl10: Bypass\r\n"), std::string::npos) << shell.Log();
     ASSERT_NE(flash, std::string::npos) << text.substr(0, 2000);
     EXPECT_LT(text.find("! Chain description."), flash);
     const nlohmann::json state = Play();
