@@ -609,6 +609,20 @@ TEST(SvfPlayerVectors, WaitLinesAndUndrivenPins)
     EXPECT_NE(v.find("n$ wait 4999m\r\n"), std::string::npos) << v;
     EXPECT_EQ(v.substr(0, 6), "1C0X\r\n");
     EXPECT_NE(v.find("0C0X1\r\n"), std::string::npos) << v;
+    // TRST writes no wait of its own into the vectors.
+    EXPECT_EQ(Count(v, "n$ wait"), 1) << v;
+
+    char* buf = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    {
+        svfplayer::VectorPort port(f);
+        for (int ms : {0, 1, 2, 5})
+            port.WaitMs(ms);
+    }
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, size), "n$ wait 0m\r\nn$ wait 1m\r\nn$ wait 1m\r\nn$ wait 4m\r\n");
+    std::free(buf);
 }
 
 // ---- SOURCE and the data-mask scans ----
