@@ -64,7 +64,7 @@ bool FlashModeRefused(const XcfChainDev* device)
 void NotInTheStream(tarkon::ShellContext& context, XcfChainDev* device, const std::string& operation)
 {
     DisplayMessageBox(context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                   " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in bypass "
+                                   " \r\nOperation is not supported in SVF Turbo mode.\r\nDevice will be put in bypass "
                                    "mode.\r\n");
     device->SetOperation("Bypass");
 }
