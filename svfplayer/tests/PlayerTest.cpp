@@ -166,6 +166,31 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
     }
 }
 
+// A play that did not start from reset hands the chain back in Run-Test/Idle,
+// also after a failure; one that did leaves it where the file ended.
+TEST(SvfPlayerMoves, APlayWithoutTheStartResetEndsInIdle)
+{
+    const struct {
+        const char* text;
+        int resetAtStart;
+        const char* tms;
+        int result;
+    } cases[] = {
+        {"STATE DRPAUSE;", 0, "1010" "110", 0},
+        {"STATE IRSELECT;", 0, "11" "010110", -1},
+        {"STATE DRPAUSE;", 1, "11111" "01010", 0},
+    };
+    for (const auto& c : cases) {
+        TmsRecorder port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        PlayOptions o;
+        o.resetAtStart = c.resetAtStart;
+        EXPECT_EQ(player.Play(c.text, o), c.result) << c.text;
+        EXPECT_EQ(port.tms, c.tms) << c.text << " " << c.resetAtStart;
+    }
+}
+
 // One TRST statement with two modes drives the line low, then high, each
 // held for a millisecond; words it does not drive leave the line alone.
 TEST(SvfPlayerPins, TrstModesOfOneStatementInTurn)
