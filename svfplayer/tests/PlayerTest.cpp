@@ -166,6 +166,31 @@ TEST(SvfPlayerMoves, StatementsClockTheirRoutes)
     }
 }
 
+// A play that did not start from reset hands the chain back in Run-Test/Idle,
+// also after a failure; one that did leaves it where the file ended.
+TEST(SvfPlayerMoves, APlayWithoutTheStartResetEndsInIdle)
+{
+    const struct {
+        const char* text;
+        int resetAtStart;
+        const char* tms;
+        int result;
+    } cases[] = {
+        {"STATE DRPAUSE;", 0, "1010" "110", 0},
+        {"STATE IRSELECT;", 0, "11" "010110", -1},
+        {"STATE DRPAUSE;", 1, "11111" "01010", 0},
+    };
+    for (const auto& c : cases) {
+        TmsRecorder port;
+        TestHost host;
+        SvfPlayer player(port, host);
+        PlayOptions o;
+        o.resetAtStart = c.resetAtStart;
+        EXPECT_EQ(player.Play(c.text, o), c.result) << c.text;
+        EXPECT_EQ(port.tms, c.tms) << c.text << " " << c.resetAtStart;
+    }
+}
+
 // One TRST statement with two modes drives the line low, then high, each
 // held for a millisecond; words it does not drive leave the line alone.
 TEST(SvfPlayerPins, TrstModesOfOneStatementInTurn)
@@ -609,6 +634,20 @@ TEST(SvfPlayerVectors, WaitLinesAndUndrivenPins)
     EXPECT_NE(v.find("n$ wait 4999m\r\n"), std::string::npos) << v;
     EXPECT_EQ(v.substr(0, 6), "1C0X\r\n");
     EXPECT_NE(v.find("0C0X1\r\n"), std::string::npos) << v;
+    // TRST writes no wait of its own into the vectors.
+    EXPECT_EQ(Count(v, "n$ wait"), 1) << v;
+
+    char* buf = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    {
+        svfplayer::VectorPort port(f);
+        for (int ms : {0, 1, 2, 5})
+            port.WaitMs(ms);
+    }
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, size), "n$ wait 0m\r\nn$ wait 1m\r\nn$ wait 1m\r\nn$ wait 4m\r\n");
+    std::free(buf);
 }
 
 // ---- SOURCE and the data-mask scans ----

@@ -264,6 +264,9 @@ int CGenerateSVFDlg::AddFrameDevice(SVPTurboChain* turbo, XcfChain* chain, int i
                 t->LoadExternalDataStream(m_pSvpData.get());
         } else if (IsBypassInst(op)) {
             t->SetSelectedOperation(op);
+        } else if (kordel4 && m_bVerifyUsercode) {
+            // The USERCODE-checking algorithm lists only the plain disable.
+            t->SetSelectedOperation("Disable Only");
         } else {
             t->SetSelectedOperation(names.disable);
         }

@@ -231,8 +231,8 @@ int CGenerateSVFDlg::RunFlashSvf(flashprep::ScriptRun& run, XcfChainDev* device,
         m_context.ui->StartWaitWindow("Address", m_context.g_bStopRequested);
     }
     if (m_bWriteHeader && m_bWriteComments) {
-        run.comment = "\n! Device: " + std::string(Str(device->GetName())) + ": " + Str(flash.GetName()) + ": " +
-                      Str(device->GetOperation()) + "  " + dataFile + "\n";
+        run.comment = "\n! Device: " + std::string(Str(device->GetName())) + ": " + Str(flash.GetName()) + "  " +
+                      Str(device->GetOperation()) + " " + dataFile + "\n";
         run.comment += "! BRENVOK_NOTE \"Device\" \"" + std::string(Str(flash.GetName())) + "\"\n";
         if (m_bRevD)
             run.comment += "! SVF Revision D Format\n";

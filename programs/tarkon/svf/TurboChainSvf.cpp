@@ -64,7 +64,7 @@ bool FlashModeRefused(const XcfChainDev* device)
 void NotInTheStream(tarkon::ShellContext& context, XcfChainDev* device, const std::string& operation)
 {
     DisplayMessageBox(context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                   " \r\nOperation is not supported in SVF mode.\r\nDevice will be put in bypass "
+                                   " \r\nOperation is not supported in SVF Turbo mode.\r\nDevice will be put in bypass "
                                    "mode.\r\n");
     device->SetOperation("Bypass");
 }
@@ -336,10 +336,17 @@ int CGenerateSVFDlg::BuildTurboProject(XcfProject& copy, int chainIndex, const c
     m_pTurboProject->SetProjectName("");
     SVPTurboChain* turbo = m_pTurboProject->AddNewChain();
     for (int d = 0; d < chain->GetDeviceCount(); ++d) {
-        XcfChainDev* device = Standing(chain->GetDevice(d));
+        XcfChainDev* chainEntry = chain->GetDevice(d);
+        XcfChainDev* device = Standing(chainEntry);
         DeviceInfo* record = svfgen::FindRecord(m_context, device);
-        DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) + ":" +
-                                      Str(device->GetOperation()) + "\r\n");
+        // A loader entry is named with the programmer that stands in the chain.
+        if (device != chainEntry)
+            DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " +
+                                          Str(chainEntry->GetName()) + ": " + Str(device->GetName()) + ": " +
+                                          Str(device->GetOperation()) + "\r\n");
+        else if (!IsFlashProgrammerDevice(chainEntry))
+            DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " +
+                                          Str(device->GetName()) + ":" + Str(device->GetOperation()) + "\r\n");
         svfgen::TurboEntry entry;
         entry.chain = chain;
         entry.device = device;

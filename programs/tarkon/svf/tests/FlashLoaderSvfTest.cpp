@@ -225,6 +225,7 @@ TEST_F(FlashSvf, ATurboChainFileRunsTheChainThenWritesTheFlashBehindTheLoader)
     // The loader's FPGA stands in the chain's run; the flash part follows it.
     const std::size_t flash = text.find("! BRENVOK_NOTE \"Device\" \"simspi8\"");
     EXPECT_NE(shell.Log().find("\r\n\tProcessing JTAG Chain\r\n"), std::string::npos) << shell.Log();
+    EXPECT_NE(shell.Log().find("\r\nDevice1 FPGA Loader: sl10: Bypass\r\n"), std::string::npos) << shell.Log();
     ASSERT_NE(flash, std::string::npos) << text.substr(0, 2000);
     EXPECT_LT(text.find("! Chain description."), flash);
     const nlohmann::json state = Play();
@@ -293,6 +294,9 @@ TEST_F(FlashSvf, InAChainOfSeveralDevicesTheFlashPartIsFramed)
     EXPECT_TRUE(svftest::LintPasses(out));
     EXPECT_NE(text.find("SDR 24 TDI(0000F9) TDO(025A00) MASK(FFFF00)"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("HIR 8"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("! Device: FPGA Loader: simspi8  SPI Flash Erase,Program,Verify " + kExampleHex),
+              std::string::npos)
+        << text.substr(0, 2000);
 }
 
 // A loader device with an operation of its own: its part comes first in

@@ -195,6 +195,29 @@ TEST_F(Sequential, AKordel4DeviceReadsItsUsercodeBeforeTheChainIsEnabled)
     EXPECT_EQ(text.find("! Read the USERCODE"), std::string::npos);
 }
 
+// With the USERCODE check on, a KORDEL4 part that is only verified leaves
+// programming mode by the plain disable its algorithm lists, whatever the
+// access mode would name for another part.
+TEST_F(Sequential, AVerifiedKordel4DeviceLeavesByThePlainDisable)
+{
+    auto project = Kordel4Project();
+    XcfChain* chain = project->GetChain(0);
+    chain->GetDevice(0)->SetOperation("Bypass");
+    XcfChainDev* k4 = chain->GetDevice(1);
+    k4->SetOperation("Verify Only");
+    k4->GetDeviceOption()->SetAccessMode("X-EE");
+    engine.SetProject(project.get());
+    engine.m_bVerifyUsercode = 1;
+    EXPECT_GE(engine.BuildChainDisableSVF(out.c_str(), project.get(), 0, chain), 0) << s.shell.Log();
+    EXPECT_EQ(s.shell.Log().find("Failed"), std::string::npos) << s.shell.Log();
+
+    // Without the check the access mode names the disable as for any part.
+    std::remove(k4->GetTurboSVPFile());
+    k4->SetTurboSVPFile("");
+    engine.m_bVerifyUsercode = 0;
+    EXPECT_LT(engine.BuildChainDisableSVF(out.c_str(), project.get(), 0, chain), 0);
+}
+
 // A read and save writes its data file: one not written yet is no input
 // of the chain's file, while one that stands there is read as before.
 TEST_F(Sequential, AReadAndSaveDeviceNeedsNoDataFileYet)

@@ -273,6 +273,27 @@ TEST_F(TurboFlash, AFlashAccessModeWithoutATurboFormIsRefused)
 
 // One stream for the chain: the devices that play files of their own are
 // held in bypass with a notice, the others are programmed through them.
+// An operation one stream cannot carry puts its device in bypass with the
+// turbo notice, shown whether or not the result is asked for.
+TEST_F(TurboFlash, AnOperationOutsideTheStreamIsBypassedWithTheTurboNotice)
+{
+    ASSERT_EQ(loaded, 0);
+    Add("sf256", "SimFuse", "Display ID");
+    Add("sf256", "SimFuse", "Erase,Program,Verify");
+    const std::string notice = "\r\nDevice sf256: Display ID \r\nOperation is not supported in SVF Turbo mode."
+                               "\r\nDevice will be put in bypass mode.\r\n";
+    for (unsigned char showResult : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(showResult));
+        const std::size_t boxes = shell.ui.Texts("box").size();
+        engine.SetProject(&project);
+        ASSERT_GE(engine.BuildTurboChainSVF(out.c_str(), showResult), 0) << shell.Log();
+        engine.DeleteTempFiles();
+        const std::vector<std::string> shown = shell.ui.Texts("box");
+        EXPECT_NE(std::find(shown.begin() + static_cast<long>(boxes), shown.end(), notice), shown.end());
+        EXPECT_NE(shell.Log().find("\r\nDevice1 sf256:Bypass\r\n"), std::string::npos) << shell.Log();
+    }
+}
+
 TEST_F(TurboFlash, DevicesWithFilesOfTheirOwnAreHeldInBypass)
 {
     ASSERT_EQ(loaded, 0);

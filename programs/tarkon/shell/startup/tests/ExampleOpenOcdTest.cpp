@@ -185,6 +185,72 @@ TEST(ExampleSvf, EveryExamplePassesTheCheckerAndProgramsItsBoard)
         GTEST_SKIP() << "openocd is not installed: the files were checked, not played";
 }
 
+// The KORDEL4 part programmed in a chain enabled as a whole, its USERCODE
+// checked as the chain leaves programming mode: the chain's file, played on
+// a board whose part is erased, leaves the part holding its read-back
+// file's rows and USERCODE, and fails on a part whose USERCODE stays blank.
+TEST(ExampleSvf, AKordel4PartProgrammedInAGroupHoldsItsDataAfterThePlay)
+{
+    const std::string openocd = simtest::FindProgram("openocd");
+    if (openocd.empty())
+        GTEST_SKIP() << "openocd is not installed";
+    shelltest::TempFolder folder("examplesvf");
+    ASSERT_EQ(TarkonIn(folder, "-if '" + kSource + "/examples/kordel4.xcf' -ct SIM -o",
+                       "TARKON_SIM_BOARD='" + kSource + "/sim/boards/kordel4.json'"),
+              0)
+        << shelltest::ReadText(folder.File("tarkon.out"));
+    std::string text = shelltest::ReadText(kSource + "/examples/kordel4.xcf");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<Operation>Read and Save JEDEC</Operation>", "<Operation>Erase,Program,Verify</Operation>"},
+             {"<SequentializeEnableDisable value=\"FALSE\"/>",
+              "<SequentializeEnableDisable value=\"FALSE\"/><VerifyUsercode value=\"TRUE\"/>"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    shelltest::WriteText(folder.File("k4p.xcf"), text);
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"));
+    const std::string svf = folder.File("k4p.svf");
+    ASSERT_EQ(TarkonIn(folder, "-if '" + folder.File("k4p.xcf") + "' -oft -svf_rev_d -of '" + svf + "' -o"), 0)
+        << shelltest::ReadText(folder.File("tarkon.out"));
+
+    std::ifstream in(kSource + "/sim/boards/kordel4.json");
+    const nlohmann::json original = nlohmann::json::parse(in);
+    for (const bool usercodeProgrammable : {true, false}) {
+        SCOPED_TRACE(usercodeProgrammable ? "USERCODE programmable" : "USERCODE not programmable");
+        nlohmann::json board = original;
+        nlohmann::json& k4 = board["devices"][1];
+        k4["fuseArray"].erase("contents");
+        k4["usercode"] = "0x00000000";
+        nlohmann::json kept = nlohmann::json::array();
+        for (const nlohmann::json& i : k4["instructions"])
+            if (usercodeProgrammable || i["name"] != "PROGRAM_USERCODE")
+                kept.push_back(i);
+        k4["instructions"] = kept;
+        const std::string path = folder.File("erased.json");
+        shelltest::WriteText(path, board.dump());
+        simtest::RemoteBitbangRun run;
+        const int port = run.StartServer(path, folder.File("state.json"));
+        ASSERT_NE(port, 0) << run.ServerOutput();
+        std::string out;
+        const int rc = simtest::RemoteBitbangRun::RunOpenOcd(openocd, port, TapsOf(path), {"svf -quiet " + svf}, out);
+        const nlohmann::json state = run.StopServer();
+        ASSERT_TRUE(state.is_object());
+        if (usercodeProgrammable) {
+            EXPECT_EQ(rc, 0) << out;
+            EXPECT_EQ(state["devices"][1]["usercode"], "0x4B344B34");
+            // The rows the read-back file took from the board.
+            std::vector<std::string> rows;
+            for (const nlohmann::json& row : original["devices"][1]["fuseArray"]["contents"])
+                rows.push_back(row.get<std::string>().substr(2));
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(state["devices"][1]["fuseRows"].get<std::vector<std::string>>(), rows);
+        } else {
+            EXPECT_NE(out.find("tdo check error"), std::string::npos) << out;
+        }
+    }
+}
+
 // The example chain programmed on the "SIM" cable from another folder: its
 // data file is found beside the chain file.
 TEST(ExampleRun, AChainFileRunFromAnotherFolderFindsItsDataFile)

@@ -333,6 +333,41 @@ TEST(TarkonProgram, AKordel4VerifyComparesItsUsercodeAndItsRows)
     }
 }
 
+// The same group programming written into a chain SVF file: the part's own
+// section programs and verifies its rows inside the group's enable, and the
+// group's disable compares its USERCODE (READ_USERCODE beside the other
+// part's bypass, with the data file's USERCODE expected).
+TEST(TarkonProgram, AKordel4PartProgrammedInAGroupIsWrittenWithItsUsercodeCheck)
+{
+    shelltest::TempFolder folder("tarkon");
+    ReadKordel4Back(folder);
+    std::string text = shelltest::ReadText(kSource + "/examples/kordel4.xcf");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<Operation>Read and Save JEDEC</Operation>", "<Operation>Erase,Program,Verify</Operation>"},
+             {"<SequentializeEnableDisable value=\"FALSE\"/>",
+              "<SequentializeEnableDisable value=\"FALSE\"/><VerifyUsercode value=\"TRUE\"/>"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    shelltest::WriteText(folder.File("k4p.xcf"), text);
+    std::filesystem::copy_file(kSource + "/examples/u3.jed", folder.File("u3.jed"),
+                               std::filesystem::copy_options::skip_existing);
+    const std::string svf = folder.File("k4p.svf");
+    std::string output;
+    ASSERT_EQ(RunTarkon(folder, {"-if", folder.File("k4p.xcf"), "-oft", "-svf", "-of", svf, "-o"}, &output), 0)
+        << output;
+    int line = 0;
+    EXPECT_EQ(fnSvfLint(svf.c_str(), folder.File("lint.log").c_str(), &line), 0) << "line " << line;
+    const std::string written = shelltest::ReadText(svf);
+    const std::size_t program = written.find("! Program the fuse rows and the USERCODE");
+    ASSERT_NE(program, std::string::npos) << written;
+    const std::size_t check = written.find("SIR\t14\tTDI  (3FD2);", program);
+    ASSERT_NE(check, std::string::npos) << written.substr(program);
+    EXPECT_NE(written.find("TDO  (04B344B34)", check), std::string::npos) << written.substr(check);
+    EXPECT_LT(check, written.rfind("! Leave programming mode"));
+}
+
 // A programmed KORDEL4 part of a chain enabled as a whole leaves programming
 // mode with "Disable,Verify_usercode" when the project asks for the check:
 // the USERCODE it holds is compared with its data file's. A part whose
