@@ -87,11 +87,21 @@ CMultiColumnCombo::CMultiColumnCombo(QWidget* parent) : QComboBox(parent)
     setItemDelegate(new ColumnDelegate(this));
     lineEdit()->installEventFilter(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, &CMultiColumnCombo::Complete);
-    // The edit tells of the typed text after the completion made from it:
-    // the completed text is told once more, last.
+    // The edit tells of a typed key twice: as edited (which completes it)
+    // and, after that, as the text typed. Owners hear the completed text
+    // only, once, so that they never refill the box with a refused key.
+    if (!disconnect(lineEdit(), &QLineEdit::textChanged, this, &QComboBox::editTextChanged))
+        disconnect(lineEdit(), SIGNAL(textChanged(QString)), this, SIGNAL(editTextChanged(QString)));
     connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& told) {
-        if (told != lineEdit()->text())
-            emit editTextChanged(lineEdit()->text());
+        if (m_completing)
+            return;
+        if (m_told) {
+            m_told = false;
+            if (told != lineEdit()->text() || told == m_toldText)
+                return;
+        }
+        if (told == lineEdit()->text())
+            emit editTextChanged(told);
     });
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { m_curSel = i; });
     connect(this, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -177,10 +187,19 @@ void CMultiColumnCombo::Complete(const QString& text)
     const int end = edit->hasSelectedText() ? edit->selectionEnd() : edit->cursorPosition();
     if (!m_rows.Complete(FromQt(text), start, end, c))
         return;
+    const QString shown = ToQt(c.text);
+    m_completing = true;
     if (c.entry >= 0 && c.entry < count())
         setCurrentIndex(c.entry);
-    const QString shown = ToQt(c.text);
     edit->setText(shown);
+    m_completing = false;
+    // The text as typed follows this: it is not told again.
+    m_told = true;
+    m_toldText = shown;
+    emit editTextChanged(shown);
+    // An owner that refilled the box on hearing it put another text there.
+    if (edit->text() != shown)
+        return;
     // A refused key leaves a text shorter than the one typed.
     const int from = std::min<int>(c.selStart, shown.size());
     if (c.selEnd >= 0)

@@ -51,6 +51,11 @@ private:
     int m_look = 0xF000;
     int m_curSel = -1;
     bool m_freeText = false;
+    // Set while a completion puts its text into the edit, and after it
+    // until the edit tells of the text as typed.
+    bool m_completing = false;
+    bool m_told = false;
+    QString m_toldText;
 };
 
 // A drop-down combo whose drop-down is a tree of paths with check boxes;

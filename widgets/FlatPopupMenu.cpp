@@ -5,11 +5,38 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QStyleOptionMenuItem>
 
 #include "widgets/Pictures.h"
 #include "widgets/QtText.h"
 
 namespace widgets {
+
+namespace {
+
+const char* const GreyProperty = "flatPopupGrey";
+
+// Draws the items marked grey in the grey text colour; the item under the
+// pointer keeps the selected text colour like any other.
+class FlatMenu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (!action || !action->property(GreyProperty).toBool() || (option->state & QStyle::State_Selected))
+            return;
+        const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}) {
+            option->palette.setColor(QPalette::Active, role, grey);
+            option->palette.setColor(QPalette::Inactive, role, grey);
+        }
+    }
+};
+
+} // namespace
 
 bool CFlatPopupMenu::Create(const std::vector<QPixmap>& pictures)
 {
@@ -44,7 +71,9 @@ void CFlatPopupMenu::Fill(QMenu& menu, const FlatPopupModel& model, const std::v
                                : QIcon();
         QAction* action = nullptr;
         if (item.subMenu) {
-            QMenu* sub = menu.addMenu(icon, text);
+            auto* sub = new FlatMenu(text, &menu);
+            sub->setIcon(icon);
+            menu.addMenu(sub);
             Fill(*sub, *item.subMenu, pictures);
             action = sub->menuAction();
         } else {
@@ -58,15 +87,17 @@ void CFlatPopupMenu::Fill(QMenu& menu, const FlatPopupModel& model, const std::v
         if (item.flags & FlatPopupModel::Disabled)
             action->setEnabled(false);
         // Grey items take no mnemonic.
-        if (item.flags & FlatPopupModel::Grey)
+        if (item.flags & FlatPopupModel::Grey) {
             action->setText(QString(text).remove(QLatin1Char('&')));
+            action->setProperty(GreyProperty, true);
+        }
     }
 }
 
 int CFlatPopupMenu::Track(QPoint at, QWidget* owner)
 {
     // Not the owner's child: the owner may go while the menu runs.
-    QMenu menu;
+    FlatMenu menu;
     menu.setObjectName(QStringLiteral("flatPopup"));
     if (owner)
         QObject::connect(owner, &QObject::destroyed, &menu, &QMenu::close);

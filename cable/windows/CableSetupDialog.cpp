@@ -117,9 +117,9 @@ void CCableSetupDlg::Build()
     const cablelink::CableSetupVariant& v = m_model.Variant();
     m_cable = new widgets::CMultiColumnCombo(this);
     m_cable->setObjectName(QStringLiteral("cableType"));
-    // The steppers' box completes a typed type to the first it begins;
-    // the other forms take any text (a type the list does not offer).
-    m_cable->SetFreeText(!v.stepper);
+    // A typed type is completed to the first it begins, and a key that
+    // begins none is refused; a stored type the list does not offer is
+    // still shown as it was stored.
     m_portSetting = new QRadioButton(QStringLiteral("Port &Setting:"), this);
     m_portSetting->setObjectName(QStringLiteral("portSetting"));
     m_port = new widgets::CMultiColumnCombo(this);

@@ -90,6 +90,22 @@ int ColumnRows::SelectPrefix(const std::string& text) const
     return -1;
 }
 
+int ColumnRows::SelectWhole(const std::string& text) const
+{
+    std::size_t end = text.size();
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    const std::string name = text.substr(0, end);
+    if (name.empty())
+        return -1;
+    for (int r = 0; r < RowCount(); ++r) {
+        const std::string& entry = m_rows[r]->text[m_displayed >= 0 && m_displayed < MaxColumns ? m_displayed : 0];
+        if (entry.size() == name.size() && StartsWithNoCase(entry, name))
+            return r;
+    }
+    return -1;
+}
+
 bool ColumnRows::Complete(const std::string& text, int selStart, int selEnd, Completion& out)
 {
     if (!m_autoComplete)
@@ -100,9 +116,19 @@ bool ColumnRows::Complete(const std::string& text, int selStart, int selEnd, Com
     const int len = static_cast<int>(text.size());
     out = Completion{};
     const int found = SelectPrefix(text);
+    const int exact = found < 0 ? -1 : SelectWhole(text);
     if (found < 0) {
         out.text = m_lastText;
         out.entry = SelectString(m_lastText);
+        if (out.entry < 0)
+            out.entry = SelectWhole(m_lastText);
+    } else if (exact >= 0) {
+        // A name typed whole stays, with the blanks typed after it, even
+        // where a longer name begins with it.
+        const std::string entry = GetItemText(exact, m_displayed);
+        out.entry = exact;
+        out.text = entry + text.substr(std::min(entry.size(), text.size()));
+        m_lastText = out.text;
     } else {
         out.entry = found;
         out.text = GetItemText(found, m_displayed);

@@ -41,6 +41,9 @@ public:
     // The first row whose text in a used column starts with text, case
     // ignored.
     int SelectPrefix(const std::string& text) const;
+    // The first row whose displayed text is text without its trailing
+    // blanks, case ignored; -1 for none.
+    int SelectWhole(const std::string& text) const;
 
     // A key reached the combo: Backspace, Delete and a point are never
     // completed.

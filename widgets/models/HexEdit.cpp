@@ -341,6 +341,8 @@ bool HexEditModel::TypeChar(unsigned char ch)
             nibble = ch - '0';
         else if (ch >= 'a' && ch <= 'f')
             nibble = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F') // as the digits are shown, or with Caps Lock
+            nibble = ch - 'A' + 10;
         else
             return false;
         byte = m_mode == HighDigit ? static_cast<std::uint8_t>((byte & 0x0F) | (nibble << 4))

@@ -45,6 +45,31 @@ TEST(ColumnRowsCompletion, TypedPrefixCompletesIgnoringCaseAndHighlightsTheTail)
     EXPECT_EQ(c.selStart, 0);
 }
 
+// A name typed whole is kept, blanks after it included, where a longer
+// name listed first begins with it; a key after which nothing begins is
+// taken back to it.
+TEST(ColumnRowsCompletion, ANameTypedWholeIsKeptBeforeALongerOne)
+{
+    ColumnRows rows = Rows({"SPI Serial MRAM Beta", "SPI Serial MRAM"});
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int entry;
+    };
+    for (const Case& k : {Case{"SPI Serial MRA", "SPI Serial MRAM Beta", 0}, Case{"SPI Serial MRAM", "SPI Serial MRAM", 1},
+                          Case{"spi serial mram ", "SPI Serial MRAM ", 1}, Case{"SPI Serial MRAM  ", "SPI Serial MRAM ", 1},
+                          Case{"SPI Serial MRAM B", "SPI Serial MRAM Beta", 0},
+                          Case{"SPI Serial MRAM Beta ", "SPI Serial MRAM Beta", 0}}) {
+        SCOPED_TRACE(k.typed);
+        ColumnRows::Completion c;
+        rows.KeyDown(false);
+        const int len = static_cast<int>(std::string(k.typed).size());
+        ASSERT_TRUE(rows.Complete(k.typed, len, len, c));
+        EXPECT_EQ(c.text, k.shown);
+        EXPECT_EQ(c.entry, k.entry);
+    }
+}
+
 TEST(ColumnRowsCompletion, TwoCombosKeepTheirOwnState)
 {
     ColumnRows first = Rows({"JTAG"}), second = Rows({"Serial"});

@@ -80,11 +80,16 @@ TEST(HexEditTyping, EachModeChangesWhatItShould)
 {
     HexEditModel m = Editor(4);
     ASSERT_EQ(m.EditMode(), HexEditModel::HighDigit);
-    EXPECT_FALSE(m.TypeChar('A'));
+    EXPECT_FALSE(m.TypeChar('g'));
+    EXPECT_FALSE(m.TypeChar('G'));
     EXPECT_EQ(m.Data()[0], 0x00);
     EXPECT_TRUE(m.TypeChar('a'));
     EXPECT_EQ(m.Data()[0], 0xA0);
     EXPECT_EQ(m.EditMode(), HexEditModel::LowDigit);
+    EXPECT_TRUE(m.TypeChar('F')); // upper case as the digits are shown
+    EXPECT_EQ(m.Data()[0], 0xAF);
+    m = Editor(4);
+    EXPECT_TRUE(m.TypeChar('a'));
     EXPECT_TRUE(m.TypeChar('7'));
     EXPECT_EQ(m.Data()[0], 0xA7);
     EXPECT_EQ(m.CurrentByte(), 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -161,6 +163,43 @@ TEST(FlatPopup, ChosenByKeysGivesTheIdAndEscGivesZero)
         QTest::keyClick(m, Qt::Key_Escape);
     });
     EXPECT_EQ(popup.Track(QPoint(50, 50), &owner), 0);
+}
+
+// The darkest lightness within a rectangle of a picture: the text's.
+int DarkestIn(const QImage& picture, const QRect& r)
+{
+    int darkest = 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            darkest = std::min(darkest, QColor(picture.pixel(x, y)).lightness());
+    return darkest;
+}
+
+TEST(FlatPopup, AGreyItemIsDrawnGreyAndCanStillBeChosen)
+{
+    widgets::CFlatPopupMenu popup;
+    popup.Create();
+    popup.AppendItem(0, "&Program", 35, -1);
+    popup.AppendItem(8, "&Verify", 36, -1);
+    int normal = -1, grey = -1;
+    QString greyText;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
+        QMenu* m = popup.OpenMenu();
+        m->setActiveAction(nullptr);
+        const QImage picture = m->grab().toImage();
+        normal = DarkestIn(picture, m->actionGeometry(m->actions().at(0)));
+        grey = DarkestIn(picture, m->actionGeometry(m->actions().at(1)));
+        greyText = m->actions().at(1)->text();
+        QTest::keyClick(m, Qt::Key_Down);
+        QTest::keyClick(m, Qt::Key_Down);
+        QTest::keyClick(m, Qt::Key_Return);
+    });
+    EXPECT_EQ(popup.Track(QPoint(50, 50), nullptr), 36);
+    const QPalette palette = QApplication::palette();
+    EXPECT_LE(normal, QColor(palette.color(QPalette::Active, QPalette::Text)).lightness() + 40);
+    EXPECT_GT(grey, normal + 40) << normal << " " << grey;
+    EXPECT_EQ(greyText, QStringLiteral("Verify"));
 }
 
 TEST(FlatPopup, AnOwnerThatGoesWhileTheMenuIsOpenGetsNothing)

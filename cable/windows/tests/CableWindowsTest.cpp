@@ -174,30 +174,38 @@ TEST_F(CableWindows, TheSteppersPortBoxCompletesTypedAddresses)
     EXPECT_EQ(host.settings["Port"], "0x03BC") << "the completed text";
 }
 
-// The steppers' cable box completes as its port box does: "P" becomes
-// PELMOR with the completed tail selected, a key that begins no type is
-// refused, and the type completed is the one stored.
-TEST_F(CableWindows, TheSteppersCableTypeBoxCompletesTypedTypes)
+// The cable box completes as the port box does, in the main program's form
+// and in the steppers': "P" becomes PELMOR with the completed tail
+// selected, a key that begins no type is refused (after the whole name as
+// well), and the type completed is the one stored.
+TEST_F(CableWindows, TheCableTypeBoxCompletesTypedTypes)
 {
-    CCableSetupDlg dialog(host, cablelink::StepperCableVariant());
-    QTimer::singleShot(0, [&] {
-        auto* box = Find<QComboBox>(&dialog, "cableType");
-        QLineEdit* cable = box->lineEdit();
-        box->setFocus();
-        cable->selectAll();
-        QTest::keyClick(box, Qt::Key_P);
-        EXPECT_EQ(cable->text().toStdString(), "PELMOR");
-        EXPECT_EQ(cable->selectedText().toStdString(), "ELMOR");
-        EXPECT_EQ(box->currentText().toStdString(), "PELMOR");
-        QTest::keyClick(box, Qt::Key_Q);
-        EXPECT_EQ(cable->text().toStdString(), "PELMOR") << "no type begins PQ";
-        cable->selectAll();
-        QTest::keyClicks(box, QStringLiteral("si"));
-        EXPECT_EQ(cable->text().toStdString(), "SIM") << "completion takes no notice of case";
-        QTest::keyClick(&dialog, Qt::Key_Return);
-    });
-    ASSERT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_EQ(host.settings["Cable"], "SIM");
+    for (const bool stepper : {false, true}) {
+        SCOPED_TRACE(stepper ? "steppers" : "main program");
+        host.settings.clear();
+        CCableSetupDlg dialog(host, stepper ? cablelink::StepperCableVariant() : cablelink::CableSetupVariant{});
+        QTimer::singleShot(0, [&] {
+            auto* box = Find<QComboBox>(&dialog, "cableType");
+            QLineEdit* cable = box->lineEdit();
+            box->setFocus();
+            cable->selectAll();
+            QTest::keyClick(box, Qt::Key_P);
+            EXPECT_EQ(cable->text().toStdString(), "PELMOR");
+            EXPECT_EQ(cable->selectedText().toStdString(), "ELMOR");
+            EXPECT_EQ(box->currentText().toStdString(), "PELMOR");
+            QTest::keyClick(box, Qt::Key_Q);
+            EXPECT_EQ(cable->text().toStdString(), "PELMOR") << "no type begins PQ";
+            QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClick(box, Qt::Key_N, Qt::ShiftModifier);
+            EXPECT_EQ(cable->text().toStdString(), "PELMOR") << "no type begins PELMORN";
+            cable->selectAll();
+            QTest::keyClicks(box, QStringLiteral("si"));
+            EXPECT_EQ(cable->text().toStdString(), "SIM") << "completion takes no notice of case";
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_EQ(host.settings["Cable"], "SIM");
+    }
 }
 
 TEST_F(CableWindows, TheCustomAddressRefusesWhatIsNoHexadecimalDigit)

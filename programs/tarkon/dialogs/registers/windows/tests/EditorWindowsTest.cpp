@@ -264,16 +264,18 @@ TEST_F(EditorWindows, TheTagEditorHasItsBarsAndProgramsTheEditedBytes)
     EXPECT_EQ(dialog.ToolBar()->actions().size(), 4);
     EXPECT_EQ(dialog.MessageText(), QStringLiteral("For Help, press F1"));
     EXPECT_EQ(dialog.Editor()->GetDataLength(), 8);
-    // Typed over the first byte in the editor.
+    // Typed over the first bytes in the editor, in either case.
     dialog.Editor()->setFocus();
-    QTest::keyClicks(dialog.Editor(), QStringLiteral("ab"));
+    QTest::keyClicks(dialog.Editor(), QStringLiteral("abA5"));
     EXPECT_EQ(dialog.Editor()->Model().Data()[0], 0xAB);
+    EXPECT_EQ(dialog.Editor()->Model().Data()[1], 0xA5);
     dialog.Row().write->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_TRUE(dialog.Model().m_pFuseData);
     SVFDataField* field = dialog.Model().m_pFuseData->GetDataField("ArchArray_TDI");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(dialogs::TagFieldBytes(*field)[0], 0xAB);
+    EXPECT_EQ(dialogs::TagFieldBytes(*field)[1], 0xA5);
 }
 
 TEST_F(EditorWindows, TheTagEditorWritesByAltWAndItsCloseEndsIt)

@@ -634,3 +634,26 @@ TEST_F(DialogWindows, ATypedFamilyThatBeginsAnothersIsKept)
         }
     }
 }
+
+// A key after which the family's text begins no family is refused: the box
+// keeps the family it showed, and so do the lists under it.
+TEST_F(DialogWindows, AKeyThatBeginsNoFamilyIsRefused)
+{
+    context().g_pDeviceList = dialogstest::ReadXdf(TARKON_SOURCE_DIR "/data/DataBase/Tarkon.xdf");
+    ASSERT_TRUE(context().g_pDeviceList);
+    CSelectDeviceDlg dialog(context());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    Type(dialog, "family", QStringLiteral("Orbit"));
+    ASSERT_EQ(Text(dialog, "family"), "Orbit");
+    const std::string device = Text(dialog, "device");
+    auto* family = Child<QComboBox>(dialog, "family");
+    QTest::keyClick(family->lineEdit(), Qt::Key_Q);
+    EXPECT_EQ(Text(dialog, "family"), "Orbit");
+    EXPECT_EQ(Text(dialog, "device"), device);
+    // A key that goes on to another family's name is still completed.
+    Type(dialog, "family", QStringLiteral("q"));
+    EXPECT_EQ(Text(dialog, "family"), "Quasar");
+}
