@@ -297,9 +297,9 @@ struct HexFixture {
 TEST(HexEditView, TypingInEachMode)
 {
     HexFixture f(4);
-    f.Keys(QStringLiteral("A")); // upper case is no digit
+    f.Keys(QStringLiteral("G")); // no digit
     EXPECT_EQ(f.Data()[0], 0x00);
-    f.Keys(QStringLiteral("a5"));
+    f.Keys(QStringLiteral("A5")); // typed as the column shows its digits
     EXPECT_EQ(f.Data()[0], 0xA5);
     f.Key(Qt::Key_Tab);
     f.Keys(QStringLiteral("Hi"));
