@@ -610,6 +610,7 @@ const std::vector<Case>& Cases()
         {"U3DisplayIdSvf", "SimFuse", "Display ID", W::kSvf},
         {"U3ReadUsercode", "SimFuse", "Read USERCODE", W::kRun},
         {"U3ReadUsercodeSvf", "SimFuse", "Read USERCODE", W::kSvf},
+        {"U3ReadUsercodeTurbo", "SimFuse", "Read USERCODE", W::kTurbo},
         {"U3Bypass", "SimFuse", "Bypass", W::kRun},
         {"U3BypassSvf", "SimFuse", "Bypass", W::kSvf},
         {"U3ControlRegister0", "SimFuse", "Program Control Register0", W::kRun, kControlEditor},
@@ -679,6 +680,7 @@ const std::vector<Case>& Cases()
         {"X2DisplayIdSvf", "SimFuseX", "Display ID", W::kSvf},
         {"X2ReadUsercode", "SimFuseX", "Read USERCODE", W::kRun},
         {"X2ReadUsercodeSvf", "SimFuseX", "Read USERCODE", W::kSvf},
+        {"X2ReadUsercodeTurbo", "SimFuseX", "Read USERCODE", W::kTurbo},
         {"X2Bypass", "SimFuseX", "Bypass", W::kRun},
         {"X2BypassSvf", "SimFuseX", "Bypass", W::kSvf},
 
