@@ -59,7 +59,7 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code,
 			fnReadDone ! Read and save the status register that holds DONE };
-		"Display USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE,
+		"Display USERCODE" = { fnInit, fnCaptureUsercode ! Read the USERCODE,
 			fnSaveUsercode ! Save the USERCODE read };
 		"Read Control Register0" = { fnInit, fnCheckID, fnReadControl0 ! Read control register 0 };
 		"Program Control Register0" = { fnInit, fnCheckID, fnEnable,
@@ -339,6 +339,14 @@ function fnReadUsercode {
 	UsercodeRead.row = 1;
 	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 	print (0,UsercodeRead);
+}
+
+// The display shows the saved value itself; a print here would show it twice.
+function fnCaptureUsercode {
+	datastream UsercodeRead[1][Usercode_Length];
+	SIR 8 TDI (0x03);
+	UsercodeRead.row = 1;
+	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 }
 
 function fnVerifyUsercode {
