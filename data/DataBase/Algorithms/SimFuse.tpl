@@ -47,6 +47,7 @@
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Re-Initialize" = { fnInit, fnExit ! Leave the programming mode a failed operation left on };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
 			fnSave ! Save the rows read, fnExit };
 		"Calculate Checksum" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
