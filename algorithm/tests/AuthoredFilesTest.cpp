@@ -210,6 +210,7 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
     const char* operations[] = {"Erase,Program,Verify",
                                 "Erase Only",
                                 "Verify Only",
+                                "Re-Initialize",
                                 "Read and Save JEDEC",
                                 "Calculate Checksum",
                                 "Calculate Data CRC",

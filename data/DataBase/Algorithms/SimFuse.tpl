@@ -47,6 +47,7 @@
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Re-Initialize" = { fnInit, fnExit ! Leave the programming mode a failed operation left on };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
 			fnSave ! Save the rows read, fnExit };
 		"Calculate Checksum" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
@@ -59,7 +60,7 @@
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
 		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code,
 			fnReadDone ! Read and save the status register that holds DONE };
-		"Display USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE,
+		"Display USERCODE" = { fnInit, fnCaptureUsercode ! Read the USERCODE,
 			fnSaveUsercode ! Save the USERCODE read };
 		"Read Control Register0" = { fnInit, fnCheckID, fnReadControl0 ! Read control register 0 };
 		"Program Control Register0" = { fnInit, fnCheckID, fnEnable,
@@ -353,6 +354,14 @@ function fnReadUsercode {
 	UsercodeRead.row = 1;
 	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 	print (0,UsercodeRead);
+}
+
+// The display shows the saved value itself; a print here would show it twice.
+function fnCaptureUsercode {
+	datastream UsercodeRead[1][Usercode_Length];
+	SIR 8 TDI (0x03);
+	UsercodeRead.row = 1;
+	SDR Usercode_Length TDI (#0 ^ Usercode_Length) TDO (UsercodeRead);
 }
 
 function fnVerifyUsercode {

@@ -3,7 +3,7 @@
 <!-- The turbo algorithm of the SimFuse family, the fuse-array devices of
      the simulated board, for the chain's devices run in step (no header or
      trailer: the joined scans cover the chain): erase, program and verify,
-     enable and disable together. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
+     enable and disable together, and reads the USERCODE. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
      0xE2 PROGRAM, 0xE3 VERIFY, 0xE5 STATUS, 0xE8 ENABLE, 0xED ERASE,
      0xEF DISABLE, 0xC0 to 0xC4 the device registers; erase and program keep the device busy for 100 clocks
      in Run-Test/Idle. Every operation keeps the steps of
@@ -53,6 +53,7 @@
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnSync, fnSync,
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Enable Only" = { fnInit, fnCheckID, fnEnable ! Enter programming mode };
 		"Disable Only" = { fnInit, fnExit ! Leave programming mode };
 		"Bypass" = { fnNothing };

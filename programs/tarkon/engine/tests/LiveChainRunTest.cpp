@@ -78,6 +78,34 @@ TEST_F(LiveChainRun, AFailingVerifyFailsTheDeviceAndTheRun)
     EXPECT_EQ(r.Status(2), "FAIL");
 }
 
+// A failed program leaves the part in programming mode; its re-initialize
+// option takes it out again before the failure is reported.
+TEST_F(LiveChainRun, AFailedProgramReinitialisesThePartWhenItsOptionAsks)
+{
+    for (const bool reinitialize : {false, true}) {
+        SCOPED_TRACE(reinitialize ? "re-initialize" : "as left");
+        board->Chain().Device(2).SetReadbackFault(true);
+        r.chain->GetDevice(2)->GetDeviceOption()->SetReinitialize(reinitialize ? 1 : 0);
+        const std::size_t before = r.Pane().size();
+        r.engine->OnDownload();
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+        const std::size_t reinit = run.find("\r\nDevice3 " + std::string(r.chain->GetDevice(2)->GetName()) +
+                                            ":Re-Initialize\r\n");
+        const std::size_t report = run.find("\r\n\t\tProcess Operation Failed.\r\n");
+        ASSERT_NE(report, std::string::npos) << run;
+        EXPECT_EQ(run.find("not in the algorithm's operation list"), std::string::npos) << run;
+        if (reinitialize) {
+            ASSERT_NE(reinit, std::string::npos) << run;
+            EXPECT_LT(reinit, report) << run;
+        } else {
+            EXPECT_EQ(reinit, std::string::npos) << run;
+        }
+        EXPECT_EQ(board->Chain().Device(2).ProgrammingMode(), !reinitialize);
+        EXPECT_EQ(r.Status(2), "FAIL");
+    }
+}
+
 // Enabled together (and the USERCODE verified): U1 and U2 in bypass take no
 // part in the group, run nothing of its operations and fail nothing; U3 is
 // programmed inside the frames and the grouped disable gives its mark.

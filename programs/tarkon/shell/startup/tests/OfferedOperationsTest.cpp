@@ -506,6 +506,32 @@ TEST(OfferedOperationsOfMdr, WaitTheOptionsDelayInTheSvfFile)
     }
 }
 
+// The USERCODE display shows the value read once, in sequence and after a
+// turbo stream alike.
+TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
+{
+    for (const Way way : {Way::kRun, Way::kTurbo}) {
+        const Case c{"U3DisplayUsercode", "SimFuse", "Display USERCODE", way};
+        SCOPED_TRACE(way == Way::kRun ? "sequential" : "turbo");
+        shelltest::TempFolder folder("offered");
+        const std::string chain = folder.File("chain.xcf");
+        const Seat seat = SeatOf(c.family, folder);
+        shelltest::WriteText(chain, ChainText(c, seat, folder));
+        std::vector<std::string> env;
+        if (!seat.board.empty())
+            env.push_back("TARKON_SIM_BOARD=" + seat.board);
+        const programtest::Started started = programtest::StartTarkon(folder, Arguments(c, chain, ""), "run", env);
+        const programtest::Ended end = programtest::Wait(started);
+        const std::string output = shelltest::ReadText(started.outPath);
+        ASSERT_TRUE(end.ended) << output;
+        EXPECT_EQ(end.code, 0) << output;
+        const std::size_t shown = output.find("\r\n\t0xFFFFFFFF\r\n");
+        ASSERT_NE(shown, std::string::npos) << output;
+        EXPECT_EQ(output.find("0xFFFFFFFF"), shown + 3) << output;
+        EXPECT_EQ(output.find("0xFFFFFFFF", shown + 3 + 1), std::string::npos) << output;
+    }
+}
+
 // Families and their operations, as the database offers them.
 std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::string& xdf)
 {
@@ -610,6 +636,7 @@ const std::vector<Case>& Cases()
         {"U3DisplayIdSvf", "SimFuse", "Display ID", W::kSvf},
         {"U3ReadUsercode", "SimFuse", "Read USERCODE", W::kRun},
         {"U3ReadUsercodeSvf", "SimFuse", "Read USERCODE", W::kSvf},
+        {"U3ReadUsercodeTurbo", "SimFuse", "Read USERCODE", W::kTurbo},
         {"U3Bypass", "SimFuse", "Bypass", W::kRun},
         {"U3BypassSvf", "SimFuse", "Bypass", W::kSvf},
         {"U3ControlRegister0", "SimFuse", "Program Control Register0", W::kRun, kControlEditor},
@@ -679,6 +706,7 @@ const std::vector<Case>& Cases()
         {"X2DisplayIdSvf", "SimFuseX", "Display ID", W::kSvf},
         {"X2ReadUsercode", "SimFuseX", "Read USERCODE", W::kRun},
         {"X2ReadUsercodeSvf", "SimFuseX", "Read USERCODE", W::kSvf},
+        {"X2ReadUsercodeTurbo", "SimFuseX", "Read USERCODE", W::kTurbo},
         {"X2Bypass", "SimFuseX", "Bypass", W::kRun},
         {"X2BypassSvf", "SimFuseX", "Bypass", W::kSvf},
 
