@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,58 @@ TEST(UsercodeBeforeEnable, AFailedCheckMarksTheDeviceAndSaysSo)
     EXPECT_EQ(r.Count("\r\n\tVerify Usercode Operation Failed.\r\n"), 1u) << r.Pane();
     EXPECT_EQ(r.Status(1), "FAIL");
     EXPECT_EQ(r.Status(0), "N/A");
+}
+
+} // namespace
+
+namespace {
+
+// After a failed disable frame, the KORDEL4 devices that were programmed or
+// verified have their USERCODE verified one by one; a failed check is said
+// and, in a window, marks the device's Status cell.
+struct AfterDisableCase {
+    const char* name;
+    const char* vendor;
+    const char* operation;
+    int result;
+    bool commandLine;
+    bool checked;
+    bool failed;
+};
+
+TEST(UsercodeAfterDisable, ChecksTheProgrammedKordel4DevicesAndMarksTheFailures)
+{
+    const AfterDisableCase cases[] = {
+        {"failed check in a window", "Pelmor", "Verify Only", -7, false, true, true},
+        {"failed check on the command line", "Pelmor", "Verify Only", -7, true, true, true},
+        {"passed check", "Pelmor", "Erase,Program,Verify", 0, false, true, false},
+        {"another vendor", "Tarkon", "Verify Only", -7, false, false, false},
+        {"a read is not checked", "Pelmor", "Read and Save JEDEC", -7, false, false, false},
+    };
+    for (const AfterDisableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        enginetest::ChainRun r;
+        ASSERT_EQ(r.loaded, 0);
+        r.shell.context.g_bCommandLineMode = c.commandLine;
+        r.AddFuse("Erase,Program,Verify");
+        XcfChainDev* k4 = r.Add("k4dev", 6, c.operation);
+        k4->SetFamily("Kordel");
+        k4->SetVendor(c.vendor);
+        k4->SetPackage("PK44");
+        k4->SetPON("K4-32-PK44");
+        const std::string jed = r.shell.folder.File("k4.jed");
+        std::ofstream(jed, std::ios::binary) << "\x02*QF256*F0*L0000 " << std::string(256, '1') << "*\x03" << "0000";
+        k4->SetFile(jed.c_str());
+        r.view->Rows().SetItemText(1, "Status", "N/A");
+        r.board.results["Verify USERCODE"] = {c.result};
+        r.engine->VerifyUsercodeAfterDisable(r.project);
+        EXPECT_EQ(r.board.ran, c.checked ? std::vector<std::string>{"Verify USERCODE"} : std::vector<std::string>{})
+            << r.Pane();
+        // The command line tells it in its log, a window in its pane.
+        const std::string told = c.commandLine ? r.shell.Log() : r.Pane();
+        EXPECT_EQ(told.find("\r\n\tVerify Usercode Operation Failed.\r\n") != std::string::npos, c.failed) << told;
+        EXPECT_EQ(r.Status(1), c.failed && !c.commandLine ? "FAIL" : "N/A");
+    }
 }
 
 } // namespace
