@@ -50,21 +50,31 @@ TEST_F(TurboFrames, AChainWithNothingToEnableFallsBackToEachDevicesOwnEnable)
     EXPECT_EQ(r.chain->GetDevice(0)->GetTurboSVPFile(), nullptr);
 }
 
+// A failed enable frame fails the run; it says so, and ends the run before
+// any device runs, unless errors are passed over.
 TEST_F(TurboFrames, AFailedEnableEndsTheRunWithItsLine)
 {
-    UseChain(2);
-    r.project->GetOptions()->SetSequentialEnableDisable(0);
-    // The enable checks the ID code: one that turns wrong after the chain
-    // was verified fails the frame.
-    r.engine->SetConfigurationCheck([this] {
-        const int rc = r.engine->CheckConfiguration();
-        board->Chain().Device(1).SetIdcode(0x12345678);
-        return rc;
-    });
-    r.engine->OnDownload();
-    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
-    EXPECT_NE(r.Pane().find("\r\n\t\tTurbo Enable Operation Failed.\r\n"), std::string::npos) << r.Pane();
-    EXPECT_EQ(Device(0)["fuseRows"][0], "FFFFFFFF") << "no device ran after the failed enable";
+    for (const bool continueOnError : {false, true}) {
+        SCOPED_TRACE(continueOnError ? "continue on error" : "stop on error");
+        UseChain(2);
+        r.project->GetOptions()->SetSequentialEnableDisable(0);
+        r.project->GetOptions()->SetContinueOnError(continueOnError ? 1 : 0);
+        // The enable checks the ID code: one that turns wrong after the chain
+        // was verified fails the frame.
+        r.engine->SetConfigurationCheck([this] {
+            const int rc = r.engine->CheckConfiguration();
+            board->Chain().Device(1).SetIdcode(0x12345678);
+            return rc;
+        });
+        const std::size_t before = r.Pane().size();
+        r.engine->OnDownload();
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+        EXPECT_EQ(run.find("\r\n\t\tTurbo Enable Operation Failed.\r\n") != std::string::npos, !continueOnError)
+            << run;
+        if (!continueOnError)
+            EXPECT_EQ(Device(0)["fuseRows"][0], "FFFFFFFF") << "no device ran after the failed enable";
+    }
 }
 
 TEST_F(TurboFrames, TheFramesNamesOfAnAccessMode)
