@@ -317,3 +317,31 @@ TEST(OperationSelect, OfTheAlgorithmMask)
 }
 
 } // namespace
+
+namespace {
+
+// A turbo template that is not in the database ends the download before
+// the cable plays anything; a family naming none falls back to NOOP.svp.
+TEST_F(TurboDownload, AMissingTurboTemplateEndsTheDownloadWithBothLines)
+{
+    for (const char* name : {"absent_turbo.svp", ""}) {
+        SCOPED_TRACE(*name ? name : "no template named");
+        UseChain(2);
+        Turbo();
+        DeviceInfo* record = r.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+        ASSERT_NE(record, nullptr);
+        record->SetTurboAlgTemplate(name);
+        std::filesystem::remove(r.shell.context.g_strDatabaseDir + "/Algorithms/NOOP.svp");
+        const std::size_t before = r.Pane().size();
+        r.engine->OnDownload();
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+        const std::string missing = *name ? name : "NOOP.svp";
+        EXPECT_NE(run.find("\r\n\tFailed to read algorithm file: " + missing + "\r\n\r\n\t\tTurbo Operation Failed.\r\n"),
+                  std::string::npos)
+            << run;
+        EXPECT_EQ(Device(0)["counters"]["programs"], 0);
+    }
+}
+
+} // namespace
