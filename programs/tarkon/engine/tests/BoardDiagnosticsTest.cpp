@@ -59,6 +59,23 @@ TEST_F(Diagnostics, AChainThatDoesNotVerifyIsDiagnosed)
     EXPECT_TRUE(trst);
 }
 
+// Without a project the cable is still checked, then the user is asked for
+// the chain to expect; nothing is scanned and no dialog opens.
+TEST_F(Diagnostics, WithoutAProjectTheExpectedChainIsAskedFor)
+{
+    XcfProject* project = r.view->m_pProject;
+    r.view->m_pProject = nullptr;
+    const std::size_t boxes = r.shell.ui.Texts("box").size();
+    r.engine->OnBoardDiagnostics();
+    r.view->m_pProject = project;
+    EXPECT_EQ(dialog.diagnosis, nullptr);
+    ASSERT_EQ(r.shell.ui.Texts("box").size(), boxes + 1) << r.Pane();
+    EXPECT_EQ(r.shell.ui.Texts("box").back(), "Please setup the expected chain configuration.\r\n");
+    EXPECT_NE(r.Pane().find("Please setup the expected chain configuration.\r\n"), std::string::npos);
+    EXPECT_EQ(r.Pane().find("The code can not pin-point"), std::string::npos) << "nothing was scanned";
+    EXPECT_EQ(board->Chain().Device(0).Stats().irUpdates, 0u);
+}
+
 TEST_F(Diagnostics, ModesWithoutADiagnosisAreRefused)
 {
     const struct {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ TEST_F(Capture, TheRegisterIsCapturedBeforeTheRun)
     EXPECT_EQ(r.Status(2), "PASS");
 }
 
-TEST_F(Capture, TakingTheCapturedValuesDropsTheCompiledAlgorithms)
+TEST_F(Capture, TakingTheCapturedValuesChangesTheProject)
 {
     r.chain->GetDevice(0)->GetDeviceOption()->SetIOState(0, "Capture");
     RecordingSheet sheet;
@@ -53,6 +55,24 @@ TEST_F(Capture, TakingTheCapturedValuesDropsTheCompiledAlgorithms)
     XcfChainDev* first = r.view->m_pProject->GetChain(0)->GetDevice(0);
     EXPECT_STREQ(first->GetDeviceOption()->GetIOVector(), "5A5A5A");
     EXPECT_TRUE(r.view->GetDocument().IsModified());
+}
+
+// Taking the values drops the algorithm files the project names, from the
+// disk too: the run after the capture composes its own instead of playing
+// a stale one.
+TEST_F(Capture, TakenValuesDropTheProjectsAlgorithmFiles)
+{
+    r.chain->GetDevice(0)->GetDeviceOption()->SetIOState(0, "Capture");
+    const std::string stale = r.shell.folder.File("stale.svp");
+    std::ofstream(stale) << "not an algorithm";
+    r.chain->GetDevice(2)->SetSVPFile(stale.c_str());
+    RecordingSheet sheet;
+    sheet.take = true;
+    r.engine->SetCaptureDialogs(&sheet);
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded) << r.Pane();
+    EXPECT_EQ(r.Status(2), "PASS");
+    EXPECT_FALSE(std::filesystem::exists(stale));
 }
 
 TEST_F(Capture, AProjectWithoutCaptureDevicesCapturesNothing)

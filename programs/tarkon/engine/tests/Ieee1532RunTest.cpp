@@ -163,12 +163,17 @@ TEST_F(IscRun, AFailedRunReleasesTheHandleAndFailsTheDevice)
 TEST_F(IscRun, EachRepetitionHandsItsHandleToTheNext)
 {
     UseBoard("cpld1532.json", 1);
-    r.view->m_nRepeatCount = 3;
     r.engine->BuildIscChain();
     ASSERT_NE(r.view->m_pIscChain, nullptr);
     IscChain copy(r.view->m_pIscChain.get());
+    ASSERT_EQ(r.engine->IEEE1532DeviceDownload(&copy, 1), 1) << r.Pane();
+    const int first = r.view->m_nScanUnitHandle;
+    EXPECT_GT(first, 0);
+    // Each later run goes on in the context the earlier one left; a run
+    // that started afresh would be given a handle of its own.
+    r.view->m_nRepeatCount = 3;
     EXPECT_EQ(r.engine->IEEE1532DeviceDownload(&copy, 1), 1) << r.Pane();
-    EXPECT_GT(r.view->m_nScanUnitHandle, 0);
+    EXPECT_EQ(r.view->m_nScanUnitHandle, first);
     EXPECT_EQ(r.Count("...Please wait (Abort to Stop)"), 0u); // the wait window is not shown on a console
     EXPECT_EQ(Rows(0), kRows);
 }

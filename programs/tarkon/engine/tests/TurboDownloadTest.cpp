@@ -86,21 +86,35 @@ TEST_F(TurboDownload, ATouchedDataFileBuildsTheStreamAgain)
     EXPECT_EQ(r.Pane().find("Build qorSTREAM", third), std::string::npos) << r.Pane().substr(third);
 }
 
+// A failed stream fails the run; the devices that ask for it are then
+// re-initialised one by one and leave programming mode, the others stay
+// as the stream left them.
 TEST_F(TurboDownload, AFailedPlayFailsTheRunAndReinitialisesTheDevices)
 {
-    UseChain(2);
-    Turbo();
-    for (int d = 0; d < 2; ++d)
-        r.chain->GetDevice(d)->GetDeviceOption()->SetReinitialize(1);
-    board->Chain().Device(1).SetReadbackFault(true);
-    r.engine->OnDownload();
-    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << r.Pane();
-    EXPECT_NE(r.Pane().find("\r\nTurbo Process Failed.\r\n"), std::string::npos) << r.Pane();
-    EXPECT_NE(r.Pane().find("\r\n\t\tTurbo Download Operation: Unsuccessful.\r\n"), std::string::npos);
-    EXPECT_NE(r.Pane().find(":Re-Initialize\r\n"), std::string::npos);
-    EXPECT_EQ(r.Status(0), "FAIL");
-    EXPECT_EQ(r.Status(1), "FAIL");
-    EXPECT_EQ(r.engine->Turbo().project, nullptr) << "a failed stream is not kept";
+    for (const bool reinitialise : {true, false}) {
+        SCOPED_TRACE(reinitialise ? "re-initialise" : "no re-initialise");
+        UseChain(2);
+        const std::size_t before = r.Pane().size();
+        Turbo();
+        for (int d = 0; d < 2; ++d)
+            r.chain->GetDevice(d)->GetDeviceOption()->SetReinitialize(reinitialise ? 1 : 0);
+        board->Chain().Device(1).SetReadbackFault(true);
+        r.engine->OnDownload();
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+        EXPECT_NE(run.find("\r\nTurbo Process Failed.\r\n"), std::string::npos) << run;
+        EXPECT_NE(run.find("\r\n\t\tTurbo Download Operation: Unsuccessful.\r\n"), std::string::npos);
+        std::size_t reinitialised = 0;
+        for (std::size_t at = run.find(":Re-Initialize\r\n"); at != std::string::npos;
+             at = run.find(":Re-Initialize\r\n", at + 1))
+            ++reinitialised;
+        EXPECT_EQ(reinitialised, reinitialise ? 2u : 0u) << run;
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_EQ(Device(d)["programmingMode"], !reinitialise) << d;
+            EXPECT_EQ(r.Status(d), "FAIL") << d;
+        }
+        EXPECT_EQ(r.engine->Turbo().project, nullptr) << "a failed stream is not kept";
+    }
 }
 
 // After a failed stream: a "Pelmor" device reads its package's initialize
@@ -300,6 +314,34 @@ TEST(OperationSelect, OfTheAlgorithmMask)
                             {46, 4}, {47, 5}, {78, 5}, {79, 6}, {142, 6}, {143, 0}, {255, 0}, {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(engine::OperationSelect(c[0]), c[1]) << c[0];
+}
+
+} // namespace
+
+namespace {
+
+// A turbo template that is not in the database ends the download before
+// the cable plays anything; a family naming none falls back to NOOP.svp.
+TEST_F(TurboDownload, AMissingTurboTemplateEndsTheDownloadWithBothLines)
+{
+    for (const char* name : {"absent_turbo.svp", ""}) {
+        SCOPED_TRACE(*name ? name : "no template named");
+        UseChain(2);
+        Turbo();
+        DeviceInfo* record = r.shell.context.g_pDeviceList->GetDeviceWithCodeName("sf256");
+        ASSERT_NE(record, nullptr);
+        record->SetTurboAlgTemplate(name);
+        std::filesystem::remove(r.shell.context.g_strDatabaseDir + "/Algorithms/NOOP.svp");
+        const std::size_t before = r.Pane().size();
+        r.engine->OnDownload();
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+        const std::string missing = *name ? name : "NOOP.svp";
+        EXPECT_NE(run.find("\r\n\tFailed to read algorithm file: " + missing + "\r\n\r\n\t\tTurbo Operation Failed.\r\n"),
+                  std::string::npos)
+            << run;
+        EXPECT_EQ(Device(0)["counters"]["programs"], 0);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,21 +50,31 @@ TEST_F(TurboFrames, AChainWithNothingToEnableFallsBackToEachDevicesOwnEnable)
     EXPECT_EQ(r.chain->GetDevice(0)->GetTurboSVPFile(), nullptr);
 }
 
+// A failed enable frame fails the run; it says so, and ends the run before
+// any device runs, unless errors are passed over.
 TEST_F(TurboFrames, AFailedEnableEndsTheRunWithItsLine)
 {
-    UseChain(2);
-    r.project->GetOptions()->SetSequentialEnableDisable(0);
-    // The enable checks the ID code: one that turns wrong after the chain
-    // was verified fails the frame.
-    r.engine->SetConfigurationCheck([this] {
-        const int rc = r.engine->CheckConfiguration();
-        board->Chain().Device(1).SetIdcode(0x12345678);
-        return rc;
-    });
-    r.engine->OnDownload();
-    EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
-    EXPECT_NE(r.Pane().find("\r\n\t\tTurbo Enable Operation Failed.\r\n"), std::string::npos) << r.Pane();
-    EXPECT_EQ(Device(0)["fuseRows"][0], "FFFFFFFF") << "no device ran after the failed enable";
+    for (const bool continueOnError : {false, true}) {
+        SCOPED_TRACE(continueOnError ? "continue on error" : "stop on error");
+        UseChain(2);
+        r.project->GetOptions()->SetSequentialEnableDisable(0);
+        r.project->GetOptions()->SetContinueOnError(continueOnError ? 1 : 0);
+        // The enable checks the ID code: one that turns wrong after the chain
+        // was verified fails the frame.
+        r.engine->SetConfigurationCheck([this] {
+            const int rc = r.engine->CheckConfiguration();
+            board->Chain().Device(1).SetIdcode(0x12345678);
+            return rc;
+        });
+        const std::size_t before = r.Pane().size();
+        r.engine->OnDownload();
+        const std::string run = r.Pane().substr(before);
+        EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors) << run;
+        EXPECT_EQ(run.find("\r\n\t\tTurbo Enable Operation Failed.\r\n") != std::string::npos, !continueOnError)
+            << run;
+        if (!continueOnError)
+            EXPECT_EQ(Device(0)["fuseRows"][0], "FFFFFFFF") << "no device ran after the failed enable";
+    }
 }
 
 TEST_F(TurboFrames, TheFramesNamesOfAnAccessMode)
@@ -156,6 +167,58 @@ TEST(UsercodeBeforeEnable, AFailedCheckMarksTheDeviceAndSaysSo)
     EXPECT_EQ(r.Count("\r\n\tVerify Usercode Operation Failed.\r\n"), 1u) << r.Pane();
     EXPECT_EQ(r.Status(1), "FAIL");
     EXPECT_EQ(r.Status(0), "N/A");
+}
+
+} // namespace
+
+namespace {
+
+// After a failed disable frame, the KORDEL4 devices that were programmed or
+// verified have their USERCODE verified one by one; a failed check is said
+// and, in a window, marks the device's Status cell.
+struct AfterDisableCase {
+    const char* name;
+    const char* vendor;
+    const char* operation;
+    int result;
+    bool commandLine;
+    bool checked;
+    bool failed;
+};
+
+TEST(UsercodeAfterDisable, ChecksTheProgrammedKordel4DevicesAndMarksTheFailures)
+{
+    const AfterDisableCase cases[] = {
+        {"failed check in a window", "Pelmor", "Verify Only", -7, false, true, true},
+        {"failed check on the command line", "Pelmor", "Verify Only", -7, true, true, true},
+        {"passed check", "Pelmor", "Erase,Program,Verify", 0, false, true, false},
+        {"another vendor", "Tarkon", "Verify Only", -7, false, false, false},
+        {"a read is not checked", "Pelmor", "Read and Save JEDEC", -7, false, false, false},
+    };
+    for (const AfterDisableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        enginetest::ChainRun r;
+        ASSERT_EQ(r.loaded, 0);
+        r.shell.context.g_bCommandLineMode = c.commandLine;
+        r.AddFuse("Erase,Program,Verify");
+        XcfChainDev* k4 = r.Add("k4dev", 6, c.operation);
+        k4->SetFamily("Kordel");
+        k4->SetVendor(c.vendor);
+        k4->SetPackage("PK44");
+        k4->SetPON("K4-32-PK44");
+        const std::string jed = r.shell.folder.File("k4.jed");
+        std::ofstream(jed, std::ios::binary) << "\x02*QF256*F0*L0000 " << std::string(256, '1') << "*\x03" << "0000";
+        k4->SetFile(jed.c_str());
+        r.view->Rows().SetItemText(1, "Status", "N/A");
+        r.board.results["Verify USERCODE"] = {c.result};
+        r.engine->VerifyUsercodeAfterDisable(r.project);
+        EXPECT_EQ(r.board.ran, c.checked ? std::vector<std::string>{"Verify USERCODE"} : std::vector<std::string>{})
+            << r.Pane();
+        // The command line tells it in its log, a window in its pane.
+        const std::string told = c.commandLine ? r.shell.Log() : r.Pane();
+        EXPECT_EQ(told.find("\r\n\tVerify Usercode Operation Failed.\r\n") != std::string::npos, c.failed) << told;
+        EXPECT_EQ(r.Status(1), c.failed && !c.commandLine ? "FAIL" : "N/A");
+    }
 }
 
 } // namespace

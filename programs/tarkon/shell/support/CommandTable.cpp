@@ -107,7 +107,8 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kRepetitiveDownload, "&Repetitive Download...", "", {}, C, kChangesProject},
         // No menu item: the key alone opens it. A run's cable waits keep their limit.
         {cmd::kDelayOption, "Delay Option\tCtrl+F7", "Ctrl+F7", {}, C, kUsesCable},
-        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kEdits | kUsesCable},
+        // An empty window too: the command then asks for the expected chain.
+        {cmd::kBoardDiagnostics, "&Board Diagnostics...", "", {}, C, kChainWindow | kChangesProject | kUsesCable},
         // The generators: each by the chain view's own rule; none while a run
         // holds the cable, which their clean-up frees.
         {cmd::kGenerateSvf, "Generate &SVF File...\tCtrl+F", "Ctrl+F", {'l', 0x2060a0}, C, kGen},

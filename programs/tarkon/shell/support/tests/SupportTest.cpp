@@ -178,6 +178,8 @@ TEST(CommandTable, EnablingRules)
         {"Calculate Checksum for the chain", 293, chain, true},
         {"Board Diagnostics", cmd::kBoardDiagnostics, chain, true},
         {"Board Diagnostics waits for another window's run", cmd::kBoardDiagnostics, otherRuns, false},
+        {"Board Diagnostics in an empty chain window", cmd::kBoardDiagnostics, empty, true},
+        {"Board Diagnostics needs a chain window", cmd::kBoardDiagnostics, log, false},
         {"Cable Setup", cmd::kCableSetup, empty, true},
         {"Cable Setup not while a run holds the cable", cmd::kCableSetup, otherRuns, false},
         {"TAPLINK2 without its dialog", 518, chain, false},
