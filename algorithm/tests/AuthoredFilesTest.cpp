@@ -218,7 +218,6 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Read USERCODE",
                                 "Verify USERCODE",
                                 "Bypass",
-                                "Re-Initialize",
                                 "Read DONE Bit",
                                 "Display USERCODE",
                                 "Read Control Register0",

@@ -58,8 +58,6 @@
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
 		"Verify USERCODE" = { fnInit, fnVerifyUsercode ! Compare the USERCODE with the data file's };
 		"Bypass" = { fnInit, fnBypass ! Put the device in bypass };
-		"Re-Initialize" = { fnInit, fnCheckID ! Check the ID code,
-			fnExit ! Leave programming mode: the device starts from its fuse rows again };
 		"Read DONE Bit" = { fnInit, fnCheckID ! Check the ID code,
 			fnReadDone ! Read and save the status register that holds DONE };
 		"Display USERCODE" = { fnInit, fnCaptureUsercode ! Read the USERCODE,
