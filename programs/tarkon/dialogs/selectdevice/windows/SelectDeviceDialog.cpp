@@ -147,7 +147,14 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
     typed(m_package, &dialogs::SelectDeviceModel::OnEditchangePackage);
 }
 
-SelectDeviceForm::~SelectDeviceForm() = default;
+SelectDeviceForm::~SelectDeviceForm()
+{
+    // The dialog hides as its base part goes, and the box losing the focus
+    // then finishes its edit: the form is gone by then and must not hear it.
+    for (widgets::CMultiColumnCombo* combo : {m_family, m_device, m_package})
+        if (combo && combo->lineEdit())
+            combo->lineEdit()->disconnect(this);
+}
 
 bool SelectDeviceForm::IsExpanded() const
 {
