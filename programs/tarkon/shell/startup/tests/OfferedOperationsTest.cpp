@@ -8,70 +8,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <ostream>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "base/WholeFile.h"
-#include "cable/CInterface.h"
-#include "cable/CableLink.h"
-#include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
-#include "programs/tarkon/shell/tests/ShellTestSupport.h"
-#include "sim/SimBoard.h"
-#include "sim/SimSession.h"
-#include "svfplayer/CablePort.h"
-#include "svfplayer/SvfPlayer.h"
+#include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
 
 namespace {
 
-using programtest::kSource;
-
-enum class Way { kRun, kTurbo, kSvf, kSvfRevC, kSvfRevD, kSvfRevCD };
-
-struct Case {
-    const char* name;
-    const char* family;
-    const char* operation;
-    Way way;
-    // Empty: the run succeeds. Otherwise what the refusal says; the
-    // operation itself never ran and no SVF file was written.
-    const char* refused = "";
-    std::vector<std::string> extra = {}; // more options of the command line
-    std::string option = "";             // more of the device's options
-    // Registers the tested part holds after a run that succeeds, by name,
-    // in the hexadecimal digits of the board's state dump.
-    std::map<std::string, std::string> left = {};
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.family << ": " << c.operation; }
-
-// One device of a chain file: the family's device under test or a neighbour
-// in bypass.
-struct Member {
-    const char* family;
-    const char* name;
-    const char* idcode;
-    int irLength;
-    const char* package = "";
-    const char* pon = "";
-};
-
-// How a family sits on its board: the board file (empty: the default
-// board), the chain's devices and which of them is tested.
-struct Seat {
-    std::string board;
-    std::vector<Member> chain;
-    std::size_t tested = 0;
-    std::string option; // more of the tested device's options
-};
+using namespace offered;
+// The erased files of the fuse maps below stand beside the shared one.
+using offered::ErasedJedec;
 
 // The user flash of the Tavrin example: rows 0 and 1 of its EBR.
 const std::string kUsf = "\t\t\t\t<USFMode>\n\t\t\t\t\t<USFFile>" + kSource +
@@ -107,28 +56,6 @@ constexpr const char* kUnlocked = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<Protect>no</
 const Member kSb24{"SimBoundary", "sb24", "0x1A5C0EFB", 6};
 const Member kSb16{"SimBoundary", "sb16", "0x2B6D1EFB", 8};
 const Member kSf256{"SimFuse", "sf256", "0x3C7E2EFB", 8, "SIM8", "SF256-SIM8"};
-
-// A part that only answers with its ID code: a board of it alone, with
-// the boundary register its record gives.
-std::string IdOnlyBoard(const shelltest::TempFolder& folder, const std::string& idcode, int boundary)
-{
-    const nlohmann::json board = {
-        {"name", "one part that answers with its ID code"},
-        {"cable", {{"wiring", "BRENVOK"}}},
-        {"power", true},
-        {"devices",
-         {{{"name", "D1"},
-           {"irLength", 8},
-           {"idcode", idcode},
-           {"usercode", "0xFFFFFFFF"},
-           {"boundaryLength", boundary},
-           {"instructions",
-            {{{"name", "IDCODE"}, {"opcode", "0x01"}, {"register", "IDCODE"}},
-             {{"name", "USERCODE"}, {"opcode", "0x03"}, {"register", "USERCODE"}}}}}}}};
-    const std::string path = folder.File("idonly.json");
-    shelltest::WriteText(path, board.dump(2));
-    return path;
-}
 
 // The Kordel board with its part erased, as the verify's erased file has
 // it: the array all ones, and the USERCODE 0, as a file without one gives.
@@ -193,71 +120,6 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
     return {};
 }
 
-std::string DeviceText(const Member& m, int position, const std::string& operation, const std::string& file,
-                       const std::string& option)
-{
-    std::string t = "\t\t<Device>\n\t\t\t<Pos>" + std::to_string(position) + "</Pos>\n\t\t\t<Ref>D" +
-                    std::to_string(position) + "</Ref>\n\t\t\t<Vendor>Tarkon</Vendor>\n\t\t\t<Family>" +
-                    m.family + "</Family>\n\t\t\t<Name>" + m.name + "</Name>\n\t\t\t<IDCode>" + m.idcode +
-                    "</IDCode>\n";
-    if (*m.package != '\0')
-        t += std::string("\t\t\t<Package>") + m.package + "</Package>\n\t\t\t<PON>" + m.pon + "</PON>\n";
-    t += "\t\t\t<Bypass>\n\t\t\t\t<InstrLen>" + std::to_string(m.irLength) + "</InstrLen>\n\t\t\t\t<InstrVal>" +
-         std::string(static_cast<std::size_t>(m.irLength), '1') +
-         "</InstrVal>\n\t\t\t\t<BScanLen>1</BScanLen>\n\t\t\t\t<BScanVal>0</BScanVal>\n\t\t\t</Bypass>\n";
-    if (!file.empty())
-        t += "\t\t\t<File>" + file + "</File>\n";
-    t += "\t\t\t<Operation>" + operation +
-         "</Operation>\n\t\t\t<Option>\n\t\t\t\t<SVFVendor>JTAG STANDARD</SVFVendor>\n\t\t\t\t<SVFProcessor>SVF "
-         "Processor</SVFProcessor>\n" +
-         option + "\t\t\t</Option>\n\t\t</Device>\n";
-    return t;
-}
-
-// A JEDEC file of rows of fuses, as a fitter writes one: fuse(row, column)
-// gives each fuse's digit; the fuses of the total past the rows are ones.
-template <class Fuse>
-std::string JedecFile(const shelltest::TempFolder& folder, const std::string& name, int rows, int width, int total,
-                      Fuse fuse)
-{
-    std::string text = "\x02" "Fuses\r\nDEVICE NAME: " + name + "\r\n*\r\nQF" + std::to_string(total) +
-                       "*\r\nQP8*\r\nF0*\r\nG0*\r\nL00000\r\n";
-    unsigned sum = 0;
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < width; ++col) {
-            const char digit = fuse(row, col);
-            text += digit;
-            const int at = row * width + col;
-            if (digit == '1')
-                sum += 1u << (at % 8);
-        }
-        text += row == rows - 1 && total == rows * width ? "*\r\n" : "\r\n";
-    }
-    for (int at = rows * width; at < total; ++at) {
-        text += '1';
-        sum += 1u << (at % 8);
-        if (at == total - 1)
-            text += "*\r\n";
-    }
-    char checksum[16];
-    std::snprintf(checksum, sizeof checksum, "C%04X*\r\n\x03", sum & 0xFFFF);
-    text += checksum;
-    unsigned transmission = 0;
-    for (const char ch : text)
-        transmission += static_cast<unsigned char>(ch);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "%04X\r\n", transmission & 0xFFFF);
-    const std::string path = folder.File(name + ".jed");
-    shelltest::WriteText(path, text + tail);
-    return path;
-}
-
-// An erased 256-fuse array: what a fresh board holds.
-std::string ErasedJedec(const shelltest::TempFolder& folder)
-{
-    return JedecFile(folder, "erased", 8, 32, 256, [](int, int) { return '1'; });
-}
-
 // The fuse maps of the shipped parts on their family's board: where the
 // part sits in its seat's chain, its rows, fuses per row and all its fuses.
 // The table runs the first part of each family.
@@ -319,149 +181,7 @@ std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
     return copy;
 }
 
-std::string ChainText(const Case& c, const Seat& seat, const shelltest::TempFolder& folder)
-{
-    std::string t = "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\n"
-                    "<qorXCF version=\"18.0.2\">\n\t<Chain>\n\t\t<Comm>JTAG</Comm>\n";
-    for (std::size_t d = 0; d < seat.chain.size(); ++d) {
-        const bool tested = d == seat.tested;
-        t += DeviceText(seat.chain[d], static_cast<int>(d + 1), tested ? c.operation : "Bypass",
-                        tested ? DataFileOf(c, folder) : "", tested ? seat.option + c.option : "");
-    }
-    t += "\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n\t\t<Process>ENTIRED "
-         "CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
-    return t;
-}
-
-bool WritesSvf(Way way) { return way != Way::kRun && way != Way::kTurbo; }
-
-std::vector<std::string> Arguments(const Case& c, const std::string& chain, const std::string& svf)
-{
-    std::vector<std::string> args = {"-infile", chain};
-    switch (c.way) {
-    case Way::kRun:
-        args.insert(args.end(), {"-cabletype", "sim"});
-        break;
-    case Way::kTurbo:
-        args.insert(args.end(), {"-processtype", "turbo", "-cabletype", "sim"});
-        break;
-    case Way::kSvf:
-    case Way::kSvfRevC:
-    case Way::kSvfRevD:
-    case Way::kSvfRevCD: {
-        const char* kind = c.way == Way::kSvf       ? "-svf"
-                           : c.way == Way::kSvfRevC ? "-svf_rev_c"
-                           : c.way == Way::kSvfRevD ? "-svf_rev_d"
-                                                    : "-svf_rev_c_d";
-        // The kind's own options come before its output file.
-        args.insert(args.end(), {"-outfiletype", kind});
-        const bool kindOption = !c.extra.empty() && c.extra[0] == "-maxsize";
-        if (kindOption)
-            args.insert(args.end(), c.extra.begin(), c.extra.end());
-        args.insert(args.end(), {"-outfile", svf});
-        if (!kindOption)
-            args.insert(args.end(), c.extra.begin(), c.extra.end());
-        args.push_back("-o");
-        return args;
-    }
-    }
-    args.insert(args.end(), c.extra.begin(), c.extra.end());
-    args.push_back("-o");
-    return args;
-}
-
-struct Played {
-    int rc = 0;
-    int line = 0;      // where the player stopped
-    std::string state; // the board's state dump after the play
-};
-
-// The SVF file played by the shared player on the seat's board.
-Played PlayOnBoard(const std::string& svf, const std::string& boardFile)
-{
-    std::string text;
-    if (bkit::ReadRegularFile(svf, text, 1 << 26) != bkit::WholeFile::kRead)
-        return {-1000, 0, ""};
-    std::string error;
-    std::shared_ptr<sim::SimBoard> board =
-        sim::SimBoard::Load(boardFile.empty() ? kSource + "/sim/boards/default.json" : boardFile, error);
-    if (!board)
-        return {-1001, 0, ""};
-    sim::SetCurrentBoard(board);
-    fnSetCable("SIM");
-    int rc = 0;
-    int line = 0;
-    {
-        CInterface cable;
-        svfplayer::CablePort port(cable);
-        svfplayer::PlayerHost host;
-        svfplayer::SvfPlayer player(port, host);
-        rc = player.Play(text, svfplayer::PlayOptions{});
-        line = player.LineNumber();
-    }
-    fnSetCable("");
-    sim::SetCurrentBoard(nullptr);
-    return {rc, line, board->DumpState()};
-}
-
-// The registers a case expects of the tested part, against a state dump.
-void ExpectLeft(const Case& c, const std::string& state, std::size_t device)
-{
-    if (c.left.empty())
-        return;
-    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
-    ASSERT_FALSE(dump.is_discarded()) << state;
-    const nlohmann::json& registers = dump["devices"][device]["registers"];
-    for (const auto& [name, value] : c.left) {
-        ASSERT_TRUE(registers.contains(name)) << name << "\n" << state;
-        EXPECT_EQ(registers[name].get<std::string>(), value) << name;
-    }
-}
-
 class OfferedOperations : public ::testing::TestWithParam<Case> {};
-
-// The case run, or built and played, on the seat's board: it succeeds, or
-// is refused with its reason before anything ran.
-void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder)
-{
-    const std::string chain = folder.File("chain.xcf");
-    shelltest::WriteText(chain, ChainText(c, seat, folder));
-    const std::string svf = folder.File("out.svf");
-    std::vector<std::string> env = {"TARKON_SIM_DUMP=" + folder.File("state.json")};
-    if (!seat.board.empty())
-        env.push_back("TARKON_SIM_BOARD=" + seat.board);
-    const programtest::Started started = programtest::StartTarkon(folder, Arguments(c, chain, svf), "run", env);
-    const programtest::Ended end = programtest::Wait(started);
-    const std::string output = shelltest::ReadText(started.outPath);
-    ASSERT_TRUE(end.ended) << output;
-    EXPECT_EQ(output.find("not in the algorithm's operation list"), std::string::npos) << output;
-    const Member& tested = seat.chain[seat.tested];
-    const std::string device = "Device" + std::to_string(seat.tested + 1) + " " + tested.name + ":";
-
-    if (*c.refused != '\0') {
-        EXPECT_NE(end.code, 0) << output;
-        EXPECT_NE(output.find(c.refused), std::string::npos) << output;
-        // Refused: the operation never ran, and no file is left.
-        EXPECT_EQ(output.find(device + " " + c.operation + "\r\n\r\n\tOperation Done."), std::string::npos)
-            << output;
-        EXPECT_FALSE(std::filesystem::exists(svf)) << output;
-        return;
-    }
-    ASSERT_EQ(end.code, 0) << output;
-    if (!WritesSvf(c.way)) {
-        // A turbo run names the chain's operations, not each device's.
-        if (c.way == Way::kRun) {
-            EXPECT_NE(output.find(device + " " + c.operation + "\r\n"), std::string::npos) << output;
-        }
-        EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
-        ExpectLeft(c, shelltest::ReadText(folder.File("state.json")), seat.tested);
-        return;
-    }
-    EXPECT_NE(output.find("SVF File: Successful."), std::string::npos) << output;
-    const Played played = PlayOnBoard(svf, seat.board);
-    EXPECT_EQ(played.rc, 0) << "line " << played.line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
-    ExpectLeft(c, played.state, seat.tested);
-}
 
 TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
 {
@@ -469,7 +189,7 @@ TEST_P(OfferedOperations, SucceedOrAreRefusedWithTheReason)
     shelltest::TempFolder folder("offered");
     const Seat seat = SeatOf(c.family, folder);
     ASSERT_FALSE(seat.chain.empty()) << c.family << " has no seat on a board";
-    ExpectOffered(c, seat, folder);
+    ExpectOffered(c, seat, folder, DataFileOf(c, folder));
 }
 
 // The six-pin part of the boundary family, alone on its own board: the
@@ -486,7 +206,7 @@ TEST(OfferedOperationsOfTheSixPinPart, RunAndBuildOnItsBoard)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shelltest::TempFolder folder("offered");
-        ExpectOffered(c, {kSource + "/sim/boards/sixpin.json", {sb6}, 0, ""}, folder);
+        ExpectOffered(c, {kSource + "/sim/boards/sixpin.json", {sb6}, 0, ""}, folder, DataFileOf(c, folder));
     }
 }
 
@@ -500,7 +220,7 @@ TEST(OfferedOperationsOfMdr, WaitTheOptionsDelayInTheSvfFile)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         shelltest::TempFolder folder("offered");
-        ExpectOffered(cases[i], SeatOf(cases[i].family, folder), folder);
+        ExpectOffered(cases[i], SeatOf(cases[i].family, folder), folder, DataFileOf(cases[i], folder));
         const std::string svf = shelltest::ReadText(folder.File("out.svf"));
         EXPECT_NE(svf.find(waits[i]), std::string::npos) << svf.substr(0, 4000);
     }
@@ -516,7 +236,7 @@ TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
         shelltest::TempFolder folder("offered");
         const std::string chain = folder.File("chain.xcf");
         const Seat seat = SeatOf(c.family, folder);
-        shelltest::WriteText(chain, ChainText(c, seat, folder));
+        shelltest::WriteText(chain, ChainText(c, seat, DataFileOf(c, folder)));
         std::vector<std::string> env;
         if (!seat.board.empty())
             env.push_back("TARKON_SIM_BOARD=" + seat.board);
@@ -532,71 +252,17 @@ TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
     }
 }
 
-// Families and their operations, as the database offers them.
-std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::string& xdf)
-{
-    std::map<std::string, std::vector<std::string>> offered;
-    const std::string text = shelltest::ReadText(xdf);
-    const std::regex family("<Family name=\"([^\"]*)\"");
-    const std::regex operation("&quot;(.*)&quot;");
-    std::string current;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        std::smatch m;
-        if (std::regex_search(line, m, family))
-            current = m[1];
-        else if (std::regex_search(line, m, operation))
-            offered[current].push_back(m[1]);
-        start = end + 1;
-    }
-    return offered;
-}
-
 const std::vector<Case>& Cases();
 
 // A family's offered operation without a run in the table, or a run of an
 // operation no longer offered, is a table out of step with the database.
 TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    // Every family of the simulated board's database, and the shipped
-    // families that have their algorithm and their board.
-    const std::pair<const char*, std::set<std::string>> databases[] = {
-        {"Tarkon_Sim.xdf", {}},
-        {"Tarkon.xdf", {"Orbit"}},
-        {"Tarkon_Fpga.xdf", {"Nebula", "Beacon"}},
-    };
-    std::map<std::string, std::vector<std::string>> offered;
-    for (const auto& [file, families] : databases) {
-        const auto all = OfferedByDatabase(kSource + "/data/DataBase/" + file);
-        ASSERT_FALSE(all.empty()) << file;
-        for (const auto& [family, operations] : all)
-            if (families.empty() || families.count(family))
-                offered[family] = operations;
-        for (const std::string& family : families)
-            EXPECT_TRUE(all.count(family)) << family << " is not in " << file;
-    }
-    std::set<std::pair<std::string, std::string>> run;
-    std::set<std::pair<std::string, std::string>> svf;
-    for (const Case& c : Cases())
-        (WritesSvf(c.way) ? svf : run).insert({c.family, c.operation});
-    for (const auto& [family, operations] : offered)
-        for (const std::string& op : operations) {
-            EXPECT_TRUE(run.count({family, op})) << family << ": " << op << " is never run";
-            EXPECT_TRUE(svf.count({family, op})) << family << ": " << op << " is never written as SVF";
-        }
-    for (const auto& [family, op] : run) {
-        const auto f = offered.find(family);
-        ASSERT_NE(f, offered.end()) << family;
-        EXPECT_NE(std::find(f->second.begin(), f->second.end(), op), f->second.end()) << family << ": " << op;
-    }
+    ExpectTableCoversDatabases({{"Tarkon_Sim.xdf", {}}, {"Tarkon.xdf", {"Orbit"}}, {"Tarkon_Fpga.xdf", {"Nebula", "Beacon"}}},
+                               Cases());
 }
 
 // Reasons of the refusals.
-constexpr const char* kNoSvf = "Operation is not supported in SVF mode.";
 // A command-line run answers every question with its default: the editor
 // of a register is closed, and the register left as it was.
 constexpr const char* kControlEditor = "Program Control Register: Operation Cancelled.";
@@ -804,10 +470,7 @@ BoardRun RunOnBoard(const shelltest::TempFolder& folder, const FuseMap& map, con
     Case c{"", map.family, operation.c_str(), Way::kRun};
     Seat seat = SeatOf(map.family, folder);
     seat.tested = map.position;
-    std::string chain = ChainText(c, seat, folder);
-    // The data file is the one given, not the table's.
-    const std::regex file("<File>[^<]*</File>");
-    chain = std::regex_replace(chain, file, "<File>" + data + "</File>", std::regex_constants::format_first_only);
+    const std::string chain = ChainText(c, seat, data);
     const std::string xcf = folder.File("held.xcf");
     shelltest::WriteText(xcf, chain);
     const std::string dump = folder.File("held_state.json");
