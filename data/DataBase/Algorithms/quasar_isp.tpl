@@ -2,9 +2,10 @@
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The algorithm of the Quasar CPLDs on a JTAG chain: a fuse array of
      RowWidth rows of ColWidth fuses, erased, programmed and verified row by
-     row; the UES, programmed with the rows; the ID code. The 5-bit instructions: 0x16 IDCODE, 0x11 ADDRESS,
-     0x12 PROGRAM, 0x13 VERIFY, 0x15 STATUS, 0x17 UES (written in programming mode), 0x18 ENABLE, 0x1D ERASE,
-     0x1E DISABLE, 0x1F BYPASS. -->
+     row; the UES, programmed with the rows; the ID code. The 5-bit
+     instructions: 0x16 IDCODE, 0x11 ADDRESS, 0x12 PROGRAM, 0x13 VERIFY,
+     0x15 STATUS, 0x17 UES (written in programming mode), 0x18 ENABLE, 0x1D
+     ERASE, 0x1E DISABLE, 0x1F BYPASS. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>

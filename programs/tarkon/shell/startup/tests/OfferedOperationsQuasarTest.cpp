@@ -71,46 +71,60 @@ std::vector<Case> Cases()
     // SVF has no states of the older protocol: a chain of it is refused
     // before anything is written.
     constexpr const char* kZevNoSvf = "This is a ZEV Chain. Cannot comtinue.";
+    constexpr const char* kNoPackedLayout = "Device ID Check Failed.";
     return {
         {"Qs22EraseProgramVerify", "Quasar", "Erase,Program,Verify", W::kRun},
         {"Qs22EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo},
         {"Qs22EraseProgramVerifySvf", "Quasar", "Erase,Program,Verify", W::kSvf},
         {"Qs22VerifyOnly", "Quasar", "Verify Only", W::kRun},
+        {"Qs22VerifyOnlyTurbo", "Quasar", "Verify Only", W::kTurbo},
         {"Qs22VerifyOnlySvf", "Quasar", "Verify Only", W::kSvf},
         {"Qs22DisplayId", "Quasar", "Display ID", W::kRun},
+        {"Qs22DisplayIdTurbo", "Quasar", "Display ID", W::kTurbo},
         {"Qs22DisplayIdSvf", "Quasar", "Display ID", W::kSvf},
         {"Qs22Bypass", "Quasar", "Bypass", W::kRun},
+        {"Qs22BypassTurbo", "Quasar", "Bypass", W::kTurbo},
         {"Qs22BypassSvf", "Quasar", "Bypass", W::kSvf},
         {"Zev22EraseProgramVerify", "Quasar", "Erase,Program,Verify", W::kRun},
+        // The stream packer has no layout of the QS-22's rows.
+        {"Zev22EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo, kNoPackedLayout},
         {"Zev22EraseProgramVerifySvf", "Quasar", "Erase,Program,Verify", W::kSvf, kZevNoSvf},
         {"Zev22VerifyOnly", "Quasar", "Verify Only", W::kRun},
         {"Zev22DisplayId", "Quasar", "Display ID", W::kRun},
         {"Zev22Bypass", "Quasar", "Bypass", W::kRun},
         {"Zev1016EraseProgramVerify", "Quasar", "Erase,Program,Verify", W::kRun},
+        {"Zev1016EraseProgramVerifyTurbo", "Quasar", "Erase,Program,Verify", W::kTurbo},
         {"Zev1016VerifyOnly", "Quasar", "Verify Only", W::kRun},
+        {"Zev1016VerifyOnlyTurbo", "Quasar", "Verify Only", W::kTurbo},
         {"Zev1016VerifyOnlySvf", "Quasar", "Verify Only", W::kSvf, kZevNoSvf},
         {"Zev1016DisplayId", "Quasar", "Display ID", W::kRun},
+        {"Zev1016DisplayIdTurbo", "Quasar", "Display ID", W::kTurbo},
         {"Zev1016DisplayIdSvf", "Quasar", "Display ID", W::kSvf, kZevNoSvf},
         {"Zev1016Bypass", "Quasar", "Bypass", W::kRun},
+        {"Zev1016BypassTurbo", "Quasar", "Bypass", W::kTurbo},
         {"Zev1016BypassSvf", "Quasar", "Bypass", W::kSvf, kZevNoSvf},
     };
 }
 
-// A board of one part of the older protocol, erased.
-std::string LegacyBoard(const shelltest::TempFolder& folder, const LegacyPart& p)
+// A board of one part of the older protocol, erased. The packed stream of
+// a turbo run drives the part as the stream packer lays it out: rows of two
+// halves, with a UES row.
+std::string LegacyBoard(const shelltest::TempFolder& folder, const LegacyPart& p, bool packed)
 {
-    const nlohmann::json board = {
-        {"name", "one part of the older protocol"},
-        {"cable", {{"wiring", "BRENVOK"}}},
-        {"power", true},
-        {"devices", nlohmann::json::array()},
-        {"legacy",
-         {{{"name", "L1"},
-           {"id", p.member.idcode},
-           {"rows", p.rows},
-           {"width", p.width},
-           {"addressLength", 7},
-           {"autoIncrement", true}}}}};
+    nlohmann::json part = {{"name", "L1"}, {"id", p.member.idcode}, {"rows", p.rows}};
+    if (packed) {
+        part["halfBits"] = p.width / 2;
+        part["uesBits"] = p.width / 2;
+    } else {
+        part["width"] = p.width;
+        part["addressLength"] = 7;
+        part["autoIncrement"] = true;
+    }
+    const nlohmann::json board = {{"name", "one part of the older protocol"},
+                                  {"cable", {{"wiring", "BRENVOK"}}},
+                                  {"power", true},
+                                  {"devices", nlohmann::json::array()},
+                                  {"legacy", {part}}};
     const std::string path = folder.File("legacy.json");
     shelltest::WriteText(path, board.dump(2));
     return path;
@@ -126,53 +140,71 @@ std::string ZevChainText(const Case& c, const Seat& seat, const std::string& dat
     return text;
 }
 
-// A case on a legacy chain, run or refused as on a JTAG one; the dump of
-// the board has the part's rows.
-void ExpectOfferedOnLegacyChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
-                                const std::string& dataFile, nlohmann::json* part)
+struct Ran {
+    int code = -1;
+    std::string output;
+    nlohmann::json state; // the board's dump; null when none was left
+};
+
+// A chain file run by tarkon on a board of the test's own.
+Ran RunChain(const shelltest::TempFolder& folder, const std::string& chainText, const std::string& board,
+             const Case& c)
 {
     const std::string chain = folder.File("chain.xcf");
-    shelltest::WriteText(chain, ZevChainText(c, seat, dataFile));
-    const std::string svf = folder.File("out.svf");
+    shelltest::WriteText(chain, chainText);
     const std::string dump = folder.File("state.json");
+    std::filesystem::remove(dump);
     const programtest::Started started = programtest::StartTarkon(
-        folder, Arguments(c, chain, svf), "run", {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + seat.board});
+        folder, Arguments(c, chain, folder.File("out.svf")), "run",
+        {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
     const programtest::Ended end = programtest::Wait(started);
-    const std::string output = shelltest::ReadText(started.outPath);
-    ASSERT_TRUE(end.ended) << output;
+    Ran ran;
+    ran.output = shelltest::ReadText(started.outPath);
+    ran.code = end.ended ? end.code : -1;
+    if (std::filesystem::exists(dump))
+        ran.state = nlohmann::json::parse(shelltest::ReadText(dump), nullptr, false);
+    return ran;
+}
+
+// A case on a legacy chain, run or refused as on a JTAG one.
+Ran ExpectOfferedOnLegacyChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
+                               const std::string& dataFile)
+{
+    const Ran ran = RunChain(folder, ZevChainText(c, seat, dataFile), seat.board, c);
+    const std::string& output = ran.output;
     EXPECT_EQ(output.find("not in the algorithm's operation list"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to read algorithm file"), std::string::npos) << output;
     const std::string device = "Device1 " + std::string(seat.chain[0].name) + ": " + c.operation;
     if (*c.refused != '\0') {
-        EXPECT_NE(end.code, 0) << output;
+        EXPECT_NE(ran.code, 0) << output;
         EXPECT_NE(output.find(c.refused), std::string::npos) << output;
         EXPECT_EQ(output.find(device + "\r\n\r\n\tOperation Done."), std::string::npos) << output;
-        EXPECT_FALSE(std::filesystem::exists(svf)) << output;
-        return;
+        EXPECT_FALSE(std::filesystem::exists(folder.File("out.svf"))) << output;
+        return ran;
     }
-    ASSERT_EQ(end.code, 0) << output;
+    EXPECT_EQ(ran.code, 0) << output;
     EXPECT_NE(output.find(device + "\r\n"), std::string::npos) << output;
     EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
-    ASSERT_TRUE(std::filesystem::exists(dump)) << output;
-    const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
-    ASSERT_TRUE(state.contains("legacy")) << state.dump(1);
-    if (part != nullptr)
-        *part = state["legacy"][0];
+    EXPECT_TRUE(ran.state.contains("legacy")) << output;
+    return ran;
 }
 
 // The rows a part holds, from the board's dump: address 0 first. The rows
 // go in from the file's last one on: address 0 holds it.
-void ExpectRows(const nlohmann::json& part, int rows, bool pattern)
+void ExpectRows(const nlohmann::json& held, int rows, bool pattern)
 {
-    ASSERT_EQ(part["rows"].size(), static_cast<std::size_t>(rows)) << part.dump(1);
+    ASSERT_TRUE(held.is_array()) << held.dump(1);
+    ASSERT_EQ(held.size(), static_cast<std::size_t>(rows)) << held.dump(1);
     for (int r = 0; r < rows; ++r) {
-        const std::string row = part["rows"][r];
+        const std::string row = held[r];
         // In hexadecimal: a programmed row all zeros, an erased one without a 0.
         const bool programmed = pattern && RowProgrammed(rows - 1 - r);
         EXPECT_EQ(programmed ? row.find_first_not_of('0') : row.find('0'), std::string::npos)
             << "row " << r << ": " << row;
     }
 }
+
+const std::string kQuasarBoard = kSource + "/sim/boards/quasar.json";
 
 class QuasarOfferedOperations : public ::testing::TestWithParam<Case> {};
 
@@ -182,15 +214,35 @@ TEST_P(QuasarOfferedOperations, SucceedOrAreRefusedWithTheReason)
     shelltest::TempFolder folder("quasar");
     const Side side = SideOf(c);
     const std::string data = DataFileOf(c, folder);
+    const std::string op = c.operation;
+    const bool ran = *c.refused == '\0' && !WritesSvf(c.way);
+    std::string output;
+    nlohmann::json rows;
     if (side == Side::kJtag) {
-        ExpectOffered(c, {kSource + "/sim/boards/quasar.json", {kQs22}, 0, ""}, folder, data);
-        return;
+        ExpectOffered(c, {kQuasarBoard, {kQs22}, 0, ""}, folder, data);
+        if (HasFatalFailure() || !ran)
+            return;
+        output = shelltest::ReadText(folder.File("run.out"));
+        rows = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")))["devices"][0]["fuseRows"];
+    } else {
+        const LegacyPart& p = PartOf(side);
+        const Ran legacy =
+            ExpectOfferedOnLegacyChain(c, {LegacyBoard(folder, p, c.way == Way::kTurbo), {p.member}, 0, ""}, folder, data);
+        if (HasFailure() || !ran)
+            return;
+        output = legacy.output;
+        rows = legacy.state["legacy"][0]["rows"];
     }
+    // What the operation's name says happened on the part.
     const LegacyPart& p = PartOf(side);
-    nlohmann::json part;
-    ExpectOfferedOnLegacyChain(c, {LegacyBoard(folder, p), {p.member}, 0, ""}, folder, data, &part);
-    if (*c.refused == '\0' && std::string(c.operation) == "Erase,Program,Verify")
-        ExpectRows(part, p.rows, true);
+    if (op == "Erase,Program,Verify")
+        ExpectRows(rows, p.rows, true);
+    else
+        ExpectRows(rows, p.rows, false);
+    if (op == "Display ID") {
+        const std::string id = side == Side::kJtag ? kQs22.idcode : p.member.idcode;
+        EXPECT_NE(output.find("\t" + id + "\r\n"), std::string::npos) << output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Quasar, QuasarOfferedOperations, ::testing::ValuesIn(Cases()),
@@ -202,3 +254,25 @@ TEST(OfferedOperationsTable, QuasarHoldsARunAndAnSvfBuildOfEveryOfferedOperation
 }
 
 } // namespace
+
+// A verify of other data than the part holds fails, on either interface:
+// the pattern against a fresh part.
+TEST(QuasarOnTheBoard, AVerifyOfOtherDataThanThePartHoldsFails)
+{
+    for (const Side side : {Side::kJtag, Side::kZev22, Side::kZev1016}) {
+        SCOPED_TRACE(static_cast<int>(side));
+        shelltest::TempFolder folder("quasar_other");
+        const LegacyPart& p = PartOf(side);
+        const Case c{side == Side::kJtag ? "Qs22" : "Zev", "Quasar", "Verify Only", Way::kRun};
+        const std::string pattern = PatternJedec(folder, p.member.name, p.rows, p.width, p.fuses);
+        const Seat seat = side == Side::kJtag ? Seat{kQuasarBoard, {kQs22}, 0, ""}
+                                              : Seat{LegacyBoard(folder, p, false), {p.member}, 0, ""};
+        const std::string chain =
+            side == Side::kJtag ? ChainText(c, seat, pattern) : ZevChainText(c, seat, pattern);
+        const Ran ran = RunChain(folder, chain, seat.board, c);
+        EXPECT_NE(ran.code, 0) << ran.output;
+        EXPECT_EQ(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
+        EXPECT_NE(ran.output.find("Device1 " + std::string(seat.chain[0].name) + ": Verify Only"), std::string::npos)
+            << ran.output;
+    }
+}
