@@ -7,7 +7,12 @@
      The 5-bit instructions: 0x01 row address, 0x02 data register, 0x03
      erase, 0x07 program the addressed row, 0x0A load the addressed row into
      the data register, 0x0E bypass. A program or a load moves the address
-     on by one row. The 8-bit ID shifts out in the idle state. -->
+     on by one row. The 8-bit ID shifts out in the idle state.
+     The other parts of the chain stand in bypass: the cable wraps an
+     instruction in their bypass instructions, while a data register goes
+     through their one-bit bypass registers (and the ID through their IDs)
+     as the algorithm shifts them: the parts towards SDO first, those
+     towards SDI last. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -48,6 +53,11 @@
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;
+// The one-bit bypass registers of the parts towards SDO and towards SDI,
+// and their IDs of eight bits.
+int32 IdHeader;
+int32 DrHeader;
+int32 DrTrailer;
 file SaveFile = "FILE_SAVE";
 
 // Each instruction ends in the execute state; the ID is read where the
@@ -59,11 +69,15 @@ function fnInit {
 	HIR HIR_LENGTH TDI (HIR_PATTERN);
 	TIR TIR_LENGTH TDI (TIR_PATTERN);
 	RowCount = Address_Length;
+	IdHeader = TOTAL_HID_LENGTH;
+	DrHeader = IdHeader / 8;
+	DrTrailer = TOTAL_TID_LENGTH / 8;
 }
 
 function fnCheckID {
 	STATE qorIDLE;
 	ENDDR qorIDLE;
+	SDR IdHeader TDI (#0 ^ IdHeader);
 	SDR_VERIFY ID_Length TDI (#0 ^ ID_Length) TDO (ID_TDO[1]) MASK (ID_MASK[1]);
 	ENDDR qorEXECUTE;
 }
@@ -79,12 +93,16 @@ function fnErase {
 function fnProgram {
 	STATE qorSHIFT;
 	SIR 5 TDI (0x01);
+	SDR DrHeader TDI (#0 ^ DrHeader);
 	SDR Address_Length TDI (#0 ^ Address_Length);
+	SDR DrTrailer TDI (#0 ^ DrTrailer);
 	FuseArray_TDI.row = 1;
 	repeat RowCount {
 		STATE qorSHIFT;
 		SIR 5 TDI (0x02);
+		SDR DrHeader TDI (#0 ^ DrHeader);
 		SDR Row_Width TDI (FuseArray_TDI);
+		SDR DrTrailer TDI (#0 ^ DrTrailer);
 		STATE qorSHIFT;
 		SIR 5 TDI (0x07);
 		RUN_TEST qorEXECUTE TCK 1 DELAY PWP / 1000;
@@ -95,7 +113,9 @@ function fnProgram {
 function fnVerify {
 	STATE qorSHIFT;
 	SIR 5 TDI (0x01);
+	SDR DrHeader TDI (#0 ^ DrHeader);
 	SDR Address_Length TDI (#0 ^ Address_Length);
+	SDR DrTrailer TDI (#0 ^ DrTrailer);
 	FuseArray_TDI.row = 1;
 	repeat RowCount {
 		STATE qorSHIFT;
@@ -103,7 +123,9 @@ function fnVerify {
 		RUN_TEST qorEXECUTE TCK 1;
 		STATE qorSHIFT;
 		SIR 5 TDI (0x02);
+		SDR DrHeader TDI (#0 ^ DrHeader);
 		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+		SDR DrTrailer TDI (#0 ^ DrTrailer);
 	}
 }
 
@@ -112,6 +134,7 @@ function fnDisplayID {
 	STATE qorIDLE;
 	ENDDR qorIDLE;
 	IDRead.row = 1;
+	SDR IdHeader TDI (#0 ^ IdHeader);
 	SDR ID_Length TDI (#0 ^ ID_Length) TDO (IDRead);
 	ENDDR qorEXECUTE;
 	fopen SaveFile att "w" format "SVF_Plus";

@@ -106,28 +106,43 @@ std::vector<Case> Cases()
     };
 }
 
-// A board of one part of the older protocol, erased. The packed stream of
-// a turbo run drives the part as the stream packer lays it out: rows of two
-// halves, with a UES row.
-std::string LegacyBoard(const shelltest::TempFolder& folder, const LegacyPart& p, bool packed)
+// The erased board of a legacy chain and the chain's seat. A run of the
+// algorithm has both Quasar parts on the chain, the QS-22 nearest SDI, so
+// that each part's data and ID go through the other part. The packed
+// stream of a turbo run drives a part alone, as the stream packer lays it
+// out: rows of two halves, with a UES row.
+Seat LegacySeat(const shelltest::TempFolder& folder, Side side, bool packed)
 {
-    nlohmann::json part = {{"name", "L1"}, {"id", p.member.idcode}, {"rows", p.rows}};
-    if (packed) {
-        part["halfBits"] = p.width / 2;
-        part["uesBits"] = p.width / 2;
-    } else {
-        part["width"] = p.width;
-        part["addressLength"] = 7;
-        part["autoIncrement"] = true;
+    const LegacyPart& tested = PartOf(side);
+    std::vector<const LegacyPart*> parts = {&kLegacyQs22, &kLegacyQs1016};
+    if (packed)
+        parts = {&tested};
+    Seat seat;
+    nlohmann::json legacy = nlohmann::json::array();
+    for (const LegacyPart* p : parts) {
+        nlohmann::json part = {
+            {"name", "L" + std::to_string(legacy.size() + 1)}, {"id", p->member.idcode}, {"rows", p->rows}};
+        if (packed) {
+            part["halfBits"] = p->width / 2;
+            part["uesBits"] = p->width / 2;
+        } else {
+            part["width"] = p->width;
+            part["addressLength"] = 7;
+            part["autoIncrement"] = true;
+        }
+        if (p == &tested)
+            seat.tested = seat.chain.size();
+        seat.chain.push_back(p->member);
+        legacy.push_back(part);
     }
-    const nlohmann::json board = {{"name", "one part of the older protocol"},
+    const nlohmann::json board = {{"name", "a chain of the older protocol"},
                                   {"cable", {{"wiring", "BRENVOK"}}},
                                   {"power", true},
                                   {"devices", nlohmann::json::array()},
-                                  {"legacy", {part}}};
-    const std::string path = folder.File("legacy.json");
-    shelltest::WriteText(path, board.dump(2));
-    return path;
+                                  {"legacy", legacy}};
+    seat.board = folder.File("legacy.json");
+    shelltest::WriteText(seat.board, board.dump(2));
+    return seat;
 }
 
 // The chain file of a legacy chain: a JTAG chain's text with the other
@@ -174,7 +189,8 @@ Ran ExpectOfferedOnLegacyChain(const Case& c, const Seat& seat, const shelltest:
     const std::string& output = ran.output;
     EXPECT_EQ(output.find("not in the algorithm's operation list"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to read algorithm file"), std::string::npos) << output;
-    const std::string device = "Device1 " + std::string(seat.chain[0].name) + ": " + c.operation;
+    const std::string device = "Device" + std::to_string(seat.tested + 1) + " " + seat.chain[seat.tested].name + ": " +
+                               c.operation;
     if (*c.refused != '\0') {
         EXPECT_NE(ran.code, 0) << output;
         EXPECT_NE(output.find(c.refused), std::string::npos) << output;
@@ -225,13 +241,17 @@ TEST_P(QuasarOfferedOperations, SucceedOrAreRefusedWithTheReason)
         output = shelltest::ReadText(folder.File("run.out"));
         rows = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")))["devices"][0]["fuseRows"];
     } else {
-        const LegacyPart& p = PartOf(side);
-        const Ran legacy =
-            ExpectOfferedOnLegacyChain(c, {LegacyBoard(folder, p, c.way == Way::kTurbo), {p.member}, 0, ""}, folder, data);
+        const Seat seat = LegacySeat(folder, side, c.way == Way::kTurbo);
+        const Ran legacy = ExpectOfferedOnLegacyChain(c, seat, folder, data);
         if (HasFailure() || !ran)
             return;
         output = legacy.output;
-        rows = legacy.state["legacy"][0]["rows"];
+        rows = legacy.state["legacy"][seat.tested]["rows"];
+        // The part in bypass keeps its rows.
+        if (seat.chain.size() > 1) {
+            const LegacyPart& other = side == Side::kZev22 ? kLegacyQs1016 : kLegacyQs22;
+            ExpectRows(legacy.state["legacy"][1 - seat.tested]["rows"], other.rows, false);
+        }
     }
     // What the operation's name says happened on the part.
     const LegacyPart& p = PartOf(side);
@@ -265,14 +285,15 @@ TEST(QuasarOnTheBoard, AVerifyOfOtherDataThanThePartHoldsFails)
         const LegacyPart& p = PartOf(side);
         const Case c{side == Side::kJtag ? "Qs22" : "Zev", "Quasar", "Verify Only", Way::kRun};
         const std::string pattern = PatternJedec(folder, p.member.name, p.rows, p.width, p.fuses);
-        const Seat seat = side == Side::kJtag ? Seat{kQuasarBoard, {kQs22}, 0, ""}
-                                              : Seat{LegacyBoard(folder, p, false), {p.member}, 0, ""};
+        const Seat seat = side == Side::kJtag ? Seat{kQuasarBoard, {kQs22}, 0, ""} : LegacySeat(folder, side, false);
         const std::string chain =
             side == Side::kJtag ? ChainText(c, seat, pattern) : ZevChainText(c, seat, pattern);
         const Ran ran = RunChain(folder, chain, seat.board, c);
         EXPECT_NE(ran.code, 0) << ran.output;
         EXPECT_EQ(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
-        EXPECT_NE(ran.output.find("Device1 " + std::string(seat.chain[0].name) + ": Verify Only"), std::string::npos)
+        EXPECT_NE(ran.output.find("Device" + std::to_string(seat.tested + 1) + " " + seat.chain[seat.tested].name +
+                                  ": Verify Only"),
+                  std::string::npos)
             << ran.output;
     }
 }
