@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +19,8 @@ using namespace offered;
 
 const Member kQs22{"Quasar", "qs22", "0x0202256B", 5, "PLCC44", "QS22-10J44C/1"};
 
-// A part of a legacy chain: where it sits on its board and the geometry of
-// its record (rows of fuses, fuses per row, all fuses).
+// A part on a chain of the older protocol: its chain entry and the geometry
+// of its record (rows of fuses, fuses per row, all fuses).
 struct LegacyPart {
     Member member;
     int rows;
@@ -45,7 +44,10 @@ Side SideOf(const Case& c)
 
 // Every third row programmed, from row 1 on, so that a row written to the
 // wrong address shows.
-bool RowProgrammed(int row) { return row % 3 == 1; }
+bool RowProgrammed(int row)
+{
+    return row % 3 == 1;
+}
 std::string PatternJedec(const shelltest::TempFolder& folder, const std::string& part, int rows, int width, int fuses)
 {
     return JedecFile(folder, part + "_pattern", rows, width, fuses,
@@ -56,13 +58,16 @@ std::string ErasedJedec(const shelltest::TempFolder& folder, const std::string& 
     return JedecFile(folder, part + "_erased", rows, width, fuses, [](int, int) { return '1'; });
 }
 
-const LegacyPart& PartOf(Side side) { return side == Side::kZev1016 ? kLegacyQs1016 : kLegacyQs22; }
+const LegacyPart& PartOf(Side side)
+{
+    return side == Side::kZev1016 ? kLegacyQs1016 : kLegacyQs22;
+}
 
 std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
 {
     const LegacyPart& p = PartOf(SideOf(c));
     return std::string(c.operation) == "Verify Only" ? ErasedJedec(folder, p.member.name, p.rows, p.width, p.fuses)
-                                                       : PatternJedec(folder, p.member.name, p.rows, p.width, p.fuses);
+                                                     : PatternJedec(folder, p.member.name, p.rows, p.width, p.fuses);
 }
 
 std::vector<Case> Cases()
@@ -162,16 +167,15 @@ struct Ran {
 };
 
 // A chain file run by tarkon on a board of the test's own.
-Ran RunChain(const shelltest::TempFolder& folder, const std::string& chainText, const std::string& board,
-             const Case& c)
+Ran RunChain(const shelltest::TempFolder& folder, const std::string& chainText, const std::string& board, const Case& c)
 {
     const std::string chain = folder.File("chain.xcf");
     shelltest::WriteText(chain, chainText);
     const std::string dump = folder.File("state.json");
     std::filesystem::remove(dump);
-    const programtest::Started started = programtest::StartTarkon(
-        folder, Arguments(c, chain, folder.File("out.svf")), "run",
-        {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+    const programtest::Started started =
+        programtest::StartTarkon(folder, Arguments(c, chain, folder.File("out.svf")), "run",
+                                 {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
     const programtest::Ended end = programtest::Wait(started);
     Ran ran;
     ran.output = shelltest::ReadText(started.outPath);
@@ -189,8 +193,8 @@ Ran ExpectOfferedOnLegacyChain(const Case& c, const Seat& seat, const shelltest:
     const std::string& output = ran.output;
     EXPECT_EQ(output.find("not in the algorithm's operation list"), std::string::npos) << output;
     EXPECT_EQ(output.find("Failed to read algorithm file"), std::string::npos) << output;
-    const std::string device = "Device" + std::to_string(seat.tested + 1) + " " + seat.chain[seat.tested].name + ": " +
-                               c.operation;
+    const std::string device =
+        "Device" + std::to_string(seat.tested + 1) + " " + seat.chain[seat.tested].name + ": " + c.operation;
     if (*c.refused != '\0') {
         EXPECT_NE(ran.code, 0) << output;
         EXPECT_NE(output.find(c.refused), std::string::npos) << output;
@@ -273,8 +277,6 @@ TEST(OfferedOperationsTable, QuasarHoldsARunAndAnSvfBuildOfEveryOfferedOperation
     ExpectTableCoversDatabases({{"Tarkon.xdf", {"Quasar"}}}, Cases());
 }
 
-} // namespace
-
 // A verify of other data than the part holds fails, on either interface:
 // the pattern against a fresh part.
 TEST(QuasarOnTheBoard, AVerifyOfOtherDataThanThePartHoldsFails)
@@ -286,8 +288,7 @@ TEST(QuasarOnTheBoard, AVerifyOfOtherDataThanThePartHoldsFails)
         const Case c{side == Side::kJtag ? "Qs22" : "Zev", "Quasar", "Verify Only", Way::kRun};
         const std::string pattern = PatternJedec(folder, p.member.name, p.rows, p.width, p.fuses);
         const Seat seat = side == Side::kJtag ? Seat{kQuasarBoard, {kQs22}, 0, ""} : LegacySeat(folder, side, false);
-        const std::string chain =
-            side == Side::kJtag ? ChainText(c, seat, pattern) : ZevChainText(c, seat, pattern);
+        const std::string chain = side == Side::kJtag ? ChainText(c, seat, pattern) : ZevChainText(c, seat, pattern);
         const Ran ran = RunChain(folder, chain, seat.board, c);
         EXPECT_NE(ran.code, 0) << ran.output;
         EXPECT_EQ(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
@@ -297,3 +298,5 @@ TEST(QuasarOnTheBoard, AVerifyOfOtherDataThanThePartHoldsFails)
             << ran.output;
     }
 }
+
+} // namespace
