@@ -235,19 +235,27 @@ TEST_P(QuasarOfferedOperations, SucceedOrAreRefusedWithTheReason)
     const Side side = SideOf(c);
     const std::string data = DataFileOf(c, folder);
     const std::string op = c.operation;
-    const bool ran = *c.refused == '\0' && !WritesSvf(c.way);
+    const bool refused = *c.refused != '\0';
     std::string output;
     nlohmann::json rows;
     if (side == Side::kJtag) {
         ExpectOffered(c, {kQuasarBoard, {kQs22}, 0, ""}, folder, data);
-        if (HasFatalFailure() || !ran)
+        if (HasFatalFailure() || refused)
             return;
-        output = shelltest::ReadText(folder.File("run.out"));
-        rows = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")))["devices"][0]["fuseRows"];
+        nlohmann::json state;
+        if (WritesSvf(c.way)) {
+            // The file played once more, for what it leaves on the part.
+            state = nlohmann::json::parse(PlayOnBoard(folder.File("out.svf"), kQuasarBoard).state, nullptr, false);
+        } else {
+            output = shelltest::ReadText(folder.File("run.out"));
+            state = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")), nullptr, false);
+        }
+        ASSERT_FALSE(state.is_discarded());
+        rows = state["devices"][0]["fuseRows"];
     } else {
         const Seat seat = LegacySeat(folder, side, c.way == Way::kTurbo);
         const Ran legacy = ExpectOfferedOnLegacyChain(c, seat, folder, data);
-        if (HasFailure() || !ran)
+        if (HasFailure() || refused)
             return;
         output = legacy.output;
         rows = legacy.state["legacy"][seat.tested]["rows"];
@@ -257,13 +265,11 @@ TEST_P(QuasarOfferedOperations, SucceedOrAreRefusedWithTheReason)
             ExpectRows(legacy.state["legacy"][1 - seat.tested]["rows"], other.rows, false);
         }
     }
-    // What the operation's name says happened on the part.
+    // What the operation's name says happened on the part: a program left
+    // the file's rows, the others left the erased part as it was.
     const LegacyPart& p = PartOf(side);
-    if (op == "Erase,Program,Verify")
-        ExpectRows(rows, p.rows, true);
-    else
-        ExpectRows(rows, p.rows, false);
-    if (op == "Display ID") {
+    ExpectRows(rows, p.rows, op == "Erase,Program,Verify");
+    if (op == "Display ID" && !WritesSvf(c.way)) {
         const std::string id = side == Side::kJtag ? kQs22.idcode : p.member.idcode;
         EXPECT_NE(output.find("\t" + id + "\r\n"), std::string::npos) << output;
     }
