@@ -2147,6 +2147,79 @@ TEST_F(ChainWindowScan, AScannedPartOfASharedIdcodeOffersItsNamesInTheDeviceList
     EXPECT_STREQ(w->View().GetRowDevice(0)->GetPackage(), "12-SIM12L");
 }
 
+// M2's IDCODE is first that of a part of a hidden family: the scan names it
+// so. A double click on its row offers the types of the shown families, and
+// the one picked takes the row with its family's first operation; the edit
+// of the double click follows. A part of a shown family offers no list.
+TEST_F(ChainWindowScan, ADoubleClickOnAPartOfAHiddenFamilyOffersTheShownTypes)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(
+        shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/hidden_match.json"), "hidden_match", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << Pane(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->Model()->rowCount(), 1) << Pane(w);
+    ASSERT_EQ(w->Model()->Text(0, "Device List"), "sh20h");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    // Each double click: what its list offered (empty: none showed), the
+    // pick made in it, and the device the edit that follows opened on.
+    const auto doubleClick = [&](const char* pick) {
+        auto offered = std::make_shared<QStringList>();
+        auto* look = new QTimer;
+        look->setInterval(10);
+        QObject::connect(look, &QTimer::timeout, [look, offered, pick] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            look->stop();
+            look->deleteLater();
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions()) {
+                offered->push_back(a->isSeparator() ? "-" : a->text());
+                if (a->text() == QLatin1String(pick))
+                    chosen = a;
+            }
+            if (chosen)
+                chosen->trigger();
+            menu->close();
+        });
+        look->start();
+        std::string edited;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            edited = d.Model().m_strDeviceName;
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 3));
+        QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !edited.empty(); })) << "no edit after the double click";
+        if (offered->isEmpty()) {
+            look->stop();
+            look->deleteLater();
+        }
+        return std::make_pair(offered->join('|').toStdString(), edited);
+    };
+
+    const auto [offered, edited] = doubleClick("sb20");
+    EXPECT_EQ(offered, "Multi Match Device's ID List|-|sb20");
+    EXPECT_EQ(edited, "sb20");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb20");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Verify ID");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetPackage(), "20-SIM20");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetFamily(), "SimBoundary");
+    EXPECT_EQ(w->View().GetSelectedItem(), 0);
+
+    const auto [again, editedAgain] = doubleClick("sh20h");
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(editedAgain, "sb20");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb20");
+}
+
 // The program's own scanner serves when none is handed in; a scan that
 // finds nothing tells the user and its window closes.
 TEST_F(ChainWindowScan, AFailedScanTellsAndClosesItsWindow)

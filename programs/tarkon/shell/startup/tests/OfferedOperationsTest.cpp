@@ -115,6 +115,11 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                 ""};
     if (family == "Beacon")
         return {boards + "beacon.json", {{"Beacon", "bc1m", "0x0501056B", 8, "SOIC20", "BC1M-SO20C"}}, 0, ""};
+    if (family == "SimHidden")
+        return {boards + "hidden_match.json",
+                {{"SimHidden", "sh20h", "0x24E40EFB", 6, "20-SIM20", "SH20H-SIM20"}},
+                0,
+                ""};
     if (family == "BrenvokDunor2_ENG")
         return {boards + "ebr_bitstream.json",
                 {{"BrenvokDunor2_ENG", "d21k", "0x5D21AEFB", 8, "SIM8", "D21K-SIM8"}},
@@ -419,6 +424,9 @@ const std::vector<Case>& Cases()
         {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
         {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
         {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
+
+        {"Sh20Bypass", "SimHidden", "Bypass", W::kRun},
+        {"Sh20BypassSvf", "SimHidden", "Bypass", W::kSvf},
 
         {"D2ReadEbr", "BrenvokDunor2_ENG", "Read EBR", W::kRun},
         {"D2ReadEbrSvf", "BrenvokDunor2_ENG", "Read EBR", W::kSvf, kNoSvf},
