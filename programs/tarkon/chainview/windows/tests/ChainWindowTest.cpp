@@ -1404,6 +1404,79 @@ void TypeOver(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// Watches for the next popup menu, as InNextDialog for a dialog: keeps what
+// it offers ("-" for a separator) and triggers the entry named pick. The
+// look ends unanswered after half a minute, or at once when stop is set.
+struct MenuSeen {
+    QStringList offered;
+    bool stop = false;
+};
+std::shared_ptr<MenuSeen> InNextMenu(const QString& pick)
+{
+    auto seen = std::make_shared<MenuSeen>();
+    auto* look = new QTimer;
+    look->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(look, &QTimer::timeout, [look, tries, seen, pick] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu && !seen->stop && ++*tries < 3000)
+            return;
+        look->stop();
+        look->deleteLater();
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            seen->offered.push_back(a->isSeparator() ? "-" : a->text());
+            if (a->text() == pick)
+                chosen = a;
+        }
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    look->start();
+    return seen;
+}
+
+// The devices behind a flash programmer are only shown: the title follows
+// its access mode, the flash modes leave out the first line (the FPGA), and
+// a pick changes nothing.
+TEST_F(ChainWindow, AClickOnAFlashProgrammersDeviceListCellShowsTheDevicesBehindIt)
+{
+    fs::copy_file(kSource + "/examples/flash.mcs", shell.folder.File("flash.mcs"));
+    const std::string chain = shell.folder.File("flash.xcf");
+    fs::copy_file(kSource + "/examples/flash.xcf", chain);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    XcfChainDev* loader = w->View().GetRowDevice(0);
+    ASSERT_TRUE(loader);
+    ASSERT_EQ(loader->GetNameListCount(), 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    struct Case {
+        const char* access;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"SPI Flash Programming", "SPI Flash Programmer Devices  List     |-|Flash Device: simspi8"},
+        {"Parallel Flash Programming", "Parallel Flash Programmer Devices  List     |-|Flash Device: simspi8"},
+        {"JTAG", "FPGA Loader Devices  List     |-|CPLD/FPGA Device: sl10|-|Flash Device: simspi8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.access);
+        loader->GetDeviceOption()->SetAccessMode(c.access);
+        const std::shared_ptr<MenuSeen> menu = InNextMenu(QStringLiteral("Flash Device: simspi8"));
+        const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+        QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->offered.isEmpty(); }));
+        menu->stop = true;
+        EXPECT_EQ(menu->offered.join('|').toStdString(), c.offered);
+        EXPECT_EQ(w->Model()->Text(0, "Device List"), "FPGA Loader");
+        EXPECT_STREQ(loader->GetName(), "FPGA Loader");
+        EXPECT_FALSE(w->View().GetDocument().IsModified());
+    }
+}
+
 // A double click on a device of the tree pane edits that device, whichever
 // row the grid has selected (none, or another); a chain's root edits none.
 TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
@@ -2167,29 +2240,10 @@ TEST_F(ChainWindowScan, ADoubleClickOnAPartOfAHiddenFamilyOffersTheShownTypes)
     EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
 
-    // Each double click: what its list offered (empty: none showed), the
-    // pick made in it, and the device the edit that follows opened on.
+    // Each double click: what its list offered (empty: none showed), after
+    // the pick made in it, and the device the edit that follows opened on.
     const auto doubleClick = [&](const char* pick) {
-        auto offered = std::make_shared<QStringList>();
-        auto* look = new QTimer;
-        look->setInterval(10);
-        QObject::connect(look, &QTimer::timeout, [look, offered, pick] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            look->stop();
-            look->deleteLater();
-            QAction* chosen = nullptr;
-            for (QAction* a : menu->actions()) {
-                offered->push_back(a->isSeparator() ? "-" : a->text());
-                if (a->text() == QLatin1String(pick))
-                    chosen = a;
-            }
-            if (chosen)
-                chosen->trigger();
-            menu->close();
-        });
-        look->start();
+        const std::shared_ptr<MenuSeen> menu = InNextMenu(QString::fromLatin1(pick));
         std::string edited;
         InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
             edited = d.Model().m_strDeviceName;
@@ -2198,11 +2252,8 @@ TEST_F(ChainWindowScan, ADoubleClickOnAPartOfAHiddenFamilyOffersTheShownTypes)
         const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 3));
         QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !edited.empty(); })) << "no edit after the double click";
-        if (offered->isEmpty()) {
-            look->stop();
-            look->deleteLater();
-        }
-        return std::make_pair(offered->join('|').toStdString(), edited);
+        menu->stop = true;
+        return std::make_pair(menu->offered.join('|').toStdString(), edited);
     };
 
     const auto [offered, edited] = doubleClick("sb20");
