@@ -301,6 +301,8 @@ const std::vector<Case>& Cases()
         {"U3EraseProgramVerifySvfRevD", "SimFuse", "Erase,Program,Verify", W::kSvfRevD},
         {"U3EraseProgramVerifySvfRevCD", "SimFuse", "Erase,Program,Verify", W::kSvfRevCD},
         {"U3EraseProgramVerifySvfMaxSize", "SimFuse", "Erase,Program,Verify", W::kSvf, "", {"-maxsize", "8"}},
+        {"U3EraseProgram", "SimFuse", "Erase,Program", W::kRun},
+        {"U3EraseProgramSvf", "SimFuse", "Erase,Program", W::kSvf},
         {"U3EraseOnly", "SimFuse", "Erase Only", W::kRun},
         {"U3EraseOnlySvf", "SimFuse", "Erase Only", W::kSvf},
         {"U3VerifyOnly", "SimFuse", "Verify Only", W::kRun},
