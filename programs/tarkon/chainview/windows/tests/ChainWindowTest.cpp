@@ -1406,23 +1406,26 @@ void TypeOver(QWidget* field, const QString& text)
 
 // Watches for the next popup menu, as InNextDialog for a dialog: keeps what
 // it offers ("-" for a separator) and triggers the entry named pick. The
-// look ends unanswered after half a minute, or at once when stop is set.
+// look ends with the menu, after half a minute, or when the test lets go of
+// what it saw.
 struct MenuSeen {
     QStringList offered;
-    bool stop = false;
+    QPointer<QTimer> look;
+    ~MenuSeen() { delete look; }
 };
 std::shared_ptr<MenuSeen> InNextMenu(const QString& pick)
 {
     auto seen = std::make_shared<MenuSeen>();
-    auto* look = new QTimer;
-    look->setInterval(10);
+    seen->look = new QTimer;
+    seen->look->setInterval(10);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(look, &QTimer::timeout, [look, tries, seen, pick] {
+    QObject::connect(seen->look, &QTimer::timeout, [watch = std::weak_ptr<MenuSeen>(seen), tries, pick] {
+        const std::shared_ptr<MenuSeen> seen = watch.lock();
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu && !seen->stop && ++*tries < 3000)
+        if (!seen || (!menu && ++*tries < 3000))
             return;
-        look->stop();
-        look->deleteLater();
+        seen->look->stop();
+        seen->look->deleteLater();
         if (!menu)
             return;
         QAction* chosen = nullptr;
@@ -1435,7 +1438,7 @@ std::shared_ptr<MenuSeen> InNextMenu(const QString& pick)
             chosen->trigger();
         menu->close();
     });
-    look->start();
+    seen->look->start();
     return seen;
 }
 
@@ -1469,7 +1472,6 @@ TEST_F(ChainWindow, AClickOnAFlashProgrammersDeviceListCellShowsTheDevicesBehind
         const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
         QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->offered.isEmpty(); }));
-        menu->stop = true;
         EXPECT_EQ(menu->offered.join('|').toStdString(), c.offered);
         EXPECT_EQ(w->Model()->Text(0, "Device List"), "FPGA Loader");
         EXPECT_STREQ(loader->GetName(), "FPGA Loader");
@@ -2252,7 +2254,6 @@ TEST_F(ChainWindowScan, ADoubleClickOnAPartOfAHiddenFamilyOffersTheShownTypes)
         const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 3));
         QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !edited.empty(); })) << "no edit after the double click";
-        menu->stop = true;
         return std::make_pair(menu->offered.join('|').toStdString(), edited);
     };
 
