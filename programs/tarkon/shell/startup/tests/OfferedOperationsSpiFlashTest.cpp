@@ -23,9 +23,12 @@ using namespace offered;
 namespace fs = std::filesystem;
 
 // How a flash family sits on its board: the FPGA in the chain that reaches
-// it, the part the table runs and which of the board's flashes it is.
+// it (the chain's device named as the window saves it: a flash programmer
+// for the FPGA behind a bridge, the FPGA itself where it programs its own
+// flash), the part the table runs and which of the board's flashes it is.
 struct FlashSeat {
     std::string board;
+    const char* deviceName;
     const char* loaderFamily;
     const char* loaderName;
     const char* loaderId;
@@ -39,13 +42,13 @@ FlashSeat SeatOf(const std::string& family)
 {
     const std::string boards = kSource + "/sim/boards/";
     if (family == "SimSPI Flash")
-        return {boards + "spiflash.json", "SimLoader", "sl10", "0x4D2A0EFB", "simspi8", "SIMSPI8-SO8", 8, 0};
+        return {boards + "spiflash.json", "FPGA Loader", "SimLoader", "sl10", "0x4D2A0EFB", "simspi8", "SIMSPI8-SO8", 8, 0};
     if (family == "SimSPI Protected Flash")
-        return {boards + "spiflash_parts.json", "SimLoader", "sl10", "0x4D2A0EFB", "simspi4l", "SIMSPI4L-SO8", 4, 0};
+        return {boards + "spiflash_parts.json", "FPGA Loader", "SimLoader", "sl10", "0x4D2A0EFB", "simspi4l", "SIMSPI4L-SO8", 4, 0};
     if (family == "SPI Serial MRAM")
-        return {boards + "spiflash_parts.json", "SimLoader", "sl10", "0x4D2A0EFB", "simmram1", "SIMMRAM1-SO8", 1, 2};
+        return {boards + "spiflash_parts.json", "FPGA Loader", "SimLoader", "sl10", "0x4D2A0EFB", "simmram1", "SIMMRAM1-SO8", 1, 2};
     if (family == "SPI Serial MRAM Beta")
-        return {boards + "rovip2_mram.json", "BrenvokRovip2", "PR2-S1", "0x02A00043", "simmram4", "SIMMRAM4-SO8", 4, 0};
+        return {boards + "rovip2_mram.json", "PR2-S1", "BrenvokRovip2", "PR2-S1", "0x02A00043", "simmram4", "SIMMRAM4-SO8", 4, 0};
     return {};
 }
 
@@ -56,15 +59,16 @@ std::string FlashChainText(const std::string& family, const FlashSeat& s, const 
 {
     const std::string bypass = "<Bypass><InstrLen>8</InstrLen><InstrVal>11111111</InstrVal><BScanLen>1</"
                                "BScanLen><BScanVal>0</BScanVal></Bypass>";
-    const std::string identity = std::string("<Vendor>Tarkon</Vendor><Family>") + s.loaderFamily +
-                                 "</Family><Name>" + s.loaderName + "</Name><IDCode>" + s.loaderId + "</IDCode>" +
-                                 bypass;
+    const auto identity = [&](const char* name) {
+        return std::string("<Vendor>Tarkon</Vendor><Family>") + s.loaderFamily + "</Family><Name>" + name +
+               "</Name><IDCode>" + s.loaderId + "</IDCode>" + bypass;
+    };
     return "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXCF SYSTEM \"QorXCF.dtd\" >\n"
            "<qorXCF version=\"18.0.2\">\n<Chain>\n<Comm>JTAG</Comm>\n<Device>\n<Pos>1</Pos><Ref>U1</Ref>" +
-           identity + (data.empty() ? "" : "<File>" + data + "</File>") + "<Operation>" + operation +
+           identity(s.deviceName) + (data.empty() ? "" : "<File>" + data + "</File>") + "<Operation>" + operation +
            "</Operation>\n<Option><SVFVendor>JTAG STANDARD</SVFVendor><SVFProcessor>SVF Processor</SVFProcessor>"
            "<AccessMode>SPI Flash Programming</AccessMode></Option>\n<FPGALoader>\n<CPLDDevice><Device><Pos>1</Pos>" +
-           identity +
+           identity(s.loaderName) +
            "<Operation>Bypass</Operation><Option><SVFVendor>JTAG STANDARD</SVFVendor><SVFProcessor>SVF "
            "Processor</SVFProcessor></Option></Device></CPLDDevice>\n<FlashDevice><Device><Pos>1</Pos>"
            "<Vendor>Tarkon</Vendor><Family>" +
@@ -142,7 +146,14 @@ void ExpectFlashLeft(const Case& c, const std::string& state, std::size_t flash)
     const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
     ASSERT_FALSE(dump.is_discarded()) << state.substr(0, 2000);
     ASSERT_TRUE(dump.contains("flashes") && dump["flashes"].size() > flash) << state.substr(0, 2000);
-    const std::string memory = dump["flashes"][flash]["memory"].get<std::string>();
+    const nlohmann::json& part = dump["flashes"][flash];
+    // The unlock clears the block-protect bits; the page mode command sets
+    // the part's binary pages.
+    if (c.left.count("protect"))
+        EXPECT_EQ(part["status"].get<int>() & 0x1C, std::stoi(c.left.at("protect"))) << part["status"];
+    if (c.left.count("power2"))
+        EXPECT_TRUE(part["power2"].get<bool>());
+    const std::string memory = part["memory"].get<std::string>();
     if (want->second == "image") {
         const std::string image = MemoryHex(ImageBytes(kSeed));
         EXPECT_EQ(memory.substr(0, image.size()), image);
@@ -352,6 +363,21 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, APartOfAnotherSizeFailsTheIdCheck)
     }
 }
 
+// The page-mode part of the flash family: the window adds the command its
+// access mode names to the family's list, and it runs, builds and plays.
+TEST(OfferedSpiFlashOperationsOfThePageModePart, SetTheBinaryPageMode)
+{
+    const FlashSeat seat{kSource + "/sim/boards/spiflash_parts.json", "FPGA Loader", "SimLoader", "sl10", "0x4D2A0EFB", "simspi1b",
+                         "SIMSPI1B-SO8", 1, 1};
+    for (const Way way : {Way::kRun, Way::kSvf, Way::kTurbo}) {
+        const Case c{"P1SetPower2", "SimSPI Flash", "Set POWER2 Mode", way, "", {}, "",
+                     {{"flash", "image"}, {"power2", ""}}};
+        SCOPED_TRACE(static_cast<int>(way));
+        shelltest::TempFolder folder("flashpages");
+        ExpectFlashOffered(c, seat, folder, BoardOf(seat, folder, kSeed, false));
+    }
+}
+
 const std::vector<Case>& Cases();
 
 TEST(OfferedOperationsTable, SpiFlashHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
@@ -415,11 +441,15 @@ const std::vector<Case>& Cases()
         return cases;
     const auto add = [](const char* prefix, const char* family, const auto& offered) {
         for (const Offered& o : offered) {
-            const std::map<std::string, std::string> left = {{"flash", o.left}};
+            std::map<std::string, std::string> left = {{"flash", o.left}};
+            if (std::string(o.operation).find("Unlock") != std::string::npos)
+                left["protect"] = "0";
             names.push_back(std::string(prefix) + o.tag);
             cases.push_back({names.back().c_str(), family, o.operation, Way::kRun, "", {}, "", left});
             names.push_back(names.back() + "Svf");
             cases.push_back({names.back().c_str(), family, o.operation, Way::kSvf, o.svfRefused, {}, "", left});
+            names.push_back(std::string(prefix) + o.tag + "Turbo");
+            cases.push_back({names.back().c_str(), family, o.operation, Way::kTurbo, "", {}, "", left});
         }
     };
     add("F8", "SimSPI Flash", kSpiFlash);
