@@ -317,6 +317,26 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, AVerifyOfOtherDataFailsAndAReadSavesWh
     }
 }
 
+// The MRAM's sums are of what it holds, read back in the data file's bit
+// order: with nothing but the part's size set, both sum the whole part.
+TEST(OfferedSpiFlashOperationsOnTheBoard, TheChecksumsSumWhatTheMramHolds)
+{
+    const FlashSeat seat = SeatOf("SPI Serial MRAM");
+    unsigned sum = 0;
+    for (const unsigned char b : ImageBytes(kSeed))
+        sum += b;
+    sum += (131072u - static_cast<unsigned>(ImageBytes(kSeed).size())) * 0xFF;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "Checksum = 0x%.8X", sum);
+    for (const char* op : {"SPI MRAM Calculate File Size Checksum", "SPI MRAM Calculate Device Size Checksum"}) {
+        SCOPED_TRACE(op);
+        shelltest::TempFolder folder("flashsum");
+        const Ran ran = RunCase({"", "SPI Serial MRAM", op, Way::kRun}, seat, folder, BoardOf(seat, folder, kSeed, false));
+        EXPECT_EQ(ran.code, 0) << ran.output;
+        EXPECT_NE(ran.output.find(expected), std::string::npos) << expected << "\n" << ran.output;
+    }
+}
+
 // The lockable part as it powers up: a program or an erase fails before it
 // touches the array, and the part keeps what it holds.
 TEST(OfferedSpiFlashOperationsOnTheBoard, AProtectedPartRefusesAProgramAndAnEraseAndKeepsItsData)
