@@ -167,18 +167,25 @@ void ExpectFlashLeft(const Case& c, const std::string& state, std::size_t flash)
 // The board a case runs on: the seat's, its flash already holding an image
 // (of the seed; none: erased) and, for a part that powers up
 // block-protected, unlocked as after its unlock.
-std::string BoardOf(const FlashSeat& seat, const shelltest::TempFolder& folder, int seed, bool unlocked,
-                    const std::string& name = "board")
+std::string BoardHolding(const FlashSeat& seat, const shelltest::TempFolder& folder, const std::string& memory,
+                         bool unlocked, const std::string& name)
 {
     nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(seat.board));
     nlohmann::json& flash = board["flashes"][seat.flash];
-    if (seed >= 0)
-        flash["memory"] = MemoryHex(ImageBytes(static_cast<unsigned>(seed)));
+    if (!memory.empty())
+        flash["memory"] = memory;
     if (unlocked)
         flash.erase("blockProtect");
     const std::string path = folder.File(name + ".json");
     shelltest::WriteText(path, board.dump(2));
     return path;
+}
+
+std::string BoardOf(const FlashSeat& seat, const shelltest::TempFolder& folder, int seed, bool unlocked,
+                    const std::string& name = "board")
+{
+    return BoardHolding(seat, folder, seed < 0 ? "" : MemoryHex(ImageBytes(static_cast<unsigned>(seed))), unlocked,
+                        name);
 }
 
 // What the flash holds before a case: a program finds it erased, a
@@ -306,6 +313,19 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, AVerifyOfOtherDataFailsAndAReadSavesWh
         const Case verify{"", f.family, f.verify, Way::kRun};
         EXPECT_TRUE(failed(RunCase(verify, seat, folder, held, ImageFile(folder, kSeed + 1))));
         EXPECT_TRUE(failed(RunCase({"", f.family, f.blank, Way::kRun}, seat, folder, held)));
+        // Their SVF files, played on the part, fail alike; the blank check
+        // covers the whole part, up to one byte in its last 64 KiB.
+        const std::string late = BoardHolding(
+            seat, folder, std::string(static_cast<std::size_t>(seat.megabits) * 0x20000 - 0x8000, 'F') + "00", false,
+            "late");
+        EXPECT_TRUE(failed(RunCase({"", f.family, f.blank, Way::kRun}, seat, folder, late)));
+        for (const auto& [op, board] : {std::pair{f.verify, held}, {f.blank, held}, {f.blank, late}}) {
+            SCOPED_TRACE(op);
+            const Ran built = RunCase({"", f.family, op, Way::kSvf}, seat, folder, board, ImageFile(folder, kSeed + 1));
+            ASSERT_EQ(built.code, 0) << built.output;
+            EXPECT_NE(PlayOnBoard(folder.File("out.svf"), board).rc, 0);
+            fs::remove(folder.File("out.svf"));
+        }
 
         const Ran read = RunCase({"", f.family, f.read, Way::kRun}, seat, folder, held);
         ASSERT_EQ(read.code, 0) << read.output;
