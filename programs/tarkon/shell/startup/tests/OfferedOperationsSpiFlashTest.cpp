@@ -357,6 +357,14 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, TheChecksumsSumWhatTheMramHolds)
     }
 }
 
+// What the flash holds after a run or a play, as the dump shows it.
+void ExpectHolds(const std::string& state, std::size_t flash, const std::string& memory)
+{
+    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
+    ASSERT_TRUE(dump.is_object()) << state.substr(0, 2000);
+    EXPECT_EQ(dump["flashes"][flash]["memory"].get<std::string>(), memory);
+}
+
 // The lockable part as it powers up: a program or an erase fails before it
 // touches the array, and the part keeps what it holds.
 TEST(OfferedSpiFlashOperationsOnTheBoard, AProtectedPartRefusesAProgramAndAnEraseAndKeepsItsData)
@@ -365,13 +373,16 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, AProtectedPartRefusesAProgramAndAnEras
     for (const char* op : {"Erase,Program,Verify", "Program", "Erase All", "Erase Sector(s) Only"}) {
         SCOPED_TRACE(op);
         shelltest::TempFolder folder("flashlocked");
-        const Ran ran = RunCase({"", "SimSPI Protected Flash", op, Way::kRun}, seat, folder,
-                                BoardOf(seat, folder, kSeed + 1, false));
+        const std::string board = BoardOf(seat, folder, kSeed + 1, false);
+        const Ran ran = RunCase({"", "SimSPI Protected Flash", op, Way::kRun}, seat, folder, board);
         EXPECT_NE(ran.code, 0) << ran.output;
         EXPECT_EQ(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
-        const nlohmann::json dump = nlohmann::json::parse(ran.state, nullptr, false);
-        ASSERT_TRUE(dump.is_object()) << ran.output;
-        EXPECT_EQ(dump["flashes"][seat.flash]["memory"].get<std::string>(), MemoryHex(ImageBytes(kSeed + 1)));
+        ExpectHolds(ran.state, seat.flash, MemoryHex(ImageBytes(kSeed + 1)));
+        // Its SVF file stops at the same check.
+        ASSERT_EQ(RunCase({"", "SimSPI Protected Flash", op, Way::kSvf}, seat, folder, board).code, 0);
+        const Played played = PlayOnBoard(folder.File("out.svf"), board);
+        EXPECT_NE(played.rc, 0);
+        ExpectHolds(played.state, seat.flash, MemoryHex(ImageBytes(kSeed + 1)));
     }
 }
 
@@ -393,12 +404,16 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, APartOfAnotherSizeFailsTheIdCheck)
             const std::string name = std::string(family).find("MRAM") != std::string::npos && op[0] == 'E'
                                          ? "SPI MRAM Erase,Program,Verify"
                                          : op;
+            SCOPED_TRACE(op);
             const Ran ran = RunCase({"", family, name.c_str(), Way::kRun}, seat, folder, path);
             EXPECT_NE(ran.code, 0) << ran.output;
             EXPECT_EQ(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
-            const nlohmann::json dump = nlohmann::json::parse(ran.state, nullptr, false);
-            ASSERT_TRUE(dump.is_object()) << ran.output;
-            EXPECT_EQ(dump["flashes"][seat.flash]["memory"].get<std::string>(), "") << op;
+            ExpectHolds(ran.state, seat.flash, "");
+            ASSERT_EQ(RunCase({"", family, name.c_str(), Way::kSvf}, seat, folder, path).code, 0);
+            const Played played = PlayOnBoard(folder.File("out.svf"), path);
+            EXPECT_NE(played.rc, 0);
+            ExpectHolds(played.state, seat.flash, "");
+            fs::remove(folder.File("out.svf"));
         }
     }
 }
