@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -287,59 +288,67 @@ TEST_P(OfferedSpiFlashOperations, SucceedOrAreRefusedWithTheReason)
 // Each family's part as the table's runs leave it: a verify of other data
 // fails, a read saves what the part holds (it verifies there and not on a
 // part holding other data), a blank check of a programmed part fails.
-TEST(OfferedSpiFlashOperationsOnTheBoard, AVerifyOfOtherDataFailsAndAReadSavesWhatThePartHolds)
-{
-    struct Family {
-        const char* family;
-        const char* verify;
-        const char* read;
-        const char* blank;
-    };
-    const Family families[] = {
-        {"SimSPI Flash", "Verify Only", "Read and Save", "Blank Check"},
-        {"SimSPI Protected Flash", "Verify Only", "Read and Save", "Blank Check"},
-        {"SPI Serial MRAM Beta", "SPI MRAM Verify Only", "SPI MRAM Read and Save", "SPI MRAM Blank Check"},
-        {"SPI Serial MRAM", "SPI MRAM Verify Only", "SPI MRAM Read and Save", "SPI MRAM Blank Check"},
-    };
-    for (const Family& f : families) {
-        SCOPED_TRACE(f.family);
-        shelltest::TempFolder folder("flashheld");
-        const FlashSeat seat = SeatOf(f.family);
-        const std::string held = BoardOf(seat, folder, kSeed, false);
-        const std::string other = BoardOf(seat, folder, kSeed + 1, false, "other");
-        const auto failed = [](const Ran& ran) {
-            return ran.code != 0 && ran.output.find("Operation: Successful.") == std::string::npos;
-        };
-        const Case verify{"", f.family, f.verify, Way::kRun};
-        EXPECT_TRUE(failed(RunCase(verify, seat, folder, held, ImageFile(folder, kSeed + 1))));
-        EXPECT_TRUE(failed(RunCase({"", f.family, f.blank, Way::kRun}, seat, folder, held)));
-        // Their SVF files, played on the part, fail alike; the blank check
-        // covers the whole part, up to one byte in its last 64 KiB.
-        const std::string late = BoardHolding(
-            seat, folder, std::string(static_cast<std::size_t>(seat.megabits) * 0x20000 - 0x8000, 'F') + "00", false,
-            "late");
-        EXPECT_TRUE(failed(RunCase({"", f.family, f.blank, Way::kRun}, seat, folder, late)));
-        for (const auto& [op, board] : {std::pair{f.verify, held}, {f.blank, held}, {f.blank, late}}) {
-            SCOPED_TRACE(op);
-            const Ran built = RunCase({"", f.family, op, Way::kSvf}, seat, folder, board, ImageFile(folder, kSeed + 1));
-            ASSERT_EQ(built.code, 0) << built.output;
-            EXPECT_NE(PlayOnBoard(folder.File("out.svf"), board).rc, 0);
-            fs::remove(folder.File("out.svf"));
-        }
+struct HeldFamily {
+    const char* tag;
+    const char* family;
+    const char* verify;
+    const char* read;
+    const char* blank;
+};
+constexpr HeldFamily kHeldFamilies[] = {
+    {"SimSpiFlash", "SimSPI Flash", "Verify Only", "Read and Save", "Blank Check"},
+    {"SimSpiProtectedFlash", "SimSPI Protected Flash", "Verify Only", "Read and Save", "Blank Check"},
+    {"SpiSerialMramBeta", "SPI Serial MRAM Beta", "SPI MRAM Verify Only", "SPI MRAM Read and Save",
+     "SPI MRAM Blank Check"},
+    {"SpiSerialMram", "SPI Serial MRAM", "SPI MRAM Verify Only", "SPI MRAM Read and Save", "SPI MRAM Blank Check"},
+};
 
-        const Ran read = RunCase({"", f.family, f.read, Way::kRun}, seat, folder, held);
-        ASSERT_EQ(read.code, 0) << read.output;
-        const std::string saved = folder.File("read.hex");
-        fs::rename(folder.File("saved.hex"), saved);
-        const Ran same = RunCase(verify, seat, folder, held, saved);
-        EXPECT_EQ(same.code, 0) << same.output;
-        EXPECT_TRUE(failed(RunCase(verify, seat, folder, other, saved)));
+void PrintTo(const HeldFamily& f, std::ostream* os) { *os << f.family; }
+
+class OfferedSpiFlashOperationsOnTheBoard : public ::testing::TestWithParam<HeldFamily> {};
+
+TEST_P(OfferedSpiFlashOperationsOnTheBoard, AVerifyOfOtherDataFailsAndAReadSavesWhatThePartHolds)
+{
+    const HeldFamily& f = GetParam();
+    shelltest::TempFolder folder("flashheld");
+    const FlashSeat seat = SeatOf(f.family);
+    const std::string held = BoardOf(seat, folder, kSeed, false);
+    const std::string other = BoardOf(seat, folder, kSeed + 1, false, "other");
+    const auto failed = [](const Ran& ran) {
+        return ran.code != 0 && ran.output.find("Operation: Successful.") == std::string::npos;
+    };
+    const Case verify{"", f.family, f.verify, Way::kRun};
+    EXPECT_TRUE(failed(RunCase(verify, seat, folder, held, ImageFile(folder, kSeed + 1))));
+    EXPECT_TRUE(failed(RunCase({"", f.family, f.blank, Way::kRun}, seat, folder, held)));
+    // Their SVF files, played on the part, fail alike; the blank check
+    // covers the whole part, up to one byte in its last 64 KiB.
+    const std::string late = BoardHolding(
+        seat, folder, std::string(static_cast<std::size_t>(seat.megabits) * 0x20000 - 0x8000, 'F') + "00", false,
+        "late");
+    EXPECT_TRUE(failed(RunCase({"", f.family, f.blank, Way::kRun}, seat, folder, late)));
+    for (const auto& [op, board] : {std::pair{f.verify, held}, {f.blank, held}, {f.blank, late}}) {
+        SCOPED_TRACE(op);
+        const Ran built = RunCase({"", f.family, op, Way::kSvf}, seat, folder, board, ImageFile(folder, kSeed + 1));
+        ASSERT_EQ(built.code, 0) << built.output;
+        EXPECT_NE(PlayOnBoard(folder.File("out.svf"), board).rc, 0);
+        fs::remove(folder.File("out.svf"));
     }
+
+    const Ran read = RunCase({"", f.family, f.read, Way::kRun}, seat, folder, held);
+    ASSERT_EQ(read.code, 0) << read.output;
+    const std::string saved = folder.File("read.hex");
+    fs::rename(folder.File("saved.hex"), saved);
+    const Ran same = RunCase(verify, seat, folder, held, saved);
+    EXPECT_EQ(same.code, 0) << same.output;
+    EXPECT_TRUE(failed(RunCase(verify, seat, folder, other, saved)));
 }
+
+INSTANTIATE_TEST_SUITE_P(SpiFlash, OfferedSpiFlashOperationsOnTheBoard, ::testing::ValuesIn(kHeldFamilies),
+                         [](const auto& info) { return std::string(info.param.tag); });
 
 // The MRAM's sums are of what it holds, read back in the data file's bit
 // order: with nothing but the part's size set, both sum the whole part.
-TEST(OfferedSpiFlashOperationsOnTheBoard, TheChecksumsSumWhatTheMramHolds)
+TEST(OfferedSpiFlashOperationsOfAPart, TheChecksumsSumWhatTheMramHolds)
 {
     const FlashSeat seat = SeatOf("SPI Serial MRAM");
     unsigned sum = 0;
@@ -367,7 +376,7 @@ void ExpectHolds(const std::string& state, std::size_t flash, const std::string&
 
 // The lockable part as it powers up: a program or an erase fails before it
 // touches the array, and the part keeps what it holds.
-TEST(OfferedSpiFlashOperationsOnTheBoard, AProtectedPartRefusesAProgramAndAnEraseAndKeepsItsData)
+TEST(OfferedSpiFlashOperationsOfAPart, AProtectedPartRefusesAProgramAndAnEraseAndKeepsItsData)
 {
     const FlashSeat seat = SeatOf("SimSPI Protected Flash");
     for (const char* op : {"Erase,Program,Verify", "Program", "Erase All", "Erase Sector(s) Only"}) {
@@ -388,7 +397,7 @@ TEST(OfferedSpiFlashOperationsOnTheBoard, AProtectedPartRefusesAProgramAndAnEras
 
 // The ID check reads the part's capacity too: a part of the family's vendor
 // and memory type but another size fails it, before anything is written.
-TEST(OfferedSpiFlashOperationsOnTheBoard, APartOfAnotherSizeFailsTheIdCheck)
+TEST(OfferedSpiFlashOperationsOfAPart, APartOfAnotherSizeFailsTheIdCheck)
 {
     const std::pair<const char*, const char*> others[] = {
         {"SimSPI Flash", "0x5A4012"}, {"SimSPI Protected Flash", "0x5A4011"}, {"SPI Serial MRAM Beta", "0x5A4014"}};
