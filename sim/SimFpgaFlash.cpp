@@ -85,6 +85,29 @@ std::chrono::nanoseconds Seconds(const json& j, const std::string& where)
     return std::chrono::nanoseconds(static_cast<int64_t>(j.get<double>() * 1e9));
 }
 
+// What a flash holds from address 0 on, in the hex digits of the board's
+// dump: a part a run finds already programmed.
+std::vector<uint8_t> MemoryBytes(const json& j, uint32_t size, const std::string& where)
+{
+    if (!j.is_string())
+        Bad(where, "memory is a text of hex digits");
+    const std::string& hex = j.get_ref<const std::string&>();
+    if (hex.size() % 2 != 0 || hex.size() / 2 > size)
+        Bad(where, "memory holds whole bytes, at most the flash's size");
+    std::vector<uint8_t> bytes(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); ++i) {
+        const char ch = hex[i];
+        const int digit = ch >= '0' && ch <= '9' ? ch - '0'
+                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                                                   : -1;
+        if (digit < 0)
+            Bad(where, "memory is a text of hex digits");
+        bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] << 4 | digit);
+    }
+    return bytes;
+}
+
 void CheckKeys(const json& j, const std::string& where, std::initializer_list<const char*> keys)
 {
     if (!j.is_object())
@@ -110,7 +133,7 @@ void ParseFlashes(const json& list, SimBoard& board)
         CheckKeys(f, where,
                   {"name", "comment", "fpga", "size", "id", "bridge", "boundary", "pageProgramSeconds",
                    "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "idleTckHz", "mram", "blockProtect",
-                   "power2", "faults"});
+                   "power2", "faults", "memory"});
         SpiFlashConfig c;
         c.name = f.value("name", "F" + std::to_string(i + 1));
         if (f.contains("size")) {
@@ -180,6 +203,8 @@ void ParseFlashes(const json& list, SimBoard& board)
             w.misoCell = static_cast<int>(Number(b.value("miso", json(-1)), where));
         }
         auto flash = std::make_shared<SimSpiFlash>(c);
+        if (f.contains("memory"))
+            flash->Fill(0, MemoryBytes(f["memory"], c.size, where));
         std::string error;
         if (!AttachSpiFlash(*fpga, flash, w, error))
             Bad(where, error);

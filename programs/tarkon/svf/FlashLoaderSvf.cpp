@@ -206,6 +206,10 @@ int CGenerateSVFDlg::FlashSvfPart(const std::string& svfFile, XcfChainDev* devic
     std::uint64_t size = flash.GetDataSize();
     if (IsParallelFlashDevice(flash.GetFamilyName()) == 2 && size > 0)
         --size;
+    // With no size stored an operation without data covers the whole part,
+    // as the cable run does: one byte would make a blank check of byte 0.
+    if (size == 0 && flashprep::RunsWithoutData(core))
+        size = flashprep::DeviceBytes(flash.GetDeviceSize());
     run.dataSize = size == 0 ? 1 : size;
     m_context.g_nProgressRange = static_cast<int>(std::min<std::uint64_t>(run.dataSize, 0x7FFFFFFF));
     m_context.g_nProgressAddress = static_cast<int>(flash.GetAddressBase());
