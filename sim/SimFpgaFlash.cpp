@@ -110,7 +110,7 @@ void ParseFlashes(const json& list, SimBoard& board)
         CheckKeys(f, where,
                   {"name", "comment", "fpga", "size", "id", "bridge", "boundary", "pageProgramSeconds",
                    "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "idleTckHz", "mram", "blockProtect",
-                   "power2", "faults"});
+                   "power2", "faults", "memory"});
         SpiFlashConfig c;
         c.name = f.value("name", "F" + std::to_string(i + 1));
         if (f.contains("size")) {
@@ -180,6 +180,19 @@ void ParseFlashes(const json& list, SimBoard& board)
             w.misoCell = static_cast<int>(Number(b.value("miso", json(-1)), where));
         }
         auto flash = std::make_shared<SimSpiFlash>(c);
+        // What the flash holds from address 0 on, in the digits the state
+        // dump writes: a board that starts programmed, for reads and verifies.
+        if (f.contains("memory")) {
+            const json& m = f["memory"];
+            if (!m.is_string() || m.get<std::string>().size() % 2 != 0 || m.get<std::string>().size() / 2 > c.size ||
+                m.get<std::string>().find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos)
+                Bad(where, "memory is an even count of hexadecimal digits, at most the flash's size");
+            const std::string hex = m.get<std::string>();
+            std::vector<uint8_t> bytes(hex.size() / 2);
+            for (size_t b = 0; b < bytes.size(); ++b)
+                bytes[b] = static_cast<uint8_t>(std::stoul(hex.substr(2 * b, 2), nullptr, 16));
+            flash->Fill(0, bytes);
+        }
         std::string error;
         if (!AttachSpiFlash(*fpga, flash, w, error))
             Bad(where, error);
