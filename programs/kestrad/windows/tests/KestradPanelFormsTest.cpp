@@ -899,7 +899,7 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
         ASSERT_NE(f.frame.GetDeviceSetupPanel().View().title.find(fs::path(path).filename().string()),
                   std::string::npos);
     };
-    const auto runs = [&](const std::string& operation) {
+    const auto runs = [&](const std::string& operation, const std::string& line = "Device1 sl10: simspi8: ") {
         SCOPED_TRACE(operation);
         f.Choose("operationList", operation);
         EXPECT_EQ(std::string(f.Device()->GetOperation()), operation);
@@ -908,7 +908,8 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
         ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
         EXPECT_EQ(boxes.texts, std::vector<std::string>{});
         EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
-        EXPECT_NE(f.Pane().rfind("Device1 sl10: simspi8: " + operation), std::string::npos) << f.Pane();
+        EXPECT_NE(f.Pane().rfind(line + operation), std::string::npos) << f.Pane();
+        EXPECT_EQ(f.Pane().find("Failed to read algorithm file"), std::string::npos) << f.Pane();
     };
 
     open(example);
@@ -923,9 +924,13 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     EXPECT_EQ(widgets::FromQt(f.Find<QComboBox>("operationList")->currentText()), "SPI Flash Erase,Program,Verify");
     for (const std::string& operation : f.Entries("operationList"))
         runs(operation);
-    // Away to the device's own mode and back: the flash list again.
+    // Away to the device's own mode, whose operations run on the FPGA
+    // itself, and back: the flash list again.
     f.Choose("accessList", "JTAG 1532 Mode");
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
+    EXPECT_EQ(f.Entries("operationList"), (std::vector<std::string>{"Bypass", "Verify ID"}));
+    for (const std::string& operation : f.Entries("operationList"))
+        runs(operation, "Device1 sl10:");
     f.Choose("accessList", "SPI Flash Programming");
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SPI Flash Programming");
     EXPECT_EQ(f.Entries("operationList"), flashOperations);

@@ -295,6 +295,82 @@ TEST_P(OfferedLoaderOperations, SucceedOrAreRefusedWithTheReason)
     FAIL() << family << " has no seat on a board";
 }
 
+// What the operations check fails where the part holds something else:
+// a verify of the image on a fresh flash, a blank check of a programmed
+// one, the ID check on a board whose loader answers another ID. A run
+// fails, and the file built for it fails where it is played.
+TEST(OfferedLoaderOperationsOnOtherData, FailInTheRunAndInThePlayedFile)
+{
+    struct Other {
+        const char* name;
+        const char* family;
+        const char* operation;
+        bool programmed; // the flash holds the image
+        const char* idcode; // else the board's own
+    };
+    const Other others[] = {
+        {"verify on a fresh flash", "SimLoader", "SPI Flash Verify Only", false, ""},
+        {"programmer's verify on a fresh flash", "FPGA Loader", "SPI Flash Verify Only", false, ""},
+        {"blank check of the image", "SimLoader", "SPI Flash Blank Check", true, ""},
+        {"ID of another part", "SimLoader", "Verify ID", false, "0x4D2A2EFB"},
+        {"ID of another Tavrin loader", "Tavrin Loader", "Verify ID", false, "0x4D2A2EFB"},
+    };
+    for (const Other& o : others) {
+        for (const Way way : {Way::kRun, Way::kSvf}) {
+            SCOPED_TRACE(std::string(o.name) + (way == Way::kSvf ? " (SVF)" : ""));
+            shelltest::TempFolder folder("offeredloader");
+            const Case c{o.name, o.family, o.operation, way};
+            const bool tavrin = std::string(o.family) == "Tavrin Loader";
+            std::string board = kBoards + (tavrin ? "spiflash_tavrin.json" : "spiflash.json");
+            if (o.programmed)
+                board = ProgrammedBoard(folder, board);
+            std::string chain;
+            if (IsSpiCase(c)) {
+                chain = LoaderChainText(c, SpiLoader(o.family), ImageFile(folder), "");
+            } else {
+                chain = ChainText(c, {board, {tavrin ? kTvl10 : kSl10}, 0, ""}, "");
+            }
+            if (*o.idcode != '\0') {
+                // The part answers another ID: a run's chain check stops at it,
+                // and the built file's ID check fails on it.
+                nlohmann::json b = nlohmann::json::parse(shelltest::ReadText(board));
+                b["devices"][0]["idcode"] = o.idcode;
+                board = folder.File("other_id.json");
+                shelltest::WriteText(board, b.dump(2));
+            }
+            const Ran ran = RunChain(c, chain, board, folder);
+            if (way == Way::kRun) {
+                EXPECT_NE(ran.code, 0) << ran.output;
+                EXPECT_EQ(ran.output.find("Operation: Successful."), std::string::npos) << ran.output;
+            } else {
+                ASSERT_EQ(ran.code, 0) << ran.output;
+                EXPECT_NE(ran.played, 0) << shelltest::ReadText(folder.File("out.svf")).substr(0, 4000);
+            }
+        }
+    }
+}
+
+// The CPLD loader's program leaves its loader design in the array, in a
+// run and from the file built for it.
+TEST(OfferedLoaderOperationsOfTheCpldLoader, ProgramLeavesTheLoaderDesign)
+{
+    const std::string design = kSource + "/data/DataBase/Loader/scl256_loader.jed";
+    for (const Way way : {Way::kRun, Way::kSvf}) {
+        SCOPED_TRACE(way == Way::kSvf ? "SVF" : "run");
+        shelltest::TempFolder folder("offeredloader");
+        const std::string copy = folder.File("scl256_loader.jed");
+        std::filesystem::copy_file(design, copy);
+        const Case c{"", "SimCpldLoader", "Erase,Program,Verify", way};
+        const std::string board = kBoards + "spiflash_cpld.json";
+        const Ran ran = RunChain(c, ChainText(c, {board, {kScl256}, 0, ""}, copy), board, folder);
+        ASSERT_EQ(ran.code, 0) << ran.output;
+        EXPECT_EQ(ran.played, 0);
+        ASSERT_TRUE(ran.state.is_object()) << ran.output;
+        EXPECT_EQ(ran.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(),
+                  programtest::RowsOfJedec(design));
+    }
+}
+
 const std::vector<Case>& Cases();
 
 // A family's offered operation without a run in the table, or a run of an
