@@ -95,8 +95,8 @@ std::string BypassText(int irLength)
 std::string LoaderChainText(const Case& c, const Loader& l, const std::string& dataFile, const std::string& readBack)
 {
     const Member& m = l.loader;
-    std::string outer = l.outerIsLoader ? std::string("\t\t\t<Family>") + m.family + "</Family>\n\t\t\t<Name>" + m.name +
-                                              "</Name>\n\t\t\t<IDCode>" + m.idcode + "</IDCode>\n"
+    std::string outer = l.outerIsLoader ? std::string("\t\t\t<Family>") + m.family + "</Family>\n\t\t\t<Name>" +
+                                              m.name + "</Name>\n\t\t\t<IDCode>" + m.idcode + "</IDCode>\n"
                                         : "\t\t\t<Family>FPGA Loader</Family>\n\t\t\t<Name>FPGA Loader</Name>\n\t\t\t"
                                           "<Package>All</Package>\n";
     const std::string bsdl = l.bsdl.empty() ? "" : "\t\t\t<BSDLFilename>" + l.bsdl + "</BSDLFilename>\n";
@@ -146,8 +146,7 @@ struct Ran {
 
 // The case with the chain given, on the board given: run, or built and
 // played there.
-Ran RunChain(const Case& c, const std::string& chainText, const std::string& board,
-             const shelltest::TempFolder& folder)
+Ran RunChain(const Case& c, const std::string& chainText, const std::string& board, const shelltest::TempFolder& folder)
 {
     const std::string chain = folder.File("chain.xcf");
     shelltest::WriteText(chain, chainText);
@@ -209,11 +208,13 @@ Loader ParallelLoader(const shelltest::TempFolder& folder)
     for (const char* name : {"u3.jed", "cpld_loader.bsd"})
         std::filesystem::copy_file(kSource + "/examples/" + name, folder.File(name),
                                    std::filesystem::copy_options::overwrite_existing);
-    return {false, kScl256, "Bypass", folder.File("u3.jed"), folder.File("cpld_loader.bsd"),
-            kParallel8};
+    return {false, kScl256, "Bypass", folder.File("u3.jed"), folder.File("cpld_loader.bsd"), kParallel8};
 }
 
-bool IsSpiCase(const Case& c) { return std::string(c.operation).rfind("SPI Flash ", 0) == 0; }
+bool IsSpiCase(const Case& c)
+{
+    return std::string(c.operation).rfind("SPI Flash ", 0) == 0;
+}
 
 // What an SPI operation needs and leaves: a flash that holds the image
 // before it (else a fresh one), what F1 holds after it, and what its output
@@ -305,7 +306,7 @@ TEST(OfferedLoaderOperationsOnOtherData, FailInTheRunAndInThePlayedFile)
         const char* name;
         const char* family;
         const char* operation;
-        bool programmed; // the flash holds the image
+        bool programmed;    // the flash holds the image
         const char* idcode; // else the board's own
     };
     const Other others[] = {
