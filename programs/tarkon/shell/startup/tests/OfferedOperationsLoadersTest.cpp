@@ -415,9 +415,12 @@ const std::vector<Case>& Cases()
         for (const auto& [prefix, family, count] :
              {std::tuple{"Fl", "FPGA Loader", 10}, std::tuple{"Sl10", "SimLoader", 6}}) {
             for (int i = 0; i < count; ++i) {
-                names.push_back(std::string(prefix) + "Spi" + spi[i].name);
+                const std::string name = std::string(prefix) + "Spi" + spi[i].name;
+                names.push_back(name);
                 all.push_back({names.back().c_str(), family, spi[i].operation, W::kRun});
-                names.push_back(names.back() + "Svf");
+                names.push_back(name + "Turbo");
+                all.push_back({names.back().c_str(), family, spi[i].operation, W::kTurbo});
+                names.push_back(name + "Svf");
                 all.push_back({names.back().c_str(), family, spi[i].operation, W::kSvf, spi[i].svfRefused});
             }
         }
