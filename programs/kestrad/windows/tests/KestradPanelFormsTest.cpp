@@ -931,6 +931,23 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     EXPECT_EQ(f.Entries("operationList"), (std::vector<std::string>{"Bypass", "Verify ID"}));
     for (const std::string& operation : f.Entries("operationList"))
         runs(operation, "Device1 sl10:");
+    {
+        // On a unit whose FPGA answers another ID the ID check fails.
+        nlohmann::json other = nlohmann::json::parse(
+            shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json"));
+        other["devices"][0]["idcode"] = "0x4D2A2EFB";
+        const std::shared_ptr<sim::SimBoard> held = f.board;
+        f.board = sim::SimBoard::Parse(other.dump(), "other.json", error);
+        ASSERT_TRUE(f.board) << error;
+        sim::SetCurrentBoard(f.board);
+        f.Choose("operationList", "Verify ID");
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(f.Status(), "FAILED") << f.Pane();
+        f.board = held;
+        sim::SetCurrentBoard(f.board);
+    }
     f.Choose("accessList", "SPI Flash Programming");
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SPI Flash Programming");
     EXPECT_EQ(f.Entries("operationList"), flashOperations);
