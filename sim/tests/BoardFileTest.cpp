@@ -191,6 +191,8 @@ const BadBoard kBadBoards[] = {
      "memory is a text of hex digits"},
     {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "flashes": [ { "fpga": "A", "memory": "ABC" } ] })",
      "memory holds whole bytes, at most the flash's size"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "flashes": [ { "fpga": "A", "memory": 12 } ] })",
+     "memory is a text of hex digits"},
     {R"({ "devices": [], "legacy": { "name": "L", "id": 34 } })", "legacy: must be a list of 1 to 100 devices"},
     {R"({ "devices": [], "legacy": [ { "name": "L" } ] })", "legacy[0]: \"id\" is missing"},
     {R"({ "devices": [], "legacy": [ { "name": "L", "id": "0x122" } ] })", "\"id\" is not a value of 8 bits"},
@@ -283,6 +285,23 @@ TEST(BoardFile, StateDumpShowsTheFuseArray)
     EXPECT_EQ(u3["state"], "Test-Logic-Reset");
     EXPECT_EQ(u3["instruction"], "IDCODE");
     EXPECT_FALSE(state["devices"][0].contains("fuseRows"));
+}
+
+// A flash that starts programmed holds its bytes from address 0 on, the
+// rest erased; more bytes than the flash holds are refused.
+TEST(BoardFile, AFlashStartsWithTheMemoryGiven)
+{
+    std::string error;
+    const auto board = sim::SimBoard::Parse(R"({ "devices": [ { "name": "A", "irLength": 4 } ],
+        "flashes": [ { "fpga": "A", "size": 4096, "memory": "00a5FF12" } ] })",
+                                            "b.json", error);
+    ASSERT_TRUE(board) << error;
+    EXPECT_EQ(nlohmann::json::parse(board->DumpState())["flashes"][0]["memory"], "00A5FF12");
+    const std::string tooLong = R"({ "devices": [ { "name": "A", "irLength": 4 } ],
+        "flashes": [ { "fpga": "A", "size": 4096, "memory": ")" +
+                                std::string(8194, '0') + "\" } ] }";
+    EXPECT_FALSE(sim::SimBoard::Parse(tooLong, "b.json", error));
+    EXPECT_NE(error.find("at most the flash's size"), std::string::npos) << error;
 }
 
 } // namespace

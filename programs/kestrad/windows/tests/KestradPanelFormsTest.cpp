@@ -899,7 +899,7 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
         ASSERT_NE(f.frame.GetDeviceSetupPanel().View().title.find(fs::path(path).filename().string()),
                   std::string::npos);
     };
-    const auto runs = [&](const std::string& operation) {
+    const auto runs = [&](const std::string& operation, const std::string& line = "Device1 sl10: simspi8: ") {
         SCOPED_TRACE(operation);
         f.Choose("operationList", operation);
         EXPECT_EQ(std::string(f.Device()->GetOperation()), operation);
@@ -908,7 +908,8 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
         ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
         EXPECT_EQ(boxes.texts, std::vector<std::string>{});
         EXPECT_EQ(f.Status(), "PASSED") << f.Pane();
-        EXPECT_NE(f.Pane().rfind("Device1 sl10: simspi8: " + operation), std::string::npos) << f.Pane();
+        EXPECT_NE(f.Pane().rfind(line + operation), std::string::npos) << f.Pane();
+        EXPECT_EQ(f.Pane().find("Failed to read algorithm file"), std::string::npos) << f.Pane();
     };
 
     open(example);
@@ -923,9 +924,30 @@ TEST(KestradPanelForms, TheFlashExampleOpenedByTheMenuRunsEveryOperationItOffers
     EXPECT_EQ(widgets::FromQt(f.Find<QComboBox>("operationList")->currentText()), "SPI Flash Erase,Program,Verify");
     for (const std::string& operation : f.Entries("operationList"))
         runs(operation);
-    // Away to the device's own mode and back: the flash list again.
+    // Away to the device's own mode, whose operations run on the FPGA
+    // itself, and back: the flash list again.
     f.Choose("accessList", "JTAG 1532 Mode");
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "JTAG");
+    EXPECT_EQ(f.Entries("operationList"), (std::vector<std::string>{"Bypass", "Verify ID"}));
+    for (const std::string& operation : f.Entries("operationList"))
+        runs(operation, "Device1 sl10:");
+    {
+        // On a unit whose FPGA answers another ID the ID check fails.
+        nlohmann::json other = nlohmann::json::parse(
+            shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_flash.json"));
+        other["devices"][0]["idcode"] = "0x4D2A2EFB";
+        const std::shared_ptr<sim::SimBoard> held = f.board;
+        f.board = sim::SimBoard::Parse(other.dump(), "other.json", error);
+        ASSERT_TRUE(f.board) << error;
+        sim::SetCurrentBoard(f.board);
+        f.Choose("operationList", "Verify ID");
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kDownload)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 60));
+        EXPECT_EQ(f.Status(), "FAILED") << f.Pane();
+        f.board = held;
+        sim::SetCurrentBoard(f.board);
+    }
     f.Choose("accessList", "SPI Flash Programming");
     EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SPI Flash Programming");
     EXPECT_EQ(f.Entries("operationList"), flashOperations);
