@@ -412,7 +412,7 @@ TEST_F(EbrEditor, AJedecFileOfAnUnknownNameListsTheDevicesOfItsFuseCount)
     twin->SetPhysicalUESLength(32);
     model.OnInitDialog();
     model.OnBrowse(path);
-    EXPECT_EQ(model.form.device.items, (std::vector<std::string>{"SE-1K", "X-BrenvokWembo"}));
+    EXPECT_EQ(model.form.device.items, (std::vector<std::string>{"SE-1K", "D2-1K", "X-BrenvokWembo"}));
     EXPECT_EQ(model.form.device.text, "SE-1K");
 }
 

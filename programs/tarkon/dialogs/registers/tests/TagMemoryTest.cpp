@@ -192,7 +192,7 @@ TEST_F(TagMemory, AnEncipheredFilesFuseCountLastsOnlyUntilTheNextFileAndTheClose
     EXPECT_EQ(sf256->GetFuseNumber(), 256u);
     EXPECT_EQ(model.device.text, "SF-256") << s.LastBox();
     model.OnBrowse(enciphered);
-    ASSERT_EQ(model.device.items, (std::vector<std::string>{"SF-256", "SE-1K"}));
+    ASSERT_EQ(model.device.items, (std::vector<std::string>{"SF-256", "SE-1K", "D2-1K"}));
     model.device.Select(1);
     model.OnDestroy();
     EXPECT_EQ(sf256->GetFuseNumber(), 256u) << "closed with another device selected";
