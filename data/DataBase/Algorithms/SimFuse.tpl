@@ -126,6 +126,11 @@
 			fnProgramSecurityKey ! Program the encryption key, fnExit };
 		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
 			fnProgramProtectKey ! Program the flash protection key, fnExit };
+		"SRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the configuration cells,
+			fnProgram [PROGRAM] ! Load the fuse rows into the configuration cells,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"PCM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array through the processor port,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
@@ -153,6 +158,34 @@
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnSecure ! Set the security bit,
 			fnExit ! Leave programming mode };
 		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Serial Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Intelligent Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Byte-wide Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XEE Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"SRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the configuration cells,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"PCM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array through the processor port,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"JTAG Burst Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XFLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array in the background,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
+		"Security Program Encryption Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnExit };
+		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,

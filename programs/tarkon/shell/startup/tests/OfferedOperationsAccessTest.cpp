@@ -1,0 +1,223 @@
+// Every operation the device database offers the families of the programmer
+// unit's access lists, as a user starts it from the command line: run on the
+// family's socket board, or written as an SVF file and played there. Each
+// ends in success, or in a refusal that names its reason.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
+
+namespace {
+
+using namespace offered;
+
+struct Socket {
+    const char* family;
+    Member part;
+    const char* board; // in sim/boards; empty: a part that only answers with its ID code
+    int rows;
+    int width;
+};
+
+const Socket kSockets[] = {
+    {"KestradSerial", {"KestradSerial", "ks64", "0x1A400EFB", 8, "SIM8", "KS64-SIM8"}, "kestrad_serial.json", 8, 32},
+    {"KestradByteWide", {"KestradByteWide", "kb256", "0x1A4A0EFB", 8, "SIM8", "KB256-SIM8"}, "kestrad_bytewide.json",
+     8, 32},
+    {"Custom", {"Custom", "customjtag", "0x1A480EFB", 8, "SIM8", "CUSTOMJTAG-SIM8"}, "", 8, 32},
+    {"KestradFpga", {"KestradFpga", "kf1k", "0x1A410EFB", 8, "SIM8", "KF1K-SIM8"}, "kestrad_fpga.json", 8, 32},
+    {"PelmorSim", {"PelmorSim", "pm32", "0x1A420EFB", 8, "SIM8", "PM32-SIM8"}, "kestrad_pelmor.json", 8, 32},
+    {"Sendra", {"Sendra", "sn16", "0x1A430EFB", 8, "SIM8", "SN16-SIM8"}, "kestrad_sendra.json", 8, 32},
+    {"KestradCdr", {"KestradCdr", "kc8", "0x1A440EFB", 8, "SIM8", "KC8-SIM8"}, "kestrad_cdr.json", 8, 32},
+    {"BrenvokDunor2", {"BrenvokDunor2", "dn256", "0x1A450EFB", 8, "SIM8", "DN256-SIM8"}, "kestrad_dunor.json", 8, 32},
+    {"BrenvokJuvo2_ENG", {"BrenvokJuvo2_ENG", "jv512", "0x1A460EFB", 8, "SIM8", "JV512-SIM8"}, "kestrad_juvo.json", 2,
+     128},
+    {"Brenvok Vostrel", {"Brenvok Vostrel", "vs128", "0x1A470EFB", 8, "SIM8", "VS128-SIM8"}, "kestrad_vostrel.json",
+     8, 32},
+    {"KestradHidden", {"KestradHidden", "kh8", "0x1A490EFB", 8, "SIM8", "KH8-SIM8"}, "kestrad_hidden.json", 8, 32},
+};
+
+// The keys as a saved chain keeps them, in the order the part's key
+// registers read them.
+constexpr const char* kProtectKey = "F7B3D591E6A2C480";
+constexpr const char* kEncryptionKey = "FF77BB33DD559911EE66AA22CC448800";
+const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKey>" + std::string(kProtectKey) +
+                                     "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+// A Dunor-type part takes the protection key with its encryption key.
+const std::string kBothKeysSaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<SecurityKey>" + std::string(kEncryptionKey) +
+                                   "</SecurityKey>\n\t\t\t\t\t<ProtectKey>" + kProtectKey +
+                                   "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+
+const Socket& SocketOf(const std::string& family)
+{
+    for (const Socket& s : kSockets)
+        if (family == s.family)
+            return s;
+    ADD_FAILURE() << family << " has no socket";
+    return kSockets[0];
+}
+
+// The socket's part on a plain cable: Tarkon reaches the chain straight,
+// without the programmer unit between (its lines and its serial socket's
+// DONE on TDO).
+std::string CableBoard(const Socket& s, const shelltest::TempFolder& folder)
+{
+    if (*s.board == '\0')
+        return IdOnlyBoard(folder, s.part.idcode, 1);
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + s.board));
+    board.erase("kestrad");
+    board.erase("serial");
+    const std::string path = folder.File(s.board);
+    shelltest::WriteText(path, board.dump(2));
+    return path;
+}
+
+Seat SeatOf(const Socket& s, const shelltest::TempFolder& folder) { return {CableBoard(s, folder), {s.part}, 0, ""}; }
+
+// Every third row programmed, from row 1 on, so that a row at the wrong
+// address shows.
+bool RowProgrammed(int row) { return row % 3 == 1; }
+std::string PatternJedec(const shelltest::TempFolder& folder, const Socket& s)
+{
+    return JedecFile(folder, "pattern", s.rows, s.width, s.rows * s.width,
+                     [](int row, int) { return RowProgrammed(row) ? '0' : '1'; });
+}
+
+std::string DataFileOf(const Case& c, const Socket& s, const shelltest::TempFolder& folder)
+{
+    const std::string op = c.operation;
+    if (op.find("Read and Save") != std::string::npos)
+        return folder.File("saved.jed");
+    if (op == "Bypass" || op == "Display ID" || op.find("Key") != std::string::npos)
+        return "";
+    return PatternJedec(folder, s);
+}
+
+class OfferedAccessOperations : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OfferedAccessOperations, SucceedOrAreRefusedWithTheReason)
+{
+    const Case& c = GetParam();
+    const Socket& s = SocketOf(c.family);
+    shelltest::TempFolder folder("access");
+    const Seat seat = SeatOf(s, folder);
+    ExpectOffered(c, seat, folder, DataFileOf(c, s, folder));
+}
+
+const std::vector<Case>& Cases();
+
+TEST(OfferedOperationsTable, AccessHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
+{
+    ExpectTableCoversDatabases({{"Tarkon_Access.xdf", {}}}, Cases());
+}
+
+const std::vector<Case>& Cases()
+{
+    using W = Way;
+    static const std::vector<Case> cases = {
+        {"Ks64EraseProgramVerify", "KestradSerial", "Erase,Program,Verify", W::kRun},
+        {"Ks64EraseProgramVerifySvf", "KestradSerial", "Erase,Program,Verify", W::kSvf},
+        {"Ks64ProgramVerify", "KestradSerial", "Program,Verify", W::kRun},
+        {"Ks64ProgramVerifySvf", "KestradSerial", "Program,Verify", W::kSvf},
+        {"Ks64SerialProgram", "KestradSerial", "Serial Program", W::kRun},
+        {"Ks64SerialProgramSvf", "KestradSerial", "Serial Program", W::kSvf},
+        {"Ks64ReadAndSave", "KestradSerial", "Read and Save JEDEC", W::kRun},
+        {"Ks64ReadAndSaveSvf", "KestradSerial", "Read and Save JEDEC", W::kSvf, kNoSvf},
+
+        {"Kb256EraseProgramVerify", "KestradByteWide", "Erase,Program,Verify", W::kRun},
+        {"Kb256EraseProgramVerifySvf", "KestradByteWide", "Erase,Program,Verify", W::kSvf},
+        {"Kb256Intelligent", "KestradByteWide", "Intelligent Erase,Program,Verify", W::kRun},
+        {"Kb256IntelligentSvf", "KestradByteWide", "Intelligent Erase,Program,Verify", W::kSvf},
+        {"Kb256ByteWide", "KestradByteWide", "Byte-wide Erase,Program,Verify", W::kRun},
+        {"Kb256ByteWideSvf", "KestradByteWide", "Byte-wide Erase,Program,Verify", W::kSvf},
+        {"Kb256DisplayId", "KestradByteWide", "Display ID", W::kRun},
+        {"Kb256DisplayIdSvf", "KestradByteWide", "Display ID", W::kSvf},
+
+        {"CustomBypass", "Custom", "Bypass", W::kRun},
+        {"CustomBypassSvf", "Custom", "Bypass", W::kSvf},
+
+        {"Kf1kEraseProgramVerify", "KestradFpga", "Erase,Program,Verify", W::kRun},
+        {"Kf1kEraseProgramVerifySvf", "KestradFpga", "Erase,Program,Verify", W::kSvf},
+        {"Kf1kXsramFastProgram", "KestradFpga", "XSRAM Fast Program", W::kRun},
+        {"Kf1kXsramFastProgramSvf", "KestradFpga", "XSRAM Fast Program", W::kSvf},
+        {"Kf1kBurstProgram", "KestradFpga", "JTAG Burst Program", W::kRun},
+        {"Kf1kBurstProgramSvf", "KestradFpga", "JTAG Burst Program", W::kSvf},
+        {"Kf1kSerialProgram", "KestradFpga", "Serial Program", W::kRun},
+        {"Kf1kSerialProgramSvf", "KestradFpga", "Serial Program", W::kSvf},
+        {"Kf1kFastProgram", "KestradFpga", "Fast Program", W::kRun},
+        {"Kf1kFastProgramSvf", "KestradFpga", "Fast Program", W::kSvf},
+
+        {"Pm32EraseProgramVerify", "PelmorSim", "Erase,Program,Verify", W::kRun},
+        {"Pm32EraseProgramVerifySvf", "PelmorSim", "Erase,Program,Verify", W::kSvf},
+        {"Pm32XeeProgram", "PelmorSim", "XEE Program", W::kRun},
+        {"Pm32XeeProgramSvf", "PelmorSim", "XEE Program", W::kSvf},
+        {"Pm32SramProgram", "PelmorSim", "SRAM Program", W::kRun},
+        {"Pm32SramProgramSvf", "PelmorSim", "SRAM Program", W::kSvf},
+        {"Pm32XsramProgram", "PelmorSim", "XSRAM Program", W::kRun},
+        {"Pm32XsramProgramSvf", "PelmorSim", "XSRAM Program", W::kSvf},
+        {"Pm32PcmProgram", "PelmorSim", "PCM Program", W::kRun},
+        {"Pm32PcmProgramSvf", "PelmorSim", "PCM Program", W::kSvf},
+
+        {"Sn16XflashProgram", "Sendra", "XFLASH Program", W::kRun},
+        {"Sn16XflashProgramSvf", "Sendra", "XFLASH Program", W::kSvf},
+        {"Sn16FlashEraseProgramVerify", "Sendra", "FLASH Erase,Program,Verify", W::kRun},
+        {"Sn16FlashEraseProgramVerifySvf", "Sendra", "FLASH Erase,Program,Verify", W::kSvf},
+        {"Sn16SramProgram", "Sendra", "SRAM Program", W::kRun},
+        {"Sn16SramProgramSvf", "Sendra", "SRAM Program", W::kSvf},
+        {"Sn16XsramProgram", "Sendra", "XSRAM Program", W::kRun},
+        {"Sn16XsramProgramSvf", "Sendra", "XSRAM Program", W::kSvf},
+        {"Sn16SerialProgram", "Sendra", "Serial Program", W::kRun},
+        {"Sn16SerialProgramSvf", "Sendra", "Serial Program", W::kSvf},
+
+        {"Kc8EraseProgramVerify", "KestradCdr", "Erase,Program,Verify", W::kRun},
+        {"Kc8EraseProgramVerifySvf", "KestradCdr", "Erase,Program,Verify", W::kSvf},
+        {"Kc8ProgramVerify", "KestradCdr", "Program,Verify", W::kRun},
+        {"Kc8ProgramVerifySvf", "KestradCdr", "Program,Verify", W::kSvf},
+        {"Kc8SerialProgram", "KestradCdr", "Serial Program", W::kRun},
+        {"Kc8SerialProgramSvf", "KestradCdr", "Serial Program", W::kSvf},
+        {"Kc8BurstProgram", "KestradCdr", "JTAG Burst Program", W::kRun},
+        {"Kc8BurstProgramSvf", "KestradCdr", "JTAG Burst Program", W::kSvf},
+        {"Kc8FastProgram", "KestradCdr", "Fast Program", W::kRun},
+        {"Kc8FastProgramSvf", "KestradCdr", "Fast Program", W::kSvf},
+
+        {"Dn256EraseProgramVerify", "BrenvokDunor2", "Erase,Program,Verify", W::kRun},
+        {"Dn256EraseProgramVerifySvf", "BrenvokDunor2", "Erase,Program,Verify", W::kSvf},
+        {"Dn256EncryptionKey", "BrenvokDunor2", "Security Program Encryption Key", W::kRun, "", {}, kBothKeysSaved,
+         {{"KEY", kEncryptionKey}}},
+        {"Dn256EncryptionKeySvf", "BrenvokDunor2", "Security Program Encryption Key", W::kSvf, "", {}, kBothKeysSaved,
+         {{"KEY", kEncryptionKey}}},
+        {"Dn256ProtectKey", "BrenvokDunor2", "Security Program Flash Protect Key", W::kRun, "", {}, kProtectKeySaved,
+         {{"PKEY", kProtectKey}}},
+        {"Dn256ProtectKeySvf", "BrenvokDunor2", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved,
+         {{"PKEY", kProtectKey}}},
+
+        {"Jv512EraseProgramVerify", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kRun},
+        {"Jv512EraseProgramVerifySvf", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kSvf},
+        {"Jv512FlashEraseProgramVerify", "BrenvokJuvo2_ENG", "FLASH Erase,Program,Verify", W::kRun},
+        {"Jv512FlashEraseProgramVerifySvf", "BrenvokJuvo2_ENG", "FLASH Erase,Program,Verify", W::kSvf},
+        {"Jv512XflashProgram", "BrenvokJuvo2_ENG", "XFLASH Program", W::kRun},
+        {"Jv512XflashProgramSvf", "BrenvokJuvo2_ENG", "XFLASH Program", W::kSvf},
+
+        {"Vs128EraseProgramVerify", "Brenvok Vostrel", "Erase,Program,Verify", W::kRun},
+        {"Vs128EraseProgramVerifySvf", "Brenvok Vostrel", "Erase,Program,Verify", W::kSvf},
+        {"Vs128XsramProgram", "Brenvok Vostrel", "XSRAM Program", W::kRun},
+        {"Vs128XsramProgramSvf", "Brenvok Vostrel", "XSRAM Program", W::kSvf},
+        {"Vs128SerialProgram", "Brenvok Vostrel", "Serial Program", W::kRun},
+        {"Vs128SerialProgramSvf", "Brenvok Vostrel", "Serial Program", W::kSvf},
+
+        {"Kh8EraseProgramVerify", "KestradHidden", "Erase,Program,Verify", W::kRun},
+        {"Kh8EraseProgramVerifySvf", "KestradHidden", "Erase,Program,Verify", W::kSvf},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, OfferedAccessOperations, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
