@@ -253,7 +253,9 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Fast Program",
                                 "XSRAM Fast Program",
                                 "Security Program Encryption Key",
-                                "Security Program Flash Protect Key"};
+                                "Security Program Flash Protect Key",
+                                "SRAM Program",
+                                "PCM Program"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

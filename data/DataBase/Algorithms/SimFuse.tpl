@@ -413,29 +413,18 @@ function fnBypass {
 	SDR 1 TDI (#0);
 }
 
-// The eight rows one by one (each scan takes the next), so that SVF
-// players without loops take them.
+// Each row one scan of its own (each scan takes the next): the builder
+// writes the repeat out row by row, so that SVF players without loops take
+// the file, whatever the part's row count.
 function fnProgramRows {
 	SIR 8 TDI (0xE1);
 	SDR Address_Length TDI (#0 ^ Address_Length);
 	SIR 8 TDI (0xE2);
 	FuseArray_TDI.row = 1;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
+	repeat RowCount {
+		SDR Row_Width TDI (FuseArray_TDI);
+		RUN_TEST IDLE TCK 120 DELAY PWP;
+	}
 	SIR 8 TDI (0xE5);
 	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
 }
@@ -446,14 +435,9 @@ function fnVerifyRows {
 	SDR Address_Length TDI (#0 ^ Address_Length);
 	SIR 8 TDI (0xE3);
 	FuseArray_TDI.row = 1;
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	repeat RowCount {
+		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	}
 }
 
 // The device registers: 0xC0 and 0xC1 control registers 0 and 1, 0xC2
