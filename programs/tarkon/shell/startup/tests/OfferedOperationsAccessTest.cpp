@@ -18,12 +18,18 @@ namespace {
 
 using namespace offered;
 
+// Where a data file's fuses land on the part, as the family's reader cuts
+// the file: row by row from the file's last row at address 0, row by row in
+// file order, or (by the part's JDF) fuse r + 8k as bit k of row r.
+enum class Layout { kLastRowFirst, kInOrder, kInterleaved };
+
 struct Socket {
     const char* family;
     Member part;
     const char* board; // in sim/boards; empty: a part that only answers with its ID code
     int rows;
     int width;
+    Layout layout = Layout::kLastRowFirst;
 };
 
 const Socket kSockets[] = {
@@ -32,12 +38,13 @@ const Socket kSockets[] = {
      8, 32},
     {"Custom", {"Custom", "customjtag", "0x1A480EFB", 8, "SIM8", "CUSTOMJTAG-SIM8"}, "", 8, 32},
     {"KestradFpga", {"KestradFpga", "kf1k", "0x1A410EFB", 8, "SIM8", "KF1K-SIM8"}, "kestrad_fpga.json", 8, 32},
-    {"PelmorSim", {"PelmorSim", "pm32", "0x1A420EFB", 8, "SIM8", "PM32-SIM8"}, "kestrad_pelmor.json", 8, 32},
+    {"PelmorSim", {"PelmorSim", "pm32", "0x1A420EFB", 8, "SIM8", "PM32-SIM8"}, "kestrad_pelmor.json", 8, 32,
+     Layout::kInterleaved},
     {"Sendra", {"Sendra", "sn16", "0x1A430EFB", 8, "SIM8", "SN16-SIM8"}, "kestrad_sendra.json", 8, 32},
     {"KestradCdr", {"KestradCdr", "kc8", "0x1A440EFB", 8, "SIM8", "KC8-SIM8"}, "kestrad_cdr.json", 8, 32},
     {"BrenvokDunor2", {"BrenvokDunor2", "dn256", "0x1A450EFB", 8, "SIM8", "DN256-SIM8"}, "kestrad_dunor.json", 8, 32},
     {"BrenvokJuvo2_ENG", {"BrenvokJuvo2_ENG", "jv512", "0x1A460EFB", 8, "SIM8", "JV512-SIM8"}, "kestrad_juvo.json", 2,
-     128},
+     128, Layout::kInOrder},
     {"Brenvok Vostrel", {"Brenvok Vostrel", "vs128", "0x1A470EFB", 8, "SIM8", "VS128-SIM8"}, "kestrad_vostrel.json",
      8, 32},
     {"KestradHidden", {"KestradHidden", "kh8", "0x1A490EFB", 8, "SIM8", "KH8-SIM8"}, "kestrad_hidden.json", 8, 32},
@@ -99,6 +106,43 @@ std::string DataFileOf(const Case& c, const Socket& s, const shelltest::TempFold
     return PatternJedec(folder, s);
 }
 
+// Whether an operation leaves the data file's rows on the part.
+bool Programs(const Case& c)
+{
+    const std::string op = c.operation;
+    return *c.refused == '\0' && op.find("Program") != std::string::npos && op.find("Key") == std::string::npos;
+}
+
+// The row at an address after the pattern file is programmed, in the
+// dump's hexadecimal digits (bit k of the row is its k-th fuse).
+std::string PatternRow(const Socket& s, int address)
+{
+    const auto fuse = [&](int at) { return !RowProgrammed(at / s.width); };
+    std::string hex;
+    for (int digit = s.width / 4 - 1; digit >= 0; --digit) {
+        int value = 0;
+        for (int bit = 0; bit < 4; ++bit) {
+            const int k = digit * 4 + bit;
+            const int at = s.layout == Layout::kInterleaved ? address + s.rows * k
+                           : s.layout == Layout::kInOrder   ? address * s.width + k
+                                                            : (s.rows - 1 - address) * s.width + k;
+            value |= fuse(at) << bit;
+        }
+        hex += "0123456789ABCDEF"[value];
+    }
+    return hex;
+}
+
+void ExpectPatternRows(const Socket& s, const std::string& state)
+{
+    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << state;
+    const nlohmann::json& rows = dump["devices"][0]["fuseRows"];
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(s.rows)) << state;
+    for (int address = 0; address < s.rows; ++address)
+        EXPECT_EQ(rows[address].get<std::string>(), PatternRow(s, address)) << "address " << address;
+}
+
 class OfferedAccessOperations : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OfferedAccessOperations, SucceedOrAreRefusedWithTheReason)
@@ -108,6 +152,38 @@ TEST_P(OfferedAccessOperations, SucceedOrAreRefusedWithTheReason)
     shelltest::TempFolder folder("access");
     const Seat seat = SeatOf(s, folder);
     ExpectOffered(c, seat, folder, DataFileOf(c, s, folder));
+    if (HasFatalFailure() || !Programs(c))
+        return;
+    if (!WritesSvf(c.way))
+        ExpectPatternRows(s, shelltest::ReadText(folder.File("state.json")));
+    else
+        ExpectPatternRows(s, PlayOnBoard(folder.File("out.svf"), seat.board).state);
+}
+
+// What a read saves is what the part holds: the rows a program left, read
+// back into a JEDEC file, program a fresh part alike.
+TEST(OfferedAccessOperationsOnTheBoard, AReadSavesWhatTheProgramLeft)
+{
+    const Socket& s = SocketOf("KestradSerial");
+    shelltest::TempFolder folder("access");
+    const Seat seat = SeatOf(s, folder);
+    const Case program{"", s.family, "Erase,Program,Verify", Way::kRun};
+    ExpectOffered(program, seat, folder, PatternJedec(folder, s));
+    ASSERT_FALSE(HasFatalFailure());
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(seat.board));
+    nlohmann::json& part = board["devices"][0];
+    part["fuseArray"]["contents"] = nlohmann::json::array();
+    const nlohmann::json programmed = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")));
+    for (const auto& row : programmed["devices"][0]["fuseRows"])
+        part["fuseArray"]["contents"].push_back("0x" + row.get<std::string>());
+    const Seat held{folder.File("held.json"), seat.chain, 0, ""};
+    shelltest::WriteText(held.board, board.dump(2));
+
+    const std::string saved = folder.File("saved.jed");
+    ExpectOffered({"", s.family, "Read and Save JEDEC", Way::kRun}, held, folder, saved);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectOffered({"", s.family, "Program,Verify", Way::kRun}, seat, folder, saved);
+    ExpectPatternRows(s, shelltest::ReadText(folder.File("state.json")));
 }
 
 const std::vector<Case>& Cases();
