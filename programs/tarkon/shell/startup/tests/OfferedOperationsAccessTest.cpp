@@ -87,6 +87,20 @@ std::string CableBoard(const Socket& s, const shelltest::TempFolder& folder)
 
 Seat SeatOf(const Socket& s, const shelltest::TempFolder& folder) { return {CableBoard(s, folder), {s.part}, 0, ""}; }
 
+// The DN-256 that holds the encryption key already, as its key operation
+// left it.
+Seat KeyedSeat(const Socket& s, const shelltest::TempFolder& folder)
+{
+    Seat seat = SeatOf(s, folder);
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(seat.board));
+    for (auto& r : board["devices"][0]["registers"])
+        if (r["name"] == "KEY")
+            r["capture"] = std::string("0x") + kEncryptionKey;
+    seat.board = folder.File("keyed.json");
+    shelltest::WriteText(seat.board, board.dump(2));
+    return seat;
+}
+
 // Every third row programmed, from row 1 on, so that a row at the wrong
 // address shows.
 bool RowProgrammed(int row) { return row % 3 == 1; }
@@ -96,9 +110,44 @@ std::string PatternJedec(const shelltest::TempFolder& folder, const Socket& s)
                      [](int row, int) { return RowProgrammed(row) ? '0' : '1'; });
 }
 
+// Operations that take an encrypted file, which the part decrypts with its
+// key register.
+bool TakesEncryptedFile(const std::string& op)
+{
+    return op == "Security Erase,Program,Verify" || op == "Security EPV with Encrypt Only Option";
+}
+
+// Bit n of a key as the part's key register holds it, from the least
+// significant end of its hexadecimal digits.
+int KeyBit(const std::string& key, std::size_t n)
+{
+    const char digit = key[key.size() - 1 - n / 4];
+    const int value = digit <= '9' ? digit - '0' : digit - 'A' + 10;
+    return (value >> (n % 4)) & 1;
+}
+
+// The pattern file as the design tool encrypts it for a part that holds
+// the key: each fuse combined with the key bit the part's cipher gives its
+// place (file row r lands at address rows - 1 - r, fuse c at bit c; the
+// key runs on over the rows).
+std::string EncryptedPatternJedec(const shelltest::TempFolder& folder, const Socket& s, const std::string& key)
+{
+    const std::string plain = JedecFile(folder, "encrypted", s.rows, s.width, s.rows * s.width, [&](int row, int col) {
+        const int address = s.rows - 1 - row;
+        const int bit = (RowProgrammed(row) ? 0 : 1) ^
+                        KeyBit(key, static_cast<std::size_t>(address * s.width + col) % (key.size() * 4));
+        return bit ? '1' : '0';
+    });
+    // The design tool's mark of an encrypted file, ahead of the transmission.
+    shelltest::WriteText(plain, "NOTE ENCRYPTED JEDEC\r\n" + shelltest::ReadText(plain));
+    return plain;
+}
+
 std::string DataFileOf(const Case& c, const Socket& s, const shelltest::TempFolder& folder)
 {
     const std::string op = c.operation;
+    if (TakesEncryptedFile(op))
+        return EncryptedPatternJedec(folder, s, kEncryptionKey);
     if (op.find("Read and Save") != std::string::npos)
         return folder.File("saved.jed");
     if (op == "Bypass" || op == "Display ID" || op.find("Key") != std::string::npos)
@@ -110,7 +159,8 @@ std::string DataFileOf(const Case& c, const Socket& s, const shelltest::TempFold
 bool Programs(const Case& c)
 {
     const std::string op = c.operation;
-    return *c.refused == '\0' && op.find("Program") != std::string::npos && op.find("Key") == std::string::npos;
+    return *c.refused == '\0' && ((op.find("Program") != std::string::npos && op.find("Key") == std::string::npos) ||
+                                  TakesEncryptedFile(op));
 }
 
 // The row at an address after the pattern file is programmed, in the
@@ -150,7 +200,8 @@ TEST_P(OfferedAccessOperations, SucceedOrAreRefusedWithTheReason)
     const Case& c = GetParam();
     const Socket& s = SocketOf(c.family);
     shelltest::TempFolder folder("access");
-    const Seat seat = SeatOf(s, folder);
+    const Seat seat = std::string(c.operation) == "Security Erase,Program,Verify" ? KeyedSeat(s, folder)
+                                                                                 : SeatOf(s, folder);
     ExpectOffered(c, seat, folder, DataFileOf(c, s, folder));
     if (HasFatalFailure() || !Programs(c))
         return;
@@ -184,6 +235,27 @@ TEST(OfferedAccessOperationsOnTheBoard, AReadSavesWhatTheProgramLeft)
     ASSERT_FALSE(HasFatalFailure());
     ExpectOffered({"", s.family, "Program,Verify", Way::kRun}, seat, folder, saved);
     ExpectPatternRows(s, shelltest::ReadText(folder.File("state.json")));
+}
+
+// The part decrypts with the key it holds: one without the file's key
+// programs other rows, and the verify of the encrypted file fails.
+TEST(OfferedAccessOperationsOnTheBoard, AnEncryptedFileFailsOnAPartWithoutItsKey)
+{
+    const Socket& s = SocketOf("BrenvokDunor2");
+    shelltest::TempFolder folder("access");
+    const Seat seat = SeatOf(s, folder);
+    const Case c{"", s.family, "Security Erase,Program,Verify", Way::kRun};
+    shelltest::WriteText(folder.File("chain.xcf"), ChainText(c, seat, EncryptedPatternJedec(folder, s, kEncryptionKey)));
+    const programtest::Started started = programtest::StartTarkon(
+        folder, Arguments(c, folder.File("chain.xcf"), ""), "run",
+        {"TARKON_SIM_DUMP=" + folder.File("state.json"), "TARKON_SIM_BOARD=" + seat.board});
+    const programtest::Ended end = programtest::Wait(started);
+    const std::string output = shelltest::ReadText(started.outPath);
+    ASSERT_TRUE(end.ended) << output;
+    EXPECT_NE(end.code, 0) << output;
+    EXPECT_EQ(output.find("Operation: Successful."), std::string::npos) << output;
+    const nlohmann::json dump = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")));
+    EXPECT_NE(dump["devices"][0]["fuseRows"][0].get<std::string>(), PatternRow(s, 0));
 }
 
 const std::vector<Case>& Cases();
@@ -272,6 +344,16 @@ const std::vector<Case>& Cases()
          {{"PKEY", kProtectKey}}},
         {"Dn256ProtectKeySvf", "BrenvokDunor2", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved,
          {{"PKEY", kProtectKey}}},
+        // The encrypted file goes in plain through the key the part holds.
+        {"Dn256EncryptedFile", "BrenvokDunor2", "Security Erase,Program,Verify", W::kRun, "", {}, "",
+         {{"KEY", kEncryptionKey}, {"OPTIONS", "00"}}},
+        {"Dn256EncryptedFileSvf", "BrenvokDunor2", "Security Erase,Program,Verify", W::kSvf, "", {}, "",
+         {{"KEY", kEncryptionKey}, {"OPTIONS", "00"}}},
+        // Production: the key, the encrypted file and the encrypt-only option.
+        {"Dn256EncryptOnly", "BrenvokDunor2", "Security EPV with Encrypt Only Option", W::kRun, "", {}, kBothKeysSaved,
+         {{"KEY", kEncryptionKey}, {"OPTIONS", "01"}}},
+        {"Dn256EncryptOnlySvf", "BrenvokDunor2", "Security EPV with Encrypt Only Option", W::kSvf, "", {},
+         kBothKeysSaved, {{"KEY", kEncryptionKey}, {"OPTIONS", "01"}}},
 
         {"Jv512EraseProgramVerify", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kRun},
         {"Jv512EraseProgramVerifySvf", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kSvf},
