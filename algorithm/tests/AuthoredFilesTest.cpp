@@ -255,7 +255,9 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Security Program Encryption Key",
                                 "Security Program Flash Protect Key",
                                 "SRAM Program",
-                                "PCM Program"};
+                                "PCM Program",
+                                "Security Erase,Program,Verify",
+                                "Security EPV with Encrypt Only Option"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

@@ -271,6 +271,7 @@ const std::vector<Case>& Cases()
     static const std::vector<Case> cases = {
         {"Ks64EraseProgramVerify", "KestradSerial", "Erase,Program,Verify", W::kRun},
         {"Ks64EraseProgramVerifySvf", "KestradSerial", "Erase,Program,Verify", W::kSvf},
+        {"Ks64EraseProgramVerifyTurbo", "KestradSerial", "Erase,Program,Verify", W::kTurbo},
         {"Ks64ProgramVerify", "KestradSerial", "Program,Verify", W::kRun},
         {"Ks64ProgramVerifySvf", "KestradSerial", "Program,Verify", W::kSvf},
         {"Ks64SerialProgram", "KestradSerial", "Serial Program", W::kRun},
@@ -280,6 +281,7 @@ const std::vector<Case>& Cases()
 
         {"Kb256EraseProgramVerify", "KestradByteWide", "Erase,Program,Verify", W::kRun},
         {"Kb256EraseProgramVerifySvf", "KestradByteWide", "Erase,Program,Verify", W::kSvf},
+        {"Kb256EraseProgramVerifyTurbo", "KestradByteWide", "Erase,Program,Verify", W::kTurbo},
         {"Kb256Intelligent", "KestradByteWide", "Intelligent Erase,Program,Verify", W::kRun},
         {"Kb256IntelligentSvf", "KestradByteWide", "Intelligent Erase,Program,Verify", W::kSvf},
         {"Kb256ByteWide", "KestradByteWide", "Byte-wide Erase,Program,Verify", W::kRun},
@@ -292,6 +294,7 @@ const std::vector<Case>& Cases()
 
         {"Kf1kEraseProgramVerify", "KestradFpga", "Erase,Program,Verify", W::kRun},
         {"Kf1kEraseProgramVerifySvf", "KestradFpga", "Erase,Program,Verify", W::kSvf},
+        {"Kf1kEraseProgramVerifyTurbo", "KestradFpga", "Erase,Program,Verify", W::kTurbo},
         {"Kf1kXsramFastProgram", "KestradFpga", "XSRAM Fast Program", W::kRun},
         {"Kf1kXsramFastProgramSvf", "KestradFpga", "XSRAM Fast Program", W::kSvf},
         {"Kf1kBurstProgram", "KestradFpga", "JTAG Burst Program", W::kRun},
@@ -303,6 +306,7 @@ const std::vector<Case>& Cases()
 
         {"Pm32EraseProgramVerify", "PelmorSim", "Erase,Program,Verify", W::kRun},
         {"Pm32EraseProgramVerifySvf", "PelmorSim", "Erase,Program,Verify", W::kSvf},
+        {"Pm32EraseProgramVerifyTurbo", "PelmorSim", "Erase,Program,Verify", W::kTurbo},
         {"Pm32XeeProgram", "PelmorSim", "XEE Program", W::kRun},
         {"Pm32XeeProgramSvf", "PelmorSim", "XEE Program", W::kSvf},
         {"Pm32SramProgram", "PelmorSim", "SRAM Program", W::kRun},
@@ -316,6 +320,7 @@ const std::vector<Case>& Cases()
         {"Sn16XflashProgramSvf", "Sendra", "XFLASH Program", W::kSvf},
         {"Sn16FlashEraseProgramVerify", "Sendra", "FLASH Erase,Program,Verify", W::kRun},
         {"Sn16FlashEraseProgramVerifySvf", "Sendra", "FLASH Erase,Program,Verify", W::kSvf},
+        {"Sn16FlashEraseProgramVerifyTurbo", "Sendra", "FLASH Erase,Program,Verify", W::kTurbo},
         {"Sn16SramProgram", "Sendra", "SRAM Program", W::kRun},
         {"Sn16SramProgramSvf", "Sendra", "SRAM Program", W::kSvf},
         {"Sn16XsramProgram", "Sendra", "XSRAM Program", W::kRun},
@@ -325,6 +330,7 @@ const std::vector<Case>& Cases()
 
         {"Kc8EraseProgramVerify", "KestradCdr", "Erase,Program,Verify", W::kRun},
         {"Kc8EraseProgramVerifySvf", "KestradCdr", "Erase,Program,Verify", W::kSvf},
+        {"Kc8EraseProgramVerifyTurbo", "KestradCdr", "Erase,Program,Verify", W::kTurbo},
         {"Kc8ProgramVerify", "KestradCdr", "Program,Verify", W::kRun},
         {"Kc8ProgramVerifySvf", "KestradCdr", "Program,Verify", W::kSvf},
         {"Kc8SerialProgram", "KestradCdr", "Serial Program", W::kRun},
@@ -336,6 +342,7 @@ const std::vector<Case>& Cases()
 
         {"Dn256EraseProgramVerify", "BrenvokDunor2", "Erase,Program,Verify", W::kRun},
         {"Dn256EraseProgramVerifySvf", "BrenvokDunor2", "Erase,Program,Verify", W::kSvf},
+        {"Dn256EraseProgramVerifyTurbo", "BrenvokDunor2", "Erase,Program,Verify", W::kTurbo},
         {"Dn256EncryptionKey", "BrenvokDunor2", "Security Program Encryption Key", W::kRun, "", {}, kBothKeysSaved,
          {{"KEY", kEncryptionKey}}},
         {"Dn256EncryptionKeySvf", "BrenvokDunor2", "Security Program Encryption Key", W::kSvf, "", {}, kBothKeysSaved,
@@ -357,13 +364,16 @@ const std::vector<Case>& Cases()
 
         {"Jv512EraseProgramVerify", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kRun},
         {"Jv512EraseProgramVerifySvf", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kSvf},
+        {"Jv512EraseProgramVerifyTurbo", "BrenvokJuvo2_ENG", "Erase,Program,Verify", W::kTurbo},
         {"Jv512FlashEraseProgramVerify", "BrenvokJuvo2_ENG", "FLASH Erase,Program,Verify", W::kRun},
         {"Jv512FlashEraseProgramVerifySvf", "BrenvokJuvo2_ENG", "FLASH Erase,Program,Verify", W::kSvf},
+        {"Jv512FlashEraseProgramVerifyTurbo", "BrenvokJuvo2_ENG", "FLASH Erase,Program,Verify", W::kTurbo},
         {"Jv512XflashProgram", "BrenvokJuvo2_ENG", "XFLASH Program", W::kRun},
         {"Jv512XflashProgramSvf", "BrenvokJuvo2_ENG", "XFLASH Program", W::kSvf},
 
         {"Vs128EraseProgramVerify", "Brenvok Vostrel", "Erase,Program,Verify", W::kRun},
         {"Vs128EraseProgramVerifySvf", "Brenvok Vostrel", "Erase,Program,Verify", W::kSvf},
+        {"Vs128EraseProgramVerifyTurbo", "Brenvok Vostrel", "Erase,Program,Verify", W::kTurbo},
         {"Vs128XsramProgram", "Brenvok Vostrel", "XSRAM Program", W::kRun},
         {"Vs128XsramProgramSvf", "Brenvok Vostrel", "XSRAM Program", W::kSvf},
         {"Vs128SerialProgram", "Brenvok Vostrel", "Serial Program", W::kRun},
@@ -371,6 +381,7 @@ const std::vector<Case>& Cases()
 
         {"Kh8EraseProgramVerify", "KestradHidden", "Erase,Program,Verify", W::kRun},
         {"Kh8EraseProgramVerifySvf", "KestradHidden", "Erase,Program,Verify", W::kSvf},
+        {"Kh8EraseProgramVerifyTurbo", "KestradHidden", "Erase,Program,Verify", W::kTurbo},
     };
     return cases;
 }
