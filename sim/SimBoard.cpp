@@ -415,13 +415,29 @@ void ParseLegacy(const json& list, SimBoard& board)
         const json& d = list[i];
         if (!d.is_object())
             Bad(where, "must be an object");
-        CheckKeys(d, where, {"name", "id", "rows", "width", "addressLength"});
+        CheckKeys(d, where, {"name", "id", "rows", "width", "addressLength", "autoIncrement", "halfBits", "uesBits"});
         Require(d, where, {"name", "id"});
         const auto id = static_cast<uint8_t>(BitsToValue(GetBits(d["id"], 8, where, "id")));
-        chain->Add(std::make_unique<SimLegacyDevice>(GetString(d, "name", where, ""), id,
-                                                     GetInt(d, "rows", where, 4, 1, 256),
-                                                     GetInt(d, "width", where, 16, 1, 256),
-                                                     GetInt(d, "addressLength", where, 2, 1, 32)));
+        const std::string name = GetString(d, "name", where, "");
+        const int rows = GetInt(d, "rows", where, 4, 1, 256);
+        // A part as the stream packer lays it out: rows of two halves.
+        if (d.contains("halfBits")) {
+            for (const char* other : {"width", "addressLength", "autoIncrement"})
+                if (d.contains(other))
+                    Bad(where, std::string("\"") + other + "\" is not of a part of half rows");
+            SimLegacyPart part;
+            part.rows = rows;
+            part.halfBits = GetInt(d, "halfBits", where, 0, 1, 256);
+            part.uesBits = GetInt(d, "uesBits", where, 0, 0, part.halfBits);
+            chain->Add(std::make_unique<SimLegacyDevice>(name, id, part));
+            continue;
+        }
+        if (d.contains("uesBits"))
+            Bad(where, "\"uesBits\" needs \"halfBits\"");
+        auto device = std::make_unique<SimLegacyDevice>(name, id, rows, GetInt(d, "width", where, 16, 1, 256),
+                                                        GetInt(d, "addressLength", where, 2, 1, 32));
+        device->SetAutoIncrement(GetBool(d, "autoIncrement", where, false));
+        chain->Add(std::move(device));
     }
     board.SetResponder(std::move(chain));
 }
@@ -553,6 +569,8 @@ std::string SimBoard::DumpState() const
         devices.push_back(j);
     }
     doc["devices"] = devices;
+    if (const auto* legacy = dynamic_cast<const SimLegacyChain*>(m_responder.get()))
+        doc["legacy"] = json::parse(legacy->DumpJson());
     DumpFlashes(*this, doc);
     return doc.dump(2) + "\n";
 }

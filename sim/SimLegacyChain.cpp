@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 namespace sim {
 
 SimLegacyDevice::SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength)
@@ -177,13 +179,24 @@ void SimLegacyDevice::Execute(bool sdi)
                 row[i] = row[i] & m_dataShift[i];
             ++m_programs;
         }
+        StepAddress();
         return;
     case kVerify:
         if (m_address < m_rows.size())
             m_dataShift.assign(m_rows[m_address].begin(), m_rows[m_address].end());
+        StepAddress();
         return;
     default: return;
     }
+}
+
+void SimLegacyDevice::StepAddress()
+{
+    if (!m_autoIncrement)
+        return;
+    ++m_address;
+    // The register shows the address it now selects.
+    m_addressShift = BitsFromValue(m_address, m_addressShift.size());
 }
 
 void SimLegacyChain::Rising(bool mode, bool sdi)
@@ -202,6 +215,25 @@ void SimLegacyChain::Rising(bool mode, bool sdi)
 bool SimLegacyChain::Sdo()
 {
     return m_devices.empty() ? true : m_devices.back()->Sdo();
+}
+
+std::string SimLegacyChain::DumpJson() const
+{
+    static const char* const kStates[] = {"idle", "shift", "execute"};
+    nlohmann::json devices = nlohmann::json::array();
+    for (const auto& d : m_devices) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const Bits& r : d->Rows())
+            rows.push_back(BitsToHex(r));
+        devices.push_back({{"name", d->Name()},
+                           {"state", kStates[static_cast<int>(d->CurrentState())]},
+                           {"instruction", d->Instruction()},
+                           {"address", d->Address()},
+                           {"rows", rows},
+                           {"erases", d->Erases()},
+                           {"programs", d->Programs()}});
+    }
+    return devices.dump();
 }
 
 } // namespace sim

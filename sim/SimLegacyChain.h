@@ -60,6 +60,10 @@ public:
     SimLegacyDevice(std::string name, uint8_t id, int rows, int width, int addressLength);
     SimLegacyDevice(std::string name, uint8_t id, const SimLegacyPart& part);
 
+    // As the parts of a family that program and verify row after row: each
+    // program or verify moves the row address on by one.
+    void SetAutoIncrement(bool on) { m_autoIncrement = on; }
+
     const std::string& Name() const { return m_name; }
     State CurrentState() const { return m_state; }
     uint8_t Instruction() const { return m_ir; }
@@ -80,6 +84,7 @@ private:
     void Execute(bool sdi);
     void ExecutePart();
     int SelectedRow() const;
+    void StepAddress();
     static bool ShiftIn(Bits& reg, bool in);
 
     std::string m_name;
@@ -95,6 +100,7 @@ private:
     uint8_t m_bypass = 0;
     uint8_t m_ir = kBypass;
     uint32_t m_address = 0;
+    bool m_autoIncrement = false;
     bool m_executed = false; // the one-shot instructions act once per visit to execute
     uint64_t m_erases = 0;
     uint64_t m_programs = 0;
@@ -115,6 +121,8 @@ public:
 
     void Rising(bool mode, bool sdi) override;
     bool Sdo() override;
+    // The devices' states, rows (hexadecimal, address 0 first) and counters.
+    std::string DumpJson() const;
     uint64_t Edges() const { return m_edges; }
 
 private:

@@ -209,6 +209,7 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
     ASSERT_EQ(rc, 0);
     const char* operations[] = {"Erase,Program,Verify",
                                 "Erase Only",
+                                "Erase,Program",
                                 "Verify Only",
                                 "Re-Initialize",
                                 "Read and Save JEDEC",

@@ -90,6 +90,45 @@ TEST_P(LegacyProtocol, ProgramsAndVerifiesARow)
     fnSetBufferAcess();
 }
 
+// A part that moves its address on by itself takes row after row from one
+// address shift, and its loads read them back in the same order.
+TEST_P(LegacyProtocol, AnAutoIncrementingPartTakesRowAfterRow)
+{
+    Device().SetAutoIncrement(true);
+    fnSetProtocol(ISP_PROTOCOL);
+    fnSetEndIR(qorEXECUTE);
+    fnSetEndDR(qorEXECUTE);
+    ASSERT_EQ(fnJumpState(qorIDLE), 0);
+    Instruction(Legacy::kAddressShift);
+    auto zero = Row("0");
+    ASSERT_EQ(jtagShiftData(kScanDR, 2, zero.get(), nullptr, nullptr), 0);
+    for (const char* value : {"1234", "5678"}) {
+        Instruction(Legacy::kDataShift);
+        auto data = Row(value);
+        ASSERT_EQ(jtagShiftData(kScanDR, 16, data.get(), nullptr, nullptr), 0);
+        Instruction(Legacy::kProgram);
+        RunTCK(1);
+    }
+    fnSetBufferAcess();
+    EXPECT_EQ(sim::BitsToValue(Device().Rows()[0]), 0x1234u);
+    EXPECT_EQ(sim::BitsToValue(Device().Rows()[1]), 0x5678u);
+    EXPECT_EQ(sim::BitsToValue(Device().Rows()[2]), 0xFFFFu) << "the address moved once a program";
+    EXPECT_EQ(Device().Address(), 2u);
+
+    Instruction(Legacy::kAddressShift);
+    ASSERT_EQ(jtagShiftData(kScanDR, 2, zero.get(), nullptr, nullptr), 0);
+    for (const char* value : {"1234", "5678"}) {
+        Instruction(Legacy::kVerify);
+        RunTCK(1);
+        Instruction(Legacy::kDataShift);
+        auto zeros = Row("0000");
+        auto readBack = Zeros(2);
+        ASSERT_EQ(jtagShiftData(kScanDR, 16, zeros.get(), readBack.get(), nullptr), 0);
+        EXPECT_EQ(Hex(readBack.get()), value);
+    }
+    fnSetBufferAcess();
+}
+
 TEST_P(LegacyProtocol, ExecuteMovesByTheProtocolState)
 {
     CInterface ci;

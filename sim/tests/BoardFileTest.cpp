@@ -191,6 +191,11 @@ const BadBoard kBadBoards[] = {
     {R"({ "devices": [], "legacy": [ { "name": "L" } ] })", "legacy[0]: \"id\" is missing"},
     {R"({ "devices": [], "legacy": [ { "name": "L", "id": "0x122" } ] })", "\"id\" is not a value of 8 bits"},
     {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1, "rows": 0 } ] })", "\"rows\" must be 1 to 256"},
+    {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1, "halfBits": 8, "width": 16 } ] })",
+     "\"width\" is not of a part of half rows"},
+    {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1, "uesBits": 8 } ] })", "\"uesBits\" needs \"halfBits\""},
+    {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1, "halfBits": 8, "uesBits": 9 } ] })",
+     "\"uesBits\" must be 0 to 8"},
     {R"({ "devices": [], "legacy": [ { "name": "L", "id": 1 } ],
         "kestrad": { "identification": "00000000000000000000000000000000" } })", "both take the cable's lines"},
 };

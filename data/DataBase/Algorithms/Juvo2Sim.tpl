@@ -229,10 +229,42 @@ function fnReadFeature {
 	fclose SaveFile;
 }
 
+// A feature row locked with the flash protection key (lock 0x02) takes
+// new feature bits only with that key: without a key, or with another one,
+// nothing is written and the run ends with the code that asks for the key.
+// The key register is read and shifted back, then compared with the key.
 function fnProgramFeature {
-	SIR 8 TDI (0xC2);
-	SDR 16 TDI (Config_Register_TDI[1]);
-	RUN_TEST IDLE TCK 3;
+	datastream LockRead[1][8];
+	datastream KeyRead[1][64];
+	SIR 8 TDI (0xC5);
+	LockRead.row = 1;
+	SDR 8 TDI (#0 ^ 8) TDO (LockRead);
+	SDR 8 TDI (LockRead[1]);
+	IF (LockRead[1] != 0x02) {
+		SIR 8 TDI (0xC2);
+		SDR 16 TDI (Config_Register_TDI[1]);
+		RUN_TEST IDLE TCK 3;
+	}
+	ELSE {
+		IF (ISPROTECTED == 1) {
+			SIR 8 TDI (0xC4);
+			KeyRead.row = 1;
+			SDR 64 TDI (#0 ^ 64) TDO (KeyRead);
+			SDR 64 TDI (KeyRead[1]);
+			TRY 1 {
+				SDR_VERIFY 64 TDI (KeyRead[1]) TDO (ProtectKey[1]);
+				SIR 8 TDI (0xC2);
+				SDR 16 TDI (Config_Register_TDI[1]);
+				RUN_TEST IDLE TCK 3;
+			}
+			ELSE {
+				set_return_code (-93);
+			}
+		}
+		ELSE {
+			set_return_code (-93);
+		}
+	}
 }
 
 function fnReadMfg {

@@ -46,6 +46,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgram [PROGRAM] ! Program the fuse rows,
 			fnVerify [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Erase,Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
+			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
 		"Re-Initialize" = { fnInit, fnExit ! Leave the programming mode a failed operation left on };
 		"Read and Save JEDEC" = { fnInit, fnCheckID, fnEnable, fnReadBack [READ] ! Read the fuse rows back,
@@ -148,6 +151,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Erase,Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
+			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
@@ -209,6 +215,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Erase,Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
+			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
@@ -228,6 +237,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Erase,Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
+			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
@@ -247,6 +259,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Erase,Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
+			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
@@ -266,6 +281,9 @@
 			fnErase [ERASE] ! Erase the fuse array, fnProgramRows [PROGRAM] ! Program the fuse rows,
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit ! Leave programming mode };
 		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array, fnExit };
+		"Erase,Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnExit ! Leave programming mode: the part wakes up,
+			VERIFY_PROGRAM_DONE_INIT ! Check that the part raised DONE };
 		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
 		"Display ID" = { fnInit, fnReadID ! Read the ID code };
 		"Read USERCODE" = { fnInit, fnReadUsercode ! Read the USERCODE };
@@ -572,6 +590,13 @@ function fnReadPins {
 	fopen SaveFile att "w" format "SVF_Plus";
 	fwrite SaveFile (BSCAN_TDO,PinsRead);
 	fclose SaveFile;
+}
+
+// A part that left programming mode configured raises DONE, the first cell
+// of its boundary register; the check reads that cell alone.
+function VERIFY_PROGRAM_DONE_INIT {
+	SIR 8 TDI (0x02);
+	SDR_VERIFY 16 TDI (#0 ^ 16) TDO (0x0001) MASK (0x0001);
 }
 
 function fnReadMes {

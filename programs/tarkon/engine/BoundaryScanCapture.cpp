@@ -86,9 +86,9 @@ int ChainEngine::CaptureDevice(XcfProject* project, int chainIndex, int deviceIn
     if (BuildHeaderTrailer(project, chainIndex, deviceIndex, frame) == 0)
         return 0;
     XcfChain* chain = project->GetChain(chainIndex);
-    const bool zevTemplate = Is(record->GetComm(), "DUAL") && Is(chain->GetComm(), "ZEV");
     const std::string templatePath =
-        svfgen::FindTemplate(m_context, Text(zevTemplate ? record->GetZEVAlgTemplate() : record->GetAlgTemplate()));
+        svfgen::FindTemplate(m_context, engine::TemplateName(record->GetComm(), record->GetAlgTemplate(),
+                                                             record->GetZEVAlgTemplate(), chain->GetComm()));
     if (templatePath.empty())
         return engine::kFailed;
     const std::string& folder = chainview::PrivateTempFolder();

@@ -174,10 +174,19 @@ int ConfigurationCheck::EncryptedDunorFile(Subject& s)
 
 int ConfigurationCheck::KeyRules(Subject& s)
 {
+    XcfDevOption* options = s.device->GetDeviceOption();
+    const bool hadOption = options->GetSecurityOption() != nullptr;
     int choice = kLockedByEncryptionKey;
-    if (IsSecurityInst(s.device->GetOperation()) == 5 && !FeatureRowChoice(s, choice))
-        return 0;
-    return ProtectKeyRule(s, choice) && EncryptionKeyRule(s, choice) && EncryptedDunorFile(s);
+    const bool passed = (IsSecurityInst(s.device->GetOperation()) != 5 || FeatureRowChoice(s, choice)) &&
+                        ProtectKeyRule(s, choice) && EncryptionKeyRule(s, choice) && EncryptedDunorFile(s);
+    // A cancelled question is no answer: an option this check made and left
+    // without a key would read as "no feature row lock" to the next check,
+    // which would then not ask.
+    const SecurityOption* option = options->GetSecurityOption();
+    if (!passed && !hadOption && option && Empty(option->GetProtectKey()) && Empty(option->GetSecurityKey()) &&
+        Empty(option->GetBEKFileName()))
+        options->SetSecurityOption(nullptr);
+    return passed ? 1 : 0;
 }
 
 // The keys into fresh fuse data for a security operation without data file.

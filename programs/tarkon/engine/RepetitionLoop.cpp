@@ -194,8 +194,8 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
     engine::HeaderTrailer frame;
     if (BuildHeaderTrailer(m_view.m_pProject, step.chainIndex, step.deviceIndex, frame) == 0)
         return EndDevice(step, engine::kTextHeaderTrailerFailed, engine::kFailed);
-    const bool zevTemplate = Is(step.record->GetComm(), "DUAL") && Is(ChainOf(step)->GetComm(), "ZEV");
-    const std::string templateName = Text(zevTemplate ? step.record->GetZEVAlgTemplate() : step.record->GetAlgTemplate());
+    const std::string templateName = engine::TemplateName(step.record->GetComm(), step.record->GetAlgTemplate(),
+                                                          step.record->GetZEVAlgTemplate(), ChainOf(step)->GetComm());
     const std::string templatePath = svfgen::FindTemplate(m_context, templateName);
     if (templatePath.empty())
         return EndDevice(step, "\r\n\tFailed to read algorithm file: " + templateName + "\r\n", engine::kFailed);

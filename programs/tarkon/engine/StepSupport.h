@@ -30,6 +30,18 @@ inline std::string Text(const char* text)
     return text ? text : "";
 }
 
+// The algorithm template of a device record on a chain of the given
+// interface: a part with both interfaces has one for each; a part of the
+// older protocol alone may name only the older protocol's.
+inline std::string TemplateName(const char* recordComm, const char* algTemplate, const char* zevTemplate,
+                                const char* chainComm)
+{
+    const std::string record = Text(recordComm);
+    const bool zevChain = Text(chainComm) == "ZEV";
+    const bool zev = zevChain && (record == "DUAL" || (record == "ZEV" && Text(algTemplate).empty()));
+    return Text(zev ? zevTemplate : algTemplate);
+}
+
 // A temporary file of a step; one that is already gone is no error.
 inline void RemoveFile(const std::string& path)
 {

@@ -356,8 +356,11 @@ protected:
     // m_pTurboProject: the chain's operation select, every device's turbo
     // algorithm and fuse data. 0, or the failure after its messages.
     int BuildTurboProject(XcfProject& copy, int chainIndex, const char* failureLine);
+    // "Write RESET in SVF file" puts the start move before the chain's run
+    // and the closing move after the file's last pass (flashFollows: a
+    // flash pass comes after this one).
     int RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header,
-                      bool flashPass);
+                      bool flashPass, bool flashFollows = false);
     int BuildTurboFlashChainSVF(int chainIndex, const char* path);
     int AppendIscTurbo(const char* path, unsigned char showResult);
     int BuildChainFrame(const char* svfFile, XcfChain* chain, const char* header, bool enable);

@@ -208,7 +208,7 @@ int CGenerateSVFDlg::BuildTurboChainSVF(const char* path, unsigned char showResu
             DisplayMessage(m_context, "\r\nCannot create file " + std::string(Str(path)) + ".\r\n");
             return fail(kCannotOpen);
         }
-    } else if ((rc = RunTurboChain(copy, chainIndex, path, written, false)) < 0) {
+    } else if ((rc = RunTurboChain(copy, chainIndex, path, written, false, flash > 0)) < 0) {
         return fail(rc);
     }
     m_pTurboProject.reset();
@@ -258,7 +258,7 @@ int CGenerateSVFDlg::BuildTurboFlashChainSVF(int chainIndex, const char* path)
 }
 
 int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char* path, const std::string& header,
-                                   bool flashPass)
+                                   bool flashPass, bool flashFollows)
 {
     if (const int rc = BuildTurboProject(copy, chainIndex, kFailedLine); rc < 0)
         return rc;
@@ -280,11 +280,13 @@ int CGenerateSVFDlg::RunTurboChain(XcfProject& copy, int chainIndex, const char*
         rc = runner.WriteSVF(flashPass ? 2 : 1, !flashPass, revC, path, header.empty() ? nullptr : header.c_str(),
                              comments);
     if (rc >= 0) {
-        if (!flashPass)
+        const bool reset = m_bWriteReset != 0;
+        if (reset && !flashPass)
             port.InitState(start);
         runner.SetTurboProject(m_pTurboProject.get());
         rc = runner.TurboExecute();
-        port.WrapState(end);
+        if (reset && !flashFollows)
+            port.WrapState(end);
     }
     const int closed = runner.WriteSVF(0, false, revC, nullptr, nullptr, comments);
     if (rc >= 0 && closed < 0)

@@ -15,6 +15,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "rules/OperationRules.h"
 #include "devicedb/DeviceList.h"
+#include "devicedb/FamilyList.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
 
 namespace {
@@ -123,7 +124,12 @@ TEST(DeviceSelectionDialog, OffersEveryFamilyButTheHiddenOnes)
     const std::vector<std::string>& offered = p.ui.offeredFamilies;
     EXPECT_EQ(std::count(offered.begin(), offered.end(), "KestradHidden"), 0);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), "SimFuse"), 1);
-    EXPECT_EQ(static_cast<int>(offered.size()) + 1, p.shell.context.g_pDeviceList->GetFamilyCount());
+    const DeviceList& db = *p.shell.context.g_pDeviceList;
+    int hidden = 0;
+    for (int i = 0; i < db.GetFamilyCount(); ++i)
+        hidden += db.GetFamily(i)->IsHidden() ? 1 : 0;
+    EXPECT_GE(hidden, 1);
+    EXPECT_EQ(static_cast<int>(offered.size()) + hidden, db.GetFamilyCount());
     // The database itself keeps the family.
     EXPECT_NE(p.shell.context.g_pDeviceList->GetFamily("KestradHidden"), nullptr);
 }

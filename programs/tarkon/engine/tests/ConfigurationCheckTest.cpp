@@ -858,7 +858,35 @@ TEST_F(ConfigKeys, ACancelledFeatureRowChoiceEndsTheCheck)
     EXPECT_EQ(Check(), 0);
     EXPECT_EQ(keys.asked, 1);
     EXPECT_TRUE(PaneHas(std::string("Check configuration setup: Start.\r\n") + kUnsuccessful)) << Pane();
-    EXPECT_NE(d->GetDeviceOption()->GetSecurityOption(), nullptr);
+    // The cancel stores no choice: the next check asks again, and OK's
+    // answer is the one the project keeps.
+    EXPECT_EQ(d->GetDeviceOption()->GetSecurityOption(), nullptr);
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(keys.asked, 2);
+    keys.featureRow = engine::kNoFeatureRowLock;
+    Check();
+    EXPECT_EQ(keys.asked, 3);
+    ASSERT_NE(d->GetDeviceOption()->GetSecurityOption(), nullptr);
+    EXPECT_TRUE(d->GetDeviceOption()->GetSecurityOption()->GetProtectKeyOption());
+}
+
+// The lock named by the key, then that key's dialog cancelled: the next
+// check asks both again instead of taking "no feature row lock".
+TEST_F(ConfigKeys, ACancelledKeyAfterTheFeatureRowChoiceAsksBothAgain)
+{
+    XcfChainDev* d = KeyDevice("Security Erase Feature Row");
+    keys.featureRow = engine::kLockedByProtectKey;
+    for (int check = 1; check <= 2; ++check) {
+        EXPECT_EQ(Check(), 0) << check;
+        EXPECT_EQ(keys.asked, 2 * check) << check;
+        EXPECT_EQ(d->GetDeviceOption()->GetSecurityOption(), nullptr) << check;
+    }
+    // A key given is kept, in its stored form.
+    keys.protect = engine::ProtectKeyEntry{"0000000000000001", 0};
+    Check();
+    EXPECT_EQ(keys.asked, 6);
+    ASSERT_NE(d->GetDeviceOption()->GetSecurityOption(), nullptr);
+    EXPECT_STREQ(d->GetDeviceOption()->GetSecurityOption()->GetProtectKey(), "8000000000000000");
 }
 
 TEST_F(ConfigKeys, AnUnreadableKeyFileFailsTheDevice)

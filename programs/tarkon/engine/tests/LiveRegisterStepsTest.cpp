@@ -332,3 +332,86 @@ TEST_F(LiveLockedFeatureRow, TheAnswerToTheLockQuestionDecidesTheErase)
 }
 
 } // namespace
+
+namespace {
+
+// The part's feature row locked with the flash protection key: new feature
+// bits need that key. A run that finds it missing or wrong asks for it,
+// keeps it in the project and runs the operation once more.
+class LiveProtectKeyRetry : public LiveJuvo2Reads {
+protected:
+    class Keys : public engine::KeyDialogs {
+    public:
+        std::optional<int> EraseFeatureRowOptions(const std::string&) override { return std::nullopt; }
+        std::optional<engine::ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
+        {
+            ++asked;
+            return key;
+        }
+        std::optional<engine::EncryptionKeyEntry> EncryptionKey(const std::string&, const std::string&) override
+        {
+            return std::nullopt;
+        }
+        std::optional<engine::ProtectKeyEntry> key;
+        int asked = 0;
+    };
+
+    void SetUp() override
+    {
+        LiveJuvo2Reads::SetUp();
+        r.engine = std::make_unique<ChainEngine>(r.shell.context, *r.view, &keys);
+        r.engine->SetStepDialogs(&editors);
+    }
+    std::string Reg(const char* name) const { return Registers()[name].get<std::string>(); }
+
+    Keys keys;
+};
+
+TEST_F(LiveProtectKeyRetry, TheKeyEnteredAfterTheAlgorithmAsksRunsTheOperationAgain)
+{
+    // The row locked with the key typed as 0000000000000001.
+    j1->GetDeviceOption()->NewSecurityOption()->SetProtectKey("8000000000000000");
+    j1->SetOperation("Security Program Flash Protect Key with Lock");
+    r.engine->OnDownload();
+    ASSERT_EQ(Reg("FRLOCK"), "02") << r.Pane();
+    ASSERT_EQ(Reg("PKEY"), "8000000000000000");
+    const std::string bits = Reg("FEATURE");
+
+    struct Case {
+        const char* name;
+        std::optional<engine::ProtectKeyEntry> key;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"cancelled", std::nullopt, "FAIL"},
+        {"another key", engine::ProtectKeyEntry{"0000000000000002", 0}, "FAIL"},
+        {"the key", engine::ProtectKeyEntry{"0000000000000001", 0}, "PASS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The project holds no key for the feature bits.
+        j1->GetDeviceOption()->SetSecurityOption(nullptr);
+        keys.key = c.key;
+        keys.asked = 0;
+        editors.answers = {std::string("0400")};
+        j1->SetOperation("Security Program Feature Bits");
+        const std::size_t questions = r.shell.ui.Texts("yesno").size();
+        r.engine->OnDownload();
+        const std::vector<std::string> asked = r.shell.ui.Texts("yesno");
+        ASSERT_EQ(asked.size(), questions + 1) << r.Pane();
+        EXPECT_EQ(asked.back(), "Would you like to enter the Flash Protect Key?");
+        EXPECT_EQ(keys.asked, 1);
+        EXPECT_EQ(r.Status(0), c.status) << r.Pane();
+        const bool written = *c.status == 'P';
+        EXPECT_EQ(Reg("FEATURE") != bits, written) << Reg("FEATURE");
+        EXPECT_EQ(Reg("PKEY"), "8000000000000000") << "the check leaves the key register as it was";
+        if (c.key) {
+            // Kept in the project in its stored form, bits reversed.
+            const SecurityOption* kept = j1->GetDeviceOption()->GetSecurityOption();
+            ASSERT_NE(kept, nullptr);
+            EXPECT_STREQ(kept->GetProtectKey(), written ? "8000000000000000" : "4000000000000000");
+        }
+    }
+}
+
+} // namespace

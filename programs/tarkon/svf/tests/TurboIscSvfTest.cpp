@@ -246,6 +246,35 @@ TEST_F(TurboFlash, TheFlashOperationFollowsTheChainsRunInTheSameFile)
     }
 }
 
+// "Write RESET in SVF file" puts one start move before the chain's run and
+// one closing move at the end of the file, after the flash pass when there
+// is one; without it the file has neither.
+TEST_F(TurboFlash, WriteResetGivesOneStartAndOneClosingMove)
+{
+    ASSERT_EQ(loaded, 0);
+    Add("sf256", "SimFuse", "Erase,Program,Verify");
+    XcfChainDev* second = Add("sx256", "SimFuseX", "Bypass");
+    auto resets = [](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = text.find("STATE\tRESET;"); at != std::string::npos; at = text.find("STATE\tRESET;", at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* operation : {"Bypass", "FLASH Erase,Program,Verify"}) {
+        SCOPED_TRACE(operation);
+        second->SetOperation(operation);
+        std::string files[2];
+        for (int reset : {0, 1}) {
+            engine.m_bWriteReset = reset;
+            ASSERT_GE(Build(), 0) << shell.Log();
+            files[reset] = shelltest::ReadText(out);
+        }
+        EXPECT_EQ(resets(files[1]), resets(files[0]) + 2);
+        const std::string last = files[1].substr(files[1].find_last_not_of("\r\n") - 11);
+        EXPECT_EQ(last, "STATE\tRESET;\r\n") << files[1].substr(files[1].size() - 300);
+    }
+}
+
 TEST_F(TurboFlash, AChainOfFlashWorkAloneIsTheHeaderAndTheFlashPass)
 {
     Add("sx256", "SimFuseX", "FLASH Erase,Program,Verify");

@@ -1404,6 +1404,81 @@ void TypeOver(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// Watches for the next popup menu, as InNextDialog for a dialog: keeps what
+// it offers ("-" for a separator) and triggers the entry named pick. The
+// look ends with the menu, after half a minute, or when the test lets go of
+// what it saw.
+struct MenuSeen {
+    QStringList offered;
+    QPointer<QTimer> look;
+    ~MenuSeen() { delete look; }
+};
+std::shared_ptr<MenuSeen> InNextMenu(const QString& pick)
+{
+    auto seen = std::make_shared<MenuSeen>();
+    seen->look = new QTimer;
+    seen->look->setInterval(10);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(seen->look, &QTimer::timeout, [watch = std::weak_ptr<MenuSeen>(seen), tries, pick] {
+        const std::shared_ptr<MenuSeen> seen = watch.lock();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!seen || (!menu && ++*tries < 3000))
+            return;
+        seen->look->stop();
+        seen->look->deleteLater();
+        if (!menu)
+            return;
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            seen->offered.push_back(a->isSeparator() ? "-" : a->text());
+            if (a->text() == pick)
+                chosen = a;
+        }
+        if (chosen)
+            chosen->trigger();
+        menu->close();
+    });
+    seen->look->start();
+    return seen;
+}
+
+// The devices behind a flash programmer are only shown: the title follows
+// its access mode, the flash modes leave out the first line (the FPGA), and
+// a pick changes nothing.
+TEST_F(ChainWindow, AClickOnAFlashProgrammersDeviceListCellShowsTheDevicesBehindIt)
+{
+    fs::copy_file(kSource + "/examples/flash.mcs", shell.folder.File("flash.mcs"));
+    const std::string chain = shell.folder.File("flash.xcf");
+    fs::copy_file(kSource + "/examples/flash.xcf", chain);
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    XcfChainDev* loader = w->View().GetRowDevice(0);
+    ASSERT_TRUE(loader);
+    ASSERT_EQ(loader->GetNameListCount(), 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    struct Case {
+        const char* access;
+        const char* offered;
+    };
+    const Case cases[] = {
+        {"SPI Flash Programming", "SPI Flash Programmer Devices  List     |-|Flash Device: simspi8"},
+        {"Parallel Flash Programming", "Parallel Flash Programmer Devices  List     |-|Flash Device: simspi8"},
+        {"JTAG", "FPGA Loader Devices  List     |-|CPLD/FPGA Device: sl10|-|Flash Device: simspi8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.access);
+        loader->GetDeviceOption()->SetAccessMode(c.access);
+        const std::shared_ptr<MenuSeen> menu = InNextMenu(QStringLiteral("Flash Device: simspi8"));
+        const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 1));
+        QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->offered.isEmpty(); }));
+        EXPECT_EQ(menu->offered.join('|').toStdString(), c.offered);
+        EXPECT_EQ(w->Model()->Text(0, "Device List"), "FPGA Loader");
+        EXPECT_STREQ(loader->GetName(), "FPGA Loader");
+        EXPECT_FALSE(w->View().GetDocument().IsModified());
+    }
+}
+
 // A double click on a device of the tree pane edits that device, whichever
 // row the grid has selected (none, or another); a chain's root edits none.
 TEST_F(ChainWindow, ADoubleClickInTheTreeEditsTheDeviceClicked)
@@ -2145,6 +2220,56 @@ TEST_F(ChainWindowScan, AScannedPartOfASharedIdcodeOffersItsNamesInTheDeviceList
     EXPECT_EQ(offered.join('|').toStdString(), "Multi Match Device's ID List|-|sb12|-|sb12l");
     EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb12l");
     EXPECT_STREQ(w->View().GetRowDevice(0)->GetPackage(), "12-SIM12L");
+}
+
+// M2's IDCODE is first that of a part of a hidden family: the scan names it
+// so. A double click on its row offers the types of the shown families, and
+// the one picked takes the row with its family's first operation; the edit
+// of the double click follows. A part of a shown family offers no list.
+TEST_F(ChainWindowScan, ADoubleClickOnAPartOfAHiddenFamilyOffersTheShownTypes)
+{
+    std::string error;
+    board = sim::SimBoard::Parse(
+        shelltest::ReadText(std::string(TARKON_SOURCE_DIR) + "/sim/boards/hidden_match.json"), "hidden_match", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << Pane(w);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->Model()->rowCount(), 1) << Pane(w);
+    ASSERT_EQ(w->Model()->Text(0, "Device List"), "sh20h");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+
+    // Each double click: what its list offered (empty: none showed), after
+    // the pick made in it, and the device the edit that follows opened on.
+    const auto doubleClick = [&](const char* pick) {
+        const std::shared_ptr<MenuSeen> menu = InNextMenu(QString::fromLatin1(pick));
+        std::string edited;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            edited = d.Model().m_strDeviceName;
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        const QRect cell = w->Grid()->visualRect(w->Model()->index(0, 3));
+        QTest::mouseDClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !edited.empty(); })) << "no edit after the double click";
+        return std::make_pair(menu->offered.join('|').toStdString(), edited);
+    };
+
+    const auto [offered, edited] = doubleClick("sb20");
+    EXPECT_EQ(offered, "Multi Match Device's ID List|-|sb20");
+    EXPECT_EQ(edited, "sb20");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb20");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Verify ID");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetPackage(), "20-SIM20");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetFamily(), "SimBoundary");
+    EXPECT_EQ(w->View().GetSelectedItem(), 0);
+
+    const auto [again, editedAgain] = doubleClick("sh20h");
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(editedAgain, "sb20");
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb20");
 }
 
 // The program's own scanner serves when none is handed in; a scan that

@@ -115,6 +115,16 @@ Seat SeatOf(const std::string& family, const shelltest::TempFolder& folder)
                 ""};
     if (family == "Beacon")
         return {boards + "beacon.json", {{"Beacon", "bc1m", "0x0501056B", 8, "SOIC20", "BC1M-SO20C"}}, 0, ""};
+    if (family == "SimHidden")
+        return {boards + "hidden_match.json",
+                {{"SimHidden", "sh20h", "0x24E40EFB", 6, "20-SIM20", "SH20H-SIM20"}},
+                0,
+                ""};
+    if (family == "BrenvokDunor2_ENG")
+        return {boards + "ebr_bitstream.json",
+                {{"BrenvokDunor2_ENG", "d21k", "0x5D21AEFB", 8, "SIM8", "D21K-SIM8"}},
+                0,
+                ""};
     if (family == "BrenvokRovip3_AS")
         return {IdOnlyBoard(folder, "0x53A30EFB", 1), {{"BrenvokRovip3_AS", "r3sim", "0x53A30EFB", 8, "SIM8", "R3SIM-SIM8"}}, 0, ""};
     return {};
@@ -291,6 +301,8 @@ const std::vector<Case>& Cases()
         {"U3EraseProgramVerifySvfRevD", "SimFuse", "Erase,Program,Verify", W::kSvfRevD},
         {"U3EraseProgramVerifySvfRevCD", "SimFuse", "Erase,Program,Verify", W::kSvfRevCD},
         {"U3EraseProgramVerifySvfMaxSize", "SimFuse", "Erase,Program,Verify", W::kSvf, "", {"-maxsize", "8"}},
+        {"U3EraseProgram", "SimFuse", "Erase,Program", W::kRun},
+        {"U3EraseProgramSvf", "SimFuse", "Erase,Program", W::kSvf},
         {"U3EraseOnly", "SimFuse", "Erase Only", W::kRun},
         {"U3EraseOnlySvf", "SimFuse", "Erase Only", W::kSvf},
         {"U3VerifyOnly", "SimFuse", "Verify Only", W::kRun},
@@ -414,6 +426,16 @@ const std::vector<Case>& Cases()
         {"R3DisplayIdSvf", "BrenvokRovip3_AS", "Display ID", W::kSvf},
         {"R3Bypass", "BrenvokRovip3_AS", "Bypass", W::kRun},
         {"R3BypassSvf", "BrenvokRovip3_AS", "Bypass", W::kSvf},
+
+        {"Sh20Bypass", "SimHidden", "Bypass", W::kRun},
+        {"Sh20BypassSvf", "SimHidden", "Bypass", W::kSvf},
+
+        {"D2ReadEbr", "BrenvokDunor2_ENG", "Read EBR", W::kRun},
+        {"D2ReadEbrSvf", "BrenvokDunor2_ENG", "Read EBR", W::kSvf, kNoSvf},
+        {"D2DisplayId", "BrenvokDunor2_ENG", "Display ID", W::kRun},
+        {"D2DisplayIdSvf", "BrenvokDunor2_ENG", "Display ID", W::kSvf},
+        {"D2Bypass", "BrenvokDunor2_ENG", "Bypass", W::kRun},
+        {"D2BypassSvf", "BrenvokDunor2_ENG", "Bypass", W::kSvf},
 
         {"Or32EraseProgramVerify", "Orbit", "Erase,Program,Verify", W::kRun},
         {"Or32EraseProgramVerifySvf", "Orbit", "Erase,Program,Verify", W::kSvf},

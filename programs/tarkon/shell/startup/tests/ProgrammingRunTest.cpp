@@ -166,6 +166,71 @@ TEST(ProgrammingRun, EachBoardFaultEndsWithItsCodeAndTexts)
     }
 }
 
+// "Erase,Program" checks that U3 raised DONE once out of programming mode.
+// On a board where DONE stays low the check fails; the programming pins are
+// read back and logged, last status bit first, and the part is
+// re-initialised when its option asks, before the failure is reported.
+TEST(ProgrammingRun, AProgramWhoseDoneStaysLowLogsTheStatusBitsFirst)
+{
+    shelltest::TempFolder folder("donelow");
+    nlohmann::json doneLow = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/done_low.json"));
+    ASSERT_EQ(doneLow["devices"][2]["boundaryCapture"], "0x0004") << "DONE low, PROGRAMN high";
+    const std::string bits = "\r\nCFG0 (Yes=1,No=0) = 0\r\n\r\nPROGRAMN (Yes=1,No=0) = 1\r\n\r\n"
+                             "INITN (Yes=1,No=0) = L\r\n\r\nDONE (Yes=1,No=0) = L\r\n";
+    struct Case {
+        const char* name;
+        const char* board;
+        bool reinitialize;
+        int code;
+    };
+    const Case cases[] = {
+        {"DONE raised", "default.json", true, 0},
+        {"DONE low", "done_low.json", false, -11},
+        {"DONE low, re-initialised", "done_low.json", true, -11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = shelltest::ReadText(kSource + "/" + kExampleChain);
+        const auto replace = [&text](const std::string& from, const std::string& to) {
+            text.replace(text.find(from), from.size(), to);
+        };
+        replace("<File>u3.jed</File>", "<File>" + kExampleJedec + "</File>");
+        replace("<Operation>Erase,Program,Verify</Operation>", "<Operation>Erase,Program</Operation>");
+        if (c.reinitialize)
+            text.insert(text.rfind("</Option>"), "\t<Reinitialize value=\"TRUE\"/>\n\t\t\t");
+        const std::string chain = folder.File(std::string(c.board) + (c.reinitialize ? "r.xcf" : ".xcf"));
+        shelltest::WriteText(chain, text);
+        const std::string log = chain + ".log";
+        const Finished run = RunTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-logfile", log, "-o"},
+                                       kSource + "/sim/boards/" + c.board);
+        ASSERT_TRUE(run.ended) << run.output;
+        EXPECT_EQ(run.code, c.code) << run.output;
+        const std::string logged = shelltest::ReadText(log);
+        const std::size_t reinit = run.output.find("\r\nDevice3 sf256:Re-Initialize\r\n");
+        if (c.code == 0) {
+            EXPECT_NE(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+            EXPECT_EQ(logged.find("(Yes=1,No=0)"), std::string::npos) << logged;
+            EXPECT_EQ(reinit, std::string::npos) << run.output;
+            continue;
+        }
+        EXPECT_NE(run.output.find("Failed in Function VERIFY_PROGRAM_DONE_INIT"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Read Status: Operation Failed."), std::string::npos) << run.output;
+        const std::size_t logBits = logged.find(bits);
+        const std::size_t logReport = logged.find("Process Operation Failed.");
+        ASSERT_NE(logBits, std::string::npos) << logged;
+        EXPECT_LT(logBits, logReport) << logged;
+        const std::size_t report = run.output.find("\r\n\t\tProcess Operation Failed.\r\n");
+        ASSERT_NE(report, std::string::npos) << run.output;
+        if (c.reinitialize) {
+            ASSERT_NE(reinit, std::string::npos) << run.output;
+            EXPECT_LT(reinit, report) << run.output;
+        } else {
+            EXPECT_EQ(reinit, std::string::npos) << run.output;
+        }
+        EXPECT_EQ(run.board["devices"][2]["programmingMode"], false);
+    }
+}
+
 // The example chain with U1 a placeholder: its record gives the
 // instruction length and no text, and the device is shifted BYPASS (all
 // ones) in the check and in U3's scans, so U3 programs. A placeholder whose

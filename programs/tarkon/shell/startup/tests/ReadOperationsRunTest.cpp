@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -166,6 +167,45 @@ TEST(ReadOperationsRun, ASavedReadBackNamesTheOutputAsItsDesign)
     const std::string text = shelltest::ReadText(saved);
     EXPECT_EQ(jedtest::CheckJesd3(text).error, "");
     EXPECT_NE(text.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << text.substr(0, 300);
+}
+
+// The EBR of a part whose read-back is a bitstream: the command line starts
+// no editor and logs the listing, the EBR bits picked out by the part's
+// pattern file from the database, one row of the bitstream each.
+TEST(ReadOperationsRun, TheEbrOfABitstreamPartIsListedThroughItsPattern)
+{
+    shelltest::TempFolder folder("ebrlisting");
+    std::string text = shelltest::ReadText(programtest::kSource + "/examples/chain.xcf");
+    const std::size_t first = text.find("\t\t<Device>");
+    text.erase(first, text.rfind("</Device>") + 10 - first);
+    text.insert(first, "\t\t<Device>\n\t\t\t<Pos>1</Pos>\n\t\t\t<Ref>E2</Ref>\n\t\t\t<Vendor>Tarkon</Vendor>\n"
+                       "\t\t\t<Family>BrenvokDunor2_ENG</Family>\n\t\t\t<Name>d21k</Name>\n"
+                       "\t\t\t<IDCode>0x5D21AEFB</IDCode>\n\t\t\t<Package>SIM8</Package>\n"
+                       "\t\t\t<PON>D21K-SIM8</PON>\n\t\t\t<Bypass>\n\t\t\t\t<InstrLen>8</InstrLen>\n"
+                       "\t\t\t\t<InstrVal>11111111</InstrVal>\n\t\t\t\t<BScanLen>1</BScanLen>\n"
+                       "\t\t\t\t<BScanVal>0</BScanVal>\n\t\t\t</Bypass>\n\t\t\t<Operation>Read EBR</Operation>\n"
+                       "\t\t</Device>\n");
+    const std::string chain = folder.File("d21k.xcf");
+    shelltest::WriteText(chain, text);
+    const std::string log = folder.File("run.log");
+    const programtest::Started started =
+        programtest::StartTarkon(folder, {"-infile", chain, "-cabletype", "sim", "-logfile", log, "-o"}, "ebr",
+                                 {"TARKON_SIM_BOARD=" + programtest::kSource + "/sim/boards/ebr_bitstream.json"});
+    const programtest::Ended end = programtest::Wait(started);
+    const std::string output = shelltest::ReadText(started.outPath);
+    ASSERT_TRUE(end.ended);
+    EXPECT_EQ(end.code, 0) << output;
+    EXPECT_NE(output.find("Device1 d21k: Read EBR\r\n\r\n\tOperation Done. No errors.\r\n"), std::string::npos)
+        << output;
+    const std::string listing = shelltest::ReadText(log);
+    EXPECT_NE(listing.find("--DEVICE: D2-1K\r\n--User Flash (EBR) Data\r\n"), std::string::npos) << listing;
+    // Rows 0 and 20 are the first and last of the EBR (bytes 00..03 and
+    // 50..53 on the board, each shown with its bits from bit 0 up); row 21
+    // holds none of it.
+    EXPECT_NE(listing.find("//Row1\r\n008040C0\r\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("//Row21\r\n0A8A4ACA\r\n//Row22\r\n\r\n"), std::string::npos) << listing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().extension(), ".ebr") << entry.path();
 }
 
 } // namespace
