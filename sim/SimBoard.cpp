@@ -254,7 +254,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
         for (size_t i = 0; i < d["instructions"].size(); ++i) {
             const json& in = d["instructions"][i];
             const std::string iw = at + ": instructions[" + std::to_string(i) + "]";
-            CheckKeys(in, iw, {"name", "comment", "opcode", "register", "action"});
+            CheckKeys(in, iw, {"name", "comment", "opcode", "register", "action", "cipher"});
             InstructionDef def;
             def.name = GetString(in, "name", iw, "");
             const BsdlFacts::Instruction* fromBsdl = facts ? facts->Find(def.name) : nullptr;
@@ -266,6 +266,7 @@ DeviceDescription ParseDevice(const json& d, const std::string& where, int64_t& 
                 Bad(iw, facts ? "the BSDL file has no such instruction" : "\"opcode\" is missing");
             def.reg = GetString(in, "register", iw, "");
             def.action = ParseAction(GetString(in, "action", iw, "none"), iw);
+            def.cipher = GetString(in, "cipher", iw, "");
             chosen.push_back(in.contains("register"));
             desc.instructions.push_back(std::move(def));
         }

@@ -115,6 +115,8 @@ std::string CompleteDescription(DeviceDescription& d)
             return what + ": acts on a fuse array but the device has none";
         if ((in.action == Action::Program || in.action == Action::Read) && r != kRegFuseData)
             return what + ": programs and reads go through FUSE_DATA";
+        if (!in.cipher.empty() && (r != kRegFuseData || !userNames.count(in.cipher)))
+            return what + ": a cipher acts on FUSE_DATA with a register of the device";
         if (in.action == Action::Address && r != kRegFuseAddress)
             return what + ": the address goes through FUSE_ADDRESS";
         if (r == kRegBypass && std::count(in.opcode.begin(), in.opcode.end(), 1) == d.irLength)
@@ -350,7 +352,7 @@ void SimDevice::CaptureDr()
         if (reading) {
             ++m_stats.reads;
             if (m_address < m_rows.size() && !m_secured)
-                row = m_rows[m_address];
+                row = Ciphered(m_rows[m_address]);
             if (m_readbackFault && m_faultBit < m_desc.fuse.width)
                 row[m_faultBit] ^= 1;
         }
@@ -483,15 +485,16 @@ void SimDevice::UpdateDr()
         break;
     case DrKind::FuseData:
         if (action == Action::Program) {
-            const bool allowed = m_enabled || !m_desc.fuse.requireEnable;
+            const bool allowed = (m_enabled || !m_desc.fuse.requireEnable) && !CipherWithoutKey();
             if (!allowed || (Busy() && m_desc.status.busyBlocks) || m_address >= m_rows.size()) {
                 ++m_stats.programsLost;
             } else {
                 // Programming moves fuses away from the erased value only.
                 Bits& row = m_rows[m_address];
+                const Bits plain = Ciphered(value);
                 for (size_t i = 0; i < row.size(); ++i)
-                    if (value[i] != m_desc.fuse.erased)
-                        row[i] = value[i];
+                    if (plain[i] != m_desc.fuse.erased)
+                        row[i] = plain[i];
                 ++m_stats.programs;
                 StartBusy();
             }
@@ -505,6 +508,36 @@ void SimDevice::UpdateDr()
     auto hook = m_updateHooks.find(reg);
     if (hook != m_updateHooks.end() && hook->second)
         hook->second(value);
+}
+
+// A part without a key (its key register all zeros) decrypts nothing: what
+// goes in through the cipher is lost.
+bool SimDevice::CipherWithoutKey() const
+{
+    if (m_instruction < 0 || m_desc.instructions[m_instruction].cipher.empty())
+        return false;
+    for (const RegisterDef& r : m_desc.registers)
+        if (r.name == m_desc.instructions[m_instruction].cipher)
+            return std::find(r.capture.begin(), r.capture.end(), 1) == r.capture.end();
+    return true;
+}
+
+Bits SimDevice::Ciphered(const Bits& row) const
+{
+    if (m_instruction < 0 || m_desc.instructions[m_instruction].cipher.empty())
+        return row;
+    const std::string& name = m_desc.instructions[m_instruction].cipher;
+    for (const RegisterDef& r : m_desc.registers) {
+        if (r.name != name || r.capture.empty())
+            continue;
+        // The key runs on over the rows: row n starts n rows of bits in.
+        Bits out = row;
+        const size_t start = static_cast<size_t>(m_address) * row.size();
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] ^= r.capture[(start + i) % r.capture.size()];
+        return out;
+    }
+    return row;
 }
 
 Bits SimDevice::UpdatedValue(const std::string& reg) const

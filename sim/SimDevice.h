@@ -45,6 +45,11 @@ struct InstructionDef {
     Bits opcode; // irLength bits
     std::string reg;
     Action action = Action::None;
+    // A program or read through the part's cipher: the row's bits are
+    // combined with the bits of this device register (the key it holds),
+    // from the row's first fuse on, so that an encrypted file's rows go in
+    // plain and a verify of them reads them encrypted again.
+    std::string cipher;
 };
 
 struct RegisterDef {
@@ -174,6 +179,9 @@ public:
 
     // The value a data register was last updated with (empty before).
     Bits UpdatedValue(const std::string& reg) const;
+    // A row through the current instruction's cipher (unchanged without one).
+    Bits Ciphered(const Bits& row) const;
+    bool CipherWithoutKey() const;
 
     // Hooks of a user data register or BOUNDARY: the capture hook's value is
     // loaded at Capture-DR in place of the described one; the update hook sees

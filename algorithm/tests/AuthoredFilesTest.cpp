@@ -254,7 +254,11 @@ TEST(AuthoredFilesTest, TheShippedAlgorithmReadsWithEveryOperation)
                                 "Fast Program",
                                 "XSRAM Fast Program",
                                 "Security Program Encryption Key",
-                                "Security Program Flash Protect Key"};
+                                "Security Program Flash Protect Key",
+                                "SRAM Program",
+                                "PCM Program",
+                                "Security Erase,Program,Verify",
+                                "Security EPV with Encrypt Only Option"};
     ASSERT_EQ(r->GetDefaultNumberOfOperations(), static_cast<int>(std::size(operations)));
     // Every function an operation names is a clause of the script.
     std::set<std::string> functions;

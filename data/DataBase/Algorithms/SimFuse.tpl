@@ -4,7 +4,7 @@
      simulated board: erase, program, verify, read back, ID code and
      USERCODE. Instructions: 0x01 IDCODE, 0x03 USERCODE, 0xE1 ADDRESS,
      0xE2 PROGRAM, 0xE3 VERIFY, 0xE5 STATUS, 0xE8 ENABLE, 0xED ERASE,
-     0xEF DISABLE, 0xC0 to 0xC7 the device registers, 0xCA and 0xCB the keys, 0x02 SAMPLE; erase and program keep the device busy for 100 clocks
+     0xEF DISABLE, 0xC0 to 0xC7 the device registers, 0xCA and 0xCB the keys, 0xCC the security options, 0xE6 and 0xE7 program and verify through the cipher, 0x02 SAMPLE; erase and program keep the device busy for 100 clocks
      in Run-Test/Idle. -->
 <SVF_Plus version="1.0">
 	<Header>
@@ -129,6 +129,19 @@
 			fnProgramSecurityKey ! Program the encryption key, fnExit };
 		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
 			fnProgramProtectKey ! Program the flash protection key, fnExit };
+		"SRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the configuration cells,
+			fnProgram [PROGRAM] ! Load the fuse rows into the configuration cells,
+			fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"PCM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array through the processor port,
+			fnProgram [PROGRAM] ! Program the fuse rows, fnVerify [VERIFY] ! Verify the fuse rows, fnExit };
+		"Security Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramEncrypted [PROGRAM] ! Program the encrypted rows: the part decrypts them with the key it holds,
+			fnVerifyEncrypted [VERIFY] ! Verify the rows encrypted again by the part, fnExit };
+		"Security EPV with Encrypt Only Option" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramEncrypted [PROGRAM] ! Program the encrypted rows with that key,
+			fnVerifyEncrypted [VERIFY] ! Verify the encrypted rows,
+			fnProgramEncryptOnly ! Set the option that the part takes encrypted data only, fnExit };
 	</Operation_List>
 	<!-- The lists the SVF builders select: standard SVF, each row one
 	     scan and each wait a RUNTEST in Run-Test/Idle, no loops. -->
@@ -159,6 +172,42 @@
 			fnVerifyRows [VERIFY] ! Verify the fuse rows, fnSecure ! Set the security bit,
 			fnExit ! Leave programming mode };
 		"Verify ID" = { fnInit, fnCheckID ! Check the ID code };
+		"Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Serial Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Intelligent Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Byte-wide Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XEE Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"SRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Clear the configuration cells,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"PCM Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array through the processor port,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"JTAG Burst Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XSRAM Fast Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array in the background,
+			fnProgramRows [PROGRAM] ! Program the fuse rows, fnVerifyRows [VERIFY] ! Verify the fuse rows, fnExit };
+		"XFLASH Program" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash array in the background,
+			fnProgramRows [PROGRAM] ! Program the flash rows, fnExit };
+		"Security Program Encryption Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnExit };
+		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+			fnProgramProtectKey ! Program the flash protection key, fnExit };
+		"Security Erase,Program,Verify" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramEncrypted [PROGRAM] ! Program the encrypted rows: the part decrypts them with the key it holds,
+			fnVerifyEncrypted [VERIFY] ! Verify the rows encrypted again by the part, fnExit };
+		"Security EPV with Encrypt Only Option" = { fnInit, fnCheckID, fnEnable,
+			fnProgramSecurityKey ! Program the encryption key, fnErase [ERASE] ! Erase the fuse array,
+			fnProgramEncrypted [PROGRAM] ! Program the encrypted rows with that key,
+			fnVerifyEncrypted [VERIFY] ! Verify the encrypted rows,
+			fnProgramEncryptOnly ! Set the option that the part takes encrypted data only, fnExit };
 	</Operation_List>
 	<Operation_List label="SVF Sequential Framed">
 		"Erase,Program,Verify" = { fnInit ! Reset the TAP and set the chain around the device,
@@ -398,29 +447,18 @@ function fnBypass {
 	SDR 1 TDI (#0);
 }
 
-// The eight rows one by one (each scan takes the next), so that SVF
-// players without loops take them.
+// Each row one scan of its own (each scan takes the next): the builder
+// writes the repeat out row by row, so that SVF players without loops take
+// the file, whatever the part's row count.
 function fnProgramRows {
 	SIR 8 TDI (0xE1);
 	SDR Address_Length TDI (#0 ^ Address_Length);
 	SIR 8 TDI (0xE2);
 	FuseArray_TDI.row = 1;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
-	SDR Row_Width TDI (FuseArray_TDI);
-	RUN_TEST IDLE TCK 120 DELAY PWP;
+	repeat RowCount {
+		SDR Row_Width TDI (FuseArray_TDI);
+		RUN_TEST IDLE TCK 120 DELAY PWP;
+	}
 	SIR 8 TDI (0xE5);
 	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
 }
@@ -431,14 +469,9 @@ function fnVerifyRows {
 	SDR Address_Length TDI (#0 ^ Address_Length);
 	SIR 8 TDI (0xE3);
 	FuseArray_TDI.row = 1;
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
-	SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	repeat RowCount {
+		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	}
 }
 
 // The device registers: 0xC0 and 0xC1 control registers 0 and 1, 0xC2
@@ -597,6 +630,39 @@ function fnProgramTag {
 function fnVerifyTag {
 	SIR 8 TDI (0xC6);
 	SDR_VERIFY 64 TDI (ArchArray_TDI[1]) TDO (ArchArray_TDI[1]);
+}
+
+// An encrypted file's rows go through the part's cipher, 0xE6 to program
+// and 0xE7 to verify: the part decrypts them with its key register, and a
+// verify reads them encrypted again, as the file holds them.
+function fnProgramEncrypted {
+	SIR 8 TDI (0xE1);
+	SDR Address_Length TDI (#0 ^ Address_Length);
+	SIR 8 TDI (0xE6);
+	FuseArray_TDI.row = 1;
+	repeat RowCount {
+		SDR Row_Width TDI (FuseArray_TDI);
+		RUN_TEST IDLE TCK 120 DELAY PWP;
+	}
+	SIR 8 TDI (0xE5);
+	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
+}
+
+function fnVerifyEncrypted {
+	SIR 8 TDI (0xE1);
+	SDR Address_Length TDI (#0 ^ Address_Length);
+	SIR 8 TDI (0xE7);
+	FuseArray_TDI.row = 1;
+	repeat RowCount {
+		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
+	}
+}
+
+// 0xCC the security options; bit 0: the part takes encrypted data only.
+function fnProgramEncryptOnly {
+	SIR 8 TDI (0xCC);
+	SDR 8 TDI (0x01);
+	RUN_TEST IDLE TCK 3;
 }
 
 function fnExit {

@@ -98,16 +98,26 @@ int CGenerateSVFDlg::GetHeaderTrailerInfo(XcfProject* project, int chainIndex, i
     if (chain == nullptr || deviceIndex < 0 || deviceIndex >= chain->GetDeviceCount())
         return 0;
     const bool keep = m_keepChainPatterns && project == m_pProject.get();
-    if (keep && m_chainPatterns && chain == m_patternsChain)
-        return m_chainPatterns->Frame(deviceIndex, out) ? 1 : 0;
-    std::vector<rules::BypassMember> members;
-    if (!ChainBypassMembers(*chain, members))
+    bool framed = false;
+    if (keep && m_chainPatterns && chain == m_patternsChain) {
+        framed = m_chainPatterns->Frame(deviceIndex, out);
+    } else if (std::vector<rules::BypassMember> members; !ChainBypassMembers(*chain, members)) {
         return 0;
-    if (!keep)
-        return rules::ComputeBypassBits(members, deviceIndex, out) ? 1 : 0;
-    m_chainPatterns = std::make_unique<rules::ChainBypassPatterns>(members);
-    m_patternsChain = chain;
-    return m_chainPatterns->Frame(deviceIndex, out) ? 1 : 0;
+    } else if (!keep) {
+        framed = rules::ComputeBypassBits(members, deviceIndex, out);
+    } else {
+        m_chainPatterns = std::make_unique<rules::ChainBypassPatterns>(members);
+        m_patternsChain = chain;
+        framed = m_chainPatterns->Frame(deviceIndex, out);
+    }
+    // A ZelmoPlus part holds a second device on its TDO side, in bypass
+    // behind the part's instruction: its one bit comes before the part's
+    // data, as in a run on the cable.
+    if (framed && IsZelmoPlusFamily(chain->GetDevice(deviceIndex)->GetFamily())) {
+        out.hdrPattern += '0';
+        out.hdrLength = static_cast<int>(out.hdrPattern.size());
+    }
+    return framed ? 1 : 0;
 }
 
 bool CGenerateSVFDlg::ChainBypassMembers(const XcfChain& chain, std::vector<rules::BypassMember>& members)

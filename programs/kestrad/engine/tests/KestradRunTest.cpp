@@ -233,6 +233,81 @@ TEST_F(KestradRun, EveryOperationTheAccessModesOfferRunsOnTheDevice)
     }
 }
 
+// The example's fuses as the design tool encrypts them for a part that
+// holds the key: each fuse combined with the key bit the part's cipher
+// gives its place (file row r at address 7 - r, fuse c at bit c; the key
+// runs on over the rows, from its least significant bit).
+std::string EncryptedJedecFile(const std::string& path, const std::string& key)
+{
+    const std::string plain = FusesOfTheJedecFile();
+    std::string text = "\x02QF256*\r\nF0*\r\nL00000\r\n";
+    unsigned sum = 0;
+    for (std::size_t f = 0; f < plain.size(); ++f) {
+        const std::size_t n = ((7 - f / 32) * 32 + f % 32) % (key.size() * 4);
+        const int digit = std::stoi(std::string(1, key[key.size() - 1 - n / 4]), nullptr, 16);
+        const bool one = (plain[f] == '1') != (((digit >> (n % 4)) & 1) != 0);
+        text += one ? '1' : '0';
+        if (one)
+            sum += 1u << (f % 8);
+        text += f % 32 == 31 ? "\r\n" : "";
+    }
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "*\r\nC%04X*\r\n\x03", sum & 0xFFFF);
+    jedtest::WriteFile(path, "NOTE ENCRYPTED JEDEC\r\n" + jedtest::WithTransmission(text + checksum));
+    return path;
+}
+
+// The DN-256's encrypted-file and production pages: the encrypted file goes
+// in through the key the part holds, and the production run programs the
+// key, the file and the encrypt-only option.
+TEST_F(KestradRun, TheSecurityPagesOfTheDunorProgramAnEncryptedFile)
+{
+    const std::string key = "FF77BB33DD559911EE66AA22CC448800";
+    const std::string file = EncryptedJedecFile(p.shell.folder.File("encrypted.jed"), key);
+    nlohmann::json socket = nlohmann::json::parse(kestradtest::Sf256Board());
+    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_dunor.json");
+    socket["devices"] = nlohmann::json::parse(in)["devices"];
+    const struct {
+        int mode;
+        const char* entry;
+        const char* operation;
+        bool held; // the part holds the key before the run
+        const char* options;
+    } cases[] = {
+        {2, "Advanced Security Encryption File Programming", "Security Erase,Program,Verify", true, "00"},
+        {3, "Advanced Security Production Programming", "Security EPV with Encrypt Only Option", false, "01"},
+    };
+    p.Choose("dn256");
+    ASSERT_NE(p.panel->Project(), nullptr) << p.Pane();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        ASSERT_GT(p.panel->View().accessModes.entries.size(), static_cast<std::size_t>(c.mode));
+        EXPECT_EQ(p.panel->View().accessModes.entries[c.mode], c.entry);
+        p.panel->View().accessModes.selected = c.mode;
+        p.panel->OnAccessOptionChanged();
+        EXPECT_EQ(p.panel->View().operations.entries, std::vector<std::string>{c.operation});
+        nlohmann::json part = socket;
+        for (auto& r : part["devices"][0]["registers"])
+            if (r["name"] == "KEY" && c.held)
+                r["capture"] = "0x" + key;
+        std::string error;
+        board = sim::SimBoard::Parse(part.dump(), "dn256", error);
+        ASSERT_TRUE(board) << error;
+        sim::SetCurrentBoard(board);
+        Use(file, c.operation);
+        SecurityOption keys;
+        keys.SetSecurityKey(key.c_str());
+        if (!c.held)
+            Device()->GetDeviceOption()->SetSecurityOption(&keys);
+        p.shell.ui.SetPane("");
+        EXPECT_EQ(p.panel->Download(), 1) << p.Pane();
+        EXPECT_EQ(FuseRows(), RowsOfTheJedecFile());
+        const nlohmann::json registers = nlohmann::json::parse(board->DumpState())["devices"][0]["registers"];
+        EXPECT_EQ(registers["KEY"].get<std::string>(), key);
+        EXPECT_EQ(registers["OPTIONS"].get<std::string>(), c.options);
+    }
+}
+
 TEST_F(KestradRun, ReadAndSaveWritesAJedecFileOfTheProgrammedFuses)
 {
     ASSERT_EQ(p.panel->Download(), 1) << p.Pane();

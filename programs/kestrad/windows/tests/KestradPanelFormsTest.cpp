@@ -544,6 +544,19 @@ TEST(KestradPanelForms, TheAccessModeChosenRefillsTheOperationsAndTheKeyButtonAs
     // Stored in the reverse bit order of the shown key.
     EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
 
+    // The encrypted file goes in with the key the part holds: no key asked.
+    f.Choose("accessList", "Advanced Security Encryption File Programming");
+    EXPECT_EQ(f.Entries("operationList"), std::vector<std::string>{"Security Erase,Program,Verify"});
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SECURITY");
+    EXPECT_FALSE(key->isVisible());
+    // Production programs the key with the file and the option: its button.
+    f.Choose("accessList", "Advanced Security Production Programming");
+    EXPECT_EQ(f.Entries("operationList"), std::vector<std::string>{"Security EPV with Encrypt Only Option"});
+    EXPECT_EQ(std::string(f.Device()->GetDeviceOption()->GetAccessMode()), "SECPRODUCT");
+    EXPECT_EQ(std::string(f.Device()->GetOperation()), "Security EPV with Encrypt Only Option");
+    ASSERT_TRUE(key->isVisible());
+    EXPECT_EQ(key->text(), QStringLiteral("Security Ke&y..."));
+
     // Another device's access modes: the list chooses the operations.
     f.Enter("deviceName", "vs128");
     ASSERT_TRUE(f.Find("accessList")->isVisible());
