@@ -350,9 +350,10 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     }
     if (Equal(device->GetName(), "JTAG-SVF")) {
         if (operation == "Process SVF") {
-            DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                             " \r\nOperation is not supported in SVF mode.\r\nDevice will be put "
-                                             "in bypass mode.\r\n");
+            // The run's output says it too: a command-line build shows no box.
+            ShowAndLog(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                      " \r\nOperation is not supported in SVF mode.\r\nDevice will be put "
+                                      "in bypass mode.\r\n");
             device->SetOperation("Bypass");
         }
         entry.kind = "JTAG";
