@@ -10,6 +10,7 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -376,6 +377,11 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +
                                   ": the device is not in the device database.\r\n");
         ReportFailed();
+        return kRefused;
+    }
+    if (!IsBypassInst(operation.c_str()) && m_context.g_pDeviceList && m_context.g_pDeviceList->IsCpuPortOnly(record)) {
+        ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
+                                  DeviceList::kCpuPortOnly);
         return kRefused;
     }
 
