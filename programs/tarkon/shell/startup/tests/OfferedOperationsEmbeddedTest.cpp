@@ -151,6 +151,23 @@ TEST(OfferedEmbeddedOperationsOnThePart, TheProtectKeyLandsInTheKeyRegister)
     }
 }
 
+// The I2C part's bus is one a USB cable carries: on the parallel cable its
+// operations are refused before the chain is touched.
+TEST(OfferedEmbeddedOperationsOfTheI2cPart, AreRefusedOnACableWithoutAnI2cBus)
+{
+    const Member si256{"EmbSimI2c", "si256", "0x1A4E0EFB", 8, "SIM8", "SI256-SIM8"};
+    const Seat seat{"", {si256}, 0, "\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>\n"};
+    for (const char* operation : {"Erase,Program,Verify", "Erase Only", "Verify Only"}) {
+        SCOPED_TRACE(operation);
+        const Case c{"", "EmbSimI2c", operation, Way::kRun, "USB Cable is needed to process I2C Interface Programming mode."};
+        shelltest::TempFolder folder("offered");
+        ExpectOffered(c, seat, folder, DataFileOf(c, folder));
+        const nlohmann::json dump = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")), nullptr, false);
+        ASSERT_FALSE(dump.is_discarded());
+        EXPECT_EQ(dump["risingEdges"], 0) << dump.dump(2);
+    }
+}
+
 const std::vector<Case>& Cases();
 
 TEST(OfferedOperationsTable, EmbeddedHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
