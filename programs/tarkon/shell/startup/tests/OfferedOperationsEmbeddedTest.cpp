@@ -181,6 +181,10 @@ const std::vector<Case>& Cases()
     static const std::vector<Case> cases = {
         {"Ss256EraseProgramVerify", "EmbSimSspi", "Erase,Program,Verify", W::kRun},
         {"Ss256EraseProgramVerifySvf", "EmbSimSspi", "Erase,Program,Verify", W::kSvf},
+        // A turbo run passes the part by in the chain's stream and runs it on
+        // its port afterwards.
+        {"Ss256EraseProgramVerifyTurbo", "EmbSimSspi", "Erase,Program,Verify", W::kTurbo},
+        {"Ss256VerifyOnlyTurbo", "EmbSimSspi", "Verify Only", W::kTurbo},
         {"Ss256EraseOnly", "EmbSimSspi", "Erase Only", W::kRun},
         {"Ss256EraseOnlySvf", "EmbSimSspi", "Erase Only", W::kSvf},
         {"Ss256VerifyOnly", "EmbSimSspi", "Verify Only", W::kRun},
@@ -194,6 +198,8 @@ const std::vector<Case>& Cases()
         {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Verify Only", W::kSvf},
         {"Tj256ProtectKey", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kRun, "", {}, kProtectKeySaved},
         {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kSvf, "", {},
+         kProtectKeySaved},
+        {"Tj256ProtectKeyTurbo", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kTurbo, "", {},
          kProtectKeySaved},
     };
     return cases;
