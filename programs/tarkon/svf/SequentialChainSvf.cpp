@@ -333,6 +333,14 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return 0;
     }
     if (isc) {
+        // A generic IEEE 1532 device is what its BSDL file describes: as the
+        // run, the build names the file it lacks rather than failing mute.
+        const char* bsdl = device->GetBSDLFile();
+        if (Equal(device->GetName(), "JTAG-ISC") && (bsdl == nullptr || *bsdl == '\0')) {
+            ShowAndLog(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ": BSDL file not found or invalid.\r\n");
+            return kRefused;
+        }
         if (!m_pIscChain)
             return 0;
         entry.path = TempPath(svfgen::DeviceFileStem(device, nullptr) + std::to_string(index) + ".svf");

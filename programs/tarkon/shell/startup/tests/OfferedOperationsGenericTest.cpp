@@ -101,6 +101,9 @@ const std::vector<GenericCase>& Cases()
         // The generic IEEE 1532 device plays from its BSDL file, which the
         // chain does not give.
         {{"IscProcessSvf", kFamily, "Process SVF", W::kRun, "BSDL file not found or invalid."}, "JTAG-ISC"},
+        {{"IscProcessSvfSvf", kFamily, "Process SVF", W::kSvf, "BSDL file not found or invalid."}, "JTAG-ISC"},
+        // Without its BSDL file the device is known by its bypass record.
+        {{"IscBypass", kFamily, "Bypass", W::kRun}, "JTAG-ISC"},
         {{"IscBypassSvf", kFamily, "Bypass", W::kSvf}, "JTAG-ISC"},
     };
     return cases;
