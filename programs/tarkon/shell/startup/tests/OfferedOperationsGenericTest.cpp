@@ -76,6 +76,45 @@ TEST(OfferedGenericOperationsOnTheBoard, ProcessSvfPlaysTheDevicesFileOrBypasses
     }
 }
 
+// A "JTAG-STAPL" device is offered the actions its file declares, and
+// Bypass, rather than the family's list. Its action runs on the part and goes
+// into the chain's SVF file: one that expects the part's USERCODE passes,
+// one that expects another fails the run and the played file.
+std::string UsercodeStapl(const shelltest::TempFolder& folder, const char* usercode)
+{
+    const std::string path = folder.File("u2.stp");
+    shelltest::WriteText(path, std::string("ACTION CHECK_USERCODE = P;\nPROCEDURE P;\nBOOLEAN SAME;\n"
+                                           "IRSCAN 8, $03;\nDRSCAN 32, $00000000, COMPARE $") +
+                                   usercode + ", $FFFFFFFF, SAME;\nIF (!SAME) THEN EXIT 6;\nEXIT 0;\nENDPROC;\n");
+    return path;
+}
+
+TEST(OfferedGenericOperationsOfTheStaplDevice, PlayTheActionItsFileDeclares)
+{
+    for (const Way way : {Way::kRun, Way::kSvf}) {
+        SCOPED_TRACE(way == Way::kRun ? "run" : "svf");
+        const Case c{"", kFamily, "CHECK_USERCODE", way};
+        {
+            shelltest::TempFolder folder("offered");
+            ExpectOffered(c, SeatOf("JTAG-STAPL"), folder, UsercodeStapl(folder, "CAFE0001"));
+        }
+        shelltest::TempFolder folder("offered");
+        const std::string chain = folder.File("chain.xcf");
+        shelltest::WriteText(chain, ChainText(c, SeatOf("JTAG-STAPL"), UsercodeStapl(folder, "CAFE0002")));
+        const std::string svf = folder.File("out.svf");
+        const programtest::Started started = programtest::StartTarkon(folder, Arguments(c, chain, svf), "run");
+        const programtest::Ended end = programtest::Wait(started);
+        const std::string output = shelltest::ReadText(started.outPath);
+        ASSERT_TRUE(end.ended) << output;
+        if (way == Way::kRun) {
+            EXPECT_NE(end.code, 0) << output;
+        } else {
+            ASSERT_EQ(end.code, 0) << output;
+            EXPECT_NE(PlayOnBoard(svf, "").rc, 0) << shelltest::ReadText(svf);
+        }
+    }
+}
+
 const std::vector<GenericCase>& Cases();
 
 TEST(OfferedOperationsTable, GenericHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
