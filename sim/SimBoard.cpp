@@ -458,8 +458,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
     try {
         const json doc = json::parse(text, nullptr, true, false);
         CheckKeys(doc, "board",
-                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad",
-                   "serial", "legacy", "slaveSpi"});
+                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad", "serial",
+                   "legacy", "slaveSpi"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");

@@ -10,12 +10,12 @@
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/cablescan/CableInit.h"
 #include "programs/tarkon/engine/ChainEngine.h"
-#include "rules/OperationRules.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 
 using engine::Text;
 

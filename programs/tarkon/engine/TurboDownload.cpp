@@ -104,8 +104,8 @@ bool ChainEngine::ClassifyTurboChain(XcfChain* chain, int& mask, bool& pelmor)
         XcfChainDev* device = engine::StandingDevice(chain->GetDevice(i));
         // The IEEE 1532 devices run after the streams, all in one model.
         const std::string mode = Text(device->GetDeviceOption()->GetAccessMode());
-        if (OutsideTheStream(device) || IsSecuredAccess(mode) || IsOwnPortAccess(mode) ||
-            IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
+        if (OutsideTheStream(device) || IsSecuredAccess(mode) || IsOwnPortAccess(mode) || IsBypassDevice(device, 2) ||
+            IsBypassDevice(device, 1))
             device->SetOperation("Bypass");
         const char* op = device->GetOperation();
         if (DeviceInfo* record = TurboRecord(device); record != nullptr && !IsBypassInst(op)) {

@@ -388,8 +388,8 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return kRefused;
     }
     if (!IsBypassInst(operation.c_str()) && m_context.g_pDeviceList && m_context.g_pDeviceList->IsCpuPortOnly(record)) {
-        ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
-                                  DeviceList::kCpuPortOnly);
+        ShowAndLog(m_context,
+                   std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation + DeviceList::kCpuPortOnly);
         return kRefused;
     }
 

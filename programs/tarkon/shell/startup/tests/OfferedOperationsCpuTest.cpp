@@ -20,8 +20,10 @@ constexpr const char* kCpuPortOnly =
 
 Seat CpuSeat()
 {
-    return {kSource + "/sim/boards/tkcrovip.json", {{"TkcRovip", "tkcrv8", "0x0A5E0043", 8, "TQFP144", "TKC-RV8-TQ144"}},
-            0, ""};
+    return {kSource + "/sim/boards/tkcrovip.json",
+            {{"TkcRovip", "tkcrv8", "0x0A5E0043", 8, "TQFP144", "TKC-RV8-TQ144"}},
+            0,
+            ""};
 }
 
 std::string DesignCopy(const shelltest::TempFolder& folder)

@@ -111,7 +111,8 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
     shelltest::TempFolder folder("part");
     const std::string board = kSource + "/sim/boards/sspi.json";
     const std::string design = DataFileOf({"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, folder);
-    const PartState programmed = RunOnPart(folder, {"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, design, board);
+    const PartState programmed =
+        RunOnPart(folder, {"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, design, board);
     ASSERT_EQ(programmed.code, 0) << programmed.output;
     ASSERT_EQ(programmed.part["fuseRows"], nlohmann::json(kDesignRows)) << programmed.part.dump(2);
     EXPECT_FALSE(programmed.part["programmingMode"].get<bool>());
@@ -135,16 +136,17 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
 // from the run and from the played SVF file alike.
 TEST(OfferedEmbeddedOperationsOnThePart, TheProtectKeyLandsInTheKeyRegister)
 {
-    const Case cases[] = {{"run", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kRun, "", {}, kProtectKeySaved},
-                          {"svf", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kSvf, "", {},
-                           kProtectKeySaved}};
+    const Case cases[] = {
+        {"run", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kRun, "", {}, kProtectKeySaved},
+        {"svf", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kSvf, "", {}, kProtectKeySaved}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shelltest::TempFolder folder("part");
         const Seat seat = SeatOf(c.family);
         ExpectOffered(c, seat, folder, DataFileOf(c, folder), Link::kSlaveSpi);
-        const std::string state = c.way == Way::kRun ? shelltest::ReadText(folder.File("state.json"))
-                                                     : PlayOnBoard(folder.File("out.svf"), seat.board, Link::kSlaveSpi).state;
+        const std::string state = c.way == Way::kRun
+                                      ? shelltest::ReadText(folder.File("state.json"))
+                                      : PlayOnBoard(folder.File("out.svf"), seat.board, Link::kSlaveSpi).state;
         const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
         ASSERT_FALSE(dump.is_discarded()) << state;
         EXPECT_EQ(dump["slaveSpi"]["registers"]["PKEY"], kProtectKey) << state;
@@ -159,10 +161,12 @@ TEST(OfferedEmbeddedOperationsOfTheI2cPart, AreRefusedOnACableWithoutAnI2cBus)
     const Seat seat{"", {si256}, 0, "\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>\n"};
     for (const char* operation : {"Erase,Program,Verify", "Erase Only", "Verify Only"}) {
         SCOPED_TRACE(operation);
-        const Case c{"", "EmbSimI2c", operation, Way::kRun, "USB Cable is needed to process I2C Interface Programming mode."};
+        const Case c{"", "EmbSimI2c", operation, Way::kRun,
+                     "USB Cable is needed to process I2C Interface Programming mode."};
         shelltest::TempFolder folder("offered");
         ExpectOffered(c, seat, folder, DataFileOf(c, folder));
-        const nlohmann::json dump = nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")), nullptr, false);
+        const nlohmann::json dump =
+            nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")), nullptr, false);
         ASSERT_FALSE(dump.is_discarded());
         EXPECT_EQ(dump["risingEdges"], 0) << dump.dump(2);
     }
@@ -197,9 +201,13 @@ const std::vector<Case>& Cases()
         {"Tj256VerifyOnly", "Tavrin2_ENG", "Verify Only", W::kRun},
         {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Verify Only", W::kSvf},
         {"Tj256ProtectKey", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kRun, "", {}, kProtectKeySaved},
-        {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kSvf, "", {},
-         kProtectKeySaved},
-        {"Tj256ProtectKeyTurbo", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kTurbo, "", {},
+        {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved},
+        {"Tj256ProtectKeyTurbo",
+         "Tavrin2_ENG",
+         "Security Program Flash Protect Key",
+         W::kTurbo,
+         "",
+         {},
          kProtectKeySaved},
     };
     return cases;

@@ -17,7 +17,10 @@ using namespace offered;
 constexpr const char* kFamily = "Generic JTAG Device";
 
 // The generic device named, standing for the board's 8-bit part.
-Seat SeatOf(const char* name) { return {"", {kSb24, {kFamily, name, "0x00000000", 8}, kSf256}, 1, ""}; }
+Seat SeatOf(const char* name)
+{
+    return {"", {kSb24, {kFamily, name, "0x00000000", 8}, kSf256}, 1, ""};
+}
 
 // The SVF file of a "JTAG-SVF" device: it reads the board's middle part's
 // USERCODE, which only a play of the file on that part passes.
@@ -34,7 +37,10 @@ struct GenericCase {
     const char* device;
 };
 
-void PrintTo(const GenericCase& g, std::ostream* os) { *os << g.device << ": " << g.c.operation; }
+void PrintTo(const GenericCase& g, std::ostream* os)
+{
+    *os << g.device << ": " << g.c.operation;
+}
 
 class OfferedGenericOperations : public ::testing::TestWithParam<GenericCase> {};
 
