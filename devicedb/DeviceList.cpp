@@ -519,6 +519,16 @@ int DeviceList::GetISCReleasewfamilyName(const char* family) const
     return f ? f->GetISCRelease() : 0;
 }
 
+bool DeviceList::IsCpuPortOnly(const DeviceInfo* device) const
+{
+    if (device == nullptr)
+        return false;
+    const FamilyList* f = FamilyNamed(device->GetFamily());
+    const char* script = f ? f->GetXFPFile() : nullptr;
+    const char* algorithm = device->GetAlgTemplate();
+    return script && *script && (!algorithm || !*algorithm);
+}
+
 int DeviceList::GetHiddenwfamilyName(const char* family) const
 {
     const FamilyList* f = FamilyNamed(family);

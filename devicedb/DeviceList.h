@@ -93,6 +93,14 @@ public:
     int GetISCReleasewfamilyName(const char* family) const;
     int GetHiddenwfamilyName(const char* family) const;
     int GetFPGALoaderSupportwfamilyName(const char* family) const;
+    // A part configured only through its CPU port: its family carries the
+    // CPU script and the part no JTAG algorithm, so neither a JTAG run nor an
+    // SVF file can carry its operations.
+    bool IsCpuPortOnly(const DeviceInfo* device) const;
+    // The reason given when such a part's operation is refused, after the
+    // operation's name.
+    static constexpr const char* kCpuPortOnly =
+        ": the part is configured through its CPU port only; Generate CPU File writes its operations.\r\n";
     bool GetFPGADevicewfamilyName(const char* family) const;
     bool GetReInitializewfamilyName(const char* family) const;
     bool GetDebugModewfamilyName(const char* family) const;

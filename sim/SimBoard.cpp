@@ -3,6 +3,7 @@
 #include "sim/BoardBsdl.h"
 #include "sim/SimKestrad.h"
 #include "sim/SimLegacyChain.h"
+#include "sim/SimSlaveSpi.h"
 
 #include <chrono>
 #include <cmath>
@@ -442,6 +443,30 @@ void ParseLegacy(const json& list, SimBoard& board)
     board.SetResponder(std::move(chain));
 }
 
+// A flash part on the cable's lines through its slave SPI port, in place
+// of the TAP chain.
+void ParseSlaveSpi(const json& p, SimBoard& board)
+{
+    const std::string where = "slaveSpi";
+    if (!p.is_object())
+        Bad(where, "must be an object");
+    CheckKeys(p, where, {"name", "comment", "idcode", "rows", "width", "contents"});
+    Require(p, where, {"name", "idcode", "rows", "width"});
+    SlaveSpiPart part;
+    part.name = GetString(p, "name", where, "");
+    part.idcode = GetCode(p, "idcode", where);
+    part.rows = GetInt(p, "rows", where, 0, 1, 4096);
+    part.width = GetInt(p, "width", where, 0, 1, 4096);
+    if (p.contains("contents")) {
+        const json& rows = p["contents"];
+        if (!rows.is_array() || rows.size() > static_cast<size_t>(part.rows))
+            Bad(where, "\"contents\" must be a list of at most " + std::to_string(part.rows) + " rows");
+        for (const json& row : rows)
+            part.contents.push_back(GetBits(row, part.width, where, "contents"));
+    }
+    board.SetResponder(std::make_shared<SimSlaveSpiPart>(std::move(part)));
+}
+
 } // namespace
 
 std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::string& origin,
@@ -450,8 +475,8 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
     try {
         const json doc = json::parse(text, nullptr, true, false);
         CheckKeys(doc, "board",
-                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad",
-                   "serial", "legacy"});
+                  {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad", "serial",
+                   "legacy", "slaveSpi"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
@@ -480,6 +505,11 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
             if (doc.contains("kestrad"))
                 Bad("board", "\"legacy\" and \"kestrad\" both take the cable's lines");
             ParseLegacy(doc["legacy"], *board);
+        }
+        if (doc.contains("slaveSpi")) {
+            if (doc.contains("legacy") || doc.contains("kestrad"))
+                Bad("board", "\"slaveSpi\" takes the cable's lines, as \"legacy\" and \"kestrad\" do");
+            ParseSlaveSpi(doc["slaveSpi"], *board);
         }
         // The programmer unit between the cable and the chain.
         if (doc.contains("kestrad")) {
@@ -571,6 +601,24 @@ std::string SimBoard::DumpState() const
     doc["devices"] = devices;
     if (const auto* legacy = dynamic_cast<const SimLegacyChain*>(m_responder.get()))
         doc["legacy"] = json::parse(legacy->DumpJson());
+    if (const auto* part = dynamic_cast<const SimSlaveSpiPart*>(m_responder.get())) {
+        json rows = json::array();
+        for (const Bits& r : part->Rows())
+            rows.push_back(BitsToHex(r));
+        const SimSlaveSpiPart::Counters& c = part->Stats();
+        doc["slaveSpi"] = {{"name", part->Part().name},
+                           {"fuseRows", rows},
+                           {"address", part->Address()},
+                           {"programmingMode", part->ProgrammingMode()},
+                           {"done", part->Done()},
+                           {"registers", {{"PKEY", BitsToHex(part->ProtectKey())}}},
+                           {"counters",
+                            {{"commands", c.commands},
+                             {"erases", c.erases},
+                             {"programs", c.programs},
+                             {"reads", c.reads},
+                             {"lost", c.lost}}}};
+    }
     DumpFlashes(*this, doc);
     return doc.dump(2) + "\n";
 }

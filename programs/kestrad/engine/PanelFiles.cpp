@@ -79,6 +79,7 @@ engine::CheckTexts KestradCheckTexts()
                       "NO.\r\nIs it safe to verify this Zelmo Device ?\r\n";
     // The unit serves the serial and byte-wide modes on its own cable.
     t.serialNeedsUsb = nullptr;
+    t.i2cNeedsUsb = nullptr;
     t.byteWideNeedsCpuCable = nullptr;
     t.unsuccessful = "\r\nCheck configuration setup: Unsuccessful.\r\n";
     t.successUnverified = "\r\nCheck configuration setup: Successful.\r\n";

@@ -104,8 +104,12 @@ int ConfigurationCheck::CableCapability(Subject& s)
     if (byteWideRefusal && access == "Byte-wide" && !CableIs(dialogs::kCableCpuParallel))
         return Fail(s, byteWideRefusal, Output::Log, Closing::Diagnostic);
     const char* serialRefusal = TextsOf(m_engine).serialNeedsUsb;
-    if (serialRefusal && access == "SERIAL" && !CableIs(dialogs::kCableUsb) && !CableIs(dialogs::kCableUsb2))
+    const bool usb = CableIs(dialogs::kCableUsb) || CableIs(dialogs::kCableUsb2);
+    if (serialRefusal && access == "SERIAL" && !usb)
         return Fail(s, serialRefusal, Output::LogThenBox, Closing::Diagnostic);
+    const char* i2cRefusal = TextsOf(m_engine).i2cNeedsUsb;
+    if (i2cRefusal && access == "I2C Interface Programming" && !usb)
+        return Fail(s, i2cRefusal, Output::LogThenBox, Closing::Diagnostic);
     return 1;
 }
 

@@ -168,6 +168,9 @@ int ConfigurationCheck::Route(Subject& s)
     XcfChainDev* device = s.device;
     const char* op = device->GetOperation();
     const std::string name = Text(device->GetName());
+    if (!IsBypassInst(op) && m_context.g_pDeviceList && m_context.g_pDeviceList->IsCpuPortOnly(s.record))
+        return Fail(s, DeviceText(device, std::string(op) + DeviceList::kCpuPortOnly), Output::BoxAndLog,
+                    Closing::Unsuccessful);
     if (NeedsNoDataFile(op))
         return SecurityData(s);
     if (name == "JTAG-NOP" || Text(device->GetFamily()) == "Custom")

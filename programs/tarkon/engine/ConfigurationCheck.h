@@ -53,6 +53,9 @@ struct CheckTexts {
     // The refusal of the serial access mode on a cable other than USB;
     // none: every cable serves it.
     const char* serialNeedsUsb = "\r\nUSB Cable is needed to process qelCONFIG mode.\r\n";
+    // The refusal of the I2C access mode on a cable other than USB, which
+    // alone carries an I2C bus; none: every cable serves it.
+    const char* i2cNeedsUsb = "\r\nUSB Cable is needed to process I2C Interface Programming mode.\r\n";
     // The refusal of the byte-wide access mode on a cable other than the
     // CPU parallel cable; none: every cable serves it.
     const char* byteWideNeedsCpuCable = "\r\nqorCPU Parallel Cable is needed to process Byte-wide mode.\r\n";

@@ -16,6 +16,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/CharFileUtil.h"
 #include "rules/FamilyRules.h"
@@ -196,6 +197,15 @@ engine::Flow ChainEngine::ComposeAlgorithmFile(engine::OperationStep& step)
         return EndDevice(step, engine::kTextHeaderTrailerFailed, engine::kFailed);
     const std::string templateName = engine::TemplateName(step.record->GetComm(), step.record->GetAlgTemplate(),
                                                           step.record->GetZEVAlgTemplate(), ChainOf(step)->GetComm());
+    // A part configured through its CPU port has no JTAG algorithm: in the
+    // chain it only stays in bypass.
+    if (templateName.empty() && IsBypassInst(step.device->GetOperation()) && m_context.g_pDeviceList &&
+        m_context.g_pDeviceList->IsCpuPortOnly(step.record)) {
+        std::string why;
+        if (!svfgen::WriteBypassOnlyAlgorithm(step.algorithmFile, &why))
+            return EndDevice(step, "\r\n\tFailed to write algorithm file: " + why + "\r\n", engine::kFailed);
+        return engine::Flow::kGoOn;
+    }
     const std::string templatePath = svfgen::FindTemplate(m_context, templateName);
     if (templatePath.empty())
         return EndDevice(step, "\r\n\tFailed to read algorithm file: " + templateName + "\r\n", engine::kFailed);

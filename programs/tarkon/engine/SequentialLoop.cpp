@@ -15,6 +15,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 
 using engine::Text;
 
@@ -183,6 +184,12 @@ engine::Flow ChainEngine::RouteDevice(int chainIndex, int deviceIndex, int& resu
     }
     if (!inScope)
         return engine::Flow::kEndDevice;
+    // Without a chain model the device has no IEEE 1532 work: in bypass the
+    // other devices' scans pass it by.
+    if (Is(device->GetName(), "JTAG-ISC") && IsBypassInst(device->GetOperation())) {
+        Mark(row, "N/A", chainview::kImageNone);
+        return engine::Flow::kEndDevice;
+    }
     if (Is(device->GetName(), "JTAG-ISC")) {
         Refuse(row, "\r\n\tIEEE 1532 programming is not available.\r\n");
         result = engine::kCannotServe;

@@ -51,6 +51,12 @@ bool IsSecuredAccess(const std::string& mode)
     return mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT";
 }
 
+// A part reached through its own port is no member of the chain's stream.
+bool IsOwnPortAccess(const std::string& mode)
+{
+    return mode == "Slave SPI Interface Programming" || mode == "I2C Interface Programming";
+}
+
 } // namespace
 
 namespace engine {
@@ -97,8 +103,9 @@ bool ChainEngine::ClassifyTurboChain(XcfChain* chain, int& mask, bool& pelmor)
     for (int i = 0; i < chain->GetDeviceCount(); ++i) {
         XcfChainDev* device = engine::StandingDevice(chain->GetDevice(i));
         // The IEEE 1532 devices run after the streams, all in one model.
-        if (OutsideTheStream(device) || IsSecuredAccess(Text(device->GetDeviceOption()->GetAccessMode())) ||
-            IsBypassDevice(device, 2) || IsBypassDevice(device, 1))
+        const std::string mode = Text(device->GetDeviceOption()->GetAccessMode());
+        if (OutsideTheStream(device) || IsSecuredAccess(mode) || IsOwnPortAccess(mode) || IsBypassDevice(device, 2) ||
+            IsBypassDevice(device, 1))
             device->SetOperation("Bypass");
         const char* op = device->GetOperation();
         if (DeviceInfo* record = TurboRecord(device); record != nullptr && !IsBypassInst(op)) {

@@ -296,7 +296,11 @@ int ChainEngine::LeftoverPass(XcfProject* project)
             if (!IsBypassDevice(device, 6))
                 engine::UseFamilyBypass(list, device);
             const std::string op = Text(device->GetOperation());
-            if (IsLeftover(device)) {
+            const std::string mode = Text(device->GetDeviceOption()->GetAccessMode());
+            // A part on its own port runs its operation as it stands, after
+            // the streams that passed it by.
+            const bool ownPort = mode == "Slave SPI Interface Programming" || mode == "I2C Interface Programming";
+            if (IsLeftover(device) || ownPort) {
                 ++leftovers;
             } else if (IsVerifyOnlyInst(op.c_str())) {
                 const bool check = jtag && !Is(device->GetVendor(), "Pelmor") && !Is(device->GetFamily(), "Anvo") &&
@@ -308,7 +312,6 @@ int ChainEngine::LeftoverPass(XcfProject* project)
                     device->SetOperation("Bypass");
                 }
             } else {
-                const std::string mode = Text(device->GetDeviceOption()->GetAccessMode());
                 if (mode == "SECURITY" || mode == "SECKEYS" || mode == "SECPRODUCT")
                     ++leftovers;
                 else

@@ -13,6 +13,7 @@
 #include "programs/tarkon/svf/GenerateSVF.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 
 using svfgen::Str;
 
@@ -42,6 +43,17 @@ void NormaliseBypass(tarkon::ShellContext& context, XcfChainDev* device)
     bypass->SetBypassVal(value.data());
 }
 
+// An IEEE 1532 device in bypass without its BSDL file is known by its
+// bypass record alone: it has no IEEE 1532 work, and the model passes it by
+// as a device that only bypasses.
+bool HasIscWork(const XcfChainDev* device)
+{
+    if (!svfgen::IsIscChainDevice(device) || svfgen::Equal(device->GetName(), "JTAG-NOP"))
+        return false;
+    const char* bsdl = device->GetBSDLFile();
+    return !IsBypassInst(device->GetOperation()) || (bsdl != nullptr && *bsdl != '\0');
+}
+
 } // namespace
 
 namespace svfgen {
@@ -56,7 +68,7 @@ std::unique_ptr<IscChain> BuildIscChainModel(tarkon::ShellContext& context, cons
     bool work = false;
     for (int i = 0; chain != nullptr && !work && i < chain->GetDeviceCount(); ++i) {
         const XcfChainDev* device = chain->GetDevice(i);
-        work = IsIscChainDevice(device) && !Equal(device->GetName(), "JTAG-NOP");
+        work = HasIscWork(device);
     }
     if (!work)
         return nullptr;
@@ -74,7 +86,7 @@ std::unique_ptr<IscChain> BuildIscChainModel(tarkon::ShellContext& context, cons
     XcfChain* first = copy.GetChainCount() > 0 ? copy.GetChain(0) : nullptr;
     for (int i = 0; first != nullptr && i < model->GetDeviceCount() && i < first->GetDeviceCount(); ++i) {
         IscDeviceInfo* info = model->GetDevice(i);
-        if (info != nullptr && !IsIscChainDevice(first->GetDevice(i)))
+        if (info != nullptr && !HasIscWork(first->GetDevice(i)))
             info->SetDeviceName("JTAG-NOP");
     }
     int bypassed = 0;

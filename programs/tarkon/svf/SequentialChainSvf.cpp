@@ -10,6 +10,7 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -332,6 +333,14 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         return 0;
     }
     if (isc) {
+        // A generic IEEE 1532 device is what its BSDL file describes: as the
+        // run, the build names the file it lacks rather than failing mute.
+        const char* bsdl = device->GetBSDLFile();
+        if (Equal(device->GetName(), "JTAG-ISC") && (bsdl == nullptr || *bsdl == '\0')) {
+            ShowAndLog(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Str(device->GetName()) +
+                                      ": BSDL file not found or invalid.\r\n");
+            return kRefused;
+        }
         if (!m_pIscChain)
             return 0;
         entry.path = TempPath(svfgen::DeviceFileStem(device, nullptr) + std::to_string(index) + ".svf");
@@ -350,9 +359,10 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
     }
     if (Equal(device->GetName(), "JTAG-SVF")) {
         if (operation == "Process SVF") {
-            DisplayMessageBox(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
-                                             " \r\nOperation is not supported in SVF mode.\r\nDevice will be put "
-                                             "in bypass mode.\r\n");
+            // The run's output says it too: a command-line build shows no box.
+            ShowAndLog(m_context, "\r\nDevice " + std::string(Str(device->GetName())) + ": " + operation +
+                                      " \r\nOperation is not supported in SVF mode.\r\nDevice will be put "
+                                      "in bypass mode.\r\n");
             device->SetOperation("Bypass");
         }
         entry.kind = "JTAG";
@@ -375,6 +385,11 @@ int CGenerateSVFDlg::SequentialDevice(const char* path, int chainIndex, int inde
         ShowAndLog(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +
                                   ": the device is not in the device database.\r\n");
         ReportFailed();
+        return kRefused;
+    }
+    if (!IsBypassInst(operation.c_str()) && m_context.g_pDeviceList && m_context.g_pDeviceList->IsCpuPortOnly(record)) {
+        ShowAndLog(m_context,
+                   std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation + DeviceList::kCpuPortOnly);
         return kRefused;
     }
 

@@ -9,6 +9,7 @@
 #include "chain/XcfProject.h"
 #include "dataconv/isc/IscCodec.h"
 #include "devicedb/DeviceInfo.h"
+#include "devicedb/DeviceList.h"
 #include "fusedata/SvpData.h"
 #include "iscmodel/IscModel.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -165,6 +166,11 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
             DisplayMessage(m_context, std::string("\r\nDevice ") + Str(device->GetName()) +
                                           ": the device is not in the device database.\r\n");
             ReportFailed();
+            return kRefused;
+        }
+        if (m_context.g_pDeviceList && m_context.g_pDeviceList->IsCpuPortOnly(prep.record)) {
+            ShowRefusal(std::string("\r\nDevice ") + Str(device->GetName()) + ": " + operation +
+                        DeviceList::kCpuPortOnly);
             return kRefused;
         }
         rc = WriteSingleDatabaseDevice(path, prep);

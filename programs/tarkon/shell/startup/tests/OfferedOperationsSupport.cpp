@@ -117,6 +117,11 @@ std::vector<std::string> Arguments(const Case& c, const std::string& chain, cons
 
 Played PlayOnBoard(const std::string& svf, const std::string& boardFile)
 {
+    return PlayOnBoard(svf, boardFile, Link::kJtag);
+}
+
+Played PlayOnBoard(const std::string& svf, const std::string& boardFile, Link link)
+{
     std::string text;
     if (bkit::ReadRegularFile(svf, text, 1 << 26) != bkit::WholeFile::kRead)
         return {-1000, 0, ""};
@@ -133,8 +138,14 @@ Played PlayOnBoard(const std::string& svf, const std::string& boardFile)
         CInterface cable;
         svfplayer::CablePort port(cable);
         svfplayer::PlayerHost host;
-        svfplayer::SvfPlayer player(port, host);
-        rc = player.Play(text, svfplayer::PlayOptions{});
+        // A slave SPI host keeps each data scan in its shift state: no
+        // clock out of it reaches the part.
+        svfplayer::Flavour flavour = svfplayer::TarkonFlavour();
+        flavour.slaveSpiScansStay = link == Link::kSlaveSpi;
+        svfplayer::SvfPlayer player(port, host, flavour);
+        svfplayer::PlayOptions options;
+        options.slaveSpi = link == Link::kSlaveSpi;
+        rc = player.Play(text, options);
         line = player.LineNumber();
     }
     fnSetCable("");
@@ -156,6 +167,12 @@ void ExpectLeft(const Case& c, const std::string& state, std::size_t device)
 }
 
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile)
+{
+    ExpectOffered(c, seat, folder, dataFile, Link::kJtag);
+}
+
+void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile,
+                   Link link)
 {
     const std::string chain = folder.File("chain.xcf");
     shelltest::WriteText(chain, ChainText(c, seat, dataFile));
@@ -191,7 +208,7 @@ void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder&
         return;
     }
     EXPECT_NE(output.find("SVF File: Successful."), std::string::npos) << output;
-    const Played played = PlayOnBoard(svf, seat.board);
+    const Played played = PlayOnBoard(svf, seat.board, link);
     EXPECT_EQ(played.rc, 0) << "line " << played.line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
     ExpectLeft(c, played.state, seat.tested);
 }

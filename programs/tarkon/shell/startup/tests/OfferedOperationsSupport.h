@@ -129,12 +129,19 @@ struct Played {
 // default board).
 Played PlayOnBoard(const std::string& svf, const std::string& boardFile);
 
+// How the cable reaches the tested part when an SVF file plays: its JTAG
+// port, or its slave SPI port (the TAP moves clock nothing).
+enum class Link { kJtag, kSlaveSpi };
+Played PlayOnBoard(const std::string& svf, const std::string& boardFile, Link link);
+
 // The registers a case expects of the tested part, against a state dump.
 void ExpectLeft(const Case& c, const std::string& state, std::size_t device);
 
 // The case run, or built and played, on the seat's board: it succeeds, or
 // is refused with its reason before anything ran.
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile);
+void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile,
+                   Link link);
 
 // Families and their operations, as a database file offers them.
 std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::string& xdf);

@@ -1,0 +1,219 @@
+// Every operation the device database offers the slave SPI flash parts, as
+// a user starts it from the command line: run through the part's own port
+// on its board, or written as an SVF file and played there.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
+
+namespace {
+
+using namespace offered;
+
+constexpr const char* kSlaveSpi = "\t\t\t\t<AccessMode>Slave SPI Interface Programming</AccessMode>\n";
+
+const Member kSs256{"EmbSimSspi", "ss256", "0x1A4C0EFB", 8, "SIM8", "SS256-SIM8"};
+const Member kTj256{"Tavrin2_ENG", "tj256", "0x1A4D0EFB", 8, "SIM8", "TJ256-SIM8"};
+
+// The rows of the example's design as the part holds them after a program:
+// the file's last row at address 0.
+const std::vector<std::string> kDesignRows = {"B9C098B1", "673D6AF6", "AEF33069", "78262698",
+                                              "DF4B3E11", "A0321609", "050186A9", "A7A0CD1D"};
+
+// The protect key as a saved chain keeps it, and as the part's key
+// register then reads (the typed key 0123456789ABCDEF, bits reversed).
+constexpr const char* kProtectKey = "F7B3D591E6A2C480";
+const std::string kProtectKeySaved = "\t\t\t\t<SECUREMode>\n\t\t\t\t\t<ProtectKey>" + std::string(kProtectKey) +
+                                     "</ProtectKey>\n\t\t\t\t</SECUREMode>\n";
+
+Seat SeatOf(const std::string& family)
+{
+    const std::string boards = kSource + "/sim/boards/";
+    if (family == "EmbSimSspi")
+        return {boards + "sspi.json", {kSs256}, 0, kSlaveSpi};
+    if (family == "Tavrin2_ENG")
+        return {boards + "sspi_tj.json", {kTj256}, 0, kSlaveSpi};
+    return {};
+}
+
+// A verify compares with the erased rows a fresh board holds; every other
+// operation takes a copy of the example's design.
+std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
+{
+    if (std::string(c.operation) == "Verify Only")
+        return ErasedJedec(folder);
+    const std::string copy = folder.File("flash256.jed");
+    std::filesystem::copy_file(kSource + "/examples/embedded/flash256.jed", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
+class OfferedEmbeddedOperations : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OfferedEmbeddedOperations, SucceedOrAreRefusedWithTheReason)
+{
+    const Case& c = GetParam();
+    shelltest::TempFolder folder("offered");
+    const Seat seat = SeatOf(c.family);
+    ASSERT_FALSE(seat.chain.empty()) << c.family << " has no seat on a board";
+    ExpectOffered(c, seat, folder, DataFileOf(c, folder), Link::kSlaveSpi);
+}
+
+// What a run leaves on the part: its rows, and the key register.
+struct PartState {
+    int code = -1;
+    std::string output;
+    nlohmann::json part;
+};
+
+PartState RunOnPart(const shelltest::TempFolder& folder, const Case& c, const std::string& data,
+                    const std::string& board)
+{
+    const std::string xcf = folder.File("part.xcf");
+    shelltest::WriteText(xcf, ChainText(c, SeatOf(c.family), data));
+    const std::string dump = folder.File("part_state.json");
+    std::filesystem::remove(dump);
+    const programtest::Started started =
+        programtest::StartTarkon(folder, {"-infile", xcf, "-cabletype", "sim", "-o"}, "part",
+                                 {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+    const programtest::Ended end = programtest::Wait(started);
+    PartState run;
+    run.output = shelltest::ReadText(started.outPath);
+    run.code = end.ended ? end.code : -1;
+    if (std::filesystem::exists(dump))
+        run.part = nlohmann::json::parse(shelltest::ReadText(dump))["slaveSpi"];
+    return run;
+}
+
+// The board with the part holding the rows given.
+std::string BoardHolding(const shelltest::TempFolder& folder, const std::string& board, const nlohmann::json& rows)
+{
+    nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(board));
+    doc["slaveSpi"]["contents"] = nlohmann::json::array();
+    for (const auto& row : rows)
+        doc["slaveSpi"]["contents"].push_back("0x" + row.get<std::string>());
+    const std::string path = folder.File("holding.json");
+    shelltest::WriteText(path, doc.dump(2));
+    return path;
+}
+
+// A program leaves the design's rows on the part (the file's last row at
+// address 0) and the part out of programming mode; the design then
+// verifies, the erased rows do not, and an erase leaves the part blank.
+TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherDataFailsAnEraseClearsIt)
+{
+    shelltest::TempFolder folder("part");
+    const std::string board = kSource + "/sim/boards/sspi.json";
+    const std::string design = DataFileOf({"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, folder);
+    const PartState programmed =
+        RunOnPart(folder, {"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, design, board);
+    ASSERT_EQ(programmed.code, 0) << programmed.output;
+    ASSERT_EQ(programmed.part["fuseRows"], nlohmann::json(kDesignRows)) << programmed.part.dump(2);
+    EXPECT_FALSE(programmed.part["programmingMode"].get<bool>());
+    EXPECT_TRUE(programmed.part["done"].get<bool>());
+
+    const std::string holding = BoardHolding(folder, board, programmed.part["fuseRows"]);
+    const Case verify{"", "EmbSimSspi", "Verify Only", Way::kRun};
+    EXPECT_EQ(RunOnPart(folder, verify, design, holding).code, 0);
+    const PartState other = RunOnPart(folder, verify, ErasedJedec(folder), holding);
+    EXPECT_NE(other.code, 0) << other.output;
+    EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+    EXPECT_NE(RunOnPart(folder, verify, design, board).code, 0);
+
+    const PartState erased = RunOnPart(folder, {"", "EmbSimSspi", "Erase Only", Way::kRun}, design, holding);
+    ASSERT_EQ(erased.code, 0) << erased.output;
+    for (const auto& row : erased.part["fuseRows"])
+        EXPECT_EQ(row.get<std::string>(), "FFFFFFFF");
+}
+
+// The protect key goes into the part's key register as the chain keeps it,
+// from the run and from the played SVF file alike.
+TEST(OfferedEmbeddedOperationsOnThePart, TheProtectKeyLandsInTheKeyRegister)
+{
+    const Case cases[] = {
+        {"run", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kRun, "", {}, kProtectKeySaved},
+        {"svf", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kSvf, "", {}, kProtectKeySaved}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::TempFolder folder("part");
+        const Seat seat = SeatOf(c.family);
+        ExpectOffered(c, seat, folder, DataFileOf(c, folder), Link::kSlaveSpi);
+        const std::string state = c.way == Way::kRun
+                                      ? shelltest::ReadText(folder.File("state.json"))
+                                      : PlayOnBoard(folder.File("out.svf"), seat.board, Link::kSlaveSpi).state;
+        const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
+        ASSERT_FALSE(dump.is_discarded()) << state;
+        EXPECT_EQ(dump["slaveSpi"]["registers"]["PKEY"], kProtectKey) << state;
+    }
+}
+
+// The I2C part's bus is one a USB cable carries: on the parallel cable its
+// operations are refused before the chain is touched.
+TEST(OfferedEmbeddedOperationsOfTheI2cPart, AreRefusedOnACableWithoutAnI2cBus)
+{
+    const Member si256{"EmbSimI2c", "si256", "0x1A4E0EFB", 8, "SIM8", "SI256-SIM8"};
+    const Seat seat{"", {si256}, 0, "\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>\n"};
+    for (const char* operation : {"Erase,Program,Verify", "Erase Only", "Verify Only"}) {
+        SCOPED_TRACE(operation);
+        const Case c{"", "EmbSimI2c", operation, Way::kRun,
+                     "USB Cable is needed to process I2C Interface Programming mode."};
+        shelltest::TempFolder folder("offered");
+        ExpectOffered(c, seat, folder, DataFileOf(c, folder));
+        const nlohmann::json dump =
+            nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")), nullptr, false);
+        ASSERT_FALSE(dump.is_discarded());
+        EXPECT_EQ(dump["risingEdges"], 0) << dump.dump(2);
+    }
+}
+
+const std::vector<Case>& Cases();
+
+TEST(OfferedOperationsTable, EmbeddedHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
+{
+    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG"}}}, Cases());
+}
+
+const std::vector<Case>& Cases()
+{
+    using W = Way;
+    static const std::vector<Case> cases = {
+        {"Ss256EraseProgramVerify", "EmbSimSspi", "Erase,Program,Verify", W::kRun},
+        {"Ss256EraseProgramVerifySvf", "EmbSimSspi", "Erase,Program,Verify", W::kSvf},
+        // A turbo run passes the part by in the chain's stream and runs it on
+        // its port afterwards.
+        {"Ss256EraseProgramVerifyTurbo", "EmbSimSspi", "Erase,Program,Verify", W::kTurbo},
+        {"Ss256VerifyOnlyTurbo", "EmbSimSspi", "Verify Only", W::kTurbo},
+        {"Ss256EraseOnly", "EmbSimSspi", "Erase Only", W::kRun},
+        {"Ss256EraseOnlySvf", "EmbSimSspi", "Erase Only", W::kSvf},
+        {"Ss256VerifyOnly", "EmbSimSspi", "Verify Only", W::kRun},
+        {"Ss256VerifyOnlySvf", "EmbSimSspi", "Verify Only", W::kSvf},
+
+        {"Tj256EraseProgramVerify", "Tavrin2_ENG", "Erase,Program,Verify", W::kRun},
+        {"Tj256EraseProgramVerifySvf", "Tavrin2_ENG", "Erase,Program,Verify", W::kSvf},
+        {"Tj256EraseOnly", "Tavrin2_ENG", "Erase Only", W::kRun},
+        {"Tj256EraseOnlySvf", "Tavrin2_ENG", "Erase Only", W::kSvf},
+        {"Tj256VerifyOnly", "Tavrin2_ENG", "Verify Only", W::kRun},
+        {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Verify Only", W::kSvf},
+        {"Tj256ProtectKey", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kRun, "", {}, kProtectKeySaved},
+        {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved},
+        {"Tj256ProtectKeyTurbo",
+         "Tavrin2_ENG",
+         "Security Program Flash Protect Key",
+         W::kTurbo,
+         "",
+         {},
+         kProtectKeySaved},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Embedded, OfferedEmbeddedOperations, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
