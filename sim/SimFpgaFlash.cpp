@@ -1,5 +1,6 @@
 #include "sim/SimFpgaFlash.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -98,6 +99,28 @@ void CheckKeys(const json& j, const std::string& where, std::initializer_list<co
     }
 }
 
+// The content a flash powers up with, from address 0 on, in the hexadecimal
+// digits a dump shows it in.
+std::vector<uint8_t> MemoryBytes(const json& value, uint32_t size, const std::string& where)
+{
+    if (!value.is_string())
+        Bad(where, "memory is a text of hexadecimal digits");
+    const std::string& text = value.get_ref<const std::string&>();
+    if (text.size() % 2 != 0 || text.size() / 2 > size)
+        Bad(where, "memory is whole bytes, at most the flash's size");
+    std::vector<uint8_t> bytes(text.size() / 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int digit = std::isxdigit(static_cast<unsigned char>(text[i]))
+                              ? (std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
+                                                                                   : std::toupper(text[i]) - 'A' + 10)
+                              : -1;
+        if (digit < 0)
+            Bad(where, "memory holds a character that is no hexadecimal digit");
+        bytes[i / 2] = static_cast<uint8_t>(bytes[i / 2] << 4 | digit);
+    }
+    return bytes;
+}
+
 } // namespace
 
 void ParseFlashes(const json& list, SimBoard& board)
@@ -110,7 +133,7 @@ void ParseFlashes(const json& list, SimBoard& board)
         CheckKeys(f, where,
                   {"name", "comment", "fpga", "size", "id", "bridge", "boundary", "pageProgramSeconds",
                    "sectorEraseSeconds", "blockEraseSeconds", "bulkEraseSeconds", "idleTckHz", "mram", "blockProtect",
-                   "power2", "faults"});
+                   "power2", "memory", "faults"});
         SpiFlashConfig c;
         c.name = f.value("name", "F" + std::to_string(i + 1));
         if (f.contains("size")) {
@@ -180,6 +203,8 @@ void ParseFlashes(const json& list, SimBoard& board)
             w.misoCell = static_cast<int>(Number(b.value("miso", json(-1)), where));
         }
         auto flash = std::make_shared<SimSpiFlash>(c);
+        if (f.contains("memory"))
+            flash->Fill(0, MemoryBytes(f["memory"], c.size, where));
         std::string error;
         if (!AttachSpiFlash(*fpga, flash, w, error))
             Bad(where, error);

@@ -187,6 +187,12 @@ const BadBoard kBadBoards[] = {
         "flashes": [ { "fpga": "A", "blockProtect": "0x3C" } ] })", "blockProtect holds only the status bits 2 to 4"},
     {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "flashes": [ { "fpga": "A", "mram": 1 } ] })",
      "mram is true or false"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "flashes": [ { "fpga": "A", "memory": "0A1" } ] })",
+     "memory is whole bytes"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "flashes": [ { "fpga": "A", "memory": "0AG1" } ] })",
+     "no hexadecimal digit"},
+    {R"({ "devices": [ { "name": "A", "irLength": 4 } ], "flashes": [ { "fpga": "A", "memory": 10 } ] })",
+     "memory is a text"},
     {R"({ "devices": [], "legacy": { "name": "L", "id": 34 } })", "legacy: must be a list of 1 to 100 devices"},
     {R"({ "devices": [], "legacy": [ { "name": "L" } ] })", "legacy[0]: \"id\" is missing"},
     {R"({ "devices": [], "legacy": [ { "name": "L", "id": "0x122" } ] })", "\"id\" is not a value of 8 bits"},
@@ -274,6 +280,15 @@ TEST(BoardFile, StateDumpShowsTheFuseArray)
     EXPECT_EQ(u3["state"], "Test-Logic-Reset");
     EXPECT_EQ(u3["instruction"], "IDCODE");
     EXPECT_FALSE(state["devices"][0].contains("fuseRows"));
+}
+
+// A flash starts with the content a dump shows, read back as it was given.
+TEST(BoardFile, AFlashStartsWithItsMemory)
+{
+    auto board = BoardFrom(R"({ "devices": [ { "name": "A", "irLength": 4, "registers": [ { "name": "SPI", "length": 1 } ] } ],
+        "flashes": [ { "fpga": "A", "bridge": "SPI", "size": 4096, "memory": "00a5FF3C" } ] })");
+    const auto state = nlohmann::json::parse(board->DumpState());
+    EXPECT_EQ(state["flashes"][0]["memory"], "00A5FF3C");
 }
 
 } // namespace
