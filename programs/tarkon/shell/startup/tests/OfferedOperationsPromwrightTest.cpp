@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "bitstream/XFPNames.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "bitstream/tests/TestStreams.h"
+#include "dataconv/hex/HexReaders.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -338,14 +340,10 @@ const std::vector<Case>& Cases()
     using W = Way;
     static const std::vector<Case> cases = [] {
         std::vector<Case> all;
-        for (const Part& p : kParts) {
-            const std::string tag = std::string(p.name).substr(0, std::string(p.name).find('-')) ;
+        for (const Part& p : kParts)
             for (const char* op : {"Fast Program", "Verify Only", "Display ID", "Bypass"})
-                for (const W way : {W::kRun, W::kSvf, W::kTurbo}) {
-                    (void)tag;
+                for (const W way : {W::kRun, W::kSvf, W::kTurbo})
                     all.push_back({"", p.family, op, way});
-                }
-        }
         return all;
     }();
     return cases;
@@ -365,9 +363,125 @@ std::string CaseNameOf(const Case& c)
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return CaseNameOf(info.param); }
 INSTANTIATE_TEST_SUITE_P(Promwright, OfferedPromwrightOperations, ::testing::ValuesIn(Cases()), CaseName);
 
+// The SPI flash of a Rovip2 part, programmed through the part's own SPI
+// port (sim/boards/rovip2_spi.json): the example's image flash.mcs.
+const Part kRovip2 = PartOf("BrenvokRovip2");
+
+// The flash's content for an Intel hex file, from address 0 on, in the
+// digits of the board's dump: the PROM image of the file, every byte
+// bit-reversed, the order in which the part reads its configuration back.
+std::string FlashImage(const std::string& mcs)
+{
+    std::vector<std::uint8_t> image;
+    std::uint64_t lowest = 0;
+    EXPECT_EQ(HexFileImage(mcs.c_str(), image, &lowest), kHexOk) << mcs;
+    EXPECT_EQ(lowest, 0u);
+    while (!image.empty() && image.back() == 0xFF)
+        image.pop_back();
+    return Hex(std::vector<unsigned char>(image.begin(), image.end())).substr(2);
+}
+
+bool FlashHoldsTheImageFirst(const std::string& op)
+{
+    return op == "SPI Flash Verify Only" || op == "SPI Flash Erase All" || op == "SPI Flash Read and Save";
+}
+
+// The board of the example with its flash erased, or holding the image.
+std::string FlashBoard(const shelltest::TempFolder& folder, const std::string& image)
+{
+    nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/rovip2_spi.json"));
+    if (!image.empty())
+        board["flashes"][0]["memory"] = image;
+    const std::string path = folder.File("rovip2_spi.json");
+    shelltest::WriteText(path, board.dump(2));
+    return path;
+}
+
+// The chain of the example: the part as the loader of its 2 Mbit flash, the
+// operation the flash's; a read saves into readBack.
+std::string FlashChainText(const Case& c, const std::string& dataFile, const std::string& readBack)
+{
+    const Member part{kRovip2.family, kRovip2.name, kRovip2.idcode, 8};
+    std::string loader = DeviceText(part, 1, "Bypass", "", "");
+    std::string device = DeviceText(part, 1, c.operation, dataFile,
+                                    "\t\t\t\t<AccessMode>SPI Flash Programming</AccessMode>\n");
+    const std::string flash =
+        std::string("\t\t\t<FPGALoader>\n\t\t\t<CPLDDevice>\n") + loader +
+        "\t\t\t</CPLDDevice>\n\t\t\t<FlashDevice>\n\t\t<Device>\n\t\t\t<Pos>1</Pos>\n\t\t\t<Vendor>Tarkon</Vendor>\n"
+        "\t\t\t<Family>SimSPI Flash</Family>\n\t\t\t<Name>simspi2</Name>\n\t\t\t<PON>SIMSPI2-SO8</PON>\n"
+        "\t\t\t<IDCode>0x40</IDCode>\n\t\t\t<File>" + dataFile + "</File>\n" +
+        (readBack.empty() ? "" : "\t\t\t<ReadBackFile>" + readBack + "</ReadBackFile>\n") +
+        "\t\t\t<Operation>" + c.operation +
+        "</Operation>\n\t\t\t<AddressBase>0x000000</AddressBase>\n\t\t\t<EndAddress>0x000000</EndAddress>\n"
+        "\t\t\t<DeviceSize>2</DeviceSize>\n\t\t\t<DataSize>0</DataSize>\n\t\t\t<NumberOfDevices>1</NumberOfDevices>\n"
+        "\t\t\t<WEConnect value=\"TRUE\"/>\n\t\t\t<BUSYConnect value=\"TRUE\"/>\n\t\t</Device>\n"
+        "\t\t\t</FlashDevice>\n\t\t\t</FPGALoader>\n";
+    device.insert(device.rfind("\t\t</Device>"), flash);
+    return "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE\t\tqorXCF\tSYSTEM\t\"QorXCF.dtd\" >\n"
+           "<qorXCF version=\"18.0.2\">\n\t<Chain>\n\t\t<Comm>JTAG</Comm>\n" +
+           device +
+           "\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n\t\t<Process>ENTIRED "
+           "CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
+}
+
+class OfferedPromwrightFlashOperations : public ::testing::TestWithParam<Case> {};
+
+// Each leaves on the flash what its name says: a program the image, an erase
+// nothing, a verify and a blank check the flash as it was; a read saves the
+// image the flash holds.
+TEST_P(OfferedPromwrightFlashOperations, SucceedOrAreRefusedWithTheReason)
+{
+    const Case& c = GetParam();
+    shelltest::TempFolder folder("offered");
+    const std::string mcs = folder.File("flash.mcs");
+    std::filesystem::copy_file(kSource + "/examples/flash.mcs", mcs);
+    const std::string image = FlashImage(mcs);
+    const std::string op = c.operation;
+    const bool reads = op == "SPI Flash Read and Save";
+    const std::string saved = reads ? folder.File("saved.mcs") : "";
+    // A run names the device with its flash.
+    const Seat seat{FlashBoard(folder, FlashHoldsTheImageFirst(op) ? image : ""),
+                    {{kRovip2.family, "PR2-S1: simspi2", kRovip2.idcode, 8}},
+                    0,
+                    ""};
+    ExpectOfferedInChain(c, seat, folder, FlashChainText(c, mcs, saved));
+    if (::testing::Test::HasFailure() || *c.refused != '\0')
+        return;
+    const std::string state = WritesSvf(c.way) ? PlayOnBoard(folder.File("out.svf"), seat.board).state
+                                               : shelltest::ReadText(folder.File("state.json"));
+    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << state;
+    const bool erased = op == "SPI Flash Erase All" || op == "SPI Flash Blank Check";
+    EXPECT_EQ(dump["flashes"][0]["memory"], erased ? "" : image);
+    if (reads)
+        EXPECT_EQ(FlashImage(saved), image);
+}
+
+constexpr const char* kNoReadInSvf = "Read and Save: Operation is not supported.";
+
+const std::vector<Case>& FlashCases()
+{
+    static const std::vector<Case> cases = [] {
+        std::vector<Case> all;
+        for (const char* op : {"SPI Flash Erase,Program,Verify", "SPI Flash Program,Verify", "SPI Flash Verify Only",
+                               "SPI Flash Erase All", "SPI Flash Blank Check", "SPI Flash Read and Save"})
+            for (const Way way : {Way::kRun, Way::kSvf, Way::kTurbo}) {
+                // An SVF file keeps no read, so it cannot save one.
+                const bool unsaved = way == Way::kSvf && std::string(op) == "SPI Flash Read and Save";
+                all.push_back({"", kRovip2.family, op, way, unsaved ? kNoReadInSvf : ""});
+            }
+        return all;
+    }();
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Promwright, OfferedPromwrightFlashOperations, ::testing::ValuesIn(FlashCases()), CaseName);
+
 TEST(OfferedOperationsTable, PromwrightHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    ExpectTableCoversDatabases({{"Tarkon_Promwright.xdf", {}}}, Cases());
+    std::vector<Case> all = Cases();
+    all.insert(all.end(), FlashCases().begin(), FlashCases().end());
+    ExpectTableCoversDatabases({{"Tarkon_Promwright.xdf", {}}}, all);
 }
 
 } // namespace

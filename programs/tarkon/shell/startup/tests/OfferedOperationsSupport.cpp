@@ -157,8 +157,14 @@ void ExpectLeft(const Case& c, const std::string& state, std::size_t device)
 
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile)
 {
+    ExpectOfferedInChain(c, seat, folder, ChainText(c, seat, dataFile));
+}
+
+void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
+                          const std::string& chainText)
+{
     const std::string chain = folder.File("chain.xcf");
-    shelltest::WriteText(chain, ChainText(c, seat, dataFile));
+    shelltest::WriteText(chain, chainText);
     const std::string svf = folder.File("out.svf");
     std::vector<std::string> env = {"TARKON_SIM_DUMP=" + folder.File("state.json")};
     if (!seat.board.empty())
