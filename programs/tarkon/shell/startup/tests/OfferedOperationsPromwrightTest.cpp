@@ -399,10 +399,11 @@ std::string FlashBoard(const shelltest::TempFolder& folder, const std::string& i
 
 // The chain of the example: the part as the loader of its 2 Mbit flash, the
 // operation the flash's; a read saves into readBack.
-std::string FlashChainText(const Case& c, const std::string& dataFile, const std::string& readBack)
+std::string FlashChainText(const Case& c, const std::string& dataFile, const std::string& readBack,
+                           const std::string& loaderOperation = "Bypass")
 {
     const Member part{kRovip2.family, kRovip2.name, kRovip2.idcode, 8};
-    std::string loader = DeviceText(part, 1, "Bypass", "", "");
+    std::string loader = DeviceText(part, 1, loaderOperation, "", "");
     std::string device = DeviceText(part, 1, c.operation, dataFile,
                                     "\t\t\t\t<AccessMode>SPI Flash Programming</AccessMode>\n");
     const std::string flash =
@@ -422,6 +423,17 @@ std::string FlashChainText(const Case& c, const std::string& dataFile, const std
            device +
            "\t</Chain>\n\t<ProjectOptions>\n\t\t<Program>SEQUENTIAL</Program>\n\t\t<Process>ENTIRED "
            "CHAIN</Process>\n\t</ProjectOptions>\n</qorXCF>\n";
+}
+
+// The board's dump after a flash case: the run's, or its SVF file played
+// on a fresh board.
+nlohmann::json FlashDumpAfter(const Case& c, const Seat& seat, const shelltest::TempFolder& folder)
+{
+    const std::string state = WritesSvf(c.way) ? PlayOnBoard(folder.File("out.svf"), seat.board).state
+                                               : shelltest::ReadText(folder.File("state.json"));
+    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
+    EXPECT_FALSE(dump.is_discarded()) << state;
+    return dump.is_discarded() ? nlohmann::json{{"flashes", {{{"memory", "no dump"}}}}} : dump;
 }
 
 class OfferedPromwrightFlashOperations : public ::testing::TestWithParam<Case> {};
@@ -447,14 +459,24 @@ TEST_P(OfferedPromwrightFlashOperations, SucceedOrAreRefusedWithTheReason)
     ExpectOfferedInChain(c, seat, folder, FlashChainText(c, mcs, saved));
     if (::testing::Test::HasFailure() || *c.refused != '\0')
         return;
-    const std::string state = WritesSvf(c.way) ? PlayOnBoard(folder.File("out.svf"), seat.board).state
-                                               : shelltest::ReadText(folder.File("state.json"));
-    const nlohmann::json dump = nlohmann::json::parse(state, nullptr, false);
-    ASSERT_FALSE(dump.is_discarded()) << state;
+    const nlohmann::json dump = FlashDumpAfter(c, seat, folder);
     const bool erased = op == "SPI Flash Erase All" || op == "SPI Flash Blank Check";
     EXPECT_EQ(dump["flashes"][0]["memory"], erased ? "" : image);
     if (reads)
         EXPECT_EQ(FlashImage(saved), image);
+}
+
+// A loader saved with "Verify ID" (the operation the flash structure gave
+// it before) runs what its family offers and still reaches the flash.
+TEST(OfferedPromwrightFlashLoader, SavedWithVerifyIdReachesTheFlash)
+{
+    const Case c{"", kRovip2.family, "SPI Flash Erase,Program,Verify", Way::kRun};
+    shelltest::TempFolder folder("offered");
+    const std::string mcs = folder.File("flash.mcs");
+    std::filesystem::copy_file(kSource + "/examples/flash.mcs", mcs);
+    const Seat seat{FlashBoard(folder, ""), {{kRovip2.family, "PR2-S1: simspi2", kRovip2.idcode, 8}}, 0, ""};
+    ExpectOfferedInChain(c, seat, folder, FlashChainText(c, mcs, "", "Verify ID"));
+    EXPECT_EQ(FlashDumpAfter(c, seat, folder)["flashes"][0]["memory"], FlashImage(mcs));
 }
 
 constexpr const char* kNoReadInSvf = "Read and Save: Operation is not supported.";
