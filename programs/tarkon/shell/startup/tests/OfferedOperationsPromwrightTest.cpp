@@ -323,6 +323,37 @@ bool TurboLeavesOut(const Part& p, const std::string& op)
     return op == "Fast Program" || (std::string(p.family) == "BrenvokNarv" && op == "Verify Only");
 }
 
+// A verify of a part that holds another design fails, run or played from
+// its SVF file, and says where.
+TEST(OfferedPromwrightVerify, OfAPartHoldingAnotherDesignFails)
+{
+    for (const char* family : {"BrenvokRovip", "BrenvokNarv"})
+        for (const Way way : {Way::kRun, Way::kSvf}) {
+            const Case c{"", family, "Verify Only", way};
+            SCOPED_TRACE(CaseNameOf(c));
+            shelltest::TempFolder folder("offered");
+            const Part& p = PartOf(family);
+            const Design design = MakeDesign(folder, p, kDesign);
+            const std::string board = Board(folder, p, MakeDesign(folder, p, kDesign + 1).frames, 32);
+            const Seat seat{board, {{p.family, p.name, p.idcode, 8, p.package, p.pon}}, 0, ""};
+            const std::string chain = folder.File("chain.xcf");
+            shelltest::WriteText(chain, ChainText(c, seat, design.file));
+            const std::string svf = folder.File("out.svf");
+            const programtest::Started started =
+                programtest::StartTarkon(folder, Arguments(c, chain, svf), "run", {"TARKON_SIM_BOARD=" + board});
+            const programtest::Ended end = programtest::Wait(started);
+            const std::string output = shelltest::ReadText(started.outPath);
+            ASSERT_TRUE(end.ended) << output;
+            if (way == Way::kRun) {
+                EXPECT_NE(end.code, 0) << output;
+                EXPECT_NE(output.find("Failed in Function fnVerify"), std::string::npos) << output;
+            } else {
+                ASSERT_EQ(end.code, 0) << output;
+                EXPECT_NE(PlayOnBoard(svf, board).rc, 0);
+            }
+        }
+}
+
 const std::vector<Case>& Cases()
 {
     using W = Way;
