@@ -1,8 +1,9 @@
 // Every operation the device database offers the SRAM FPGA families whose
 // bitstreams Promwright formats, as a user starts it from the command line:
 // run on a board of the family's first part, or written as an SVF file and
-// played there. A configuration leaves the bitstream's frames in the part,
-// a verify of other frames fails.
+// played there. A fast program leaves the bitstream in the part's
+// configuration register, a verify of other frames fails, and the SPI flash
+// behind a Rovip2 part holds what its operations say.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/BByteBuffer.h"
 #include "base/BLog.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPNames.h"
