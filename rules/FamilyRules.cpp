@@ -199,6 +199,25 @@ int IsMRAMFamily(const char* family) { return rules::Classify(kMRAMFamilies, fam
 int IsDunorFamily(const char* family) { return rules::Classify(kDunorFamilies, family); }
 int IsDunor1Family(const char* family) { return rules::Classify(kDunor1Families, family); }
 int IsRovip3Family(const char* family) { return rules::Classify(kRovip3Families, family); }
+
+std::string FlashLoaderOperation(const char* loaderFamily, const std::string& accessMode, const FamilyList* family)
+{
+    const bool slaveSpi = accessMode == "SSPI Flash Programming" || accessMode == "SSPI2 Flash Programming";
+    std::string op;
+    switch (IsDirectSPIDevice(loaderFamily)) {
+    case 4: op = "Enable SPI"; break;
+    case 1: op = "Verify ID"; break;
+    case 2: op = !IsRovip3Family(loaderFamily) ? "Erase Only" : slaveSpi ? "Slave SPI Verify ID" : "Verify ID"; break;
+    case 3: op = "SRAM Erase Only"; break;
+    default: return "Bypass";
+    }
+    if (family == nullptr)
+        return op;
+    for (int i = 0; i < family->GetOperationCount(); ++i)
+        if (const char* offered = family->GetOperation(i); offered != nullptr && op == offered)
+            return op;
+    return "Bypass";
+}
 int IsJuvo2Family(const char* family) { return rules::Classify(kJuvo2Families, family); }
 int IsZelmoPlusFamily(const char* family) { return rules::Classify(kZelmoPlusFamilies, family); }
 int IsVorpelFamily(const char* family) { return rules::Classify(kVorpelFamilies, family); }

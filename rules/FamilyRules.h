@@ -23,6 +23,14 @@ bool IsBypassDevice(const DeviceInfo* device, int kind);
 bool IsHidenFamily(const FamilyList* family);
 // 0, or the group 1-4 of FPGA families whose SPI flash goes through the FPGA.
 int IsDirectSPIDevice(const char* family);
+// The operation a flash loader's own device runs while its flash is reached
+// through it: the SPI access of its family's group (a Rovip3 in a slave SPI
+// access mode its slave SPI ID check), else Bypass. An operation that the
+// loader's family, where one is given, does not offer is Bypass too: in
+// bypass the flash algorithm still reaches the flash through the FPGA's SPI
+// instruction, while an operation without an algorithm would stop the run
+// before the flash is reached.
+std::string FlashLoaderOperation(const char* loaderFamily, const std::string& accessMode, const FamilyList* family);
 // 0, or 1-2 for the parallel-flash pseudo families.
 int IsParallelFlashDevice(const char* family);
 int IsMRAMFamily(const char* family);

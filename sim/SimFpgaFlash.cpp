@@ -1,5 +1,6 @@
 #include "sim/SimFpgaFlash.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>

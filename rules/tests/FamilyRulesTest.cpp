@@ -92,6 +92,33 @@ TEST(HiddenFamilies, NullIsNotHiddenAndTheRecordDecides)
     EXPECT_TRUE(IsHidenFamily(family));
 }
 
+// A flash loader's own operation follows its family's group; one its family
+// does not offer (a Rovip2 has no erase of its own) is Bypass, which still
+// reaches the flash.
+TEST(FlashLoaderOperations, FollowTheGroupAndWhatTheFamilyOffers)
+{
+    struct Case {
+        const char* family;
+        const char* accessMode;
+        const char* expected;
+    };
+    for (const Case& c : {Case{"Tavrin2", "SPI Flash Programming", "Enable SPI"},
+                          Case{"BrenvokWembo", "SPI Flash Programming", "Verify ID"},
+                          Case{"BrenvokRovip2", "SPI Flash Programming", "Erase Only"},
+                          Case{"BrenvokRovip3", "SPI Flash Programming", "Verify ID"},
+                          Case{"BrenvokRovip3", "SSPI2 Flash Programming", "Slave SPI Verify ID"},
+                          Case{"BrenvokDunor2_AS", "SPI Flash Programming", "SRAM Erase Only"},
+                          Case{"Tavrin", "SPI Flash Programming", "Bypass"}})
+        EXPECT_EQ(FlashLoaderOperation(c.family, c.accessMode, nullptr), c.expected) << c.family;
+    DeviceList db;
+    FamilyList* family = db.NewFamily();
+    family->AddOperationList("Fast Program");
+    family->AddOperationList("Bypass");
+    EXPECT_EQ(FlashLoaderOperation("BrenvokRovip2", "SPI Flash Programming", family), "Bypass");
+    family->AddOperationList("Erase Only");
+    EXPECT_EQ(FlashLoaderOperation("BrenvokRovip2", "SPI Flash Programming", family), "Erase Only");
+}
+
 // The kinds 1-6 for which a device counts as bypassed, as a bit mask.
 int BypassKinds(const XcfChainDev& dev)
 {

@@ -97,8 +97,9 @@ TEST(SvfOutput, AnEncryptedIscLendsItsFuseCountToItsDeviceForTheRunOnly)
     EXPECT_NE(prwtest::ReadText(dir.File("u3.svf")).find("SDR\t32\tTDI  (A5A55A5A);"), std::string::npos);
 }
 
-// The program itself: an ISC file made from a bitstream, whose device has
-// no SVF algorithm, fails with its cause on the error stream and in the log.
+// The program itself: an ISC file made from a bitstream, whose device's
+// SVF algorithm configures and verifies but cannot erase and program as a
+// PROM does, fails with its cause on the error stream and leaves no file.
 TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
 {
     Scratch dir;
@@ -106,12 +107,11 @@ TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
     const auto isc = prwtest::RunProgram({"-oft", "-isc", "-if", bit}, dir);
     ASSERT_EQ(isc.code, 0) << isc.err;
     const auto run = prwtest::RunProgram({"-oft", "-svf", "-op", "JPV", "-if", dir.File("dz.isc")}, dir);
-    EXPECT_EQ(run.code, -17);
-    const std::string cause = "The device PR1-S1 has no programming algorithm in the database; no vectors can be built "
-                              "for it.";
+    EXPECT_EQ(run.code, -24);
+    const std::string cause = "The operation Erase,Program,Verify is not offered for the device of the file " +
+                              dir.File("dz.isc") + ": the SVF algorithm of PR1-S1 (family BrenvokRovip) cannot run it.";
     // A failure is an error, not a warning.
     EXPECT_NE(run.err.find("Error: " + cause), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("Error: Failed to build SVF file."), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Warning: "), std::string::npos) << run.err;
     std::string log;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.File("config")))
@@ -120,8 +120,6 @@ TEST(SvfOutput, AnIscOfABitstreamDeviceFailsWithItsCause)
     EXPECT_NE(log.find(cause), std::string::npos) << log;
     EXPECT_FALSE(std::filesystem::exists(dir.File("dz.svf")));
     EXPECT_EQ(log.find("dz.svf closed successfully"), std::string::npos) << log;
-    EXPECT_NE(log.find("File " + dir.File("dz.svf") + " closed; it was not generated."), std::string::npos) << log;
-    EXPECT_NE(log.find("dz.isc closed successfully"), std::string::npos) << log;
 }
 
 // An ISC input's data CRC, eight digits, is noted as the CRC; the device
@@ -223,9 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SvfFail{"BadComment", {"-op", "JPV", "-comment", "maybe"}, -24,
                               "maybe is an invalid -comment option."},
                       SvfFail{"BadRevD", {"-op", "JPV", "-rev_d", "maybe"}, -24, "maybe is an invalid Revision D value."},
-                      SvfFail{"DeviceMismatch", {"-op", "JPV", "-dev", "PR1-S1"}, -23,
+                      SvfFail{"DeviceMismatch", {"-op", "JV", "-dev", "PR1-S1"}, -23,
                               "Fuse count of the device PR1-S1 does not match"},
-                      SvfFail{"DeviceMismatchLever", {"-op", "JPV", "-dev", "PR1-S1", "-lever"}, 5,
+                      SvfFail{"DeviceMismatchLever", {"-op", "JV", "-dev", "PR1-S1", "-lever"}, 5,
                               "Fuse count of the device PR1-S1 does not match"}),
     [](const auto& info) { return std::string(info.param.name); });
 

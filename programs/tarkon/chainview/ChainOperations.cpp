@@ -253,29 +253,8 @@ void CMyListView::SetDeviceOperationFromMenu(std::string operation)
                         cpld->SetOperation("Verify ID");
                     } else if (verifyId && !background) {
                         const char* cpldFamily = cpld->GetFamily();
-                        switch (IsDirectSPIDevice(cpldFamily)) {
-                        case 4:
-                            cpld->SetOperation("Enable SPI");
-                            break;
-                        case 1:
-                            cpld->SetOperation("Verify ID");
-                            break;
-                        case 2:
-                            if (IsRovip3Family(cpldFamily))
-                                cpld->SetOperation(m_strProgramMode == "SSPI Flash Programming" ||
-                                                           m_strProgramMode == "SSPI2 Flash Programming"
-                                                       ? "Slave SPI Verify ID"
-                                                       : "Verify ID");
-                            else
-                                cpld->SetOperation("Erase Only");
-                            break;
-                        case 3:
-                            cpld->SetOperation("SRAM Erase Only");
-                            break;
-                        default:
-                            cpld->SetOperation("Bypass");
-                            break;
-                        }
+                        cpld->SetOperation(
+                            FlashLoaderOperation(cpldFamily, m_strProgramMode, Family(cpldFamily)).c_str());
                     }
                 }
             }

@@ -38,7 +38,7 @@ bool IsSkippedCpldOperation(const std::string& op)
 
 // The CPLD operation that serves the flash programmer's operation.
 std::string CpldOperation(const std::string& cpldOp, const std::string& flashOp, const char* family,
-                          const std::string& programMode)
+                          const std::string& programMode, const FamilyList* offered)
 {
     const bool background = flashOp.find("Background") != std::string::npos;
     const bool verifyId = IsVerifyIDInst(cpldOp.c_str()) != 0;
@@ -46,22 +46,7 @@ std::string CpldOperation(const std::string& cpldOp, const std::string& flashOp,
         return "Verify ID";
     if (!verifyId || background)
         return cpldOp;
-    switch (IsDirectSPIDevice(family)) {
-    case 4:
-        return "Enable SPI";
-    case 1:
-        return "Verify ID";
-    case 2:
-        if (!IsRovip3Family(family))
-            return "Erase Only";
-        return programMode == "SSPI Flash Programming" || programMode == "SSPI2 Flash Programming"
-                   ? "Slave SPI Verify ID"
-                   : "Verify ID";
-    case 3:
-        return "SRAM Erase Only";
-    default:
-        return "Bypass";
-    }
+    return FlashLoaderOperation(family, programMode, offered);
 }
 
 } // namespace
@@ -90,8 +75,9 @@ int ConfigurationCheck::FlashProgrammerRules(Subject& s, bool& skip)
         skip = true;
         return 1;
     }
-    const std::string op =
-        CpldOperation(Text(cpld->GetOperation()), flashOp, cpld->GetFamily(), m_view.m_strProgramMode);
+    const DeviceList* db = m_context.g_pDeviceList.get();
+    const std::string op = CpldOperation(Text(cpld->GetOperation()), flashOp, cpld->GetFamily(),
+                                         m_view.m_strProgramMode, db ? db->GetFamily(cpld->GetFamily()) : nullptr);
     cpld->SetOperation(op.c_str());
     s.device = cpld;
     return 1;

@@ -160,13 +160,16 @@ TEST_F(DeviceMenuTest, AFlashProgrammerTakesItsFlashsOperationAndSetsItsLoadersC
     };
     const char* plain = "Flash Erase,Program,Verify";
     const char* background = "Flash Background Erase,Program,Verify";
+    // The loader's own operation is one its family offers: where the test
+    // database's family offers no SPI enable, slave SPI ID check or erase of
+    // its own, the loader passes the flash's scans in bypass.
     const Case cases[] = {
-        {"BrenvokJuvo2", "Verify ID", plain, "SEQUENTIAL", "Enable SPI"},
+        {"BrenvokJuvo2", "Verify ID", plain, "SEQUENTIAL", "Bypass"},
         {"BrenvokWembo", "Verify ID", plain, "SEQUENTIAL", "Verify ID"},
-        {"BrenvokRovip3", "Verify ID", plain, "SSPI Flash Programming", "Slave SPI Verify ID"},
+        {"BrenvokRovip3", "Verify ID", plain, "SSPI Flash Programming", "Bypass"},
         {"BrenvokRovip3", "Verify ID", plain, "SEQUENTIAL", "Verify ID"},
-        {"BrenvokRovip2", "Verify ID", plain, "SEQUENTIAL", "Erase Only"},
-        {"BrenvokDunor2", "Verify ID", plain, "SEQUENTIAL", "SRAM Erase Only"},
+        {"BrenvokRovip2", "Verify ID", plain, "SEQUENTIAL", "Bypass"},
+        {"BrenvokDunor2", "Verify ID", plain, "SEQUENTIAL", "Bypass"},
         {"Kestro CPLD", "Verify ID", plain, "SEQUENTIAL", "Bypass"},
         {"BrenvokRovip2", "Erase Only", background, "SEQUENTIAL", "Verify ID"},
         {"BrenvokRovip2", "Erase Only", plain, "SEQUENTIAL", "Erase Only"},

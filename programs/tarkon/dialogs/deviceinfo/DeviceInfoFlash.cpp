@@ -368,30 +368,11 @@ bool DeviceInfoModel::BuildFlashStructure()
                 cpld.SetFileTime(tarkon::DataFileTimeText(fileOnLoader).c_str());
             } else {
                 const std::string upper = deviceinfo::Upper(m_strOperation);
-                const int direct = IsDirectSPIDevice(fpga->GetFamily());
                 std::string operation;
                 if (!parallel && (Has(upper, "XFLASH") || Has(upper, "BACKGROUND")))
-                    operation = "Verify ID";
-                else if (direct == 4)
-                    operation = "Enable SPI";
-                else if (direct == 1)
-                    operation = "Verify ID";
-                else if (direct == 2)
-                    operation = IsRovip3Family(fpga->GetFamily()) ? ((m_strAccessMode == "SSPI Flash Programming" ||
-                                                                       m_strAccessMode == "SSPI2 Flash Programming")
-                                                                          ? "Slave SPI Verify ID"
-                                                                          : "Verify ID")
-                                                                  : "Erase Only";
-                else if (direct == 3)
-                    operation = "SRAM Erase Only";
+                    operation = family && !FamilyOffers(family, "Verify ID") ? "Bypass" : "Verify ID";
                 else
-                    operation = "Bypass";
-                // The loader runs as a device of its own: an operation its
-                // family has no algorithm for stops the download before the
-                // flash is reached, while in bypass the flash algorithm still
-                // reaches the flash through the FPGA's SPI instruction.
-                if (family && !FamilyOffers(family, operation))
-                    operation = "Bypass";
+                    operation = FlashLoaderOperation(fpga->GetFamily(), m_strAccessMode, family);
                 cpld.SetOperation(operation.c_str());
             }
             loader->SetCPLDDeviceInfo(&cpld);

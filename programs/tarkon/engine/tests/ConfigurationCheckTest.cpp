@@ -385,7 +385,10 @@ TEST_F(ConfigCheck, AFlashProgrammersCpldDeviceServesItsOperation)
         {"SPI Flash Erase,Program,Verify", "Verify ID", "Tavrin2", "Enable SPI"},
         {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokRovip2", "Erase Only"},
         {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokRovip3", "Verify ID"},
-        {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokDunor2", "SRAM Erase Only"},
+        // The test database's Dunor2 family offers no SRAM erase: the loader
+        // passes the flash's scans in bypass.
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokDunor2", "Bypass"},
+        {"SPI Flash Erase,Program,Verify", "Verify ID", "BrenvokDunor2_AS", "SRAM Erase Only"},
         {"SPI Flash Erase,Program,Verify", "Verify ID", "SimFuse", "Bypass"},
         {"SPI Flash Erase,Program,Verify", "Erase Only", "BrenvokWembo", "Erase Only"},
     };

@@ -168,14 +168,20 @@ void ExpectLeft(const Case& c, const std::string& state, std::size_t device)
 
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile)
 {
-    ExpectOffered(c, seat, folder, dataFile, Link::kJtag);
+    ExpectOfferedInChain(c, seat, folder, ChainText(c, seat, dataFile), Link::kJtag);
 }
 
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile,
                    Link link)
 {
+    ExpectOfferedInChain(c, seat, folder, ChainText(c, seat, dataFile), link);
+}
+
+void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
+                          const std::string& chainText, Link link)
+{
     const std::string chain = folder.File("chain.xcf");
-    shelltest::WriteText(chain, ChainText(c, seat, dataFile));
+    shelltest::WriteText(chain, chainText);
     const std::string svf = folder.File("out.svf");
     std::vector<std::string> env = {"TARKON_SIM_DUMP=" + folder.File("state.json")};
     if (!seat.board.empty())

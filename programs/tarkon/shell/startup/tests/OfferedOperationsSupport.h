@@ -142,6 +142,10 @@ void ExpectLeft(const Case& c, const std::string& state, std::size_t device);
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile);
 void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder& folder, const std::string& dataFile,
                    Link link);
+// The same for a chain file of the seat's own layout (a loader with a flash
+// behind it, say); its tested device is the seat's.
+void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
+                          const std::string& chainText, Link link = Link::kJtag);
 
 // Families and their operations, as a database file offers them.
 std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::string& xdf);
