@@ -437,23 +437,24 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
-            const auto* press = static_cast<QKeyEvent*>(event);
-            const int key = press->key();
-            // The keys that drop a combo box drop the tree.
-            const bool alt = press->modifiers() & Qt::AltModifier;
-            if (key == Qt::Key_F4 || (alt && (key == Qt::Key_Down || key == Qt::Key_Up))) {
-                if (!m_dropped)
-                    ShowDropDown();
-                return true;
-            }
+            const int key = static_cast<QKeyEvent*>(event)->key();
             // Tab moves on; Return and Esc go to the dialog's buttons.
             const bool passes = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
                                 key == Qt::Key_Enter || key == Qt::Key_Escape;
-            if (!passes)
-                return true;
+            if (passes)
+                return false;
+            // Any other key drops the tree as the button does; a modifier
+            // held alone does not, so that Shift+Tab still leaves.
+            const bool modifierAlone = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                                       key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+            if (!modifierAlone && !m_dropped)
+                ShowDropDown();
+            return true;
         }
         return false;
     }
+    if (watched == m_tree && event->type() == QEvent::FocusIn)
+        emit notify(SetFocus);
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

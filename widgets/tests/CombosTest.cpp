@@ -161,6 +161,13 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
     ASSERT_TRUE(t.combo.IsDropped());
     QTreeWidget* tree = t.combo.Tree();
+    const auto told = [&codes](int code) {
+        for (const auto& c : codes)
+            if (c.at(0).toInt() == code)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told(CTreeCombo::SetFocus); }, 2000)) << "the dropped tree has the focus";
     QTest::keyClick(tree, Qt::Key_Space); // VERIFY: empty box to checked
     EXPECT_EQ(t.combo.FindItem("PROGRAM/VERIFY")->check, 1);
     tree->setCurrentItem(tree->topLevelItem(0)->child(1));
@@ -170,7 +177,7 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     EXPECT_EQ(t.combo.GetText(), "PROGRAM");
     EXPECT_FALSE(tree->isVisible());
     ASSERT_GE(codes.count(), 2);
-    EXPECT_EQ(codes.at(0).at(0).toInt(), CTreeCombo::DropDown);
+    EXPECT_TRUE(told(CTreeCombo::DropDown));
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
 }
 
@@ -261,7 +268,7 @@ TEST(TreeComboView, TabInTheTreeTakesTheChoiceAndMovesToTheNextControl)
     }
 }
 
-TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
+TEST(TreeComboView, EscapeRestoresThePathAndAKeyOnTheDisplayDropsTheTreeTypingNothing)
 {
     ActionTree t;
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
@@ -275,8 +282,17 @@ TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
     ASSERT_FALSE(codes.isEmpty());
     EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndCancel);
 
+    // A key on the display drops the tree as the button does and types
+    // nothing; a modifier alone drops nothing.
+    QTest::keyClick(t.combo.Display(), Qt::Key_Shift);
+    EXPECT_FALSE(t.combo.IsDropped());
+    codes.clear();
     QTest::keyClicks(t.combo.Display(), QStringLiteral("xyz"));
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    EXPECT_TRUE(t.combo.IsDropped());
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::DropDown);
+    QTest::keyClick(tree, Qt::Key_Escape);
     EXPECT_EQ(t.combo.SelectString("NO/SUCH"), nullptr);
     EXPECT_EQ(t.combo.GetText(), "");
 }
