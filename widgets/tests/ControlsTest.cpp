@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +18,7 @@
 
 #include <set>
 
+#include "base/PrivateTempDir.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/ListBoxView.h"
@@ -283,7 +285,7 @@ TEST(Hyperlink, TabReachesTheLinkAndSpaceOrEnterOpensIt)
     EXPECT_EQ(QApplication::focusWidget(), ok);
 }
 
-TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
+TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnScreenButNotOnAPrinter)
 {
     CLogFont font;
     QFont realized = widgets::RealizeFont(font.Description());
@@ -320,6 +322,20 @@ TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
     }
     EXPECT_EQ(QColor(dense.pixel(20, 10)), QColor(Qt::blue));
     EXPECT_EQ(QColor(dense.pixel(21, 10)), QColor(Qt::red));
+
+    // On a printer the drawing goes straight to the page, no buffer between.
+    bkit::PrivateTempDir dir("memorydc");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.Path() + "/page.pdf"));
+    QPainter page(&printer);
+    ASSERT_TRUE(page.isActive());
+    {
+        widgets::CMemoryDC dc(page, QRect(0, 0, 200, 100));
+        EXPECT_FALSE(dc.Buffered());
+        EXPECT_EQ(&dc.Painter(), &page);
+    }
+    page.end();
 }
 
 TEST(TrayIcon, NothingIsAddedBeforeAnIconAndOneIconWithOrWithoutATray)
