@@ -414,7 +414,7 @@ TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit
     EXPECT_EQ(ended, "Erase"); // the initial text, not the one chosen
 }
 
-TEST(FlatEdit, SunkenWhileFocusedOrHovered)
+TEST(FlatEdit, SunkenWhileFocusedOrHoveredFlatOtherwise)
 {
     QWidget window;
     auto* other = new QLineEdit(&window);
@@ -433,6 +433,25 @@ TEST(FlatEdit, SunkenWhileFocusedOrHovered)
     QApplication::processEvents();
     EXPECT_FALSE(edit->IsHot());
     EXPECT_FALSE(edit->SetSounds("hover", nullptr, nullptr));
+
+    // Hovered without the focus: sunken (shadow over dark shadow at the top
+    // left) while the pointer is there, flat in the highlight colour after.
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Dark, QColor(100, 0, 0));
+    pal.setColor(QPalette::Shadow, QColor(0, 100, 0));
+    pal.setColor(QPalette::Light, QColor(250, 250, 0));
+    edit->setPalette(pal);
+    const auto corner = [edit](int at) { return QColor(edit->grab().toImage().pixel(at, at)); };
+    EXPECT_EQ(corner(0), QColor(250, 250, 0));
+    EXPECT_EQ(corner(1), QColor(250, 250, 0));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(edit->IsHot());
+    EXPECT_EQ(corner(0), QColor(100, 0, 0));
+    EXPECT_EQ(corner(1), QColor(0, 100, 0));
+    QApplication::sendEvent(edit, &leave);
+    EXPECT_FALSE(edit->IsHot());
+    EXPECT_EQ(corner(0), QColor(250, 250, 0));
 }
 
 TEST(MdiBackground, SettingsSurviveAndAMissingFileLeavesTheColour)
