@@ -430,6 +430,17 @@ void CTreeCombo::Toggle(QTreeWidgetItem* view)
 
 bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // With the keys the display reads as a chosen entry of a combo
+        // box: selection colours over all of it; without them, plain.
+        QPalette shown;
+        if (event->type() == QEvent::FocusIn) {
+            shown = palette();
+            shown.setColor(QPalette::Base, shown.color(QPalette::Highlight));
+            shown.setColor(QPalette::Text, shown.color(QPalette::HighlightedText));
+        }
+        m_edit->setPalette(shown);
+    }
     if (watched == m_edit) {
         // The display only drops the tree; nothing is typed or pasted in.
         if (event->type() == QEvent::MouseButtonPress) {

@@ -222,8 +222,15 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         other->setFocus();
+        const auto middle = [&t] {
+            QLineEdit* d = t.combo.Display();
+            return QColor(d->grab().toImage().pixel(d->width() - 4, d->height() / 2));
+        };
+        const QColor highlight = t.combo.palette().color(QPalette::Highlight);
+        EXPECT_NE(middle(), highlight);
         QTest::keyClick(other, Qt::Key_A, Qt::AltModifier);
         ASSERT_TRUE(t.combo.Display()->hasFocus());
+        EXPECT_EQ(middle(), highlight) << "with the focus the display shows the choice selected";
         QTest::keyClick(t.combo.Display(), key, modifiers);
         ASSERT_TRUE(t.combo.IsDropped());
         QTreeWidget* tree = t.combo.Tree();
@@ -235,6 +242,9 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
         QTest::keyClick(tree, Qt::Key_Return);
         EXPECT_FALSE(t.combo.IsDropped());
         EXPECT_EQ(t.combo.GetText(), "READ");
+        other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([other] { return other->hasFocus(); }));
+        EXPECT_NE(middle(), highlight);
     }
 }
 
