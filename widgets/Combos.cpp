@@ -388,6 +388,8 @@ void CTreeCombo::Accept()
     emit notify(SelEndOk);
     m_dropped = false;
     m_tree->hide();
+    // The hidden tree has let the focus go, however it closed.
+    emit notify(KillFocus);
 }
 
 void CTreeCombo::Cancel()
@@ -397,6 +399,7 @@ void CTreeCombo::Cancel()
     emit notify(SelEndCancel);
     m_dropped = false;
     m_tree->hide();
+    emit notify(KillFocus);
 }
 
 void CTreeCombo::CloseFromOutside(const QPoint& global)

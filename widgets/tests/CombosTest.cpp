@@ -178,7 +178,8 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     EXPECT_FALSE(tree->isVisible());
     ASSERT_GE(codes.count(), 2);
     EXPECT_TRUE(told(CTreeCombo::DropDown));
-    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+    EXPECT_EQ(codes.at(codes.count() - 2).at(0).toInt(), CTreeCombo::SelEndOk);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus) << "the focus went with the tree";
 }
 
 // A press on a procedure's box toggles it and leaves the selection; a
@@ -290,7 +291,9 @@ TEST(TreeComboView, EscapeRestoresThePathAndAKeyOnTheDisplayDropsTheTreeTypingNo
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
     ASSERT_FALSE(codes.isEmpty());
-    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndCancel);
+    ASSERT_GE(codes.count(), 2);
+    EXPECT_EQ(codes.at(codes.count() - 2).at(0).toInt(), CTreeCombo::SelEndCancel);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
 
     // A key on the display drops the tree as the button does and types
     // nothing; a modifier alone drops nothing.
@@ -357,7 +360,9 @@ TEST(TreeComboView, TheDropButtonClosesTheDroppedTreeTakingTheChoice)
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/ERASE");
     EXPECT_EQ(t.combo.GetText(), "PROGRAM"); // as Return shows it
     ASSERT_FALSE(codes.isEmpty());
-    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+    ASSERT_GE(codes.count(), 2);
+    EXPECT_EQ(codes.at(codes.count() - 2).at(0).toInt(), CTreeCombo::SelEndOk);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
     EXPECT_TRUE(t.combo.IsDropped());
     EXPECT_TRUE(tree->isVisible());
