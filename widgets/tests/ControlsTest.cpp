@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -514,7 +515,7 @@ TEST(FadeWindow, FadesOverItsTargetAndALeftClickCloses)
 
 // While the picture shows, no control under it takes the focus; once it
 // goes, the dimmed window has the keys again.
-TEST(FadeWindow, KeepsTheFocusUntilItGoesAndThenGivesItToItsTarget)
+TEST(FadeWindow, KeepsTheFocusAndTheKeysUntilItGoesAndThenGivesThemToItsTarget)
 {
     QWidget target;
     auto* edit = new QLineEdit(&target);
@@ -522,14 +523,25 @@ TEST(FadeWindow, KeepsTheFocusUntilItGoesAndThenGivesItToItsTarget)
     target.show();
     target.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&target));
+    // A command of the window by its key, as a frame's Open is.
+    auto* open = new QAction(&target);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    target.addAction(open);
+    QSignalSpy opened(open, &QAction::triggered);
     auto* fade = new widgets::CFadeWnd(&target);
     ASSERT_TRUE(fade->Fade(false));
     EXPECT_TRUE(fade->hasFocus());
     edit->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(fade->hasFocus());
     EXPECT_FALSE(edit->hasFocus());
+    QTest::keyClick(fade, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClicks(fade, QStringLiteral("x"));
+    EXPECT_EQ(opened.count(), 0) << "the dimmed window takes no key";
+    EXPECT_EQ(edit->text(), QString());
     delete fade;
     EXPECT_EQ(QApplication::focusWidget(), &target);
+    QTest::keyClick(&target, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST(MarkupText, ThePageShowsFormattedAndReadOnly)
