@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
@@ -284,6 +285,12 @@ bool CTreeCombo::CreateFromCombo(QComboBox* combo)
     setObjectName(combo->objectName());
     m_dropWidth = std::max(combo->width(), combo->view()->sizeHintForColumn(0));
     m_dropHeight = combo->view()->maximumHeight() < 16777215 ? combo->view()->maximumHeight() : m_dropHeight;
+    // A dialog laid out by a layout keeps the combo's place in it; one
+    // placed by hand keeps its geometry.
+    if (QLayout* layout = parent->layout()) {
+        if (QLayoutItem* old = layout->replaceWidget(combo, this, Qt::FindChildrenRecursively))
+            delete old;
+    }
     QWidget::setTabOrder(combo, this);
     delete combo;
     show();

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "widgets/Combos.h"
 
@@ -151,6 +155,50 @@ struct ActionTree {
     }
     CTreeCombo combo;
 };
+
+// The tree combo takes a dialog's combo box's place: in its layout, in the
+// tab order, with its name and its list's height; no combo, no change.
+TEST(TreeComboView, TakesThePlaceOfTheDialogsComboBox)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* before = new QLineEdit(&dialog);
+    auto* grid = new QGridLayout;
+    auto* combo = new QComboBox(&dialog);
+    combo->setObjectName(QStringLiteral("actions"));
+    combo->setFixedWidth(150);
+    combo->view()->setMaximumHeight(120);
+    auto* after = new QLineEdit(&dialog);
+    layout->addWidget(before);
+    layout->addLayout(grid);
+    grid->addWidget(new QLabel(QStringLiteral("&Action List:"), &dialog), 0, 0);
+    grid->addWidget(combo, 0, 1);
+    layout->addWidget(after);
+    QWidget::setTabOrder(before, combo);
+    QWidget::setTabOrder(combo, after);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPointer<QComboBox> replaced(combo);
+
+    CTreeCombo tree;
+    EXPECT_FALSE(tree.CreateFromCombo(nullptr));
+    EXPECT_EQ(tree.parentWidget(), nullptr);
+    auto* made = new CTreeCombo;
+    ASSERT_TRUE(made->CreateFromCombo(combo));
+    EXPECT_TRUE(replaced.isNull());
+    EXPECT_EQ(made->parentWidget(), &dialog);
+    EXPECT_EQ(made->objectName(), QStringLiteral("actions"));
+    ASSERT_NE(grid->itemAtPosition(0, 1), nullptr) << "the combo's cell of the layout is kept";
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), made);
+    EXPECT_EQ(made->GetDroppedHeight(), 120);
+    EXPECT_GE(made->GetDroppedWidth(), 150);
+    EXPECT_EQ(before->nextInFocusChain(), made);
+    made->AddItem("PROGRAM/ERASE", 1);
+    QTest::mouseClick(made->DropButton(), Qt::LeftButton);
+    ASSERT_TRUE(made->IsDropped());
+    EXPECT_EQ(made->Tree()->height(), 120);
+    QTest::keyClick(made->Tree(), Qt::Key_Escape);
+}
 
 TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
 {
