@@ -168,6 +168,9 @@ void CCellEditListCtrl::scrollContentsBy(int dx, int dy)
 
 void CCellEditListCtrl::Tab(bool back)
 {
+    // Past the last row the column stays there, however many Tabs follow.
+    if (m_column == PastTheEnd && !back)
+        return;
     CommitCell();
     if (!back) {
         if (++m_column > 2) {
@@ -176,6 +179,8 @@ void CCellEditListCtrl::Tab(bool back)
             if (m_row >= rowCount()) {
                 m_column = PastTheEnd;
                 m_row = rowCount() - 1;
+                m_pastEndRow = currentRow();
+                m_pastEndColumn = currentColumn();
             }
         }
     } else if (--m_column < 0) {
@@ -204,6 +209,10 @@ bool CCellEditListCtrl::event(QEvent* e)
         auto* key = static_cast<QKeyEvent*>(e);
         const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            // Past the last row Tab opens nothing more until a click, or
+            // the arrows, choose another cell.
+            if (!back && m_column == PastTheEnd && currentRow() == m_pastEndRow && currentColumn() == m_pastEndColumn)
+                return true;
             // From the list the keys start at the cell the arrows chose.
             if (!EditorOpen() && currentRow() >= 0 && currentColumn() >= 0) {
                 m_row = currentRow();

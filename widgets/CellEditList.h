@@ -57,6 +57,8 @@ private:
     QComboBox* m_value = nullptr;
     int m_row = 0;
     int m_column = -1;
+    // The list's own current cell when Tab ran past the last row.
+    int m_pastEndRow = -1, m_pastEndColumn = -1;
 };
 
 } // namespace widgets

@@ -51,6 +51,8 @@ CChooseDir::CChooseDir(WidgetHost& host, const std::string& start, QWidget* pare
     m_tree->setCurrentIndex(shown);
     m_tree->scrollTo(shown); // opens the levels above it
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { FollowList(); });
+    // The arrows walk the folders at once; the name is a Tab away.
+    m_tree->setFocus();
     // The folders are read and sorted in the background: while the list
     // still stands on the start, it is kept in view as the rows come in.
     const auto keepShown = [this, shown] {

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
@@ -284,6 +285,12 @@ bool CTreeCombo::CreateFromCombo(QComboBox* combo)
     setObjectName(combo->objectName());
     m_dropWidth = std::max(combo->width(), combo->view()->sizeHintForColumn(0));
     m_dropHeight = combo->view()->maximumHeight() < 16777215 ? combo->view()->maximumHeight() : m_dropHeight;
+    // A dialog laid out by a layout keeps the combo's place in it; one
+    // placed by hand keeps its geometry.
+    if (QLayout* layout = parent->layout()) {
+        if (QLayoutItem* old = layout->replaceWidget(combo, this, Qt::FindChildrenRecursively))
+            delete old;
+    }
     QWidget::setTabOrder(combo, this);
     delete combo;
     show();
@@ -388,6 +395,8 @@ void CTreeCombo::Accept()
     emit notify(SelEndOk);
     m_dropped = false;
     m_tree->hide();
+    // The hidden tree has let the focus go, however it closed.
+    emit notify(KillFocus);
 }
 
 void CTreeCombo::Cancel()
@@ -397,6 +406,7 @@ void CTreeCombo::Cancel()
     emit notify(SelEndCancel);
     m_dropped = false;
     m_tree->hide();
+    emit notify(KillFocus);
 }
 
 void CTreeCombo::CloseFromOutside(const QPoint& global)
@@ -430,6 +440,17 @@ void CTreeCombo::Toggle(QTreeWidgetItem* view)
 
 bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // With the keys the display reads as a chosen entry of a combo
+        // box: selection colours over all of it; without them, plain.
+        QPalette shown;
+        if (event->type() == QEvent::FocusIn) {
+            shown = palette();
+            shown.setColor(QPalette::Base, shown.color(QPalette::Highlight));
+            shown.setColor(QPalette::Text, shown.color(QPalette::HighlightedText));
+        }
+        m_edit->setPalette(shown);
+    }
     if (watched == m_edit) {
         // The display only drops the tree; nothing is typed or pasted in.
         if (event->type() == QEvent::MouseButtonPress) {
@@ -437,23 +458,24 @@ bool CTreeCombo::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (event->type() == QEvent::KeyPress) {
-            const auto* press = static_cast<QKeyEvent*>(event);
-            const int key = press->key();
-            // The keys that drop a combo box drop the tree.
-            const bool alt = press->modifiers() & Qt::AltModifier;
-            if (key == Qt::Key_F4 || (alt && (key == Qt::Key_Down || key == Qt::Key_Up))) {
-                if (!m_dropped)
-                    ShowDropDown();
-                return true;
-            }
+            const int key = static_cast<QKeyEvent*>(event)->key();
             // Tab moves on; Return and Esc go to the dialog's buttons.
             const bool passes = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
                                 key == Qt::Key_Enter || key == Qt::Key_Escape;
-            if (!passes)
-                return true;
+            if (passes)
+                return false;
+            // Any other key drops the tree as the button does; a modifier
+            // held alone does not, so that Shift+Tab still leaves.
+            const bool modifierAlone = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                                       key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+            if (!modifierAlone && !m_dropped)
+                ShowDropDown();
+            return true;
         }
         return false;
     }
+    if (watched == m_tree && event->type() == QEvent::FocusIn)
+        emit notify(SetFocus);
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {

@@ -23,6 +23,8 @@ CMenuButton::CMenuButton(QWidget* parent) : QToolButton(parent)
 {
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::MenuButtonPopup);
+    // A dialog's push button, not a tool bar's: a click gives it the keys.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 bool CMenuButton::SetMenu(QMenu* menu)

@@ -15,6 +15,7 @@ namespace widgets {
 namespace {
 
 const char* const GreyProperty = "flatPopupGrey";
+const char* const CaptionProperty = "flatPopupCaption";
 
 // Draws the items marked grey in the grey text colour; the item under the
 // pointer keeps the selected text colour like any other.
@@ -26,6 +27,13 @@ protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
     {
         QMenu::initStyleOption(option, action);
+        if (action && action->property(CaptionProperty).toBool()) {
+            // A caption is not chosen, but it is read: the menu's own text
+            // colour, not the disabled grey.
+            for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                option->palette.setColor(QPalette::Disabled, role, option->palette.color(QPalette::Active, role));
+            return;
+        }
         if (!action || !action->property(GreyProperty).toBool() || (option->state & QStyle::State_Selected))
             return;
         const QColor grey = option->palette.color(QPalette::Disabled, QPalette::Text);
@@ -84,8 +92,10 @@ void CFlatPopupMenu::Fill(QMenu& menu, const FlatPopupModel& model, const std::v
         font.setBold(item.flags & FlatPopupModel::Bold);
         action->setFont(font);
         // A caption is shown, not chosen; grey items can still be clicked.
-        if (item.flags & FlatPopupModel::Disabled)
+        if (item.flags & FlatPopupModel::Disabled) {
             action->setEnabled(false);
+            action->setProperty(CaptionProperty, !(item.flags & FlatPopupModel::Grey));
+        }
         // Grey items take no mnemonic.
         if (item.flags & FlatPopupModel::Grey) {
             action->setText(QString(text).remove(QLatin1Char('&')));

@@ -1,6 +1,7 @@
 #include "widgets/PaintedControls.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -439,6 +440,18 @@ CFadeWnd::~CFadeWnd()
         m_target->activateWindow();
         m_target->setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool CFadeWnd::event(QEvent* event)
+{
+    // The keys are the picture's while it shows: the dimmed window's
+    // shortcuts and menus wait until it is gone.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress ||
+        event->type() == QEvent::KeyRelease) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CFadeWnd::focusOutEvent(QFocusEvent* event)

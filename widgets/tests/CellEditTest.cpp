@@ -49,6 +49,13 @@ TEST(CellEditList, TabCommitsAndMovesRowByRowAndPastTheLastCellOpensNothing)
     EXPECT_EQ(f.list.CurrentRow(), 1);
     EXPECT_FALSE(f.list.ValueEditor()->isVisible());
     EXPECT_FALSE(f.list.NumberEditor()->isVisible());
+    // Further Tabs, wherever the focus went, open nothing and commit nothing.
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &f.list;
+    QTest::keyClick(focus, Qt::Key_Tab);
+    QTest::keyClick(&f.list, Qt::Key_Tab);
+    EXPECT_EQ(f.list.CurrentColumn(), CCellEditListCtrl::PastTheEnd);
+    EXPECT_FALSE(f.list.EditorOpen());
+    EXPECT_EQ(f.Cell(1, 2), QStringLiteral("1"));
 
     f.list.OpenCell(0, 0);
     QTest::keyClick(f.list.NumberEditor(), Qt::Key_Backtab);

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "widgets/Combos.h"
 
@@ -152,6 +156,50 @@ struct ActionTree {
     CTreeCombo combo;
 };
 
+// The tree combo takes a dialog's combo box's place: in its layout, in the
+// tab order, with its name and its list's height; no combo, no change.
+TEST(TreeComboView, TakesThePlaceOfTheDialogsComboBox)
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* before = new QLineEdit(&dialog);
+    auto* grid = new QGridLayout;
+    auto* combo = new QComboBox(&dialog);
+    combo->setObjectName(QStringLiteral("actions"));
+    combo->setFixedWidth(150);
+    combo->view()->setMaximumHeight(120);
+    auto* after = new QLineEdit(&dialog);
+    layout->addWidget(before);
+    layout->addLayout(grid);
+    grid->addWidget(new QLabel(QStringLiteral("&Action List:"), &dialog), 0, 0);
+    grid->addWidget(combo, 0, 1);
+    layout->addWidget(after);
+    QWidget::setTabOrder(before, combo);
+    QWidget::setTabOrder(combo, after);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPointer<QComboBox> replaced(combo);
+
+    CTreeCombo tree;
+    EXPECT_FALSE(tree.CreateFromCombo(nullptr));
+    EXPECT_EQ(tree.parentWidget(), nullptr);
+    auto* made = new CTreeCombo;
+    ASSERT_TRUE(made->CreateFromCombo(combo));
+    EXPECT_TRUE(replaced.isNull());
+    EXPECT_EQ(made->parentWidget(), &dialog);
+    EXPECT_EQ(made->objectName(), QStringLiteral("actions"));
+    ASSERT_NE(grid->itemAtPosition(0, 1), nullptr) << "the combo's cell of the layout is kept";
+    EXPECT_EQ(grid->itemAtPosition(0, 1)->widget(), made);
+    EXPECT_EQ(made->GetDroppedHeight(), 120);
+    EXPECT_GE(made->GetDroppedWidth(), 150);
+    EXPECT_EQ(before->nextInFocusChain(), made);
+    made->AddItem("PROGRAM/ERASE", 1);
+    QTest::mouseClick(made->DropButton(), Qt::LeftButton);
+    ASSERT_TRUE(made->IsDropped());
+    EXPECT_EQ(made->Tree()->height(), 120);
+    QTest::keyClick(made->Tree(), Qt::Key_Escape);
+}
+
 TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
 {
     ActionTree t;
@@ -161,6 +209,13 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
     ASSERT_TRUE(t.combo.IsDropped());
     QTreeWidget* tree = t.combo.Tree();
+    const auto told = [&codes](int code) {
+        for (const auto& c : codes)
+            if (c.at(0).toInt() == code)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told(CTreeCombo::SetFocus); }, 2000)) << "the dropped tree has the focus";
     QTest::keyClick(tree, Qt::Key_Space); // VERIFY: empty box to checked
     EXPECT_EQ(t.combo.FindItem("PROGRAM/VERIFY")->check, 1);
     tree->setCurrentItem(tree->topLevelItem(0)->child(1));
@@ -170,8 +225,9 @@ TEST(TreeComboView, ActionProcedureChecksToggleAndTheChoiceShowsTheAction)
     EXPECT_EQ(t.combo.GetText(), "PROGRAM");
     EXPECT_FALSE(tree->isVisible());
     ASSERT_GE(codes.count(), 2);
-    EXPECT_EQ(codes.at(0).at(0).toInt(), CTreeCombo::DropDown);
-    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+    EXPECT_TRUE(told(CTreeCombo::DropDown));
+    EXPECT_EQ(codes.at(codes.count() - 2).at(0).toInt(), CTreeCombo::SelEndOk);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus) << "the focus went with the tree";
 }
 
 // A press on a procedure's box toggles it and leaves the selection; a
@@ -215,8 +271,15 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         other->setFocus();
+        const auto middle = [&t] {
+            QLineEdit* d = t.combo.Display();
+            return QColor(d->grab().toImage().pixel(d->width() - 4, d->height() / 2));
+        };
+        const QColor highlight = t.combo.palette().color(QPalette::Highlight);
+        EXPECT_NE(middle(), highlight);
         QTest::keyClick(other, Qt::Key_A, Qt::AltModifier);
         ASSERT_TRUE(t.combo.Display()->hasFocus());
+        EXPECT_EQ(middle(), highlight) << "with the focus the display shows the choice selected";
         QTest::keyClick(t.combo.Display(), key, modifiers);
         ASSERT_TRUE(t.combo.IsDropped());
         QTreeWidget* tree = t.combo.Tree();
@@ -228,6 +291,9 @@ TEST(TreeComboView, TheKeysOfAComboDropTheTreeAndReturnTakesTheChoice)
         QTest::keyClick(tree, Qt::Key_Return);
         EXPECT_FALSE(t.combo.IsDropped());
         EXPECT_EQ(t.combo.GetText(), "READ");
+        other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([other] { return other->hasFocus(); }));
+        EXPECT_NE(middle(), highlight);
     }
 }
 
@@ -261,7 +327,7 @@ TEST(TreeComboView, TabInTheTreeTakesTheChoiceAndMovesToTheNextControl)
     }
 }
 
-TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
+TEST(TreeComboView, EscapeRestoresThePathAndAKeyOnTheDisplayDropsTheTreeTypingNothing)
 {
     ActionTree t;
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
@@ -273,10 +339,21 @@ TEST(TreeComboView, EscapeRestoresThePathAndTheDisplayTakesNoTyping)
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/VERIFY");
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
     ASSERT_FALSE(codes.isEmpty());
-    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndCancel);
+    ASSERT_GE(codes.count(), 2);
+    EXPECT_EQ(codes.at(codes.count() - 2).at(0).toInt(), CTreeCombo::SelEndCancel);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
 
+    // A key on the display drops the tree as the button does and types
+    // nothing; a modifier alone drops nothing.
+    QTest::keyClick(t.combo.Display(), Qt::Key_Shift);
+    EXPECT_FALSE(t.combo.IsDropped());
+    codes.clear();
     QTest::keyClicks(t.combo.Display(), QStringLiteral("xyz"));
     EXPECT_EQ(t.combo.GetText(), "VERIFY");
+    EXPECT_TRUE(t.combo.IsDropped());
+    ASSERT_FALSE(codes.isEmpty());
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::DropDown);
+    QTest::keyClick(tree, Qt::Key_Escape);
     EXPECT_EQ(t.combo.SelectString("NO/SUCH"), nullptr);
     EXPECT_EQ(t.combo.GetText(), "");
 }
@@ -331,7 +408,9 @@ TEST(TreeComboView, TheDropButtonClosesTheDroppedTreeTakingTheChoice)
     EXPECT_EQ(t.combo.GetSelectedPath(), "PROGRAM/ERASE");
     EXPECT_EQ(t.combo.GetText(), "PROGRAM"); // as Return shows it
     ASSERT_FALSE(codes.isEmpty());
-    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::SelEndOk);
+    ASSERT_GE(codes.count(), 2);
+    EXPECT_EQ(codes.at(codes.count() - 2).at(0).toInt(), CTreeCombo::SelEndOk);
+    EXPECT_EQ(codes.last().at(0).toInt(), CTreeCombo::KillFocus);
     QTest::mouseClick(t.combo.DropButton(), Qt::LeftButton);
     EXPECT_TRUE(t.combo.IsDropped());
     EXPECT_TRUE(tree->isVisible());

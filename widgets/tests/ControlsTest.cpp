@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +19,7 @@
 
 #include <set>
 
+#include "base/PrivateTempDir.h"
 #include "platform/system/tests/ScopedEnv.h"
 #include "widgets/DesktopFiles.h"
 #include "widgets/ListBoxView.h"
@@ -283,7 +286,7 @@ TEST(Hyperlink, TabReachesTheLinkAndSpaceOrEnterOpensIt)
     EXPECT_EQ(QApplication::focusWidget(), ok);
 }
 
-TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
+TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnScreenButNotOnAPrinter)
 {
     CLogFont font;
     QFont realized = widgets::RealizeFont(font.Description());
@@ -320,6 +323,20 @@ TEST(FontsAndBuffers, AFontRecordRealizesAndTheMemoryContextBuffersOnlyOnScreen)
     }
     EXPECT_EQ(QColor(dense.pixel(20, 10)), QColor(Qt::blue));
     EXPECT_EQ(QColor(dense.pixel(21, 10)), QColor(Qt::red));
+
+    // On a printer the drawing goes straight to the page, no buffer between.
+    bkit::PrivateTempDir dir("memorydc");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.Path() + "/page.pdf"));
+    QPainter page(&printer);
+    ASSERT_TRUE(page.isActive());
+    {
+        widgets::CMemoryDC dc(page, QRect(0, 0, 200, 100));
+        EXPECT_FALSE(dc.Buffered());
+        EXPECT_EQ(&dc.Painter(), &page);
+    }
+    page.end();
 }
 
 TEST(TrayIcon, NothingIsAddedBeforeAnIconAndOneIconWithOrWithoutATray)
@@ -398,7 +415,7 @@ TEST(InPlaceEditors, EscReachesTheOwnerFirstAndAFocusMoveToTheButtonKeepsTheEdit
     EXPECT_EQ(ended, "Erase"); // the initial text, not the one chosen
 }
 
-TEST(FlatEdit, SunkenWhileFocusedOrHovered)
+TEST(FlatEdit, SunkenWhileFocusedOrHoveredFlatOtherwise)
 {
     QWidget window;
     auto* other = new QLineEdit(&window);
@@ -417,6 +434,25 @@ TEST(FlatEdit, SunkenWhileFocusedOrHovered)
     QApplication::processEvents();
     EXPECT_FALSE(edit->IsHot());
     EXPECT_FALSE(edit->SetSounds("hover", nullptr, nullptr));
+
+    // Hovered without the focus: sunken (shadow over dark shadow at the top
+    // left) while the pointer is there, flat in the highlight colour after.
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Dark, QColor(100, 0, 0));
+    pal.setColor(QPalette::Shadow, QColor(0, 100, 0));
+    pal.setColor(QPalette::Light, QColor(250, 250, 0));
+    edit->setPalette(pal);
+    const auto corner = [edit](int at) { return QColor(edit->grab().toImage().pixel(at, at)); };
+    EXPECT_EQ(corner(0), QColor(250, 250, 0));
+    EXPECT_EQ(corner(1), QColor(250, 250, 0));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(edit->IsHot());
+    EXPECT_EQ(corner(0), QColor(100, 0, 0));
+    EXPECT_EQ(corner(1), QColor(0, 100, 0));
+    QApplication::sendEvent(edit, &leave);
+    EXPECT_FALSE(edit->IsHot());
+    EXPECT_EQ(corner(0), QColor(250, 250, 0));
 }
 
 TEST(MdiBackground, SettingsSurviveAndAMissingFileLeavesTheColour)
@@ -479,7 +515,7 @@ TEST(FadeWindow, FadesOverItsTargetAndALeftClickCloses)
 
 // While the picture shows, no control under it takes the focus; once it
 // goes, the dimmed window has the keys again.
-TEST(FadeWindow, KeepsTheFocusUntilItGoesAndThenGivesItToItsTarget)
+TEST(FadeWindow, KeepsTheFocusAndTheKeysUntilItGoesAndThenGivesThemToItsTarget)
 {
     QWidget target;
     auto* edit = new QLineEdit(&target);
@@ -487,14 +523,25 @@ TEST(FadeWindow, KeepsTheFocusUntilItGoesAndThenGivesItToItsTarget)
     target.show();
     target.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&target));
+    // A command of the window by its key, as a frame's Open is.
+    auto* open = new QAction(&target);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    target.addAction(open);
+    QSignalSpy opened(open, &QAction::triggered);
     auto* fade = new widgets::CFadeWnd(&target);
     ASSERT_TRUE(fade->Fade(false));
     EXPECT_TRUE(fade->hasFocus());
     edit->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(fade->hasFocus());
     EXPECT_FALSE(edit->hasFocus());
+    QTest::keyClick(fade, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClicks(fade, QStringLiteral("x"));
+    EXPECT_EQ(opened.count(), 0) << "the dimmed window takes no key";
+    EXPECT_EQ(edit->text(), QString());
     delete fade;
     EXPECT_EQ(QApplication::focusWidget(), &target);
+    QTest::keyClick(&target, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(opened.count(), 1);
 }
 
 TEST(MarkupText, ThePageShowsFormattedAndReadOnly)

@@ -151,14 +151,25 @@ TEST(DialogParts, MenuButtonDropsItsMenuOnTheDownKey)
 // menu; a press let go off the button sends nothing.
 TEST(DialogParts, DropMenuButtonBodyAndArrowDoDifferentThings)
 {
-    CDropMenuButton button;
+    // In a dialog whose focus is elsewhere: a press on the button, body or
+    // arrow, gives it the keys, as a push button takes them.
+    QWidget dialog;
+    auto* other = new QLineEdit(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(other);
+    CDropMenuButton& button = *new CDropMenuButton(&dialog);
+    layout->addWidget(&button);
     button.setText(QStringLiteral("Read"));
-    button.resize(120, 26);
+    button.setFixedSize(120, 26);
     QSignalSpy clicks(&button, &QAbstractButton::clicked);
-    button.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+    other->setFocus();
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(8, 13)); // no menu: the whole button is body
     EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(button.hasFocus());
+    other->setFocus();
 
     button.AddMenuItem(101, "Read to File...");
     QSignalSpy commands(&button, &CDropMenuButton::menuCommand);
@@ -170,6 +181,8 @@ TEST(DialogParts, DropMenuButtonBodyAndArrowDoDifferentThings)
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(button.width() - 4, 13));
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(button.width() - 4, 13));
     EXPECT_TRUE(dropped);
+    // The dialog's focus widget: the popup may leave the window inactive here.
+    EXPECT_EQ(dialog.focusWidget(), &button);
     EXPECT_EQ(clicks.count(), 1) << "the arrow sends no command";
     EXPECT_EQ(commands.count(), 0);
 

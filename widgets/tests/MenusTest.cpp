@@ -175,13 +175,14 @@ int DarkestIn(const QImage& picture, const QRect& r)
     return darkest;
 }
 
-TEST(FlatPopup, AGreyItemIsDrawnGreyAndCanStillBeChosen)
+TEST(FlatPopup, AGreyItemIsDrawnGreyAndCanStillBeChosenACaptionInTheTextColour)
 {
     widgets::CFlatPopupMenu popup;
     popup.Create();
     popup.AppendItem(0, "&Program", 35, -1);
     popup.AppendItem(8, "&Verify", 36, -1);
-    int normal = -1, grey = -1;
+    popup.AppendItem(6, "Devices  List", 0, -1);
+    int normal = -1, grey = -1, caption = -1;
     QString greyText;
     QTimer::singleShot(0, [&] {
         (void)QTest::qWaitFor([&popup] { return popup.OpenMenu() && popup.OpenMenu()->isVisible(); }, 1000);
@@ -190,6 +191,7 @@ TEST(FlatPopup, AGreyItemIsDrawnGreyAndCanStillBeChosen)
         const QImage picture = m->grab().toImage();
         normal = DarkestIn(picture, m->actionGeometry(m->actions().at(0)));
         grey = DarkestIn(picture, m->actionGeometry(m->actions().at(1)));
+        caption = DarkestIn(picture, m->actionGeometry(m->actions().at(2)));
         greyText = m->actions().at(1)->text();
         QTest::keyClick(m, Qt::Key_Down);
         QTest::keyClick(m, Qt::Key_Down);
@@ -199,6 +201,7 @@ TEST(FlatPopup, AGreyItemIsDrawnGreyAndCanStillBeChosen)
     const QPalette palette = QApplication::palette();
     EXPECT_LE(normal, QColor(palette.color(QPalette::Active, QPalette::Text)).lightness() + 40);
     EXPECT_GT(grey, normal + 40) << normal << " " << grey;
+    EXPECT_LE(caption, normal + 40) << normal << " " << caption;
     EXPECT_EQ(greyText, QStringLiteral("Verify"));
 }
 

@@ -245,9 +245,24 @@ TEST(ChooseDir, TypedFoldersAreCheckedAndOneLevelIsCreatedAfterYes)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(widgets::PathFromQt(edit->text()), dir.Path()); // no upper-casing
     chooser.show();
-    // The list stands on the start folder, its levels opened.
+    chooser.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &chooser; }));
+    // The list stands on the start folder, its levels opened, and has the
+    // keys: Up goes to the folder above, and the name follows.
     auto* tree = chooser.findChild<QTreeView*>(QStringLiteral("folders"));
     ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->hasFocus());
+    {
+        widgets::CChooseDir walk(host, dir.Path());
+        walk.show();
+        walk.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &walk; }));
+        auto* list = walk.findChild<QTreeView*>(QStringLiteral("folders"));
+        auto* name = walk.findChild<QLineEdit*>(QStringLiteral("folderName"));
+        ASSERT_EQ(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Left); // a folder without open levels: up one
+        EXPECT_EQ(widgets::PathFromQt(name->text()), std::filesystem::path(dir.Path()).parent_path().string());
+    }
     auto* files = static_cast<QFileSystemModel*>(tree->model());
     EXPECT_EQ(widgets::PathFromQt(files->filePath(tree->currentIndex())), dir.Path());
     EXPECT_TRUE(tree->isExpanded(tree->currentIndex().parent()));
