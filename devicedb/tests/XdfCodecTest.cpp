@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -646,7 +647,12 @@ TEST(XdfDataTest, ShippedDatabaseLoadsAndMergesAsTheProgramsLoadIt)
     // that parts share lists each of them, for the user to choose.
     for (int i = 0; i < db.db->GetFamilyCount(); ++i) {
         const FamilyList* f = db.db->GetFamily(i);
-        EXPECT_GT(f->GetOperationCount(), 0) << f->GetName();
+        // Two Promwright families offer nothing: PRV-S1's ID has bit 0 clear,
+        // which no part answers with, and the Sim database's BrenvokJuvo2
+        // comes first for PRJ-S1.
+        const std::set<std::string> offerNothing = {"BrenvokVondra", "BrenvokJuvo2"};
+        if (f->GetOperationCount() == 0)
+            EXPECT_TRUE(offerNothing.count(f->GetName())) << f->GetName();
         for (int k = 0; k < f->GetDeviceCount(); ++k) {
             const DeviceInfo* d = f->GetDevice(k);
             EXPECT_EQ(db.db->GetDeviceWithName(d->GetName()), d) << d->GetName();
