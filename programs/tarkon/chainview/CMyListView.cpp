@@ -185,7 +185,7 @@ void CMyListView::OnInitialUpdate()
         return;
     m_strXcfFile = file;
     const int rc = LoadChainFile(file);
-    m_state.recentFiles.push_back(file);
+    NoteRecentFile(file);
     m_state.g_nOpenRequest = kRequestDone;
     if (rc != 0) {
         const std::string text = OpenFailureText(file);
@@ -237,6 +237,12 @@ void CMyListView::ReleaseRunTimeData()
                 DropDeviceCaches(device->GetFPGALoader()->GetCPLDDeviceInfo());
         }
     }
+}
+
+void CMyListView::NoteRecentFile(const std::string& path)
+{
+    if (m_context.ui)
+        m_context.ui->AddRecentFile(path);
 }
 
 void CMyListView::UpdateModifiedState()

@@ -102,15 +102,14 @@ enum OpenRequest : int {
 };
 
 // What every chain window of the program shares: the open request, the TCK
-// delay, the grid's column list and USERCODE mode, the recently used files
-// and the Cut/Copy/Paste device slot.
+// delay, the grid's column list and USERCODE mode, and the Cut/Copy/Paste
+// device slot.
 struct ProgramState {
     int g_nOpenRequest = 0;
     std::string g_strPendingFile;
     std::uint16_t g_wTCKDelay = 1;
     std::vector<std::string> columns{"Device List", "FileName/IR-Length", "Operation", "Status"};
     int usercodeDisplay = kUsercodeHex;
-    std::vector<std::string> recentFiles;
     // The Cut/Copy/Paste slot: a copy of its own, so that it outlives the
     // window and the project it came from.
     std::unique_ptr<XcfChainDev> clipboardDevice;
@@ -290,6 +289,8 @@ public:
 
     // Modified mark and the chain's run-time data.
     void UpdateModifiedState();
+    // The chain file joins the File menu's recently used files.
+    void NoteRecentFile(const std::string& path);
     void ReleaseRunTimeData();
 
     // Chain files.

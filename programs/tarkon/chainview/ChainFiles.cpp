@@ -303,7 +303,7 @@ void CMyListView::OnFileSaveAs()
         m_document.SetTitle(m_strSaveFile);
         m_document.SetModifiedFlag(false);
         UpdateModifiedState();
-        m_state.recentFiles.push_back(m_strSaveFile);
+        NoteRecentFile(m_strSaveFile);
         tarkon::WriteSetting(m_context, "TARKONSYS GUI", "Default XCF", m_strSaveFile);
         return;
     }
@@ -454,7 +454,7 @@ int CMyListView::ImportChainFile(std::string path)
     m_strXcfFile = path;
     RefreshView(m_strXcfFile, m_pProject);
     m_document.SetPathName(path);
-    m_state.recentFiles.push_back(path);
+    NoteRecentFile(path);
     m_document.SetTitle(path);
     m_document.SetModifiedFlag(true);
     UpdateModifiedState();

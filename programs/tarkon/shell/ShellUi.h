@@ -87,6 +87,10 @@ public:
     // device or the run ends; without windows nothing shows.
     virtual void SetStatusText(const std::string& text) { (void)text; }
 
+    // A chain file opened, imported or saved joins the File menu's recently
+    // used files; without windows there is no such list.
+    virtual void AddRecentFile(const std::string& path) { (void)path; }
+
     // The cable setup dialog and the serial ports dialog, modal; without
     // windows neither shows and both end as Cancel.
     virtual int RunCableSetupDialog(CableSetupChoice& choice)
@@ -147,7 +151,7 @@ class RecordingShellUi : public ShellUi {
 public:
     struct Event {
         std::string kind; // "box", "yesno", "yesnocancel", "close", "wait", "stopwait", "cablewait",
-                          // "stopcablewait", "key", "register", "status"
+                          // "stopcablewait", "key", "register", "status", "recent"
         std::string text;
     };
 
@@ -166,6 +170,7 @@ public:
     bool RequestKey(const std::string& prompt, std::string& key) override;
     bool RequestRegisterValue(const std::string& prompt, std::string& value) override;
     void SetStatusText(const std::string& text) override { m_events.push_back({"status", text}); }
+    void AddRecentFile(const std::string& path) override { m_events.push_back({"recent", path}); }
     // Recorded as "stapl" with the chain file.
     void RunGenerateStaplDialog(const XcfProject* project, const std::string& chainFile) override
     {

@@ -71,7 +71,7 @@ TEST_F(ChainFiles, SaveAsThenReopenGivesTheSameProject)
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_EQ(c.view->GetDocument().GetTitle(), saved);
     EXPECT_EQ(Setting("TARKONSYS GUI", "Default XCF"), saved);
-    EXPECT_EQ(c.state.recentFiles.back(), saved);
+    EXPECT_EQ(c.shell.ui.Texts("recent"), std::vector<std::string>{saved});
 
     chainview::CMyListView again(c.shell.context, c.state);
     again.InitColumns();
@@ -235,7 +235,7 @@ TEST_F(ChainFiles, DefaultChainFileOfThePreviousRun)
     tarkon::WriteSetting(other.shell.context, "TARKONSYS GUI", "Default XCF", gone);
     other.view->OnInitialUpdate();
     EXPECT_EQ(other.state.g_nOpenRequest, chainview::kRequestInvalidFile);
-    EXPECT_EQ(other.state.recentFiles.back(), gone);
+    EXPECT_EQ(other.shell.ui.Texts("recent"), std::vector<std::string>{gone});
     const std::string said = "XCF file: " + gone + " cannot be found or contains an invalid device.\r\n";
     const std::string advice = "Options->Device Database Installations...\r\n";
     ASSERT_EQ(other.shell.ui.Texts("box").size(), 1u);

@@ -72,6 +72,8 @@ public:
     QWidget* ScanBoardDlg() const { return m_scanBoardDlg; }
 
     void SetStatusText(const std::string& text);
+    // The chain files opened last, newest first, as the File menus show them.
+    void AddRecentFile(const std::string& path);
     void OnCommand(std::uint32_t id);
     // The one printer of the program: Print Setup sets its page, every
     // chain window's Print prints on it.
@@ -87,8 +89,6 @@ private:
     void UpdateOptionChecks();
     bool OptionCommand(std::uint32_t id);
     void OpenOrImport(bool import);
-    // The chain files opened last, newest first, as the File menus show them.
-    void AddRecentFile(const std::string& path);
     void OpenRecentFile(std::size_t index);
     void StoreRecentFiles();
     void ShowRecentFiles();

@@ -188,6 +188,14 @@ void QtShellUi::StopRun()
         m_context->g_bUserAbort = true;
 }
 
+void QtShellUi::AddRecentFile(const std::string& path)
+{
+    PostGui([parent = m_parent, path] {
+        if (auto* frame = qobject_cast<CMainFrame*>(parent.data()))
+            frame->AddRecentFile(path);
+    });
+}
+
 void QtShellUi::SetStatusText(const std::string& text)
 {
     PostGui([parent = m_parent, text] {

@@ -59,6 +59,7 @@ public:
     void StopRun();
     // The parent's status bar, when it is a main window.
     void SetStatusText(const std::string& text) override;
+    void AddRecentFile(const std::string& path) override;
     void StartLoadWindow(std::atomic<bool>& abort) override;
     void StopLoadWindow() override;
     // The run's progress globals for the flash progress window; GUI thread.

@@ -84,6 +84,8 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
         m_subject->setText(QString::fromLatin1(kDefaultSubject));
     auto* attach = new QPushButton(QStringLiteral("Attachments"), this);
     attach->setObjectName(QStringLiteral("Attachments"));
+    // Enter in a field leaves the dialog as it is: no button is its default.
+    attach->setAutoDefault(false);
     m_files = new QLineEdit(this);
     m_files->setObjectName(QStringLiteral("Files"));
     m_files->setReadOnly(true);

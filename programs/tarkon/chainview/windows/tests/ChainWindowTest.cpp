@@ -2512,6 +2512,46 @@ TEST_F(ChainWindowStory, ImportFileOpensALegacyChainUnsavedAndSaveAsksForAnXcfNa
     EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
 }
 
+// The default chain of the first window, an imported legacy chain and a
+// chain saved under a new name each come first in the File menu's list.
+TEST_F(ChainWindowStory, DefaultImportedAndSavedChainsJoinTheRecentFiles)
+{
+    const auto recent = [this] {
+        std::vector<std::string> items;
+        for (int i = 0; i < tarkon::cmd::kRecentFileCount; ++i) {
+            const QAction* a = frame->Actions().Find(tarkon::cmd::kRecentFile + static_cast<std::uint32_t>(i));
+            if (a && a->isVisible() && a->isEnabled())
+                items.push_back(widgets::FromQt(a->text()));
+        }
+        return items;
+    };
+    const std::string chain = ExampleCopy();
+    tarkon::WriteSetting(shell.context, "TARKONSYS GUI", "Default XCF", chain);
+    // As start-up opens the first window.
+    tarkon::CChildFrame* first = frame->OpenChainWindow(chain);
+    ASSERT_TRUE(first);
+    auto* w = first->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return w->Model()->rowCount() == 3; })) << Pane(w);
+    EXPECT_EQ(recent(), std::vector<std::string>{"&1 " + chain});
+
+    const std::string dld = ProjectFolder() + "/Board.dld";
+    shelltest::WriteText(dld, "// legacy board\nJTAG\tJNOP\t8(0)101)\n");
+    AnswerFileDialog(dld);
+    PressCtrl(w, Qt::Key_R);
+    ASSERT_TRUE(WaitFor([&] { return frame->Client()->subWindowList().size() == 2; }));
+    auto* imported = frame->ActiveChainWindow()->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(imported);
+    ASSERT_TRUE(WaitFor([&] { return imported->Model()->rowCount() == 1; })) << Pane(imported);
+    EXPECT_EQ(recent(), (std::vector<std::string>{"&1 " + dld, "&2 " + chain}));
+
+    const std::string saved = ProjectFolder() + "/board.xcf";
+    AnswerFileDialog(saved);
+    imported->OnCommand(tarkon::cmd::kSaveAs);
+    ASSERT_TRUE(fs::exists(saved)) << Pane(imported);
+    EXPECT_EQ(recent(), (std::vector<std::string>{"&1 " + saved, "&2 " + dld, "&3 " + chain}));
+}
+
 // An Import File that fails says so in one box only: the window it opened
 // goes, and neither the log nor the other window's pane hear of it.
 TEST_F(ChainWindowStory, AFailedImportClosesItsWindowAndOnlyItsBoxSpeaks)

@@ -572,6 +572,42 @@ TEST(SupportDialog, SendStopsWhenTheReportCannotBePacked)
     EXPECT_TRUE(dialog.isEnabled());
 }
 
+// Enter in any field neither sends, saves nor asks for an attachment: the
+// dialog stays as it is.
+TEST(SupportDialog, EnterInAFieldPressesNoButton)
+{
+    Frame f;
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+    int asked = 0;
+    dialog.chooseAttachment = [&] {
+        ++asked;
+        return std::string();
+    };
+    dialog.chooseSaveFile = [&] {
+        ++asked;
+        return std::string();
+    };
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+    BoxAnswer answer(QMessageBox::Ok);
+    auto* files = dialog.findChild<QLineEdit*>("Files");
+    const QString listed = files->text();
+    for (const char* name : {"Name", "Subject", "To"}) {
+        auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(name));
+        edit->setFocus();
+        QTest::keyClicks(edit, "x");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Enter);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(answer.texts.empty()) << answer.texts.front();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(files->text(), listed);
+}
+
 TEST(ShellUi, AWorkersQuestionIsAnsweredWhileTheGuiLogsAndItsLinesStayInItsPane)
 {
     Frame f;
