@@ -105,6 +105,10 @@ TEST_F(SvfDialog, TheChainFilesModeLeavesOneChainRadioAndSingleDeviceFillsItsDev
     EXPECT_EQ(m.m_nDeviceNumber, 0);
     EXPECT_EQ(m.m_strDeviceCount, "3");
     EXPECT_EQ(LastBox(), "Invalid device index.\n");
+    // The number reset to 0 leaves no device's file or name behind.
+    EXPECT_TRUE(m.m_strDataFile.empty());
+    EXPECT_TRUE(m.m_strDeviceName.empty());
+    m.OnUpdateDeviceNumber(3);
     m.OnUpdateDeviceNumber(0);
     EXPECT_TRUE(m.m_strDataFile.empty());
     EXPECT_TRUE(m.m_strDeviceName.empty());

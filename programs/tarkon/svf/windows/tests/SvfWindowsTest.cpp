@@ -160,6 +160,8 @@ TEST_F(SvfWindows, SingleDeviceModeByTheFormsFieldsAndTheAdvancedBoxes)
     Type(d, "deviceNumber", "4");
     EXPECT_TRUE(WaitFor([&] { return ok.Said("Invalid device index."); }));
     EXPECT_EQ(Text(d, "deviceNumber"), "0");
+    EXPECT_EQ(Text(d, "deviceName"), "");
+    EXPECT_EQ(Text(d, "dataFile"), "");
 }
 
 // "When Erase, Program, and Verify, skip Verify" ticked, for device 3 alone
