@@ -10,6 +10,7 @@
 #include "dataconv/jedec/ConvUtil.h"
 #include "devicedb/DeviceInfo.h"
 #include "programs/tarkon/chainview/CMyListView.h"
+#include "programs/tarkon/dialogs/registers/RegisterEditors.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -196,7 +197,10 @@ void ChainEngine::ShowProgrammingPins(engine::OperationStep& step)
     if (length > 0 && status.size() > longest)
         status.resize(longest);
     if (!InWindowMode()) {
-        WriteBitLines(m_context, list, status, " = ");
+        // The values the Device Programming Status dialog would show: the
+        // captured vector is hexadecimal, one digit for four pins.
+        const int bscan = step.record ? static_cast<int>(step.record->GetBSCANLength()) : 0;
+        WriteBitLines(m_context, list, dialogs::CDeviceStatusModel::ShownStatus(list, status, bscan), " = ");
         return;
     }
     m_context.ui->StopWaitWindow();

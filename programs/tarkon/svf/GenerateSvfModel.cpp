@@ -181,8 +181,10 @@ void CGenerateSVFModel::OnUpdateDeviceNumber(int number)
             continue;
         m_strDeviceCount = std::to_string(chain->GetDeviceCount());
         if (number > chain->GetDeviceCount()) {
-            m_nDeviceNumber = 0;
             DisplayMessageBox(m_context, "Invalid device index.\n");
+            // The number edit now shows 0, which empties the device's
+            // fields as a typed 0 does.
+            OnUpdateDeviceNumber(0);
             return;
         }
         if (XcfChainDev* device = DeviceAt(chain, number)) {

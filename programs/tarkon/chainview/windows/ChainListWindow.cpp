@@ -195,19 +195,20 @@ ChainListWindow::ChainListWindow(ChainWindows& program, tarkon::CChildFrame& fra
         UpdateCommands();
     });
     connect(m_model, &ChainGridModel::selectionNoticed, this, [this](int row) {
-        const QModelIndex current = m_grid->currentIndex();
         if (row < 0)
             m_grid->clearSelection();
-        else if (!current.isValid() || current.row() != row)
+        else if (!m_grid->selectionModel()->isRowSelected(row, QModelIndex()))
             m_grid->selectRow(row);
         UpdateCommands();
     });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    m_view.Rows().SelectRow(current.row());
-                UpdateCommands();
-            });
+    // The chain's selected device is the row the grid shows selected: the
+    // focus frame that the grid puts on its first row when it takes the
+    // focus is no choice of the user's.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = m_grid->selectionModel()->selectedRows();
+        m_view.Rows().SelectRow(rows.isEmpty() ? -1 : rows.front().row());
+        UpdateCommands();
+    });
     connect(m_grid, &ChainGridView::escapePressed, this, [this] {
         // Esc is the run's abort; the engine sees it at its next poll, and
         // the run's window stops the step under way as its Abort would.

@@ -968,8 +968,19 @@ bool CDeviceStatusModel::OnInitDialog()
     for (const CControlStatus& e : list)
         if (!e.GetBitName().empty())
             m_grid.InsertColumn(e.GetBitName(), 0);
-    const std::string bits = BitString(m_strStatusBits, static_cast<int>(device->GetBSCANLength()));
-    std::vector<std::string> values;
+    m_strStatusBits = ShownStatus(list, m_strStatusBits, static_cast<int>(device->GetBSCANLength()));
+    for (int c = 0; c < m_grid.GetColumnCount(); ++c) {
+        const std::string v(1, c < static_cast<int>(m_strStatusBits.size()) ? m_strStatusBits[c] : '0');
+        SetCell(m_grid, c, 0, v, v == "H" ? kLime : v == "L" ? kRed : kBlue);
+    }
+    return true;
+}
+
+std::string CDeviceStatusModel::ShownStatus(const std::vector<CControlStatus>& list, const std::string& text,
+                                            int boundaryLength)
+{
+    const std::string bits = BitString(text, boundaryLength);
+    std::vector<char> values;
     for (const CControlStatus& e : list) {
         // An index past the bits, and a direction the view does not know,
         // read as 0; the entries after it keep their own values.
@@ -979,22 +990,25 @@ bool CDeviceStatusModel::OnInitDialog()
         for (char& c : control)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (control == "inout" || control == "out")
-            values.push_back(one ? "H" : "L");
+            values.push_back(one ? 'H' : 'L');
         else if (control == "in")
-            values.push_back(one ? "1" : "0");
+            values.push_back(one ? '1' : '0');
         else
-            values.push_back("0");
+            values.push_back('0');
     }
-    m_strStatusBits.clear();
-    for (int c = 0; c < m_grid.GetColumnCount(); ++c)
+    // The grid's columns: the named entries, the last first; an entry
+    // named twice shows the first one's value.
+    std::string shown;
+    for (std::size_t k = list.size(); k-- > 0;) {
+        if (list[k].GetBitName().empty())
+            continue;
         for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].GetBitName() == m_grid.ColumnTitle(c)) {
-                const std::string& v = values[i];
-                SetCell(m_grid, c, 0, v, v == "H" ? kLime : v == "L" ? kRed : kBlue);
-                m_strStatusBits += v;
+            if (list[i].GetBitName() == list[k].GetBitName()) {
+                shown += values[i];
                 break;
             }
-    return true;
+    }
+    return shown;
 }
 
 bool CDeviceStatusModel::CornerPicture() const

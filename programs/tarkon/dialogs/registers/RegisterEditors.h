@@ -6,6 +6,7 @@
 
 #include "programs/tarkon/dialogs/registers/RegisterGrid.h"
 
+class CControlStatus;
 class DeviceInfo;
 
 namespace tarkon {
@@ -226,6 +227,11 @@ public:
     bool CornerPicture() const;
     // The status bits as characters, character k bit k.
     static std::string BitString(const std::string& text, int boundaryLength);
+    // The value each named entry shows ("H"/"L" for a pin the device
+    // drives, "1"/"0" for an input), the list's last named entry first: the
+    // status text the dialog leaves, also where no dialog is shown.
+    static std::string ShownStatus(const std::vector<CControlStatus>& list, const std::string& text,
+                                   int boundaryLength);
 
 private:
     tarkon::ShellContext& m_context;

@@ -470,15 +470,34 @@ TEST_F(RegisterSteps, ProgrammingPinsAreLoggedByTheirStatusEntries)
     EXPECT_NE(r.shell.Log().find("TDO(10)"), std::string::npos);
     EXPECT_EQ(r.engine->RunStatus(), engine::kRunWithErrors);
 
-    std::vector<CControlStatus> list(2);
-    list[0].SetBitName("DONE");
-    list[1].SetBitName("INITN");
+    // With its entries, each pin is logged as the Device Programming Status
+    // dialog shows it, not as a digit of the hexadecimal capture: the
+    // record's 16-bit register captured as "0005" holds DONE (bit 0) and
+    // PROGRAMN (bit 2) high.
+    struct Entry {
+        const char* name;
+        const char* control;
+        int index;
+    };
+    const Entry entries[] = {{"DONE", "out", 0}, {"INITN", "inout", 1}, {"PROGRAMN", "in", 2}, {"CFG0", "in", 3}};
+    std::vector<CControlStatus> list;
+    for (const Entry& e : entries) {
+        CControlStatus s;
+        s.SetBitName(e.name);
+        s.SetControl(e.control);
+        s.SetIndex(e.index);
+        list.push_back(s);
+    }
     Record()->SetlistControlStatus(list);
+    ASSERT_EQ(Record()->GetBSCANLength(), 16u);
+    d->GetDeviceOption()->SetPreloadLength(16);
+    ReadGives("Read Programming Status", "BSCAN_TDO", 16, "0005");
     r.view->SetRepetitions(1, 1);
     r.engine->ExecuteChain();
-    // The captured vector "10": the list's last entry takes its first character.
-    EXPECT_NE(r.shell.Log().find("\r\nINITN = 1\r\n"), std::string::npos) << r.shell.Log();
-    EXPECT_NE(r.shell.Log().find("\r\nDONE = 0\r\n"), std::string::npos);
+    const std::string log = r.shell.Log();
+    for (const char* line : {"\r\nDONE = H\r\n", "\r\nINITN = L\r\n", "\r\nPROGRAMN = 1\r\n", "\r\nCFG0 = 0\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    EXPECT_EQ(log.find("DONE = 5"), std::string::npos) << log;
     EXPECT_EQ(r.engine->RunStatus(), engine::kRunSucceeded);
 }
 

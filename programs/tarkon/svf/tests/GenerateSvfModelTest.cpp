@@ -105,9 +105,57 @@ TEST_F(SvfDialog, TheChainFilesModeLeavesOneChainRadioAndSingleDeviceFillsItsDev
     EXPECT_EQ(m.m_nDeviceNumber, 0);
     EXPECT_EQ(m.m_strDeviceCount, "3");
     EXPECT_EQ(LastBox(), "Invalid device index.\n");
+    // The number reset to 0 leaves no device's file or name behind.
+    EXPECT_TRUE(m.m_strDataFile.empty());
+    EXPECT_TRUE(m.m_strDeviceName.empty());
+    m.OnUpdateDeviceNumber(3);
     m.OnUpdateDeviceNumber(0);
     EXPECT_TRUE(m.m_strDataFile.empty());
     EXPECT_TRUE(m.m_strDeviceName.empty());
+}
+
+// A source file that is no chain file is refused and the chain loaded
+// before stays; a chain beside a ZEV chain is loaded with one notice, in the
+// wording of the way it was chosen.
+TEST_F(SvfDialog, SourceFilesThatAreRefusedOrMixed)
+{
+    m.m_strXcfFile = ChainFile();
+    ASSERT_TRUE(m.OnInitDialog());
+    const std::string text = s.shell.folder.File("text.xcf");
+    shelltest::WriteText(text, "not a chain\n");
+    auto mixed = DefaultBoardProject();
+    XcfChain* zev = mixed->NewChain();
+    zev->SetComm("ZEV");
+    AddFuseDevice(zev, 1, "Erase,Program,Verify", kData + "u3.jed");
+    const std::string mixedFile = s.shell.folder.File("mixed.xcf");
+    ASSERT_TRUE(WriteChainFile(*mixed, mixedFile));
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool browse;
+        const char* box; // "" none
+        int chains;      // of the project afterwards
+    };
+    const Case cases[] = {
+        {"no chain file name", s.shell.folder.File("board.txt"), true, "XCF Source File is not valid\r\n", 1},
+        {"no chain file inside", text, false, "XCF Source File is not valid\r\n", 1},
+        {"mixed, typed", mixedFile, false, "This is a Mixed Chain. ZEV chain will be ignored.\n", 2},
+        {"mixed, browsed", mixedFile, true, "This is a Mixed Chain! ZEV chain will be ignored!\n", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.OnUpdateXcfFile(ChainFile());
+        const std::size_t boxes = s.shell.ui.Texts("box").size();
+        if (c.browse)
+            m.OnXcfFileChosen(c.path);
+        else
+            m.OnUpdateXcfFile(c.path);
+        ASSERT_EQ(s.shell.ui.Texts("box").size(), boxes + 1);
+        EXPECT_EQ(LastBox(), c.box);
+        ASSERT_TRUE(m.m_pProject);
+        EXPECT_EQ(m.m_pProject->GetChainCount(), c.chains);
+    }
 }
 
 TEST_F(SvfDialog, TheBoxesAndTheRowSize)

@@ -659,6 +659,39 @@ TEST_F(ChainWindow, DownloadProgramsU3AndShowsPass)
     EXPECT_TRUE(w->Action(35)->isEnabled());
 }
 
+// A single-device project: the grid's focus frame on its first row is not a
+// selection, so Ctrl+G asks for a device and runs nothing; a clicked row is
+// the one device that runs.
+TEST_F(ChainWindow, ASingleDeviceDownloadRunsTheSelectedRowOnly)
+{
+    const std::string path = ExampleCopy();
+    std::string text = shelltest::ReadText(path);
+    const std::string entire = "<Process>ENTIRED CHAIN</Process>";
+    ASSERT_NE(text.find(entire), std::string::npos);
+    text.replace(text.find(entire), entire.size(), "<Process>Single Device</Process>");
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    const std::vector<std::string> before = U3Rows();
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        PressCtrlG(w);
+        ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty() && !w->RunActive(); })) << Pane(w);
+        EXPECT_EQ(ok.texts[0], "Select a single device to run the operation!\r\n");
+    }
+    EXPECT_TRUE(w->Grid()->selectionModel()->selectedRows().isEmpty());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(w->Model()->Text(row, "Status"), "N/A") << row;
+    EXPECT_EQ(U3Rows(), before) << "nothing ran";
+
+    const QRect cell = w->Grid()->visualRect(w->Model()->index(2, 1));
+    QTest::mouseClick(w->Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "N/A");
+    EXPECT_EQ(U3Rows(), programtest::RowsOfJedec(kSource + "/examples/u3.jed"));
+}
+
 // Ctrl+D empties the log down to a fresh header, which the next Check
 // Configuration Setup's lines follow.
 TEST_F(ChainWindow, ClearLogFileLeavesItsHeaderBeforeTheNextRun)

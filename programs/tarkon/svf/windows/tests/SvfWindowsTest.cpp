@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -160,6 +162,52 @@ TEST_F(SvfWindows, SingleDeviceModeByTheFormsFieldsAndTheAdvancedBoxes)
     Type(d, "deviceNumber", "4");
     EXPECT_TRUE(WaitFor([&] { return ok.Said("Invalid device index."); }));
     EXPECT_EQ(Text(d, "deviceNumber"), "0");
+    EXPECT_EQ(Text(d, "deviceName"), "");
+    EXPECT_EQ(Text(d, "dataFile"), "");
+}
+
+// The size list completes what is typed to its first matching item and
+// takes no key that matches none; a text shortened by Backspace to one that
+// is no item refuses the run, and the completed item is taken.
+TEST_F(SvfWindows, ATypedRowSizeMustBeOneOfTheList)
+{
+    CGenerateSVFDlg d(shell.context);
+    d.SetProject(nullptr, ExampleCopy());
+    d.Initialise();
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }));
+    Click(d, "advanced");
+    Click(d, "setMaxDataSize");
+    auto* sizes = Child<QComboBox>(d, "maxDataSize");
+    ASSERT_TRUE(sizes->isEnabled());
+    const std::string svf = File("sized.svf");
+    Type(d, "svfFile", svf);
+    sizes->lineEdit()->setFocus();
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes->lineEdit(), "100");
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("16 KBits")) << "the zeros match no item";
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes->lineEdit(), "12");
+    EXPECT_EQ(sizes->currentText(), QStringLiteral("128 KBits"));
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_End);
+    QTest::keyClick(sizes->lineEdit(), Qt::Key_Backspace);
+    ASSERT_EQ(sizes->currentText(), QStringLiteral("128 KBit"));
+    {
+        Boxes ok;
+        Click(d, "ok");
+        EXPECT_TRUE(WaitFor([&] { return ok.Said("Max Memory size is not valid."); })) << ok.All();
+        EXPECT_FALSE(ok.Said("Successful")) << ok.All();
+    }
+    EXPECT_FALSE(fs::exists(svf));
+    sizes->lineEdit()->selectAll();
+    QTest::keyClicks(sizes->lineEdit(), "12");
+    {
+        Boxes ok;
+        Click(d, "ok");
+        EXPECT_TRUE(WaitFor([&] { return ok.Said("Successful"); })) << ok.All();
+    }
+    EXPECT_TRUE(fs::exists(svf));
 }
 
 // "When Erase, Program, and Verify, skip Verify" ticked, for device 3 alone
