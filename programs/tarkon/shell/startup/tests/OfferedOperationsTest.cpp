@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -269,7 +271,7 @@ const std::vector<Case>& Cases();
 TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
     ExpectTableCoversDatabases({{"Tarkon_Sim.xdf", {}}, {"Tarkon.xdf", {"Orbit"}}, {"Tarkon_Fpga.xdf", {"Nebula", "Beacon"}}},
-                               Cases());
+                               Cases(), TurboCoverage::kEveryOperation);
 }
 
 // Reasons of the refusals.
@@ -290,10 +292,114 @@ constexpr const char* kTagEditor = "Program TAG Memory: Operation Failed.";
 constexpr const char* kNoUsf = "Failed to read the User FLASH structure.";
 constexpr const char* kNoKelmix = "Failed to read the Kelmix structure.";
 
+// The turbo run of an operation, as the table's run of it starts it (same
+// options and data, the same registers left), with its own outcome: empty
+// when it succeeds, else the reason it is refused.
+struct TurboOf {
+    const char* run;
+    const char* refused;
+};
+constexpr TurboOf kTurboRuns[] = {
+        {"U3EraseProgram", kNoTurbo},
+        {"U3EraseOnly", ""},
+        {"U3ReadAndSave", ""},
+        {"U3DisplayId", ""},
+        {"U3Bypass", ""},
+        {"U3ControlRegister0", kControlEditor},
+        {"U3ControlRegister1", kControlEditor},
+        {"U3MfgRegister", ""},
+        {"U3ConfigRegister", kConfigEditor},
+        {"U3DisplayUsercode", ""},
+        {"U3ReadControlRegister0", ""},
+        {"U3ReadMfgRegister", ""},
+        {"U3ReadDone", ""},
+        {"U3StaticEbr", ""},
+        {"U3UsfFromProm", kNoUsf},
+        {"U3ReadEbr", ""},
+        {"U3ReadControlRegister1", ""},
+        {"U3ReadStatus", ""},
+        {"U3ProgrammingStatus", ""},
+        {"U3MesFuses", ""},
+        {"U3TagMemory", kTagEditor},
+        {"U1VerifyId", kNoTurbo},
+        {"U1Bypass", ""},
+        {"U1Mdr", kNoTurbo},
+        {"K4ReadAndSave", ""},
+        {"K4VerifyOnly", kNoTurbo},
+        {"K4Bypass", ""},
+        {"Tv2StaticEbr", ""},
+        {"Tv2Bypass", ""},
+        {"X2EraseProgramVerify", ""},
+        {"X2EraseOnly", ""},
+        {"X2VerifyOnly", ""},
+        {"X2DisplayId", ""},
+        {"X2Bypass", ""},
+        {"J2DisplayId", ""},
+        {"J2Bypass", ""},
+        {"J2ReadFeatureRow", ""},
+        {"J2EraseFeatureRow", ""},
+        {"J2FeatureBits", kFeatureEditor},
+        {"J2EncryptionKeyLock", ""},
+        {"J2ProtectKeyLock", ""},
+        {"J2ReadMfgRegister", ""},
+        {"J2MfgRegister", ""},
+        {"J2Ufm", kTagEditor},
+        {"Dn610DisplayId", ""},
+        {"Dn610Bypass", ""},
+        {"Dn610Kelmix", kNoTurbo},
+        {"R3DisplayId", ""},
+        {"R3Bypass", ""},
+        {"Sh20Bypass", ""},
+        {"D2ReadEbr", ""},
+        {"D2DisplayId", ""},
+        {"D2Bypass", ""},
+        {"Or32EraseProgramVerify", kNoTurbo},
+        {"Or32VerifyOnly", kNoTurbo},
+        {"Or32EraseOnly", kNoTurbo},
+        {"Or32ReadAndSave", ""},
+        {"Or32Checksum", ""},
+        {"Or32DisplayId", ""},
+        {"Or32Bypass", ""},
+        {"Nb10DisplayId", ""},
+        {"Nb10Bypass", ""},
+        {"Bc1mEraseProgramVerify", kNoTurbo},
+        {"Bc1mVerifyOnly", kNoTurbo},
+        {"Bc1mDisplayId", ""},
+        {"Bc1mBypass", ""},
+        {"DualBypass", ""},
+};
+
+std::vector<Case> Listed();
+
 const std::vector<Case>& Cases()
 {
+    static const std::vector<Case> cases = [] {
+        std::vector<Case> all = Listed();
+        // The names outlive the table; a deque keeps them where they are.
+        static std::deque<std::string> names;
+        for (const TurboOf& t : kTurboRuns) {
+            const auto run = std::find_if(all.begin(), all.end(), [&](const Case& c) {
+                return c.way == Way::kRun && std::string(c.name) == t.run;
+            });
+            EXPECT_NE(run, all.end()) << t.run;
+            if (run == all.end())
+                continue;
+            Case turbo = *run;
+            names.push_back(std::string(t.run) + "Turbo");
+            turbo.name = names.back().c_str();
+            turbo.way = Way::kTurbo;
+            turbo.refused = t.refused;
+            all.push_back(turbo);
+        }
+        return all;
+    }();
+    return cases;
+}
+
+std::vector<Case> Listed()
+{
     using W = Way;
-    static const std::vector<Case> cases = {
+    return {
         {"U3EraseProgramVerify", "SimFuse", "Erase,Program,Verify", W::kRun},
         {"U3EraseProgramVerifySvf", "SimFuse", "Erase,Program,Verify", W::kSvf},
         {"U3EraseProgramVerifyTurbo", "SimFuse", "Erase,Program,Verify", W::kTurbo},
@@ -471,7 +577,6 @@ const std::vector<Case>& Cases()
         {"DualBypass", "SimDual", "Bypass", W::kRun},
         {"DualBypassSvf", "SimDual", "Bypass", W::kSvf},
     };
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
