@@ -264,6 +264,51 @@ TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
     }
 }
 
+// What the turbo runs of the fuse-array families leave: the program the
+// file's rows, and the erase, on the board the program left, an erased
+// array again.
+TEST(OfferedOperationsInTurbo, LeaveTheArrayTheirNamesSay)
+{
+    for (const char* family : {"SimFuse", "SimFuseX"}) {
+        SCOPED_TRACE(family);
+        shelltest::TempFolder folder("offeredturbo");
+        const Seat seat = SeatOf(family, folder);
+        const std::string fresh = seat.board.empty() ? kSource + "/sim/boards/default.json" : seat.board;
+        const std::string data = DataFileOf(Case{"", family, "Erase,Program,Verify", Way::kTurbo}, folder);
+        const auto run = [&](const char* operation, const std::string& board) {
+            const Case c{"", family, operation, Way::kTurbo};
+            const std::string chain = folder.File("chain.xcf");
+            shelltest::WriteText(chain, ChainText(c, seat, data));
+            const std::string dump = folder.File("state.json");
+            std::filesystem::remove(dump);
+            const programtest::Started started = programtest::StartTarkon(
+                folder, Arguments(c, chain, ""), "turbo", {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+            const programtest::Ended end = programtest::Wait(started);
+            const std::string output = shelltest::ReadText(started.outPath);
+            EXPECT_TRUE(end.ended && end.code == 0) << operation << "\n" << output;
+            EXPECT_NE(output.find("Turbo Download Operation: Successful."), std::string::npos) << output;
+            if (!std::filesystem::exists(dump))
+                return std::vector<std::string>{};
+            return nlohmann::json::parse(shelltest::ReadText(dump))["devices"][seat.tested]["fuseRows"]
+                .get<std::vector<std::string>>();
+        };
+        const std::vector<std::string> programmed = run("Erase,Program,Verify", fresh);
+        ASSERT_EQ(programmed, programtest::RowsOfJedec(data));
+
+        nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(fresh));
+        nlohmann::json& contents = board["devices"][seat.tested]["fuseArray"]["contents"];
+        contents = nlohmann::json::array();
+        for (const std::string& row : programmed)
+            contents.push_back("0x" + row);
+        const std::string held = folder.File("programmed.json");
+        shelltest::WriteText(held, board.dump(2));
+        std::vector<std::string> erased = programmed;
+        for (std::string& row : erased)
+            row.assign(row.size(), 'F');
+        EXPECT_EQ(run("Erase Only", held), erased);
+    }
+}
+
 const std::vector<Case>& Cases();
 
 // A family's offered operation without a run in the table, or a run of an
