@@ -68,10 +68,10 @@ struct DeviceBypass {
 };
 
 // The device at position (from 1, for the messages) of the chain; false
-// after the message (box and log) when its length cannot be read or no
-// device has it.
+// after the message (box and log, unless report is false) when its length
+// cannot be read or no device has it.
 bool ChainDeviceBypass(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
-                       DeviceBypass& out);
+                       DeviceBypass& out, bool report = true);
 
 // Why a turbo run refuses a device whose operation its turbo algorithm
 // does not list; the line names the device and the operation before it.

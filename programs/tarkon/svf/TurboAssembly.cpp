@@ -120,8 +120,9 @@ bool TurboAlgorithmLacks(tarkon::ShellContext& context, const TurboEntry& e)
 {
     if (e.record == nullptr || IsBypassInst(e.operation.c_str()) != 0)
         return false;
+    // Silent: a chain it cannot tell of is reported by the run itself.
     DeviceBypass bypass;
-    if (!ChainDeviceBypass(context, *e.chain, *e.device, e.device->GetPos(), bypass))
+    if (!ChainDeviceBypass(context, *e.chain, *e.device, e.device->GetPos(), bypass, false))
         return false;
     const char* kept = e.device->GetTurboSVPFile();
     std::string file = !Empty(kept) && ::access(kept, R_OK) == 0 ? std::string(kept) : std::string();
