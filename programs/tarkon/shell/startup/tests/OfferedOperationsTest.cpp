@@ -426,10 +426,9 @@ const std::vector<Case>& Cases()
             const auto run = std::find_if(all.begin(), all.end(), [&](const Case& c) {
                 return c.way == Way::kRun && std::string(c.name) == t.run;
             });
-            EXPECT_NE(run, all.end()) << t.run;
-            if (run == all.end())
-                continue;
-            Case turbo = *run;
+            // A name without its run gives a case of no family: it fails
+            // as one without a seat, under the missing run's name.
+            Case turbo = run != all.end() ? *run : Case{"", t.run, "", Way::kRun};
             names.push_back(std::string(t.run) + "Turbo");
             turbo.name = names.back().c_str();
             turbo.way = Way::kTurbo;
