@@ -841,6 +841,18 @@ public:
     // operations outside them; false when it hands the run to the
     // sequential path.
     bool ExecuteTurbo();
+    // The process type the run takes: the project's, or the command line's.
+    std::string RunMode() const;
+    // False when a device's operation is not in its turbo algorithm's list:
+    // each such device is named and marked, before the chain is touched.
+    bool TurboOperationsListed(XcfProject* project);
+    // The same for the enable and disable frames of a sequential run whose
+    // chains are enabled together.
+    bool FrameOperationsListed(XcfProject* project);
+    // One device's check: false (after its line and mark) when its turbo
+    // algorithm does not list the operation; shown names the operation.
+    bool TurboOperationListed(XcfChain* chain, int chainIndex, int index, XcfChainDev* device,
+                              const std::string& operation, int group, const std::string& shown);
     // Every JTAG chain of the project in one stream each, built once and
     // kept while the chain and its data files stay as they were: 0, or a
     // negative code (-11 when a play failed).

@@ -67,18 +67,21 @@ void ChainEngine::ExecuteChain()
     if (!PrepareRun())
         return;
     if (m_run.errorCount == 0 && !m_run.refused) {
-        const XcfProjectOption* options = m_view.m_pProject->GetOptions();
-        std::string mode = Text(options->GetProgramMode());
-        if (g_nProcessTypeOverride == 1)
-            mode = "TURBO";
-        else if (g_nProcessTypeOverride == 2)
-            mode = "SEQUENTIAL";
-        if (mode == "TURBO" && !m_run.singleDevice && ExecuteTurbo())
+        if (RunMode() == "TURBO" && !m_run.singleDevice && ExecuteTurbo())
             return;
         if (!ExecuteSequential())
             return;
     }
     EndOfRun();
+}
+
+std::string ChainEngine::RunMode() const
+{
+    if (g_nProcessTypeOverride == 1)
+        return "TURBO";
+    if (g_nProcessTypeOverride == 2)
+        return "SEQUENTIAL";
+    return Text(m_view.m_pProject->GetOptions()->GetProgramMode());
 }
 
 // The run's set-up up to its dispatch; false when the run ends here.
@@ -109,6 +112,19 @@ bool ChainEngine::PrepareRun()
             m_cableRun.g_nRunStatus = engine::kCannotServe;
             return false;
         }
+    }
+    // A turbo run (or turbo frames) its algorithms cannot serve is refused
+    // before the cable is touched, not half built after the chain was
+    // scanned.
+    const bool turbo = !m_run.singleDevice && RunMode() == "TURBO";
+    if (turbo ? !TurboOperationsListed(project) : !FrameOperationsListed(project)) {
+        DisplayMessage(m_context, engine::TurboFailureLine(turbo ? engine::TurboCaller::kDownload
+                                                                 : engine::TurboCaller::kEnable));
+        DisplayMessage(m_context, turbo ? "\r\n\t\tTurbo Download Operation: Unsuccessful.\r\n"
+                                        : engine::kTextUnsuccessful);
+        m_run.refused = true;
+        m_cableRun.g_nRunStatus = engine::kCannotServe;
+        return false;
     }
     if (RunConfigurationCheck() < 1 && !m_run.continueOnError)
         return false;

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "algorithm/SvpReader.h"
+#include "algorithm/runner/SvpRunner.h"
 #include "algorithm/runner/TurboProject.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -91,7 +92,12 @@ int ChainEngine::AddTurboDevice(SVPTurboChain& turbo, XcfChain* chain, const eng
     e.dynamic = entry.dynamic;
     e.algorithmPath = TurboAlgorithmPath(entry.device, entry.record, entry.chainIndex, entry.index);
     e.failure = engine::TurboFailureLine(entry.caller);
-    return svfgen::AddTurboDevice(m_context, turbo, e);
+    e.refuseUnlisted = true;
+    const int rc = svfgen::AddTurboDevice(m_context, turbo, e);
+    // Refused before anything was played: a chain this run cannot serve.
+    if (rc == SvpRunner::kErrNoOperation)
+        m_run.refused = true;
+    return rc;
 }
 
 // The database record of a chain device with its lengths as the device

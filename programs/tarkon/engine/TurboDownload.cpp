@@ -20,6 +20,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/Stopwatch.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/ChainShared.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -116,6 +117,48 @@ bool ChainEngine::ClassifyTurboChain(XcfChain* chain, int& mask, bool& pelmor)
         work = work || !IsBypassInst(op);
     }
     return work;
+}
+
+bool ChainEngine::TurboOperationsListed(XcfProject* project)
+{
+    // A copy: the classification turns operations into "Bypass".
+    XcfProject copy(project);
+    bool listed = true;
+    for (int c = 0; c < copy.GetChainCount(); ++c) {
+        XcfChain* chain = copy.GetChain(c);
+        int mask = 0xFF;
+        bool pelmor = false;
+        if (chain == nullptr || Is(chain->GetComm(), "ZEV") || !ClassifyTurboChain(chain, mask, pelmor))
+            continue;
+        const int select = m_view.m_bDeglitch && pelmor ? 0 : engine::OperationSelect(mask);
+        for (int i = 0; i < chain->GetDeviceCount(); ++i) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(i));
+            const std::string operation = KelmixOperation(device);
+            const int group = IsBypassDevice(device, 6) || IsBypassInst(operation.c_str()) ? 0 : select;
+            // The operation as the user chose it, not its stream form.
+            listed = TurboOperationListed(chain, c, i, device, operation, group, Text(device->GetOperation())) &&
+                     listed;
+        }
+    }
+    return listed;
+}
+
+bool ChainEngine::TurboOperationListed(XcfChain* chain, int chainIndex, int index, XcfChainDev* device,
+                                       const std::string& operation, int group, const std::string& shown)
+{
+    svfgen::TurboEntry e;
+    e.chain = chain;
+    e.device = device;
+    e.record = TurboRecord(device);
+    e.operation = operation;
+    e.operationGroup = group;
+    e.dynamic = engine::HasDynamicIo(chain);
+    e.algorithmPath = TurboAlgorithmPath(device, e.record, chainIndex, index);
+    if (!svfgen::TurboAlgorithmLacks(m_context, e))
+        return true;
+    svfgen::ReportTurboCannotRun(m_context, *device, shown);
+    Mark(StatusRow(chainIndex, index), "FAIL", chainview::kImageFail);
+    return false;
 }
 
 int ChainEngine::TurboDownloadChain(XcfProject* project, int chainIndex, XcfChain* chain)

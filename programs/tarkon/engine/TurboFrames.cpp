@@ -46,6 +46,38 @@ bool IsKordel4(const DeviceInfo* record)
 
 } // namespace
 
+bool ChainEngine::FrameOperationsListed(XcfProject* project)
+{
+    const XcfProjectOption* options = project->GetOptions();
+    // Under continue-on-error a failed enable goes on silently: nothing to
+    // refuse.
+    if (options->IsSequentialEnableDisable() != 0 || m_run.singleDevice || m_run.continueOnError)
+        return true;
+    XcfProject copy(project);
+    bool listed = true;
+    for (int c = 0; c < copy.GetChainCount(); ++c) {
+        XcfChain* chain = copy.GetChain(c);
+        // The chains the sequential run enables and disables together.
+        if (chain == nullptr || chain->GetDeviceCount() == 1 || Is(chain->GetComm(), "ZEV"))
+            continue;
+        for (int i = 0; i < chain->GetDeviceCount(); ++i) {
+            XcfChainDev* device = engine::StandingDevice(chain->GetDevice(i));
+            if (IsIdleInFrame(device))
+                continue;
+            engine::TurboDevice entry;
+            entry.device = device;
+            entry.record = TurboRecord(device);
+            entry.operation = Text(device->GetOperation());
+            const svfgen::FrameNames& names = svfgen::FrameNamesFor(device->GetDeviceOption()->GetAccessMode(), true);
+            const bool usercode = IsKordel4(entry.record) && options->IsVerifyUsercode() != 0 &&
+                                  (IsProgramInst(entry.operation.c_str()) || IsProgramSecureInst(entry.operation.c_str()));
+            for (const char* frame : {names.enable, usercode ? "Disable,Verify_usercode" : names.disable})
+                listed = TurboOperationListed(chain, c, i, device, frame, 0, frame) && listed;
+        }
+    }
+    return listed;
+}
+
 int ChainEngine::TurboEnable(XcfProject* /*copy*/, int chainIndex, XcfChain* chain)
 {
     if (chain == nullptr)

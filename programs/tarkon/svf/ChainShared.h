@@ -68,10 +68,14 @@ struct DeviceBypass {
 };
 
 // The device at position (from 1, for the messages) of the chain; false
-// after the message (box and log) when its length cannot be read or no
-// device has it.
+// after the message (box and log, unless report is false) when its length
+// cannot be read or no device has it.
 bool ChainDeviceBypass(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
-                       DeviceBypass& out);
+                       DeviceBypass& out, bool report = true);
+
+// Why a turbo run refuses a device whose operation its turbo algorithm
+// does not list; the line names the device and the operation before it.
+inline constexpr const char* kTurboCannotRun = "The turbo process cannot run this operation.";
 
 // One device of a turbo chain as its caller chose it, for the assembly that
 // the operation engine's turbo runs and the turbo file builders share.
@@ -85,6 +89,10 @@ struct TurboEntry {
     std::string algorithmPath;  // where its turbo algorithm is written
     const char* failure = "";   // the line a failure ends with
     std::string* writeError = nullptr; // gets why the algorithm could not be written
+    // An operation the turbo algorithm does not list is refused with a line
+    // that names the device and its operation (a run on the cable), rather
+    // than with the processor's own text alone.
+    bool refuseUnlisted = false;
 };
 
 // Adds the device to the turbo chain: its bypass instruction and data (bit
@@ -92,6 +100,13 @@ struct TurboEntry {
 // algorithm, kept from an earlier run, composed from the family's turbo
 // template, or the bypass-only one. 0, or the failure after its messages.
 int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const TurboEntry& entry);
+
+// True when the entry's turbo algorithm (composed as the assembly would,
+// without a word) does not list its operation, so that a run can refuse it
+// before anything reaches the cable; false also where it cannot tell.
+bool TurboAlgorithmLacks(tarkon::ShellContext& context, const TurboEntry& entry);
+// The refusal's line: "Device%d %s: <operation>: " and the reason.
+void ReportTurboCannotRun(tarkon::ShellContext& context, const XcfChainDev& device, const std::string& operation);
 
 // The operation select of a chain's turbo algorithm mask, as the cable's
 // turbo runs and the tester vectors take it.

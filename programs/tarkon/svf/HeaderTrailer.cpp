@@ -14,10 +14,10 @@ using svfgen::Str;
 
 namespace {
 
-// The instruction length of one device; false (after the message) for a
-// length that cannot be read or that no device has.
+// The instruction length of one device; false (after the message, when
+// asked for) for a length that cannot be read or that no device has.
 bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
-                       int& length)
+                       int& length, bool report)
 {
     length = device.GetByPass()->GetInstrLen();
     std::string problem;
@@ -37,8 +37,10 @@ bool InstructionLength(tarkon::ShellContext& context, const XcfChain& chain, con
         problem = BypassLengthProblem(device, position);
     if (problem.empty())
         return true;
-    DisplayMessageBox(context, problem);
-    DisplayMessage(context, problem);
+    if (report) {
+        DisplayMessageBox(context, problem);
+        DisplayMessage(context, problem);
+    }
     return false;
 }
 
@@ -66,10 +68,10 @@ std::string Fit(const char* text, int count, char fill)
 namespace svfgen {
 
 bool ChainDeviceBypass(tarkon::ShellContext& context, const XcfChain& chain, const XcfChainDev& device, int position,
-                       DeviceBypass& out)
+                       DeviceBypass& out, bool report)
 {
     int length = 0;
-    if (!InstructionLength(context, chain, device, position, length))
+    if (!InstructionLength(context, chain, device, position, length, report))
         return false;
     const XcfDevBypass* bypass = device.GetByPass();
     out.instructionLength = length;

@@ -1,6 +1,10 @@
 #include <unistd.h>
 
+#include <cstring>
+#include <string>
+
 #include "algorithm/SvpReader.h"
+#include "algorithm/runner/SvpRunner.h"
 #include "algorithm/runner/TurboProject.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -41,13 +45,32 @@ int ComposeTurboAlgorithm(tarkon::ShellContext& context, const TurboEntry& e, jt
     return rc;
 }
 
-int LoadReader(tarkon::ShellContext& context, SVPTurboDevice& t, const std::string& file, const char* failure)
+bool Lists(const SvpReader& reader, int group, const char* operation)
+{
+    for (int k = 0; operation != nullptr && k < reader.GetNumberOfOperations(group); ++k) {
+        const char* listed = reader.GetOperationName(group, k);
+        if (listed != nullptr && std::strcmp(listed, operation) == 0)
+            return true;
+    }
+    return false;
+}
+
+int LoadReader(tarkon::ShellContext& context, SVPTurboDevice& t, const std::string& file, const TurboEntry& e)
 {
     const int rc = t.InitSvpReader(context.g_strStartDir.c_str(), file.c_str());
     if (rc >= 0)
         return 0;
+    // The reader is loaded and only the operation is missing from its
+    // list: the user's chain asks for something its family's turbo
+    // algorithm cannot do, which the processor's text would not say.
+    if (e.refuseUnlisted && rc == SvpRunner::kErrNoOperation && t.GetSvpReader() != nullptr &&
+        !Lists(*t.GetSvpReader(), t.GetOperationGoup(), t.GetSelectedOperation())) {
+        ReportTurboCannotRun(context, *e.device, Str(t.GetSelectedOperation()));
+        DisplayMessage(context, e.failure);
+        return rc;
+    }
     ReportProcessorErrors(context, t.GetErrorHandler());
-    DisplayMessage(context, failure);
+    DisplayMessage(context, e.failure);
     return rc;
 }
 
@@ -79,7 +102,7 @@ int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const Tu
     t->SetSelectedOperation(e.record == nullptr ? "Bypass" : e.operation.c_str());
     const char* kept = device->GetTurboSVPFile();
     if (!Empty(kept) && ::access(kept, R_OK) == 0)
-        return LoadReader(context, *t, kept, e.failure);
+        return LoadReader(context, *t, kept, e);
     if (e.record == nullptr) {
         if (!WriteBypassOnlyAlgorithm(e.algorithmPath, e.writeError)) {
             DisplayMessage(context, e.failure);
@@ -90,7 +113,42 @@ int AddTurboDevice(tarkon::ShellContext& context, SVPTurboChain& turbo, const Tu
         return rc;
     }
     device->SetTurboSVPFile(e.algorithmPath.c_str());
-    return LoadReader(context, *t, e.algorithmPath, e.failure);
+    return LoadReader(context, *t, e.algorithmPath, e);
+}
+
+bool TurboAlgorithmLacks(tarkon::ShellContext& context, const TurboEntry& e)
+{
+    if (e.record == nullptr || IsBypassInst(e.operation.c_str()) != 0)
+        return false;
+    // Silent: a chain it cannot tell of is reported by the run itself.
+    DeviceBypass bypass;
+    if (!ChainDeviceBypass(context, *e.chain, *e.device, e.device->GetPos(), bypass, false))
+        return false;
+    const char* kept = e.device->GetTurboSVPFile();
+    std::string file = !Empty(kept) && ::access(kept, R_OK) == 0 ? std::string(kept) : std::string();
+    if (file.empty()) {
+        // A missing template is the assembly's own failure, with its words.
+        const std::string name =
+            Empty(e.record->GetTurboAlgTemplate()) ? "NOOP.svp" : e.record->GetTurboAlgTemplate();
+        if (FindTemplate(context, name).empty())
+            return false;
+        jtagShiftBitStream instruction = StreamOfText(bypass.instruction, bypass.instructionLength);
+        jtagShiftBitStream data = StreamOfText(bypass.data, bypass.dataLength);
+        if (ComposeTurboAlgorithm(context, e, instruction, data) < 0)
+            return false;
+        file = e.algorithmPath;
+    }
+    SVPTurboDevice t;
+    t.SetOperationGoup(e.operationGroup);
+    t.SetSelectedOperation(e.operation.c_str());
+    return t.InitSvpReader(context.g_strStartDir.c_str(), file.c_str()) == SvpRunner::kErrNoOperation &&
+           t.GetSvpReader() != nullptr && !Lists(*t.GetSvpReader(), e.operationGroup, e.operation.c_str());
+}
+
+void ReportTurboCannotRun(tarkon::ShellContext& context, const XcfChainDev& device, const std::string& operation)
+{
+    DisplayMessage(context, "\r\nDevice" + std::to_string(device.GetPos()) + " " + Str(device.GetName()) + ": " +
+                                operation + ": " + kTurboCannotRun + "\r\n");
 }
 
 int OperationSelect(int mask)

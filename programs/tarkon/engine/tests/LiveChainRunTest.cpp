@@ -106,6 +106,44 @@ TEST_F(LiveChainRun, AFailedProgramReinitialisesThePartWhenItsOptionAsks)
     }
 }
 
+// A turbo run of an operation the part's turbo algorithm does not list is
+// refused before the cable: the device named in the log pane and marked,
+// not one clock on the board.
+TEST_F(LiveChainRun, ATurboRunRefusesAnOperationItsAlgorithmLacksBeforeTheCable)
+{
+    r.project->GetOptions()->SetProgramMode("TURBO");
+    r.chain->GetDevice(0)->SetOperation("Verify ID");
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kCannotServe) << r.Pane();
+    const std::string line = "\r\nDevice1 " + std::string(r.chain->GetDevice(0)->GetName()) +
+                             ": Verify ID: The turbo process cannot run this operation.\r\n";
+    EXPECT_NE(r.Pane().find(line + "\r\n\t\tTurbo Operation Failed.\r\n"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Pane().find("not in the algorithm's operation list"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Chain Verification"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Status(0), "FAIL");
+    EXPECT_EQ(nlohmann::json::parse(board->DumpState())["risingEdges"], 0);
+}
+
+// Enabled together, a part whose turbo algorithm has no enable is refused
+// in the same way, before the chain is scanned.
+TEST_F(LiveChainRun, AChainEnabledTogetherRefusesAPartWhoseTurboAlgorithmCannotEnable)
+{
+    r.project->GetOptions()->SetSequentialEnableDisable(0);
+    XcfChainDev* part = r.chain->GetDevice(1);
+    part->SetName("qs22");
+    part->SetFamily("Quasar");
+    part->SetOperation("Verify Only");
+    r.engine->OnDownload();
+    EXPECT_EQ(r.engine->RunStatus(), engine::kCannotServe) << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\nDevice2 qs22: Enable Only: The turbo process cannot run this operation.\r\n"),
+              std::string::npos)
+        << r.Pane();
+    EXPECT_NE(r.Pane().find("\r\n\t\tTurbo Enable Operation Failed.\r\n"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Pane().find("Chain Verification"), std::string::npos) << r.Pane();
+    EXPECT_EQ(r.Status(1), "FAIL");
+    EXPECT_EQ(nlohmann::json::parse(board->DumpState())["risingEdges"], 0);
+}
+
 // Enabled together (and the USERCODE verified): U1 and U2 in bypass take no
 // part in the group, run nothing of its operations and fail nothing; U3 is
 // programmed inside the frames and the grouped disable gives its mark.

@@ -3556,6 +3556,35 @@ TEST_F(ChainWindowStory, TurboProgramIsStoredByProjectSettingsAndTheTurboExample
         EXPECT_EQ(t->Model()->Text(row, "Status"), "PASS") << row << Pane(t);
 }
 
+// A turbo chain asking U1 for an ID check its turbo algorithm cannot do:
+// the log names U1 and its operation, its row fails, and the board never
+// sees a clock.
+TEST_F(ChainWindowStory, ATurboRunOfAnOperationItsAlgorithmLacksIsRefusedBeforeTheCable)
+{
+    const std::string path = ExampleCopy();
+    std::string text = shelltest::ReadText(path);
+    const std::size_t op = text.find("<Operation>Bypass</Operation>");
+    ASSERT_NE(op, std::string::npos);
+    text.replace(op, 29, "<Operation>Verify ID</Operation>");
+    const std::size_t mode = text.find("<Program>SEQUENTIAL</Program>");
+    ASSERT_NE(mode, std::string::npos);
+    text.replace(mode, 29, "<Program>TURBO</Program>");
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    BoxAnswer ok(QMessageBox::Ok);
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_NE(Pane(w).find("Device1 sb24: Verify ID: The turbo process cannot run this operation."),
+              std::string::npos)
+        << Pane(w);
+    EXPECT_NE(Pane(w).find("Turbo Download Operation: Unsuccessful."), std::string::npos) << Pane(w);
+    EXPECT_EQ(Pane(w).find("not in the algorithm's operation list"), std::string::npos) << Pane(w);
+    EXPECT_EQ(Pane(w).find("Chain Verification"), std::string::npos) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "FAIL") << Pane(w);
+    EXPECT_EQ(board->Chain().RisingEdges(), 0u);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
 TEST_F(ChainWindowStory, AJtagIscDeviceSetUpFromItsBsdlAndIscFilesPrograms)
 {
     std::string error;

@@ -381,7 +381,7 @@ TEST(OfferedOperationsTable, LoadersHoldsARunAndAnSvfBuildOfEveryOfferedOperatio
     ExpectTableCoversDatabases(
         {{"Tarkon_Flash.xdf", {"FPGA Loader", "SimLoader", "SimCpldLoader", "AMD Parallel Flash"}},
          {"Tarkon_TavrinLoader.xdf", {"Tavrin Loader"}}},
-        Cases());
+        Cases(), TurboCoverage::kEveryOperation);
 }
 
 // Reasons of the refusals: an SVF file keeps no read, and a checksum reads
@@ -427,18 +427,25 @@ const std::vector<Case>& Cases()
         const Case own[] = {
             {"Sl10VerifyId", "SimLoader", "Verify ID", W::kRun},
             {"Sl10VerifyIdSvf", "SimLoader", "Verify ID", W::kSvf},
+            {"Sl10VerifyIdTurbo", "SimLoader", "Verify ID", W::kTurbo, kNoTurbo},
             {"Sl10Bypass", "SimLoader", "Bypass", W::kRun},
             {"Sl10BypassSvf", "SimLoader", "Bypass", W::kSvf},
+            {"Sl10BypassTurbo", "SimLoader", "Bypass", W::kTurbo},
             {"Tvl10VerifyId", "Tavrin Loader", "Verify ID", W::kRun},
             {"Tvl10VerifyIdSvf", "Tavrin Loader", "Verify ID", W::kSvf},
+            {"Tvl10VerifyIdTurbo", "Tavrin Loader", "Verify ID", W::kTurbo, kNoTurbo},
             {"Tvl10Bypass", "Tavrin Loader", "Bypass", W::kRun},
             {"Tvl10BypassSvf", "Tavrin Loader", "Bypass", W::kSvf},
+            {"Tvl10BypassTurbo", "Tavrin Loader", "Bypass", W::kTurbo},
             {"Scl256EraseProgramVerify", "SimCpldLoader", "Erase,Program,Verify", W::kRun},
             {"Scl256EraseProgramVerifySvf", "SimCpldLoader", "Erase,Program,Verify", W::kSvf},
+            {"Scl256EraseProgramVerifyTurbo", "SimCpldLoader", "Erase,Program,Verify", W::kTurbo, kNoTurbo},
             {"Scl256Bypass", "SimCpldLoader", "Bypass", W::kRun},
             {"Scl256BypassSvf", "SimCpldLoader", "Bypass", W::kSvf},
+            {"Scl256BypassTurbo", "SimCpldLoader", "Bypass", W::kTurbo},
             {"Pf8Bypass", "AMD Parallel Flash", "Bypass", W::kRun},
             {"Pf8BypassSvf", "AMD Parallel Flash", "Bypass", W::kSvf},
+            {"Pf8BypassTurbo", "AMD Parallel Flash", "Bypass", W::kTurbo},
         };
         all.insert(all.end(), std::begin(own), std::end(own));
         return all;

@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Quasar, QuasarOfferedOperations, ::testing::ValuesIn(Ca
 
 TEST(OfferedOperationsTable, QuasarHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    ExpectTableCoversDatabases({{"Tarkon.xdf", {"Quasar"}}}, Cases());
+    ExpectTableCoversDatabases({{"Tarkon.xdf", {"Quasar"}}}, Cases(), TurboCoverage::kEveryOperation);
 }
 
 // A verify of other data than the part holds fails, on either interface:

@@ -448,7 +448,7 @@ TEST(OfferedOperationsTable, SpiFlashHoldsARunAndAnSvfBuildOfEveryOfferedOperati
 {
     ExpectTableCoversDatabases(
         {{"Tarkon_Flash.xdf", {"SimSPI Flash", "SPI Serial MRAM Beta", "SimSPI Protected Flash", "SPI Serial MRAM"}}},
-        Cases());
+        Cases(), TurboCoverage::kEveryOperation);
 }
 
 // An SVF file only plays its scans: what a read clocks out has no place to

@@ -201,6 +201,25 @@ void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::Temp
         EXPECT_EQ(output.find(device + " " + c.operation + "\r\n\r\n\tOperation Done."), std::string::npos)
             << output;
         EXPECT_FALSE(std::filesystem::exists(svf)) << output;
+        if (c.way == Way::kTurbo && std::string(c.refused) == kNoTurbo) {
+            // Refused before the cable was touched: no chain check, and the
+            // board never opened (no state left) or not one clock on it.
+            EXPECT_EQ(output.find("Chain Verification"), std::string::npos) << output;
+            if (std::filesystem::exists(folder.File("state.json"))) {
+                const nlohmann::json dump =
+                    nlohmann::json::parse(shelltest::ReadText(folder.File("state.json")), nullptr, false);
+                ASSERT_FALSE(dump.is_discarded()) << output;
+                EXPECT_EQ(dump["risingEdges"], 0) << output;
+            }
+            // The refusal's line names the device by its place and the
+            // operation the chain asks of it.
+            const std::size_t why = output.find(std::string(": ") + c.operation + ": " + kNoTurbo);
+            ASSERT_NE(why, std::string::npos) << output;
+            const std::size_t line = output.rfind("\r\n", why);
+            const std::string place = "Device" + std::to_string(seat.tested + 1) + " ";
+            ASSERT_NE(line, std::string::npos) << output;
+            EXPECT_EQ(output.compare(line + 2, place.size(), place), 0) << output;
+        }
         return;
     }
     ASSERT_EQ(end.code, 0) << output;
@@ -242,7 +261,7 @@ std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::str
     return offered;
 }
 
-void ExpectTableCoversDatabases(const Databases& databases, const std::vector<Case>& cases)
+void ExpectTableCoversDatabases(const Databases& databases, const std::vector<Case>& cases, TurboCoverage turbo)
 {
     std::map<std::string, std::vector<std::string>> offered;
     for (const auto& [file, families] : databases) {
@@ -256,12 +275,18 @@ void ExpectTableCoversDatabases(const Databases& databases, const std::vector<Ca
     }
     std::set<std::pair<std::string, std::string>> run;
     std::set<std::pair<std::string, std::string>> svf;
-    for (const Case& c : cases)
+    std::set<std::pair<std::string, std::string>> turboRun;
+    for (const Case& c : cases) {
         (WritesSvf(c.way) ? svf : run).insert({c.family, c.operation});
+        if (c.way == Way::kTurbo)
+            turboRun.insert({c.family, c.operation});
+    }
     for (const auto& [family, operations] : offered)
         for (const std::string& op : operations) {
             EXPECT_TRUE(run.count({family, op})) << family << ": " << op << " is never run";
             EXPECT_TRUE(svf.count({family, op})) << family << ": " << op << " is never written as SVF";
+            if (turbo == TurboCoverage::kEveryOperation)
+                EXPECT_TRUE(turboRun.count({family, op})) << family << ": " << op << " is never run in turbo";
         }
     for (const auto& [family, op] : run) {
         const auto f = offered.find(family);

@@ -152,11 +152,16 @@ std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::str
 
 // The families of database files (all of a file's where the set is empty)
 // against a table: every offered operation has a run and an SVF build in
-// it, and it runs nothing a family no longer offers.
+// it (and a turbo run, where the table asks for that too), and it runs
+// nothing a family no longer offers.
 using Databases = std::vector<std::pair<std::string, std::set<std::string>>>;
-void ExpectTableCoversDatabases(const Databases& databases, const std::vector<Case>& cases);
+enum class TurboCoverage { kNotAsked, kEveryOperation };
+void ExpectTableCoversDatabases(const Databases& databases, const std::vector<Case>& cases,
+                                TurboCoverage turbo = TurboCoverage::kNotAsked);
 
 // Reasons of the refusals that many families share.
 constexpr const char* kNoSvf = "Operation is not supported in SVF mode.";
+// A turbo run of an operation the family's turbo algorithm does not list.
+constexpr const char* kNoTurbo = "The turbo process cannot run this operation.";
 
 } // namespace offered

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -262,6 +264,51 @@ TEST(OfferedOperationsOfTheUsercodeDisplay, ShowTheValueOnce)
     }
 }
 
+// What the turbo runs of the fuse-array families leave: the program the
+// file's rows, and the erase, on the board the program left, an erased
+// array again.
+TEST(OfferedOperationsInTurbo, LeaveTheArrayTheirNamesSay)
+{
+    for (const char* family : {"SimFuse", "SimFuseX"}) {
+        SCOPED_TRACE(family);
+        shelltest::TempFolder folder("offeredturbo");
+        const Seat seat = SeatOf(family, folder);
+        const std::string fresh = seat.board.empty() ? kSource + "/sim/boards/default.json" : seat.board;
+        const std::string data = DataFileOf(Case{"", family, "Erase,Program,Verify", Way::kTurbo}, folder);
+        const auto run = [&](const char* operation, const std::string& board) {
+            const Case c{"", family, operation, Way::kTurbo};
+            const std::string chain = folder.File("chain.xcf");
+            shelltest::WriteText(chain, ChainText(c, seat, data));
+            const std::string dump = folder.File("state.json");
+            std::filesystem::remove(dump);
+            const programtest::Started started = programtest::StartTarkon(
+                folder, Arguments(c, chain, ""), "turbo", {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+            const programtest::Ended end = programtest::Wait(started);
+            const std::string output = shelltest::ReadText(started.outPath);
+            EXPECT_TRUE(end.ended && end.code == 0) << operation << "\n" << output;
+            EXPECT_NE(output.find("Turbo Download Operation: Successful."), std::string::npos) << output;
+            if (!std::filesystem::exists(dump))
+                return std::vector<std::string>{};
+            return nlohmann::json::parse(shelltest::ReadText(dump))["devices"][seat.tested]["fuseRows"]
+                .get<std::vector<std::string>>();
+        };
+        const std::vector<std::string> programmed = run("Erase,Program,Verify", fresh);
+        ASSERT_EQ(programmed, programtest::RowsOfJedec(data));
+
+        nlohmann::json board = nlohmann::json::parse(shelltest::ReadText(fresh));
+        nlohmann::json& contents = board["devices"][seat.tested]["fuseArray"]["contents"];
+        contents = nlohmann::json::array();
+        for (const std::string& row : programmed)
+            contents.push_back("0x" + row);
+        const std::string held = folder.File("programmed.json");
+        shelltest::WriteText(held, board.dump(2));
+        std::vector<std::string> erased = programmed;
+        for (std::string& row : erased)
+            row.assign(row.size(), 'F');
+        EXPECT_EQ(run("Erase Only", held), erased);
+    }
+}
+
 const std::vector<Case>& Cases();
 
 // A family's offered operation without a run in the table, or a run of an
@@ -269,7 +316,7 @@ const std::vector<Case>& Cases();
 TEST(OfferedOperationsTable, HoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
     ExpectTableCoversDatabases({{"Tarkon_Sim.xdf", {}}, {"Tarkon.xdf", {"Orbit"}}, {"Tarkon_Fpga.xdf", {"Nebula", "Beacon"}}},
-                               Cases());
+                               Cases(), TurboCoverage::kEveryOperation);
 }
 
 // Reasons of the refusals.
@@ -290,10 +337,113 @@ constexpr const char* kTagEditor = "Program TAG Memory: Operation Failed.";
 constexpr const char* kNoUsf = "Failed to read the User FLASH structure.";
 constexpr const char* kNoKelmix = "Failed to read the Kelmix structure.";
 
+// The turbo run of an operation, as the table's run of it starts it (same
+// options and data, the same registers left), with its own outcome: empty
+// when it succeeds, else the reason it is refused.
+struct TurboOf {
+    const char* run;
+    const char* refused;
+};
+constexpr TurboOf kTurboRuns[] = {
+        {"U3EraseProgram", kNoTurbo},
+        {"U3EraseOnly", ""},
+        {"U3ReadAndSave", ""},
+        {"U3DisplayId", ""},
+        {"U3Bypass", ""},
+        {"U3ControlRegister0", kControlEditor},
+        {"U3ControlRegister1", kControlEditor},
+        {"U3MfgRegister", ""},
+        {"U3ConfigRegister", kConfigEditor},
+        {"U3DisplayUsercode", ""},
+        {"U3ReadControlRegister0", ""},
+        {"U3ReadMfgRegister", ""},
+        {"U3ReadDone", ""},
+        {"U3StaticEbr", ""},
+        {"U3UsfFromProm", kNoUsf},
+        {"U3ReadEbr", ""},
+        {"U3ReadControlRegister1", ""},
+        {"U3ReadStatus", ""},
+        {"U3ProgrammingStatus", ""},
+        {"U3MesFuses", ""},
+        {"U3TagMemory", kTagEditor},
+        {"U1VerifyId", kNoTurbo},
+        {"U1Bypass", ""},
+        {"U1Mdr", kNoTurbo},
+        {"K4ReadAndSave", ""},
+        {"K4VerifyOnly", kNoTurbo},
+        {"K4Bypass", ""},
+        {"Tv2StaticEbr", ""},
+        {"Tv2Bypass", ""},
+        {"X2EraseProgramVerify", ""},
+        {"X2EraseOnly", ""},
+        {"X2VerifyOnly", ""},
+        {"X2DisplayId", ""},
+        {"X2Bypass", ""},
+        {"J2DisplayId", ""},
+        {"J2Bypass", ""},
+        {"J2ReadFeatureRow", ""},
+        {"J2EraseFeatureRow", ""},
+        {"J2FeatureBits", kFeatureEditor},
+        {"J2EncryptionKeyLock", ""},
+        {"J2ProtectKeyLock", ""},
+        {"J2ReadMfgRegister", ""},
+        {"J2MfgRegister", ""},
+        {"J2Ufm", kTagEditor},
+        {"Dn610DisplayId", ""},
+        {"Dn610Bypass", ""},
+        {"Dn610Kelmix", kNoTurbo},
+        {"R3DisplayId", ""},
+        {"R3Bypass", ""},
+        {"Sh20Bypass", ""},
+        {"D2ReadEbr", ""},
+        {"D2DisplayId", ""},
+        {"D2Bypass", ""},
+        {"Or32EraseProgramVerify", kNoTurbo},
+        {"Or32VerifyOnly", kNoTurbo},
+        {"Or32EraseOnly", kNoTurbo},
+        {"Or32ReadAndSave", ""},
+        {"Or32Checksum", ""},
+        {"Or32DisplayId", ""},
+        {"Or32Bypass", ""},
+        {"Nb10DisplayId", ""},
+        {"Nb10Bypass", ""},
+        {"Bc1mEraseProgramVerify", kNoTurbo},
+        {"Bc1mVerifyOnly", kNoTurbo},
+        {"Bc1mDisplayId", ""},
+        {"Bc1mBypass", ""},
+        {"DualBypass", ""},
+};
+
+std::vector<Case> Listed();
+
 const std::vector<Case>& Cases()
 {
+    static const std::vector<Case> cases = [] {
+        std::vector<Case> all = Listed();
+        // The names outlive the table; a deque keeps them where they are.
+        static std::deque<std::string> names;
+        for (const TurboOf& t : kTurboRuns) {
+            const auto run = std::find_if(all.begin(), all.end(), [&](const Case& c) {
+                return c.way == Way::kRun && std::string(c.name) == t.run;
+            });
+            // A name without its run gives a case of no family: it fails
+            // as one without a seat, under the missing run's name.
+            Case turbo = run != all.end() ? *run : Case{"", t.run, "", Way::kRun};
+            names.push_back(std::string(t.run) + "Turbo");
+            turbo.name = names.back().c_str();
+            turbo.way = Way::kTurbo;
+            turbo.refused = t.refused;
+            all.push_back(turbo);
+        }
+        return all;
+    }();
+    return cases;
+}
+
+std::vector<Case> Listed()
+{
     using W = Way;
-    static const std::vector<Case> cases = {
+    return {
         {"U3EraseProgramVerify", "SimFuse", "Erase,Program,Verify", W::kRun},
         {"U3EraseProgramVerifySvf", "SimFuse", "Erase,Program,Verify", W::kSvf},
         {"U3EraseProgramVerifyTurbo", "SimFuse", "Erase,Program,Verify", W::kTurbo},
@@ -471,7 +621,6 @@ const std::vector<Case>& Cases()
         {"DualBypass", "SimDual", "Bypass", W::kRun},
         {"DualBypassSvf", "SimDual", "Bypass", W::kSvf},
     };
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Database, OfferedOperations, ::testing::ValuesIn(Cases()),
