@@ -83,6 +83,9 @@ void CDeviceSetupPanel::EditEncryptionKeys()
 {
     if (!LookUpPanelDevice())
         return;
-    if (dialogs::LaunchEncryptionKey(KeyLaunchOfPanel(), m_pSecurityOption))
+    // A protection key entered on the way is the device's even when the
+    // encryption key is then cancelled.
+    bool protectionTaken = false;
+    if (dialogs::LaunchEncryptionKey(KeyLaunchOfPanel(), m_pSecurityOption, &protectionTaken) || protectionTaken)
         StoreSecurityOption();
 }

@@ -432,6 +432,48 @@ TEST_F(KeyPanel, ChoosingAKeyOperationAsksForItsKey)
     }
 }
 
+// The DN-256's encryption key asks for the protection key first: each
+// answer that was given reaches the device, and a Dunor key is stored as
+// its last round key, reversed.
+TEST_F(KeyPanel, TheDunorsKeysReachTheDeviceAsTheyAreEntered)
+{
+    panel.View()[kestrad::kDeviceName].text = "dn256";
+    panel.OnDeviceChanged();
+    panel.View().operations.selected = -1;
+    panel.View()[kestrad::kOperationList].text = "Security Program Encryption Key";
+    const auto stored = [&] {
+        return panel.Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+    };
+
+    // The protection key entered, the encryption key then cancelled.
+    panel.SetModified(false);
+    ui.keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 1};
+    ui.keys.encryption.reset();
+    panel.EditEncryptionKeys();
+    EXPECT_EQ(ui.keys.asked, (std::vector<std::string>{"protect", "encryption"}));
+    ASSERT_NE(stored(), nullptr);
+    EXPECT_EQ(std::string(stored()->GetProtectKey()), "F7B3D591E6A2C480");
+    EXPECT_TRUE(panel.Modified());
+
+    // Both entered: the key is the reversed last round key of the typed one.
+    panel.SetModified(false);
+    ui.keys.encryption = engine::EncryptionKeyEntry{"2B7E151628AED2A6ABF7158809CF4F3C", 0, 0, 0, "", ""};
+    panel.EditEncryptionKeys();
+    ASSERT_NE(stored(), nullptr);
+    EXPECT_EQ(std::string(stored()->GetSecurityKey()), "6530C66D1330FC8791A47793159F280B");
+    EXPECT_EQ(std::string(stored()->GetOriginalSecurityKey()), "2B7E151628AED2A6ABF7158809CF4F3C");
+    EXPECT_EQ(std::string(stored()->GetProtectKey()), "F7B3D591E6A2C480");
+    EXPECT_TRUE(panel.Modified());
+
+    // Both cancelled: nothing changes.
+    panel.SetModified(false);
+    ui.keys.protect.reset();
+    ui.keys.encryption.reset();
+    panel.EditEncryptionKeys();
+    EXPECT_EQ(std::string(stored()->GetSecurityKey()), "6530C66D1330FC8791A47793159F280B");
+    EXPECT_FALSE(panel.Modified());
+}
+
 // The default key is a setting; unset, it is the value the table above shows.
 TEST_F(KeyPanel, TheDefaultKeyOfKeyFuseOperationsIsASetting)
 {

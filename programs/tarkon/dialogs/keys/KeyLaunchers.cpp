@@ -102,8 +102,10 @@ bool LaunchProtectionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
     return true;
 }
 
-bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option)
+bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option, bool* protectionTaken)
 {
+    if (protectionTaken)
+        *protectionTaken = false;
     const char* op = launch.operation.c_str();
     const bool dunor = IsDunorFamily(launch.family.c_str()) != 0;
     const bool protect = ProtectFamily(launch.family) && IsOperationNeedFlashProtect(op);
@@ -122,8 +124,8 @@ bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
             return false;
         }
     }
-    if (protect)
-        LaunchProtectionKey(launch, option);
+    if (protect && LaunchProtectionKey(launch, option) && protectionTaken)
+        *protectionTaken = true;
     const std::optional<tarkon::EncryptionKeyEntry> entry =
         launch.dialogs.EncryptionKey(launch.shownName, launch.operation, EncryptionKeyPresetFor(launch, option.get()));
     if (!entry || entry->key.empty())

@@ -49,6 +49,10 @@ bool LaunchProtectionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
 // "Entering Encryption Key". The new option keeps the protection key of
 // a Dunor or Juvo2 family device. True when a key was entered (the option
 // may change without one: an erase of a feature row that had no lock).
-bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option);
+// protectionTaken, when given, tells whether the protection key asked on
+// the way was entered, so that a caller keeps it when the encryption key
+// is then cancelled.
+bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option,
+                         bool* protectionTaken = nullptr);
 
 } // namespace dialogs
