@@ -350,15 +350,16 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
         return 0;
     // Data files named relative to the project are found beside it.
     tarkon::ResolveChainDataFiles(*read.project, path);
+    // The file's USB cable first: the device's setting is sent through it.
+    OpenUsbPort(*read.project);
     if (!TakeProject(std::move(read.project), path))
         return 0;
-    OpenUsbPort();
     return 1;
 }
 
-void CDeviceSetupPanel::OpenUsbPort()
+void CDeviceSetupPanel::OpenUsbPort(XcfProject& project)
 {
-    XcfUSBOption* usb = Project() ? Project()->GetUSBOptions() : nullptr;
+    XcfUSBOption* usb = project.GetUSBOptions();
     if (m_bCommandLineUsbPort || !usb || Text(usb->GetPortName()).empty())
         return;
     constexpr const char* kSection = "Port and Cable Setting";

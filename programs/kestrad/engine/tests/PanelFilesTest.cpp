@@ -177,6 +177,8 @@ TEST_F(PanelFiles, OpeningAUsbProjectRenamesItsPortToTheAttachedCable)
         EXPECT_EQ(Text(other.panel->Project()->GetUSBOptions()->GetPortName()), c.port);
         EXPECT_EQ(other.Pane().find("has been changed to") != std::string::npos, c.renamed) << other.Pane();
         EXPECT_EQ(other.hardware.cable, "USB");
+        // The unit is set up for the device through the file's cable.
+        EXPECT_EQ(other.hardware.detectedOn, "USB");
         EXPECT_EQ(other.hardware.ports, c.offered);
         EXPECT_EQ(other.hardware.port, c.cables.empty() ? "EzUSB-0" : c.port);
         EXPECT_EQ(tarkon::ReadSetting(other.shell.context, "Port and Cable Setting", "Port"), c.port);
