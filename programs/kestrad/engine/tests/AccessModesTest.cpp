@@ -344,6 +344,17 @@ TEST_F(KeyPanel, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
     EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
 }
 
+// A short key counts as padded with zero digits, both ways.
+TEST_F(KeyPanel, AShortProtectionKeyIsPaddedBeforeItIsReversed)
+{
+    ui.keys.protect = engine::ProtectKeyEntry{"8", 1};
+    panel.SetupSecurityKeys();
+    ASSERT_TRUE(panel.m_pSecurityOption);
+    EXPECT_EQ(std::string(panel.m_pSecurityOption->GetProtectKey()), "0000000000000001");
+    panel.SetupSecurityKeys();
+    EXPECT_EQ(ui.keys.protectPreset.key, "8000000000000000");
+}
+
 // The dialogs open with the key already held, as the user typed it.
 TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
 {
