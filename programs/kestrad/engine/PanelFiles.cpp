@@ -316,8 +316,12 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
         if (m_hardware)
             m_hardware->DetectProgrammer(m_strKestradSetting, true);
     }
+    // The file's keys or none: the keys entered for the project before would
+    // otherwise be saved into this one.
     if (option && option->GetSecurityOption())
         m_pSecurityOption = std::make_unique<SecurityOption>(device->GetDeviceOption()->GetSecurityOption());
+    else
+        m_pSecurityOption.reset();
     const XcfProjectOption* o = Project()->GetOptions();
     m_strStartTAP = Text(o->GetStartTAP());
     m_strEndTAP = Text(o->GetEndTAP());

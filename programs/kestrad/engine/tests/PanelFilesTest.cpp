@@ -314,6 +314,45 @@ TEST_F(PanelFiles, AnOpenedKeyOperationShowsItsKeyButton)
     EXPECT_EQ(other.panel->View()[kestrad::kKeyButton].text, "Security Key...");
 }
 
+// The keys belong to the project they were entered for: a project opened
+// without keys, or another device typed in, is saved without them, and a
+// file's own keys come back with it.
+TEST_F(PanelFiles, KeysGoOnlyWithTheirOwnProject)
+{
+    p.Choose("dn256");
+    p.panel->m_pSecurityOption = std::make_unique<SecurityOption>();
+    p.panel->m_pSecurityOption->SetProtectKey("8C2AC2A22AF24A0A");
+    const std::string keyed = p.shell.folder.File("keyed.xcf");
+    SaveAs(keyed);
+    const auto keysIn = [](const std::string& path) {
+        kestradtest::Panel reader;
+        if (reader.panel->OpenChainFile(path) != 1)
+            return std::string("unread");
+        const SecurityOption* keys = reader.panel->Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+        return keys ? Text(keys->GetProtectKey()) : std::string();
+    };
+    ASSERT_EQ(keysIn(keyed), "8C2AC2A22AF24A0A") << p.Pane();
+
+    // Another project opened: saved in place, it holds no keys.
+    kestradtest::Panel plain;
+    plain.Choose("sf256");
+    const std::string other = p.shell.folder.File("plain.xcf");
+    plain.ui.files.push_back(other);
+    plain.panel->SaveChainFileAs();
+    ASSERT_EQ(p.panel->OpenChainFile(other), 1) << p.Pane();
+    p.panel->SaveChainFile();
+    EXPECT_EQ(keysIn(other), "");
+
+    // The keyed file opened again brings its keys; another device typed in drops them.
+    ASSERT_EQ(p.panel->OpenChainFile(keyed), 1) << p.Pane();
+    ASSERT_TRUE(p.panel->m_pSecurityOption);
+    EXPECT_EQ(Text(p.panel->m_pSecurityOption->GetProtectKey()), "8C2AC2A22AF24A0A");
+    p.Choose("kb256");
+    const std::string typed = p.shell.folder.File("typed.xcf");
+    SaveAs(typed);
+    EXPECT_EQ(keysIn(typed), "");
+}
+
 } // namespace
 
 namespace {
