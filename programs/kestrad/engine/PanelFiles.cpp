@@ -287,6 +287,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     m_strDataFile = Text(device->GetFile());
     m_strPackage = Text(device->GetPackage());
     const std::string operation = Text(device->GetOperation());
+    // The access pages choose their list by the file's operation.
+    m_strOperation = operation;
     m_view[kestrad::kDeviceName].text = m_strDeviceName;
     OnDeviceChanged();
     ReplaceProject(std::move(project), path);

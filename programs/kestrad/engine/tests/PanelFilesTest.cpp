@@ -314,6 +314,38 @@ TEST_F(PanelFiles, AnOpenedKeyOperationShowsItsKeyButton)
     EXPECT_EQ(other.panel->View()[kestrad::kKeyButton].text, "Security Key...");
 }
 
+// A file saved on the encrypted-file page with an operation of another
+// security page opens on that operation's page.
+TEST_F(PanelFiles, AnOpenedSecurityOperationOpensOnItsOwnPage)
+{
+    const struct {
+        const char* operation;
+        const char* entry;
+        const char* mode;
+    } cases[] = {
+        {"Security Program Encryption Key", "Advanced Security Keys Programming", "SECKEYS"},
+        {"Security EPV with Encrypt Only Option", "Advanced Security Production Programming", "SECPRODUCT"},
+        {"Security Erase,Program,Verify", "Advanced Security Encryption File Programming", "SECURITY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        p.Choose("dn256");
+        p.panel->View().operations.entries.push_back(c.operation);
+        p.panel->View().operations.Select(c.operation);
+        Device()->GetDeviceOption()->SetAccessMode("SECURITY");
+        const std::string path = p.shell.folder.File("security.xcf");
+        SaveAs(path);
+
+        kestradtest::Panel other;
+        ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+        EXPECT_EQ(other.panel->View().accessModes.Selected(), c.entry);
+        EXPECT_EQ(other.panel->View().operations.Selected(), c.operation);
+        EXPECT_EQ(other.panel->View().operations.entries.size(),
+                  std::string(c.mode) == "SECKEYS" ? 2u : 1u); // the page's own operations alone
+        EXPECT_EQ(Text(other.panel->Project()->GetChain(0)->GetDevice(0)->GetOperation()), c.operation);
+    }
+}
+
 // The keys belong to the project they were entered for: a project opened
 // without keys, or another device typed in, is saved without them, and a
 // file's own keys come back with it.
