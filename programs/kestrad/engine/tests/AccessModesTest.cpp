@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bitstream/CAES.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace {
@@ -483,6 +486,38 @@ TEST_F(KeyPanel, TheDunorsKeysReachTheDeviceAsTheyAreEntered)
     panel.EditEncryptionKeys();
     EXPECT_EQ(std::string(stored()->GetSecurityKey()), "6530C66D1330FC8791A47793159F280B");
     EXPECT_FALSE(panel.Modified());
+}
+
+// The key of the hashing key-fuse setting is stored as the key handler's
+// hundred steps leave it; other key-fuse operations store the typed key.
+TEST_F(KeyPanel, TheHashingKeyFuseSettingStoresTheScrambledKey)
+{
+    const std::string typed = "00112233445566778899AABBCCDDEEFF";
+    CKHandler handler(tarkon::KeyBytes(typed, 16));
+    handler.begin(100);
+    std::string scrambled;
+    for (int i = 0; i < 16; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%.2X", handler.getValue()[i]);
+        scrambled += hex;
+    }
+    ASSERT_NE(scrambled, typed);
+    const struct {
+        const char* operation;
+        std::string key;
+    } cases[] = {
+        {"Set Key Fuses with Hashing ON", scrambled},
+        {"Program Key Fuses with Hashing OFF", typed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        panel.View().operations.selected = -1;
+        panel.View()[kestrad::kOperationList].text = c.operation;
+        ui.keys.encryption = engine::EncryptionKeyEntry{typed, 0, 0, 0, "", ""};
+        panel.EditEncryptionKeys();
+        ASSERT_TRUE(panel.m_pSecurityOption);
+        EXPECT_EQ(std::string(panel.m_pSecurityOption->GetSecurityKey()), tarkon::StoredKeyForm(c.key, 16, false));
+    }
 }
 
 // The default key is a setting; unset, it is the value the table above shows.

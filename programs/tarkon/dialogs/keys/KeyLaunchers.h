@@ -24,6 +24,9 @@ struct KeyLaunch {
     std::string shownName;
     std::string family;
     std::string operation;
+    // The programmer stores the key of "Set Key Fuses with Hashing ON" as
+    // the key handler scrambles it.
+    bool hashesKeyFuses = false;
 };
 
 // The security key shown for key-fuse operations until the user has one of
