@@ -599,6 +599,26 @@ TEST(KestradPanelForms, AProtectionKeyAppliedBeforeAClosedEncryptionKeyIsKept)
     EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
 }
 
+// A file name typed and not yet left is what Ctrl+S saves and what the
+// panel shows after it.
+TEST(KestradPanelForms, SaveTakesTheFieldStillBeingTyped)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    ASSERT_FALSE(f.Modified());
+    const std::string typed = f.Copy("examples/u3.jed", "project/typed.jed");
+    TypeIn(f.frame, "dataFile", typed);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QWidget* field = f.Find("dataFile");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.Text("dataFile"), typed);
+    EXPECT_FALSE(f.Modified());
+    EXPECT_NE(shelltest::ReadText(f.project).find("<File>" + typed + "</File>"), std::string::npos)
+        << shelltest::ReadText(f.project);
+}
+
 TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
 {
     Panels f;
