@@ -333,7 +333,7 @@ private:
     bool SetupFlashProgrammer();
     // An opened project's USB port: renamed to the attached cable of its
     // physical port, made current and offered by the hardware panel.
-    void OpenUsbPort();
+    void OpenUsbPort(XcfProject& project);
     // The cable settings' USB port into the project before it is written.
     void StoreUsbPort();
     // The attached USB cables: (name, physical port).

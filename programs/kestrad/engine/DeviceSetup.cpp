@@ -185,7 +185,12 @@ void CDeviceSetupPanel::OnDeviceChanged()
         m_hardware->ReleaseProgrammer(m_strKestradSetting);
     m_view.Show({kKeyButton}, false);
     // Code names are looked up as typed: the database holds them in either case.
+    const std::string previous = m_strDeviceName;
     m_strDeviceName = std::string(bkit::TrimSpace(m_view[kDeviceName].text));
+    // Another device's keys are no keys of this one: kept, they would be
+    // saved into its project.
+    if (m_strDeviceName != previous)
+        m_pSecurityOption.reset();
     const DeviceList* db = m_context.g_pDeviceList.get();
     DeviceInfo* info = db ? db->GetDeviceWithCodeName(m_strDeviceName.c_str()) : nullptr;
     if (info) {

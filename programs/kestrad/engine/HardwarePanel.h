@@ -44,6 +44,7 @@ public:
     void DetectProgrammer(const std::string& s, bool supply) override
     {
         setting = s;
+        detectedOn = cable;
         calls.push_back(std::string("detect ") + s + (supply ? " supply" : ""));
     }
     void ReleaseProgrammer(const std::string& s) override
@@ -75,6 +76,7 @@ public:
 
     int cableResult = 1;
     std::string cable = "SIM";
+    std::string detectedOn; // the cable of the last detection
     std::string setting = "00000000";
     std::string status;
     int lamp = -1;

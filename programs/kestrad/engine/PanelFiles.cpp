@@ -288,6 +288,8 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
     m_strDataFile = Text(device->GetFile());
     m_strPackage = Text(device->GetPackage());
     const std::string operation = Text(device->GetOperation());
+    // The access pages choose their list by the file's operation.
+    m_strOperation = operation;
     m_view[kestrad::kDeviceName].text = m_strDeviceName;
     OnDeviceChanged();
     ReplaceProject(std::move(project), path);
@@ -317,8 +319,12 @@ bool CDeviceSetupPanel::TakeProject(std::unique_ptr<XcfProject> project, const s
         if (m_hardware)
             m_hardware->DetectProgrammer(m_strKestradSetting, true);
     }
+    // The file's keys or none: the keys entered for the project before would
+    // otherwise be saved into this one.
     if (option && option->GetSecurityOption())
         m_pSecurityOption = std::make_unique<SecurityOption>(device->GetDeviceOption()->GetSecurityOption());
+    else
+        m_pSecurityOption.reset();
     const XcfProjectOption* o = Project()->GetOptions();
     m_strStartTAP = Text(o->GetStartTAP());
     m_strEndTAP = Text(o->GetEndTAP());
@@ -351,15 +357,16 @@ int CDeviceSetupPanel::OpenChainFile(const std::string& path)
         return 0;
     // Data files named relative to the project are found beside it.
     tarkon::ResolveChainDataFiles(*read.project, path);
+    // The file's USB cable first: the device's setting is sent through it.
+    OpenUsbPort(*read.project);
     if (!TakeProject(std::move(read.project), path))
         return 0;
-    OpenUsbPort();
     return 1;
 }
 
-void CDeviceSetupPanel::OpenUsbPort()
+void CDeviceSetupPanel::OpenUsbPort(XcfProject& project)
 {
-    XcfUSBOption* usb = Project() ? Project()->GetUSBOptions() : nullptr;
+    XcfUSBOption* usb = project.GetUSBOptions();
     if (m_bCommandLineUsbPort || !usb || Text(usb->GetPortName()).empty())
         return;
     constexpr const char* kSection = "Port and Cable Setting";

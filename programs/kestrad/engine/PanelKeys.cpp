@@ -60,7 +60,7 @@ dialogs::KeyLaunch CDeviceSetupPanel::KeyLaunchOfPanel()
 {
     const DeviceList* db = m_context.g_pDeviceList.get();
     DeviceInfo* info = db ? db->GetDeviceWithCodeName(m_strDeviceName.c_str()) : nullptr;
-    return {m_context, m_ui->KeyDialogs(), info, m_strDeviceName, m_strFamily, m_strOperation};
+    return {m_context, m_ui->KeyDialogs(), info, m_strDeviceName, m_strFamily, m_strOperation, true};
 }
 
 void CDeviceSetupPanel::StoreSecurityOption()
@@ -83,6 +83,9 @@ void CDeviceSetupPanel::EditEncryptionKeys()
 {
     if (!LookUpPanelDevice())
         return;
-    if (dialogs::LaunchEncryptionKey(KeyLaunchOfPanel(), m_pSecurityOption))
+    // A protection key entered on the way is the device's even when the
+    // encryption key is then cancelled.
+    bool protectionTaken = false;
+    if (dialogs::LaunchEncryptionKey(KeyLaunchOfPanel(), m_pSecurityOption, &protectionTaken) || protectionTaken)
         StoreSecurityOption();
 }

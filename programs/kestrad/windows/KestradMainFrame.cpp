@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -350,6 +351,11 @@ void CMainFrame::OnCommand(std::uint32_t id)
     // A key may reach a command whose item is disabled.
     if (const QAction* a = m_actions->Find(id); a && !a->isEnabled())
         return;
+    // A field typed into and not left yet (a menu or tool button takes no
+    // focus) is taken first: the command would act on its old text, and the
+    // refresh after it would throw the typed one away.
+    if (QWidget* focus = QApplication::focusWidget(); qobject_cast<QLineEdit*>(focus) && isAncestorOf(focus))
+        focus->clearFocus();
     CDeviceSetupPanel& panel = *m_deviceSetup;
     CHardwarePanel& hardware = *m_hardware;
     if (id >= kRecentFirst && id < kRecentFirst + kRecentFiles) {

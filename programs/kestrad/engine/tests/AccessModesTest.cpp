@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bitstream/CAES.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/shell/data/KeyForm.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 
 namespace {
@@ -344,6 +347,17 @@ TEST_F(KeyPanel, AProtectionKeyIsStoredReversedAndGivenToTheDevice)
     EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
 }
 
+// A short key counts as padded with zero digits, both ways.
+TEST_F(KeyPanel, AShortProtectionKeyIsPaddedBeforeItIsReversed)
+{
+    ui.keys.protect = engine::ProtectKeyEntry{"8", 1};
+    panel.SetupSecurityKeys();
+    ASSERT_TRUE(panel.m_pSecurityOption);
+    EXPECT_EQ(std::string(panel.m_pSecurityOption->GetProtectKey()), "0000000000000001");
+    panel.SetupSecurityKeys();
+    EXPECT_EQ(ui.keys.protectPreset.key, "8000000000000000");
+}
+
 // The dialogs open with the key already held, as the user typed it.
 TEST_F(KeyPanel, TheDialogsOpenWithTheHeldKeyOrTheOperationsPresets)
 {
@@ -429,6 +443,80 @@ TEST_F(KeyPanel, ChoosingAKeyOperationAsksForItsKey)
         if (c.caption)
             EXPECT_EQ(key.text, c.caption);
         EXPECT_EQ(std::string(panel.Project()->GetChain(0)->GetDevice(0)->GetOperation()), c.operation);
+    }
+}
+
+// The DN-256's encryption key asks for the protection key first: each
+// answer that was given reaches the device, and a Dunor key is stored as
+// its last round key, reversed.
+TEST_F(KeyPanel, TheDunorsKeysReachTheDeviceAsTheyAreEntered)
+{
+    panel.View()[kestrad::kDeviceName].text = "dn256";
+    panel.OnDeviceChanged();
+    panel.View().operations.selected = -1;
+    panel.View()[kestrad::kOperationList].text = "Security Program Encryption Key";
+    const auto stored = [&] {
+        return panel.Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+    };
+
+    // The protection key entered, the encryption key then cancelled.
+    panel.SetModified(false);
+    ui.keys.protect = engine::ProtectKeyEntry{"0123456789ABCDEF", 1};
+    ui.keys.encryption.reset();
+    panel.EditEncryptionKeys();
+    EXPECT_EQ(ui.keys.asked, (std::vector<std::string>{"protect", "encryption"}));
+    ASSERT_NE(stored(), nullptr);
+    EXPECT_EQ(std::string(stored()->GetProtectKey()), "F7B3D591E6A2C480");
+    EXPECT_TRUE(panel.Modified());
+
+    // Both entered: the key is the reversed last round key of the typed one.
+    panel.SetModified(false);
+    ui.keys.encryption = engine::EncryptionKeyEntry{"2B7E151628AED2A6ABF7158809CF4F3C", 0, 0, 0, "", ""};
+    panel.EditEncryptionKeys();
+    ASSERT_NE(stored(), nullptr);
+    EXPECT_EQ(std::string(stored()->GetSecurityKey()), "6530C66D1330FC8791A47793159F280B");
+    EXPECT_EQ(std::string(stored()->GetOriginalSecurityKey()), "2B7E151628AED2A6ABF7158809CF4F3C");
+    EXPECT_EQ(std::string(stored()->GetProtectKey()), "F7B3D591E6A2C480");
+    EXPECT_TRUE(panel.Modified());
+
+    // Both cancelled: nothing changes.
+    panel.SetModified(false);
+    ui.keys.protect.reset();
+    ui.keys.encryption.reset();
+    panel.EditEncryptionKeys();
+    EXPECT_EQ(std::string(stored()->GetSecurityKey()), "6530C66D1330FC8791A47793159F280B");
+    EXPECT_FALSE(panel.Modified());
+}
+
+// The key of the hashing key-fuse setting is stored as the key handler's
+// hundred steps leave it; other key-fuse operations store the typed key.
+TEST_F(KeyPanel, TheHashingKeyFuseSettingStoresTheScrambledKey)
+{
+    const std::string typed = "00112233445566778899AABBCCDDEEFF";
+    CKHandler handler(tarkon::KeyBytes(typed, 16));
+    handler.begin(100);
+    std::string scrambled;
+    for (int i = 0; i < 16; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%.2X", handler.getValue()[i]);
+        scrambled += hex;
+    }
+    ASSERT_NE(scrambled, typed);
+    const struct {
+        const char* operation;
+        std::string key;
+    } cases[] = {
+        {"Set Key Fuses with Hashing ON", scrambled},
+        {"Program Key Fuses with Hashing OFF", typed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        panel.View().operations.selected = -1;
+        panel.View()[kestrad::kOperationList].text = c.operation;
+        ui.keys.encryption = engine::EncryptionKeyEntry{typed, 0, 0, 0, "", ""};
+        panel.EditEncryptionKeys();
+        ASSERT_TRUE(panel.m_pSecurityOption);
+        EXPECT_EQ(std::string(panel.m_pSecurityOption->GetSecurityKey()), tarkon::StoredKeyForm(c.key, 16, false));
     }
 }
 

@@ -5,13 +5,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
+#include "chain/XcfDevOption.h"
 #include "programs/kestrad/engine/tests/KestradTestSupport.h"
+#include "programs/tarkon/chainview/ChainText.h"
 
 namespace {
 
@@ -110,6 +114,48 @@ TEST_F(Ieee1532Files, AMissingIscDataFileChangesNothing)
     p.panel->View()[kestrad::kIscInputFile].text = p.shell.folder.File("none.isc");
     EXPECT_EQ(p.panel->OnUpdateIscDataFile(), -1);
     EXPECT_EQ(std::string(Device()->GetISCDataFile() ? Device()->GetISCDataFile() : ""), "");
+}
+
+// The programming data of the BSDL file's part with another USERCODE (and
+// without the transmission CRC, which the change would break).
+std::string IscDataWithUsercode(const std::string& usercode)
+{
+    std::ifstream in(std::string(TARKON_SOURCE_DIR) + "/sim/boards/cpld1532_program.isc", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t at = text.find("CAFE0042");
+    if (at != std::string::npos)
+        text.replace(at, 8, usercode);
+    return text.substr(0, text.rfind(')') + 1) + "\n";
+}
+
+// The data file gives the device its name as typed, its data CRC and its
+// USERCODE; a file that does not parse is taken out of the field and the
+// device keeps what it had.
+TEST_F(Ieee1532Files, AnIscDataFileGivesTheDeviceItsCrcAndUsercode)
+{
+    p.panel->View()[kestrad::kBsdlFile].text = kBsdl;
+    p.panel->OnUpdateBsdlFile();
+    const std::string data = p.shell.folder.File("Program.ISC");
+    shelltest::WriteText(data, IscDataWithUsercode("0000001A"));
+    p.panel->View()[kestrad::kIscInputFile].text = "  " + data + " ";
+    EXPECT_EQ(p.panel->OnUpdateIscDataFile(), 0);
+    EXPECT_EQ(chainview::Text(Device()->GetISCDataFile()), data) << p.Pane();
+    EXPECT_EQ(Device()->GetISCDataFileCRC(), 0x6548C751u);
+    EXPECT_EQ(chainview::Text(Device()->GetDeviceOption()->GetUSERCODE()), "0000001A");
+
+    const std::string broken = p.shell.folder.File("broken.isc");
+    shelltest::WriteText(broken, "IEEE_1532_Data ( no such thing");
+    p.panel->View()[kestrad::kIscInputFile].text = broken;
+    p.panel->SetModified(false);
+    EXPECT_EQ(p.panel->OnUpdateIscDataFile(), 0);
+    EXPECT_NE(p.Pane().find("\r\n\tFile: " + broken +
+                            " \r\nError parsing ISC Data file.\r\n(see log file for more details)\r\n"),
+              std::string::npos)
+        << p.Pane();
+    EXPECT_EQ(p.panel->View()[kestrad::kIscInputFile].text, "");
+    EXPECT_EQ(chainview::Text(Device()->GetISCDataFile()), data);
+    EXPECT_EQ(chainview::Text(Device()->GetDeviceOption()->GetUSERCODE()), "0000001A");
+    EXPECT_TRUE(p.panel->Modified());
 }
 
 } // namespace

@@ -177,6 +177,8 @@ TEST_F(PanelFiles, OpeningAUsbProjectRenamesItsPortToTheAttachedCable)
         EXPECT_EQ(Text(other.panel->Project()->GetUSBOptions()->GetPortName()), c.port);
         EXPECT_EQ(other.Pane().find("has been changed to") != std::string::npos, c.renamed) << other.Pane();
         EXPECT_EQ(other.hardware.cable, "USB");
+        // The unit is set up for the device through the file's cable.
+        EXPECT_EQ(other.hardware.detectedOn, "USB");
         EXPECT_EQ(other.hardware.ports, c.offered);
         EXPECT_EQ(other.hardware.port, c.cables.empty() ? "EzUSB-0" : c.port);
         EXPECT_EQ(tarkon::ReadSetting(other.shell.context, "Port and Cable Setting", "Port"), c.port);
@@ -310,6 +312,77 @@ TEST_F(PanelFiles, AnOpenedKeyOperationShowsItsKeyButton)
     EXPECT_EQ(other.panel->View().operations.Selected(), "Security Program Encryption Key");
     EXPECT_TRUE(other.panel->View()[kestrad::kKeyButton].shown);
     EXPECT_EQ(other.panel->View()[kestrad::kKeyButton].text, "Security Key...");
+}
+
+// A file saved on the encrypted-file page with an operation of another
+// security page opens on that operation's page.
+TEST_F(PanelFiles, AnOpenedSecurityOperationOpensOnItsOwnPage)
+{
+    const struct {
+        const char* operation;
+        const char* entry;
+        const char* mode;
+    } cases[] = {
+        {"Security Program Encryption Key", "Advanced Security Keys Programming", "SECKEYS"},
+        {"Security EPV with Encrypt Only Option", "Advanced Security Production Programming", "SECPRODUCT"},
+        {"Security Erase,Program,Verify", "Advanced Security Encryption File Programming", "SECURITY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        p.Choose("dn256");
+        p.panel->View().operations.entries.push_back(c.operation);
+        p.panel->View().operations.Select(c.operation);
+        Device()->GetDeviceOption()->SetAccessMode("SECURITY");
+        const std::string path = p.shell.folder.File("security.xcf");
+        SaveAs(path);
+
+        kestradtest::Panel other;
+        ASSERT_EQ(other.panel->OpenChainFile(path), 1) << other.Pane();
+        EXPECT_EQ(other.panel->View().accessModes.Selected(), c.entry);
+        EXPECT_EQ(other.panel->View().operations.Selected(), c.operation);
+        EXPECT_EQ(other.panel->View().operations.entries.size(),
+                  std::string(c.mode) == "SECKEYS" ? 2u : 1u); // the page's own operations alone
+        EXPECT_EQ(Text(other.panel->Project()->GetChain(0)->GetDevice(0)->GetOperation()), c.operation);
+    }
+}
+
+// The keys belong to the project they were entered for: a project opened
+// without keys, or another device typed in, is saved without them, and a
+// file's own keys come back with it.
+TEST_F(PanelFiles, KeysGoOnlyWithTheirOwnProject)
+{
+    p.Choose("dn256");
+    p.panel->m_pSecurityOption = std::make_unique<SecurityOption>();
+    p.panel->m_pSecurityOption->SetProtectKey("8C2AC2A22AF24A0A");
+    const std::string keyed = p.shell.folder.File("keyed.xcf");
+    SaveAs(keyed);
+    const auto keysIn = [](const std::string& path) {
+        kestradtest::Panel reader;
+        if (reader.panel->OpenChainFile(path) != 1)
+            return std::string("unread");
+        const SecurityOption* keys = reader.panel->Project()->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+        return keys ? Text(keys->GetProtectKey()) : std::string();
+    };
+    ASSERT_EQ(keysIn(keyed), "8C2AC2A22AF24A0A") << p.Pane();
+
+    // Another project opened: saved in place, it holds no keys.
+    kestradtest::Panel plain;
+    plain.Choose("sf256");
+    const std::string other = p.shell.folder.File("plain.xcf");
+    plain.ui.files.push_back(other);
+    plain.panel->SaveChainFileAs();
+    ASSERT_EQ(p.panel->OpenChainFile(other), 1) << p.Pane();
+    p.panel->SaveChainFile();
+    EXPECT_EQ(keysIn(other), "");
+
+    // The keyed file opened again brings its keys; another device typed in drops them.
+    ASSERT_EQ(p.panel->OpenChainFile(keyed), 1) << p.Pane();
+    ASSERT_TRUE(p.panel->m_pSecurityOption);
+    EXPECT_EQ(Text(p.panel->m_pSecurityOption->GetProtectKey()), "8C2AC2A22AF24A0A");
+    p.Choose("kb256");
+    const std::string typed = p.shell.folder.File("typed.xcf");
+    SaveAs(typed);
+    EXPECT_EQ(keysIn(typed), "");
 }
 
 } // namespace

@@ -567,6 +567,58 @@ TEST(KestradPanelForms, TheAccessModeChosenRefillsTheOperationsAndTheKeyButtonAs
     EXPECT_TRUE(f.Modified());
 }
 
+// The encryption key's operation asks for the protection key first: that
+// key, applied, stays with the device when the encryption key is closed.
+TEST(KestradPanelForms, AProtectionKeyAppliedBeforeAClosedEncryptionKeyIsKept)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    f.Enter("deviceName", "dn256");
+    f.Choose("accessList", "Advanced Security Keys Programming");
+    {
+        // The page starts on the encryption key: away from it and back.
+        AnswerNext<CFlashProtectKeyDlg> cancel([](CFlashProtectKeyDlg& d) { d.reject(); });
+        f.Choose("operationList", "Security Program Flash Protect Key");
+        ASSERT_TRUE(cancel.seen);
+    }
+    ASSERT_EQ(f.Device()->GetDeviceOption()->GetSecurityOption(), nullptr);
+    AnswerNext<CFlashProtectKeyDlg> protect([](CFlashProtectKeyDlg& d) {
+        auto* format = d.findChild<QComboBox*>(QStringLiteral("format"));
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_Up);
+        TypeIn(d, "key", "0123456789ABCDEF");
+        TypeIn(d, "keyAgain", "0123456789ABCDEF");
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("apply")), Qt::LeftButton);
+    });
+    AnswerNext<CEncryptionKeyDlg> close([](CEncryptionKeyDlg& d) { d.reject(); });
+    f.Choose("operationList", "Security Program Encryption Key");
+    ASSERT_TRUE(protect.seen);
+    ASSERT_TRUE(close.seen);
+    const SecurityOption* stored = f.Device()->GetDeviceOption()->GetSecurityOption();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored->GetProtectKey()), "F7B3D591E6A2C480");
+}
+
+// A file name typed and not yet left is what Ctrl+S saves and what the
+// panel shows after it.
+TEST(KestradPanelForms, SaveTakesTheFieldStillBeingTyped)
+{
+    Panels f;
+    f.frame.OpenDocumentFile(f.project);
+    ASSERT_FALSE(f.Modified());
+    const std::string typed = f.Copy("examples/u3.jed", "project/typed.jed");
+    TypeIn(f.frame, "dataFile", typed);
+    f.frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QWidget* field = f.Find("dataFile");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(f.Text("dataFile"), typed);
+    EXPECT_FALSE(f.Modified());
+    EXPECT_NE(shelltest::ReadText(f.project).find("<File>" + typed + "</File>"), std::string::npos)
+        << shelltest::ReadText(f.project);
+}
+
 TEST(KestradPanelForms, TheAdditionalPaneShowsForAnFpgaAndTakesItsFilesTrimmed)
 {
     Panels f;

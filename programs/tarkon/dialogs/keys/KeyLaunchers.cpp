@@ -1,5 +1,6 @@
 #include "programs/tarkon/dialogs/keys/KeyLaunchers.h"
 
+#include "bitstream/CAES.h"
 #include "chain/XcfDevOption.h"
 #include "programs/tarkon/shell/data/KeyFiles.h"
 #include "programs/tarkon/shell/data/KeyForm.h"
@@ -102,8 +103,10 @@ bool LaunchProtectionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
     return true;
 }
 
-bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option)
+bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option, bool* protectionTaken)
 {
+    if (protectionTaken)
+        *protectionTaken = false;
     const char* op = launch.operation.c_str();
     const bool dunor = IsDunorFamily(launch.family.c_str()) != 0;
     const bool protect = ProtectFamily(launch.family) && IsOperationNeedFlashProtect(op);
@@ -122,8 +125,8 @@ bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
             return false;
         }
     }
-    if (protect)
-        LaunchProtectionKey(launch, option);
+    if (protect && LaunchProtectionKey(launch, option) && protectionTaken)
+        *protectionTaken = true;
     const std::optional<tarkon::EncryptionKeyEntry> entry =
         launch.dialogs.EncryptionKey(launch.shownName, launch.operation, EncryptionKeyPresetFor(launch, option.get()));
     if (!entry || entry->key.empty())
@@ -137,7 +140,21 @@ bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
         protectOption = option->GetProtectKeyOption();
     }
     option = std::make_unique<SecurityOption>();
-    tarkon::StoreEncryptionKeyEntry(*option, *entry, dunor);
+    tarkon::EncryptionKeyEntry typed = *entry;
+    if (launch.hashesKeyFuses && launch.operation == "Set Key Fuses with Hashing ON") {
+        CKHandler handler(tarkon::KeyBytes(typed.key, kSecurityKeyBytes));
+        handler.begin(100);
+        static const char kDigits[] = "0123456789ABCDEF";
+        typed.key.clear();
+        for (std::size_t i = 0; i < kSecurityKeyBytes; ++i) {
+            typed.key += kDigits[handler.getValue()[i] >> 4];
+            typed.key += kDigits[handler.getValue()[i] & 0xF];
+        }
+    }
+    tarkon::StoreEncryptionKeyEntry(*option, typed, dunor);
+    // The key as it was typed is what the dialog shows again.
+    if (!Text(option->GetOriginalSecurityKey()).empty())
+        option->SetOriginalSecurityKey(entry->key.c_str());
     if (IsOperationNeedFlashProtect(op)) {
         option->SetProtectKey(protectKey.c_str());
         option->SetProtectKeyOption(protectOption);

@@ -24,6 +24,9 @@ struct KeyLaunch {
     std::string shownName;
     std::string family;
     std::string operation;
+    // The programmer stores the key of "Set Key Fuses with Hashing ON" as
+    // the key handler scrambles it.
+    bool hashesKeyFuses = false;
 };
 
 // The security key shown for key-fuse operations until the user has one of
@@ -49,6 +52,10 @@ bool LaunchProtectionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption
 // "Entering Encryption Key". The new option keeps the protection key of
 // a Dunor or Juvo2 family device. True when a key was entered (the option
 // may change without one: an erase of a feature row that had no lock).
-bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option);
+// protectionTaken, when given, tells whether the protection key asked on
+// the way was entered, so that a caller keeps it when the encryption key
+// is then cancelled.
+bool LaunchEncryptionKey(const KeyLaunch& launch, std::unique_ptr<SecurityOption>& option,
+                         bool* protectionTaken = nullptr);
 
 } // namespace dialogs
