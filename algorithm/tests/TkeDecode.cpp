@@ -797,9 +797,10 @@ private:
             const long count = m_a.Number();
             const unsigned char marker = m_a.Byte();
             Emit("REPEAT " + std::to_string(count) + (marker == 0xA4 ? " first" : " other"));
+            Repeat(count);
             break;
         }
-        case 0xA1: Emit("ENDREPEAT"); break;
+        case 0xA1: EndRepeat(); break;
         default: Unknown(op);
         }
         return false;
@@ -834,11 +835,14 @@ private:
         case 0x40: Emit("TIME " + std::to_string(m_a.Number())); break;
         case 0x43: Emit("LOOP " + std::to_string(m_a.Number())); break;
         case 0x44: Emit("ENDLOOP"); break;
-        case 0x26:
+        case 0x26: {
             m_a.Expect(0x41, "0x41 after 0x26");
-            Emit("REPEAT " + std::to_string(m_a.Number()));
+            const long count = m_a.Number();
+            Emit("REPEAT " + std::to_string(count));
+            Repeat(count);
             break;
-        case 0x42: Emit("ENDREPEAT"); break;
+        }
+        case 0x42: EndRepeat(); break;
         case 0xA0: Emit("COMMENT " + Text(0xA1)); break;
         default: Unknown(op);
         }
@@ -866,13 +870,49 @@ private:
             const long count = m_a.Number();
             const unsigned char marker = m_a.Byte();
             Emit("REPEAT " + std::to_string(count) + (marker == 0x21 ? " first" : " other"));
+            Repeat(count);
             break;
         }
-        case 0x1E: Emit("ENDREPEAT"); break;
+        case 0x1E: EndRepeat(); break;
         case 0x25: Emit("COMMENT " + Text(0x26)); break;
         default: Unknown(op);
         }
         return false;
+    }
+
+    // The algorithm file holds a repeat body once. A body that reads rows
+    // from the data file takes the next rows on every pass, so each later
+    // pass is listed after "PASS n" with the rows it reads; a body without
+    // data rows is listed once.
+    void Repeat(long count)
+    {
+        const size_t body = m_a.At();
+        size_t rows = m_d.At();
+        Pass();
+        for (long pass = 2; pass <= count && m_d.At() != rows; ++pass) {
+            Emit("PASS " + std::to_string(pass));
+            rows = m_d.At();
+            m_a.Position() = body;
+            Pass();
+        }
+        Emit("ENDREPEAT");
+    }
+
+    // One run of a repeat body, up to its end.
+    void Pass()
+    {
+        ++m_repeats;
+        const size_t depth = m_repeats;
+        while (m_repeats == depth)
+            if (Step())
+                throw Malformed("a repeat without its end");
+    }
+
+    void EndRepeat()
+    {
+        if (m_repeats == 0)
+            throw Malformed("a repeat end without its begin");
+        --m_repeats;
     }
 
     std::string Text(unsigned char end)
@@ -906,6 +946,7 @@ private:
     Reader m_d;
     bool m_dataFlag;
     bool m_compressed = false;
+    size_t m_repeats = 0; // repeat bodies being read
     std::vector<std::string> m_lines;
 };
 

@@ -8,6 +8,8 @@
 // (the most significant digit first, as SVF writes them); a shift cut into
 // pieces is listed whole. A malformed stream ends the listing with a line
 // "ERROR: ...". The device blocks of a slim chain file each end with "END".
+// A repeat of the embedded pairs whose body reads data rows lists its first
+// pass, then each later one after a line "PASS n", before "ENDREPEAT".
 
 #include <string>
 #include <vector>

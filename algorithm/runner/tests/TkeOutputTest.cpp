@@ -178,15 +178,21 @@ TEST_P(EmbeddedPairTest, AVerifyReadsEveryFuseRowFromTheDataFile)
     EXPECT_EQ(DataRows(listing), svptest::FuseRows()) << Listing(listing);
 }
 
-TEST_P(EmbeddedPairTest, TheProgrammingRepeatIsWrittenOnceWithItsFirstRow)
+// The algorithm file holds the body once; the data file the row of every
+// pass, each pass taking the next.
+TEST_P(EmbeddedPairTest, TheProgrammingRepeatIsWrittenOnceAndTakesTheNextRowOnEachPass)
 {
     const auto listing = Written("Erase,Program,Verify");
     const auto begin = std::find_if(listing.begin(), listing.end(),
                                     [](const std::string& line) { return line.rfind("REPEAT 8", 0) == 0; });
+    const auto second = std::find(begin, listing.end(), "PASS 2");
     const auto end = std::find(begin, listing.end(), "ENDREPEAT");
     ASSERT_NE(end, listing.end()) << Listing(listing);
+    ASSERT_LT(second, end) << Listing(listing);
     EXPECT_THAT(std::vector<std::string>(listing.begin(), end), Not(Contains(StartsWith("ERROR"))));
-    EXPECT_EQ(DataRows(std::vector<std::string>(begin, end)), std::vector<std::string>{"01234567"});
+    EXPECT_EQ(DataRows(std::vector<std::string>(begin, second)), std::vector<std::string>{"01234567"});
+    EXPECT_EQ(DataRows(std::vector<std::string>(begin, end)), svptest::FuseRows()) << Listing(listing);
+    EXPECT_EQ(std::count_if(begin, end, [](const std::string& line) { return line.rfind("PASS ", 0) == 0; }), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,6 +94,15 @@ bool ListingToSvf(const std::vector<std::string>& listing, std::string& svf, std
             in >> n;
             stack.push_back({{}, n});
             continue;
+        } else if (word == "PASS") {
+            // The passes of a repeat that reads data rows are listed one by
+            // one: the block is played as listed.
+            if (stack.size() < 2) {
+                error = "a pass outside a repeat";
+                return false;
+            }
+            stack.back().count = 1;
+            continue;
         } else if (word == "ENDLOOP" || word == "ENDREPEAT") {
             if (stack.size() < 2) {
                 error = "an end without its loop";

@@ -123,7 +123,7 @@ protected:
     }
 
     // A window-mode context over the built database; with testParts, over a
-    // copy of it holding the test database's parts too.
+    // copy of it holding the test databases' parts too.
     void LoadDatabase(tarkon::ShellContext& context, tarkon::ShellUi& ui, bool testParts = false)
     {
         context.ui = &ui;
@@ -134,8 +134,8 @@ protected:
         if (testParts) {
             const std::string copy = folder.File("database");
             fs::copy(context.g_strDatabaseDir, copy, fs::copy_options::recursive);
-            fs::copy_file(kSource + "/programs/tarkon/generators/embedded/tests/data/Tarkon_TurboSelect.xdf",
-                          copy + "/Tarkon_TurboSelect.xdf");
+            for (const char* name : {"Tarkon_TurboSelect.xdf", "Tarkon_WideRows.xdf"})
+                fs::copy_file(kSource + "/programs/tarkon/generators/embedded/tests/data/" + name, copy + "/" + name);
             context.g_strDatabaseDir = copy;
         }
         devicedb::DatabaseLoadFailure failure;
@@ -487,6 +487,65 @@ TEST_F(SlimTke, AOneDeviceChainIsWrittenWhole)
         said += ui.Events()[i].text;
     EXPECT_NE(said.find("Device1 sf999: the device is not in the device database."), std::string::npos) << said;
     EXPECT_NE(said.find("Build Slim TKE File Operation Failed."), std::string::npos) << said;
+}
+
+// A part of two rows of 128 fuses: the algorithm's row scans are one repeat
+// over the part's rows, written once, whose body takes the next row of the
+// data file on each pass. Plain and compressed rows alike.
+TEST_F(SlimTke, ARepeatOverTwoWideRowsProgramsItsPart)
+{
+    tarkon::RecordingShellUi ui;
+    tarkon::ShellContext context;
+    ASSERT_NO_FATAL_FAILURE(LoadDatabase(context, ui, true));
+    std::string text = Text(FuseChain({"Erase,Program,Verify"}));
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"<Family>SimFuse</Family>", "<Family>SimFuseWide</Family>"},
+             {"<Name>sf256</Name>", "<Name>sf256w</Name>"},
+             {"<IDCode>0x3C7E2EFB</IDCode>", "<IDCode>0x3C7E6EFB</IDCode>"},
+             {"<PON>SF256-SIM8</PON>", "<PON>SF256W-SIM8</PON>"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    const std::string chain = folder.File("wide.xcf");
+    std::ofstream(chain, std::ios::binary) << text;
+    // The device of two wide rows of the desktop programmer's board, alone
+    // on the test cable.
+    nlohmann::json board = nlohmann::json::parse(Text(kSource + "/sim/boards/fuse_chain8.json"));
+    board["devices"] = nlohmann::json::parse(Text(kSource + "/sim/boards/kestrad_juvo.json"))["devices"];
+    board["devices"][0]["idcode"] = "0x3C7E6EFB";
+    const std::string socket = folder.File("wide.json");
+    std::ofstream(socket) << board.dump();
+    // The example's fuses laid out as on the SF-256, four of its rows to
+    // one of 128 fuses.
+    const std::vector<std::string> narrow = programtest::RowsOfJedec(kSource + "/examples/u3.jed");
+    ASSERT_EQ(narrow.size(), 8u);
+    std::vector<std::string> wide(2);
+    for (size_t i = 0; i < narrow.size(); ++i)
+        wide[i / 4] += narrow[i];
+
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        const std::string algo = folder.File(compress ? "wz_algo.tke" : "w_algo.tke");
+        const std::string data = folder.File(compress ? "wz_data.tke" : "w_data.tke");
+        SlimTkeForm form;
+        form.version = "Slim TKE V1.3";
+        form.algoFile = algo;
+        form.dataFile = data;
+        form.compress = compress;
+        {
+            CGenerateSlimTKE1Page page(context);
+            page.SetSourceFile(chain.c_str(), true);
+            ASSERT_TRUE(page.m_pProject);
+            ASSERT_EQ(page.Generate(form), 1) << ui.Pane();
+        }
+        const slimtest::Played played = slimtest::PlaySlim(algo, data, socket);
+        ASSERT_EQ(played.code, 0) << played.error;
+        // The program's repeat and the verify's, each written once.
+        EXPECT_EQ(Lines(played.listing, "REPEAT"), (std::vector<std::string>{"REPEAT 2 first", "REPEAT 2 other"}));
+        EXPECT_EQ(Lines(played.listing, "PASS"), std::vector<std::string>(2, "PASS 2"));
+        EXPECT_EQ(played.before["devices"][0]["fuseRows"].size(), 2u);
+        EXPECT_EQ(played.state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), wide);
+    }
 }
 
 // The page's turbo form, as its window runs it for a turbo chain: a JTAG
