@@ -21,6 +21,7 @@
 #include "programs/tarkon/shell/output/SystemInfo.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/shell/support/SmtpMailer.h"
+#include "widgets/WindowWalk.h"
 #include "programs/tarkon/shell/support/SupportReport.h"
 #include "widgets/QtText.h"
 
@@ -104,6 +105,7 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
     saveAs->setObjectName(QStringLiteral("SaveAs"));
     auto* quit = new QPushButton(QStringLiteral("&Quit"), this);
     quit->setObjectName(QStringLiteral("Quit"));
+    widgets::MarkNoDefault(this);
     buttons->addStretch();
     for (QPushButton* b : {send, saveAs, quit}) {
         b->setAutoDefault(false);
