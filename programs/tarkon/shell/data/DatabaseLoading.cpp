@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devicedb/DatabaseLoader.h"
+#include "devicedb/FamilyList.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -73,6 +74,19 @@ std::string FailureText(const DatabaseLoadFailure& f)
     return "Device XDF File Read Failed.\r\n";
 }
 
+// A family that offers no operation holds records that other programs of
+// the suite read (bitstream layouts, say) but nothing Tarkon could run: its
+// devices are neither chosen nor identified by a scan here. A hidden family
+// (the custom SPI flashes behind a loader) is never offered as a choice and
+// keeps its records.
+void DropFamiliesWithoutOperations(DeviceList& db)
+{
+    for (int f = db.GetFamilyCount() - 1; f >= 0; --f)
+        if (const FamilyList* family = db.GetFamily(f);
+            family && !family->IsHidden() && family->GetOperationCount() == 0)
+            db.DeleteFamily(f);
+}
+
 int Load(ShellContext& context, bool startup)
 {
     WaitWindow wait(context);
@@ -97,6 +111,7 @@ int Load(ShellContext& context, bool startup)
             return -1;
         return missing ? kStartupMissing : kStartupUnreadable;
     }
+    DropFamiliesWithoutOperations(*db);
     context.g_pDeviceList = std::move(db);
     wait.Stop();
     if (!startup && context.ui)

@@ -2305,6 +2305,29 @@ TEST_F(ChainWindowScan, ADoubleClickOnAPartOfAHiddenFamilyOffersTheShownTypes)
     EXPECT_EQ(w->Model()->Text(0, "Device List"), "sb20");
 }
 
+// PRJ-S1's record serves only Promwright's bitstreams (its family offers no
+// operation): a board answering with its ID is not taken for that part; the
+// scan holds it in bypass as any part the database lacks.
+TEST_F(ChainWindowScan, APartWhoseFamilyOffersNoOperationIsNotIdentified)
+{
+    const std::string text = R"({"name": "one part", "cable": {"wiring": "BRENVOK"}, "power": true,
+        "devices": [{"name": "D1", "irLength": 8, "idcode": "0x0AA00043", "boundaryLength": 0,
+                     "instructions": [{"name": "IDCODE", "opcode": "0x01", "register": "IDCODE"}]}]})";
+    std::string error;
+    board = sim::SimBoard::Parse(text, "one part", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    chainwindows::ChainListWindow* w = ScanFromFrame(56);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(WaitFor([&] { return finished == 1; })) << shell.Log();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->Model()->rowCount(), 1) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Device List"), "JTAG-NOP");
+    EXPECT_EQ(w->Model()->Text(0, "Operation"), "Bypass");
+    EXPECT_STREQ(w->View().GetRowDevice(0)->GetFamily(), "Generic JTAG Device");
+    EXPECT_EQ(shell.Log().find("PRJ-S1"), std::string::npos) << shell.Log();
+}
+
 // The program's own scanner serves when none is handed in; a scan that
 // finds nothing tells the user and its window closes.
 TEST_F(ChainWindowScan, AFailedScanTellsAndClosesItsWindow)

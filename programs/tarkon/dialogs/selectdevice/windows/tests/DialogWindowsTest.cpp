@@ -30,6 +30,7 @@
 #include "programs/tarkon/dialogs/selectdevice/windows/DeviceEditorDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/OptionDialogs.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
+#include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/windows/QtKeyDialogs.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/EditListBox.h"
@@ -164,6 +165,42 @@ TEST_F(DialogWindows, SelectDeviceRefusesAFamilyTheDatabaseLacks)
     family->lineEdit()->setText(QStringLiteral("SimLogicX"));
     Click(dialog, "ok");
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(db.Boxes().back(), "Device Family is not Valid!\r\n");
+}
+
+// The shipped database holds records that only Promwright's bitstreams use
+// (families with no operation); Tarkon loads it without them, so a user
+// picks neither such a family nor its parts.
+TEST_F(DialogWindows, SelectDeviceOffersNoFamilyThatCanDoNothing)
+{
+    for (const char* file : {"QorXDF.dtd", "ErrorList.txt"})
+        std::filesystem::copy_file(std::string(TARKON_BIN_DIR "/") + file, db.shell.folder.File(file));
+    context().g_strDatabaseDir = TARKON_BIN_DIR "/DataBase";
+    ASSERT_EQ(tarkon::LoadStartupDeviceDatabase(context()), 0);
+    CSelectDeviceDlg dialog(context());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    auto* family = Child<QComboBox>(dialog, "family");
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(family->findText(QStringLiteral("BrenvokVondra"), Qt::MatchFixedString), -1);
+    int juvo2 = 0;
+    for (int i = 0; i < family->count(); ++i)
+        juvo2 += family->itemText(i) == QStringLiteral("BrenvokJuvo2");
+    EXPECT_EQ(juvo2, 1);
+    // A family that does offer operations beside them is still there.
+    EXPECT_NE(family->findText(QStringLiteral("BrenvokGlimbo"), Qt::MatchFixedString), -1);
+
+    Type(dialog, "family", QStringLiteral("BrenvokJuvo2"));
+    auto* device = Child<QComboBox>(dialog, "device");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->findText(QStringLiteral("PRJ-S1"), Qt::MatchFixedString), -1);
+    EXPECT_NE(device->findText(QStringLiteral("j2sim"), Qt::MatchFixedString), -1);
+
+    // Typed in anyway, the family is refused as one the database lacks.
+    family->lineEdit()->setText(QStringLiteral("BrenvokVondra"));
+    Click(dialog, "ok");
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_FALSE(db.Boxes().empty());
     EXPECT_EQ(db.Boxes().back(), "Device Family is not Valid!\r\n");
 }
 
