@@ -318,12 +318,11 @@ TEST_P(OfferedPromwrightOperations, SucceedOrAreRefusedWithTheReason)
     EXPECT_EQ(part["registers"]["CONFIG"], Shifted(s.design.file));
 }
 
-// What a turbo stream does not run: a fast program (the stream reads the
-// bitstream into frames, while a fast program shifts the whole file), and
-// not yet a NARV part's verify, which fails inside the stream.
+// What a turbo stream does not run yet: a NARV part's verify, which fails
+// inside the stream.
 bool TurboLeavesOut(const Part& p, const std::string& op)
 {
-    return op == "Fast Program" || (std::string(p.family) == "BrenvokNarv" && op == "Verify Only");
+    return std::string(p.family) == "BrenvokNarv" && op == "Verify Only";
 }
 
 // A verify of a part that holds another design fails, run or played from
