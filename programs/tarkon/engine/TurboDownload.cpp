@@ -244,10 +244,6 @@ int ChainEngine::BuildTurboProject(int chainIndex, XcfChain* chain, int select)
         entry.operationGroup = bypass ? 0 : select;
         if (const int rc = TurboDataStep(entry); rc < 0)
             return rc;
-        // A data file checked again on the way resets the record to the
-        // database's sizes; the algorithm file takes the device's own.
-        if (entry.record != nullptr)
-            entry.record = TurboRecord(device);
         if (const int rc = AddTurboDevice(*turbo, chain, entry); rc < 0)
             return rc;
         if (entry.fuseData)
