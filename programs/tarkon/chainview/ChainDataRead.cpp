@@ -241,18 +241,9 @@ int CMyListView::ReadDataFileInto(const std::string& path, DeviceInfo* device, i
                 return c;
         } else {
             SetLogFileName(m_context.g_strLogFileName.c_str());
-            // A burst shifts the whole file in one scan: it is read as one row
-            // of all its bits, whatever rows the record was last sized to (a
-            // turbo run resets the record to its frames).
-            const bool burst = IsBurstInst(op.c_str()) != 0;
-            const uint32_t rows = device->GetAddressLength();
-            if (burst)
-                device->SetAddressLength(1);
             rc = kind == DataFileKind::BinaryBitstream
                      ? BIT2SVFPlus(path.c_str(), device, protocol, data, start.c_str(), work.c_str(), dbDir.c_str())
                      : RBT2SVFPlus(path.c_str(), device, protocol, data, start.c_str(), work.c_str(), dbDir.c_str());
-            if (burst)
-                device->SetAddressLength(rows);
             if (rc < 0)
                 return DataFileRefusal(Format("File %s\r\n%s\r\n", path, "Error Reading Bitstream File."), rc);
         }
