@@ -2,11 +2,10 @@
 <!DOCTYPE SVF_Plus SYSTEM "SVF_Plus.dtd">
 <!-- The turbo algorithm of the SRAM FPGAs whose bitstreams Promwright
      formats, for the chain's devices run in step: a verify reads the
-     frames back; enable and disable together. The instructions are those
-     of promwright_fpga.tpl; a verify keeps the erase and program steps of
-     the other devices' operations in their order. A fast program is not in the stream: a turbo
-     stream reads the bitstream into frames, while a fast program shifts
-     the whole file. -->
+     frames back; a fast program clears the part and shifts the whole
+     bitstream in one scan; enable and disable together. The instructions
+     are those of promwright_fpga.tpl; a verify keeps the erase and program
+     steps of the other devices' operations in their order. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -24,6 +23,7 @@
 		<Instruction_Length value="INSTRUCTION_REGISTER_LENGTH"/>
 		<Row_Width value="DEVICE_ROW_WIDTH"/>
 		<Address_Length value="ADDRESS_LENGTH"/>
+		<TotalFuse value="TOTAL_FUSE_MAP"/>
 		<ID_Length value="DEVICE_ID_LENGTH"/>
 	</Parameter>
 	<Data>
@@ -37,6 +37,9 @@
 		</DataField>
 	</Data>
 	<Operation_List label="Default">
+		"Fast Program" = { fnInit ! Reset the TAP, fnCheckID ! Check the ID code,
+			fnEnable ! Enter configuration mode, fnClear [ERASE] ! Clear the configuration memory,
+			fnConfigure [PROGRAM] ! Shift the bitstream in, fnExit ! Leave configuration mode and start the design };
 		"Verify Only" = { fnInit ! Reset the TAP, fnCheckID ! Check the ID code,
 			fnEnable ! Enter configuration mode, fnSync, fnSync,
 			fnVerify [VERIFY] ! Read back the frames and compare, fnExit ! Leave configuration mode };
@@ -87,6 +90,24 @@ function fnCheckID {
 function fnEnable {
 	SIR 8 TDI (0xC6);
 	RUN_TEST IDLE TCK 3;
+}
+
+// The status register reads 0 once the clear is done.
+function fnClear {
+	SIR 8 TDI (0xCD);
+	RUN_TEST IDLE TCK 120;
+	SIR 8 TDI (0xC5);
+	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
+}
+
+// A fast program's data is the bitstream in one row of all its bits.
+function fnConfigure {
+	SIR 8 TDI (0xC2);
+	FuseArray_TDI.row = 1;
+	SDR TotalFuse TDI (FuseArray_TDI);
+	RUN_TEST IDLE TCK 120;
+	SIR 8 TDI (0xC5);
+	SDR_VERIFY 8 TDI (0x00) TDO (0x00) MASK (0x01);
 }
 
 // Every bit of each frame is compared with the bitstream's.

@@ -86,7 +86,10 @@ int ChainEngine::AddTurboDevice(SVPTurboChain& turbo, XcfChain* chain, const eng
     svfgen::TurboEntry e;
     e.chain = chain;
     e.device = entry.device;
-    e.record = entry.record;
+    // Sized from the device again: reading a bitstream in the data step
+    // leaves the shared record at the database's fuse count and frames, and
+    // the algorithm file would shift those instead of the device's file.
+    e.record = entry.record != nullptr ? TurboRecord(entry.device) : nullptr;
     e.operation = entry.operation;
     e.operationGroup = entry.operationGroup;
     e.dynamic = entry.dynamic;

@@ -318,20 +318,12 @@ TEST_P(OfferedPromwrightOperations, SucceedOrAreRefusedWithTheReason)
     EXPECT_EQ(part["registers"]["CONFIG"], Shifted(s.design.file));
 }
 
-// What a turbo stream does not run: a fast program (the stream reads the
-// bitstream into frames, while a fast program shifts the whole file), and
-// not yet a NARV part's verify, which fails inside the stream.
-bool TurboLeavesOut(const Part& p, const std::string& op)
-{
-    return op == "Fast Program" || (std::string(p.family) == "BrenvokNarv" && op == "Verify Only");
-}
-
-// A verify of a part that holds another design fails, run or played from
-// its SVF file, and says where.
+// A verify of a part that holds another design fails, run in sequence or
+// in a turbo stream or played from its SVF file, and says where.
 TEST(OfferedPromwrightVerify, OfAPartHoldingAnotherDesignFails)
 {
     for (const char* family : {"BrenvokRovip", "BrenvokNarv"})
-        for (const Way way : {Way::kRun, Way::kSvf}) {
+        for (const Way way : {Way::kRun, Way::kTurbo, Way::kSvf}) {
             const Case c{"", family, "Verify Only", way};
             SCOPED_TRACE(CaseNameOf(c));
             shelltest::TempFolder folder("offered");
@@ -347,9 +339,11 @@ TEST(OfferedPromwrightVerify, OfAPartHoldingAnotherDesignFails)
             const programtest::Ended end = programtest::Wait(started);
             const std::string output = shelltest::ReadText(started.outPath);
             ASSERT_TRUE(end.ended) << output;
-            if (way == Way::kRun) {
+            if (way != Way::kSvf) {
                 EXPECT_NE(end.code, 0) << output;
-                EXPECT_NE(output.find("Failed in Function fnVerify"), std::string::npos) << output;
+                // A stream is played whole, so it names no function.
+                const char* said = way == Way::kRun ? "Failed in Function fnVerify" : "Turbo Process Failed.";
+                EXPECT_NE(output.find(said), std::string::npos) << output;
             } else {
                 ASSERT_EQ(end.code, 0) << output;
                 EXPECT_NE(PlayOnBoard(svf, board).rc, 0);
@@ -365,8 +359,7 @@ const std::vector<Case>& Cases()
         for (const Part& p : kParts)
             for (const char* op : {"Fast Program", "Verify Only", "Display ID", "Bypass"})
                 for (const W way : {W::kRun, W::kSvf, W::kTurbo})
-                    if (way != W::kTurbo || !TurboLeavesOut(p, op))
-                        all.push_back({"", p.family, op, way});
+                    all.push_back({"", p.family, op, way});
         return all;
     }();
     return cases;
