@@ -19,7 +19,7 @@ std::string Xdf(const std::string& family)
 {
     return "<?xml version='1.0' encoding='utf-8' ?>\n<!DOCTYPE qorXDF SYSTEM \"QorXDF.dtd\" >\n<qorXDF version=\"2.0\">\n"
            "\t<Family name=\"" + family + "\">\n\t\t<Device name=\"" + family + "-1\">\n\t\t\t<Comm>JTAG</Comm>\n"
-           "\t\t</Device>\n\t</Family>\n</qorXDF>\n";
+           "\t\t</Device>\n\t\t<Operation>\n\t\t\t&quot;Bypass&quot;\n\t\t</Operation>\n\t</Family>\n</qorXDF>\n";
 }
 
 class DatabaseLoading : public ::testing::Test {
