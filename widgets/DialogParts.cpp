@@ -310,9 +310,10 @@ std::vector<std::string> ChooseManyFiles(QWidget* parent, const std::string& tit
     // "Name (*.a)|*.a||" pairs become Qt's "Name (*.a)" filters.
     QStringList filters;
     const QStringList parts = ToQt(filter).split(QLatin1Char('|'));
+    // Qt separates a filter's patterns by blanks, not by ';'.
     for (int i = 0; i + 1 < parts.size(); i += 2)
         if (!parts[i].isEmpty())
-            filters << parts[i];
+            filters << QString(parts[i]).replace(QLatin1Char(';'), QLatin1Char(' '));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (open)
