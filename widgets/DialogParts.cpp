@@ -294,11 +294,26 @@ void CKeyEdit::Apply()
 
 void CDblClkButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is a click of its own.
-    if (event->button() == Qt::LeftButton)
-        click();
-    else
+    // The second press of a double click is a click of its own, sent when
+    // the button is let go.
+    if (event->button() != Qt::LeftButton) {
         QPushButton::mouseDoubleClickEvent(event);
+        return;
+    }
+    setDown(true);
+    m_doubleClicked = true;
+    event->accept();
+}
+
+void CDblClkButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_doubleClicked) {
+        m_doubleClicked = false;
+        setDown(false);
+        if (isEnabled())
+            emit clicked(isChecked());
+    }
+    QPushButton::mouseReleaseEvent(event);
 }
 
 std::vector<std::string> ChooseManyFiles(QWidget* parent, const std::string& title, const std::string& filter,
@@ -310,9 +325,10 @@ std::vector<std::string> ChooseManyFiles(QWidget* parent, const std::string& tit
     // "Name (*.a)|*.a||" pairs become Qt's "Name (*.a)" filters.
     QStringList filters;
     const QStringList parts = ToQt(filter).split(QLatin1Char('|'));
+    // Qt separates a filter's patterns by blanks, not by ';'.
     for (int i = 0; i + 1 < parts.size(); i += 2)
         if (!parts[i].isEmpty())
-            filters << parts[i];
+            filters << QString(parts[i]).replace(QLatin1Char(';'), QLatin1Char(' '));
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     if (open)

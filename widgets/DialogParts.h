@@ -127,7 +127,8 @@ private:
     QColor m_back;
 };
 
-// A picture button that counts the second click of a double click too.
+// A picture button that counts the second click of a double click too: the
+// double click shows it pressed and the release that follows clicks it.
 class CDblClkButton : public QPushButton {
     Q_OBJECT
 public:
@@ -135,6 +136,10 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_doubleClicked = false;
 };
 
 // The open dialog for many files at once; the chosen paths, any length.

@@ -35,6 +35,39 @@ TEST(DialogParts, DoubleClickButtonCountsBothClicks)
     QSignalSpy clicks(&button, &QPushButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton);
     QTest::mouseDClick(&button, Qt::LeftButton);
+    // The window system ends a double click with a release; the second
+    // click waits for it.
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+// A real double click as the window system delivers it: press, release,
+// double click, release. The double click holds the button down and the
+// last release gives the second click; a right double click gives none.
+TEST(DialogParts, DoubleClickButtonsSecondClickComesAtTheRelease)
+{
+    CDblClkButton button;
+    button.resize(40, 24);
+    button.show();
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    const QPoint at(10, 10);
+    const auto send = [&](QEvent::Type type, Qt::MouseButton which) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(which);
+        QMouseEvent e(type, at, button.mapToGlobal(at), which, held, Qt::NoModifier);
+        QApplication::sendEvent(&button, &e);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    EXPECT_TRUE(button.isDown());
+    EXPECT_EQ(clicks.count(), 1);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton);
+    EXPECT_FALSE(button.isDown());
+    EXPECT_EQ(clicks.count(), 2);
+    send(QEvent::MouseButtonDblClick, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, Qt::RightButton);
     EXPECT_EQ(clicks.count(), 2);
 }
 

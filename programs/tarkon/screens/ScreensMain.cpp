@@ -526,7 +526,7 @@ void FileParts(Screens& s)
         s.Save(QStringLiteral("multi-file-dialog"), *open);
         open->reject();
     });
-    widgets::ChooseManyFiles(nullptr, "Open Multiple Bitstream Files", "Bitstream Files (*.bit)|*.bit|All Files (*)|*||",
+    widgets::ChooseManyFiles(nullptr, "Open Multiple Bitstream Files", "Bitstream (*.bit)|*.bit||",
                              dir.path().toStdString(), &open);
 
     // The double-click button counts both clicks of a double click.

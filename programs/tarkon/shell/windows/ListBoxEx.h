@@ -34,7 +34,8 @@ public:
 
     // -1: the selected entry; beyond the last: a new empty entry at the end.
     void BeginEditing(int index);
-    void AddItem() { BeginEditing(count()); }
+    // The bar's "Add File"; a list may add its items another way.
+    virtual void AddItem() { BeginEditing(count()); }
     void EndEditing(bool cancel);
     void SetEditStyle(std::uint32_t style);
     // Into the open editor (a browse hook's choice); nothing when closed.

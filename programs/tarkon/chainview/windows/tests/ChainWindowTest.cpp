@@ -88,6 +88,7 @@
 #include "programs/tarkon/dialogs/deviceinfo/windows/DeviceInfoDialog.h"
 #include "programs/tarkon/dialogs/flash/windows/FlashSetupDialogs.h"
 #include "programs/tarkon/dialogs/flash/windows/FpgaLoaderDialogs.h"
+#include "programs/tarkon/shell/windows/ListBoxEx.h"
 #include "programs/tarkon/dialogs/selectdevice/windows/SelectDeviceDialog.h"
 #include "chain/XcfCodec.h"
 #include "programs/tarkon/dialogs/diagnostics/windows/BoardDiagnosticsDialog.h"
@@ -4311,6 +4312,54 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkKeepsTheFlashsBusyLineInTheSavedCh
     ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
     EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsBUSYConnect());
     EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsWEConnect());
+}
+
+// The flash example's loader sheet opened by Space: on its configuration
+// data page the merge list's "Add File" takes three bitstreams picked at
+// once in the open dialog, in the order picked.
+TEST_F(ChainWindowStory, TheLoaderSheetsMergeListTakesManyBitstreamsPickedAtOnce)
+{
+    const std::string chain = FlashExampleCopy("many");
+    const std::string folder = shell.folder.File("many");
+    const std::vector<std::string> files = {folder + "/top_a.bit", folder + "/top_b.bin", folder + "/top_c.bit"};
+    for (const std::string& f : files)
+        shelltest::WriteText(f, "x");
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    std::vector<std::string> items;
+    QString title;
+    bool seen = false;
+    InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
+        auto* pages = s.findChild<widgets::COptionListBox*>();
+        ASSERT_NE(pages, nullptr);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(2)).center());
+        auto* bar = s.ConfigPage()->findChild<tarkon::CListBoxExBuddy*>(QStringLiteral("listButtons"));
+        auto* list = s.ConfigPage()->findChild<dialogwindows::CBitstreamListBox*>();
+        ASSERT_TRUE(bar && list);
+        QTimer::singleShot(0, [&] {
+            QFileDialog* open = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return open && open->isVisible();
+            }, 5000));
+            seen = true;
+            title = open->windowTitle();
+            open->setDirectory(QString::fromStdString(folder));
+            auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("\"top_a.bit\" \"top_b.bin\" \"top_c.bit\""));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(bar->Button(0), Qt::LeftButton);
+        for (int i = 0; i < list->count(); ++i)
+            items.push_back(list->ItemText(i));
+        s.reject();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(title, QStringLiteral("Hold Ctrl Key to Select Multiple Bitstream Files"));
+    EXPECT_EQ(items, files);
 }
 
 // The flash programmer of the SPI flash board loading through its FPGA, set

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 
+#include "widgets/DialogParts.h"
 #include "widgets/Pictures.h"
 
 namespace dialogwindows {
@@ -232,14 +232,16 @@ QPixmap LoaderNotePicture(LoaderNote note, qreal ratio)
         ratio);
 }
 
-QToolButton* FlashPictureButton(QWidget* parent)
+widgets::CDblClkButton* FlashPictureButton(QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new widgets::CDblClkButton(parent);
     button->setObjectName(QStringLiteral("flashPicture"));
     button->setAccessibleName(QStringLiteral("Flash Device Picture"));
-    button->setAutoRaise(true);
+    button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(widgets::PaintedIcon(16, 16, [](QPainter& p) {
+    // One picture for every state, the button the picture's size.
+    const QSize picture(16, 16);
+    button->setIcon(widgets::PaintedIcon(picture.width(), picture.height(), [](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(kInk, 1));
         p.setBrush(kInk);
@@ -249,6 +251,8 @@ QToolButton* FlashPictureButton(QWidget* parent)
             p.drawLine(QPointF(12, 3.5 + i * 3), QPointF(14, 3.5 + i * 3));
         }
     }));
+    button->setIconSize(picture);
+    button->setFixedSize(picture);
     button->hide();
     return button;
 }

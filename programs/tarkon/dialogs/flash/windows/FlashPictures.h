@@ -3,9 +3,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "widgets/DialogParts.h"
+
 class QPainter;
 class QRect;
-class QToolButton;
 class QWidget;
 
 // The pictures of the flash set-up forms, painted: the flash's logic symbol,
@@ -27,6 +28,6 @@ enum class LoaderNote { Halvek22V10A, SpiFlashProgrammer, ParallelFlashProgramme
 QPixmap LoaderNotePicture(LoaderNote note, qreal ratio = 0);
 // The flash device's picture button beside its name: made hidden, it does
 // nothing.
-QToolButton* FlashPictureButton(QWidget* parent);
+widgets::CDblClkButton* FlashPictureButton(QWidget* parent);
 
 } // namespace dialogwindows

@@ -31,6 +31,7 @@
 #include "widgets/BitGridCtrl.h"
 #include "widgets/Combos.h"
 #include "widgets/DialogButtons.h"
+#include "widgets/DialogParts.h"
 #include "widgets/HelpKeys.h"
 #include "widgets/QtText.h"
 
@@ -186,6 +187,19 @@ void CBitstreamListBox::OnBrowse(int index)
         key = m_next++;
     m_entries[key] = CLocalFPGAChain(chainIndex, dialog.m_strTargetDevice.c_str(), dialog.m_strBitstreamFile.c_str());
     SetItemText(index, ItemText(index), key);
+}
+
+void CBitstreamListBox::AddItem()
+{
+    const std::vector<std::string> chosen = widgets::ChooseManyFiles(
+        this, "Hold Ctrl Key to Select Multiple Bitstream Files", "Binary File (*.bit;*.bin)|*.bit;*.bin||", "");
+    if (chosen.empty()) {
+        tarkon::CListBoxEx::AddItem();
+        return;
+    }
+    for (const std::string& file : chosen)
+        AddString(file);
+    setCurrentRow(count() - 1);
 }
 
 BitstreamList CBitstreamListBox::Items() const

@@ -69,6 +69,9 @@ public:
                       QWidget* parent = nullptr);
     // The items with their entries, in list order.
     dialogs::BitstreamList Items() const;
+    // Many bitstreams at once, one item each; none chosen: an empty item
+    // to type a name into.
+    void AddItem() override;
 
 protected:
     void OnBrowse(int index) override;

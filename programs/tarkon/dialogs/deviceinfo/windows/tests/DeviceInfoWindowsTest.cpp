@@ -576,8 +576,12 @@ TEST_F(FlashForm, OkWithoutADeviceIsRefusedAndEscCancels)
     dialog.Model().m_strFPGAFamily = "TestFpga";
     dialog.Initialise();
     dialog.show();
-    // The flash's picture button is there, hidden.
-    EXPECT_TRUE(Child(dialog, "flashPicture")->isHidden());
+    // The flash's picture button is there, hidden: a double-click button
+    // the size of its picture.
+    auto* picture = Child<widgets::CDblClkButton>(dialog, "flashPicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isHidden());
+    EXPECT_EQ(picture->size(), picture->iconSize());
     Click(dialog, "ok");
     EXPECT_EQ(LastBox(), "Please Select Flash Device.\r\n");
     EXPECT_TRUE(dialog.isVisible());

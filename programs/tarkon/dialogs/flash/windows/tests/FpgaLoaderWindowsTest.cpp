@@ -8,10 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QComboBox>
+#include <QApplication>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "programs/tarkon/cablescan/PortCableSettings.h"
 #include "programs/tarkon/dialogs/flash/tests/FlashTestSupport.h"
 #include "programs/tarkon/dialogs/flash/windows/FpgaLoaderDialogs.h"
+#include "programs/tarkon/shell/windows/ListBoxEx.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/BitGridCtrl.h"
 #include "widgets/QtText.h"
@@ -225,6 +230,77 @@ TEST_F(HardwarePage, TheMergeListsBrowseButtonSetsAnItemsEntryThroughTheSetupDia
         EXPECT_EQ(items.Items()[0].entry->GetIndex(), c.entryIndex);
         EXPECT_EQ(std::string(items.Items()[0].entry->GetName()), c.entryDevice);
         EXPECT_EQ(std::string(items.Items()[0].entry->GetFile()), c.file);
+    }
+}
+
+// The merge list's "Add File" as a user meets it: the open dialog takes
+// several bitstreams at once from a folder whose path is longer than the
+// old fixed buffers held, and each becomes an item in the order picked; a
+// cancelled dialog leaves an empty item to type a name into.
+TEST_F(HardwarePage, TheMergeListsAddFileTakesManyBitstreamsAtOnce)
+{
+    std::filesystem::path deep = shell.folder.File("");
+    for (char c = 'a'; c < 'g'; ++c)
+        deep /= std::string(50, c);
+    std::filesystem::create_directories(deep);
+    const Strings names = {"first.bit", "second.bin", "third.bit"};
+    for (const std::string& n : names)
+        std::ofstream(deep / n) << "x";
+    std::ofstream(deep / "other.mcs") << "x";
+
+    dialogstest::FlashRequests requests;
+    QWidget page;
+    tarkon::CListBoxExBuddy bar(&page);
+    dialogwindows::CBitstreamListBox list(shell.context, requests, &page);
+    bar.SetListBox(&list);
+    page.show();
+
+    struct Case {
+        const char* name;
+        QString typed; // into the dialog's name box; empty: cancelled
+        Strings items;
+    };
+    const Case cases[] = {
+        {"ThreeFiles", QStringLiteral("\"first.bit\" \"second.bin\" \"third.bit\""),
+         {(deep / "first.bit").string(), (deep / "second.bin").string(), (deep / "third.bit").string()}},
+        {"Cancelled", QString(), {(deep / "first.bit").string(), (deep / "second.bin").string(),
+                                  (deep / "third.bit").string(), ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString title;
+        QStringList filters, shown;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isVisible();
+            }, 5000));
+            seen = true;
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            dialog->setDirectory(QString::fromStdString(deep.string()));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            if (c.typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            name->setText(c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(bar.Button(0), Qt::LeftButton);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(title, QStringLiteral("Hold Ctrl Key to Select Multiple Bitstream Files"));
+        EXPECT_EQ(filters, QStringList{QStringLiteral("Binary File (*.bit *.bin)")});
+        Strings items;
+        for (int i = 0; i < list.count(); ++i)
+            items.push_back(list.ItemText(i));
+        EXPECT_EQ(items, c.items);
+        // Only a cancelled pick opens the editor, on the new empty item.
+        EXPECT_EQ(list.GetEditHandle() && list.GetEditHandle()->isVisible(), c.typed.isEmpty());
+        EXPECT_GT(items[0].size(), 300u);
     }
 }
 
