@@ -201,7 +201,7 @@ const std::vector<Case>& Cases();
 
 TEST(OfferedOperationsTable, EmbeddedHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG"}}}, Cases());
+    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG", "EmbSimI2c"}}}, Cases());
 }
 
 const std::vector<Case>& Cases()
@@ -230,6 +230,10 @@ const std::vector<Case>& Cases()
         {"Si256EraseProgramVerify", "EmbSimI2c", "Erase,Program,Verify", W::kRun},
         {"Si256EraseOnly", "EmbSimI2c", "Erase Only", W::kRun},
         {"Si256VerifyOnly", "EmbSimI2c", "Verify Only", W::kRun},
+        // No SVF player drives an I2C bus.
+        {"Si256EraseProgramVerifySvf", "EmbSimI2c", "Erase,Program,Verify", W::kSvf, kNoSvf},
+        {"Si256EraseOnlySvf", "EmbSimI2c", "Erase Only", W::kSvf, kNoSvf},
+        {"Si256VerifyOnlySvf", "EmbSimI2c", "Verify Only", W::kSvf, kNoSvf},
         {"Tj256ProtectKeyTurbo",
          "Tavrin2_ENG",
          "Security Program Flash Protect Key",
