@@ -1,6 +1,7 @@
 #include "sim/SimBoard.h"
 
 #include "sim/BoardBsdl.h"
+#include "sim/SimI2c.h"
 #include "sim/SimKestrad.h"
 #include "sim/SimLegacyChain.h"
 #include "sim/SimSlaveSpi.h"
@@ -443,11 +444,9 @@ void ParseLegacy(const json& list, SimBoard& board)
     board.SetResponder(std::move(chain));
 }
 
-// A flash part on the cable's lines through its slave SPI port, in place
-// of the TAP chain.
-void ParseSlaveSpi(const json& p, SimBoard& board)
+// A flash part of the slave SPI command set, as "slaveSpi" and "i2c" give it.
+SlaveSpiPart ParseCommandPart(const json& p, const std::string& where)
 {
-    const std::string where = "slaveSpi";
     if (!p.is_object())
         Bad(where, "must be an object");
     CheckKeys(p, where, {"name", "comment", "idcode", "rows", "width", "contents"});
@@ -464,10 +463,38 @@ void ParseSlaveSpi(const json& p, SimBoard& board)
         for (const json& row : rows)
             part.contents.push_back(GetBits(row, part.width, where, "contents"));
     }
-    board.SetResponder(std::make_shared<SimSlaveSpiPart>(std::move(part)));
+    return part;
+}
+
+// The rows, mode and counters of such a part, for the state dump.
+json CommandPartJson(const SimSlaveSpiPart& part)
+{
+    json rows = json::array();
+    for (const Bits& r : part.Rows())
+        rows.push_back(BitsToHex(r));
+    const SimSlaveSpiPart::Counters& c = part.Stats();
+    return {{"name", part.Part().name},
+            {"fuseRows", rows},
+            {"address", part.Address()},
+            {"programmingMode", part.ProgrammingMode()},
+            {"done", part.Done()},
+            {"registers", {{"PKEY", BitsToHex(part.ProtectKey())}}},
+            {"counters",
+             {{"commands", c.commands},
+              {"erases", c.erases},
+              {"programs", c.programs},
+              {"reads", c.reads},
+              {"lost", c.lost}}}};
 }
 
 } // namespace
+
+void SimBoard::SetI2cFlash(std::shared_ptr<SimI2cFlash> part)
+{
+    m_i2cFlash = std::move(part);
+    m_i2cBus = std::make_shared<SimI2cBus>();
+    m_i2cBus->Attach(m_i2cFlash);
+}
 
 std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::string& origin,
                                           std::string& error)
@@ -476,7 +503,7 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         const json doc = json::parse(text, nullptr, true, false);
         CheckKeys(doc, "board",
                   {"name", "comment", "cable", "power", "done", "devices", "faults", "flashes", "kestrad", "serial",
-                   "legacy", "slaveSpi"});
+                   "legacy", "slaveSpi", "i2c"});
         g_boardDir = std::filesystem::path(origin).parent_path().string();
         auto board = std::make_unique<SimBoard>();
         board->m_name = GetString(doc, "name", "board", "");
@@ -509,7 +536,12 @@ std::unique_ptr<SimBoard> SimBoard::Parse(const std::string& text, const std::st
         if (doc.contains("slaveSpi")) {
             if (doc.contains("legacy") || doc.contains("kestrad"))
                 Bad("board", "\"slaveSpi\" takes the cable's lines, as \"legacy\" and \"kestrad\" do");
-            ParseSlaveSpi(doc["slaveSpi"], *board);
+            board->SetResponder(std::make_shared<SimSlaveSpiPart>(ParseCommandPart(doc["slaveSpi"], "slaveSpi")));
+        }
+        if (doc.contains("i2c")) {
+            if (doc.contains("legacy") || doc.contains("kestrad") || doc.contains("slaveSpi"))
+                Bad("board", "\"i2c\" takes the cable's lines, as \"legacy\", \"kestrad\" and \"slaveSpi\" do");
+            board->SetI2cFlash(std::make_shared<SimI2cFlash>(ParseCommandPart(doc["i2c"], "i2c")));
         }
         // The programmer unit between the cable and the chain.
         if (doc.contains("kestrad")) {
@@ -601,24 +633,10 @@ std::string SimBoard::DumpState() const
     doc["devices"] = devices;
     if (const auto* legacy = dynamic_cast<const SimLegacyChain*>(m_responder.get()))
         doc["legacy"] = json::parse(legacy->DumpJson());
-    if (const auto* part = dynamic_cast<const SimSlaveSpiPart*>(m_responder.get())) {
-        json rows = json::array();
-        for (const Bits& r : part->Rows())
-            rows.push_back(BitsToHex(r));
-        const SimSlaveSpiPart::Counters& c = part->Stats();
-        doc["slaveSpi"] = {{"name", part->Part().name},
-                           {"fuseRows", rows},
-                           {"address", part->Address()},
-                           {"programmingMode", part->ProgrammingMode()},
-                           {"done", part->Done()},
-                           {"registers", {{"PKEY", BitsToHex(part->ProtectKey())}}},
-                           {"counters",
-                            {{"commands", c.commands},
-                             {"erases", c.erases},
-                             {"programs", c.programs},
-                             {"reads", c.reads},
-                             {"lost", c.lost}}}};
-    }
+    if (const auto* part = dynamic_cast<const SimSlaveSpiPart*>(m_responder.get()))
+        doc["slaveSpi"] = CommandPartJson(*part);
+    if (m_i2cFlash)
+        doc["i2c"] = CommandPartJson(m_i2cFlash->Part());
     DumpFlashes(*this, doc);
     return doc.dump(2) + "\n";
 }

@@ -10,6 +10,9 @@
 
 namespace sim {
 
+class SimI2cBus;
+class SimI2cFlash;
+
 class SimSpiFlash;
 
 // How a parallel download cable ties the port's lines to the board.
@@ -101,6 +104,12 @@ public:
     // and counters.
     std::string DumpState() const;
 
+    // A part on an I2C bus that the cable's lines carry in place of the TAP
+    // chain (null: none); a USB cable in I2C mode drives the bus.
+    const std::shared_ptr<SimI2cBus>& I2cBus() const { return m_i2cBus; }
+    const std::shared_ptr<SimI2cFlash>& I2cFlash() const { return m_i2cFlash; }
+    void SetI2cFlash(std::shared_ptr<SimI2cFlash> part);
+
     // SPI flashes behind the board's FPGAs (sim/SimFpgaFlash.h).
     std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() { return m_flashes; }
     const std::vector<std::shared_ptr<SimSpiFlash>>& Flashes() const { return m_flashes; }
@@ -115,6 +124,8 @@ private:
     InitnFault m_initnFault = InitnFault::None;
     bool m_plugged = true;
     std::shared_ptr<PinResponder> m_responder;
+    std::shared_ptr<SimI2cBus> m_i2cBus;
+    std::shared_ptr<SimI2cFlash> m_i2cFlash;
     std::vector<std::shared_ptr<SimSpiFlash>> m_flashes;
 };
 

@@ -103,7 +103,109 @@ void SimI2cEeprom::Falling()
     }
 }
 
-void SimI2cBus::Attach(std::shared_ptr<SimI2cEeprom> device)
+SimI2cFlash::SimI2cFlash(SlaveSpiPart part) : m_part(std::move(part)) {}
+
+void SimI2cFlash::EndCommand()
+{
+    if (m_inCommand)
+        m_part.Controls(true, true); // the command acts as its transfer ends
+    m_inCommand = false;
+}
+
+void SimI2cFlash::Start()
+{
+    // A repeated start ends the command before it.
+    EndCommand();
+    m_part.Controls(false, true);
+    m_inCommand = true;
+    m_phase = Phase::Receive;
+    m_first = true;
+    m_answers = false;
+    m_bit = 0;
+    m_command = 0;
+    m_pullLow = false;
+}
+
+void SimI2cFlash::Stop()
+{
+    EndCommand();
+    m_phase = Phase::Idle;
+    m_pullLow = false;
+}
+
+void SimI2cFlash::Rising(bool sda)
+{
+    switch (m_phase) {
+    case Phase::Receive:
+        if (m_first)
+            m_command = static_cast<uint8_t>(m_command | (sda ? 1u << m_bit : 0u));
+        m_part.Rising(false, sda);
+        ++m_bit;
+        break;
+    case Phase::Send:
+        // The part moves on to its next bit; what it takes is unused.
+        m_part.Rising(false, true);
+        break;
+    case Phase::AckIn: m_masterAck = !sda; break;
+    default: break;
+    }
+}
+
+void SimI2cFlash::Falling()
+{
+    switch (m_phase) {
+    case Phase::Idle: break;
+    case Phase::Receive:
+        m_part.Falling();
+        if (m_bit < 8)
+            break;
+        m_bit = 0;
+        if (m_first) {
+            m_first = false;
+            if (!SimSlaveSpiPart::Knows(m_command)) {
+                // Not for this part: no acknowledge, and nothing acts.
+                m_inCommand = false;
+                m_part.Controls(true, true);
+                m_phase = Phase::Idle;
+                break;
+            }
+            m_answers = SimSlaveSpiPart::Answers(m_command);
+        }
+        m_phase = Phase::AckOut;
+        m_pullLow = true;
+        break;
+    case Phase::AckOut:
+        m_pullLow = false;
+        if (m_answers) {
+            m_phase = Phase::Send;
+            m_bit = 0;
+            m_pullLow = !m_part.Sdo();
+        } else {
+            m_phase = Phase::Receive;
+        }
+        break;
+    case Phase::Send:
+        m_part.Falling();
+        if (++m_bit == 8) {
+            m_pullLow = false;
+            m_phase = Phase::AckIn;
+        } else {
+            m_pullLow = !m_part.Sdo();
+        }
+        break;
+    case Phase::AckIn:
+        if (m_masterAck) {
+            m_phase = Phase::Send;
+            m_bit = 0;
+            m_pullLow = !m_part.Sdo();
+        } else {
+            m_phase = Phase::Idle; // the stop ends the command
+        }
+        break;
+    }
+}
+
+void SimI2cBus::Attach(std::shared_ptr<SimI2cTarget> device)
 {
     if (device)
         m_devices.push_back(std::move(device));

@@ -68,6 +68,13 @@ std::shared_ptr<MpsseWiring> I2cWiring(std::shared_ptr<SimI2cBus> bus)
     return std::make_shared<I2c>(std::move(bus));
 }
 
+std::shared_ptr<MpsseWiring> BoardWiring(const std::shared_ptr<SimBoard>& board)
+{
+    if (board && board->I2cBus())
+        return I2cWiring(board->I2cBus());
+    return JtagWiring(board);
+}
+
 // One opened channel.
 class SimMpsseChip final : public platform::ftdi::FtdiDevice {
 public:
@@ -372,7 +379,7 @@ std::unique_ptr<platform::ftdi::FtdiDevice> SimFtdiBus::Open(const platform::ftd
         return nullptr;
     }
     result = platform::ftdi::kDeviceOk;
-    return std::make_unique<SimMpsseChip>(*this, c.chip, c.wiring ? c.wiring : JtagWiring(m_board));
+    return std::make_unique<SimMpsseChip>(*this, c.chip, c.wiring ? c.wiring : BoardWiring(m_board));
 }
 
 } // namespace sim

@@ -30,6 +30,8 @@ std::shared_ptr<MpsseWiring> JtagWiring(std::shared_ptr<SimBoard> board);
 // SCL on TCK; SDA driven by TDI and read on TDO; SDA released while TDI is
 // an input.
 std::shared_ptr<MpsseWiring> I2cWiring(std::shared_ptr<SimI2cBus> bus);
+// The board's own lines: its I2C bus when it has one, else its chain.
+std::shared_ptr<MpsseWiring> BoardWiring(const std::shared_ptr<SimBoard>& board);
 
 // What the simulated chips received, summed over every channel of a bus.
 struct MpsseStats {

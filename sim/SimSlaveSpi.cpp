@@ -20,6 +20,20 @@ constexpr uint8_t kProtectKey = 0x7A;
 
 } // namespace
 
+bool SimSlaveSpiPart::Knows(uint8_t command)
+{
+    switch (command) {
+    case kReadId: case kEnable: case kErase: case kAddress: case kWriteRow: case kReadRow: case kDoneWord:
+    case kStatus: case kProtectKey: return true;
+    default: return false;
+    }
+}
+
+bool SimSlaveSpiPart::Answers(uint8_t command)
+{
+    return command == kReadId || command == kReadRow || command == kStatus;
+}
+
 SimSlaveSpiPart::SimSlaveSpiPart(SlaveSpiPart part) : m_part(std::move(part))
 {
     m_rows.assign(static_cast<size_t>(m_part.rows), Bits(static_cast<size_t>(m_part.width), 1));

@@ -48,6 +48,11 @@ public:
     bool Sdo() override;
     void Controls(bool prog, bool trst) override;
 
+    // Whether the part knows a command byte, and whether it sends the
+    // command's operand rather than taking it.
+    static bool Knows(uint8_t command);
+    static bool Answers(uint8_t command);
+
     const SlaveSpiPart& Part() const { return m_part; }
     const std::vector<Bits>& Rows() const { return m_rows; }
     uint32_t Address() const { return m_address; }

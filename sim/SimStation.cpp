@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/SimBoard.h"
+#include "sim/SimI2c.h"
 #include "sim/SimMpsse.h"
 #include "sim/SimSession.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kDumpSuffix = ".state.json";
 class StationWiring final : public MpsseWiring {
 public:
     StationWiring(std::shared_ptr<SimBoard> board, std::shared_ptr<bool> used)
-        : m_inner(JtagWiring(board)), m_board(std::move(board)), m_used(std::move(used))
+        : m_inner(BoardWiring(board)), m_board(std::move(board)), m_used(std::move(used))
     {
     }
     bool Connected() override { return m_inner->Connected(); }
@@ -33,6 +34,9 @@ public:
         if (s == TapState::ShiftDR || s == TapState::ShiftIR)
             *m_used = true;
         m_inner->Lines(value, direction);
+        // On an I2C board a transfer is the data.
+        if (m_board->I2cBus() && m_board->I2cBus()->Starts() > 0)
+            *m_used = true;
     }
     bool Input() override { return m_inner->Input(); }
 

@@ -184,4 +184,48 @@ TEST_F(I2cBus, EepromWritesPagesAndReadsSequentially)
     Stop();
 }
 
+// The I2C flash beside the EEPROM: a command byte goes on the bus in scan
+// order (least significant bit first), the part acknowledges what it knows,
+// answers its ID code until the master stops acknowledging, leaves a
+// command byte it does not know unacknowledged, and acts on a command at
+// the stop.
+TEST_F(I2cBus, TheFlashPartAnswersItsCommandsAndNotOthers)
+{
+    sim::SlaveSpiPart part;
+    part.name = "SI1";
+    part.idcode = 0x1A4E0EFB;
+    part.rows = 2;
+    part.width = 32;
+    auto flash = std::make_shared<sim::SimI2cFlash>(part);
+    bus.Attach(flash);
+    const auto wire = [](uint8_t b) {
+        uint8_t r = 0;
+        for (int i = 0; i < 8; ++i)
+            r = static_cast<uint8_t>(r | ((b >> i) & 1) << (7 - i));
+        return r;
+    };
+    Start();
+    ASSERT_TRUE(Write(wire(0x19)));
+    uint32_t id = 0;
+    for (int k = 0; k < 4; ++k)
+        id |= static_cast<uint32_t>(wire(Read(k < 3))) << (8 * k);
+    Stop();
+    EXPECT_EQ(id, 0x1A4E0EFBu);
+
+    Start();
+    EXPECT_FALSE(Write(wire(0xFF))) << "no device knows 0xFF";
+    Stop();
+    // The EEPROM still answers at its own address.
+    Start();
+    EXPECT_TRUE(Write(0xA0));
+    Stop();
+
+    Start();
+    for (const uint8_t b : {wire(0x72), uint8_t{0}, uint8_t{0}})
+        ASSERT_TRUE(Write(b));
+    EXPECT_FALSE(flash->Part().ProgrammingMode()) << "a command acts as its transfer ends";
+    Stop();
+    EXPECT_TRUE(flash->Part().ProgrammingMode());
+}
+
 } // namespace

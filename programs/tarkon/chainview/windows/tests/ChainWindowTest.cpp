@@ -70,6 +70,8 @@
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "cable/ports/LptGate.h"
+#include "platform/ftdi/FtcJtag.h"
+#include "platform/ftdi/FtdiDevice.h"
 #include "platform/system/Clock.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
@@ -123,6 +125,8 @@
 #include "rules/ConverterRunner.h"
 #include "sim/Bits.h"
 #include "sim/SimBoard.h"
+#include "sim/SimI2c.h"
+#include "sim/SimMpsse.h"
 #include "sim/SimSpiFlash.h"
 #include "sim/SimSession.h"
 #include "widgets/Combos.h"
@@ -2530,6 +2534,63 @@ TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
     EXPECT_NE(shelltest::ReadText(saved).find("<Operation>Verify Only</Operation>"), std::string::npos);
     ASSERT_TRUE(Download(w)) << Pane(w);
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
+}
+
+// The I2C example's part on a USB cable's I2C bus, downloaded from its
+// window with each operation the chain names: the part is left holding
+// what the operation's name says, and a verify of rows it no longer holds
+// fails.
+TEST_F(ChainWindowStory, TheI2cPartsOperationsDownloadOverTheUsbCable)
+{
+    const std::string folder = ProjectFolder();
+    fs::copy_file(kSource + "/examples/embedded/flash256.jed", folder + "/flash256.jed");
+    const std::string example = shelltest::ReadText(kSource + "/examples/embedded/i2c.xcf");
+    const std::string named = "<Operation>Erase,Program,Verify</Operation>";
+    ASSERT_NE(example.find(named), std::string::npos);
+    std::string error;
+    const std::shared_ptr<sim::SimBoard> i2cBoard = sim::SimBoard::Load(kSource + "/sim/boards/i2c.json", error);
+    ASSERT_TRUE(i2cBoard && i2cBoard->I2cFlash()) << error;
+    platform::ftdi::SetBackend(std::make_shared<sim::SimFtdiBus>(i2cBoard));
+    const auto unplug = qScopeGuard([] {
+        fnDisableUSBSupport();
+        platform::ftdi::CloseAll();
+        platform::ftdi::SetBackend(nullptr);
+    });
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyCable, "USB2");
+    dialogs::WritePortCableSetting(shell.context, dialogs::kKeyPort, "FTUSB-0");
+    BoxAnswer ok(QMessageBox::Ok);
+    const auto rows = [&] {
+        std::vector<std::string> r;
+        for (const sim::Bits& b : i2cBoard->I2cFlash()->Part().Rows())
+            r.push_back(sim::BitsToHex(b));
+        return r;
+    };
+    // The design's rows as the part holds them: the file's last row at address 0.
+    const std::vector<std::string> design = {"B9C098B1", "673D6AF6", "AEF33069", "78262698",
+                                             "DF4B3E11", "A0321609", "050186A9", "A7A0CD1D"};
+    const std::vector<std::string> erased(8, "FFFFFFFF");
+    struct Step {
+        const char* operation;
+        const char* status;
+        const std::vector<std::string>* left;
+    };
+    int n = 0;
+    for (const Step& step : {Step{"Erase,Program,Verify", "PASS", &design}, Step{"Verify Only", "PASS", &design},
+                             Step{"Erase Only", "PASS", &erased}, Step{"Verify Only", "FAIL", &erased}}) {
+        SCOPED_TRACE(step.operation);
+        std::string chain = example;
+        chain.replace(chain.find(named), named.size(), std::string("<Operation>") + step.operation + "</Operation>");
+        const std::string path = folder + "/i2c" + std::to_string(n++) + ".xcf";
+        shelltest::WriteText(path, chain);
+        chainwindows::ChainListWindow* w = Open(path);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(Download(w)) << Pane(w);
+        EXPECT_EQ(w->Model()->Text(0, "Status"), step.status) << Pane(w);
+        EXPECT_EQ(rows(), *step.left);
+        // A failed verify stops before the part leaves programming mode.
+        EXPECT_EQ(i2cBoard->I2cFlash()->Part().ProgrammingMode(), std::string(step.status) == "FAIL");
+    }
+    EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
 }
 
 // Import File (Ctrl+R) of a legacy chain description: a new window holds it

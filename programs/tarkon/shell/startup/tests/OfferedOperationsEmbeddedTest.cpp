@@ -17,9 +17,11 @@ namespace {
 using namespace offered;
 
 constexpr const char* kSlaveSpi = "\t\t\t\t<AccessMode>Slave SPI Interface Programming</AccessMode>\n";
+constexpr const char* kI2c = "\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>\n";
 
 const Member kSs256{"EmbSimSspi", "ss256", "0x1A4C0EFB", 8, "SIM8", "SS256-SIM8"};
 const Member kTj256{"Tavrin2_ENG", "tj256", "0x1A4D0EFB", 8, "SIM8", "TJ256-SIM8"};
+const Member kSi256{"EmbSimI2c", "si256", "0x1A4E0EFB", 8, "SIM8", "SI256-SIM8"};
 
 // The rows of the example's design as the part holds them after a program:
 // the file's last row at address 0.
@@ -39,7 +41,14 @@ Seat SeatOf(const std::string& family)
         return {boards + "sspi.json", {kSs256}, 0, kSlaveSpi};
     if (family == "Tavrin2_ENG")
         return {boards + "sspi_tj.json", {kTj256}, 0, kSlaveSpi};
+    if (family == "EmbSimI2c")
+        return {boards + "i2c.json", {kSi256}, 0, kI2c};
     return {};
+}
+
+Link LinkOf(const std::string& family)
+{
+    return family == "EmbSimI2c" ? Link::kI2c : Link::kSlaveSpi;
 }
 
 // A verify compares with the erased rows a fresh board holds; every other
@@ -62,7 +71,7 @@ TEST_P(OfferedEmbeddedOperations, SucceedOrAreRefusedWithTheReason)
     shelltest::TempFolder folder("offered");
     const Seat seat = SeatOf(c.family);
     ASSERT_FALSE(seat.chain.empty()) << c.family << " has no seat on a board";
-    ExpectOffered(c, seat, folder, DataFileOf(c, folder), Link::kSlaveSpi);
+    ExpectOffered(c, seat, folder, DataFileOf(c, folder), LinkOf(c.family));
 }
 
 // What a run leaves on the part: its rows, and the key register.
@@ -77,17 +86,26 @@ PartState RunOnPart(const shelltest::TempFolder& folder, const Case& c, const st
 {
     const std::string xcf = folder.File("part.xcf");
     shelltest::WriteText(xcf, ChainText(c, SeatOf(c.family), data));
-    const std::string dump = folder.File("part_state.json");
+    std::string dump = folder.File("part_state.json");
+    std::vector<std::string> args = {"-infile", xcf, "-cabletype", "sim", "-o"};
+    std::vector<std::string> env = {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board};
+    const bool i2c = LinkOf(c.family) == Link::kI2c;
+    if (i2c) {
+        const I2cStation station = I2cStationOf(folder, board);
+        args = {"-infile", xcf};
+        args.insert(args.end(), station.cable.begin(), station.cable.end());
+        args.push_back("-o");
+        env = {station.environment};
+        dump = station.stationDump;
+    }
     std::filesystem::remove(dump);
-    const programtest::Started started =
-        programtest::StartTarkon(folder, {"-infile", xcf, "-cabletype", "sim", "-o"}, "part",
-                                 {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board});
+    const programtest::Started started = programtest::StartTarkon(folder, args, "part", env);
     const programtest::Ended end = programtest::Wait(started);
     PartState run;
     run.output = shelltest::ReadText(started.outPath);
     run.code = end.ended ? end.code : -1;
     if (std::filesystem::exists(dump))
-        run.part = nlohmann::json::parse(shelltest::ReadText(dump))["slaveSpi"];
+        run.part = nlohmann::json::parse(shelltest::ReadText(dump))[i2c ? "i2c" : "slaveSpi"];
     return run;
 }
 
@@ -95,9 +113,10 @@ PartState RunOnPart(const shelltest::TempFolder& folder, const Case& c, const st
 std::string BoardHolding(const shelltest::TempFolder& folder, const std::string& board, const nlohmann::json& rows)
 {
     nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(board));
-    doc["slaveSpi"]["contents"] = nlohmann::json::array();
+    nlohmann::json& part = doc.contains("i2c") ? doc["i2c"] : doc["slaveSpi"];
+    part["contents"] = nlohmann::json::array();
     for (const auto& row : rows)
-        doc["slaveSpi"]["contents"].push_back("0x" + row.get<std::string>());
+        part["contents"].push_back("0x" + row.get<std::string>());
     const std::string path = folder.File("holding.json");
     shelltest::WriteText(path, doc.dump(2));
     return path;
@@ -106,30 +125,36 @@ std::string BoardHolding(const shelltest::TempFolder& folder, const std::string&
 // A program leaves the design's rows on the part (the file's last row at
 // address 0) and the part out of programming mode; the design then
 // verifies, the erased rows do not, and an erase leaves the part blank.
+// The slave SPI part on its port, the I2C part over a USB cable's bus.
 TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherDataFailsAnEraseClearsIt)
 {
-    shelltest::TempFolder folder("part");
-    const std::string board = kSource + "/sim/boards/sspi.json";
-    const std::string design = DataFileOf({"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, folder);
-    const PartState programmed =
-        RunOnPart(folder, {"", "EmbSimSspi", "Erase,Program,Verify", Way::kRun}, design, board);
-    ASSERT_EQ(programmed.code, 0) << programmed.output;
-    ASSERT_EQ(programmed.part["fuseRows"], nlohmann::json(kDesignRows)) << programmed.part.dump(2);
-    EXPECT_FALSE(programmed.part["programmingMode"].get<bool>());
-    EXPECT_TRUE(programmed.part["done"].get<bool>());
+    for (const auto& [family, boardFile] : {std::pair<const char*, const char*>{"EmbSimSspi", "sspi.json"},
+                                            std::pair<const char*, const char*>{"EmbSimI2c", "i2c.json"}}) {
+        SCOPED_TRACE(family);
+        shelltest::TempFolder folder("part");
+        const std::string board = kSource + "/sim/boards/" + boardFile;
+        const std::string design = DataFileOf({"", family, "Erase,Program,Verify", Way::kRun}, folder);
+        const PartState programmed =
+            RunOnPart(folder, {"", family, "Erase,Program,Verify", Way::kRun}, design, board);
+        ASSERT_EQ(programmed.code, 0) << programmed.output;
+        ASSERT_EQ(programmed.part["fuseRows"], nlohmann::json(kDesignRows)) << programmed.part.dump(2);
+        EXPECT_FALSE(programmed.part["programmingMode"].get<bool>());
+        EXPECT_TRUE(programmed.part["done"].get<bool>());
 
-    const std::string holding = BoardHolding(folder, board, programmed.part["fuseRows"]);
-    const Case verify{"", "EmbSimSspi", "Verify Only", Way::kRun};
-    EXPECT_EQ(RunOnPart(folder, verify, design, holding).code, 0);
-    const PartState other = RunOnPart(folder, verify, ErasedJedec(folder), holding);
-    EXPECT_NE(other.code, 0) << other.output;
-    EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
-    EXPECT_NE(RunOnPart(folder, verify, design, board).code, 0);
+        const std::string holding = BoardHolding(folder, board, programmed.part["fuseRows"]);
+        const Case verify{"", family, "Verify Only", Way::kRun};
+        EXPECT_EQ(RunOnPart(folder, verify, design, holding).code, 0);
+        const PartState other = RunOnPart(folder, verify, ErasedJedec(folder), holding);
+        EXPECT_NE(other.code, 0) << other.output;
+        EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
+        EXPECT_NE(RunOnPart(folder, verify, design, board).code, 0);
 
-    const PartState erased = RunOnPart(folder, {"", "EmbSimSspi", "Erase Only", Way::kRun}, design, holding);
-    ASSERT_EQ(erased.code, 0) << erased.output;
-    for (const auto& row : erased.part["fuseRows"])
-        EXPECT_EQ(row.get<std::string>(), "FFFFFFFF");
+        const PartState erased = RunOnPart(folder, {"", family, "Erase Only", Way::kRun}, design, holding);
+        ASSERT_EQ(erased.code, 0) << erased.output;
+        ASSERT_FALSE(erased.part["fuseRows"].empty()) << erased.output;
+        for (const auto& row : erased.part["fuseRows"])
+            EXPECT_EQ(row.get<std::string>(), "FFFFFFFF");
+    }
 }
 
 // The protect key goes into the part's key register as the chain keeps it,
@@ -176,7 +201,7 @@ const std::vector<Case>& Cases();
 
 TEST(OfferedOperationsTable, EmbeddedHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
 {
-    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG"}}}, Cases());
+    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG", "EmbSimI2c"}}}, Cases());
 }
 
 const std::vector<Case>& Cases()
@@ -202,6 +227,13 @@ const std::vector<Case>& Cases()
         {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Verify Only", W::kSvf},
         {"Tj256ProtectKey", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kRun, "", {}, kProtectKeySaved},
         {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved},
+        {"Si256EraseProgramVerify", "EmbSimI2c", "Erase,Program,Verify", W::kRun},
+        {"Si256EraseOnly", "EmbSimI2c", "Erase Only", W::kRun},
+        {"Si256VerifyOnly", "EmbSimI2c", "Verify Only", W::kRun},
+        // No SVF player drives an I2C bus.
+        {"Si256EraseProgramVerifySvf", "EmbSimI2c", "Erase,Program,Verify", W::kSvf, kNoSvf},
+        {"Si256EraseOnlySvf", "EmbSimI2c", "Erase Only", W::kSvf, kNoSvf},
+        {"Si256VerifyOnlySvf", "EmbSimI2c", "Verify Only", W::kSvf, kNoSvf},
         {"Tj256ProtectKeyTurbo",
          "Tavrin2_ENG",
          "Security Program Flash Protect Key",

@@ -177,6 +177,17 @@ void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder&
     ExpectOfferedInChain(c, seat, folder, ChainText(c, seat, dataFile), link);
 }
 
+I2cStation I2cStationOf(const shelltest::TempFolder& folder, const std::string& boardFile)
+{
+    const std::filesystem::path station = folder.File("station");
+    std::filesystem::remove_all(station);
+    std::filesystem::create_directories(station);
+    std::filesystem::copy_file(boardFile, station / "board.json");
+    return {{"-cabletype", "usb2", "-portaddress", "ftusb-0"},
+            "TARKON_SIM_STATION=" + station.string(),
+            (station / "board.state.json").string()};
+}
+
 void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
                           const std::string& chainText, Link link)
 {
@@ -186,7 +197,18 @@ void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::Temp
     std::vector<std::string> env = {"TARKON_SIM_DUMP=" + folder.File("state.json")};
     if (!seat.board.empty())
         env.push_back("TARKON_SIM_BOARD=" + seat.board);
-    const programtest::Started started = programtest::StartTarkon(folder, Arguments(c, chain, svf), "run", env);
+    std::vector<std::string> args = Arguments(c, chain, svf);
+    std::string stateFile = folder.File("state.json");
+    if (link == Link::kI2c && c.way == Way::kRun) {
+        // The USB cable's options in place of the simulated parallel cable's.
+        const I2cStation station = I2cStationOf(folder, seat.board);
+        const auto at = std::find(args.begin(), args.end(), "-cabletype");
+        args.erase(at, at + 2);
+        args.insert(args.begin() + 2, station.cable.begin(), station.cable.end());
+        env.push_back(station.environment);
+        stateFile = station.stationDump;
+    }
+    const programtest::Started started = programtest::StartTarkon(folder, args, "run", env);
     const programtest::Ended end = programtest::Wait(started);
     const std::string output = shelltest::ReadText(started.outPath);
     ASSERT_TRUE(end.ended) << output;
@@ -229,7 +251,7 @@ void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::Temp
             EXPECT_NE(output.find(device + " " + c.operation + "\r\n"), std::string::npos) << output;
         }
         EXPECT_NE(output.find("Operation: Successful."), std::string::npos) << output;
-        ExpectLeft(c, shelltest::ReadText(folder.File("state.json")), seat.tested);
+        ExpectLeft(c, shelltest::ReadText(stateFile), seat.tested);
         return;
     }
     EXPECT_NE(output.find("SVF File: Successful."), std::string::npos) << output;

@@ -130,8 +130,10 @@ struct Played {
 Played PlayOnBoard(const std::string& svf, const std::string& boardFile);
 
 // How the cable reaches the tested part when an SVF file plays: its JTAG
-// port, or its slave SPI port (the TAP moves clock nothing).
-enum class Link { kJtag, kSlaveSpi };
+// port, or its slave SPI port (the TAP moves clock nothing). kI2c: a run
+// goes through a USB cable in I2C mode, on the board as the one board of a
+// simulated station (its dump then is the station's).
+enum class Link { kJtag, kSlaveSpi, kI2c };
 Played PlayOnBoard(const std::string& svf, const std::string& boardFile, Link link);
 
 // The registers a case expects of the tested part, against a state dump.
@@ -146,6 +148,16 @@ void ExpectOffered(const Case& c, const Seat& seat, const shelltest::TempFolder&
 // behind it, say); its tested device is the seat's.
 void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::TempFolder& folder,
                           const std::string& chainText, Link link = Link::kJtag);
+
+// The command line's cable options of a run on an I2C board: a USB cable
+// of a simulated station holding that board alone, set up in the folder;
+// stationDump is where the station leaves the board's state.
+struct I2cStation {
+    std::vector<std::string> cable;
+    std::string environment;
+    std::string stationDump;
+};
+I2cStation I2cStationOf(const shelltest::TempFolder& folder, const std::string& boardFile);
 
 // Families and their operations, as a database file offers them.
 std::map<std::string, std::vector<std::string>> OfferedByDatabase(const std::string& xdf);
