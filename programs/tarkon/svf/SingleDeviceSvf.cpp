@@ -139,12 +139,6 @@ int CGenerateSVFDlg::BuildSingleDevice(const char* path, int chainIndex, int dev
         RefuseOperation(device, operation);
         return kRefused;
     }
-    // An I2C part's transfers need an I2C bus, which no SVF player drives:
-    // refused before a file is written that could never play.
-    if (Equal(device->GetDeviceOption()->GetAccessMode(), "I2C Interface Programming")) {
-        RefuseOperation(device, operation);
-        return kRefused;
-    }
     DevicePrep prep;
     prep.chain = chain;
     prep.chainIndex = chainIndex;

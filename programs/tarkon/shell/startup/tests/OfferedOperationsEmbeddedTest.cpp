@@ -230,10 +230,11 @@ const std::vector<Case>& Cases()
         {"Si256EraseProgramVerify", "EmbSimI2c", "Erase,Program,Verify", W::kRun},
         {"Si256EraseOnly", "EmbSimI2c", "Erase Only", W::kRun},
         {"Si256VerifyOnly", "EmbSimI2c", "Verify Only", W::kRun},
-        // No SVF player drives an I2C bus.
-        {"Si256EraseProgramVerifySvf", "EmbSimI2c", "Erase,Program,Verify", W::kSvf, kNoSvf},
-        {"Si256EraseOnlySvf", "EmbSimI2c", "Erase Only", W::kSvf, kNoSvf},
-        {"Si256VerifyOnlySvf", "EmbSimI2c", "Verify Only", W::kSvf, kNoSvf},
+        // The shared SVF player drives no I2C bus: the file is built with its
+        // bus statements and not played.
+        {"Si256EraseProgramVerifySvf", "EmbSimI2c", "Erase,Program,Verify", W::kSvf, "", {}, "", {}, "I2C_START"},
+        {"Si256EraseOnlySvf", "EmbSimI2c", "Erase Only", W::kSvf, "", {}, "", {}, "I2C_START"},
+        {"Si256VerifyOnlySvf", "EmbSimI2c", "Verify Only", W::kSvf, "", {}, "", {}, "I2C_START"},
         {"Tj256ProtectKeyTurbo",
          "Tavrin2_ENG",
          "Security Program Flash Protect Key",

@@ -255,6 +255,10 @@ void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::Temp
         return;
     }
     EXPECT_NE(output.find("SVF File: Successful."), std::string::npos) << output;
+    if (c.builtWith != nullptr) {
+        EXPECT_NE(shelltest::ReadText(svf).find(c.builtWith), std::string::npos) << shelltest::ReadText(svf);
+        return;
+    }
     const Played played = PlayOnBoard(svf, seat.board, link);
     EXPECT_EQ(played.rc, 0) << "line " << played.line << "\n" << shelltest::ReadText(svf).substr(0, 4000);
     ExpectLeft(c, played.state, seat.tested);

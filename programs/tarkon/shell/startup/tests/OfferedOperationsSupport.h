@@ -35,6 +35,10 @@ struct Case {
     // Registers the tested part holds after a run that succeeds, by name,
     // in the hexadecimal digits of the board's state dump.
     std::map<std::string, std::string> left = {};
+    // Set: an SVF file whose statements the shared player does not play (an
+    // I2C part's bus transfers): it must hold this statement and is not
+    // played.
+    const char* builtWith = nullptr;
 };
 
 inline void PrintTo(const Case& c, std::ostream* os) { *os << c.family << ": " << c.operation; }
