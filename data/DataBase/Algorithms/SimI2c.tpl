@@ -38,25 +38,25 @@
 		</DataField>
 	</Data>
 	<Operation_List label="Default">
-		"Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,
+		"I2C Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnVerify [VERIFY] ! Verify the rows,
 			fnExit ! Leave programming mode };
-		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
+		"I2C Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
-		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
+		"I2C Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>
 	<Operation_List label="I2C">
-		"Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,
+		"I2C Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnVerify [VERIFY] ! Verify the rows,
 			fnExit ! Leave programming mode };
-		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
+		"I2C Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
-		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
+		"I2C Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>
 	<Script><![CDATA[

@@ -39,28 +39,28 @@
 		</DataField>
 	</Data>
 	<Operation_List label="Default">
-		"Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
+		"Slave SPI Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnVerify [VERIFY] ! Verify the rows,
 			fnExit ! Leave programming mode };
-		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
+		"Slave SPI Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
-		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
-		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+		"Slave SPI Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
+		"Slave SPI Program Flash Protect Key Only" = { fnInit, fnCheckID, fnEnable,
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>
 	<Operation_List label="SSPI">
-		"Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
+		"Slave SPI Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
 			fnEnable ! Enter programming mode, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnVerify [VERIFY] ! Verify the rows,
 			fnExit ! Leave programming mode };
-		"Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
+		"Slave SPI Erase Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash, fnExit };
 		"Program Only" = { fnInit, fnCheckID, fnEnable, fnErase [ERASE] ! Erase the flash,
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
-		"Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
-		"Security Program Flash Protect Key" = { fnInit, fnCheckID, fnEnable,
+		"Slave SPI Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
+		"Slave SPI Program Flash Protect Key Only" = { fnInit, fnCheckID, fnEnable,
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
 	</Operation_List>

@@ -112,7 +112,9 @@ std::unique_ptr<XcfProject> PortProject(const char* name, const char* family, co
     d->SetVendor("Tarkon");
     d->SetPackage("SIM8");
     d->SetPON(pon);
-    d->SetOperation("Erase,Program,Verify");
+    // The family's operations are named by the port they go through.
+    d->SetOperation(std::string(access) == "I2C Interface Programming" ? "I2C Erase,Program,Verify"
+                                                                        : "Slave SPI Erase,Program,Verify");
     d->SetFile(TARKON_SOURCE_DIR "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
     d->GetDeviceOption()->SetAccessMode(access);
     return project;

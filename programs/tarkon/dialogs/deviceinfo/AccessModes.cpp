@@ -129,6 +129,11 @@ std::string AccessModeName(const std::string& code, bool fpga, bool juvo2, bool 
     return {};
 }
 
+bool IsSlavePortMode(const std::string& mode)
+{
+    return mode == "Slave SPI Interface Programming" || mode == "I2C Interface Programming";
+}
+
 bool OffersSecurityOperation(const std::string& mode, const std::string& op)
 {
     if (!HasAnyOf(op, {"Manufacturing", "Security", "Hashing"})) {

@@ -31,6 +31,10 @@ std::string ModeOfAccessEntry(const std::string& entry);
 // Juvo2 family; jtagOnly: the device's access text is exactly "JTAG".
 std::string AccessModeName(const std::string& code, bool fpga, bool juvo2, bool jtagOnly);
 
+// The modes in which the part is reached through its own slave SPI or I2C
+// port: their names are also their mode values.
+bool IsSlavePortMode(const std::string& mode);
+
 // The three security lists of a family's operations: the file programming
 // ("SECURITY"), the keys and fuses ("SECKEYS") and the production options
 // ("SECPRODUCT"); false for any other mode.

@@ -688,8 +688,13 @@ void DeviceInfoModel::FillAccessModesAndOperations(DeviceInfo& device, FamilyLis
     const bool juvo2 = IsJuvo2Family(m_strFamily.c_str()) != 0;
     if (family && !family->GetListProgrammingModeControl().empty()) {
         const std::vector<std::string>& codes = family->GetListProgrammingModeControl();
-        if (m_strAccessMode.empty())
-            m_strAccessMode = codes.front();
+        if (m_strAccessMode.empty()) {
+            // A family reached through a slave port starts in that port's
+            // mode by the value the run and the chain file know; the short
+            // code would leave an empty list and a device the run cannot reach.
+            const std::string name = AccessModeName(codes.front(), fpga, juvo2, access == "JTAG");
+            m_strAccessMode = IsSlavePortMode(name) ? name : codes.front();
+        }
         Show({kDiAccessGroup, kDiAccessMode}, true);
         ResetList(kDiAccessMode);
         for (const std::string& code : codes) {
@@ -704,6 +709,8 @@ void DeviceInfoModel::FillAccessModesAndOperations(DeviceInfo& device, FamilyLis
                 FillOperationsOf(m_strAccessMode);
                 break;
             }
+        if (IsSlavePortMode(m_strAccessMode))
+            FillOperationsOf(m_strAccessMode);
         SelectStoredOperation();
     } else if (const AccessText* row = FindAccessText(access)) {
         if (m_strAccessMode.empty())

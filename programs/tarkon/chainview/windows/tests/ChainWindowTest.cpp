@@ -129,6 +129,7 @@
 #include "sim/SimMpsse.h"
 #include "sim/SimSpiFlash.h"
 #include "sim/SimSession.h"
+#include "sim/SimSlaveSpi.h"
 #include "widgets/Combos.h"
 #include "widgets/Controls.h"
 #include "widgets/Menus.h"
@@ -151,6 +152,15 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 60)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The entries a drop-down list offers, in order.
+QStringList Items(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; combo && i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
 }
 
 // Every message box that shows is answered with the button, as a user would;
@@ -2536,17 +2546,17 @@ TEST_F(ChainWindowStory, NewInsSelectThreeDevicesSaveAsAndDownloadThenVerifyU3)
     EXPECT_EQ(w->Model()->Text(2, "Status"), "PASS") << Pane(w);
 }
 
-// The I2C example's part on a USB cable's I2C bus, downloaded from its
-// window with each operation the chain names: the part is left holding
-// what the operation's name says, and a verify of rows it no longer holds
-// fails.
-TEST_F(ChainWindowStory, TheI2cPartsOperationsDownloadOverTheUsbCable)
+// The I2C example's part on a USB cable's I2C bus. Each operation is
+// chosen in Device Information (Space on the row), which shows the part's
+// I2C access mode and offers its I2C operations; after OK the download
+// leaves the part holding what the operation's name says, and a verify of
+// rows it no longer holds fails.
+TEST_F(ChainWindowStory, TheI2cPartsOperationsChosenInDeviceInformationDownloadOverTheUsbCable)
 {
     const std::string folder = ProjectFolder();
     fs::copy_file(kSource + "/examples/embedded/flash256.jed", folder + "/flash256.jed");
-    const std::string example = shelltest::ReadText(kSource + "/examples/embedded/i2c.xcf");
-    const std::string named = "<Operation>Erase,Program,Verify</Operation>";
-    ASSERT_NE(example.find(named), std::string::npos);
+    const std::string path = folder + "/i2c.xcf";
+    fs::copy_file(kSource + "/examples/embedded/i2c.xcf", path);
     std::string error;
     const std::shared_ptr<sim::SimBoard> i2cBoard = sim::SimBoard::Load(kSource + "/sim/boards/i2c.json", error);
     ASSERT_TRUE(i2cBoard && i2cBoard->I2cFlash()) << error;
@@ -2569,28 +2579,148 @@ TEST_F(ChainWindowStory, TheI2cPartsOperationsDownloadOverTheUsbCable)
     const std::vector<std::string> design = {"B9C098B1", "673D6AF6", "AEF33069", "78262698",
                                              "DF4B3E11", "A0321609", "050186A9", "A7A0CD1D"};
     const std::vector<std::string> erased(8, "FFFFFFFF");
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
     struct Step {
         const char* operation;
         const char* status;
         const std::vector<std::string>* left;
     };
-    int n = 0;
-    for (const Step& step : {Step{"Erase,Program,Verify", "PASS", &design}, Step{"Verify Only", "PASS", &design},
-                             Step{"Erase Only", "PASS", &erased}, Step{"Verify Only", "FAIL", &erased}}) {
+    // The first step takes the example's own operation with OK alone.
+    for (const Step& step :
+         {Step{"I2C Erase,Program,Verify", "PASS", &design}, Step{"I2C Verify Only", "PASS", &design},
+          Step{"I2C Erase Only", "PASS", &erased}, Step{"I2C Verify Only", "FAIL", &erased}}) {
         SCOPED_TRACE(step.operation);
-        std::string chain = example;
-        chain.replace(chain.find(named), named.size(), std::string("<Operation>") + step.operation + "</Operation>");
-        const std::string path = folder + "/i2c" + std::to_string(n++) + ".xcf";
-        shelltest::WriteText(path, chain);
-        chainwindows::ChainListWindow* w = Open(path);
-        ASSERT_TRUE(w);
+        w->Grid()->selectRow(0);
+        bool edited = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+            ASSERT_TRUE(access);
+            EXPECT_TRUE(access->isVisible());
+            EXPECT_EQ(access->currentText().toStdString(), "I2C Interface Programming");
+            EXPECT_EQ(Items(d.findChild<QComboBox*>(QStringLiteral("operation"))),
+                      (QStringList{"I2C Erase,Program,Verify", "I2C Erase Only", "I2C Verify Only"}));
+            if (std::string(step.operation) != "I2C Erase,Program,Verify")
+                shellqt::ChooseByKeys(d, "operation", step.operation);
+            QTest::keyClick(&d, Qt::Key_Return);
+            edited = !d.isVisible();
+        });
+        Press(w, Qt::Key_Space);
+        ASSERT_TRUE(edited);
+        EXPECT_EQ(w->Model()->Text(0, "Operation"), step.operation);
+        EXPECT_EQ(std::string(w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetAccessMode()),
+                  "I2C Interface Programming");
         ASSERT_TRUE(Download(w)) << Pane(w);
         EXPECT_EQ(w->Model()->Text(0, "Status"), step.status) << Pane(w);
         EXPECT_EQ(rows(), *step.left);
         // A failed verify stops before the part leaves programming mode.
         EXPECT_EQ(i2cBoard->I2cFlash()->Part().ProgrammingMode(), std::string(step.status) == "FAIL");
     }
+    PressCtrl(w, Qt::Key_S);
+    const std::string saved = shelltest::ReadText(path);
+    EXPECT_NE(saved.find("<AccessMode>I2C Interface Programming</AccessMode>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<Operation>I2C Verify Only</Operation>"), std::string::npos) << saved;
     EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+}
+
+// A part reached only through its slave port, added by Insert and Select:
+// Device Information starts it in that port's mode with the port's
+// operations, and the saved chain keeps the mode.
+TEST_F(ChainWindowStory, APartOfASlavePortFamilySelectedStartsInThePortsModeWithItsOperations)
+{
+    struct Port {
+        const char* family;
+        const char* device;
+        const char* package;
+        const char* mode;
+        QStringList operations;
+    };
+    const Port ports[] = {
+        {"EmbSimI2c", "si256", "SIM8", "I2C Interface Programming",
+         {"I2C Erase,Program,Verify", "I2C Erase Only", "I2C Verify Only"}},
+        {"EmbSimSspi", "ss256", "SIM8", "Slave SPI Interface Programming",
+         {"Slave SPI Erase,Program,Verify", "Slave SPI Erase Only", "Slave SPI Verify Only"}},
+        {"Tavrin2_ENG", "tj256", "SIM8", "Slave SPI Interface Programming",
+         {"Slave SPI Erase,Program,Verify", "Slave SPI Erase Only", "Slave SPI Verify Only",
+          "Slave SPI Program Flash Protect Key Only"}},
+    };
+    const std::string folder = ProjectFolder();
+    for (const Port& port : ports) {
+        SCOPED_TRACE(port.family);
+        tarkon::CChildFrame* child = frame->OpenChainWindow("");
+        ASSERT_TRUE(child);
+        auto* w = child->findChild<chainwindows::ChainListWindow*>();
+        ASSERT_TRUE(w);
+        bool done = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<dialogwindows::CSelectDeviceDlg>([&](dialogwindows::CSelectDeviceDlg& s) {
+                TypeIn(s, "family", port.family);
+                TypeIn(s, "device", port.device);
+                TypeIn(s, "package", port.package);
+                QTest::keyClick(&s, Qt::Key_Return);
+            });
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("select")), Qt::LeftButton);
+            auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+            ASSERT_TRUE(access);
+            EXPECT_TRUE(access->isVisible());
+            EXPECT_EQ(access->currentText().toStdString(), port.mode);
+            EXPECT_EQ(Items(d.findChild<QComboBox*>(QStringLiteral("operation"))), port.operations);
+            TypeIn(d, "dataFile", kSource + "/examples/embedded/flash256.jed");
+            QTest::keyClick(&d, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+            done = true;
+        });
+        Press(w, Qt::Key_Insert);
+        ASSERT_TRUE(done);
+        ASSERT_EQ(w->Model()->rowCount(), 1);
+        EXPECT_EQ(w->Model()->Text(0, "Operation"), port.operations.front().toStdString());
+        const std::string saved = folder + "/" + port.device + ".xcf";
+        AnswerFileDialog(saved);
+        w->OnCommand(57604);
+        EXPECT_NE(shelltest::ReadText(saved).find(std::string("<AccessMode>") + port.mode + "</AccessMode>"),
+                  std::string::npos)
+            << shelltest::ReadText(saved);
+    }
+}
+
+// The slave SPI example's part, its operation kept by OK in Device
+// Information: the download through the cable's slave SPI lines programs it.
+TEST_F(ChainWindowStory, TheSlaveSpiPartKeepsItsModeThroughDeviceInformationAndDownloads)
+{
+    const std::string folder = ProjectFolder();
+    fs::copy_file(kSource + "/examples/embedded/flash256.jed", folder + "/flash256.jed");
+    const std::string path = folder + "/sspi.xcf";
+    fs::copy_file(kSource + "/examples/embedded/sspi.xcf", path);
+    std::string error;
+    board = sim::SimBoard::Load(kSource + "/sim/boards/sspi.json", error);
+    ASSERT_TRUE(board) << error;
+    sim::SetCurrentBoard(board);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool edited = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+        ASSERT_TRUE(access);
+        EXPECT_EQ(access->currentText().toStdString(), "Slave SPI Interface Programming");
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText().toStdString(),
+                  "Slave SPI Erase,Program,Verify");
+        QTest::keyClick(&d, Qt::Key_Return);
+        edited = !d.isVisible();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(std::string(w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetAccessMode()),
+              "Slave SPI Interface Programming");
+    ASSERT_TRUE(Download(w)) << Pane(w);
+    EXPECT_EQ(w->Model()->Text(0, "Status"), "PASS") << Pane(w);
+    const auto* part = dynamic_cast<const sim::SimSlaveSpiPart*>(board->Responder());
+    ASSERT_TRUE(part);
+    std::vector<std::string> rows;
+    for (const sim::Bits& b : part->Rows())
+        rows.push_back(sim::BitsToHex(b));
+    EXPECT_EQ(rows, (std::vector<std::string>{"B9C098B1", "673D6AF6", "AEF33069", "78262698", "DF4B3E11",
+                                              "A0321609", "050186A9", "A7A0CD1D"}));
 }
 
 // Import File (Ctrl+R) of a legacy chain description: a new window holds it

@@ -29,7 +29,7 @@ protected:
         dlg->m_clock = [] { return static_cast<std::time_t>(1709647629); };
     }
 
-    static std::unique_ptr<XcfProject> Project(const char* operation = "Erase,Program,Verify",
+    static std::unique_ptr<XcfProject> Project(const char* operation = "I2C Erase,Program,Verify",
                                                const char* name = "si256", int devices = 1)
     {
         return PartProject(operation, name, "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming", kJedec, devices);
@@ -63,7 +63,7 @@ TEST_F(I2cEmbedded, TheAlgorithmFileCarriesTheTagTheHeaderAndTheEndMark)
     ASSERT_GE(dlg->OnOK(), 0) << shell.Log();
     const Bytes a = ReadBytes(algo);
     const std::string header = "CREATED BY: Tarkon(R) System Version 18.0.2\nCREATION DATE: 03/05/24 14:07:09\n"
-                               "SI256-SIM8\n" + kJedec + "\nErase,Program,Verify\n";
+                               "SI256-SIM8\n" + kJedec + "\nI2C Erase,Program,Verify\n";
     const std::string start = "_I2C1.0%" + header + "&";
     ASSERT_GT(a.size(), start.size());
     EXPECT_EQ(std::string(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start.size())), start);
@@ -74,7 +74,7 @@ TEST_F(I2cEmbedded, TheAlgorithmFileCarriesTheTagTheHeaderAndTheEndMark)
 
 TEST_F(I2cEmbedded, TheDataFileHoldsTheCompressFlagAndTheJedecRows)
 {
-    Open(Project("Verify Only"));
+    Open(Project("I2C Verify Only"));
     dlg->m_bCompress = false;
     ASSERT_GE(dlg->OnOK(), 0) << shell.Log();
     const Bytes d = ReadBytes(data);
@@ -107,7 +107,7 @@ TEST_F(I2cEmbedded, ASecondGenerateReusesTheComposedAlgorithmAndTheReadData)
 {
     const std::string jedec = shell.folder.File("flash256.jed");
     std::filesystem::copy_file(kJedec, jedec);
-    Open(PartProject("Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming", jedec));
+    Open(PartProject("I2C Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming", jedec));
     ASSERT_GE(dlg->OnOK(), 0) << shell.Log();
     const Bytes firstAlgo = ReadBytes(algo);
     const Bytes firstData = ReadBytes(data);
@@ -117,7 +117,7 @@ TEST_F(I2cEmbedded, ASecondGenerateReusesTheComposedAlgorithmAndTheReadData)
     EXPECT_EQ(ReadBytes(data), firstData);
     // A fresh dialog reads the spoilt file and fails.
     CI2CEmbeddedDlg fresh(shell.context);
-    auto project = PartProject("Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8",
+    auto project = PartProject("I2C Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8",
                                "I2C Interface Programming", jedec);
     fresh.SetProject(project.get());
     ASSERT_TRUE(fresh.OnInitDialog());

@@ -67,7 +67,7 @@ protected:
     }
 
     // A chain of one slave-SPI part, or of the parts named.
-    std::unique_ptr<XcfProject> Project(const char* operation = "Erase,Program,Verify", const char* name = "ss256",
+    std::unique_ptr<XcfProject> Project(const char* operation = "Slave SPI Erase,Program,Verify", const char* name = "ss256",
                                         const char* family = "EmbSimSspi", int devices = 1)
     {
         return PartProject(operation, name, family, "SS256-SIM8", "Slave SPI Interface Programming", kJedec, devices);
@@ -161,7 +161,7 @@ TEST_F(SspiGenerator, TheFamilyDecidesWhichCommandsHaveFixedBlocks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeepingDlg d(shell.context);
-        d.SetProject(Project("Erase Only", c.device, c.family).get());
+        d.SetProject(Project("Slave SPI Erase Only", c.device, c.family).get());
         ASSERT_TRUE(d.OnInitDialog());
         d.m_strAlgoEdit = algo;
         d.m_strDataEdit = data;
@@ -180,7 +180,7 @@ TEST_F(SspiGenerator, TheFamilyDecidesWhichCommandsHaveFixedBlocks)
 // the data file's block table carries the digits as they were typed.
 TEST_F(SspiGenerator, AJuvo2PartAsksForItsFlashProtectionKey)
 {
-    Open(Project("Security Program Flash Protect Key", "tj256", "Tavrin2_ENG"));
+    Open(Project("Slave SPI Program Flash Protect Key Only", "tj256", "Tavrin2_ENG"));
     EXPECT_FALSE(dlg->m_bCompressEnabled);
     EXPECT_LT(dlg->OnOK(), 0);
     const std::vector<std::string> boxes = shell.ui.Texts("box");
@@ -216,7 +216,7 @@ TEST_F(SspiGenerator, ASendraPartGetsItsConfigurationWordByItsByteShift)
     for (const bool byteShift : {true, false}) {
         SCOPED_TRACE(byteShift);
         KeepingDlg d(shell.context);
-        auto project = Project("Erase,Program,Verify", "sn256", "Sendra");
+        auto project = Project("Slave SPI Erase,Program,Verify", "sn256", "Sendra");
         project->GetChain(0)->GetDevice(0)->SetByteShiftControl(byteShift);
         d.SetProject(project.get());
         ASSERT_TRUE(d.OnInitDialog());
@@ -270,14 +270,14 @@ TEST_F(SspiGenerator, TheHeaderCarriesTheMakerTheDateAndTheDevice)
     ASSERT_TRUE(table.has_value());
     const std::string header(table->header.begin(), table->header.end());
     const std::string text = "CREATED BY: Tarkon(R) System Version 18.0.2\nCREATION DATE: 03/05/24 14:07:09\n"
-                             "SS256-SIM8\n" + kJedec + "\nErase,Program,Verify\n";
+                             "SS256-SIM8\n" + kJedec + "\nSlave SPI Erase,Program,Verify\n";
     EXPECT_EQ(header.substr(0, text.size()), text);
     EXPECT_EQ(header.find_first_not_of('\xFF', text.size()), std::string::npos);
 }
 
 TEST_F(SspiGenerator, VersionOneWithoutDataWritesTheAlgorithmAlone)
 {
-    Open(Project("Erase Only"));
+    Open(Project("Slave SPI Erase Only"));
     dlg->m_strVersion = "SSPI V1.0";
     dlg->OnVersionChange();
     EXPECT_FALSE(dlg->m_bDataEnabled);
@@ -324,7 +324,7 @@ TEST_F(SspiGenerator, TheChainRulesRefuseWhatTheFilesCannotCarry)
         EXPECT_FALSE(d.m_bGenerateEnabled);
         EXPECT_FALSE(d.m_bRunEnabled);
     }
-    auto two = Project("Erase,Program,Verify", "ss256", "EmbSimSspi", 2);
+    auto two = Project("Slave SPI Erase,Program,Verify", "ss256", "EmbSimSspi", 2);
     CRERIVorozaviDlg d(shell.context);
     d.SetProject(two.get());
     BCString message;
@@ -432,10 +432,10 @@ TEST_F(SspiGenerator, TheChainFileAsSavedIsWhatTheDialogWorksOn)
     ASSERT_GE(writer.Write(), 0);
     KeepingDlg d(shell.context);
     // The opener's unsaved project holds another operation.
-    d.SetProject(Project("Erase Only").get());
+    d.SetProject(Project("Slave SPI Erase Only").get());
     d.m_strChainFile = chain;
     ASSERT_TRUE(d.OnInitDialog()) << ::testing::PrintToString(shell.ui.Texts("box"));
-    EXPECT_STREQ(d.m_pProject->GetChain(0)->GetDevice(0)->GetOperation(), "Erase,Program,Verify");
+    EXPECT_STREQ(d.m_pProject->GetChain(0)->GetDevice(0)->GetOperation(), "Slave SPI Erase,Program,Verify");
     EXPECT_TRUE(d.m_bNeedsData);
     EXPECT_EQ(d.m_strAlgoEdit, shell.folder.File("board_ALGO.SEA"));
     EXPECT_EQ(d.m_strDataEdit, shell.folder.File("board_DATA.SED"));
@@ -445,7 +445,7 @@ TEST_F(SspiGenerator, TheChainFileAsSavedIsWhatTheDialogWorksOn)
 
 TEST_F(SspiGenerator, AProtectKeyOperationRefusesTheOldFormatsAndCompression)
 {
-    Open(Project("Security Program Flash Protect Key"));
+    Open(Project("Slave SPI Program Flash Protect Key Only"));
     EXPECT_FALSE(dlg->m_bCompress);
     EXPECT_FALSE(dlg->m_bCompressEnabled);
     for (const char* old : {"SSPI V2.0", "SSPI V1.0"}) {

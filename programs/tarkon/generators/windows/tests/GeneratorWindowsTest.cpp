@@ -647,7 +647,7 @@ TEST(EmbeddedPairWindows, TheSlaveSpiWindowWritesTheGoldenPair)
     generatorwindows::CRERIVorozaviDlg d(env.shell.context);
     d.Core().m_clock = [] { return static_cast<std::time_t>(1709647629); };
     auto project = embeddedtest::PartProject(
-        "Erase,Program,Verify", "ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming",
+        "Slave SPI Erase,Program,Verify", "ss256", "EmbSimSspi", "SS256-SIM8", "Slave SPI Interface Programming",
         embeddedtest::kSource + "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
     d.SetProject(project.get(), "");
     d.Initialise();
@@ -685,7 +685,7 @@ TEST(EmbeddedPairWindows, ATypedVersionIsTakenAsTyped)
     embeddedtest::EmbeddedShell env;
     ASSERT_GE(env.loaded, 0);
     generatorwindows::CRERIVorozaviDlg d(env.shell.context);
-    auto project = embeddedtest::PartProject("Erase Only", "ss256", "EmbSimSspi", "SS256-SIM8",
+    auto project = embeddedtest::PartProject("Slave SPI Erase Only", "ss256", "EmbSimSspi", "SS256-SIM8",
                                              "Slave SPI Interface Programming", "");
     d.SetProject(project.get(), "");
     d.Initialise();
@@ -729,7 +729,7 @@ TEST(EmbeddedPairWindows, TheHexBoxTurnsShortI2cNamesToCAndBack)
     embeddedtest::EmbeddedShell env;
     ASSERT_GE(env.loaded, 0);
     generatorwindows::CI2CEmbeddedDlg d(env.shell.context);
-    auto project = embeddedtest::PartProject("Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8",
+    auto project = embeddedtest::PartProject("I2C Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8",
                                              "I2C Interface Programming", "");
     d.SetProject(project.get(), "");
     d.Initialise();
@@ -765,7 +765,7 @@ TEST(EmbeddedPairWindows, TheI2cWindowWritesWhatTheEngineWrites)
     const auto clock = [] { return static_cast<std::time_t>(1709647629); };
     const auto project = [] {
         return embeddedtest::PartProject(
-            "Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming",
+            "I2C Erase,Program,Verify", "si256", "EmbSimI2c", "SI256-SIM8", "I2C Interface Programming",
             embeddedtest::kSource + "/programs/tarkon/generators/embedded/tests/data/flash256.jed");
     };
     const std::string window = env.shell.folder.File("window");

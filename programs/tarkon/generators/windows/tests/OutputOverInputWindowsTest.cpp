@@ -107,7 +107,7 @@ TEST(EmbeddedPairOutputOverInput, TheDataFileIsRefusedAsEitherOutput)
     const std::string data = env.shell.folder.File("board_DATA.SED");
     for (const bool asAlgo : {true, false}) {
         generatorwindows::CRERIVorozaviDlg d(env.shell.context);
-        auto project = embeddedtest::PartProject("Erase,Program,Verify", "ss256", "EmbSimSspi", "SS256-SIM8",
+        auto project = embeddedtest::PartProject("Slave SPI Erase,Program,Verify", "ss256", "EmbSimSspi", "SS256-SIM8",
                                                  "Slave SPI Interface Programming", jedec);
         d.SetProject(project.get(), "");
         d.Initialise();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
+#include "rules/OperationRules.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ Link LinkOf(const std::string& family)
 // operation takes a copy of the example's design.
 std::string DataFileOf(const Case& c, const shelltest::TempFolder& folder)
 {
-    if (std::string(c.operation) == "Verify Only")
+    if (IsVerifyOnlyInst(c.operation) != 0)
         return ErasedJedec(folder);
     const std::string copy = folder.File("flash256.jed");
     std::filesystem::copy_file(kSource + "/examples/embedded/flash256.jed", copy,
@@ -128,28 +129,37 @@ std::string BoardHolding(const shelltest::TempFolder& folder, const std::string&
 // The slave SPI part on its port, the I2C part over a USB cable's bus.
 TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherDataFailsAnEraseClearsIt)
 {
-    for (const auto& [family, boardFile] : {std::pair<const char*, const char*>{"EmbSimSspi", "sspi.json"},
-                                            std::pair<const char*, const char*>{"EmbSimI2c", "i2c.json"}}) {
+    struct Port {
+        const char* family;
+        const char* boardFile;
+        const char* program;
+        const char* verify;
+        const char* erase;
+    };
+    for (const Port& port :
+         {Port{"EmbSimSspi", "sspi.json", "Slave SPI Erase,Program,Verify", "Slave SPI Verify Only",
+               "Slave SPI Erase Only"},
+          Port{"EmbSimI2c", "i2c.json", "I2C Erase,Program,Verify", "I2C Verify Only", "I2C Erase Only"}}) {
+        const char* family = port.family;
         SCOPED_TRACE(family);
         shelltest::TempFolder folder("part");
-        const std::string board = kSource + "/sim/boards/" + boardFile;
-        const std::string design = DataFileOf({"", family, "Erase,Program,Verify", Way::kRun}, folder);
-        const PartState programmed =
-            RunOnPart(folder, {"", family, "Erase,Program,Verify", Way::kRun}, design, board);
+        const std::string board = kSource + "/sim/boards/" + port.boardFile;
+        const std::string design = DataFileOf({"", family, port.program, Way::kRun}, folder);
+        const PartState programmed = RunOnPart(folder, {"", family, port.program, Way::kRun}, design, board);
         ASSERT_EQ(programmed.code, 0) << programmed.output;
         ASSERT_EQ(programmed.part["fuseRows"], nlohmann::json(kDesignRows)) << programmed.part.dump(2);
         EXPECT_FALSE(programmed.part["programmingMode"].get<bool>());
         EXPECT_TRUE(programmed.part["done"].get<bool>());
 
         const std::string holding = BoardHolding(folder, board, programmed.part["fuseRows"]);
-        const Case verify{"", family, "Verify Only", Way::kRun};
+        const Case verify{"", family, port.verify, Way::kRun};
         EXPECT_EQ(RunOnPart(folder, verify, design, holding).code, 0);
         const PartState other = RunOnPart(folder, verify, ErasedJedec(folder), holding);
         EXPECT_NE(other.code, 0) << other.output;
         EXPECT_EQ(other.output.find("Operation: Successful."), std::string::npos) << other.output;
         EXPECT_NE(RunOnPart(folder, verify, design, board).code, 0);
 
-        const PartState erased = RunOnPart(folder, {"", family, "Erase Only", Way::kRun}, design, holding);
+        const PartState erased = RunOnPart(folder, {"", family, port.erase, Way::kRun}, design, holding);
         ASSERT_EQ(erased.code, 0) << erased.output;
         ASSERT_FALSE(erased.part["fuseRows"].empty()) << erased.output;
         for (const auto& row : erased.part["fuseRows"])
@@ -162,8 +172,8 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
 TEST(OfferedEmbeddedOperationsOnThePart, TheProtectKeyLandsInTheKeyRegister)
 {
     const Case cases[] = {
-        {"run", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kRun, "", {}, kProtectKeySaved},
-        {"svf", "Tavrin2_ENG", "Security Program Flash Protect Key", Way::kSvf, "", {}, kProtectKeySaved}};
+        {"run", "Tavrin2_ENG", "Slave SPI Program Flash Protect Key Only", Way::kRun, "", {}, kProtectKeySaved},
+        {"svf", "Tavrin2_ENG", "Slave SPI Program Flash Protect Key Only", Way::kSvf, "", {}, kProtectKeySaved}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         shelltest::TempFolder folder("part");
@@ -184,7 +194,7 @@ TEST(OfferedEmbeddedOperationsOfTheI2cPart, AreRefusedOnACableWithoutAnI2cBus)
 {
     const Member si256{"EmbSimI2c", "si256", "0x1A4E0EFB", 8, "SIM8", "SI256-SIM8"};
     const Seat seat{"", {si256}, 0, "\t\t\t\t<AccessMode>I2C Interface Programming</AccessMode>\n"};
-    for (const char* operation : {"Erase,Program,Verify", "Erase Only", "Verify Only"}) {
+    for (const char* operation : {"I2C Erase,Program,Verify", "I2C Erase Only", "I2C Verify Only"}) {
         SCOPED_TRACE(operation);
         const Case c{"", "EmbSimI2c", operation, Way::kRun,
                      "USB Cable is needed to process I2C Interface Programming mode."};
@@ -208,36 +218,36 @@ const std::vector<Case>& Cases()
 {
     using W = Way;
     static const std::vector<Case> cases = {
-        {"Ss256EraseProgramVerify", "EmbSimSspi", "Erase,Program,Verify", W::kRun},
-        {"Ss256EraseProgramVerifySvf", "EmbSimSspi", "Erase,Program,Verify", W::kSvf},
+        {"Ss256EraseProgramVerify", "EmbSimSspi", "Slave SPI Erase,Program,Verify", W::kRun},
+        {"Ss256EraseProgramVerifySvf", "EmbSimSspi", "Slave SPI Erase,Program,Verify", W::kSvf},
         // A turbo run passes the part by in the chain's stream and runs it on
         // its port afterwards.
-        {"Ss256EraseProgramVerifyTurbo", "EmbSimSspi", "Erase,Program,Verify", W::kTurbo},
-        {"Ss256VerifyOnlyTurbo", "EmbSimSspi", "Verify Only", W::kTurbo},
-        {"Ss256EraseOnly", "EmbSimSspi", "Erase Only", W::kRun},
-        {"Ss256EraseOnlySvf", "EmbSimSspi", "Erase Only", W::kSvf},
-        {"Ss256VerifyOnly", "EmbSimSspi", "Verify Only", W::kRun},
-        {"Ss256VerifyOnlySvf", "EmbSimSspi", "Verify Only", W::kSvf},
+        {"Ss256EraseProgramVerifyTurbo", "EmbSimSspi", "Slave SPI Erase,Program,Verify", W::kTurbo},
+        {"Ss256VerifyOnlyTurbo", "EmbSimSspi", "Slave SPI Verify Only", W::kTurbo},
+        {"Ss256EraseOnly", "EmbSimSspi", "Slave SPI Erase Only", W::kRun},
+        {"Ss256EraseOnlySvf", "EmbSimSspi", "Slave SPI Erase Only", W::kSvf},
+        {"Ss256VerifyOnly", "EmbSimSspi", "Slave SPI Verify Only", W::kRun},
+        {"Ss256VerifyOnlySvf", "EmbSimSspi", "Slave SPI Verify Only", W::kSvf},
 
-        {"Tj256EraseProgramVerify", "Tavrin2_ENG", "Erase,Program,Verify", W::kRun},
-        {"Tj256EraseProgramVerifySvf", "Tavrin2_ENG", "Erase,Program,Verify", W::kSvf},
-        {"Tj256EraseOnly", "Tavrin2_ENG", "Erase Only", W::kRun},
-        {"Tj256EraseOnlySvf", "Tavrin2_ENG", "Erase Only", W::kSvf},
-        {"Tj256VerifyOnly", "Tavrin2_ENG", "Verify Only", W::kRun},
-        {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Verify Only", W::kSvf},
-        {"Tj256ProtectKey", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kRun, "", {}, kProtectKeySaved},
-        {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Security Program Flash Protect Key", W::kSvf, "", {}, kProtectKeySaved},
-        {"Si256EraseProgramVerify", "EmbSimI2c", "Erase,Program,Verify", W::kRun},
-        {"Si256EraseOnly", "EmbSimI2c", "Erase Only", W::kRun},
-        {"Si256VerifyOnly", "EmbSimI2c", "Verify Only", W::kRun},
+        {"Tj256EraseProgramVerify", "Tavrin2_ENG", "Slave SPI Erase,Program,Verify", W::kRun},
+        {"Tj256EraseProgramVerifySvf", "Tavrin2_ENG", "Slave SPI Erase,Program,Verify", W::kSvf},
+        {"Tj256EraseOnly", "Tavrin2_ENG", "Slave SPI Erase Only", W::kRun},
+        {"Tj256EraseOnlySvf", "Tavrin2_ENG", "Slave SPI Erase Only", W::kSvf},
+        {"Tj256VerifyOnly", "Tavrin2_ENG", "Slave SPI Verify Only", W::kRun},
+        {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Slave SPI Verify Only", W::kSvf},
+        {"Tj256ProtectKey", "Tavrin2_ENG", "Slave SPI Program Flash Protect Key Only", W::kRun, "", {}, kProtectKeySaved},
+        {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Slave SPI Program Flash Protect Key Only", W::kSvf, "", {}, kProtectKeySaved},
+        {"Si256EraseProgramVerify", "EmbSimI2c", "I2C Erase,Program,Verify", W::kRun},
+        {"Si256EraseOnly", "EmbSimI2c", "I2C Erase Only", W::kRun},
+        {"Si256VerifyOnly", "EmbSimI2c", "I2C Verify Only", W::kRun},
         // The shared SVF player drives no I2C bus: the file is built with its
         // bus statements and not played.
-        {"Si256EraseProgramVerifySvf", "EmbSimI2c", "Erase,Program,Verify", W::kSvf, "", {}, "", {}, "I2C_START"},
-        {"Si256EraseOnlySvf", "EmbSimI2c", "Erase Only", W::kSvf, "", {}, "", {}, "I2C_START"},
-        {"Si256VerifyOnlySvf", "EmbSimI2c", "Verify Only", W::kSvf, "", {}, "", {}, "I2C_START"},
+        {"Si256EraseProgramVerifySvf", "EmbSimI2c", "I2C Erase,Program,Verify", W::kSvf, "", {}, "", {}, "I2C_START"},
+        {"Si256EraseOnlySvf", "EmbSimI2c", "I2C Erase Only", W::kSvf, "", {}, "", {}, "I2C_START"},
+        {"Si256VerifyOnlySvf", "EmbSimI2c", "I2C Verify Only", W::kSvf, "", {}, "", {}, "I2C_START"},
         {"Tj256ProtectKeyTurbo",
          "Tavrin2_ENG",
-         "Security Program Flash Protect Key",
+         "Slave SPI Program Flash Protect Key Only",
          W::kTurbo,
          "",
          {},

@@ -431,10 +431,11 @@ TEST(TarkonProgram, TheSlaveSpiAndI2cPartsHaveTheProgramOnlyFormThatSkipVerifyWr
 {
     shelltest::TempFolder folder("tarkon");
     std::filesystem::copy_file(kSource + "/examples/embedded/flash256.jed", folder.File("flash256.jed"));
-    for (const char* example : {"sspi", "i2c"}) {
+    for (const auto& [example, port] : {std::pair<const char*, const char*>{"sspi", "Slave SPI"},
+                                         std::pair<const char*, const char*>{"i2c", "I2C"}}) {
         SCOPED_TRACE(example);
         std::string text = shelltest::ReadText(kSource + "/examples/embedded/" + example + ".xcf");
-        const std::string from = "<Operation>Erase,Program,Verify</Operation>";
+        const std::string from = std::string("<Operation>") + port + " Erase,Program,Verify</Operation>";
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos);
         text.replace(at, from.size(), "<Operation>Program Only</Operation>");
