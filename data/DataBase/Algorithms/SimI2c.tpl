@@ -3,8 +3,9 @@
 <!-- The algorithm of the synthetic I2C flash parts: every command is
      one I2C transfer (start, bytes, stop), a command byte and its operand.
      Commands: 0x19 read ID, 0x72 enable, 0x0E erase, 0x46 address, 0x70
-     write row, 0x73 read row, 0x44 done, 0x5C status. The second list is
-     the one the embedded writers run. -->
+     write row, 0x73 read row, 0x44 done, 0x5C status. A turbo run asks
+     for "SRAM Erase Only" before each I2C operation, with the bus still
+     off. The second list is the one the embedded writers run. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -47,6 +48,7 @@
 			fnProgram [PROGRAM] ! Program the rows, fnExit };
 		"I2C Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
+		"SRAM Erase Only" = { fnInit ! The part keeps its design in flash alone: no SRAM to clear };
 	</Operation_List>
 	<Operation_List label="I2C">
 		"I2C Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,

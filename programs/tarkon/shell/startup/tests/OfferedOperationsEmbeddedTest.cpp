@@ -99,6 +99,8 @@ PartState RunOnPart(const shelltest::TempFolder& folder, const Case& c, const st
         env = {station.environment};
         dump = station.stationDump;
     }
+    if (c.way == Way::kTurbo)
+        args.insert(args.begin() + 2, {"-processtype", "turbo"});
     std::filesystem::remove(dump);
     const programtest::Started started = programtest::StartTarkon(folder, args, "part", env);
     const programtest::Ended end = programtest::Wait(started);
@@ -126,7 +128,8 @@ std::string BoardHolding(const shelltest::TempFolder& folder, const std::string&
 // A program leaves the design's rows on the part (the file's last row at
 // address 0) and the part out of programming mode; the design then
 // verifies, the erased rows do not, and an erase leaves the part blank.
-// The slave SPI part on its port, the I2C part over a USB cable's bus.
+// The slave SPI part on its port, the I2C part over a USB cable's bus, in
+// a sequential and a turbo run.
 TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherDataFailsAnEraseClearsIt)
 {
     struct Port {
@@ -164,6 +167,12 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
         ASSERT_FALSE(erased.part["fuseRows"].empty()) << erased.output;
         for (const auto& row : erased.part["fuseRows"])
             EXPECT_EQ(row.get<std::string>(), "FFFFFFFF");
+
+        // A turbo run programs the part on its own port as well.
+        const PartState turbo = RunOnPart(folder, {"", family, port.program, Way::kTurbo}, design, board);
+        ASSERT_EQ(turbo.code, 0) << turbo.output;
+        EXPECT_EQ(turbo.part["fuseRows"], nlohmann::json(kDesignRows)) << turbo.part.dump(2);
+        EXPECT_FALSE(turbo.part["programmingMode"].get<bool>());
     }
 }
 
@@ -209,9 +218,10 @@ TEST(OfferedEmbeddedOperationsOfTheI2cPart, AreRefusedOnACableWithoutAnI2cBus)
 
 const std::vector<Case>& Cases();
 
-TEST(OfferedOperationsTable, EmbeddedHoldsARunAndAnSvfBuildOfEveryOfferedOperation)
+TEST(OfferedOperationsTable, EmbeddedHoldsARunASvfBuildAndATurboRunOfEveryOfferedOperation)
 {
-    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG", "EmbSimI2c"}}}, Cases());
+    ExpectTableCoversDatabases({{"Tarkon_Embedded.xdf", {"EmbSimSspi", "Tavrin2_ENG", "EmbSimI2c"}}}, Cases(),
+                               TurboCoverage::kEveryOperation);
 }
 
 const std::vector<Case>& Cases()
@@ -225,21 +235,30 @@ const std::vector<Case>& Cases()
         {"Ss256EraseProgramVerifyTurbo", "EmbSimSspi", "Slave SPI Erase,Program,Verify", W::kTurbo},
         {"Ss256VerifyOnlyTurbo", "EmbSimSspi", "Slave SPI Verify Only", W::kTurbo},
         {"Ss256EraseOnly", "EmbSimSspi", "Slave SPI Erase Only", W::kRun},
+        {"Ss256EraseOnlyTurbo", "EmbSimSspi", "Slave SPI Erase Only", W::kTurbo},
         {"Ss256EraseOnlySvf", "EmbSimSspi", "Slave SPI Erase Only", W::kSvf},
         {"Ss256VerifyOnly", "EmbSimSspi", "Slave SPI Verify Only", W::kRun},
         {"Ss256VerifyOnlySvf", "EmbSimSspi", "Slave SPI Verify Only", W::kSvf},
 
         {"Tj256EraseProgramVerify", "Tavrin2_ENG", "Slave SPI Erase,Program,Verify", W::kRun},
         {"Tj256EraseProgramVerifySvf", "Tavrin2_ENG", "Slave SPI Erase,Program,Verify", W::kSvf},
+        {"Tj256EraseProgramVerifyTurbo", "Tavrin2_ENG", "Slave SPI Erase,Program,Verify", W::kTurbo},
         {"Tj256EraseOnly", "Tavrin2_ENG", "Slave SPI Erase Only", W::kRun},
         {"Tj256EraseOnlySvf", "Tavrin2_ENG", "Slave SPI Erase Only", W::kSvf},
+        {"Tj256EraseOnlyTurbo", "Tavrin2_ENG", "Slave SPI Erase Only", W::kTurbo},
         {"Tj256VerifyOnly", "Tavrin2_ENG", "Slave SPI Verify Only", W::kRun},
         {"Tj256VerifyOnlySvf", "Tavrin2_ENG", "Slave SPI Verify Only", W::kSvf},
+        {"Tj256VerifyOnlyTurbo", "Tavrin2_ENG", "Slave SPI Verify Only", W::kTurbo},
         {"Tj256ProtectKey", "Tavrin2_ENG", "Slave SPI Program Flash Protect Key Only", W::kRun, "", {}, kProtectKeySaved},
         {"Tj256ProtectKeySvf", "Tavrin2_ENG", "Slave SPI Program Flash Protect Key Only", W::kSvf, "", {}, kProtectKeySaved},
         {"Si256EraseProgramVerify", "EmbSimI2c", "I2C Erase,Program,Verify", W::kRun},
         {"Si256EraseOnly", "EmbSimI2c", "I2C Erase Only", W::kRun},
         {"Si256VerifyOnly", "EmbSimI2c", "I2C Verify Only", W::kRun},
+        // A turbo run takes the part on the USB cable's bus after the
+        // chain's stream, as a sequential run does.
+        {"Si256EraseProgramVerifyTurbo", "EmbSimI2c", "I2C Erase,Program,Verify", W::kTurbo},
+        {"Si256EraseOnlyTurbo", "EmbSimI2c", "I2C Erase Only", W::kTurbo},
+        {"Si256VerifyOnlyTurbo", "EmbSimI2c", "I2C Verify Only", W::kTurbo},
         // The shared SVF player drives no I2C bus: the file is built with its
         // bus statements and not played.
         {"Si256EraseProgramVerifySvf", "EmbSimI2c", "I2C Erase,Program,Verify", W::kSvf, "", {}, "", {}, "I2C_START"},

@@ -199,7 +199,7 @@ void ExpectOfferedInChain(const Case& c, const Seat& seat, const shelltest::Temp
         env.push_back("TARKON_SIM_BOARD=" + seat.board);
     std::vector<std::string> args = Arguments(c, chain, svf);
     std::string stateFile = folder.File("state.json");
-    if (link == Link::kI2c && c.way == Way::kRun) {
+    if (link == Link::kI2c && (c.way == Way::kRun || c.way == Way::kTurbo)) {
         // The USB cable's options in place of the simulated parallel cable's.
         const I2cStation station = I2cStationOf(folder, seat.board);
         const auto at = std::find(args.begin(), args.end(), "-cabletype");
