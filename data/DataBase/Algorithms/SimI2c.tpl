@@ -5,7 +5,9 @@
      Commands: 0x19 read ID, 0x72 enable, 0x0E erase, 0x46 address, 0x70
      write row, 0x73 read row, 0x44 done, 0x5C status. A turbo run asks
      for "SRAM Erase Only" before each I2C operation, with the bus still
-     off. The second list is the one the embedded writers run. -->
+     off. A failed program of a device set to re-initialise runs "I2C
+     Re-Initialize", in a turbo run "Re-Initialize". The second list is
+     the one the embedded writers run. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -49,6 +51,8 @@
 		"I2C Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 		"SRAM Erase Only" = { fnInit ! The part keeps its design in flash alone: no SRAM to clear };
+		"I2C Re-Initialize" = { fnInit, fnLeave ! Leave programming mode };
+		"Re-Initialize" = { fnInit, fnLeave ! Leave programming mode };
 	</Operation_List>
 	<Operation_List label="I2C">
 		"I2C Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,
@@ -124,6 +128,14 @@ function fnVerify {
 		SDR_VERIFY Row_Width TDI (#0 ^ Row_Width) TDO (FuseArray_TDI);
 		I2C_STOP;
 	}
+}
+
+// After a failed program: out of programming mode, and not done.
+function fnLeave {
+	I2C_START;
+	SDR 8 TDI (0x44);
+	SDR 32 TDI (0x00000000);
+	I2C_STOP;
 }
 
 function fnExit {

@@ -4,8 +4,10 @@
      one select (QOREN low) of the SPI port, a command byte and its operand.
      Commands: 0x19 read ID, 0x72 enable, 0x0E erase, 0x46 address, 0x70
      write row, 0x73 read row, 0x44 done, 0x5C status, 0x7A write the
-     64-bit flash protection key (the Juvo2 part). The second list is
-     the one the embedded writers run. -->
+     64-bit flash protection key (the Juvo2 part). A failed program of a
+     device set to re-initialise runs "Slave SPI Re-Initialize", in a turbo
+     run "Re-Initialize". The second list is the one the embedded writers
+     run. -->
 <SVF_Plus version="1.0">
 	<Header>
 		<Device name="DEVICE_NAME"/>
@@ -50,6 +52,8 @@
 		"Slave SPI Program Flash Protect Key Only" = { fnInit, fnCheckID, fnEnable,
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
+		"Slave SPI Re-Initialize" = { fnInit, fnLeave ! Leave programming mode };
+		"Re-Initialize" = { fnInit, fnLeave ! Leave programming mode };
 	</Operation_List>
 	<Operation_List label="SSPI">
 		"Slave SPI Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
@@ -135,6 +139,14 @@ function fnProtectKey {
 	SDR 64 TDI (ProtectKey);
 	setpin QOREN HIGH;
 	RUN_TEST IDLE TCK 3 DELAY PWP;
+}
+
+// After a failed program: out of programming mode, and not done.
+function fnLeave {
+	setpin QOREN LOW;
+	SDR 8 TDI (0x44);
+	SDR 32 TDI (0x00000000);
+	setpin QOREN HIGH;
 }
 
 function fnExit {

@@ -176,6 +176,49 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
     }
 }
 
+// A program that fails with the part in programming mode (its board holds a
+// row fewer than the design, so the last row never lands) and the device's
+// "Re-initialize Part on Program Error" ticked: the run re-initialises the
+// part from its own algorithm, which leaves programming mode without
+// claiming done. Unticked, the part stays in programming mode.
+TEST(OfferedEmbeddedOperationsOnThePart, AFailedProgramReinitialisesThePartWhenAsked)
+{
+    const std::string reinitialize = "\t\t\t\t<Reinitialize value=\"TRUE\"/>\n";
+    struct Port {
+        const char* family;
+        const char* boardFile;
+        const char* program;
+    };
+    for (const Port& port : {Port{"EmbSimSspi", "sspi.json", "Slave SPI Erase,Program,Verify"},
+                             Port{"Tavrin2_ENG", "sspi_tj.json", "Slave SPI Erase,Program,Verify"},
+                             Port{"EmbSimI2c", "i2c.json", "I2C Erase,Program,Verify"}}) {
+        shelltest::TempFolder folder("part");
+        nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + port.boardFile));
+        nlohmann::json& part = doc.contains("i2c") ? doc["i2c"] : doc["slaveSpi"];
+        part["rows"] = part["rows"].get<int>() - 1;
+        const std::string shortBoard = folder.File("short.json");
+        shelltest::WriteText(shortBoard, doc.dump(2));
+        const std::string design = DataFileOf({"", port.family, port.program, Way::kRun}, folder);
+        for (const Way way : {Way::kRun, Way::kTurbo}) {
+            SCOPED_TRACE(std::string(port.family) + (way == Way::kTurbo ? " turbo" : " sequential"));
+            const PartState failed =
+                RunOnPart(folder, {"", port.family, port.program, way, "", {}, reinitialize}, design, shortBoard);
+            EXPECT_NE(failed.code, 0) << failed.output;
+            EXPECT_NE(failed.output.find(":Re-Initialize\r\n"), std::string::npos) << failed.output;
+            EXPECT_EQ(failed.output.find("not in the algorithm's operation list"), std::string::npos)
+                << failed.output;
+            ASSERT_TRUE(failed.part.is_object()) << failed.output;
+            EXPECT_FALSE(failed.part["programmingMode"].get<bool>()) << failed.part.dump(2);
+            EXPECT_FALSE(failed.part["done"].get<bool>()) << failed.part.dump(2);
+        }
+        const PartState left = RunOnPart(folder, {"", port.family, port.program, Way::kRun}, design, shortBoard);
+        EXPECT_NE(left.code, 0) << left.output;
+        EXPECT_EQ(left.output.find("Re-Initialize"), std::string::npos) << left.output;
+        ASSERT_TRUE(left.part.is_object()) << left.output;
+        EXPECT_TRUE(left.part["programmingMode"].get<bool>()) << left.part.dump(2);
+    }
+}
+
 // The protect key goes into the part's key register as the chain keeps it,
 // from the run and from the played SVF file alike.
 TEST(OfferedEmbeddedOperationsOnThePart, TheProtectKeyLandsInTheKeyRegister)
