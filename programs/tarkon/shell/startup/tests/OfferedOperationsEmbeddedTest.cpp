@@ -167,6 +167,52 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
     }
 }
 
+// The SVF files of the slave SPI parts, played on their port, leave what
+// their operation says: the full form and the program-only form that
+// "skip Verify" writes both leave the design's rows, an erase leaves the
+// part blank; each leaves the part out of programming mode.
+TEST(OfferedEmbeddedOperationsOnThePart, TheirSvfFilesPlayedLeaveWhatTheOperationSays)
+{
+    struct Port {
+        const char* family;
+        const char* boardFile;
+        std::vector<std::string> design; // the rows a program leaves
+    };
+    const Port ports[] = {
+        {"EmbSimSspi", "sspi.json", kDesignRows},
+        {"Tavrin2_ENG", "sspi_tj.json",
+         {"DF4B3E11A0321609050186A9A7A0CD1D", "B9C098B1673D6AF6AEF3306978262698"}},
+    };
+    for (const Port& port : ports) {
+        const std::string board = kSource + "/sim/boards/" + port.boardFile;
+        const std::vector<std::string> erased(port.design.size(), std::string(port.design[0].size(), 'F'));
+        for (const auto& [operation, left] :
+             {std::pair<const char*, const std::vector<std::string>*>{"Slave SPI Erase,Program,Verify", &port.design},
+              {"Program Only", &port.design},
+              {"Slave SPI Erase Only", &erased}}) {
+            SCOPED_TRACE(std::string(port.family) + ": " + operation);
+            shelltest::TempFolder folder("svfplay");
+            const Case c{"", port.family, operation, Way::kSvf};
+            const std::string chain = folder.File("chain.xcf");
+            shelltest::WriteText(chain, ChainText(c, SeatOf(port.family), DataFileOf(c, folder)));
+            const std::string svf = folder.File("out.svf");
+            const programtest::Started started =
+                programtest::StartTarkon(folder, Arguments(c, chain, svf), "svf", {});
+            const programtest::Ended end = programtest::Wait(started);
+            ASSERT_TRUE(end.ended && end.code == 0) << shelltest::ReadText(started.outPath);
+            // The part starts holding the other rows: what it holds after
+            // is the file's doing.
+            const std::vector<std::string>& before = left == &erased ? port.design : erased;
+            const std::string holding = BoardHolding(folder, board, nlohmann::json(before));
+            const Played played = PlayOnBoard(svf, holding, Link::kSlaveSpi);
+            ASSERT_EQ(played.rc, 0) << "line " << played.line;
+            const nlohmann::json part = nlohmann::json::parse(played.state)["slaveSpi"];
+            EXPECT_EQ(part["fuseRows"].get<std::vector<std::string>>(), *left);
+            EXPECT_FALSE(part["programmingMode"].get<bool>());
+        }
+    }
+}
+
 // The protect key goes into the part's key register as the chain keeps it,
 // from the run and from the played SVF file alike.
 TEST(OfferedEmbeddedOperationsOnThePart, TheProtectKeyLandsInTheKeyRegister)
