@@ -50,6 +50,7 @@
 		"Slave SPI Program Flash Protect Key Only" = { fnInit, fnCheckID, fnEnable,
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
+		"Slave SPI Re-Initialize" = { fnInit, fnExit ! Leave programming mode after a failed program };
 	</Operation_List>
 	<Operation_List label="SSPI">
 		"Slave SPI Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
@@ -63,6 +64,7 @@
 		"Slave SPI Program Flash Protect Key Only" = { fnInit, fnCheckID, fnEnable,
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
+		"Slave SPI Re-Initialize" = { fnInit, fnExit ! Leave programming mode after a failed program };
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
@@ -164,6 +165,33 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
         ASSERT_FALSE(erased.part["fuseRows"].empty()) << erased.output;
         for (const auto& row : erased.part["fuseRows"])
             EXPECT_EQ(row.get<std::string>(), "FFFFFFFF");
+    }
+}
+
+// "Re-initialize Part on Program Error", which Device Information offers
+// these parts, runs the port's re-initialize when a program fails: here the
+// part on the board answers with another ID code; the re-initialize reaches
+// it and leaves it out of programming mode with its done bit set.
+TEST(OfferedEmbeddedOperationsOnThePart, AFailedProgramIsFollowedByThePortsReinitialize)
+{
+    for (const auto& [family, boardFile, program] :
+         {std::tuple<const char*, const char*, const char*>{"EmbSimSspi", "sspi.json", "Slave SPI Erase,Program,Verify"},
+          {"Tavrin2_ENG", "sspi_tj.json", "Slave SPI Erase,Program,Verify"},
+          {"EmbSimI2c", "i2c.json", "I2C Erase,Program,Verify"}}) {
+        SCOPED_TRACE(family);
+        shelltest::TempFolder folder("reinit");
+        nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + boardFile));
+        (doc.contains("i2c") ? doc["i2c"] : doc["slaveSpi"])["idcode"] = "0x0BADC0DE";
+        const std::string board = folder.File("other_id.json");
+        shelltest::WriteText(board, doc.dump(2));
+        const Case c{"", family, program, Way::kRun, "", {}, "\t\t\t\t<Reinitialize value=\"TRUE\"/>\n"};
+        const PartState run = RunOnPart(folder, c, DataFileOf(c, folder), board);
+        EXPECT_NE(run.code, 0) << run.output;
+        EXPECT_NE(run.output.find(":Re-Initialize"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("not in the algorithm's operation list"), std::string::npos) << run.output;
+        ASSERT_FALSE(run.part.is_null()) << run.output;
+        EXPECT_FALSE(run.part["programmingMode"].get<bool>());
+        EXPECT_TRUE(run.part["done"].get<bool>()) << run.part.dump(2);
     }
 }
 
