@@ -48,6 +48,7 @@
 		"I2C Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 		"I2C Re-Initialize" = { fnInit, fnExit ! Leave programming mode after a failed program };
+		"Re-Initialize" = { fnInit, fnExit };
 	</Operation_List>
 	<Operation_List label="I2C">
 		"I2C Erase,Program,Verify" = { fnInit ! Set up the I2C port, fnCheckID ! Check the ID code,
@@ -60,6 +61,7 @@
 		"I2C Verify Only" = { fnInit, fnCheckID, fnEnable, fnVerify [VERIFY] ! Verify the rows, fnExit };
 		"Bypass" = { fnInit };
 		"I2C Re-Initialize" = { fnInit, fnExit ! Leave programming mode after a failed program };
+		"Re-Initialize" = { fnInit, fnExit };
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;

@@ -51,6 +51,7 @@
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
 		"Slave SPI Re-Initialize" = { fnInit, fnExit ! Leave programming mode after a failed program };
+		"Re-Initialize" = { fnInit, fnExit };
 	</Operation_List>
 	<Operation_List label="SSPI">
 		"Slave SPI Erase,Program,Verify" = { fnInit ! Select the slave SPI port, fnCheckID ! Check the ID code,
@@ -65,6 +66,7 @@
 			fnProtectKey [PROGRAM] ! Program the flash protection key, fnExit };
 		"Bypass" = { fnInit };
 		"Slave SPI Re-Initialize" = { fnInit, fnExit ! Leave programming mode after a failed program };
+		"Re-Initialize" = { fnInit, fnExit };
 	</Operation_List>
 	<Script><![CDATA[
 int32 RowCount;

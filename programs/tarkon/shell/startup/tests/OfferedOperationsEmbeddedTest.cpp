@@ -90,6 +90,8 @@ PartState RunOnPart(const shelltest::TempFolder& folder, const Case& c, const st
     shelltest::WriteText(xcf, ChainText(c, SeatOf(c.family), data));
     std::string dump = folder.File("part_state.json");
     std::vector<std::string> args = {"-infile", xcf, "-cabletype", "sim", "-o"};
+    if (c.way == Way::kTurbo)
+        args.insert(args.begin() + 2, {"-processtype", "turbo"});
     std::vector<std::string> env = {"TARKON_SIM_DUMP=" + dump, "TARKON_SIM_BOARD=" + board};
     const bool i2c = LinkOf(c.family) == Link::kI2c;
     if (i2c) {
@@ -169,22 +171,25 @@ TEST(OfferedEmbeddedOperationsOnThePart, AProgramLeavesItsFileAVerifyOfOtherData
 }
 
 // "Re-initialize Part on Program Error", which Device Information offers
-// these parts, runs the port's re-initialize when a program fails: here the
-// part on the board answers with another ID code; the re-initialize reaches
-// it and leaves it out of programming mode with its done bit set.
+// these parts, runs the port's re-initialize when a program fails, in a
+// sequential run and after a turbo run's streams: here the part on the
+// board answers with another ID code; the re-initialize reaches it and
+// leaves it out of programming mode with its done bit set.
 TEST(OfferedEmbeddedOperationsOnThePart, AFailedProgramIsFollowedByThePortsReinitialize)
 {
-    for (const auto& [family, boardFile, program] :
-         {std::tuple<const char*, const char*, const char*>{"EmbSimSspi", "sspi.json", "Slave SPI Erase,Program,Verify"},
-          {"Tavrin2_ENG", "sspi_tj.json", "Slave SPI Erase,Program,Verify"},
-          {"EmbSimI2c", "i2c.json", "I2C Erase,Program,Verify"}}) {
-        SCOPED_TRACE(family);
+    for (const auto& [family, boardFile, program, way] :
+         {std::tuple<const char*, const char*, const char*, Way>{"EmbSimSspi", "sspi.json",
+                                                                 "Slave SPI Erase,Program,Verify", Way::kRun},
+          {"EmbSimSspi", "sspi.json", "Slave SPI Erase,Program,Verify", Way::kTurbo},
+          {"Tavrin2_ENG", "sspi_tj.json", "Slave SPI Erase,Program,Verify", Way::kRun},
+          {"EmbSimI2c", "i2c.json", "I2C Erase,Program,Verify", Way::kRun}}) {
+        SCOPED_TRACE(std::string(family) + (way == Way::kTurbo ? " turbo" : ""));
         shelltest::TempFolder folder("reinit");
         nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + boardFile));
         (doc.contains("i2c") ? doc["i2c"] : doc["slaveSpi"])["idcode"] = "0x0BADC0DE";
         const std::string board = folder.File("other_id.json");
         shelltest::WriteText(board, doc.dump(2));
-        const Case c{"", family, program, Way::kRun, "", {}, "\t\t\t\t<Reinitialize value=\"TRUE\"/>\n"};
+        const Case c{"", family, program, way, "", {}, "\t\t\t\t<Reinitialize value=\"TRUE\"/>\n"};
         const PartState run = RunOnPart(folder, c, DataFileOf(c, folder), board);
         EXPECT_NE(run.code, 0) << run.output;
         EXPECT_NE(run.output.find(":Re-Initialize"), std::string::npos) << run.output;
