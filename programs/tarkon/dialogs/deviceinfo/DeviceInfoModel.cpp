@@ -103,6 +103,24 @@ const AccessText* FindAccessText(const std::string& access)
     return nullptr;
 }
 
+// Whether the device reaches the slave port mode: its family names the mode
+// among its programming modes, or its access text lists the mode's list.
+bool OffersSlavePortMode(const FamilyList* family, const std::string& access, bool fpga, bool juvo2,
+                         const std::string& mode)
+{
+    if (family && !family->GetListProgrammingModeControl().empty()) {
+        for (const std::string& code : family->GetListProgrammingModeControl())
+            if (AccessModeName(code, fpga, juvo2, access == "JTAG") == mode)
+                return true;
+        return false;
+    }
+    if (const AccessText* row = FindAccessText(access))
+        for (const char* m : row->modes)
+            if (mode == m)
+                return true;
+    return false;
+}
+
 bool IsPseudoPair(const std::string& name, const std::string& family)
 {
     return name == "JTAG-NOP" || name == "JTAG-ISC" || family == "IEEE 1532" || family == "Custom";
@@ -686,6 +704,11 @@ void DeviceInfoModel::FillAccessModesAndOperations(DeviceInfo& device, FamilyLis
     const std::string access = deviceinfo::Str(device.GetAccess());
     const bool fpga = IsFPGADevice(m_context, m_strFamily.c_str()) != 0;
     const bool juvo2 = IsJuvo2Family(m_strFamily.c_str()) != 0;
+    // A slave port mode left by the device the name named before is dropped
+    // when this device cannot be reached through that port: it would keep
+    // the other device's operations and a mode the run refuses.
+    if (IsSlavePortMode(m_strAccessMode) && !OffersSlavePortMode(family, access, fpga, juvo2, m_strAccessMode))
+        m_strAccessMode.clear();
     if (family && !family->GetListProgrammingModeControl().empty()) {
         const std::vector<std::string>& codes = family->GetListProgrammingModeControl();
         if (m_strAccessMode.empty()) {

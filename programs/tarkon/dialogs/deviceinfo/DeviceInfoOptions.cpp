@@ -340,12 +340,16 @@ void DeviceInfoModel::OnAccessModeChange()
         FlashMode("SPI Flash Programming", &DeviceInfoModel::FillSPIFlashOperations);
     } else if (entry == "SSPI Flash Programming") {
         FlashMode("SSPI Flash Programming", &DeviceInfoModel::FillSSPIFlashOperations);
-    } else if (entry == "Slave SPI Interface Programming") {
+    } else if (entry == "Slave SPI Interface Programming" || entry == "I2C Interface Programming") {
         m_strAccessMode = entry;
-        FillSlaveSPIOperations();
-    } else if (entry == "I2C Interface Programming") {
-        m_strAccessMode = entry;
-        FillI2COperations();
+        if (entry == "I2C Interface Programming")
+            FillI2COperations();
+        else
+            FillSlaveSPIOperations();
+        // The port's list keeps a stored key operation selected: its key
+        // launcher stays as the opening of the dialog showed it.
+        m_strOperation = Trimmed(Text(kDiOperation));
+        SetOptionsCaptionForOperation();
     } else if (entry == "SPI2 Flash Programming") {
         FlashMode("SPI2 Flash Programming", &DeviceInfoModel::FillSPI2FlashOperations);
     } else if (entry == "SSPI2 Flash Programming") {

@@ -2723,6 +2723,92 @@ TEST_F(ChainWindowStory, TheSlaveSpiPartKeepsItsModeThroughDeviceInformationAndD
                                               "A0321609", "050186A9", "A7A0CD1D"}));
 }
 
+// A new part's name typed over with another port's part: the mode and the
+// operations follow the part named last, and OK keeps them.
+TEST_F(ChainWindowStory, ANameTypedOverWithAnotherPortsPartTakesThatPortsModeAndOperations)
+{
+    struct Retype {
+        const char* first;
+        const char* second;
+        const char* mode;
+        QStringList operations;
+    };
+    const Retype cases[] = {
+        {"si256", "ss256", "Slave SPI Interface Programming",
+         {"Slave SPI Erase,Program,Verify", "Slave SPI Erase Only", "Slave SPI Verify Only"}},
+        {"ss256", "si256", "I2C Interface Programming",
+         {"I2C Erase,Program,Verify", "I2C Erase Only", "I2C Verify Only"}},
+    };
+    for (const Retype& c : cases) {
+        SCOPED_TRACE(c.second);
+        chainwindows::ChainListWindow* w = Open("");
+        ASSERT_TRUE(w);
+        bool done = false;
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            TypeIn(d, "deviceName", c.first);
+            TypeIn(d, "deviceName", c.second);
+            auto* access = d.findChild<QComboBox*>(QStringLiteral("accessMode"));
+            ASSERT_TRUE(access);
+            EXPECT_EQ(access->currentText().toStdString(), c.mode);
+            EXPECT_EQ(Items(d.findChild<QComboBox*>(QStringLiteral("operation"))), c.operations);
+            TypeIn(d, "dataFile", kSource + "/examples/embedded/flash256.jed");
+            QTest::keyClick(&d, Qt::Key_Return);
+            done = !d.isVisible();
+        });
+        Press(w, Qt::Key_Insert);
+        ASSERT_TRUE(done);
+        const XcfChainDev* device = w->View().m_pProject->GetChain(0)->GetDevice(0);
+        EXPECT_STREQ(device->GetName(), c.second);
+        EXPECT_STREQ(device->GetDeviceOption()->GetAccessMode(), c.mode);
+        EXPECT_EQ(w->Model()->Text(0, "Operation"), c.operations.front().toStdString());
+    }
+}
+
+// The key-holding slave SPI part saved with its protect key operation: its
+// "Protection Key..." button stays when the user picks the port's entry of
+// the Device Access Options again, and Cancel keeps the saved key.
+TEST_F(ChainWindowStory, TheSlaveSpiKeyOperationKeepsItsProtectionKeyButtonWhenThePortIsPicked)
+{
+    const std::string folder = ProjectFolder();
+    std::string text = shelltest::ReadText(kSource + "/examples/embedded/sspi.xcf");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"EmbSimSspi", "Tavrin2_ENG"},
+                                   {"ss256", "tj256"},
+                                   {"0x1A4C0EFB", "0x1A4D0EFB"},
+                                   {"SS256-SIM8", "TJ256-SIM8"},
+                                   {"Slave SPI Erase,Program,Verify", "Slave SPI Program Flash Protect Key Only"},
+                                   {"</AccessMode>", "</AccessMode>\r\n\t\t\t\t<SECUREMode>\r\n\t\t\t\t\t<ProtectKey>"
+                                                     "F7B3D591E6A2C480</ProtectKey>\r\n\t\t\t\t</SECUREMode>"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    const std::string path = folder + "/tj.xcf";
+    shelltest::WriteText(path, text);
+    chainwindows::ChainListWindow* w = Open(path);
+    ASSERT_TRUE(w);
+    w->Grid()->selectRow(0);
+    bool checked = false;
+    InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+        auto* button = d.findChild<QPushButton*>(QStringLiteral("options"));
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text(), QStringLiteral("Protection Key..."));
+        shellqt::ChooseByKeys(d, "accessMode", "Slave SPI Interface Programming");
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("operation"))->currentText(),
+                  QStringLiteral("Slave SPI Program Flash Protect Key Only"));
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(button->text(), QStringLiteral("Protection Key..."));
+        QTest::keyClick(&d, Qt::Key_Escape);
+        checked = !d.isVisible();
+    });
+    Press(w, Qt::Key_Space);
+    ASSERT_TRUE(checked);
+    const SecurityOption* security =
+        w->View().m_pProject->GetChain(0)->GetDevice(0)->GetDeviceOption()->GetSecurityOption();
+    ASSERT_TRUE(security);
+    EXPECT_STREQ(security->GetProtectKey(), "F7B3D591E6A2C480");
+}
+
 // Import File (Ctrl+R) of a legacy chain description: a new window holds it
 // unsaved under the file's name; Save asks for an XCF name, and the chain
 // programs the board.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "programs/tarkon/shell/startup/tests/OfferedOperationsSupport.h"
@@ -216,6 +217,82 @@ TEST(OfferedEmbeddedOperationsOnThePart, AFailedProgramReinitialisesThePartWhenA
         EXPECT_EQ(left.output.find("Re-Initialize"), std::string::npos) << left.output;
         ASSERT_TRUE(left.part.is_object()) << left.output;
         EXPECT_TRUE(left.part["programmingMode"].get<bool>()) << left.part.dump(2);
+    }
+}
+
+// "Re-initialize Part on Program Error", which Device Information offers
+// these parts, runs the port's re-initialize when a program fails, in a
+// sequential run and after a turbo run's streams: here the part on the
+// board answers with another ID code; the re-initialize reaches it and
+// leaves it out of programming mode without claiming done.
+TEST(OfferedEmbeddedOperationsOnThePart, AFailedProgramIsFollowedByThePortsReinitialize)
+{
+    for (const auto& [family, boardFile, program, way] :
+         {std::tuple<const char*, const char*, const char*, Way>{"EmbSimSspi", "sspi.json",
+                                                                 "Slave SPI Erase,Program,Verify", Way::kRun},
+          {"EmbSimSspi", "sspi.json", "Slave SPI Erase,Program,Verify", Way::kTurbo},
+          {"Tavrin2_ENG", "sspi_tj.json", "Slave SPI Erase,Program,Verify", Way::kRun},
+          {"EmbSimI2c", "i2c.json", "I2C Erase,Program,Verify", Way::kRun}}) {
+        SCOPED_TRACE(std::string(family) + (way == Way::kTurbo ? " turbo" : ""));
+        shelltest::TempFolder folder("reinit");
+        nlohmann::json doc = nlohmann::json::parse(shelltest::ReadText(kSource + "/sim/boards/" + boardFile));
+        (doc.contains("i2c") ? doc["i2c"] : doc["slaveSpi"])["idcode"] = "0x0BADC0DE";
+        const std::string board = folder.File("other_id.json");
+        shelltest::WriteText(board, doc.dump(2));
+        const Case c{"", family, program, way, "", {}, "\t\t\t\t<Reinitialize value=\"TRUE\"/>\n"};
+        const PartState run = RunOnPart(folder, c, DataFileOf(c, folder), board);
+        EXPECT_NE(run.code, 0) << run.output;
+        EXPECT_NE(run.output.find(":Re-Initialize"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("not in the algorithm's operation list"), std::string::npos) << run.output;
+        ASSERT_FALSE(run.part.is_null()) << run.output;
+        EXPECT_FALSE(run.part["programmingMode"].get<bool>());
+        EXPECT_FALSE(run.part["done"].get<bool>()) << run.part.dump(2);
+    }
+}
+
+// The SVF files of the slave SPI parts, played on their port, leave what
+// their operation says: the full form and the program-only form that
+// "skip Verify" writes both leave the design's rows, an erase leaves the
+// part blank; each leaves the part out of programming mode.
+TEST(OfferedEmbeddedOperationsOnThePart, TheirSvfFilesPlayedLeaveWhatTheOperationSays)
+{
+    struct Port {
+        const char* family;
+        const char* boardFile;
+        std::vector<std::string> design; // the rows a program leaves
+    };
+    const Port ports[] = {
+        {"EmbSimSspi", "sspi.json", kDesignRows},
+        {"Tavrin2_ENG", "sspi_tj.json",
+         {"DF4B3E11A0321609050186A9A7A0CD1D", "B9C098B1673D6AF6AEF3306978262698"}},
+    };
+    for (const Port& port : ports) {
+        const std::string board = kSource + "/sim/boards/" + port.boardFile;
+        const std::vector<std::string> erased(port.design.size(), std::string(port.design[0].size(), 'F'));
+        for (const auto& [operation, left] :
+             {std::pair<const char*, const std::vector<std::string>*>{"Slave SPI Erase,Program,Verify", &port.design},
+              {"Program Only", &port.design},
+              {"Slave SPI Erase Only", &erased}}) {
+            SCOPED_TRACE(std::string(port.family) + ": " + operation);
+            shelltest::TempFolder folder("svfplay");
+            const Case c{"", port.family, operation, Way::kSvf};
+            const std::string chain = folder.File("chain.xcf");
+            shelltest::WriteText(chain, ChainText(c, SeatOf(port.family), DataFileOf(c, folder)));
+            const std::string svf = folder.File("out.svf");
+            const programtest::Started started =
+                programtest::StartTarkon(folder, Arguments(c, chain, svf), "svf", {});
+            const programtest::Ended end = programtest::Wait(started);
+            ASSERT_TRUE(end.ended && end.code == 0) << shelltest::ReadText(started.outPath);
+            // The part starts holding the other rows: what it holds after
+            // is the file's doing.
+            const std::vector<std::string>& before = left == &erased ? port.design : erased;
+            const std::string holding = BoardHolding(folder, board, nlohmann::json(before));
+            const Played played = PlayOnBoard(svf, holding, Link::kSlaveSpi);
+            ASSERT_EQ(played.rc, 0) << "line " << played.line;
+            const nlohmann::json part = nlohmann::json::parse(played.state)["slaveSpi"];
+            EXPECT_EQ(part["fuseRows"].get<std::vector<std::string>>(), *left);
+            EXPECT_FALSE(part["programmingMode"].get<bool>());
+        }
     }
 }
 
