@@ -1,4 +1,5 @@
 #include "base/BFile.h"
+#include "base/FileDoor.h"
 #include "base/WholeFile.h"
 
 #include <cerrno>
@@ -104,7 +105,8 @@ int BFile::Open(const char* name, const char* mode, bool closeIfOpen)
     if (!mode)
         return m_nError = EINVAL;
     errno = 0;
-    std::FILE* f = std::fopen(name, mode);
+    // A file the process has in use is written by no BFile.
+    std::FILE* f = bkit::OpenForWriting(name, mode, bkit::WritePermit());
     if (!f) {
         m_nError = errno ? errno : EINVAL;
         return m_nError;
@@ -372,7 +374,7 @@ bool BFile::IsDirectoryWritable(const char* directory)
     if (fd < 0)
         return false;
     ::close(fd);
-    ::unlink(path.c_str());
+    bkit::RemoveFile(path, bkit::WritePermit());
     return true;
 }
 

@@ -33,11 +33,6 @@ std::string Format(const std::string& conversion, T value)
     return out;
 }
 
-bool Exists(const std::string& path)
-{
-    return ::access(path.c_str(), F_OK) == 0;
-}
-
 } // namespace
 
 BLog::BLog(const char* name, const char* mode)
@@ -53,53 +48,37 @@ void BLog::SetLogFilename(const char* name, const char* mode)
         return;
     m_name = name;
     m_mode = mode;
+    // A library's log is any program's log; never a settings file or a file
+    // the run reads or writes otherwise.
+    if (!m_file.SetPath(m_name, bkit::WritePermit::Log("")))
+        return;
     // Naming the log creates it; appending to a file that is there already
     // would create nothing (every conversion names its log again).
     struct stat st {};
     if (std::strcmp(mode, "a") == 0 && ::stat(name, &st) == 0 && S_ISREG(st.st_mode))
         return;
-    if (std::FILE* f = std::fopen(name, mode))
-        std::fclose(f);
+    if (std::strchr(mode, 'w') != nullptr)
+        m_file.Truncate();
+    else
+        m_file.Append(std::string());
 }
 
 bool BLog::IsOpen() const
 {
-    if (m_name.empty())
+    if (m_name.empty() || m_file.GetPath().empty())
         return false;
-    if (std::FILE* f = std::fopen(m_name.c_str(), "a")) {
-        std::fclose(f);
-        return true;
-    }
-    // Only a missing file is tried for writing: "w" would empty an existing one.
-    if (Exists(m_name))
-        return false;
-    if (std::FILE* f = std::fopen(m_name.c_str(), "w")) {
-        std::fclose(f);
-        return true;
-    }
-    return false;
+    // Only a regular file or a missing one: a log is created, never emptied here.
+    struct stat st {};
+    if (::stat(m_name.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) && ::access(m_name.c_str(), W_OK) == 0;
+    return m_file.Append(std::string());
 }
 
 bool BLog::Append(const std::string& text) const
 {
-    if (m_name.empty())
-        return false;
     // One write in append mode per message, so that whole messages from
     // several writers follow each other.
-    const int fd = ::open(m_name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    return done == text.size();
+    return !m_name.empty() && m_file.Append(text);
 }
 
 void BLog::WriteMessage(const char* message)
@@ -120,9 +99,7 @@ void BLog::Clear()
 {
     if (m_name.empty())
         return;
-    std::remove(m_name.c_str());
-    if (std::FILE* f = std::fopen(m_name.c_str(), "w"))
-        std::fclose(f);
+    m_file.Truncate();
 }
 
 BMsgOutput::BMsgOutput() = default;

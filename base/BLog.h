@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/BObject.h"
+#include "base/FileDoor.h"
 
 class BFile;
 
@@ -23,6 +24,8 @@ public:
 
     // Both non-null and non-empty: stores them and opens the file once with
     // the mode ("a" creates it, "w" empties it); otherwise nothing changes.
+    // A file the process has in use otherwise (bkit::FilesInUse) is not
+    // taken: the log stays closed, and GetRefusal says why.
     void SetLogFilename(const char* name, const char* mode);
     const char* GetLogFilename() const { return m_name.c_str(); }
     // True when the file can be opened for appending or else for writing.
@@ -32,6 +35,7 @@ public:
     void LogHeader(const char* title);
     // Removes the file and creates it again empty.
     void Clear();
+    const std::string& GetRefusal() const { return m_file.GetError(); }
 
 private:
     // Appends the text in one write; false when the file cannot be opened.
@@ -39,6 +43,7 @@ private:
 
     std::string m_name;
     std::string m_mode;
+    bkit::AppendFile m_file;
 };
 
 // Formatted message writer to standard output or standard error and to a log

@@ -1,4 +1,5 @@
 #include "base/BTree.h"
+#include "base/FileDoor.h"
 
 #include <cstring>
 #include <vector>
@@ -319,7 +320,7 @@ void RBTree::OuputTree(const char* fileName)
 {
     if (!fileName)
         return;
-    std::FILE* f = std::fopen(fileName, "wt");
+    std::FILE* f = bkit::OpenForWriting(fileName, "wt", bkit::WritePermit());
     if (!f)
         return;
     if (m_pRoot)

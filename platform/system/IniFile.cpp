@@ -72,7 +72,7 @@ bool CIniFile::WriteFile()
         text += "\r\n";
     }
     platform::AtomicFile out;
-    if (!out.Open(m_path)) {
+    if (!out.Open(m_path, bkit::WritePermit::Settings())) {
         m_error = "Unable to write ini file: " + out.GetError();
         platform::SettingsCheck::NoteFailure(m_error);
         return false;

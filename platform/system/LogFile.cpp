@@ -15,6 +15,7 @@
 
 #include "base/WholeFile.h"
 #include "platform/system/Clock.h"
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 namespace {
@@ -76,6 +77,12 @@ void CLogFile::Open()
 {
     if (IsOpen() || m_fileName.empty())
         return;
+    m_refusal = bkit::FilesInUse::Check(m_fileName, bkit::WritePermit::Log(m_hooks.program));
+    if (!m_refusal.empty()) {
+        if (m_hooks.openFailed)
+            m_hooks.openFailed("Unable to open Log file for writing\r\n");
+        return;
+    }
     // Appending: every write lands at the end, whoever appended before it.
     // A FIFO or a device is no log: opened without waiting, and refused.
     m_fd = ::open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
@@ -153,7 +160,7 @@ bool CLogFile::SaveHistoryAndClear(const std::string& historyPath, bool& history
         const int in = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC);
         if (in >= 0) {
             platform::AtomicFile out;
-            historySaved = out.Open(historyPath) && CopyAll(in, out.Stream()) && out.Commit();
+            historySaved = out.Open(historyPath, bkit::WritePermit::Log(m_hooks.program)) && CopyAll(in, out.Stream()) && out.Commit();
             ::close(in);
         }
     }

@@ -25,6 +25,10 @@ public:
         // full disk): "Cannot write the log file "<name>": <reason>" with
         // CR-LF. The run goes on without its log.
         std::function<void(const std::string& text)> writeFailed;
+        // The program whose log this is ("tarkon"): its own logs among the
+        // suite's may be written; empty: any of the suite's logs. A file the
+        // process has in use otherwise is never opened as a log.
+        std::string program;
     };
 
     explicit CLogFile(Hooks hooks);
@@ -38,6 +42,9 @@ public:
     void SetFileName(std::string fileName);
     const std::string& GetFileName() const { return m_fileName; }
     bool IsOpen() const { return m_fd >= 0; }
+    // Why the last Open refused its file: the file is in use ("output file
+    // <log> is the settings file <file>"); empty when it was not refused.
+    const std::string& GetRefusal() const { return m_refusal; }
 
     // Opens the named file for appending, creating it when missing; an empty
     // name leaves the log closed. A failure is told through the hook and
@@ -70,6 +77,7 @@ private:
     std::string m_fileName;
     int m_fd = -1;
     bool m_writeFailed = false;
+    std::string m_refusal;
 };
 
 namespace platform {

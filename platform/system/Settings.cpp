@@ -17,6 +17,7 @@
 #include "base/BFile.h"
 #include "base/Blanks.h"
 #include "platform/system/SettingsCheck.h"
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 
 namespace platform {
@@ -30,12 +31,6 @@ std::string Lower(std::string_view s)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return out;
-}
-
-const char* Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
 }
 
 // Decimal, or hexadecimal after "0x": a leading zero does not make octal.
@@ -264,7 +259,9 @@ bool ReadLocked(const std::string& path, std::string& text, std::string* error)
 bool ReplaceLocked(const std::string& path, const std::string& text, std::string* error)
 {
     AtomicFile out;
-    if (!out.Open(path))
+    // The settings store writes the suite's settings; a file the process
+    // has in use otherwise (a chain, a data file) is still refused.
+    if (!out.Open(path, bkit::WritePermit::Settings()))
         return Fail(error, out.GetError());
     if (std::fwrite(text.data(), 1, text.size(), out.Stream()) != text.size()) {
         out.Discard();
@@ -357,20 +354,12 @@ bool Settings::UpdateValues(const std::string& path,
 
 std::string Settings::ConfigDirectory()
 {
-    if (const char* xdg = Env("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        return xdg;
-    if (const char* home = Env("HOME"))
-        return std::string(home) + "/.config";
-    return {};
+    return bkit::UserConfigDirectory();
 }
 
 std::string Settings::StateDirectory()
 {
-    if (const char* xdg = Env("XDG_STATE_HOME"); xdg && xdg[0] == '/')
-        return xdg;
-    if (const char* home = Env("HOME"))
-        return std::string(home) + "/.local/state";
-    return {};
+    return bkit::UserStateDirectory();
 }
 
 std::string Settings::WorkingDirectory(const std::string& profilePath, const std::string& programDir)

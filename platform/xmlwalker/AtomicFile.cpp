@@ -160,6 +160,23 @@ bool AtomicFile::Open(const std::string& target, const std::string& folder)
     return true;
 }
 
+bool AtomicFile::Open(const std::string& target, const bkit::WritePermit& permit)
+{
+    m_permit = permit;
+    return Open(target, std::string());
+}
+
+bool AtomicFile::OpenForPath(const std::string& target, const bkit::WritePermit& permit)
+{
+    m_permit = permit;
+    return OpenForPath(target);
+}
+
+std::string AtomicFile::InUse(const std::string& target, const bkit::WritePermit& permit)
+{
+    return bkit::FilesInUse::Check(target, permit);
+}
+
 bool AtomicFile::OpenForPath(const std::string& target)
 {
     if (!Prepare(target, true))
@@ -179,6 +196,15 @@ bool AtomicFile::Prepare(const std::string& target, bool forPath, const std::str
         return false;
     }
     m_target = ResolveTarget(target);
+    // A private scratch file is in no one's use; every other target is
+    // checked before anything is made.
+    if (!ScratchFolder::Holds(m_target)) {
+        if (std::string refused = bkit::FilesInUse::Check(target, m_permit); !refused.empty()) {
+            m_error = std::move(refused);
+            m_target.clear();
+            return false;
+        }
+    }
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     if (exists) {
@@ -278,7 +304,12 @@ bool AtomicFile::Finish()
 bool AtomicFile::PutInPlace(bool written)
 {
     bool ok = written;
-    if (ok && !m_scratch && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    struct stat st {};
+    const bool linked = ok && !m_scratch && ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                        st.st_nlink > 1;
+    if (linked) {
+        ok = WriteLinkedInPlace();
+    } else if (ok && !m_scratch && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
         ok = false;
     }
@@ -288,6 +319,81 @@ bool AtomicFile::PutInPlace(bool written)
     m_scratch = false;
     m_onStop.Release();
     return ok;
+}
+
+namespace {
+
+// Copies the whole of one open file into another from their starts.
+bool CopyBytes(int from, int to)
+{
+    if (::lseek(from, 0, SEEK_SET) < 0 || ::lseek(to, 0, SEEK_SET) < 0)
+        return false;
+    char chunk[1 << 15];
+    for (;;) {
+        const ssize_t n = ::read(from, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, chunk + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return false;
+            done += w;
+        }
+    }
+}
+
+} // namespace
+
+bool AtomicFile::WriteLinkedInPlace()
+{
+    // The old bytes go aside first, beside the target, so that a write that
+    // fails half way puts them back; the file itself keeps its inode and so
+    // every one of its names.
+    const std::size_t slash = m_target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    std::string pattern = dir + "." + base + ".old.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int backup = ::mkstemp(name.data());
+    if (backup < 0) {
+        m_error = ErrnoText("cannot create a file in the directory of \"" + m_target + "\"", errno);
+        return false;
+    }
+    const std::string backupName = name.data();
+    RemovedOnStop removeBackup(backupName);
+    // A stop waits for the copy: a file cut in two would be worse than either.
+    StopsHeld hold;
+    const int target = ::open(m_target.c_str(), O_RDWR | O_CLOEXEC);
+    const int fresh = ::open(m_temp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = target >= 0 && fresh >= 0 && CopyBytes(target, backup) && ::fsync(backup) == 0;
+    if (!ok) {
+        m_error = ErrnoText("cannot keep the old text of \"" + m_target + "\"", errno);
+    } else {
+        const off_t size = ::lseek(fresh, 0, SEEK_END);
+        ok = size >= 0 && CopyBytes(fresh, target) && ::ftruncate(target, size) == 0 && ::fsync(target) == 0;
+        if (!ok) {
+            m_error = ErrnoText("cannot replace \"" + m_target + "\"", errno);
+            const off_t old = ::lseek(backup, 0, SEEK_END);
+            if (old >= 0 && CopyBytes(backup, target))
+                (void)::ftruncate(target, old);
+        }
+    }
+    if (target >= 0)
+        ::close(target);
+    if (fresh >= 0)
+        ::close(fresh);
+    ::close(backup);
+    ::unlink(backupName.c_str());
+    removeBackup.Release();
+    // The temporary file is removed by the caller's tail.
+    return ok ? (::unlink(m_temp.c_str()), true) : false;
 }
 
 bool AtomicFile::CommitPath()

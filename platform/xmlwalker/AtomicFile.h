@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/FileDoor.h"
 #include "platform/system/StopSignals.h"
 
 namespace platform {
@@ -26,6 +27,12 @@ namespace platform {
 // process removes the temporary file.
 // It is the one way a user's file is replaced. A file in a ScratchFolder is
 // written in place instead, with no temporary file, sync or rename.
+// A target the process has in use (bkit::FilesInUse: the chain, a data
+// file, an open document, a settings file, a log ...) is refused before
+// anything is made, unless the writer's permit names it. A target with more
+// than one hard link is written in place, after a copy of its old bytes
+// that puts them back when the write fails, so that every name shows the
+// new text.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -37,6 +44,7 @@ public:
     // cannot be created, or when target is a directory or a file the process
     // may not write. A writer that is open is discarded first.
     bool Open(const std::string& target);
+    bool Open(const std::string& target, const bkit::WritePermit& permit);
     // The same with the temporary file in `folder`, a private folder of the
     // caller's on the target's file system that the caller has a stop remove
     // (one for many files): the file holds no stop removal of its own.
@@ -45,6 +53,14 @@ public:
     // generator, an outside program): no stream is open; the writer writes
     // GetPath() and Commit puts it in place with the mode Open chose.
     bool OpenForPath(const std::string& target);
+    bool OpenForPath(const std::string& target, const bkit::WritePermit& permit);
+    // The permit of the Opens that follow: the file in use that this
+    // writer's command exists to write (kept until changed).
+    void Permit(const bkit::WritePermit& permit) { m_permit = permit; }
+    // The refusal's words when target is in use (see bkit::FilesInUse);
+    // empty when it may be written. Callers that ask before replacing a
+    // file ask this first.
+    static std::string InUse(const std::string& target, const bkit::WritePermit& permit = {});
     // Where the bytes go until Commit: the temporary file, or the device or
     // FIFO itself for a stream; empty when not open.
     const std::string& GetPath() const { return m_direct && !m_forPath ? m_target : m_temp; }
@@ -83,6 +99,8 @@ private:
     bool CommitPath();
     // Renames the written temporary file over the target, or removes it.
     bool PutInPlace(bool written);
+    // Writes the temporary file's bytes into a target of many hard links.
+    bool WriteLinkedInPlace();
 
     std::FILE* m_stream = nullptr;
     int m_fd = -1;          // the open file, until it becomes the stream
@@ -98,6 +116,7 @@ private:
     bool m_scratch = false; // written in place in a scratch folder
     std::string m_stage;    // the private folder of a staged device or FIFO
     RemovedOnStop m_onStop;
+    bkit::WritePermit m_permit;
 };
 
 // A private folder of the process's, for as long as the object stands: the

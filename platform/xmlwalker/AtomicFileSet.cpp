@@ -39,6 +39,15 @@ const AtomicFileSet::Folder* AtomicFileSet::FolderFor(const std::string& target)
 
 std::FILE* AtomicFileSet::Open(const std::string& target)
 {
+    return Open(target, bkit::WritePermit());
+}
+
+std::FILE* AtomicFileSet::Open(const std::string& target, const bkit::WritePermit& permit)
+{
+    if (std::string refused = bkit::FilesInUse::Check(target, permit); !refused.empty()) {
+        m_error = std::move(refused);
+        return nullptr;
+    }
     // A device or FIFO is written in place: it needs no private folder
     // beside it, where one may not be made (/dev).
     struct stat st {};
@@ -48,6 +57,7 @@ std::FILE* AtomicFileSet::Open(const std::string& target)
     if (!inPlace && !folder)
         return nullptr;
     auto file = std::make_unique<AtomicFile>();
+    file->Permit(permit);
     if (!(inPlace ? file->Open(target) : file->Open(target, folder->path))) {
         m_error = file->GetError();
         return nullptr;

@@ -28,7 +28,10 @@ public:
 
     // Adds a file of the set: the stream to write it to, or null (with
     // GetError) when it cannot be written.
+    // A target the process has in use is refused (bkit::FilesInUse) unless
+    // the permit names it; nothing of the set is made for it.
     std::FILE* Open(const std::string& target);
+    std::FILE* Open(const std::string& target, const bkit::WritePermit& permit);
     // Appends the bytes of the file at source to the file added last (a
     // file an outside program wrote); false (with GetError) when it cannot
     // be read or the bytes cannot be written.

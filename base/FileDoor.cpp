@@ -1,0 +1,520 @@
+#include "base/FileDoor.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+namespace bkit {
+namespace {
+
+struct Identity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+Identity IdentityOf(const std::string& path)
+{
+    Identity id;
+    struct stat st {};
+    if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.dev = st.st_dev;
+        id.ino = st.st_ino;
+    }
+    return id;
+}
+
+bool Same(const Identity& a, const Identity& b)
+{
+    return a.exists && b.exists && a.dev == b.dev && a.ino == b.ino;
+}
+
+// The absolute place of a name, links in its existing part followed, so that
+// "./x", "a/../x" and a link to the folder are one place.
+std::string PlaceOf(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(path, ec);
+    if (ec)
+        return path;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(whole, ec);
+    return ec ? whole.lexically_normal().string() : canonical.string();
+}
+
+struct Entry {
+    std::uint64_t id = 0;
+    std::string name;
+    std::string role;
+    std::string place;
+    Identity identity; // as it was entered
+    bool folder = false;
+    std::string program; // a suite log's program
+};
+
+struct Target {
+    std::string place;
+    Identity identity;
+    std::vector<Identity> ancestors; // its folders, nearest first
+};
+
+Target TargetOf(const std::string& path)
+{
+    Target t;
+    t.place = PlaceOf(path);
+    t.identity = IdentityOf(t.place);
+    std::filesystem::path p = std::filesystem::path(t.place).parent_path();
+    for (int depth = 0; depth < 64 && !p.empty(); ++depth) {
+        t.ancestors.push_back(IdentityOf(p.string()));
+        if (p == p.root_path())
+            break;
+        p = p.parent_path();
+    }
+    return t;
+}
+
+bool Matches(const Entry& e, const Target& t)
+{
+    if (e.folder) {
+        const Identity now = IdentityOf(e.place);
+        for (const Identity& a : t.ancestors)
+            if (Same(a, now) || Same(a, e.identity))
+                return true;
+        return !e.place.empty() && t.place.size() > e.place.size() && t.place.compare(0, e.place.size(), e.place) == 0 &&
+               t.place[e.place.size()] == '/';
+    }
+    if (!e.place.empty() && e.place == t.place)
+        return true;
+    if (!t.identity.exists)
+        return false;
+    // The file as it was entered (a hard link of it is the same file) and as
+    // it is now under its name (a writer may have replaced it since).
+    return Same(e.identity, t.identity) || Same(IdentityOf(e.place), t.identity);
+}
+
+class Record {
+public:
+    std::uint64_t Add(Entry entry)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        entry.id = ++m_next;
+        m_entries.push_back(std::move(entry));
+        return m_next;
+    }
+    void Remove(std::uint64_t id)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [id](const Entry& e) { return e.id == id; }),
+                        m_entries.end());
+    }
+    std::vector<Entry> Copy()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_entries;
+    }
+    void SetProgramDirectory(const std::string& dir)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_programDir = dir;
+        m_programDirSet = true;
+    }
+    std::string ProgramDirectory()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_programDirSet) {
+            std::error_code ec;
+            const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+            m_programDir = ec ? std::string() : exe.parent_path().string();
+            m_programDirSet = true;
+        }
+        return m_programDir;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+    std::uint64_t m_next = 0;
+    std::string m_programDir;
+    bool m_programDirSet = false;
+};
+
+Record& TheRecord()
+{
+    // Never destroyed: holds may end in other objects' destructors at exit.
+    static Record* record = new Record;
+    return *record;
+}
+
+Entry MakeEntry(const std::string& path, const std::string& role, bool folder)
+{
+    Entry e;
+    e.name = path;
+    e.role = role;
+    e.place = PlaceOf(path);
+    e.identity = IdentityOf(e.place);
+    e.folder = folder;
+    return e;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The program a log belongs to, by its name: "Tarkon_History.log" and
+// "Tarkon_Board3.log" are Tarkon's, "Kestrad.log" Kestrad's.
+std::string LogProgram(const std::string& leaf)
+{
+    std::string stem = Lower(std::filesystem::path(leaf).stem().string());
+    if (EndsWith(stem, "_history"))
+        stem.resize(stem.size() - 8);
+    const std::size_t board = stem.find("_board");
+    if (board != std::string::npos && board + 6 < stem.size() &&
+        std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(board) + 6, stem.end(),
+                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }))
+        stem.resize(board);
+    return stem;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* ent = ::readdir(d)) {
+            const std::string name = ent->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Trim(const std::string& s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// The logs a settings file names: a value of a section or key about logs
+// that is a path, and the logs of a working folder it names.
+void LogsNamedIn(const std::string& iniPath, std::vector<FilesInUse::SuiteFile>& out)
+{
+    std::ifstream in(iniPath);
+    if (!in)
+        return;
+    const std::string program = Lower(std::filesystem::path(iniPath).stem().string());
+    std::string section;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line) && ++lines < 100000) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            section = Lower(line);
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = Lower(Trim(line.substr(0, eq)));
+        const std::string value = Trim(line.substr(eq + 1));
+        if (value.empty() || value[0] != '/')
+            continue;
+        if (key == "working directory") {
+            for (const char* leaf : {"Tarkon.log", "Tarkon_History.log"})
+                out.push_back({value + "/" + leaf, "log", "tarkon", false});
+            out.push_back({value + "/qorPORT.log", "log", "qorport", false});
+        } else if (key.find("log") != std::string::npos || section.find("log") != std::string::npos) {
+            out.push_back({value, "log", program == "registry" ? std::string() : program, false});
+        }
+    }
+}
+
+bool Excused(const FilesInUse::SuiteFile& f, const WritePermit& permit)
+{
+    if (f.role == "settings")
+        return permit.ownSettings;
+    if (f.role == "log")
+        return !permit.ownLogProgram.empty() &&
+               (permit.ownLogProgram == "*" || f.program.empty() || f.program == permit.ownLogProgram);
+    return false;
+}
+
+std::string ErrnoText(const std::string& what, int err)
+{
+    return what + ": " + std::strerror(err);
+}
+
+} // namespace
+
+FileUse& FileUse::operator=(FileUse&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        m_id = other.m_id;
+        other.m_id = 0;
+    }
+    return *this;
+}
+
+void FileUse::Release()
+{
+    if (m_id != 0)
+        TheRecord().Remove(m_id);
+    m_id = 0;
+}
+
+WritePermit WritePermit::Replacing(const FileUse& use)
+{
+    WritePermit p;
+    return p.And(use);
+}
+
+WritePermit WritePermit::Settings()
+{
+    WritePermit p;
+    p.ownSettings = true;
+    return p;
+}
+
+WritePermit WritePermit::Log(const std::string& program)
+{
+    WritePermit p;
+    p.ownLogProgram = program.empty() ? std::string("*") : Lower(program);
+    return p;
+}
+
+WritePermit& WritePermit::And(const FileUse& use)
+{
+    if (use)
+        uses.push_back(use.Id());
+    return *this;
+}
+
+FileUse FilesInUse::Enter(const std::string& path, const std::string& role)
+{
+    if (path.empty())
+        return FileUse();
+    return FileUse(TheRecord().Add(MakeEntry(path, role, false)));
+}
+
+void FilesInUse::Keep(const std::string& path, const std::string& role)
+{
+    if (!path.empty())
+        TheRecord().Add(MakeEntry(path, role, false));
+}
+
+FileUse FilesInUse::EnterFolder(const std::string& folder, const std::string& role)
+{
+    if (folder.empty())
+        return FileUse();
+    return FileUse(TheRecord().Add(MakeEntry(folder, role, true)));
+}
+
+void FilesInUse::SetProgramDirectory(const std::string& dir)
+{
+    TheRecord().SetProgramDirectory(dir);
+}
+
+std::vector<FilesInUse::SuiteFile> FilesInUse::SuiteFiles()
+{
+    std::vector<SuiteFile> files;
+    const std::string config = UserConfigDirectory();
+    if (!config.empty()) {
+        const std::string dir = config + "/tarkon";
+        files.push_back({dir, "settings", {}, true});
+        for (const std::string& name : FilesIn(dir))
+            if (EndsWith(Lower(name), ".ini"))
+                LogsNamedIn(dir + "/" + name, files);
+    }
+    const std::string state = UserStateDirectory();
+    if (!state.empty()) {
+        const std::string dir = state + "/tarkon";
+        files.push_back({dir + "/Custom.xdf", "settings", {}, false});
+        for (const std::string& name : FilesIn(dir)) {
+            const std::string lower = Lower(name);
+            if (EndsWith(lower, ".log"))
+                files.push_back({dir + "/" + name, "log", LogProgram(name), false});
+            else if (EndsWith(lower, ".ini") || EndsWith(lower, ".xdf")) {
+                files.push_back({dir + "/" + name, "settings", {}, false});
+                if (EndsWith(lower, ".ini"))
+                    LogsNamedIn(dir + "/" + name, files);
+            }
+        }
+    }
+    const std::string programDir = TheRecord().ProgramDirectory();
+    if (!programDir.empty())
+        files.push_back({programDir + "/DataBase", "database", {}, true});
+    return files;
+}
+
+std::optional<FileInUse> FilesInUse::Find(const std::string& target, const WritePermit& permit)
+{
+    if (target.empty())
+        return std::nullopt;
+    const Target t = TargetOf(target);
+    for (const Entry& e : TheRecord().Copy()) {
+        if (std::find(permit.uses.begin(), permit.uses.end(), e.id) != permit.uses.end())
+            continue;
+        if (Matches(e, t))
+            return FileInUse{e.name, e.role};
+    }
+    for (const SuiteFile& f : SuiteFiles()) {
+        if (Excused(f, permit))
+            continue;
+        Entry e = MakeEntry(f.path, f.role, f.folder);
+        if (Matches(e, t))
+            return FileInUse{f.folder ? t.place : f.path, f.role};
+    }
+    return std::nullopt;
+}
+
+std::string FilesInUse::RefusalText(const std::string& target, const FileInUse& use)
+{
+    const std::string text = "output file " + target + " is the " + use.role + " file";
+    return use.name == target ? text : text + " " + use.name;
+}
+
+std::string FilesInUse::Check(const std::string& target, const WritePermit& permit)
+{
+    const std::optional<FileInUse> use = Find(target, permit);
+    return use ? RefusalText(target, *use) : std::string();
+}
+
+std::string UserConfigDirectory()
+{
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && home[0])
+        return std::string(home) + "/.config";
+    return {};
+}
+
+std::string UserStateDirectory()
+{
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && home[0])
+        return std::string(home) + "/.local/state";
+    return {};
+}
+
+std::FILE* OpenForWriting(const std::string& target, const char* mode, const WritePermit& permit, std::string* error)
+{
+    if (mode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool writes = std::strpbrk(mode, "wa+") != nullptr;
+    if (writes) {
+        if (const std::string refused = FilesInUse::Check(target, permit); !refused.empty()) {
+            if (error)
+                *error = refused;
+            errno = EBUSY;
+            return nullptr;
+        }
+    }
+    std::FILE* f = std::fopen(target.c_str(), mode);
+    if (!f && error)
+        *error = ErrnoText("cannot write \"" + target + "\"", errno);
+    return f;
+}
+
+int OpenDescriptorForWriting(const std::string& target, int flags, int mode, const WritePermit& permit,
+                             std::string* error)
+{
+    if (const std::string refused = FilesInUse::Check(target, permit); !refused.empty()) {
+        if (error)
+            *error = refused;
+        errno = EBUSY;
+        return -1;
+    }
+    const int fd = ::open(target.c_str(), flags | O_CLOEXEC, mode);
+    if (fd < 0 && error)
+        *error = ErrnoText("cannot write \"" + target + "\"", errno);
+    return fd;
+}
+
+bool RemoveFile(const std::string& target, const WritePermit& permit, std::string* error)
+{
+    if (const std::string refused = FilesInUse::Check(target, permit); !refused.empty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    if (::unlink(target.c_str()) == 0 || errno == ENOENT)
+        return true;
+    if (error)
+        *error = ErrnoText("cannot remove \"" + target + "\"", errno);
+    return false;
+}
+
+bool AppendFile::SetPath(const std::string& path, const WritePermit& permit)
+{
+    m_path.clear();
+    m_error = FilesInUse::Check(path, permit);
+    if (!m_error.empty())
+        return false;
+    m_path = path;
+    return true;
+}
+
+bool AppendFile::Append(const std::string& text) const
+{
+    if (m_path.empty())
+        return false;
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return done == text.size();
+}
+
+bool AppendFile::Truncate() const
+{
+    if (m_path.empty())
+        return false;
+    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace bkit

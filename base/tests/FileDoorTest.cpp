@@ -1,0 +1,196 @@
+#include "base/FileDoor.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "base/BFile.h"
+#include "base/BLog.h"
+#include "base/PrivateTempDir.h"
+#include "base/tests/TextFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bkit::FilesInUse;
+using bkit::WritePermit;
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+// A user's folder made the current one, with the suite's configuration and
+// state folders of its own.
+class FileDoor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_dir.Path().empty());
+        m_previous = fs::current_path();
+        m_oldConfig = Get("XDG_CONFIG_HOME");
+        m_oldState = Get("XDG_STATE_HOME");
+        ::setenv("XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (m_dir.Path() + "/state").c_str(), 1);
+        FilesInUse::SetProgramDirectory(m_dir.Path() + "/bin");
+        fs::create_directories(m_dir.Path() + "/work/sub");
+        fs::create_directories(m_dir.Path() + "/bin/DataBase");
+        fs::create_directory_symlink(m_dir.Path() + "/work/sub", m_dir.Path() + "/work/link");
+        WriteText(m_dir.Path() + "/work/chain.xcf", "<chain/>");
+        WriteText(m_dir.Path() + "/work/u3.jed", "JEDEC");
+        fs::current_path(m_dir.Path() + "/work");
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_previous);
+        Put("XDG_CONFIG_HOME", m_oldConfig);
+        Put("XDG_STATE_HOME", m_oldState);
+        FilesInUse::SetProgramDirectory(std::string());
+    }
+    static std::string Get(const char* name)
+    {
+        const char* v = std::getenv(name);
+        return v ? v : "";
+    }
+    static void Put(const char* name, const std::string& value)
+    {
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    std::string Path(const std::string& leaf) const { return m_dir.Path() + "/" + leaf; }
+
+    bkit::PrivateTempDir m_dir;
+    fs::path m_previous;
+    std::string m_oldConfig, m_oldState;
+};
+
+TEST_F(FileDoor, AFileInUseIsFoundUnderEverySpellingAndLink)
+{
+    fs::create_hard_link("u3.jed", "hard.jed");
+    fs::create_symlink("u3.jed", "soft.jed");
+    WriteText("sub/inner.bsm", "BSDL");
+    bkit::FileUse chain = FilesInUse::Enter("chain.xcf", "chain");
+    bkit::FileUse data = FilesInUse::Enter("u3.jed", "U3 data");
+    bkit::FileUse bsdl = FilesInUse::Enter("sub/inner.bsm", "U1 BSDL");
+    bkit::FileUse later = FilesInUse::Enter("r.jed", "U2 read-back"); // not made yet
+
+    struct Case {
+        const char* target;
+        const char* text; // empty: free
+    };
+    const Case cases[] = {
+        {"chain.xcf", "output file chain.xcf is the chain file"},
+        {"./chain.xcf", "output file ./chain.xcf is the chain file chain.xcf"},
+        {"sub/../u3.jed", "output file sub/../u3.jed is the U3 data file u3.jed"},
+        {"hard.jed", "output file hard.jed is the U3 data file u3.jed"},
+        {"soft.jed", "output file soft.jed is the U3 data file u3.jed"},
+        {"link/inner.bsm", "output file link/inner.bsm is the U1 BSDL file sub/inner.bsm"},
+        {"./r.jed", "output file ./r.jed is the U2 read-back file r.jed"},
+        {"other.jed", ""},
+        {"sub/u3.jed", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilesInUse::Check(c.target), c.text) << c.target;
+
+    // The output named once made is still the same file.
+    WriteText("r.jed", "made");
+    EXPECT_FALSE(FilesInUse::Check("./r.jed").empty());
+
+    // A hold that ends frees its file.
+    data.Release();
+    EXPECT_EQ(FilesInUse::Check("hard.jed"), "");
+}
+
+TEST_F(FileDoor, AFileReplacedUnderItsNameStaysInUse)
+{
+    bkit::FileUse chain = FilesInUse::Enter("chain.xcf", "chain");
+    // A save replaces the file by rename: a new inode under the same name.
+    WriteText("chain.new", "<chain saved/>");
+    fs::rename("chain.new", "chain.xcf");
+    EXPECT_FALSE(FilesInUse::Check(Path("work/chain.xcf")).empty());
+}
+
+TEST_F(FileDoor, APermitLetsOnlyItsOwnHoldPass)
+{
+    bkit::FileUse mine = FilesInUse::Enter("r.jed", "F1 read-back");
+    bkit::FileUse theirs = FilesInUse::Enter("./r.jed", "F2 read-back");
+    // Two read-backs into one file: neither may write it.
+    EXPECT_EQ(FilesInUse::Check("r.jed", WritePermit::Replacing(mine)), "output file r.jed is the F2 read-back file ./r.jed");
+    theirs.Release();
+    EXPECT_EQ(FilesInUse::Check("r.jed", WritePermit::Replacing(mine)), "");
+    EXPECT_FALSE(FilesInUse::Check("r.jed").empty()) << "without the permit it stays in use";
+}
+
+TEST_F(FileDoor, TheSuitesOwnFilesAreInUseInEveryProgram)
+{
+    WriteText(Path("config/tarkon/Tarkon.ini"), "[Log File Options]\nName=" + Path("logs/named.log") +
+                                                    "\n[Directory]\nWorking Directory=" + Path("wd") + "\n");
+    WriteText(Path("config/tarkon/Kestrad.ini"), "[Log File Options]\nName=" + Path("logs/k.log") + "\n");
+    WriteText(Path("config/tarkon/SvfStepper.ini"), "[Options]\nCable=SIM\n");
+    WriteText(Path("state/tarkon/Tarkon.log"), "log");
+    WriteText(Path("state/tarkon/Kestrad.log"), "log");
+    WriteText(Path("state/tarkon/Custom.xdf"), "<x/>");
+    WriteText(Path("bin/DataBase/SimFuse.xdf"), "<x/>");
+
+    struct Case {
+        std::string target;
+        WritePermit permit;
+        std::string role; // empty: free
+    };
+    const Case cases[] = {
+        {Path("config/tarkon/Kestrad.ini"), {}, "settings"},
+        {Path("config/tarkon/SvfStepper.ini"), WritePermit::Log("tarkon"), "settings"},
+        {Path("config/tarkon/Registry.ini"), {}, "settings"}, // not made yet
+        {Path("config/tarkon/Kestrad.ini"), WritePermit::Settings(), ""},
+        {Path("state/tarkon/Custom.xdf"), {}, "settings"},
+        {Path("state/tarkon/Tarkon.log"), {}, "log"},
+        {Path("state/tarkon/Tarkon.log"), WritePermit::Log("tarkon"), ""},
+        {Path("state/tarkon/Kestrad.log"), WritePermit::Log("tarkon"), "log"},
+        {Path("state/tarkon/Kestrad.log"), WritePermit::Log("kestrad"), ""},
+        {Path("logs/named.log"), {}, "log"},
+        {Path("logs/named.log"), WritePermit::Log("tarkon"), ""},
+        {Path("logs/k.log"), WritePermit::Log("tarkon"), "log"},
+        {Path("wd/Tarkon_History.log"), WritePermit::Log("kestrad"), "log"},
+        {Path("bin/DataBase/SimFuse.xdf"), WritePermit::Settings(), "database"},
+        {Path("state/tarkon/out.svf"), {}, ""},
+    };
+    for (const Case& c : cases) {
+        const auto use = FilesInUse::Find(c.target, c.permit);
+        EXPECT_EQ(use ? use->role : std::string(), c.role) << c.target;
+    }
+}
+
+TEST_F(FileDoor, TheLibrarysOwnWritersAreRefusedAFileInUse)
+{
+    bkit::FileUse chain = FilesInUse::Enter("chain.xcf", "chain");
+    WriteText(Path("config/tarkon/Tarkon.ini"), "[Cable]\nType=SIM\n");
+
+    BFile file;
+    EXPECT_NE(file.Open("./chain.xcf", "wb", true), 0);
+    EXPECT_EQ(file.Open("./chain.xcf", "rb", true), 0) << "reading is no write";
+    file.Close();
+
+    BLog log;
+    log.SetLogFilename(Path("config/tarkon/Tarkon.ini").c_str(), "w");
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(log.GetRefusal(), "output file " + Path("config/tarkon/Tarkon.ini") + " is the settings file");
+    log.WriteMessage("lost\n");
+    log.Clear();
+
+    std::string why;
+    EXPECT_EQ(bkit::OpenForWriting("chain.xcf", "a", {}, &why), nullptr);
+    EXPECT_EQ(why, "output file chain.xcf is the chain file");
+    EXPECT_FALSE(bkit::RemoveFile("chain.xcf", {}, &why));
+
+    EXPECT_EQ(ReadText("chain.xcf"), "<chain/>");
+    EXPECT_EQ(ReadText(Path("config/tarkon/Tarkon.ini")), "[Cable]\nType=SIM\n");
+
+    // A free file is written as before.
+    log.SetLogFilename("run.log", "a");
+    log.WriteMessage("kept\n");
+    EXPECT_NE(ReadText("run.log").find("kept"), std::string::npos);
+}
+
+} // namespace
