@@ -105,8 +105,11 @@ int BFile::Open(const char* name, const char* mode, bool closeIfOpen)
     if (!mode)
         return m_nError = EINVAL;
     errno = 0;
-    // A file the process has in use is written by no BFile.
-    std::FILE* f = bkit::OpenForWriting(name, mode, bkit::WritePermit());
+    // A file the process has in use is written by no BFile; a plain append
+    // is a log's (the cable engine's trace into the program's log), which
+    // may be any of the suite's logs but never its settings.
+    const bool appends = mode[0] == 'a' && std::strchr(mode, '+') == nullptr;
+    std::FILE* f = bkit::OpenForWriting(name, mode, appends ? bkit::WritePermit::Log("") : bkit::WritePermit());
     if (!f) {
         m_nError = errno ? errno : EINVAL;
         return m_nError;

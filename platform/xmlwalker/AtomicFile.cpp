@@ -305,7 +305,7 @@ bool AtomicFile::PutInPlace(bool written)
 {
     bool ok = written;
     struct stat st {};
-    const bool linked = ok && !m_scratch && ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+    const bool linked = ok && !m_scratch && !m_renameAlways && ::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                         st.st_nlink > 1;
     if (linked) {
         ok = WriteLinkedInPlace();

@@ -117,6 +117,10 @@ private:
     std::string m_stage;    // the private folder of a staged device or FIFO
     RemovedOnStop m_onStop;
     bkit::WritePermit m_permit;
+    // A set keeps the old file by a hard link of its own: its members are
+    // always replaced by rename.
+    bool m_renameAlways = false;
+    friend class AtomicFileSet;
 };
 
 // A private folder of the process's, for as long as the object stands: the

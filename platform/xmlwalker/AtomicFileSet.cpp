@@ -58,6 +58,7 @@ std::FILE* AtomicFileSet::Open(const std::string& target, const bkit::WritePermi
         return nullptr;
     auto file = std::make_unique<AtomicFile>();
     file->Permit(permit);
+    file->m_renameAlways = true;
     if (!(inPlace ? file->Open(target) : file->Open(target, folder->path))) {
         m_error = file->GetError();
         return nullptr;

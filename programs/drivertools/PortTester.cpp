@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "base/FileDoor.h"
 #include "cable/ports/LptGate.h"
 #include "cable/ports/PortSignature.h"
 #include "platform/system/Settings.h"
@@ -64,6 +65,9 @@ std::string Reason()
 
 } // namespace
 
+// The report log is the port tool's own among the suite's logs.
+constexpr const char* kLogProgram = "qorport";
+
 std::string PortHex(unsigned value)
 {
     char buf[16];
@@ -103,7 +107,7 @@ Lamp PortTester::LampState(int id) const
 void PortTester::ShowReportMessage(std::string text)
 {
     if (!m_logName.empty()) {
-        if (std::FILE* f = std::fopen(m_logName.c_str(), "ab")) {
+        if (std::FILE* f = bkit::OpenForWriting(m_logName, "ab", bkit::WritePermit::Log(kLogProgram))) {
             const std::string bytes = WithCrLf(text);
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
@@ -118,7 +122,7 @@ void PortTester::ShowReportMessage(std::string text)
 
 void PortTester::Log(const std::string& lines)
 {
-    std::FILE* f = m_logName.empty() ? nullptr : std::fopen(m_logName.c_str(), "ab");
+    std::FILE* f = m_logName.empty() ? nullptr : bkit::OpenForWriting(m_logName, "ab", bkit::WritePermit::Log(kLogProgram));
     const bool written = f && [&] {
         const std::string bytes = WithCrLf(lines);
         return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -673,7 +677,7 @@ void PortTester::CreateLog()
     if (!m_logName.empty()) {
         platform::AtomicFile out;
         const std::string header = WithCrLf("\t\t  Brenvok\n\t\t\tqorPort Version 5.1\n\n\n");
-        if (!out.Open(m_logName) || std::fwrite(header.data(), 1, header.size(), out.Stream()) != header.size() ||
+        if (!out.Open(m_logName, bkit::WritePermit::Log(kLogProgram)) || std::fwrite(header.data(), 1, header.size(), out.Stream()) != header.size() ||
             !out.Commit()) {
             const std::string name = m_logName;
             m_logName.clear();

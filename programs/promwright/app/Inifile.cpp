@@ -139,7 +139,8 @@ bool Inifile::Write() const
         platform::SettingsCheck::NoteFailure(file.GetError().empty() ? m_path + ": cannot be written" : file.GetError());
         return false;
     };
-    if (!file.Open(m_path))
+    // Promwright's own settings; any other file in use is still refused.
+    if (!file.Open(m_path, bkit::WritePermit::Settings()))
         return refused();
     if (std::fwrite(text.data(), 1, text.size(), file.Stream()) != text.size())
         return refused();
