@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "base/WholeFile.h"
 
 namespace svflint {
@@ -1115,9 +1117,14 @@ int fnSvfLint(const char* svfFile, const char* logFile, int* errorLine)
     const std::string svfPath = svfFile != nullptr ? svfFile : "";
     std::FILE* log = nullptr;
     if (logFile != nullptr && *logFile != '\0') {
-        log = std::fopen(logFile, "ab");
+        std::string why;
+        log = bkit::OpenForWriting(logFile, "ab", bkit::WritePermit::Log(""), &why);
         if (log == nullptr) {
-            std::fprintf(stderr, "Can't create error log file %s.\n", logFile);
+            // A file in use (the SVF file itself, a settings file) is named as such.
+            if (errno == EBUSY)
+                std::fprintf(stderr, "Error:  %s\n", why.c_str());
+            else
+                std::fprintf(stderr, "Can't create error log file %s.\n", logFile);
             return -1;
         }
     }

@@ -4,12 +4,13 @@
 #include <cstdio>
 
 #include "algorithm/SvpReader.h"
+#include "base/FileDoor.h"
 
 namespace {
 
 bool WriteText(const std::string& path, const std::string& text)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = bkit::OpenForWriting(path, "wb", {});
     if (file == nullptr)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -69,7 +70,7 @@ bool SvpSharedReading::Read(const SvpMarkedComposition& composition, const std::
                             const char* directory, Reading& out)
 {
     if (!WriteText(scratchFile, composition.text)) {
-        std::remove(scratchFile.c_str());
+        bkit::RemoveFile(scratchFile, {});
         return false;
     }
     auto reader = std::make_shared<SvpReader>();
@@ -78,7 +79,7 @@ bool SvpSharedReading::Read(const SvpMarkedComposition& composition, const std::
     if (rc >= 0)
         rc = reader->Read();
     reader->CloseFile();
-    std::remove(scratchFile.c_str());
+    bkit::RemoveFile(scratchFile, {});
     if (rc < 0 || reader->GetSVPFileStructure() == nullptr)
         return false;
     if (!CollectSites(reader->GetSVPFileStructure(), out.sites))

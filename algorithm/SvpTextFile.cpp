@@ -40,8 +40,12 @@ bool OutputFile::Append(const std::string& path)
     Close();
     m_path = path;
     m_error.clear();
-    m_stream = std::fopen(path.c_str(), "ab");
+    // Appending writes no temporary file, yet a file in use is refused all the same.
+    std::string why;
+    m_stream = bkit::OpenForWriting(path, "ab", {}, &why);
     if (!m_stream) {
+        if (errno == EBUSY)
+            m_error = why;
         Fail(errno);
         return false;
     }

@@ -90,7 +90,8 @@ int XFPBitstreamFile::OpenFile(const char* path)
     m_raw = ext->raw;
     if (xfp::EqualsNoCase(dot, ".pcm"))
         m_raw = HasHighByte(path);
-    m_file = std::fopen(path, m_raw ? "rb" : "r");
+    // Text and binary files read alike here: m_raw tells the readers apart.
+    m_file = std::fopen(path, "rb");
     return m_file != nullptr ? 0 : kErrOpen;
 }
 

@@ -3,15 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "base/PrivateTempDir.h"
 #include "platform/system/StopSignals.h"
 
 namespace xfp {
 
 // A set of PROM files written completely or not at all: each writer fills a
-// staging file in a private folder; Commit first checks that every target
-// can be replaced, then copies the staged files over their targets one at a
-// time through AtomicFile (which keeps their modes and links). The folder
-// goes with the set.
+// staging file in a private folder; Commit copies the staged files into an
+// AtomicFileSet (which keeps their modes and links and refuses a file in
+// use), so that every target is replaced or none. The folder goes with the
+// set.
 class FileSet {
 public:
     FileSet();
@@ -28,7 +29,7 @@ public:
 
 private:
     platform::RemovedOnStop m_onStop; // released after the folder is gone
-    std::string m_dir;
+    bkit::PrivateTempDir m_dir{"tarkon-prom"};
     std::vector<std::string> m_staged;
     std::vector<std::string> m_targets;
     std::string m_error;

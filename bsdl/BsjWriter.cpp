@@ -4,12 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "base/WholeFile.h"
 #include "bsdl/BsdlSource.h"
 #include "bsdl/BsdlText.h"
@@ -187,21 +187,27 @@ private:
     std::size_t m_mapLine = 0;
 };
 
+// The error goes to the end of the caller's log, which is not written when
+// it is a file in use (the BSDL file itself, a settings file).
+void AppendToLog(const std::string& log, const std::string& text)
+{
+    if (log.empty())
+        return;
+    if (std::FILE* f = bkit::OpenForWriting(log, "ab", bkit::WritePermit::Log(""))) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
 int Run::Fail(const std::string& message)
 {
-    if (!m_log.empty()) {
-        std::ofstream log(m_log, std::ios::binary | std::ios::app);
-        log << CrLf("\nError BSDL File: " + message + "\n");
-    }
+    AppendToLog(m_log, CrLf("\nError BSDL File: " + message + "\n"));
     return kFailed;
 }
 
 int Run::FailAtLine(const std::string& message)
 {
-    if (!m_log.empty()) {
-        std::ofstream log(m_log, std::ios::binary | std::ios::app);
-        log << CrLf("\nError BSDL File Line " + std::to_string(m_lineNo) + ": " + message + "\n");
-    }
+    AppendToLog(m_log, CrLf("\nError BSDL File Line " + std::to_string(m_lineNo) + ": " + message + "\n"));
     return kFailed;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/FileDoor.h"
 #include "base/WholeFile.h"
 #include "cable/BitOrder.h"
 #include "cable/Engine.h"
@@ -197,7 +198,7 @@ int CpuFront::Verify(const char* dataFile, const char* maskFile, const char* ope
         if (mask[i] == 0 || got == expected)
             continue;
         m_cable.InitializeCPU();
-        std::FILE* log = logFile ? std::fopen(logFile, "a") : nullptr;
+        std::FILE* log = logFile ? bkit::OpenForWriting(logFile, "a", bkit::WritePermit::Log("")) : nullptr;
         if (!log)
             return kCableFailed;
         std::fprintf(log, "\nError Byte %zu: Expected 0x%.2X Read 0x%.2X\n", i + 1, expected, got);

@@ -1,11 +1,13 @@
 #include "ieee1532/ScanUnit.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "base/FileDoor.h"
 #include "ieee1532/BsDevice.h"
 #include "ieee1532/BsErrors.h"
 #include "ieee1532/BsIscData.h"
@@ -27,8 +29,11 @@ void WriteLog(const char* logFile, const BsMessageCollection& messages)
 {
     if (!logFile)
         return;
-    std::FILE* f = std::fopen(logFile, "ab");
+    std::string why;
+    std::FILE* f = bkit::OpenForWriting(logFile, "ab", bkit::WritePermit::Log(""), &why);
     if (!f) {
+        if (errno == EBUSY)
+            std::cerr << "Error:  " << why << "\n";
         std::cerr << "cannot write log file " << logFile << "\nusing stderr instead\n";
         for (const BsMessage& m : messages.messages)
             std::cerr << m.Format() << "\n";

@@ -1,9 +1,10 @@
 #include "rules/CharFileUtil.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <string>
 
 #include "base/BString.h"
 #include "base/WholeFile.h"
@@ -31,19 +32,16 @@ bool IsFileWriteable(const char* path)
 {
     if (path == nullptr || *path == '\0')
         return false;
-    int fd = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd >= 0) {
-        close(fd);
-        return true;
-    }
+    // Asked of the file system, so that the question makes and touches
+    // nothing: a file that is there must be writable (a dangling link is
+    // not), a missing one needs a folder that takes new files.
+    struct stat st {};
+    if (lstat(path, &st) == 0)
+        return stat(path, &st) == 0 && !S_ISDIR(st.st_mode) && access(path, W_OK) == 0;
     if (errno != ENOENT)
         return false;
-    // Missing: create it exclusively (never through a dangling link), then
-    // take it away again.
-    fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    close(fd);
-    unlink(path);
-    return true;
+    const std::string name(path);
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/FileDoor.h"
 #include "platform/system/OutOfMemory.h"
 
 namespace {
@@ -82,7 +83,7 @@ int ProgramMain(int argc, char** argv)
             baud = std::atoi(argv[i + 1]);
     }
     if (const char* log = std::getenv("SIM_DEVPROG_LOG")) {
-        if (std::FILE* f = std::fopen(log, "a")) {
+        if (std::FILE* f = bkit::OpenForWriting(log, "a", bkit::WritePermit::Log(""))) {
             for (int i = 1; i < argc; ++i)
                 std::fprintf(f, "%s\n", argv[i]);
             std::fprintf(f, "--\n");

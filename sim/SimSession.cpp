@@ -5,10 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "base/FileDoor.h"
 #include "cable/ports/LptGate.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "sim/SimParallelPort.h"
@@ -49,7 +49,10 @@ void HoldAtFirstErase(SimBoard& board)
         if (*held)
             return;
         *held = true;
-        std::ofstream(hold + ".held") << "held\n";
+        if (std::FILE* f = bkit::OpenForWriting(hold + ".held", "wb", {})) {
+            std::fputs("held\n", f);
+            std::fclose(f);
+        }
         struct stat st;
         for (int waited = 0; waited < 360000 && ::stat(hold.c_str(), &st) == 0; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

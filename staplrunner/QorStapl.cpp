@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/FileDoor.h"
 #include "base/WholeFile.h"
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
@@ -29,7 +30,7 @@ private:
     {
         if (m_path.empty())
             return;
-        if (std::FILE* f = std::fopen(m_path.c_str(), "ab")) {
+        if (std::FILE* f = bkit::OpenForWriting(m_path, "ab", bkit::WritePermit::Log(""))) {
             std::fwrite(text.data(), 1, text.size(), f);
             std::fclose(f);
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/FileDoor.h"
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
 #include "cable/CInterface.h"
@@ -197,7 +198,7 @@ void AppendToLog(const std::string& logFile, const std::string& text)
 {
     if (logFile.empty())
         return;
-    if (std::FILE* f = std::fopen(logFile.c_str(), "ab")) {
+    if (std::FILE* f = bkit::OpenForWriting(logFile, "ab", bkit::WritePermit::Log(""))) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }

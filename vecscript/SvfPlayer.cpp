@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "base/FileDoor.h"
 #include "cable/CableLink.h"
 #include "platform/usblink/UsbLink.h"
 #include "platform/usblink/UsbLinkFlash.h"
@@ -485,7 +486,7 @@ int SvfPlayer::DecideScan(const svfplayer::ScanView& s)
 int SvfPlayer::WriteLog(const svfplayer::ScanView& s, const ShiftBits& received, bool differs)
 {
     const RunSettings& run = *m_links.run;
-    FILE* log = std::fopen(run.logPath.c_str(), "a");
+    FILE* log = bkit::OpenForWriting(run.logPath, "a", bkit::WritePermit::Log(""));
     if (!log)
         return kPlayMismatch;
     using svfplayer::HexText;

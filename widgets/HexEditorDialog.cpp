@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
+#include "base/FileDoor.h"
 #include "base/WholeFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "widgets/HexEditCtrl.h"
@@ -104,8 +104,11 @@ void CHexEditorDlg::New()
 bool CHexEditorDlg::Load(const std::string& path)
 {
     std::error_code ec;
-    if (m_texts.createMissing && !std::filesystem::exists(path, ec))
-        std::ofstream(path, std::ios::binary | std::ios::app).close(); // made, never truncated
+    if (m_texts.createMissing && !std::filesystem::exists(path, ec)) {
+        // Made, never truncated: a file in use is not made either.
+        if (std::FILE* made = bkit::OpenForWriting(path, "ab", {}))
+            std::fclose(made);
+    }
     std::string text;
     if (bkit::ReadRegularFile(path, text, kMaxBytes) != bkit::WholeFile::kRead) {
         m_host.ShowMessageBox("Cannot open " + path + " to read.\r\n");

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "fusedata/SvpDataCodec.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace {
 constexpr int kErrDeclaration = -504;
@@ -72,10 +74,17 @@ bool FileToken::OpenTextFile()
     if (!m_hasFileName)
         return false;
     // "wa" is an append: the C library would read it as "w" and truncate.
-    const char* mode = "r";
-    if (access & kAccessWrite)
-        mode = (access & kAccessNew) ? "w" : "a";
-    m_file = std::fopen(m_fileName.c_str(), mode);
+    if (!(access & kAccessWrite)) {
+        m_file = std::fopen(m_fileName.c_str(), "r");
+    } else if (access & kAccessNew) {
+        m_atomic = std::make_unique<platform::AtomicFile>();
+        if (m_atomic->Open(m_fileName))
+            m_file = m_atomic->Stream();
+        else
+            m_atomic.reset();
+    } else {
+        m_file = bkit::OpenForWriting(m_fileName, "a", {});
+    }
     return m_file != nullptr;
 }
 
@@ -83,8 +92,17 @@ bool FileToken::CloseTextFile()
 {
     if (m_file == nullptr)
         return true;
-    const bool ok = std::ferror(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
+    std::FILE* const file = m_file;
+    const bool ok = std::ferror(file) == 0;
     m_file = nullptr;
+    if (m_atomic) {
+        const std::unique_ptr<platform::AtomicFile> atomic = std::move(m_atomic);
+        if (!ok) {
+            atomic->Discard();
+            return false;
+        }
+        return atomic->Commit();
+    }
+    const bool closed = std::fclose(file) == 0;
     return ok && closed;
 }

@@ -8,6 +8,9 @@
 
 class BObjList;
 class SvpDataCodec;
+namespace platform {
+class AtomicFile;
+}
 
 // A file that an algorithm declares ("file Name = \"path\";") and then
 // opens, writes and closes by its token name: a text file, or a fuse-data
@@ -53,6 +56,8 @@ public:
 
 private:
     std::FILE* m_file = nullptr;
+    // A file written new replaces its old one only when closed whole.
+    std::unique_ptr<platform::AtomicFile> m_atomic;
     std::unique_ptr<SvpDataCodec> m_codec;
     std::string m_tokenName;
     std::string m_fileName;

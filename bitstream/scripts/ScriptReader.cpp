@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/BByteBuffer.h"
+#include "base/FileDoor.h"
 #include "bitstream/scripts/ScriptText.h"
 #include "bitstream/scripts/XfpCodec.h"
 
@@ -46,7 +47,7 @@ int XfpCodec::InitXFPFile(const char* file, const char* directory, const char* l
         std::fclose(m_pMessageFile);
         m_pMessageFile = nullptr;
     }
-    if (logFile == nullptr || (m_pMessageFile = std::fopen(logFile, "a")) == nullptr)
+    if (logFile == nullptr || (m_pMessageFile = bkit::OpenForWriting(logFile, "a", bkit::WritePermit::Log(""))) == nullptr)
         return kErrFormat;
     if (Initialize(file, directory, "READ") < 0)
         return WriteError(kErrReaderInit, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/FileDoor.h"
 #include "converters/ateout/AteOut.h"
 #include "converters/ateout/Dialects.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -167,7 +168,8 @@ int AteWriter::Open(const std::string& name, bool append)
         path = output->GetPath();
         m_outputs.push_back(std::move(output));
     }
-    m_file = std::fopen(path.c_str(), append ? "ab" : "wb");
+    // The path is the output's own temporary file.
+    m_file = bkit::OpenForWriting(path, append ? "ab" : "wb", {});
     if (!m_file) {
         Fail(kCannotCreate);
         return kCannotCreate;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/BLog.h"
+#include "base/FileDoor.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPObjectFactory.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
@@ -52,7 +53,7 @@ public:
 
     bool Create() const
     {
-        std::FILE* f = m_path.empty() ? nullptr : std::fopen(m_path.c_str(), "w");
+        std::FILE* f = m_path.empty() ? nullptr : bkit::OpenForWriting(m_path, "w", {});
         if (!f)
             return false;
         std::fclose(f);
@@ -62,7 +63,7 @@ public:
     // The message appended to what the builders wrote: -2, or -1 when it cannot be.
     int Fail(const std::string& message) const
     {
-        std::FILE* f = std::fopen(m_path.c_str(), "a");
+        std::FILE* f = bkit::OpenForWriting(m_path, "a", {});
         if (!f)
             return kBitFailed;
         const std::string text = "\r\n" + message + "\r\n";

@@ -387,7 +387,9 @@ int HexText2BIN(const char* textPath, const char* binPath)
     std::FILE* in = textPath ? std::fopen(textPath, "rb") : nullptr;
     if (!in)
         return kHexFailed;
-    std::FILE* out = binPath ? std::fopen(binPath, "wb") : nullptr;
+    // The image replaces its file only once it is whole.
+    platform::AtomicFile atomic;
+    std::FILE* out = binPath && atomic.Open(binPath) ? atomic.Stream() : nullptr;
     if (!out) {
         std::fclose(in);
         return kHexCannotWrite;
@@ -421,9 +423,7 @@ int HexText2BIN(const char* textPath, const char* binPath)
     if (rc == kHexOk && std::ferror(in))
         rc = kHexFailed;
     std::fclose(in);
-    if (std::fclose(out) != 0 && rc == kHexOk)
+    if (rc == kHexOk && !atomic.Commit())
         rc = kHexCannotWrite;
-    if (rc != kHexOk)
-        std::remove(binPath);
     return rc;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceList.h"
 #include "fusemap/tdotool/tdotool.h"
@@ -45,8 +46,7 @@ int ConvertTDOToJEDEC(const std::string& composite, const std::string& jedec, co
 {
     std::vector<char> read(kIdText, '\0'), expected(kIdText, '\0');
     const std::string tdo = (std::filesystem::path(workDir) / "$$$.tdo").string();
-    std::error_code ec;
-    std::filesystem::remove(tdo, ec);
+    bkit::RemoveFile(tdo, {});
     const int id = TDO_OUT(composite.c_str(), tdo.c_str(), 1, read.data(), expected.data(), 0);
     if (id == -2) {
         const unsigned want = IdOf(expected.data()), got = IdOf(read.data());

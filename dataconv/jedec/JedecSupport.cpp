@@ -333,29 +333,15 @@ std::string WithCrLf(std::string_view text)
 
 PrivateDir::PrivateDir()
 {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec || base.empty())
-        base = "/tmp";
-    std::string templ = (base / "jedcodec.XXXXXX").string();
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) {
-        m_path = buf.data();
-        m_onStop = platform::RemovedOnStop(m_path);
-    }
+    if (!m_dir.Path().empty())
+        m_onStop = platform::RemovedOnStop(m_dir.Path());
 }
 
-PrivateDir::~PrivateDir()
-{
-    std::error_code ec;
-    if (!m_path.empty())
-        std::filesystem::remove_all(m_path, ec);
-}
+PrivateDir::~PrivateDir() = default;
 
 std::string PrivateDir::File(const char* name) const
 {
-    return (std::filesystem::path(m_path) / name).string();
+    return (std::filesystem::path(m_dir.Path()) / name).string();
 }
 
 int MapEngineResult(int r)

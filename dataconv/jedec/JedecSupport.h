@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/PrivateTempDir.h"
 #include "platform/system/StopSignals.h"
 
 class BByteBuffer;
@@ -186,13 +187,13 @@ public:
     ~PrivateDir();
     PrivateDir(const PrivateDir&) = delete;
     PrivateDir& operator=(const PrivateDir&) = delete;
-    bool Ok() const { return !m_path.empty(); }
-    const std::string& Path() const { return m_path; }
+    bool Ok() const { return !m_dir.Path().empty(); }
+    const std::string& Path() const { return m_dir.Path(); }
     std::string File(const char* name) const;
 
 private:
     platform::RemovedOnStop m_onStop; // released after the folder is gone
-    std::string m_path;
+    bkit::PrivateTempDir m_dir{"jedcodec"};
 };
 
 // Fuse-map engine results 1 to 7 as the conversions' -5 to -11.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/BByteBuffer.h"
+#include "base/FileDoor.h"
 #include "dataconv/jedec/ConvUtil.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "dataconv/jedec/JedecSupport.h"
@@ -225,11 +226,10 @@ std::string MaskedTdo(const std::string& tdo, const std::string& msk)
 
 void RemoveResultFiles(const std::string& workDir, bool withTdi)
 {
-    std::error_code ec;
     for (const char* name : {"fmapData.tdi", "fmapData.tdo", "fmapData.msk", "result.txt", "TmpFile.tdo"}) {
         if (!withTdi && std::string(name) == "TmpFile.tdo")
             continue;
-        fs::remove(fs::path(workDir) / name, ec);
+        bkit::RemoveFile((fs::path(workDir) / name).string(), {});
     }
 }
 

@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,24 @@
 namespace fmap {
 
 using rt::Format;
+
+namespace {
+
+// Whether a file could be written by that name, proven without making or
+// touching anything: a file that is there may be written, or else its
+// folder may take a new one (a dangling link is no name to write).
+bool WritableName(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0)
+        return ::access(path.c_str(), W_OK) == 0;
+    if (errno != ENOENT)
+        return false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}
+
+} // namespace
 
 Engine::Engine()
     : m_opt(std::make_unique<Options>()), m_scanner(*this, rt::ScanConfig{}), m_files(std::make_unique<Files>())
@@ -238,15 +255,8 @@ bool Engine::ParseOptions(int argc, const char* const* argv)
                 if (!value(&file))
                     return missing("SVFname");
                 o.svfFile = file;
-                // Prove the name writable; a file that is already there is left alone.
-                const int fd = ::open(o.svfFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (fd >= 0) {
-                    ::close(fd);
-                    if (std::remove(o.svfFile.c_str()) != 0)
-                        return OptionFail(Format("Could not remove (%s)", o.svfFile.c_str()));
-                } else if (errno != EEXIST || ::access(o.svfFile.c_str(), W_OK) != 0) {
+                if (!WritableName(o.svfFile))
                     return missing("tester file");
-                }
                 break;
             }
             case 'A':

@@ -1,10 +1,10 @@
 #include "fusemap/engine/fmap_dll.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "base/PrivateTempDir.h"
 #include "fusemap/engine/FmapEngine.h"
 #include "platform/system/StopSignals.h"
@@ -29,13 +29,13 @@ private:
 // Removes a file of the run; one that is not there counts as removed.
 bool RemoveRunFile(const std::string& p)
 {
-    return std::remove(p.c_str()) == 0 || errno == ENOENT;
+    return bkit::RemoveFile(p, {});
 }
 
 bool WriteChainLine(const std::string& chain, const PLD_Dev* dev, const char* action, bool haveJedec,
                     const std::string& results)
 {
-    std::FILE* f = std::fopen(chain.c_str(), "wb");
+    std::FILE* f = bkit::OpenForWriting(chain, "wb", {});
     if (!f)
         return false;
     // The entry hands the engine the JEDEC name itself, so the line carries a placeholder

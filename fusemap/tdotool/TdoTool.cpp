@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/SameFile.h"
 #include "fusemap/tdotool/tdotool.h"
+#include "platform/xmlwalker/AtomicFile.h"
 
 namespace tdo {
 
@@ -34,11 +34,7 @@ bool AtEnd(const FileChannel& ch)
 } // namespace
 
 Tool::Tool() : m_scanner(*this, ToolScanConfig()) {}
-Tool::~Tool()
-{
-    if (m_out)
-        std::fclose(m_out);
-}
+Tool::~Tool() = default;
 
 void Tool::Report(int level, const std::string& text, FileChannel* ch, bool /*pushBack*/)
 {
@@ -94,9 +90,10 @@ bool Tool::Start(int argc, const char* const* argv)
     if (m_input.empty())
         return fail(Format("SNAGOUT(tm) 1.00\nUsage: %s -i <CMP file> -o <TDO output file>", prog));
     if (m_haveOutput) {
-        // Opening the output empties it, and with it an input of the same file.
-        if (bkit::IsSameFile(m_output, m_input))
-            return fail(bkit::OutputIsInputText(m_output, m_input));
+        // The results file, a settings file or a log: refused before any question.
+        m_inputUse = bkit::FilesInUse::Enter(m_input, "input");
+        if (const std::string refused = platform::AtomicFile::InUse(m_output); !refused.empty())
+            return fail(refused);
         struct stat st {};
         if (!m_overwrite && ::stat(m_output.c_str(), &st) == 0) {
             char answer = 'E'; // the default answer without anybody to ask
@@ -106,9 +103,12 @@ bool Tool::Start(int argc, const char* const* argv)
             if (answer != 'O')
                 return fail(Format("[%s] exists", m_output.c_str()));
         }
-        m_out = std::fopen(m_output.c_str(), "wb");
-        if (!m_out)
+        m_atomic = std::make_unique<platform::AtomicFile>();
+        if (!m_atomic->Open(m_output)) {
+            m_atomic.reset();
             return fail("missing TDO output file filename");
+        }
+        m_out = m_atomic->Stream();
     }
     m_in = std::make_unique<FileChannel>(m_input);
     m_in->stream = std::fopen(m_input.c_str(), "rb");
@@ -127,10 +127,16 @@ bool Tool::Start(int argc, const char* const* argv)
 
 void Tool::Finish()
 {
-    if (m_out)
-        std::fclose(m_out);
     m_out = nullptr;
     m_in.reset();
+    m_inputUse.Release();
+}
+
+bool Tool::CommitOutput()
+{
+    m_out = nullptr;
+    const std::unique_ptr<platform::AtomicFile> atomic = std::move(m_atomic);
+    return atomic && atomic->Commit();
 }
 
 void Tool::SkipTo(char c)
@@ -289,6 +295,9 @@ int Tool::GetTdo(int argc, const char* const* argv, int rowLimit)
         m_good = false;
     }
     Finish();
+    if (m_good && !CommitOutput())
+        m_good = false;
+    m_atomic.reset();
     return m_good ? kToolOk : kToolBadData;
 }
 
@@ -354,10 +363,10 @@ int Tool::GetId(int argc, const char* const* argv, std::string* idRead, std::str
                 m_scanner.SkipLine(*m_in);
             }
         }
+        // The ID check writes no output: what the output file held stays.
         Finish();
-        if (answered) {
-            std::remove(m_output.c_str());
-        } else {
+        m_atomic.reset();
+        if (!answered) {
             // No ID response in the file: nothing was compared, which is no match.
             m_lastError = "No 32-bit ID response in the results file";
             if (m_sink)
@@ -433,8 +442,8 @@ extern "C" int TDO_OUT(const char* resultsFile, const char* outputFile, int getI
     } catch (...) {
         r = tdo::kToolBadData;
     }
+    // A job that failed put no output in place.
     if (r == 0)
         return 0;
-    std::remove(outputFile);
     return r == tdo::kToolIdMismatch ? -2 : -1;
 }

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "fusemap/runtime/ScanChannel.h"
+
+namespace platform {
+class AtomicFile;
+}
 
 namespace tdo {
 
@@ -41,6 +46,8 @@ private:
     bool ReadHex(std::vector<int>* bits);
     void SkipTo(char c);
     void Finish();
+    // Puts the written output in place; false when it could not be.
+    bool CommitOutput();
     bool NextStatementToken();
     void WriteBits(const std::vector<int>& bits);
 
@@ -52,6 +59,9 @@ private:
     std::string m_input, m_output;
     bool m_haveOutput = false;
     std::unique_ptr<fmap::rt::FileChannel> m_in;
+    bkit::FileUse m_inputUse; // the results file, which no output may replace
+    // The output replaces its file only when the job went well.
+    std::unique_ptr<platform::AtomicFile> m_atomic;
     std::FILE* m_out = nullptr;
     long m_scanLength = 0;
     long m_digits = 0;
