@@ -150,7 +150,7 @@ int CGenerateSVFDlg::BuildChainFrame(const char* svfFile, XcfChain* chain, const
         if (idle == chain->GetDeviceCount()) {
             if (!enable)
                 return 0;
-            std::FILE* out = std::fopen(svfgen::Str(svfFile), "wb");
+            std::FILE* out = svfgen::OpenForWriting(svfgen::Str(svfFile), "wb");
             if (out == nullptr)
                 return NoteWriteFailure(svfFile), kCannotOpen;
             if (!Empty(header))
@@ -303,7 +303,7 @@ int CGenerateSVFDlg::FrameFuseData(XcfChain* chain, XcfChainDev* device, DeviceI
 // trailer that the device runs before it left in force are cleared.
 int CGenerateSVFDlg::ClearFrame(const char* svfFile)
 {
-    std::FILE* out = std::fopen(svfgen::Str(svfFile), "ab");
+    std::FILE* out = svfgen::OpenForWriting(svfgen::Str(svfFile), "ab");
     if (out == nullptr)
         return NoteWriteFailure(svfFile), kCannotOpen;
     const bool written = svfgen::WriteCrlf(out, "HDR 0;\nHIR 0;\nTDR 0;\nTIR 0;\n") && std::fflush(out) == 0;
@@ -372,7 +372,7 @@ bool WriteBypassOnlyAlgorithm(const std::string& path, std::string* why)
     if (FileExists(path))
         return true;
     errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = OpenForWriting(path, "wb");
     bool written = f != nullptr && std::fputs(kBypassOnlyAlgorithm, f) >= 0;
     written = f != nullptr && std::fclose(f) == 0 && written;
     if (!written && why != nullptr)

@@ -240,7 +240,7 @@ int CGenerateSVFDlg::MergeChainSVF(int deviceCount, const std::vector<Sequential
                                    const char* header, int startState, int endState)
 {
     const bool sequential = m_bSequentialEnableDisable != 0;
-    File out(std::fopen(svfgen::Str(svfFile), sequential ? "wb" : "ab"));
+    File out(svfgen::OpenForWriting(svfgen::Str(svfFile), sequential ? "wb" : "ab"));
     if (!out) {
         NoteWriteFailure(svfFile);
         return kCannotOpen;

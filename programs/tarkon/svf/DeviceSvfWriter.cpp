@@ -290,9 +290,11 @@ bool HexTextToImage(const std::string& textPath, const std::string& imagePath)
     }
     if (digits % 2 != 0)
         return false;
-    std::ofstream out(imagePath, std::ios::binary | std::ios::trunc);
-    out.write(image.data(), static_cast<std::streamsize>(image.size()));
-    return static_cast<bool>(out.flush());
+    std::FILE* out = svfgen::OpenForWriting(imagePath, "wb");
+    if (out == nullptr)
+        return false;
+    const bool written = std::fwrite(image.data(), 1, image.size(), out) == image.size();
+    return std::fclose(out) == 0 && written;
 }
 
 // The four bits of n in reverse order.
@@ -631,7 +633,7 @@ int CGenerateSVFDlg::WriteSvfPreamble(SvpRunner& runner, const std::string& svfF
     const int closed = runner.WriteSVF(0, false, m_bRevCRuntest != 0, nullptr, nullptr, false);
     if (rc < 0 || closed < 0)
         return rc < 0 ? rc : closed;
-    std::FILE* file = std::fopen(svfFile.c_str(), "ab");
+    std::FILE* file = svfgen::OpenForWriting(svfFile, "ab");
     if (file == nullptr)
         return NoteWriteFailure(svfFile.c_str()), kCannotOpen;
     const bool written = svfgen::WriteCrlf(file, statements) && std::fflush(file) == 0;

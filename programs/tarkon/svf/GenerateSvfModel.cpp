@@ -338,7 +338,7 @@ int CGenerateSVFModel::CheckOutput(const std::string& path, const char* emptyTex
     std::vector<std::string> more;
     if (!m_bChainMode)
         more.push_back(svfgen::Trim(m_strDataFile));
-    if (tarkon::RefuseOutputOverInput(m_context, {path}, tarkon::GenerationInputs(m_strXcfFile, m_pProject.get(), more)))
+    if (svfgen::RefuseOutputs(m_context, {path}, tarkon::GenerationInputs(m_strXcfFile, m_pProject.get(), more)))
         return kRefused;
     std::error_code ec;
     if (std::filesystem::exists(path, ec) &&

@@ -195,7 +195,7 @@ int CGenerateSVFDlg::BuildSequentialChain(const char* path, int chainIndex, unsi
             if (!wanted)
                 return;
             path = engine.TempPath("chain-parts.svf");
-            engine.m_chainBody = std::fopen(path.c_str(), "w+b");
+            engine.m_chainBody = svfgen::OpenForWriting(path, "w+b");
         }
         ~Body()
         {

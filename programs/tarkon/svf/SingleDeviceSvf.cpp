@@ -294,7 +294,7 @@ int CGenerateSVFDlg::WriteSingleIscDevice(const char* path, int deviceNumber, Xc
         if (m_bRevCRuntest)
             header += "! SVF Revision C Format\n! TCK Frequency = 1MHz\n\n";
     }
-    std::FILE* out = std::fopen(path, "wb");
+    std::FILE* out = svfgen::OpenForWriting(Str(path), "wb");
     if (out == nullptr) {
         NoteWriteFailure(path);
         ReportFailed();

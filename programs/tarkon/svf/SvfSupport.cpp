@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "base/ErrorHandler.h"
+#include "base/FileDoor.h"
+#include "base/SameFile.h"
 #include "base/FileStamp.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/Package.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/FileFinder.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
@@ -70,7 +74,36 @@ bool ReadsIntoUnwrittenFile(const char* operation, const std::string& dataFile)
 void RemoveFile(const std::string& path)
 {
     if (!path.empty())
-        ::unlink(path.c_str());
+        bkit::RemoveFile(path, {});
+}
+
+std::FILE* OpenForWriting(const std::string& path, const char* mode)
+{
+    return bkit::OpenForWriting(path, mode, {});
+}
+
+bool RefuseOutputs(tarkon::ShellContext& context, const std::vector<std::string>& outputs,
+                   const std::vector<std::string>& inputs)
+{
+    if (tarkon::RefuseOutputOverInput(context, outputs, inputs))
+        return true;
+    for (const std::string& output : outputs) {
+        if (output.empty())
+            continue;
+        if (const std::string text = platform::AtomicFile::InUse(output); !text.empty()) {
+            DisplayMessageBox(context, "Error:  " + text + "\r\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RefuseAlikePair(tarkon::ShellContext& context, const std::string& algo, const std::string& data)
+{
+    if (!bkit::IsSameTarget(algo, data))
+        return false;
+    DisplayMessageBox(context, "Error:  " + bkit::SameFileText("data", data, "algo", algo) + "\r\n");
+    return true;
 }
 
 void ReportBuildFailed(tarkon::ShellContext& context, const char* kind, const std::string& reason)

@@ -32,7 +32,22 @@ inline bool Equal(const char* a, std::string_view b)
 bool EqualNoCase(const char* a, std::string_view b);
 std::string Trim(std::string_view text);
 bool FileExists(const std::string& path);
+// Removes a file the build made, through the process's check of the files
+// in use: a file in use stays.
 void RemoveFile(const std::string& path);
+// Opens a file the build writes (a part, the staged output) through the same
+// check; null, with errno, when it is in use or cannot be opened.
+std::FILE* OpenForWriting(const std::string& path, const char* mode);
+// Refuses, before any question is asked and before a byte is written, an
+// output the build must not write: a file it reads (inputs), or a file the
+// process has in use (the chain, a data file, the suite's settings, a log,
+// an open document ...). The command line's words go into the program's
+// box. True when refused.
+bool RefuseOutputs(tarkon::ShellContext& context, const std::vector<std::string>& outputs,
+                   const std::vector<std::string>& inputs);
+// Refuses a pair whose data file is its algorithm file under another name,
+// in the command line's words, before either is asked about.
+bool RefuseAlikePair(tarkon::ShellContext& context, const std::string& algo, const std::string& data);
 // A read and save writes its data file: until that file is written, the
 // device has no data file to load.
 bool ReadsIntoUnwrittenFile(const char* operation, const std::string& dataFile);

@@ -102,7 +102,7 @@ bool IdleInTurbo(XcfChainDev* device)
 // whole of the file from when it is named.
 bool WriteFilePart(const std::string& path, const char* mode, const std::string& text, const std::string& from = "")
 {
-    std::FILE* out = std::fopen(path.c_str(), mode);
+    std::FILE* out = svfgen::OpenForWriting(path, mode);
     if (out == nullptr)
         return false;
     bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();

@@ -556,7 +556,7 @@ int CGenerateATEDlg::IscPart(const std::string& vectorFile, bool written)
 // end of its own; 0 or kCannotOpen.
 int CGenerateATEDlg::AppendPiece(const std::string& vectorFile, const std::string& piece)
 {
-    std::FILE* out = std::fopen(vectorFile.c_str(), "ab");
+    std::FILE* out = svfgen::OpenForWriting(vectorFile, "ab");
     std::FILE* in = std::fopen(piece.c_str(), "rb");
     bool ok = out != nullptr && in != nullptr && std::fputs("\r\n", out) >= 0;
     std::string line;

@@ -60,7 +60,7 @@ int CGenerateATEDlg::LegacyChain(const XcfChain& chain, const std::string& vecto
     DisplayMessage(m_context, "\r\nZEV Chain: Generate ATE File Operation: Start\r\n");
     const std::string list = TempPath("STREAM.qor");
     const std::string tke = TempPath("STREAM.tke");
-    std::FILE* out = std::fopen(list.c_str(), "wb");
+    std::FILE* out = svfgen::OpenForWriting(list, "wb");
     if (out == nullptr) {
         DisplayMessage(m_context, "Cannot Open File to Write\r\n");
         return kListFileFailed;

@@ -463,8 +463,8 @@ int CGenerateATEDlg::OnOK()
         return kRefused;
     }
     const std::string first = m_bSplitFile ? SplitFileName(m_strOutputFile, 0, m_nTesterType) : m_strOutputFile;
-    if (tarkon::RefuseOutputOverInput(m_context, {first},
-                                      tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
+    if (svfgen::RefuseOutputs(m_context, {first},
+                              tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
         return kRefused;
     if (!m_bSplitFile && svfgen::FileExists(m_strOutputFile) &&
         !DisplayYesNoBox(m_context, "ATE File: " + m_strOutputFile + " already exist!\r\nOverwrite Existing file?"))

@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/FileUtilities.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/ConverterRunner.h"
 
 namespace appbsdl {
@@ -310,8 +311,8 @@ bool AppBsdlGenerator::Generate()
         return false;
     }
     m_strOutputFile = outputEdit;
-    if (tarkon::RefuseOutputOverInput(m_context, {m_strOutputFile},
-                                      tarkon::GenerationInputs(m_strBsdlFile, nullptr, {m_strDataFile})))
+    if (svfgen::RefuseOutputs(m_context, {m_strOutputFile},
+                              tarkon::GenerationInputs(m_strBsdlFile, nullptr, {m_strDataFile})))
         return false;
     std::error_code ec;
     if (!m_strOutputFile.empty() && std::filesystem::exists(m_strOutputFile, ec) &&

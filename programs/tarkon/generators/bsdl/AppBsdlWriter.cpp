@@ -12,6 +12,7 @@
 #include "ieee1532/ScanUnit.h"
 #include "iscmodel/IscModel.h"
 #include "platform/system/PrivateTempFolder.h"
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlGenerator.h"
 #include "programs/tarkon/generators/bsdl/AppBsdlText.h"
@@ -652,8 +653,7 @@ bool AppBsdlGenerator::WriteAppSpecificBsdl()
         text << report.rdbuf();
         if (!text.str().empty())
             DisplayMessage(m_context, text.str());
-        std::error_code ec;
-        std::filesystem::remove(log, ec);
+        bkit::RemoveFile(log, {});
     }
     if (r < 0) {
         Box("BSDL failed Tarkon syntax checker. Please contact Brenvok techsupport.\r\n");

@@ -16,6 +16,7 @@
 #include "programs/tarkon/generators/bsdl/AppBsdlText.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 
 namespace iovector {
 
@@ -474,6 +475,8 @@ bool IoVectorModel::SaveAs(const std::string& chosen, bool svfType)
     std::string path = appbsdl::Trim(chosen);
     if (!HasExtension(path, ".svf") && !HasExtension(path, ".iov"))
         path += m_form == Form::kPage && svfType ? ".svf" : ".iov";
+    if (svfgen::RefuseOutputs(m_context, {path}, {}))
+        return false;
     std::error_code ec;
     if (!m_bAppend && std::filesystem::exists(path, ec) &&
         !DisplayYesNoBox(m_context,

@@ -13,6 +13,7 @@
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/ConverterRunner.h"
 
 namespace tarkon::embedded {
@@ -153,7 +154,7 @@ int ConvertComposite(ShellContext& context, const CompositeForm& form)
             DisplayMessageBox(context, "File: Not Found or Invalid.\r\n");
             return -1;
         }
-        if (tarkon::RefuseOutputOverInput(context, {jedec}, tarkon::GenerationInputs(composite, nullptr)))
+        if (svfgen::RefuseOutputs(context, {jedec}, tarkon::GenerationInputs(composite, nullptr)))
             return -1;
         if (BFile::exists(jedec.c_str()) &&
             !DisplayYesNoBox(context, jedec + "\r\nThis file already exists\r\nOverwrite existing file?"))

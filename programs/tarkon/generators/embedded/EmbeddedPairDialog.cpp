@@ -12,6 +12,7 @@
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
+#include "base/SameFile.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/embedded/CArrayWriter.h"
 #include "programs/tarkon/shell/ShellContext.h"
@@ -216,16 +217,17 @@ int EmbeddedPairDialog::OnOK()
         }
     }
     // Both names first: no answer about one file may replace what the build reads.
-    if (tarkon::RefuseOutputOverInput(m_context, {m_strAlgoFile, m_strDataFile},
-                                      tarkon::GenerationInputs(m_strXcfFile, m_pProject.get())))
+    if (svfgen::RefuseOutputs(m_context, {m_strAlgoFile, m_strDataFile},
+                              tarkon::GenerationInputs(m_strXcfFile, m_pProject.get())))
         return kRefused;
-    for (const std::string* path : {&m_strAlgoFile, &m_strDataFile})
-        if (!path->empty() && !CheckOutputFile(path->c_str()))
-            return kRefused;
-    if (m_strAlgoFile == m_strDataFile) {
+    // Before either file is asked about: the second would replace the first.
+    if (m_strAlgoFile == m_strDataFile || bkit::IsSameTarget(m_strAlgoFile, m_strDataFile)) {
         Both("Cannot write both files to the same location.\r\n");
         return kRefused;
     }
+    for (const std::string* path : {&m_strAlgoFile, &m_strDataFile})
+        if (!path->empty() && !CheckOutputFile(path->c_str()))
+            return kRefused;
     if (!AcceptVersion())
         return kRefused;
 

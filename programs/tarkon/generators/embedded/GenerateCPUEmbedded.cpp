@@ -28,6 +28,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/ConverterRunner.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
@@ -450,8 +451,8 @@ int CGenerateCPUEmbeddedDlg::Generate(const Request& r)
     // The build stops between its steps when the run is asked to stop.
     if (tarkon::RunStopped())
         return -1;
-    if (tarkon::RefuseOutputOverInput(m_context, {output},
-                                      tarkon::GenerationInputs(m_strDataFile, nullptr, {m_strMaskFile})))
+    if (svfgen::RefuseOutputs(m_context, {output},
+                              tarkon::GenerationInputs(m_strDataFile, nullptr, {m_strMaskFile})))
         return -1;
     std::error_code ec;
     if (fs::exists(output, ec) &&

@@ -347,8 +347,9 @@ int CGenerateSlimTKE1Page::Generate(const SlimTkeForm& form)
         }
     }
     // Both names first: no answer about one file may replace what the build reads.
-    if (tarkon::RefuseOutputOverInput(m_context, {request.algo, request.data},
-                                      tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
+    if (svfgen::RefuseOutputs(m_context, {request.algo, request.data},
+                              tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())) ||
+        svfgen::RefuseAlikePair(m_context, request.algo, request.data))
         return 0;
     for (const std::string* path : {&request.algo, &request.data})
         if (!path->empty() && !CheckOutputFile(*path))
@@ -692,9 +693,11 @@ int CGenerateSlimTKE1Page::MergeSlimTKEFiles(const std::vector<SlimRecord>& reco
         algo.insert(algo.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
     }
     auto write = [](const std::string& path, const std::vector<unsigned char>& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return static_cast<bool>(out.flush());
+        std::FILE* out = svfgen::OpenForWriting(path, "wb");
+        if (out == nullptr)
+            return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        return std::fclose(out) == 0 && written;
     };
     if ((!algoOut.empty() && !write(algoOut, algo)) || (!dataOut.empty() && !write(dataOut, data))) {
         svfgen::RemoveFile(algoOut);

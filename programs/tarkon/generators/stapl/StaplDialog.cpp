@@ -220,8 +220,8 @@ int CGenerateSTAPLDlg::OnGenerate()
     std::vector<std::string> more;
     if (m_nBuildMode == kModeDevice || m_nBuildMode == kModeFullDevice)
         more.push_back(svfgen::Trim(m_strDataFile));
-    if (tarkon::RefuseOutputOverInput(m_context, {output},
-                                      tarkon::GenerationInputs(m_strXcfFile, m_pProject.get(), more)))
+    if (svfgen::RefuseOutputs(m_context, {output},
+                              tarkon::GenerationInputs(m_strXcfFile, m_pProject.get(), more)))
         return kStaplFailed;
     std::error_code ec;
     if (std::filesystem::exists(output, ec) &&

@@ -223,7 +223,7 @@ CStaplRunnerDlg::Command CStaplRunnerDlg::BuildCommand()
             Both(m_context, "Please enter output SVF file.\r\n");
             return {};
         }
-        if (tarkon::RefuseOutputOverInput(m_context, {svf}, tarkon::GenerationInputs(file, nullptr)))
+        if (svfgen::RefuseOutputs(m_context, {svf}, tarkon::GenerationInputs(file, nullptr)))
             return {};
         std::error_code ec;
         if (std::filesystem::exists(svf, ec) &&

@@ -8,6 +8,7 @@
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFileSet.h"
@@ -213,7 +214,7 @@ std::string ConvertApart(ShellContext& context, const std::string& program, std:
     std::error_code ec;
     if (r.Succeeded() && std::filesystem::is_regular_file(scratch, ec))
         return scratch;
-    std::filesystem::remove(scratch, ec);
+    bkit::RemoveFile(scratch, {});
     return std::string();
 }
 
@@ -235,10 +236,9 @@ bool PlaceConvertedTogether(const std::vector<ConvertedFile>& files, std::string
     }
     if (!placed && why)
         *why = set.GetError();
-    std::error_code ec;
     for (const ConvertedFile& file : files)
         if (!file.converted.empty())
-            std::filesystem::remove(file.converted, ec);
+            bkit::RemoveFile(file.converted, {});
     return placed;
 }
 

@@ -10,6 +10,7 @@
 #include "chain/XcfCodec.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
+#include "base/FileDoor.h"
 #include "platform/system/StopSignals.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/generators/tke/ConverterRoad.h"
@@ -18,6 +19,7 @@
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "programs/tarkon/svf/GenerateSVF.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 #include "tools/tke/SvfToTke.h"
 
 namespace tarkon::tke {
@@ -248,8 +250,8 @@ bool CGenerateBasePage::NameOutputs(std::string& output, std::string& second, bo
         second = output;
     }
     // Neither file may be one the build reads, whatever is answered below.
-    if (tarkon::RefuseOutputOverInput(m_context, {algorithm ? output : "", second},
-                                      tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
+    if (svfgen::RefuseOutputs(m_context, {algorithm ? output : "", second},
+                              tarkon::GenerationInputs(m_strSourceFile, m_pProject.get())))
         return false;
     if (algorithm && passThrough)
         return ConfirmOverwrite(second) && ConfirmOverwrite(output);
@@ -339,8 +341,7 @@ bool CGenerateBasePage::WriteVerifyUsercodeChain(const std::string& chainFile, b
                 merged += "VUES;";
         }
     }
-    std::error_code ec;
-    std::filesystem::remove(verify, ec);
+    bkit::RemoveFile(verify, {});
     if (WriteChainFile(m_pProject.get(), chainFile, forceTurbo, turbo, mode, false, "", false, false, 0) < 0)
         return false;
     std::ifstream programIn(chainFile, std::ios::binary);
@@ -348,9 +349,9 @@ bool CGenerateBasePage::WriteVerifyUsercodeChain(const std::string& chainFile, b
         return false;
     merged.append(std::istreambuf_iterator<char>(programIn), std::istreambuf_iterator<char>());
     programIn.close();
-    std::ofstream out(chainFile, std::ios::binary | std::ios::trunc);
-    out << merged;
-    return static_cast<bool>(out.flush());
+    platform::AtomicFile out;
+    return out.Open(chainFile) && std::fwrite(merged.data(), 1, merged.size(), out.Stream()) == merged.size() &&
+           out.Commit();
 }
 
 const std::string& CGenerateBasePage::Scratch()

@@ -27,6 +27,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
 #include "rules/OperationRules.h"
 
@@ -278,7 +279,7 @@ bool CGenerateTKE12Page::SvfRoad()
         return false;
     }
     // The converter's file replaces the output: never the SVF file it reads.
-    if (tarkon::RefuseOutputOverInput(m_context, {output}, tarkon::GenerationInputs(source, nullptr)))
+    if (svfgen::RefuseOutputs(m_context, {output}, tarkon::GenerationInputs(source, nullptr)))
         return false;
     const bool result = Convert({"-infile", source}, output);
     m_strLastFile = output;
@@ -557,17 +558,16 @@ std::string CGenerateTKE12Page::CompactFile(const std::string& output, const std
     std::string why;
     if (written) {
         const std::vector<unsigned char> file = CompactFile(tke);
-        std::FILE* out = std::fopen(made.c_str(), "wb");
+        std::FILE* out = svfgen::OpenForWriting(made, "wb");
         written = out != nullptr && std::fwrite(file.data(), 1, file.size(), out) == file.size();
         if (out != nullptr && std::fclose(out) != 0)
             written = false;
         if (!written)
             why = std::strerror(errno);
     }
-    std::error_code ec;
-    std::filesystem::remove(chainFile, ec);
+    svfgen::RemoveFile(chainFile);
     if (!written) {
-        std::filesystem::remove(made, ec);
+        svfgen::RemoveFile(made);
         Report(FailedText(output, why), !CommandLine());
         return std::string();
     }

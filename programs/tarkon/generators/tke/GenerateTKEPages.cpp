@@ -18,6 +18,7 @@
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/OperationRules.h"
 
 using tarkon::tke::EqualNoCase;
@@ -172,7 +173,7 @@ bool CGenerateTKEVersionPage::SvfRoad()
     if (output.empty())
         return Refuse("Please enter the TKE filename.\r\n", false);
     // The converter's file replaces the output: never the SVF file it reads.
-    if (tarkon::RefuseOutputOverInput(m_context, {output}, tarkon::GenerationInputs(source, nullptr)))
+    if (svfgen::RefuseOutputs(m_context, {output}, tarkon::GenerationInputs(source, nullptr)))
         return false;
     const bool result = Convert(InputWords(source), output);
     m_strLastFile = output;

@@ -795,6 +795,14 @@ int NameCommandLineOutputs(CommandLineSettings& s, std::string& info, std::strin
     if (s.g_bCmdStaplOutput && s.g_strCmdOutputFile.empty())
         return defaultFile(s.g_strCmdOutputFile, base3 + "stp", "Default STAPL Output File: ",
                            "Error:  cannot write to default STAPL output file ");
+    // A file the process has in use (a settings file, a log ...) is named
+    // as such, before any other word about the output.
+    for (const std::string* output : {&s.g_strCmdOutputFile, &s.g_strCmdSlimDataFile}) {
+        if (const std::string text = platform::AtomicFile::InUse(*output); !output->empty() && !text.empty()) {
+            error += "Error:  " + text + "\n";
+            return kExitOutputFile;
+        }
+    }
     std::string why;
     if (!s.g_strCmdOutputFile.empty() && !CanWriteOutputFile(s.g_strCmdOutputFile, &why))
         return refuse("Error:  cannot write to output file ", s.g_strCmdOutputFile, why);
@@ -819,7 +827,7 @@ int PrepareCommandLineOutputs(ShellContext& context, CommandLineSettings& s, std
     if (bkit::IsSameTarget(s.g_strCmdOutputFile, s.g_strCmdSlimDataFile)) {
         error += "Error:  " + bkit::SameFileText("data", s.g_strCmdSlimDataFile, "algo", s.g_strCmdOutputFile) +
                  "\n";
-        return kExitFileMissing;
+        return kExitOutputFile;
     }
     return 0;
 }

@@ -112,6 +112,13 @@ void ReportUnwritable(ShellContext& c, const std::string& path, const platform::
 // changing it.
 int AskBeforeOverwriting(ShellContext& c, const std::string& path, int refusedCode, int openFailCode)
 {
+    // A file in use is refused, not asked about.
+    if (const std::string refusal = platform::AtomicFile::InUse(path); !refusal.empty()) {
+        const std::string text = "Error:  " + refusal;
+        DisplayMessage(c, "\r\n" + text + "\r\n");
+        NoteRunEnding(c, text);
+        return kExitOutputFile;
+    }
     // A device or FIFO loses nothing: only a file is asked for.
     std::error_code ec;
     if (c.g_bConsoleOutput && std::filesystem::is_regular_file(path, ec)) {
@@ -380,7 +387,7 @@ int RunTkeOutput(ShellContext& c, CommandLineSettings& s)
         const std::string text = "Error:  " + bkit::SameFileText("output", outputs[1], "output", outputs[0]);
         DisplayMessage(c, "\r\n" + text + "\r\n");
         NoteRunEnding(c, text);
-        return kExitFileMissing;
+        return kExitOutputFile;
     }
     for (const std::string& path : outputs)
         if ((rc = AskBeforeOverwriting(c, path, kExitTkeBuild, kExitSvfBuild)) < 0)

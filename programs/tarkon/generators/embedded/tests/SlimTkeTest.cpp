@@ -400,14 +400,15 @@ TEST_F(SlimTke, TheWindowFormKeepsTheOldFilesOnEveryFailure)
     }
     ExpectOnly({"k_algo.tke", "k_data.tke"}); // the page's folder went with it
 
-    // Equal paths are refused.
+    // Equal paths are refused in the command line's words, before either
+    // file is asked about.
     CGenerateSlimTKE1Page page(context);
     page.SetSourceFile(Chain({}).c_str(), true);
     SlimTkeForm same;
     same.algoFile = same.dataFile = algo;
     EXPECT_EQ(page.Generate(same), 0);
     ASSERT_FALSE(ui.Events().empty());
-    EXPECT_EQ(ui.Events().back().text, "Cannot write both files to the same location.\r\n");
+    EXPECT_EQ(ui.Events().back().text, "Error:  data file " + algo + " is the algo file\r\n");
 
     // Both files turned off is nothing to write; the algorithm file alone
     // turned off writes and lists the data file only.

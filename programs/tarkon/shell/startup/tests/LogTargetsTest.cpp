@@ -81,7 +81,7 @@ TEST_F(LogTargets, AFileOfTheRunIsNeverTheLogOrASecondOutput)
         std::string untouched; // the file the refused name would have written
     };
     const Case cases[] = {
-        {"slim pair", {"-infile", "chain.xcf", "-oft", "-slim", "-af", "a.tke", "-df", "./a.tke"}, -8,
+        {"slim pair", {"-infile", "chain.xcf", "-oft", "-slim", "-af", "a.tke", "-df", "./a.tke"}, -10,
          "data file ./a.tke is the algo file a.tke", "a.tke"},
         {"svf and log", {"-infile", "chain.xcf", "-oft", "-svf", "-of", "new.svf", "-logfile", "./new.svf"}, -8,
          "log file ./new.svf is the output file new.svf", "new.svf"},
