@@ -63,7 +63,7 @@ CKestradApp::CKestradApp(tarkon::ShellContext& context) : m_context(context)
     // file; it reads no custom-device file at start.
     m_context.profilePath = platform::Settings::UserFile("Kestrad.ini");
     m_context.iniFileLeaf = "Kestrad.ini";
-    m_context.logFileLeaf = "Kestrad.log";
+    m_context.SetLogFileLeaf("Kestrad.log");
     m_context.customDeviceLeaf.clear();
 }
 
@@ -124,7 +124,7 @@ int CKestradApp::PrepareLogFile()
     }
     const std::string log = m_context.g_strLogFileName;
     if (const std::string clash =
-            tarkon::LogClashText(log, {m_line.inputFile}, {}, tarkon::SettingsFiles(m_context));
+            tarkon::LogClashText(m_context, log, {m_line.inputFile}, {}, tarkon::SettingsFiles(m_context));
         !clash.empty())
         return RefuseLog(clash, tarkon::kExitFileMissing);
     // The project's own files are known only later: a log refused then
@@ -324,7 +324,7 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
     // The project's own files are known once it is read, which takes the
     // database: refused before the log is emptied or written.
     if (m_context.g_bWriteLogFile) {
-        const std::string clash = tarkon::LogClashText(m_context.g_strLogFileName,
+        const std::string clash = tarkon::LogClashText(m_context, m_context.g_strLogFileName,
                                                        tarkon::RunInputFiles(m_context, m_line.inputFile), {});
         if (!clash.empty())
             return RefuseLog(clash, tarkon::kExitFileMissing);

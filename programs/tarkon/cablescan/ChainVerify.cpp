@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <strings.h>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "base/JtagLengths.h"
 #include "cable/CInterface.h"
 #include "cable/CableLink.h"
@@ -478,8 +478,7 @@ int CChainScanner::VerifyJtagDevice(XcfChainDev* device, int d, uint32_t v, int*
             device->SetDeviceID(record->GetjtagDeviceID());
             // The generated algorithm file was made for the old ID.
             if (device->GetSVPFile() && *device->GetSVPFile()) {
-                std::error_code error;
-                std::filesystem::remove(device->GetSVPFile(), error);
+                bkit::RemoveFile(device->GetSVPFile(), bkit::WritePermit());
                 device->SetSVPFile("");
             }
         }

@@ -50,6 +50,12 @@ struct ShellContext {
     ShellContext& operator=(const ShellContext&) = delete;
     ~ShellContext();
 
+    // Another program's log leaf ("Kestrad.log" for a variant of the
+    // shell): the log is taken up anew, so that its writer may write that
+    // program's own logs and not Tarkon's. A log that was open stays open
+    // under its name.
+    void SetLogFileLeaf(std::string leaf);
+
     // Run mode.
     bool g_bCommandLineMode = false;
     bool g_bConsoleOutput = false;      // message mode (-o)
@@ -81,7 +87,8 @@ struct ShellContext {
     // custom devices (empty: none are read).
     std::string iniFileLeaf = "Tarkon.ini";
     // The program's own log in its working directory, unless the settings
-    // name another: no program clears the log of another.
+    // name another: no program clears the log of another. Changed through
+    // SetLogFileLeaf, as it names the log's program.
     std::string logFileLeaf = "Tarkon.log";
     std::string customDeviceLeaf = "Custom.xdf";
 

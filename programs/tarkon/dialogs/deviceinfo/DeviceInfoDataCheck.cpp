@@ -9,6 +9,7 @@
 #include "algorithm/SvfLint.h"
 #include "base/BCString.h"
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "chain/XcfDevOption.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/isc/IscCodec.h"
@@ -323,7 +324,7 @@ int DeviceInfoModel::ConvertToJtag(std::string& path, DeviceInfo& device, bool b
     const auto convert = [&] {
         if (staged.empty() ||
             ConvertEncryptedFiletoJTAGMode(path.c_str(), &device, staged.c_str(), deviceinfo::kCreator) < 0) {
-            std::remove(staged.c_str());
+            bkit::RemoveFile(staged, bkit::WritePermit());
             Box(Format(kTexts.reasonFrame, path, "Failed to convert to JTAG Burst Mode."));
             return false;
         }
@@ -333,7 +334,7 @@ int DeviceInfoModel::ConvertToJtag(std::string& path, DeviceInfo& device, bool b
         if (!convert())
             return -1;
         if (!chainview::ReplaceFromStaged(staged, path)) {
-            std::remove(staged.c_str());
+            bkit::RemoveFile(staged, bkit::WritePermit());
             Box(Format(kTexts.reasonFrame, path, "Invalid Bitstream."));
             return -1;
         }
@@ -347,18 +348,18 @@ int DeviceInfoModel::ConvertToJtag(std::string& path, DeviceInfo& device, bool b
     r.overwritePrompt = true;
     const std::optional<std::string> chosen = m_requests.ChooseFile(r);
     if (!chosen) {
-        std::remove(staged.c_str());
+        bkit::RemoveFile(staged, bkit::WritePermit());
         return -1;
     }
     if (!IsFileWriteable(chosen->c_str())) {
-        std::remove(staged.c_str());
+        bkit::RemoveFile(staged, bkit::WritePermit());
         Box("File" + *chosen + ": Cannot Open to write.\r\n");
         return -1;
     }
     if (!convert())
         return -1;
     if (!chainview::ReplaceFromStaged(staged, *chosen)) {
-        std::remove(staged.c_str());
+        bkit::RemoveFile(staged, bkit::WritePermit());
         Box(Format(kTexts.reasonFrame, *chosen, "Invalid Bitstream."));
         return -1;
     }

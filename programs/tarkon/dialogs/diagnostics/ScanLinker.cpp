@@ -1,10 +1,10 @@
 #include "programs/tarkon/dialogs/diagnostics/ScanLinker.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "base/FileDoor.h"
 #include "base/TextFormat.h"
 #include "platform/system/PrivateTempFolder.h"
 #include "platform/xmlwalker/AtomicFile.h"
@@ -181,8 +181,7 @@ void ScanLinkerModel::Act(bool configure)
     m_status.push_back(m_second);
     m_status.push_back(configure ? "Configure TAPLINK2." : "Reset selected ports.");
     const bool passed = PlaySvf(built);
-    std::error_code ec;
-    std::filesystem::remove(built, ec);
+    bkit::RemoveFile(built, bkit::WritePermit());
     m_status.push_back(configure ? (passed ? "Configure TAPLINK2 passed." : "Configure TAPLINK2 failed.")
                                  : (passed ? "Reset selected ports passed." : "Reset selected ports failed."));
     m_status.push_back("");

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <filesystem>
 
+#include "base/FileDoor.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -569,8 +569,7 @@ std::optional<std::uint64_t> FlashSettings::MeasureDataFile(const std::string& p
     case flashprep::Image::kConverted: break;
     }
     const std::uint64_t size = GetBitstreamSize(image);
-    std::error_code ignored;
-    std::filesystem::remove(image, ignored);
+    bkit::RemoveFile(image, bkit::WritePermit());
     if (start)
         *start = lowest;
     return size;

@@ -8,11 +8,14 @@
 #include <memory>
 
 #include "base/ErrorHandler.h"
+#include "base/FileDoor.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
 #include "devicedb/Package.h"
 #include "devicedb/XdfCodec.h"
+#include "platform/system/PrivateTempFolder.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -872,16 +875,36 @@ void DatabaseDeviceModel::OnEdit()
 
 bool DatabaseDeviceModel::WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed)
 {
+    // The custom devices are the suite's settings: written under the
+    // settings' permit, and a file held otherwise (a chain, a data file) is
+    // refused before anything is written.
+    const bkit::WritePermit permit = bkit::WritePermit::Settings();
+    if (const std::string refused = platform::AtomicFile::InUse(path, permit); !refused.empty()) {
+        DisplayMessageBox(m_context, refused + "\r\n");
+        return false;
+    }
+    // The codec writes a file of its own in the process's private folder;
+    // the custom file is replaced from it whole.
+    const std::string& folder = platform::PrivateTempFolder();
+    const std::string staged = folder.empty() ? std::string() : folder + "/custom-devices.xdf";
     XdfCodec codec;
-    if (codec.InitXDFFile(path.c_str(), m_context.g_strStartDir.c_str(), "WRITE") < 0) {
+    if (staged.empty() || codec.InitXDFFile(staged.c_str(), m_context.g_strStartDir.c_str(), "WRITE") < 0) {
         DisplayMessageBox(m_context, std::string(openFailed) + "\r\n");
         return false;
     }
     codec.SetXDF(Custom());
     const int rc = codec.Write();
     codec.CloseFile();
-    if (rc >= 0)
-        return true;
+    if (rc >= 0) {
+        platform::AtomicFile out;
+        const bool placed = out.Open(path, permit) && out.CopyFrom(staged) && out.Commit();
+        bkit::RemoveFile(staged, bkit::WritePermit());
+        if (placed)
+            return true;
+        DisplayMessageBox(m_context, std::string(openFailed) + "\r\n");
+        return false;
+    }
+    bkit::RemoveFile(staged, bkit::WritePermit());
     std::string text;
     if (ErrorHandler* errors = codec.GetErrorHandler())
         for (int i = 0; i < errors->GetNumberOfErrorOccured(); ++i)
@@ -894,9 +917,15 @@ bool DatabaseDeviceModel::WriteCustomFile(const std::string& path, const char* o
 bool DatabaseDeviceModel::RemoveCustomFile(const std::string& path)
 {
     // A file that is no device database is the user's: it stays.
-    if (!FileExists(path) || !ReadCustomFile(path, true) || ::unlink(path.c_str()) == 0)
+    if (!FileExists(path) || !ReadCustomFile(path, true))
         return true;
-    DisplayMessageBox(m_context, "Custom Device file " + path + " cannot be removed.\r\n");
+    std::string why;
+    if (bkit::RemoveFile(path, bkit::WritePermit::Settings(), &why))
+        return true;
+    // A file held otherwise is named as such; else it could not be removed.
+    const std::string refused = platform::AtomicFile::InUse(path, bkit::WritePermit::Settings());
+    DisplayMessageBox(m_context,
+                      (refused.empty() ? "Custom Device file " + path + " cannot be removed." : refused) + "\r\n");
     return false;
 }
 

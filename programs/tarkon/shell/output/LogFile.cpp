@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
@@ -45,7 +47,17 @@ CLogFile::Hooks TarkonLogHooks(ShellContext& context)
             DisplayMessageBox(context, text);
     };
     hooks.filter = WithoutLogHint;
+    // The program's own logs among the suite's are the ones it may write.
+    hooks.program = LogProgram(context);
     return hooks;
+}
+
+std::string LogProgram(const ShellContext& context)
+{
+    std::string program = std::filesystem::path(context.logFileLeaf).stem().string();
+    for (char& c : program)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return program;
 }
 
 std::vector<std::string> SettingsFiles(const ShellContext& context)
@@ -56,10 +68,14 @@ std::vector<std::string> SettingsFiles(const ShellContext& context)
     return files;
 }
 
-std::string LogClashWords(const std::string& log, const bkit::LogKeptFiles& kept)
+std::string LogClashWords(const std::string& log, const bkit::LogKeptFiles& kept, const std::string& program)
 {
     if (std::string words = bkit::LogClash(log, kept); !words.empty())
         return words;
+    // Whatever else the process has in use, and the suite's own files: every
+    // program's settings, another program's logs, the database.
+    if (const std::optional<bkit::FileInUse> use = bkit::FilesInUse::Find(log, bkit::WritePermit::Log(program)))
+        return bkit::SameFileText("log", log, use->role, use->name);
     // A chain is the user's project whether or not this run reads it.
     std::string lower = log;
     for (char& c : lower)

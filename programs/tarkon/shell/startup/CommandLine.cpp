@@ -710,10 +710,10 @@ std::string InputFileFailure(const std::string& path)
     return "Error:  failed to read the input data file " + path + "\n" + path + " " + problem + ".\n";
 }
 
-std::string LogClashText(const std::string& log, const std::vector<std::string>& inputs,
+std::string LogClashText(const ShellContext& context, const std::string& log, const std::vector<std::string>& inputs,
                          const std::vector<std::string>& outputs, const std::vector<std::string>& settings)
 {
-    const std::string words = LogClashWords(log, {inputs, outputs, settings});
+    const std::string words = LogClashWords(log, {inputs, outputs, settings}, LogProgram(context));
     return words.empty() ? words : "Error:  " + words + "\n";
 }
 

@@ -41,8 +41,10 @@ std::string InputFileFailure(const std::string& path);
 // <log> is the input file <input>" (or "... is the output file <output>",
 // "... is the settings file <file>", "... is a chain file") for the first
 // of inputs, outputs and settings files that is the log's file, or will
-// be, or for an existing chain; empty when none is.
-std::string LogClashText(const std::string& log, const std::vector<std::string>& inputs,
+// be, for a file in use that the context's program may not log into
+// (another program's settings or log), or for an existing chain; empty
+// when none is.
+std::string LogClashText(const ShellContext& context, const std::string& log, const std::vector<std::string>& inputs,
                          const std::vector<std::string>& outputs, const std::vector<std::string>& settings = {});
 
 // Fills in default output names and proves the files readable and

@@ -99,13 +99,7 @@ int CTarkonApp::FixProgramDirectory()
 // A uniquely named probe, so that runs sharing the folder never meet.
 bool CTarkonApp::WorkingDirectoryWritable() const
 {
-    std::string probe = m_context.g_strWorkingDir + "/Tarkon.txt.XXXXXX";
-    const int fd = mkstemp(probe.data());
-    if (fd < 0)
-        return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
+    return DirectoryTakesAFile(m_context.g_strWorkingDir);
 }
 
 // The history of launches, written in one step: the settings file is
@@ -174,7 +168,7 @@ int CTarkonApp::PrepareLogFile()
     // Before the probe makes it: a log that is the chain, an output or the
     // program's settings.
     const std::string log = m_context.g_strLogFileName;
-    if (const std::string clash = LogClashText(log, {m_settings.g_strCmdInputFile},
+    if (const std::string clash = LogClashText(m_context, log, {m_settings.g_strCmdInputFile},
                                                {m_settings.g_strCmdOutputFile, m_settings.g_strCmdSlimDataFile},
                                                SettingsFiles(m_context));
         !clash.empty())
@@ -198,7 +192,7 @@ int CTarkonApp::RefuseLogOverInputs()
 {
     if (!m_context.g_bWriteLogFile || m_settings.g_strCmdInputFile.empty())
         return 0;
-    const std::string clash = LogClashText(m_context.g_strLogFileName,
+    const std::string clash = LogClashText(m_context, m_context.g_strLogFileName,
                                            RunInputFiles(m_context, m_settings.g_strCmdInputFile),
                                            RunOutputFiles(m_context, m_settings));
     return clash.empty() ? 0 : RefuseLog(clash, kExitFileMissing);

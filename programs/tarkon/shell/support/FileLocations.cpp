@@ -1,10 +1,13 @@
 #include "programs/tarkon/shell/support/FileLocations.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "base/FileDoor.h"
+#include "platform/system/LogFile.h"
 #include "platform/system/SettingsCheck.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/LogFile.h"
@@ -40,33 +43,27 @@ const char* Flag(bool on)
     return on ? "TRUE" : "FALSE";
 }
 
-// Opens for reading and writing, creating a missing file; false when it
-// cannot be.
-bool Writable(const std::string& path)
+// The settings file of a working directory opens for reading and writing,
+// created when missing; false when it cannot be.
+bool SettingsWritable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = bkit::OpenDescriptorForWriting(path, O_RDWR | O_CREAT, 0644, bkit::WritePermit::Settings());
     if (fd < 0)
         return false;
     ::close(fd);
-    return true;
-}
-
-// A probe under a name of its own, so that a user's file of the probe's
-// name is never removed.
-bool DirectoryTakesAFile(const std::string& dir)
-{
-    std::string probe = dir + "/Tarkon.txt";
-    if (Exists(probe))
-        return ::access(probe.c_str(), W_OK) == 0 && ::access(dir.c_str(), W_OK) == 0;
-    const int fd = ::open(probe.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    ::unlink(probe.c_str());
     return true;
 }
 
 } // namespace
+
+bool DirectoryTakesAFile(const std::string& dir)
+{
+    std::string probe = dir + "/Tarkon.txt.XXXXXX";
+    if (!::mkdtemp(probe.data()))
+        return false;
+    ::rmdir(probe.c_str());
+    return true;
+}
 
 std::string DirectoryField(const std::string& text)
 {
@@ -113,7 +110,7 @@ bkit::LogKeptFiles LogKeptFiles(const ShellContext& context, const FileLocationV
     return kept;
 }
 
-std::string CheckFileLocations(const FileLocationValues& v, const bkit::LogKeptFiles& kept)
+std::string CheckFileLocations(const FileLocationValues& v, const bkit::LogKeptFiles& kept, const std::string& program)
 {
     if (!DirectoryTakesAFile(v.workingDir))
         return "Cannot Write to the selected Working directory. Select another one.";
@@ -127,9 +124,9 @@ std::string CheckFileLocations(const FileLocationValues& v, const bkit::LogKeptF
                    "cannot be found in the same directory as Tarkon.EXE." + kNecessary;
     // Before the probe below makes the file.
     if (v.writeLog && !v.logFile.empty())
-        if (const std::string clash = LogClashWords(v.logFile, kept); !clash.empty())
+        if (const std::string clash = LogClashWords(v.logFile, kept, program); !clash.empty())
             return clash + ".";
-    if (v.writeLog && !v.logFile.empty() && !Writable(v.logFile))
+    if (v.writeLog && !v.logFile.empty() && !platform::LogWritable(v.logFile))
         return "Cannot write Log file to selected directory. Select another one.";
     return {};
 }
@@ -140,7 +137,7 @@ std::string ApplyFileLocations(ShellContext& context, const FileLocationValues& 
         // The settings follow the working directory, under the name the
         // next start reads there.
         const std::string ini = v.workingDir + "/" + context.iniFileLeaf;
-        if (!Writable(ini))
+        if (!SettingsWritable(ini))
             return "Cannot write to working directory. Select another one.";
         context.g_IniFile.SetPath(ini);
         context.g_IniFile.ReadFile();

@@ -24,6 +24,11 @@ struct FileLocationValues {
 // setting.
 FileLocationValues ReadFileLocations(ShellContext& context);
 
+// Whether a new name can be made in dir: a probe folder under a name no
+// other has is made and removed again at once, so that no file of the
+// user's is ever met.
+bool DirectoryTakesAFile(const std::string& dir);
+
 // A directory as typed: one trailing slash dropped (a lone one stays),
 // blanks trimmed.
 std::string DirectoryField(const std::string& text);
@@ -35,10 +40,12 @@ std::string DefaultLogFile(const ShellContext& context, const std::string& worki
 // Every check of Save and Apply, before either changes anything: the
 // working directory takes a file, the database directory holds the device
 // list, the start directory the six support files, and the log file (when
-// on) is none of `kept` and no chain (LogClashWords) and can be written (it
-// is created, empty, when missing). Empty when all pass, else the message
-// of the first that fails.
-std::string CheckFileLocations(const FileLocationValues& values, const bkit::LogKeptFiles& kept = {});
+// on) is none of `kept`, no file in use that the program's log may not be,
+// and no chain (LogClashWords), and can be written (it is created, empty,
+// when missing). Empty when all pass, else the message of the first that
+// fails.
+std::string CheckFileLocations(const FileLocationValues& values, const bkit::LogKeptFiles& kept = {},
+                               const std::string& program = "tarkon");
 
 // What the log of these values may not take: `inUse` (the open chains and
 // their files) and the program's settings files, the working directory's

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/support/ZipArchive.h"
@@ -68,12 +69,34 @@ std::string ReportMailText(const std::string& description, const std::string& na
     return description + "\nRegards,\n" + name + "\n" + company + "\n" + phone + "\n";
 }
 
+namespace {
+
+// The report's files are in use while it is packed: none is its archive.
+std::vector<bkit::FileUse> HoldReportFiles(const std::vector<std::string>& files)
+{
+    std::vector<bkit::FileUse> holds;
+    for (const std::string& f : files)
+        holds.push_back(bkit::FilesInUse::Enter(f, "input"));
+    return holds;
+}
+
+} // namespace
+
+std::string ReportTargetInUse(const std::vector<std::string>& files, const std::string& target)
+{
+    const std::vector<bkit::FileUse> holds = HoldReportFiles(files);
+    return platform::AtomicFile::InUse(target);
+}
+
 bool PackReport(const std::vector<std::string>& files, const std::string& target, std::vector<std::string>& missing,
                 std::string& error)
 {
+    const std::vector<bkit::FileUse> holds = HoldReportFiles(files);
     platform::AtomicFile out;
     if (!out.Open(target)) {
-        error = "Save Zip File Error!";
+        // A file in use is named as such: it is no failure to write.
+        const std::string refused = platform::AtomicFile::InUse(target);
+        error = refused.empty() ? std::string("Save Zip File Error!") : refused;
         return false;
     }
     std::fflush(out.Stream());

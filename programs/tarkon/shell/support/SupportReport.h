@@ -17,10 +17,16 @@ std::vector<std::string> ReportAttachments(ShellContext& context, const std::str
 std::string ReportMailText(const std::string& description, const std::string& name, const std::string& company,
                            const std::string& phone);
 
+// Why target may not take the archive of files: it is one of them ("output
+// file <target> is the input file <file>") or another file in use (the
+// chain, the settings, a log); empty when it may.
+std::string ReportTargetInUse(const std::vector<std::string>& files, const std::string& target);
+
 // Packs the files, each under its bare name, into target: replaced only
 // when the whole archive is written (a FIFO or device is written in place).
 // A file that cannot be read is left out and named in missing. False with
-// error when the archive cannot be written.
+// error when the archive cannot be written, or with the refusal when target
+// is in use (ReportTargetInUse).
 bool PackReport(const std::vector<std::string>& files, const std::string& target, std::vector<std::string>& missing,
                 std::string& error);
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
+
 namespace {
 
 constexpr std::size_t kChunk = 16384;
@@ -512,7 +514,10 @@ ZipArchiveHandle* ZipArchiveCreate(const void* target, std::size_t length, int k
         break;
     }
     case eZipFileName:
-        z->fd = target ? ::open(static_cast<const char*>(target), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+        // A file in use (the chain, the settings, a log) is refused.
+        z->fd = target ? bkit::OpenDescriptorForWriting(static_cast<const char*>(target), O_WRONLY | O_CREAT | O_TRUNC,
+                                                        0644, bkit::WritePermit())
+                       : -1;
         if (z->fd < 0) {
             delete z;
             Last(kZipOpen);

@@ -34,7 +34,7 @@ struct ZipArchiveHandle;
 
 // target by kind: eZipHandle a pointer to the descriptor (an int; the
 // writer works on a duplicate), eZipFileName the path (created or
-// truncated), eZipMemory a buffer of length bytes or null for one of the
+// truncated; a file the process has in use is refused), eZipMemory a buffer of length bytes or null for one of the
 // writer's own. Null on failure, the code in the last result.
 ZipArchiveHandle* ZipArchiveCreate(const void* target, std::size_t length, int kind);
 // source by kind: eZipHandle a pointer to the descriptor (read, not closed;

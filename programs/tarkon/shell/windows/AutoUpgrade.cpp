@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/ShellUi.h"
 #include "programs/tarkon/shell/support/UpdateCheck.h"
@@ -144,7 +145,7 @@ bool CAutoUpgrade::CheckForUpgrade(const std::string& baseUrl, const std::string
         return false;
     Status("Parsing version file...");
     const std::string text = ReadAll(versionPath);
-    QFile::remove(widgets::PathToQt(versionPath));
+    bkit::RemoveFile(versionPath, bkit::WritePermit());
     AvailableVersion available;
     if (!ParseVersionFile(text, running, available))
         return ReportError(text.find("Not Found") != std::string::npos ? "File is not Found."
@@ -169,7 +170,7 @@ bool CAutoUpgrade::CheckForUpgrade(const std::string& baseUrl, const std::string
     const std::string target = directory + "/" + available.installer;
     platform::AtomicFile installer;
     const bool placed = installer.Open(target) && installer.CopyFrom(downloaded) && installer.Commit();
-    QFile::remove(widgets::PathToQt(downloaded));
+    bkit::RemoveFile(downloaded, bkit::WritePermit());
     if (!placed)
         return ReportError("Cannot move downloaded upgrade file to the execution location.");
     m_installer = target;

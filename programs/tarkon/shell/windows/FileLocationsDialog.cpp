@@ -10,6 +10,7 @@
 
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
+#include "programs/tarkon/shell/output/LogFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/shell/support/FileLocations.h"
 #include "widgets/ChooseDir.h"
@@ -160,7 +161,8 @@ FileLocationValues CFileLocationsDlg::Values() const
 void CFileLocationsDlg::Finish(bool store)
 {
     const FileLocationValues v = Values();
-    if (const std::string failed = CheckFileLocations(v, LogKeptFiles(m_context, v, m_inUse)); !failed.empty()) {
+    if (const std::string failed = CheckFileLocations(v, LogKeptFiles(m_context, v, m_inUse), LogProgram(m_context));
+        !failed.empty()) {
         DisplayMessageBox(m_context, failed + "\r\n");
         return;
     }

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "platform/system/SettingsCheck.h"
@@ -121,6 +122,8 @@ COnLineAssistanceDlg::COnLineAssistanceDlg(ShellContext& context, const std::str
     chooseSaveFile = [this] {
         QFileDialog dialog(this, QStringLiteral("Save as Zip File"), QString(), QStringLiteral("Zip File (*.zip)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // Save As asks itself, once it knows the file is not in use.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         // A name typed without one becomes an archive's name.
         dialog.setDefaultSuffix(QStringLiteral("zip"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -282,6 +285,16 @@ void COnLineAssistanceDlg::OnSaveAs()
     }
     const std::string path = chooseSaveFile ? chooseSaveFile() : std::string();
     if (path.empty())
+        return;
+    // A file in use (the chain, a data file, the settings, a log) is refused
+    // before the question and before a byte is written.
+    if (const std::string refused = ReportTargetInUse(m_attachments, path); !refused.empty()) {
+        Message(refused);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        !DisplayYesNoBox(m_context, path + " already exists.\r\nDo you want to replace it?"))
         return;
     std::vector<std::string> missing;
     std::string error;
