@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "cable/CableLink.h"
 #include "platform/system/LogFile.h"
 #include "platform/system/OwnPath.h"
@@ -20,8 +21,11 @@
 #include "programs/kestrad/app/KestradWindows.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/engine/KestradUi.h"
+#include "programs/kestrad/engine/ProjectFiles.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
+#include "programs/tarkon/chainview/ChainFiles.h"
+#include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DatabaseLoading.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
@@ -101,7 +105,7 @@ int CKestradApp::TestWorkingDirectory()
     const int fd = mkstemp(probe.data());
     if (fd >= 0) {
         close(fd);
-        unlink(probe.c_str());
+        bkit::RemoveFile(probe, {});
         return 0;
     }
     return Fatal("Cannot Write to the selected Working directory. Select another one.", tarkon::kExitFileInvalid);
@@ -127,6 +131,8 @@ int CKestradApp::PrepareLogFile()
             tarkon::LogClashText(m_context, log, {m_line.inputFile}, {}, tarkon::SettingsFiles(m_context));
         !clash.empty())
         return RefuseLog(clash, tarkon::kExitFileMissing);
+    if (const std::string refused = LogRefusal(); !refused.empty())
+        return RefuseLog(refused, tarkon::kExitFileMissing);
     // The project's own files are known only later: a log refused then
     // leaves no file that was not there.
     if (const std::string problem = platform::LogFileProblem(log, true); !problem.empty())
@@ -135,6 +141,44 @@ int CKestradApp::PrepareLogFile()
                          tarkon::kExitFileInvalid);
     const std::string clear = tarkon::ReadSetting(m_context, "Log File Options", "Clear");
     m_context.g_bClearLogAtStart = clear.empty() || clear == "TRUE";
+    return 0;
+}
+
+// Every file in use that is not Kestrad's own log (the suite's settings,
+// another program's log, the run's files) is no log of Kestrad's.
+std::string CKestradApp::LogRefusal() const
+{
+    const std::string refused =
+        bkit::FilesInUse::Check(m_context.g_strLogFileName, bkit::WritePermit::Log(kLogProgram));
+    return refused.empty() ? refused : "Error:  " + refused + "\n";
+}
+
+// The run's project, the files it reads and the read-backs it writes are in
+// use from before the log is opened: a read-back into a file in use is
+// refused here, before the cable.
+int CKestradApp::EnterRunFiles()
+{
+    m_runFiles.push_back(bkit::FilesInUse::Enter(m_line.inputFile, "chain"));
+    if (IsLegacyChainPath(m_line.inputFile))
+        return 0;
+    chainview::XcfFileRead read = chainview::ReadXcfFile(m_context, m_line.inputFile);
+    if (!read.project)
+        return 0; // the panel says why when it opens it
+    tarkon::ResolveChainDataFiles(*read.project, m_line.inputFile);
+    for (const ProjectFile& f : ProjectFiles(*read.project)) {
+        if (!f.output) {
+            m_runFiles.push_back(bkit::FilesInUse::Enter(f.path, f.role));
+            continue;
+        }
+        bkit::FileUse use = bkit::FilesInUse::Enter(f.path, f.role);
+        const std::string refused = bkit::FilesInUse::Check(f.path, bkit::WritePermit::Replacing(use));
+        m_runOutputs.push_back(std::move(use));
+        if (!refused.empty()) {
+            const std::string text = "Error:  " + refused + "\n";
+            tarkon::NoteRunEnding(m_context, text);
+            return Fatal(text, tarkon::kExitOutputFile);
+        }
+    }
     return 0;
 }
 
@@ -187,6 +231,9 @@ void CKestradApp::StoreCableSettings()
 
 int CKestradApp::ConsoleRun()
 {
+    // The panel holds the read-backs itself, and lets them go while its run
+    // writes them.
+    m_runOutputs.clear();
     m_dialogs = std::make_unique<ConsoleKestradUi>();
     m_hardware = std::make_unique<CHardwarePanel>(m_context);
     m_hardware->OnInitDialog();
@@ -321,6 +368,8 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
     fnSetMaxMutexDelay(0);
     if ((rc = tarkon::LoadStartupDeviceDatabase(m_context)) < 0)
         return rc;
+    if ((rc = EnterRunFiles()) < 0)
+        return rc;
     // The project's own files are known once it is read, which takes the
     // database: refused before the log is emptied or written.
     if (m_context.g_bWriteLogFile) {
@@ -328,6 +377,8 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
                                                        tarkon::RunInputFiles(m_context, m_line.inputFile), {});
         if (!clash.empty())
             return RefuseLog(clash, tarkon::kExitFileMissing);
+        if (const std::string refused = LogRefusal(); !refused.empty())
+            return RefuseLog(refused, tarkon::kExitFileMissing);
     }
     StartLog();
     download = true;

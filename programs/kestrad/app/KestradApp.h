@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "programs/kestrad/app/KestradCommandLine.h"
 
 class CDeviceSetupPanel;
@@ -50,6 +51,10 @@ private:
     int PrepareLogFile();
     int CheckSupportFiles();
     int RefuseLog(const std::string& text, int code);
+    // Why the log named may not be Kestrad's log ("Error:  output file ...");
+    // empty when it may.
+    std::string LogRefusal() const;
+    int EnterRunFiles();
     void SetCableLockWait();
     void StoreCableSettings();
     int ConsoleRun();
@@ -66,6 +71,10 @@ private:
     std::unique_ptr<ConsoleKestradUi> m_dialogs;
     std::unique_ptr<CHardwarePanel> m_hardware;
     std::unique_ptr<CDeviceSetupPanel> m_deviceSetup;
+    // The command line's project and the files it reads, for the run; its
+    // read-back targets until the panel holds them.
+    std::vector<bkit::FileUse> m_runFiles;
+    std::vector<bkit::FileUse> m_runOutputs;
 };
 
 } // namespace kestrad

@@ -13,6 +13,9 @@ struct ShellContext;
 
 namespace kestrad {
 
+// The program whose logs Kestrad's log writer writes.
+inline constexpr const char* kLogProgram = "kestrad";
+
 // Kestrad's version text, in the log header.
 inline constexpr const char* kKestradVersion = "7.4 Encryption";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "chain/XcfDevOption.h"
 #include "chain/XcfProject.h"
 #include "programs/kestrad/engine/HardwarePanel.h"
@@ -203,6 +204,13 @@ public:
     // The project's file and every file its device names, which the log
     // may not take.
     std::vector<std::string> FilesInUse() const;
+    // The project's file ("chain") and the files its devices name (data,
+    // BSDL, ISC, mask, key files; a read-back's target) entered anew in the
+    // process's files in use, as the project and its fields now stand.
+    void EnterFilesInUse();
+    // Before a run reaches the cable: 1 when every file the run is to write
+    // is free, 0 after the refusal ("Error:  output file ...").
+    int CheckRunOutputs();
     // The device's data file into the panel's fuse data; negative on failure.
     int ReadDataFile(const std::string& file, DeviceInfo* device, int jtag, const std::string& package,
                      XcfChainDev* chainDevice)
@@ -299,6 +307,11 @@ private:
     bool TakeProject(std::unique_ptr<XcfProject> project, const std::string& path);
     bool CheckShape(const XcfProject& project);
     void WriteXcf(const std::string& path);
+    // Why the project may not be saved as path (the refusal's words with
+    // "Error:  "); empty when it may.
+    std::string SaveRefusal(const std::string& path);
+    // The project is now the file saved: its name, title and holds.
+    void TakeSavedName(const std::string& path);
     void StoreIntoDevice();
     void TakeIeee1532Files(XcfChainDev& device);
     void StoreActionsInto(XcfChainDev& device);
@@ -364,4 +377,9 @@ private:
     std::unique_ptr<chainview::CMyListView> m_chain; // holds the project
     std::unique_ptr<ChainEngine> m_engine;
     std::atomic<bool> m_abortRequest{false};
+    // The files the open project has in use: its own file, the files it
+    // reads, and its read-back targets with their holds.
+    bkit::FileUse m_projectUse;
+    std::vector<bkit::FileUse> m_fileUses;
+    std::vector<std::pair<std::string, bkit::FileUse>> m_readBackUses;
 };

@@ -129,6 +129,19 @@ int CDeviceSetupPanel::Download()
         EndOfRun(0);
         return 1;
     }
+    // A read-back into a file in use is refused before the cable moves.
+    if (!CheckRunOutputs()) {
+        ShowUnpassed("FAILED");
+        return 0;
+    }
+    // The shared read-back writers open their targets without this panel's
+    // permit: the targets' holds wait for the run's end, when no command
+    // that writes a file can run.
+    m_readBackUses.clear();
+    struct HoldAgain {
+        CDeviceSetupPanel* panel;
+        ~HoldAgain() { panel->EnterFilesInUse(); }
+    } holdAgain{this};
     if (CheckConfiguration() < 1 && !m_bContinueOnError) {
         ShowUnpassed("FAILED");
         ReleasePins();

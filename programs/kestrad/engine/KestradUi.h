@@ -37,9 +37,10 @@ struct FlashSetup {
 };
 
 // A file dialog: an open dialog requires an existing file; a save dialog
-// asks before overwriting.
+// asks before overwriting unless its caller asks itself.
 struct FileRequest {
     bool save = false;
+    bool confirmOverwrite = true;
     std::string defaultExtension;
     std::string filter;
     std::string title;

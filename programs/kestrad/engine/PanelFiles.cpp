@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "chain/IscActionList.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -13,10 +14,12 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceList.h"
 #include "iscmodel/IscModel.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/kestrad/dialogs/KestradChainScanner.h"
 #include "programs/kestrad/dialogs/KestradLegacyImport.h"
 #include "programs/kestrad/engine/AccessModes.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
+#include "programs/kestrad/engine/ProjectFiles.h"
 #include "cable/CableLink.h"
 #include "cable/UsbCable.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
@@ -32,6 +35,7 @@
 #include "programs/tarkon/shell/import/LegacyPartNames.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
+#include "rules/OperationRules.h"
 
 using kestrad::Framed;
 using kestrad::Text;
@@ -94,6 +98,48 @@ const engine::CheckTexts& kestrad::CheckTexts()
 {
     static const engine::CheckTexts texts = KestradCheckTexts();
     return texts;
+}
+
+std::string kestrad::DeviceRef(const XcfChainDev& device)
+{
+    const std::string ref(bkit::TrimSpace(Text(device.GetRef())));
+    return ref.empty() ? "U" + std::to_string(device.GetPos()) : ref;
+}
+
+std::vector<kestrad::ProjectFile> kestrad::ProjectFiles(XcfProject& project)
+{
+    std::vector<ProjectFile> files;
+    const auto add = [&files](const char* text, const std::string& role, bool output = false) {
+        const std::string path(bkit::TrimSpace(Text(text)));
+        if (path.empty())
+            return;
+        for (const ProjectFile& f : files)
+            if (f.path == path)
+                return;
+        files.push_back({path, role, output});
+    };
+    for (int c = 0; c < project.GetChainCount(); ++c) {
+        XcfChain* chain = project.GetChain(c);
+        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
+            const XcfChainDev* device = chain->GetDevice(d);
+            const std::string ref = DeviceRef(*device);
+            // A read and save writes the device's file: it is the run's output.
+            if (IsReadandSaveInst(device->GetOperation()) > 0)
+                add(device->GetFile(), ref + " read-back", true);
+            else
+                add(device->GetFile(), ref + " data");
+            add(device->GetBSDLFile(), ref + " BSDL");
+            add(device->GetDeviceOption()->GetBSDLFile(), ref + " BSDL");
+            add(device->GetISCDataFile(), ref + " ISC data");
+            add(device->GetMaskFile(), ref + " mask");
+            if (const SecurityOption* security = device->GetDeviceOption()->GetSecurityOption())
+                add(security->GetBEKFileName(), "key");
+        }
+    }
+    // The rest (vector files, a loader's devices' files) are the run's inputs.
+    for (const std::string& path : tarkon::ChainInputFiles(project))
+        add(path.c_str(), "input");
+    return files;
 }
 
 CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
@@ -194,6 +240,42 @@ void CDeviceSetupPanel::ReplaceProject(std::unique_ptr<XcfProject> project, cons
     m_chain->m_pProject = project.release();
     m_strProjectFile = path;
     m_chain->RefreshView(path, m_chain->m_pProject);
+    EnterFilesInUse();
+}
+
+void CDeviceSetupPanel::EnterFilesInUse()
+{
+    m_fileUses.clear();
+    m_readBackUses.clear();
+    m_projectUse = bkit::FilesInUse::Enter(m_strProjectFile, "chain");
+    if (!Project())
+        return;
+    for (const kestrad::ProjectFile& f : kestrad::ProjectFiles(*Project())) {
+        if (f.output)
+            m_readBackUses.emplace_back(f.path, bkit::FilesInUse::Enter(f.path, f.role));
+        else
+            m_fileUses.push_back(bkit::FilesInUse::Enter(f.path, f.role));
+    }
+}
+
+int CDeviceSetupPanel::CheckRunOutputs()
+{
+    EnterFilesInUse();
+    for (const auto& [path, use] : m_readBackUses) {
+        const std::string refused = platform::AtomicFile::InUse(path, bkit::WritePermit::Replacing(use));
+        if (!refused.empty()) {
+            RefuseProject("Error:  " + refused + "\r\n");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+std::string CDeviceSetupPanel::SaveRefusal(const std::string& path)
+{
+    EnterFilesInUse();
+    const std::string refused = platform::AtomicFile::InUse(path, bkit::WritePermit::Replacing(m_projectUse));
+    return refused.empty() ? refused : "Error:  " + refused + "\r\n";
 }
 
 std::vector<std::string> CDeviceSetupPanel::FilesInUse() const
@@ -219,8 +301,8 @@ void CDeviceSetupPanel::CleanUpCaches()
             const std::string file = Text(device->GetSVPFile());
             if (file.empty())
                 continue;
-            std::error_code ec;
-            std::filesystem::remove(file, ec);
+            // The run's own cache of the device's algorithm: no file of the user's.
+            bkit::RemoveFile(file, {});
             device->SetSVPFile("");
         }
     }
@@ -568,8 +650,17 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
 {
     StoreIntoDevice();
     StoreUsbPort();
+    if (const std::string refused = SaveRefusal(path); !refused.empty()) {
+        Report(refused);
+        return;
+    }
     std::string errors;
-    if (const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors); rc < 0) {
+    // The project's own hold is the only one the checked target may be: the
+    // codec writes it without this panel's permit.
+    m_projectUse.Release();
+    const int rc = chainview::WriteXcfFile(m_context, Project(), path, errors);
+    if (rc < 0) {
+        EnterFilesInUse();
         // The project is not on disk: its unsaved mark stays. A file the
         // system would not take is no invalid project: its reason follows.
         Report(kestrad::Format(rc == XcfCodec::kErrOutput ? "\r\n\tXCF file: %s cannot be written.\r\n"
@@ -578,6 +669,13 @@ void CDeviceSetupPanel::WriteXcf(const std::string& path)
                errors);
         return;
     }
+    TakeSavedName(path);
+}
+
+void CDeviceSetupPanel::TakeSavedName(const std::string& path)
+{
+    m_strProjectFile = path;
+    EnterFilesInUse();
     m_view.title = path;
     SetModified(false);
     m_view.recentFiles.push_back(path);
@@ -600,6 +698,8 @@ void CDeviceSetupPanel::SaveChainFileAs()
 {
     kestrad::FileRequest request;
     request.save = true;
+    // A file in use is refused before the question whether to replace it.
+    request.confirmOverwrite = false;
     request.defaultExtension = "XCF";
     request.filter = "Configuration File (*.xcf;*.dld)|*.xcf;*.dld|ALL (*.*)|*.*||";
     request.title = "Save As .XCF or .DLD File";
@@ -607,18 +707,27 @@ void CDeviceSetupPanel::SaveChainFileAs()
     if (!chosen || chosen->empty() || !Project())
         return;
     std::string path(bkit::TrimSpace(*chosen));
-    if (chainview::LowerExtension(path) == ".dld") {
-        StoreIntoDevice();
-        if (!chainview::WriteDldFile(*Project(), path)) {
-            Report(kestrad::Format("Cannot open file %s to write.\r\n", path));
-            return;
-        }
-        m_view.title = path;
-        SetModified(false);
-        m_view.recentFiles.push_back(path);
-        return;
-    }
+    const bool dld = chainview::LowerExtension(path) == ".dld";
     if (chainview::LowerExtension(path).empty())
         path += ".xcf";
-    WriteXcf(path);
+    StoreIntoDevice();
+    if (const std::string refused = SaveRefusal(path); !refused.empty()) {
+        Report(refused);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) &&
+        !DisplayYesNoBox(m_context, path + " already exists.\r\nDo you want to replace it?"))
+        return;
+    if (!dld) {
+        WriteXcf(path);
+        return;
+    }
+    m_projectUse.Release();
+    if (!chainview::WriteDldFile(*Project(), path)) {
+        EnterFilesInUse();
+        Report(kestrad::Format("Cannot open file %s to write.\r\n", path));
+        return;
+    }
+    TakeSavedName(path);
 }

@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "cable/CableLink.h"
 #include "cable/StopAwareWaits.h"
 #include "cable/windows/CableWaitBox.h"
@@ -456,6 +457,12 @@ void CMainFrame::FileLocationsCommand()
     const std::string name = dialog.m_bWriteLogFile ? dialog.m_strLogFileName : std::string();
     if (name == m_context.g_strLogFileName)
         return;
+    // A file in use that is not Kestrad's own log keeps the log as it was.
+    if (const std::string refused = bkit::FilesInUse::Check(name, bkit::WritePermit::Log(kestrad::kLogProgram));
+        !refused.empty()) {
+        DisplayMessageBox(m_context, "Error:  " + refused + "\r\n");
+        return;
+    }
     m_context.log.Close();
     m_context.g_strLogFileName = name;
     m_context.log.SetFileName(name);
@@ -469,10 +476,13 @@ void CMainFrame::ClearLogFile()
 {
     if (m_context.g_strLogFileName.empty())
         return;
+    std::string refused;
+    if (!bkit::RemoveFile(m_context.g_strLogFileName, bkit::WritePermit::Log(kestrad::kLogProgram), &refused)) {
+        DisplayMessageBox(m_context, "Error:  " + refused + "\r\n");
+        return;
+    }
     m_context.log.Close();
     m_context.log.SetFileName(m_context.g_strLogFileName);
-    std::error_code ec;
-    std::filesystem::remove(m_context.g_strLogFileName, ec);
     m_context.log.Open();
     m_context.log.WriteText(KestradLogHeader(m_context));
 }

@@ -95,6 +95,8 @@ std::optional<std::string> QtKestradUi::ChooseFile(const FileRequest& request)
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!request.confirmOverwrite)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!request.defaultExtension.empty())
             dialog.setDefaultSuffix(widgets::ToQt(request.defaultExtension).toLower());
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
