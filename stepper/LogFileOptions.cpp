@@ -1,5 +1,6 @@
 #include "stepper/LogFileOptions.h"
 
+#include "base/FileDoor.h"
 #include "platform/system/LogFile.h"
 #include "platform/system/SettingsCheck.h"
 #include "stepper/StepperSettings.h"
@@ -26,7 +27,12 @@ std::string LogClashOf(const StepperSettings& settings, const std::string& log, 
 {
     for (std::string& file : settings.SettingsFiles(log))
         kept.settings.push_back(std::move(file));
-    return bkit::LogClash(log, kept);
+    if (std::string clash = bkit::LogClash(log, kept); !clash.empty())
+        return clash;
+    // Any other file in use: another program's settings or log, a document.
+    if (const auto use = bkit::FilesInUse::Find(log, bkit::WritePermit::Log(settings.Program())))
+        return bkit::SameFileText("log", log, use->role, use->name);
+    return {};
 }
 
 bool ApplyLogFileOptions(StepperSettings& settings, const LogFileOptions& options, std::string& message,

@@ -20,8 +20,9 @@ LogFileOptions ReadLogFileOptions(StepperSettings& settings, const std::string& 
 // The Clear setting as start-up reads it: off only for exactly "FALSE".
 bool ReadClearAtStart(StepperSettings& settings);
 // Why `log` may not be the log: bkit::LogClash over `kept` (the open
-// documents or the job, the registry's values) and the settings' own files;
-// empty when it may.
+// documents or the job, the registry's values) and the settings' own files,
+// then any file the process has in use other than the program's own logs
+// (another program's settings or log); empty when it may.
 std::string LogClashOf(const StepperSettings& settings, const std::string& log, bkit::LogKeptFiles kept);
 // OK of the dialog: the file must not be one of `kept` or a settings file
 // (the message says which) and must open for writing (a missing one is

@@ -1,5 +1,6 @@
 #include "stepper/StepperSettings.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,6 +12,14 @@ namespace stepper {
 StepperSettings::StepperSettings(std::string profilePath, std::string fallbackName)
     : m_profilePath(std::move(profilePath)), m_fallbackName(std::move(fallbackName))
 {
+}
+
+std::string StepperSettings::Program() const
+{
+    std::string stem = std::filesystem::path(m_fallbackName).stem().string();
+    for (char& c : stem)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return stem;
 }
 
 void StepperSettings::UseFallbackBeside(const std::string& logFile)

@@ -17,6 +17,10 @@ public:
     StepperSettings(std::string profilePath, std::string fallbackName);
 
     const std::string& ProfilePath() const { return m_profilePath; }
+    // The program whose settings these are, as its logs are owned: the
+    // settings file's name in lower case without its extension
+    // ("svfstepper", "tarkon_fleet").
+    std::string Program() const;
     bool ProfileWritable() const { return m_profileWritable; }
     // The profile cannot be written: the fallback beside the log holds the
     // settings from now on.

@@ -98,9 +98,10 @@ bkit::LogKeptFiles LogKeptFilesOf(const StepperContext& context, std::vector<std
     return kept;
 }
 
-CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui)
+CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui, const std::string& program)
 {
     CLogFile::Hooks hooks;
+    hooks.program = program;
     hooks.header = [name = std::string(headerName)](std::string_view version) {
         return LogHeader(name.c_str(), version);
     };
@@ -159,7 +160,7 @@ bool PrepareStart(StepperContext& context, StartupUi& ui)
 
 void StartLog(StepperContext& context, StartupUi& ui)
 {
-    context.log = std::make_unique<CLogFile>(LogHooks(context.program.headerName, ui), context.LogFileName);
+    context.log = std::make_unique<CLogFile>(LogHooks(context.program.headerName, ui, context.settings.Program()), context.LogFileName);
     if (context.clearLog)
         context.log->Clear();
     context.log->WriteHeader(context.program.version);

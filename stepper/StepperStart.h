@@ -97,7 +97,9 @@ std::string LowerCase(std::string text);
 // The log's header for the version: the maker, the program and its
 // version, then the system lines every program's log shares.
 std::string LogHeader(const char* headerName, std::string_view version);
-CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui);
+// The log writer's hooks; program names the program whose logs it writes
+// ("svfstepper").
+CLogFile::Hooks LogHooks(const char* headerName, StartupUi& ui, const std::string& program);
 
 // What a stepper's log may not take besides the settings' own files: the
 // files in use (the file named at start, the open documents) and the

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/FileDoor.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/isc/IscCodec.h"
 #include "dataconv/jedec/JedCodec.h"
@@ -205,8 +206,7 @@ bool RunCompare(const EditorContext& context, const CompareFields& fields, Compa
                 return false;
             }
             result = fnISCFileCompare(first.c_str(), second.c_str(), isc.c_str(), output.c_str());
-            std::error_code ec;
-            fs::remove(isc, ec);
+            bkit::RemoveFile(isc, {});
         } else {
             result = fnISCFileCompare(first.c_str(), second.c_str(), mask.c_str(), output.c_str());
         }

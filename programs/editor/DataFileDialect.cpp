@@ -354,11 +354,11 @@ std::string BitTextImage(const widgets::CTextBuffer& buffer, int lineEndMode)
 }
 
 bool SaveAsBitText(widgets::CTextBuffer& buffer, const std::string& path, int lineEndMode, bool clearModified,
-                   std::string& error)
+                   std::string& error, const bkit::WritePermit& permit)
 {
     const std::string bytes = BitTextImage(buffer, lineEndMode);
     platform::AtomicFile out;
-    if (!out.Open(path) ||
+    if (!out.Open(path, permit) ||
         (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) || !out.Commit()) {
         error = "Cannot write " + path + ": " + out.GetError() + "\r\n";
         return false;

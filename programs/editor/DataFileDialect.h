@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace editor {
@@ -68,6 +69,7 @@ int FindPrevErrorLine(const widgets::CTextBuffer& buffer, int line);
 std::string BitTextImage(const widgets::CTextBuffer& buffer, int lineEndMode);
 // Writes that form over path atomically; false with error when it cannot.
 bool SaveAsBitText(widgets::CTextBuffer& buffer, const std::string& path, int lineEndMode, bool clearModified,
-                   std::string& error);
+                   std::string& error,
+                   const bkit::WritePermit& permit = {});
 
 } // namespace editor

@@ -61,6 +61,7 @@ bool CTDoc::OnNewDocument(int number)
     m_buffer.Clear();
     m_buffer.SetupNew(0);
     m_path.clear();
+    m_hold.Release();
     m_title = "Output" + std::to_string(number);
     m_hexDump = m_plainText = false;
     return true;
@@ -86,6 +87,7 @@ bool CTDoc::OnOpenDocument(const std::string& shown, const std::string& dataFile
     m_buffer.SetReadOnly(hexDump);
     m_path = dataFile;
     m_title = std::filesystem::path(dataFile).filename().string();
+    m_hold.Show(dataFile);
     return true;
 }
 
@@ -100,9 +102,9 @@ bool CTDoc::WriteAs(const std::string& path, SaveKind kind, std::string& error)
 {
     switch (kind) {
     case SaveKind::kRefused: error.clear(); return false;
-    case SaveKind::kBitText: return SaveAsBitText(m_buffer, path, -1, true, error);
+    case SaveKind::kBitText: return SaveAsBitText(m_buffer, path, -1, true, error, m_hold.Permit());
     case SaveKind::kText:
-        if (!m_buffer.SaveToFile(path, -1, true)) {
+        if (!m_buffer.SaveToFile(path, -1, true, m_hold.Permit())) {
             error = "Cannot write " + path + ": " + m_buffer.LastError() + "\r\n";
             return false;
         }
@@ -128,6 +130,7 @@ bool CTDoc::SaveAs(const std::string& path, std::string& error)
         return false;
     m_path = path;
     m_title = std::filesystem::path(path).filename().string();
+    m_hold.Show(path);
     return true;
 }
 

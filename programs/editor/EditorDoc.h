@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "stepper/DocumentHold.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace editor {
@@ -49,6 +50,9 @@ public:
     // which is not written.
     bool SaveAs(const std::string& path, std::string& error);
     bool CanSave() const { return !HasBinaryName(m_path); }
+    // Why Save As path would be refused (another window's document, a
+    // settings file, a log ...); empty when it may be written.
+    std::string RefusalFor(const std::string& path) const { return m_hold.RefusalFor(path); }
 
     const std::string& GetPathName() const { return m_path; }
     const std::string& GetTitle() const { return m_title; }
@@ -66,6 +70,7 @@ private:
     std::string m_title;
     bool m_hexDump = false;
     bool m_plainText = false;
+    stepper::DocumentHold m_hold; // the data file, in use while it is open
 };
 
 } // namespace editor

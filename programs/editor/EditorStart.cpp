@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "base/BCString.h"
+#include "base/FileDoor.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DatabaseLoader.h"
@@ -149,11 +151,11 @@ Opening PlanOpening(const EditorContext& context, const std::string& path, bool&
     DeviceInfo* device = ResolveDevice(context.database.get(), DeviceNameOf(path));
     if (device && (binary || EndsWithAny(path, {".rbt", ".rbka", ".mska"}))) {
         const std::string listing = ListingPath(path);
-        std::ofstream probe(listing, std::ios::binary | std::ios::trunc);
-        if (listing.empty() || !probe) {
+        std::FILE* probe = listing.empty() ? nullptr : bkit::OpenForWriting(listing, "wb", {});
+        if (!probe) {
             listingFailed = true;
         } else {
-            probe.close();
+            std::fclose(probe);
             const int result = binary ? fnBITFileDisplay(path.c_str(), device, listing.c_str(), "")
                                       : fnRBTFileDisplay(path.c_str(), device, listing.c_str(), "");
             if (result >= 0) {
@@ -162,7 +164,7 @@ Opening PlanOpening(const EditorContext& context, const std::string& path, bool&
                 o.temporary = true;
                 return o;
             }
-            fs::remove(listing, ec);
+            bkit::RemoveFile(listing, {});
         }
     }
     if (!binary) {
@@ -179,7 +181,8 @@ Opening PlanOpening(const EditorContext& context, const std::string& path, bool&
         o.temporary = true;
         return o;
     }
-    fs::remove(dump, ec);
+    if (!dump.empty())
+        bkit::RemoveFile(dump, {});
     o.error = "Cannot open " + path + ".\r\n";
     return o;
 }

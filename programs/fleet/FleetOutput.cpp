@@ -7,9 +7,17 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/FileDoor.h"
 #include "programs/fleet/FleetUi.h"
 
 namespace fleet {
+
+namespace {
+
+// The station writes its own logs only (Tarkon_Fleet.log), never a board's.
+constexpr const char* kFleetLogProgram = "tarkon_fleet";
+
+} // namespace
 
 std::string FleetLogHeader(std::string_view version)
 {
@@ -38,6 +46,7 @@ CLogFile* FleetOutput::Log()
         hooks.header = FleetLogHeader;
         hooks.filter = tarkon::WithoutLogHint;
         hooks.openFailed = [this](const std::string& text) { m_ui.MessageBox(text); };
+        hooks.program = kFleetLogProgram;
         m_log = std::make_unique<CLogFile>(std::move(hooks), m_logName);
     } else if (!m_log->IsOpen()) {
         m_log->Open();
@@ -152,8 +161,7 @@ void FleetOutput::ClearLogFile()
         return;
     m_log.reset();
     m_openFailed = false;
-    std::error_code ec;
-    std::filesystem::remove(m_logName, ec);
+    bkit::RemoveFile(m_logName, bkit::WritePermit::Log(kFleetLogProgram));
     if (CLogFile* log = Log())
         log->WriteHeader("1.0");
 }

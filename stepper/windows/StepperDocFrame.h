@@ -95,7 +95,7 @@ public:
         std::string path = document.GetPathName();
         if (saveAs || path.empty()) {
             path = chooseFile(true, path.empty() ? document.GetTitle() + m_extension : path, title);
-            if (path.empty())
+            if (path.empty() || !MayReplace(path, document.RefusalFor(path)))
                 return false;
         }
         std::string error;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <QAction>
 #include <QApplication>
@@ -99,13 +101,19 @@ CStepperFrame::CStepperFrame(StepperContext& context, widgets::WidgetHost& host,
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
     };
+    askReplace = [this, name](const std::string& question) {
+        return QMessageBox::warning(this, name, widgets::ToQt(question), QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
     chooseFile = [this](bool save, const std::string& suggested, const std::string& title) {
         const QString filter = QString::fromLatin1(m_spec.fileFilter);
         const QString caption = !title.empty() ? widgets::ToQt(title)
                                 : save         ? QStringLiteral("Save As")
                                                : QStringLiteral("Open Data File");
-        const QString path = save ? QFileDialog::getSaveFileName(this, caption, widgets::PathToQt(suggested), filter)
-                                  : QFileDialog::getOpenFileName(this, caption, widgets::PathToQt(suggested), filter);
+        const QString path =
+            save ? QFileDialog::getSaveFileName(this, caption, widgets::PathToQt(suggested), filter, nullptr,
+                                                QFileDialog::DontConfirmOverwrite)
+                 : QFileDialog::getOpenFileName(this, caption, widgets::PathToQt(suggested), filter);
         return widgets::PathFromQt(path);
     };
 }
@@ -337,6 +345,19 @@ void CStepperFrame::Arrange(std::uint32_t id)
         w->move(x, m_client->viewport()->height() - w->height());
         x += w->width();
     }
+}
+
+bool CStepperFrame::MayReplace(const std::string& path, const std::string& refusal)
+{
+    if (!refusal.empty()) {
+        InfoBox(refusal + ".\r\n");
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return askReplace(std::filesystem::path(path).filename().string() +
+                      " already exists.\nDo you want to replace it?");
 }
 
 void CStepperFrame::InfoBox(const std::string& text)

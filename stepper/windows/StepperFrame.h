@@ -79,6 +79,10 @@ public:
     // The file a save or open dialog gives (empty: cancelled); title empty:
     // the dialog's usual one.
     std::function<std::string(bool save, const std::string& suggested, const std::string& title)> chooseFile;
+    // The answer to "<name> already exists. Do you want to replace it?"
+    // (true: Yes); the save dialogs leave that question to the frame, which
+    // asks it only of a file that may be written.
+    std::function<bool(const std::string& question)> askReplace;
 
 protected:
     // The tool bar from the table; `widgetFor` gives a control in place of
@@ -108,6 +112,10 @@ protected:
     void UpdateFrameCommands(bool document, widgets::CEditView* view, bool readOnly, const std::string& title,
                              const std::function<std::optional<bool>(std::uint32_t id, bool enabled)>& rule);
     void InfoBox(const std::string& text);
+    // A save target the user named: one in use (refusal not empty) is said
+    // and refused without a question; an existing one is replaced only
+    // after Yes.
+    bool MayReplace(const std::string& path, const std::string& refusal);
     // View Log File: the log in the viewer, or why not.
     void ViewLogFile();
     // The commands the editor handles.

@@ -824,12 +824,13 @@ SaveImage CTextBuffer::BuildSaveImage(int lineEndMode) const
     return image;
 }
 
-bool CTextBuffer::SaveToFile(const std::string& path, int lineEndMode, bool clearModified)
+bool CTextBuffer::SaveToFile(const std::string& path, int lineEndMode, bool clearModified,
+                             const bkit::WritePermit& permit)
 {
     m_error.clear();
     SaveImage image = BuildSaveImage(lineEndMode == -1 ? m_nLineEndMode : lineEndMode);
     platform::AtomicFile out;
-    if (!out.Open(path)) {
+    if (!out.Open(path, permit)) {
         m_error = "Cannot save " + path + ": " + out.GetError();
         return false;
     }

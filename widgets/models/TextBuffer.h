@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/FileDoor.h"
+
 namespace widgets {
 
 // A text position: character index in the line, line index, both from 0.
@@ -244,7 +246,9 @@ public:
     bool LoadFromFile(const std::string& path, int lineEndMode = -1);
     // The same from bytes in memory (no path, not read-only).
     bool LoadFromText(std::string text, int lineEndMode = -1);
-    bool SaveToFile(const std::string& path, int lineEndMode = -1, bool clearModified = true);
+    // permit: the file in use that the save may replace (the document's own).
+    bool SaveToFile(const std::string& path, int lineEndMode = -1, bool clearModified = true,
+                    const bkit::WritePermit& permit = {});
     // The program image becomes the file's bytes.
     bool ReadRawText(const std::string& path);
     const std::string& LastError() const { return m_error; }

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 
+#include "base/FileDoor.h"
 #include "programs/editor/EditorCommands.h"
 #include "programs/editor/EditorDoc.h"
 #include "programs/editor/EditorStart.h"
@@ -173,12 +174,17 @@ CMainFrame::CMainFrame(const EditorContext& context, widgets::WidgetHost& host, 
                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         return answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 0 : -1;
     };
+    askReplace = [this](const std::string& question) {
+        return QMessageBox::warning(this, QStringLiteral("qorEditor"), widgets::ToQt(question),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
     chooseFile = [this](bool save, const std::string& extension) {
         if (save) {
             const QString ext = widgets::ToQt(extension);
-            QFileDialog dialog(this, QStringLiteral("Open  Data  File"), QString(),
-                               QStringLiteral("Data File (*.%1)").arg(ext));
+            QFileDialog dialog(this, QStringLiteral("Save As"), QString(), QStringLiteral("Data File (*.%1)").arg(ext));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
+            // A file in use is refused before any question: the frame asks.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
             dialog.setDefaultSuffix(ext);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return std::string();
@@ -300,8 +306,7 @@ widgets::CSplitChildFrame* CMainFrame::OpenDataFile(const std::string& path, boo
     const bool loaded =
         document->OnOpenDocument(opening.shown, opening.dataFile, opening.hexDump, opening.plainText, error);
     if (opening.temporary) {
-        std::error_code ec;
-        std::filesystem::remove(opening.shown, ec);
+        bkit::RemoveFile(opening.shown, {});
     }
     if (!loaded) {
         m_host.ShowMessageBox(error);
@@ -325,7 +330,7 @@ bool CMainFrame::SaveDocument(widgets::CSplitChildFrame& frame, bool saveAs)
         if (extension.empty())
             return false;
         const std::string path = chooseFile(true, extension);
-        if (path.empty())
+        if (path.empty() || !MayReplace(*document, path))
             return false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         saved = document->SaveAs(path, error);
@@ -340,6 +345,19 @@ bool CMainFrame::SaveDocument(widgets::CSplitChildFrame& frame, bool saveAs)
     DocumentModified(document);
     UpdateCommands();
     return saved;
+}
+
+bool CMainFrame::MayReplace(const CTDoc& document, const std::string& path)
+{
+    if (const std::string refused = document.RefusalFor(path); !refused.empty()) {
+        m_host.ShowMessageBox(refused + ".\r\n");
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return true;
+    return askReplace(std::filesystem::path(path).filename().string() +
+                      " already exists.\nDo you want to replace it?");
 }
 
 bool CMainFrame::CanCloseChild(widgets::CSplitChildFrame& frame)

@@ -68,6 +68,9 @@ public:
     // The file the Open or Save As box gives (empty: cancelled): save, the
     // extension of the document for Save As.
     std::function<std::string(bool save, const std::string& extension)> chooseFile;
+    // The answer to "<name> already exists. Do you want to replace it?"
+    // (true: Yes), asked only of a file that may be written.
+    std::function<bool(const std::string& question)> askReplace;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +81,9 @@ private:
     void BuildStatusBar();
     widgets::CSplitChildFrame* AddChild(std::shared_ptr<CTDoc> document);
     bool CanCloseChild(widgets::CSplitChildFrame& frame);
+    // A Save As target: one in use is said and refused without a question;
+    // an existing one is replaced only after Yes.
+    bool MayReplace(const CTDoc& document, const std::string& path);
     void DocumentModified(CTDoc* document);
     void UpdateTitle();
     void AddRecent(const std::string& path);

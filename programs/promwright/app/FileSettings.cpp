@@ -1,13 +1,12 @@
 #include "programs/promwright/app/FileSettings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "base/BFile.h"
 #include "base/Blanks.h"
+#include "base/FileDoor.h"
 #include "platform/system/SettingsCheck.h"
 #include "programs/promwright/app/MessageSinks.h"
 #include "programs/promwright/app/PromwrightMainWindow.h"
@@ -138,13 +137,18 @@ bool FileSettingsModel::CheckLog()
         return Refuse("Please select the log file name.");
     if (path == m_window.GetLogFileName())
         return true;
+    // A file in use (a settings file, an open document) is never a log: it
+    // is refused before the question below.
+    const bkit::WritePermit anyLog = bkit::WritePermit::Log("");
+    if (const std::string refused = bkit::FilesInUse::Check(path, anyLog); !refused.empty())
+        return Refuse(refused + ".");
     // The new log starts empty: a file of the user's is not emptied unasked.
     if (!ConfirmOverwrite(path.c_str()))
         return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    std::FILE* probe = bkit::OpenForWriting(path, "a", anyLog);
+    if (!probe)
         return Refuse("Log file " + path + " is not writable.  Please select a different file.");
-    ::close(fd);
+    std::fclose(probe);
     BLog& logFile = m_window.GetLogFile();
     logFile.SetLogFilename(path.c_str(), "w");
     logFile.LogHeader(PromwrightMainWindow::GetTitle());

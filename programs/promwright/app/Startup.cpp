@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/BFile.h"
+#include "base/FileDoor.h"
 #include "devicedb/DatabaseLoader.h"
 #include "devicedb/DeviceList.h"
 #include "platform/system/OwnPath.h"
@@ -37,8 +38,7 @@ int FailAfterLog(PromwrightMainWindow& w, const std::string& text, int code)
 {
     WarnAndLog(text.c_str());
     w.WaitForKey();
-    std::error_code ec;
-    std::filesystem::remove(w.GetLogFile().GetLogFilename(), ec);
+    bkit::RemoveFile(w.GetLogFile().GetLogFilename(), bkit::WritePermit::Log(""));
     return code;
 }
 

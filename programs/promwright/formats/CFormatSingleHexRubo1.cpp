@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/FileDoor.h"
 #include "bitstream/XFPBitstreamModel.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPHeader.h"
@@ -42,9 +43,8 @@ struct TempIsc {
     std::string path;
     ~TempIsc()
     {
-        std::error_code ec;
         if (!path.empty())
-            std::filesystem::remove(path, ec);
+            bkit::RemoveFile(path, {});
     }
 };
 
@@ -86,8 +86,7 @@ int ConvertJedecToTempIsc(const char* iscPath, const char* jedecPath, DeviceInfo
     if (JEDEC2ISC(jedecPath, &device, 1, start.c_str(), work.c_str(), type, db.c_str(), cleaned.c_str(), iscPath, 0,
                   PromwrightMainWindow::GetTitle())
         < 0) {
-        std::error_code ec;
-        std::filesystem::remove(iscPath, ec);
+        bkit::RemoveFile(iscPath, {});
         return kExitOverwriteRefused;
     }
     return kExitOk;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/FileDoor.h"
 #include "base/SameFile.h"
 #include "base/WholeFile.h"
 #include "programs/promwright/app/CommandLine.h"
@@ -528,7 +529,7 @@ bool CheckWriteLocation(const char* path)
             const int fd = ::mkstemp(probe.data());
             if (fd >= 0) {
                 ::close(fd);
-                ::unlink(probe.c_str());
+                bkit::RemoveFile(probe, {});
                 // An existing file must also be one we may replace.
                 ok = !std::filesystem::exists(target, ec) || ::access(path, W_OK) == 0;
             }

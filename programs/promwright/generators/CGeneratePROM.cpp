@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/FileDoor.h"
 #include "base/TextFormat.h"
 #include "bitstream/XFPGenerateFile.h"
 #include "bitstream/XFPHeader.h"
@@ -27,9 +28,8 @@ const char* const kFailedProm = "Failed to generate the PROM file.  Please see t
 
 void RemoveFile(const std::string& path)
 {
-    std::error_code ec;
     if (!path.empty())
-        std::filesystem::remove(path, ec);
+        bkit::RemoveFile(path, {});
 }
 
 } // namespace

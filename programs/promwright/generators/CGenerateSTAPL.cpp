@@ -10,6 +10,7 @@
 #include "algorithm/runner/StaplHeader.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/BByteBuffer.h"
+#include "base/FileDoor.h"
 #include "base/TextFormat.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "devicedb/DeviceInfo.h"
@@ -38,9 +39,8 @@ namespace {
 
 void RemoveFile(const std::string& path)
 {
-    std::error_code ec;
     if (!path.empty())
-        std::filesystem::remove(path, ec);
+        bkit::RemoveFile(path, {});
 }
 
 bool NoMultipleFile(const char* family)

@@ -8,6 +8,7 @@
 #include "algorithm/SvpPort.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/BCString.h"
+#include "base/FileDoor.h"
 #include "dataconv/jedec/JedCodec.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/FamilyList.h"
@@ -33,9 +34,8 @@ namespace {
 
 void RemoveFile(const std::string& path)
 {
-    std::error_code ec;
     if (!path.empty())
-        std::filesystem::remove(path, ec);
+        bkit::RemoveFile(path, {});
 }
 
 // The device's database values come back however the run ends.

@@ -8,6 +8,7 @@
 #include "algorithm/SvpReader.h"
 #include "algorithm/runner/SvpRunner.h"
 #include "base/ErrorHandler.h"
+#include "base/FileDoor.h"
 #include "base/TextFormat.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
 #include "dataconv/isc/IscCodec.h"
@@ -92,8 +93,7 @@ int Compose(PromwrightMainWindow& window, DeviceInfo& device, const std::string&
         rc = tpl.empty() ? -1 : handler->Write(tpl.c_str());
     handler.reset();
     if (rc < 0) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
+        bkit::RemoveFile(path, {});
     }
     return rc;
 }
@@ -135,8 +135,7 @@ std::optional<std::vector<std::string>> OperationsInAlgorithm(PromwrightMainWind
     SvpRunner runner;
     SvpPort port;
     const int rc = LoadAlgorithmFile(runner, port, window.GetStartDirectory(), path);
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    bkit::RemoveFile(path, {});
     if (rc < 0)
         return std::nullopt;
     std::vector<std::string> held;
@@ -248,8 +247,7 @@ int LoadAlgorithmFile(SvpRunner& runner, SvpPort& port, const std::string& start
     runner.WriteSVF(1, false, false, scratch.c_str(), nullptr, false);
     rc = runner.LoadSVPFile(algorithm.c_str());
     runner.WriteSVF(0, false, false, nullptr, nullptr, false);
-    std::error_code ec;
-    std::filesystem::remove(scratch, ec);
+    bkit::RemoveFile(scratch, {});
     return rc;
 }
 

@@ -21,6 +21,7 @@ bool CStaplStepperDoc::OnNewDocument(int number)
     DeleteContents();
     m_textBuffer.SetupNew(0);
     m_path.clear();
+    m_hold.Release();
     m_title = "STAPL File" + std::to_string(number);
     return true;
 }
@@ -33,17 +34,19 @@ bool CStaplStepperDoc::OnOpenDocument(const std::string& path, std::string& erro
     }
     m_path = path;
     m_title = std::filesystem::path(path).filename().string();
+    m_hold.Show(path);
     return true;
 }
 
 bool CStaplStepperDoc::OnSaveDocument(const std::string& path, std::string& error)
 {
-    if (!m_textBuffer.SaveToFile(path, -1, true)) {
+    if (!m_textBuffer.SaveToFile(path, -1, true, m_hold.Permit())) {
         error = m_textBuffer.LastError();
         return false;
     }
     m_path = path;
     m_title = std::filesystem::path(path).filename().string();
+    m_hold.Show(path);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "stepper/DocumentHold.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace staplstepper {
@@ -27,9 +28,12 @@ public:
     bool OnNewDocument(int number);
     // False, with the reason, when the file cannot be read.
     bool OnOpenDocument(const std::string& path, std::string& error);
-    // False, with the reason, when the file cannot be written: the old file
-    // stays and the text stays modified.
+    // False, with the reason, when the file cannot be written or is in use
+    // otherwise (another window's document, a settings file, a log): the
+    // old file stays and the text stays modified.
     bool OnSaveDocument(const std::string& path, std::string& error);
+    // Why a save as path would be refused; empty when it may be written.
+    std::string RefusalFor(const std::string& path) const { return m_hold.RefusalFor(path); }
     void DeleteContents() { m_textBuffer.Clear(); }
 
     const std::string& GetPathName() const { return m_path; }
@@ -44,6 +48,7 @@ private:
     CDocTextBuffer m_textBuffer;
     std::string m_path;
     std::string m_title;
+    stepper::DocumentHold m_hold; // the file, in use while it is open
 };
 
 } // namespace staplstepper

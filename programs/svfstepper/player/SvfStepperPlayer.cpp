@@ -140,8 +140,7 @@ StepperPlayer::StepperPlayer(StepperHost& host, CableStarter& starter)
 
 StepperPlayer::~StepperPlayer()
 {
-    if (m_composite)
-        std::fclose(m_composite);
+    CloseAbandonedComposite();
 }
 
 void StepperPlayer::Tell(const std::string& text)
@@ -248,11 +247,12 @@ void StepperPlayer::CompositeWrite(const std::string& text)
     if (!m_composite)
         return;
     // The file keeps the CR LF line ends of the program's text files.
+    std::FILE* out = m_composite->Stream();
     for (char c : text) {
         if (c == '\n')
-            std::fputc('\r', m_composite);
+            std::fputc('\r', out);
         if (c != '\r')
-            std::fputc(c, m_composite);
+            std::fputc(c, out);
     }
 }
 
@@ -284,10 +284,9 @@ void StepperPlayer::CompositeResult(bool passed)
     CompositeWrite(passed ? "\n! Test Result:  PASS\n" : "\n! Test Result:  FAIL\n");
     if (m_player && m_player->DataCrcRequested())
         CompositeWrite(Hex8("! Data CRC Calculation: %.8X\n", m_player->DataCrc()));
-    const bool written = std::ferror(m_composite) == 0;
-    const bool closed = std::fclose(m_composite) == 0;
-    m_composite = nullptr;
-    if (written && closed)
+    const bool written = m_composite->Commit();
+    m_composite.reset();
+    if (written)
         Tell(Format("File %s built.\r\n", m_compositeName));
     else
         Tell(Format("File %s: \r\nCannot open to write.\r\n", m_compositeName));
@@ -327,19 +326,21 @@ int StepperPlayer::ProcessSVFStatement(const StatementRecord& r)
         }
         if (r.writeComposite) {
             m_compositeName = r.compositeFile;
-            m_composite = std::fopen(r.compositeFile.c_str(), "wb");
-            if (!m_composite) {
-                Tell(Format("File %s: \r\nCannot open to write.\r\n", r.compositeFile));
+            m_composite = std::make_unique<platform::AtomicFile>();
+            if (!m_composite->Open(r.compositeFile)) {
+                // A file in use (the SVF file played, a settings file) is
+                // refused in the door's words; others cannot be written.
+                const std::string refused = platform::AtomicFile::InUse(r.compositeFile);
+                m_composite.reset();
+                Tell(!refused.empty() ? refused + ".\r\n"
+                                      : Format("File %s: \r\nCannot open to write.\r\n", r.compositeFile));
                 return kCompositeNotOpened;
             }
         }
         fnSetContinueOnError(r.continueOnError);
         if (!TakeCable(r.continueOnError)) {
-            if (m_composite) {
-                std::fclose(m_composite);
-                m_composite = nullptr;
-                std::remove(m_compositeName.c_str());
-            }
+            // Nothing played: the file stays as it was.
+            m_composite.reset();
             return m_starter.WaitCancelled() ? kCableWaitCancelled : kCableNotReady;
         }
         StartKestrad();
@@ -418,8 +419,8 @@ void StepperPlayer::DropCable()
 void StepperPlayer::CloseAbandonedComposite()
 {
     if (m_composite) {
-        std::fclose(m_composite);
-        m_composite = nullptr;
+        m_composite->Commit();
+        m_composite.reset();
     }
 }
 

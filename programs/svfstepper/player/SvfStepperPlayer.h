@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/svfstepper/debug/SteppingController.h"
 #include "svfplayer/CablePort.h"
 #include "svfplayer/SvfPlayer.h"
@@ -134,7 +135,9 @@ private:
     bool m_started = false;
     std::string m_kestradCommand;
     bool m_slaveSpi = false;
-    std::FILE* m_composite = nullptr;
+    // The composite file while the run writes it: in place once the run
+    // ends or is abandoned, dropped when the run never took the cable.
+    std::unique_ptr<platform::AtomicFile> m_composite;
     std::string m_compositeName;
 };
 

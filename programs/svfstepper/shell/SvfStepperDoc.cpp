@@ -49,10 +49,11 @@ int TkeText(std::string bytes, std::string& svf, std::shared_ptr<const TkeOrigin
     return TkeToSvfText(data, bytes.size(), svf, kMaxSvfText, &cut);
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes, std::string& error)
+bool WriteFile(const std::string& path, const std::string& bytes, std::string& error,
+               const bkit::WritePermit& permit = {})
 {
     platform::AtomicFile out;
-    if (!out.Open(path) || std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size() ||
+    if (!out.Open(path, permit) || std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size() ||
         !out.Commit()) {
         error = "Cannot write " + path + ": " + out.GetError();
         return false;
@@ -66,8 +67,7 @@ public:
     explicit TempFile(std::string path) : m_path(std::move(path)) {}
     ~TempFile()
     {
-        std::error_code ec;
-        std::filesystem::remove(m_path, ec);
+        bkit::RemoveFile(m_path, {});
     }
     const std::string& Path() const { return m_path; }
 
@@ -97,6 +97,7 @@ void CSvfStepperDoc::Named(const std::string& path)
     m_path = path;
     m_title = std::filesystem::path(path).filename().string();
     m_tke = IsTkePath(path);
+    m_hold.Show(path);
 }
 
 bool CSvfStepperDoc::OnNewDocument(int number)
@@ -104,6 +105,7 @@ bool CSvfStepperDoc::OnNewDocument(int number)
     m_textBuffer.Clear();
     m_textBuffer.SetupNew(0);
     m_path.clear();
+    m_hold.Release();
     m_tke = false;
     m_original.reset();
     m_editedSinceOriginal = false;
@@ -221,7 +223,7 @@ bool CSvfStepperDoc::SaveTke(const std::string& path, std::string& error)
         return false;
     }
     // The target is replaced only once the whole TKE file stands.
-    if (!WriteFile(path, bytes, error))
+    if (!WriteFile(path, bytes, error, m_hold.Permit()))
         return false;
     // The next save starts from the file as it now is.
     auto saved = std::make_shared<TkeOriginal>();
@@ -239,7 +241,7 @@ bool CSvfStepperDoc::OnSaveDocument(const std::string& path, std::string& error)
     if (IsTkePath(path)) {
         if (!SaveTke(path, error))
             return false;
-    } else if (!m_textBuffer.SaveToFile(path, -1, true)) {
+    } else if (!m_textBuffer.SaveToFile(path, -1, true, m_hold.Permit())) {
         error = m_textBuffer.LastError();
         return false;
     }
@@ -252,7 +254,7 @@ bool CSvfStepperDoc::SaveTkeDocument(const std::string& target, std::string& err
     if (IsTkePath(target))
         return SaveTke(target, error);
     const bool edited = m_textBuffer.IsModified();
-    if (!m_textBuffer.SaveToFile(target, -1, true)) {
+    if (!m_textBuffer.SaveToFile(target, -1, true, m_hold.Permit())) {
         error = m_textBuffer.LastError();
         return false;
     }

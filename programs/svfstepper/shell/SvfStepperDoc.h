@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "stepper/DocumentHold.h"
 #include "widgets/models/TextBuffer.h"
 
 namespace svfstepper {
@@ -46,6 +47,9 @@ public:
     // A TKE document's save to the target the user chose: TKE records for a
     // TKE target, the SVF text for any other. The document keeps its name.
     bool SaveTkeDocument(const std::string& target, std::string& error);
+    // Why a save as path would be refused (another window's document, a
+    // settings file, a log ...); empty when it may be written.
+    std::string RefusalFor(const std::string& path) const { return m_hold.RefusalFor(path); }
 
     const std::string& GetPathName() const { return m_path; }
     const std::string& GetTitle() const { return m_title; }
@@ -74,6 +78,7 @@ private:
     // Edits saved as SVF text only: the text is no longer the original's,
     // whatever the modified mark says.
     bool m_editedSinceOriginal = false;
+    stepper::DocumentHold m_hold; // the file, in use while it is open
 };
 
 } // namespace svfstepper

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/FileDoor.h"
 #include "cable/CableLink.h"
 #include "programs/svfstepper/files/TkeToSvf.h"
 #include "programs/svfstepper/player/SvfStepperPlayer.h"
@@ -107,7 +108,9 @@ std::string ReserveConvertedSvf(const std::string& tkePath, std::string& error, 
 {
     for (int number = 0; number < kMaxConvertedNames; ++number) {
         const std::string name = ConvertedSvfName(tkePath, number);
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string refused;
+        const int fd = bkit::OpenDescriptorForWriting(name, O_WRONLY | O_CREAT | O_EXCL, 0666, {}, &refused);
+        const int err = errno;
         if (fd >= 0) {
             struct stat st {};
             if (inode)
@@ -115,8 +118,12 @@ std::string ReserveConvertedSvf(const std::string& tkePath, std::string& error, 
             ::close(fd);
             return name;
         }
-        if (errno != EEXIST) {
-            error = "Cannot write " + name + ": " + std::strerror(errno) + ".";
+        if (err == EBUSY && !refused.empty()) {
+            error = "Error:  " + refused + ".";
+            return {};
+        }
+        if (err != EEXIST) {
+            error = "Cannot write " + name + ": " + std::strerror(err) + ".";
             return {};
         }
     }
@@ -145,9 +152,9 @@ int ConvertHidden(CLogFile& log, const std::string& tke)
     // part of a text behind either: the name was reserved for this run.
     struct stat st {};
     if (reserved != 0 && ::lstat(svf.c_str(), &st) == 0 && st.st_ino == reserved && st.st_size == 0)
-        ::unlink(svf.c_str());
+        bkit::RemoveFile(svf, {});
     else if (result < 0 && ::lstat(svf.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        ::unlink(svf.c_str());
+        bkit::RemoveFile(svf, {});
     if (cut.found) {
         log.Write(tkedecode::CutText(tke, cut) + "\r\n");
         return result;

@@ -72,6 +72,7 @@ CMainFrame::CMainFrame(SvfStepperContext& context, widgets::WidgetHost& host, QW
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setDefaultSuffix(QStringLiteral("tke"));
         connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, svf](const QString& filter) {
             dialog.setDefaultSuffix(filter == svf ? QStringLiteral("svf") : QStringLiteral("tke"));
@@ -122,7 +123,7 @@ bool CMainFrame::SavesElsewhere(CChildFrame& frame, bool& saved)
     // Asked every time: a TKE file is replaced only by the user's choice.
     const std::string target = chooseTkeTarget(document.GetPathName());
     saved = false;
-    if (target.empty())
+    if (target.empty() || !MayReplace(target, document.RefusalFor(target)))
         return true;
     std::string error;
     saved = CSvfStepperDoc::IsTkePath(target)
