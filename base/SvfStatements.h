@@ -7,7 +7,11 @@
 // a statement whose argument is no word of its kind (below).
 // Header-only, as HexDigits.h.
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace bkit {
@@ -125,10 +129,42 @@ inline bool IsSvfNumber(std::string_view word)
     return i == word.size();
 }
 
-// A count, a time or a frequency: a number without a minus sign.
+// Whether a number SVF writes lies within what a count, a time or a
+// frequency can hold: finite, and at most the largest 64-bit count. A
+// number past that (1E999, 18446744073709551626) is no wait or clock count
+// a run can honour: every reader refuses it rather than waiting forever or
+// for another time than the file's.
+inline bool SvfNumberInRange(std::string_view word)
+{
+    std::size_t i = word.size() > 0 && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+    bool whole = true;
+    for (std::size_t k = i; k < word.size(); ++k)
+        whole = whole && word[k] >= '0' && word[k] <= '9';
+    if (whole) {
+        std::uint64_t v = 0;
+        for (; i < word.size(); ++i) {
+            const unsigned d = static_cast<unsigned>(word[i] - '0');
+            if (v > (UINT64_MAX - d) / 10)
+                return false;
+            v = v * 10 + d;
+        }
+        return true;
+    }
+    const double v = std::strtod(std::string(word).c_str(), nullptr);
+    return std::isfinite(v) && std::fabs(v) < 18446744073709551616.0;
+}
+
+// A count, a time or a frequency: a number without a minus sign, within
+// what it can hold.
 inline bool IsSvfCount(std::string_view word)
 {
-    return IsSvfNumber(word) && word[0] != '-';
+    return IsSvfNumber(word) && word[0] != '-' && SvfNumberInRange(word);
+}
+
+// A word that would be a count but for its size: the reader says so.
+inline bool IsSvfCountPastRange(std::string_view word)
+{
+    return IsSvfNumber(word) && word[0] != '-' && !SvfNumberInRange(word);
 }
 
 // FREQUENCY's words after the keyword: none (the run's own frequency), or

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "base/FileDoor.h"
 #include "cable/ports/LptGate.h"
@@ -62,6 +65,36 @@ void HoldAtFirstErase(SimBoard& board)
     // The flashes behind the FPGAs too: a flash run erases no JTAG device.
     for (const std::shared_ptr<SimSpiFlash>& flash : board.Flashes())
         flash->SetEraseHook(wait);
+}
+
+long EnvCount(const char* name)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtol(text, nullptr, 10) : 0;
+}
+
+// A stop asked in the middle of a run, for the tests of what a stop leaves:
+// TARKON_SIM_STOP_AT=N raises SIGINT in the program as the chain takes its
+// Nth instruction (each begins a step of a part's algorithm), and
+// TARKON_SIM_STOP_AT_EDGE=N at the Nth rising TCK edge, for the writes in
+// between. The program meets it as it meets a Ctrl-C.
+void StopAtWrite(SimBoard& board)
+{
+    const long atInstruction = EnvCount("TARKON_SIM_STOP_AT");
+    const long atEdge = EnvCount("TARKON_SIM_STOP_AT_EDGE");
+    if (atInstruction <= 0 && atEdge <= 0)
+        return;
+    SimTapChain& chain = board.Chain();
+    auto counts = std::make_shared<std::pair<long, long>>(0, 0);
+    chain.SetAfterRising([&chain, before = chain.AfterRising(), counts, atInstruction, atEdge] {
+        if (before)
+            before();
+        const bool instruction = chain.State() == TapState::UpdateIR;
+        const long instructions = counts->first += instruction ? 1 : 0;
+        const long edges = ++counts->second;
+        if ((instruction && instructions == atInstruction) || edges == atEdge)
+            ::raise(SIGINT);
+    });
 }
 
 struct Session {
@@ -129,8 +162,10 @@ std::shared_ptr<SimBoard> CurrentBoard(std::string& error)
     std::unique_ptr<SimBoard> board =
         (path && *path) ? SimBoard::Load(path, error)
                         : SimBoard::Parse(DefaultBoardText(), "default board", error);
-    if (board)
+    if (board) {
         HoldAtFirstErase(*board);
+        StopAtWrite(*board);
+    }
     s.board = std::move(board);
     return s.board;
 }

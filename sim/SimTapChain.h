@@ -53,6 +53,7 @@ public:
     // Told after every rising edge, once every device has sampled it: a
     // device that changes the chain (a scan-path linker) does it here.
     void SetAfterRising(std::function<void()> listener) { m_afterRising = std::move(listener); }
+    const std::function<void()>& AfterRising() const { return m_afterRising; }
 
     // Pin level. Rising samples TMS and TDI in every device; Falling moves
     // TDO. Both do nothing while the power is off or TRST is asserted.

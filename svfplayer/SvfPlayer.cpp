@@ -1286,6 +1286,8 @@ int SvfPlayer::CheckTimes(const Statement& s, std::size_t i)
                 return Fail(keyword + ": MAXIMUM names no time.");
             if (i == first && bkit::IsSvfStateName(s.Word(at)))
                 return Fail(keyword + ": " + std::string(s.Word(at)) + " is no state to run in.");
+            if (plain(at) && bkit::IsSvfCountPastRange(s.Word(at)))
+                return Fail(keyword + ": " + std::string(s.Word(at)) + " is past what a count or a time can hold.");
             return Fail(keyword + ": " + std::string(s.Word(at)) + " is not a count.");
         }
         const std::string_view unit = plain(at + 1) ? s.Word(at + 1) : std::string_view();
@@ -1320,8 +1322,15 @@ int SvfPlayer::DoFrequency(const Statement& s)
             said += ' ';
         said += s.Word(i);
     }
-    if (!bkit::IsSvfFrequencyWords(words.data(), words.size()))
+    if (!bkit::IsSvfFrequencyWords(words.data(), words.size())) {
+        std::string_view value = words.empty() ? std::string_view() : words[0];
+        if (value.size() > 2 && (value.substr(value.size() - 2) == "HZ" || value.substr(value.size() - 2) == "hz" ||
+                                 value.substr(value.size() - 2) == "Hz"))
+            value.remove_suffix(2);
+        if (bkit::IsSvfCountPastRange(value))
+            return Fail("FREQUENCY: " + said + " is past what a frequency can hold.");
         return Fail("FREQUENCY: " + said + " is not a frequency in HZ.");
+    }
     const double hz = s.Size() > 1 ? RealOf(s.Word(1)) : 0;
     // Below 1 Hz (or none) the run keeps the frequency it was given.
     m_kHz = hz >= 1 ? static_cast<float>(std::min(hz / 1000.0, 1e30)) : (m_opt.frequencyKHz >= 0.001f ? m_opt.frequencyKHz : 1000);

@@ -288,6 +288,9 @@ private:
 
     // ---- The interpreter ----
     int ExecuteFunction(SVPFileStructure* node);
+    // After a stop in function `from` - 1: the operation's exit step, if it
+    // lists one after it; kErrAborted.
+    int LeaveOnStop(int list, const char* operation, int from, int functions);
     int ExecuteInstructions(SVPFileStructure* node);
     int ExecuteSingleInstructions(SVPFileStructure* node);
     // Counts a statement: true once the run is past its budget.

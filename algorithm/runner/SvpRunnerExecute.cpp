@@ -1,6 +1,7 @@
 // The algorithm processor: operations, functions and the instruction
 // interpreter with its blocks (IF, ELSEIF, ELSE, repeat, loop, TRY).
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "base/ErrorHandler.h"
 #include "fusedata/RowDataStream.h"
 #include "fusedata/SvpLexTree.h"
+#include "platform/system/StopSignals.h"
 
 using svprunner::ContainsAfterFirst;
 using svprunner::CutAtSemicolon;
@@ -192,10 +194,49 @@ int SvpRunner::Execute(unsigned char*, int, unsigned char*, int, const char* ope
             const std::string line = "Failed in Function " + std::string(name) + " (see log file for more details)\n";
             ProcessException(0, 0, line.c_str());
         }
+        if (rc == kErrAborted)
+            return LeaveOnStop(list, operation, f + 1, functions);
         if (rc < 0)
             return rc;
     }
     return rc;
+}
+
+namespace {
+
+bool NamesAnExit(const char* name)
+{
+    std::string lower = name != nullptr ? name : "";
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("exit") != std::string::npos || lower.find("disable") != std::string::npos;
+}
+
+} // namespace
+
+// A stop in the middle of an operation ends it as its own end does: the
+// step that takes the part out of programming mode runs whole (a stop
+// signal that comes meanwhile waits for it), and the operation reports the
+// stop.
+int SvpRunner::LeaveOnStop(int list, const char* operation, int from, int functions)
+{
+    for (int f = functions - 1; f >= from; --f) {
+        const char* name = m_reader->GetOperationFunction(list, operation, f);
+        if (!NamesAnExit(name))
+            continue;
+        SVPTokens* token = GetTokenFromTree(m_globalTokens.get(), name);
+        SVPFileStructure* root = m_reader->GetSVPFileStructure();
+        SVPFileStructure* body =
+            token != nullptr && token->m_nDeclarationIndex >= 0 && root != nullptr
+                ? root->GetSubFileStructure(token->m_nDeclarationIndex)
+                : nullptr;
+        if (body != nullptr) {
+            const platform::StopsDeferred deferred;
+            ExecuteFunction(body);
+        }
+        break;
+    }
+    return kErrAborted;
 }
 
 int SvpRunner::RebuildGlobalTokens()

@@ -46,6 +46,10 @@ inline const BrokenSvfLine kBrokenSvfLines[] = {
     {"a \")\" after an end state", "ENDDR IDLE );"},
     {"a value wider than its length", "SIR 8 TDI (1FF);"},
     {"a value wider than its header of no bits", "HIR 0 TDI (1);"},
+    {"a time that is infinite", "RUNTEST 1E999 SEC;"},
+    {"a count with a time that is infinite", "RUNTEST 10 TCK 1E999 SEC;"},
+    {"a count past 64 bits", "RUNTEST 18446744073709551626 TCK;"},
+    {"a frequency that is infinite", "FREQUENCY 1E999 HZ;"},
     {"a statement the file ends in", "SDR 8 TDI (00)", true},
     {"a value the file ends in", "SDR 8 TDI (00", true},
 };

@@ -135,7 +135,10 @@ bool HexBytes(std::string_view line, std::size_t pos, std::size_t count, std::ve
     return true;
 }
 
-enum class Outcome { kSkipped, kStored, kBadChecksum, kMalformed };
+enum class Outcome { kSkipped, kStored, kBadChecksum, kMalformed, kEnd };
+
+// Why the last read of this thread failed, with its line.
+thread_local std::string t_failure;
 
 // Intel hex: ":" count, 16-bit offset, type, data, checksum. Record types 2
 // (segment) and 4 (upper linear address) each set the base of the records
@@ -167,9 +170,16 @@ public:
             m_base = type == 2 ? value * 16 : value << 16;
             return sumOk ? Outcome::kSkipped : Outcome::kBadChecksum;
         }
-        default: return Outcome::kSkipped; // end of file, start addresses
+        case 1:
+            if (count != 0)
+                return Outcome::kMalformed;
+            return sumOk ? Outcome::kEnd : Outcome::kBadChecksum;
+        default: return Outcome::kSkipped; // start addresses
         }
     }
+    // A file cut short has lost its end-of-file record.
+    static constexpr bool kNeedsEnd = true;
+    static constexpr const char* kEndName = "end-of-file record (:00000001FF)";
 
 private:
     std::uint64_t m_base = 0;
@@ -189,6 +199,15 @@ public:
             return Outcome::kMalformed;
         if (line.size() != 4 + 2 * count || !HexBytes(line, 4, count, m_bytes))
             return Outcome::kMalformed;
+        if (kind >= 7) {
+            // The termination record of 32-, 24- or 16-bit addresses.
+            unsigned sum = static_cast<unsigned>(count);
+            for (std::size_t i = 0; i + 1 < m_bytes.size(); ++i)
+                sum += m_bytes[i];
+            if (m_bytes.empty())
+                return Outcome::kMalformed;
+            return static_cast<std::uint8_t>(~sum) == m_bytes.back() ? Outcome::kEnd : Outcome::kBadChecksum;
+        }
         if (kind < 1 || kind > 3)
             return Outcome::kSkipped;
         const std::size_t addressBytes = static_cast<std::size_t>(kind) + 1;
@@ -205,6 +224,8 @@ public:
             return Outcome::kMalformed;
         return sumOk ? Outcome::kStored : Outcome::kBadChecksum;
     }
+    static constexpr bool kNeedsEnd = true;
+    static constexpr const char* kEndName = "termination record (S7, S8 or S9)";
 
 private:
     std::vector<std::uint8_t> m_bytes;
@@ -247,6 +268,8 @@ public:
             return Outcome::kMalformed;
         return sumOk ? Outcome::kStored : Outcome::kBadChecksum;
     }
+    static constexpr bool kNeedsEnd = false;
+    static constexpr const char* kEndName = "";
 
 private:
     std::vector<std::uint8_t> m_bytes;
@@ -268,30 +291,51 @@ std::string_view TrimLine(std::string_view s)
 template <class Records>
 int ReadRecords(const char* inputPath, SparseImage& image, bool& checksumFailed)
 {
+    t_failure.clear();
     std::string text;
-    if (!inputPath || !jesd3::ReadFile(inputPath, text))
+    if (!inputPath || !jesd3::ReadFile(inputPath, text)) {
+        t_failure = "the file cannot be read";
         return kHexFailed;
+    }
     Records records;
     checksumFailed = false;
-    for (std::size_t at = 0; at < text.size();) {
+    bool ended = false;
+    std::size_t lineNumber = 0;
+    const auto failed = [&](const std::string& why) {
+        t_failure = "line " + std::to_string(lineNumber) + ": " + why;
+        return kHexFailed;
+    };
+    for (std::size_t at = 0; at < text.size() && !ended;) {
         std::size_t nl = text.find('\n', at);
         if (nl == std::string::npos)
             nl = text.size();
         const std::string_view line = TrimLine(std::string_view(text).substr(at, nl - at));
         at = nl + 1;
+        ++lineNumber;
         if (line.empty())
             continue;
         // A lower-case Motorola mark is passed over, as the suite always did.
         if (Records::kMark == 'S' && line[0] == 's')
             continue;
         if (line[0] != Records::kMark)
-            return kHexFailed;
+            return failed("the line is no record");
         const Outcome o = records.Read(line, image);
         if (o == Outcome::kMalformed)
-            return kHexFailed;
+            return failed("the record is malformed or cut short");
+        if (o == Outcome::kBadChecksum && !checksumFailed)
+            t_failure = "line " + std::to_string(lineNumber) + ": the record's checksum is wrong";
         checksumFailed = checksumFailed || o == Outcome::kBadChecksum;
+        ended = o == Outcome::kEnd;
     }
-    return image.Empty() ? kHexFailed : kHexOk;
+    // What follows the end record is no part of the file's data.
+    if (Records::kNeedsEnd && !ended && !checksumFailed)
+        return failed(std::string("the file ends without its ") + Records::kEndName);
+    if (image.Empty()) {
+        if (t_failure.empty())
+            t_failure = "the file holds no data record";
+        return kHexFailed;
+    }
+    return kHexOk;
 }
 
 template <class Records>
@@ -319,6 +363,11 @@ bool EndsWith(const char* path, const char* ending)
 }
 
 } // namespace
+
+const std::string& HexReadFailure()
+{
+    return t_failure;
+}
 
 int IsITELAndMOTFile(const char* path)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // PROM hex files into plain binary images. Each converter reads one record
@@ -13,7 +14,8 @@
 // at the lowest address itself.
 //
 // Results: 0, or -1 (kHexFailed) when the input cannot be read, a line is
-// neither blank nor a well-formed record, no data record is found, the image
+// neither blank nor a well-formed record, an Intel or Motorola file ends
+// without its end record (a file cut short), no data record is found, the image
 // would span more than 1 GiB or the output cannot be written. A record that
 // fails its checksum does not stop the conversion: the whole image is
 // written and the result is -1.
@@ -23,6 +25,10 @@ enum HexReaderCode : int {
     kHexCannotWrite = -2, // HexText2BIN: the image cannot be written
     kHexNotText = -3,     // HexText2BIN: a character neither blank nor a hex digit
 };
+
+// Why the last failed read of this thread failed, with the line where it
+// did: "line 300: the file ends without its end-of-file record (...)".
+const std::string& HexReadFailure();
 
 // 0 Intel hex (".mcs", ".hex"), 1 Motorola (".exo"), 2 extended Tektronix
 // (".xtek"), -1 any other name; the ending is compared without regard to case.

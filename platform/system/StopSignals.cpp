@@ -119,12 +119,24 @@ void RemoveTree(int dirFd, const char* name, int depth)
     ::_exit(128 + signal); // not reached: the signal ends the process
 }
 
+// Deferred work under way in the process, and the signal that is to end
+// the process when it is done.
+std::atomic<int> g_deferrals{0};
+volatile std::sig_atomic_t g_endAfterDeferral = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the deferrals");
+
 void OnSignal(int signal)
 {
     std::atomic<bool>* stop = g_stop.load();
     if (stop && g_received == 0) {
         g_received = signal;
         stop->store(true);
+        return;
+    }
+    if (g_deferrals.load() > 0) {
+        if (g_received == 0)
+            g_received = signal;
+        g_endAfterDeferral = signal;
         return;
     }
     EndBySignal(signal);
@@ -210,10 +222,27 @@ namespace {
 // Set on the GUI thread, read by the run's worker.
 std::atomic<const std::atomic<bool>*> g_watchedStop{nullptr};
 
+thread_local int t_deferred = 0;
+
 } // namespace
+
+StopsDeferred::StopsDeferred()
+{
+    ++t_deferred;
+    g_deferrals.fetch_add(1);
+}
+
+StopsDeferred::~StopsDeferred()
+{
+    --t_deferred;
+    if (g_deferrals.fetch_sub(1) == 1 && g_endAfterDeferral != 0)
+        EndBySignal(g_endAfterDeferral);
+}
 
 bool StopAsked()
 {
+    if (t_deferred > 0)
+        return false;
     if (StopSignalReceived() != 0)
         return true;
     const std::atomic<bool>* flag = g_watchedStop.load();

@@ -45,6 +45,20 @@ int StopSignalReceived();
 // run flag is set.
 bool StopAsked();
 
+// For as long as it stands, StopAsked answers false on the calling thread:
+// work that a stop must not cut in two (a part's operation, from the step
+// that puts it in programming mode to the one that takes it out) runs to
+// its end, and the stop is met at the next point where the run tests for
+// one. A second stop signal that comes meanwhile ends the process once the
+// last of them is gone, not in the middle.
+class StopsDeferred {
+public:
+    StopsDeferred();
+    ~StopsDeferred();
+    StopsDeferred(const StopsDeferred&) = delete;
+    StopsDeferred& operator=(const StopsDeferred&) = delete;
+};
+
 // While it stands, StopAsked also answers true while flag is set: the run's
 // abort flag that a program's windows set (Abort, Esc, closing mid-run).
 // The one made last counts; the flag must outlive it.

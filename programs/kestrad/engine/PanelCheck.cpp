@@ -144,10 +144,13 @@ int CDeviceSetupPanel::CheckConfiguration()
             fnDisableNTDriver();
             return 0;
         }
-        // The chain in the socket answers only with its supply on.
-        m_hardware->SwitchVcc(true);
+        // The chain in the socket answers only with its supply on, and the
+        // supply comes on only once every device, data-file and key step
+        // has passed: no box of the check waits with the socket powered.
+        m_engine->m_beforeBoardCheck = [this] { m_hardware->SwitchVcc(true); };
     }
     const int rc = m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+    m_engine->m_beforeBoardCheck = nullptr;
     TakeCheckedDataFile(device);
     return rc;
 }

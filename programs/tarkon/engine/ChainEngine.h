@@ -533,6 +533,10 @@ public:
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;
+    // Called once every device, data-file and key step of the configuration
+    // check has passed, before the check reaches the board (Kestrad's
+    // socket supply comes on here, and only here); none: nothing.
+    std::function<void()> m_beforeBoardCheck;
     // One repetition of a device on the algorithm route, for a program that
     // runs its own repetition loop over Run()'s state.
     void RunDeviceRepetition(engine::OperationStep& step) { RunRepetition(step); }

@@ -176,6 +176,8 @@ int ConfigurationCheck::Run()
         }
     }
 
+    if (m_engine.m_beforeBoardCheck)
+        m_engine.m_beforeBoardCheck();
     XcfProjectOption* options = m_project->GetOptions();
     const bool verify = !options->IsDisableCheckConfig();
     if (verify && !VerifyChains())

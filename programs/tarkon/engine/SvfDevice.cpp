@@ -69,7 +69,10 @@ bool ChainEngine::PlaySvfDevice(int chainIndex, int deviceIndex, int& result, bo
 
     const XcfProjectOption* options = project->GetOptions();
     const XcfDevOption* option = device->GetDeviceOption();
-    const bool fromReset = Text(options->GetStartTAP()) == "TLR" && m_run.sequentialEnableDisable;
+    // A chain that names no start TAP (as the examples and a save write it)
+    // starts where the run leaves the TAP between devices, in
+    // Test-Logic-Reset: only "RTI" starts the player in Run-Test/Idle.
+    const bool fromReset = Text(options->GetStartTAP()) != "RTI" && m_run.sequentialEnableDisable;
     const std::string vendor = Text(option->GetSVFVendor()).empty() ? "JTAG STANDARD" : Text(option->GetSVFVendor());
     const std::string file = Text(device->GetFile());
     const int total = m_run.repetitions;

@@ -14,6 +14,7 @@
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
 #include "fusedata/SvpData.h"
+#include "platform/system/StopSignals.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/engine/StepSupport.h"
@@ -416,8 +417,15 @@ int ChainEngine::PlayTurboStream()
         int played = 0;
         {
             CStopwatchScope scope(m_context.g_TimerRegistry.GetOrCreateTimer("Executed"));
+            // The stream puts every part in programming mode and takes them
+            // out at its end: a stop asked meanwhile is met after it.
+            const platform::StopsDeferred deferred;
             played = Tarkon(m_turbo.project->GetTKEByteStream(), 0, nullptr, m_context.g_strLogFileName.c_str(),
                             m_run.continueOnError ? 1 : 0, 0, &m_run.cableErrorCode, m_run.tckDelay);
+        }
+        if (m_view.IsEscapePressed() || m_context.g_bUserAbort.load()) {
+            ReportAbort();
+            return engine::kRunWithErrors;
         }
         const double elapsed = m_context.g_TimerRegistry.GetTimer("Executed")->GetTotalTime();
         WriteLogMessage(m_context, "\tExecution time: " + m_context.g_TimerRegistry.FormatTime(elapsed) + "\r\n\r\n");

@@ -228,9 +228,22 @@ bool FitAddressWindow(XcfFlashDevice& flash, const DeviceInfo* record)
     return changed;
 }
 
+namespace {
+
+// The reason the last image of this thread could not be made, and of which
+// file: the invalid-file text of that file says it with its line.
+struct ImageFailure {
+    std::string file;
+    std::string reason;
+};
+thread_local ImageFailure t_imageFailure;
+
+} // namespace
+
 Image MakeImage(const std::string& dataFile, const std::string& imagePath, unsigned& start)
 {
     start = 0;
+    t_imageFailure = {};
     int rc = 0;
     switch (IsITELAndMOTFile(dataFile.c_str())) {
     case 0: rc = HEX2BIN(dataFile.c_str(), &start, imagePath.c_str()); break;
@@ -240,6 +253,7 @@ Image MakeImage(const std::string& dataFile, const std::string& imagePath, unsig
     }
     if (rc == 0)
         return Image::kConverted;
+    t_imageFailure = {dataFile, HexReadFailure()};
     svfgen::RemoveFile(imagePath);
     return Image::kFailed;
 }
@@ -256,7 +270,10 @@ std::uint64_t ImageSize(const std::string& path)
 
 std::string InvalidFileText(const std::string& path)
 {
-    return path + ": file is invalid or not supported in this version.\r\n";
+    std::string text = path + ": file is invalid or not supported in this version.\r\n";
+    if (!t_imageFailure.reason.empty() && t_imageFailure.file == path)
+        text += path + ": " + t_imageFailure.reason + ".\r\n";
+    return text;
 }
 
 void ReportInvalidFile(tarkon::ShellContext& context, const std::string& path)

@@ -576,6 +576,73 @@ TEST_F(RunEnding, AStopInTheLastDeviceNeverReportsSuccess)
     }
 }
 
+// The parts of a board dump still in programming mode, by name.
+std::string InProgrammingMode(const std::string& dump)
+{
+    std::string names;
+    const nlohmann::json board = nlohmann::json::parse(dump, nullptr, false);
+    if (board.is_discarded())
+        return "(no dump)";
+    for (const auto& d : board["devices"])
+        if (d.value("programmingMode", false))
+            names += d["name"].get<std::string>() + " ";
+    return names;
+}
+
+// A stop at any point of a run leaves no part in programming mode: the run
+// ends each part's operation as its own end does, then says it stopped.
+// The example runs are stopped at every instruction the chain takes (each
+// begins a step of a part's algorithm) and at edges spread over the rest.
+TEST_F(RunEnding, AStopAtAnyWriteLeavesNoPartInProgrammingMode)
+{
+    struct Example {
+        std::string chain;
+        std::string board; // empty: the default board
+    };
+    std::string turbo = shelltest::ReadText(kSource + "/examples/turbo.xcf");
+    for (std::size_t at = turbo.find("<File>u3.jed</File>"); at != std::string::npos;
+         at = turbo.find("<File>u3.jed</File>", at + 1))
+        turbo.replace(at, 19, "<File>" + kSource + "/examples/u3.jed</File>");
+    const Example examples[] = {
+        {ExampleChain(), ""},
+        {Write("turbo.xcf", turbo), kSource + "/sim/boards/fuse_chain8.json"},
+    };
+    for (const Example& example : examples) {
+        // The whole run first: how many instructions and edges it takes.
+        const std::string fullDump = m_folder.File("full.json");
+        std::vector<std::string> env = {"TARKON_SIM_DUMP=" + fullDump};
+        if (!example.board.empty())
+            env.push_back("TARKON_SIM_BOARD=" + example.board);
+        const Ran full = Run({"-if", example.chain, "-ct", "sim", "-o"}, "full", env);
+        ASSERT_EQ(full.code, 0) << full.log << full.err;
+        const nlohmann::json fullBoard = nlohmann::json::parse(shelltest::ReadText(fullDump));
+        const long edges = fullBoard["risingEdges"].get<long>();
+        long instructions = 0;
+        for (const auto& d : fullBoard["devices"])
+            instructions = std::max<long>(instructions, d["counters"]["irUpdates"].get<long>());
+        ASSERT_GT(instructions, 3);
+
+        std::vector<std::pair<std::string, long>> stops;
+        for (long n = 1; n <= instructions; ++n)
+            stops.push_back({"TARKON_SIM_STOP_AT", n});
+        for (long k = 1; k <= 12; ++k)
+            stops.push_back({"TARKON_SIM_STOP_AT_EDGE", edges * k / 13});
+        for (const auto& [how, n] : stops) {
+            const std::string dump = m_folder.File("stopped.json");
+            fs::remove(dump);
+            std::vector<std::string> stopEnv = {"TARKON_SIM_DUMP=" + dump, how + "=" + std::to_string(n)};
+            if (!example.board.empty())
+                stopEnv.push_back("TARKON_SIM_BOARD=" + example.board);
+            const Ran r = Run({"-if", example.chain, "-ct", "sim", "-o"}, "stopped", stopEnv);
+            const std::string where = example.chain + " " + how + "=" + std::to_string(n);
+            EXPECT_EQ(InProgrammingMode(shelltest::ReadText(dump)), "") << where << "\n" << r.log;
+            EXPECT_EQ(r.code, -11) << where << "\n" << r.log << r.err;
+            EXPECT_NE(r.log.find(kAborted), std::string::npos) << where << "\n" << r.log;
+            EXPECT_EQ(r.log.find(kSuccessful), std::string::npos) << where << "\n" << r.log;
+        }
+    }
+}
+
 // Ctrl-C while another run has the cable: the wait ends, and the error
 // stream says that the user stopped it.
 TEST_F(RunEnding, AnAbortedCableWaitSaysTheUserStoppedIt)

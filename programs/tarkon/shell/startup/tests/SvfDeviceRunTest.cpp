@@ -118,4 +118,76 @@ TEST(SvfDeviceRun, AStatementThePlayerCannotReadFailsTheDeviceWithItsLine)
     }
 }
 
+
+// A chain file as the examples and Ctrl+S write it names no start TAP: the
+// run so far has left the TAP in Test-Logic-Reset, so an SVF file that does
+// not begin with a reset still has its first instruction.
+std::string SvfDeviceBlock(const std::string& ref, int pos, const std::string& svf)
+{
+    return "<Device>\n<Pos>" + std::to_string(pos) + "</Pos>\n<Ref>" + ref +
+           "</Ref>\n<Family>Generic JTAG Device</Family>\n<Name>JTAG-SVF</Name>\n<File>" + svf +
+           "</File>\n<Operation>Process SVF</Operation>\n<Option>\n<SVFVendor>JTAG STANDARD</SVFVendor>\n"
+           "<TCKFrequency>1.000000 MHz</TCKFrequency>\n<SVFProcessor>SVF Processor</SVFProcessor>\n</Option>\n"
+           "</Device>\n";
+}
+
+// The chain of `example` with device `ref`'s block replaced by `block`, the
+// other devices' files named where they lie.
+std::string ChainWith(const std::string& example, const std::string& ref, const std::string& block)
+{
+    std::string text = shelltest::ReadText(kSource + "/examples/" + example);
+    const std::size_t refAt = text.find("<Ref>" + ref + "</Ref>");
+    const std::size_t begin = text.rfind("<Device>", refAt);
+    const std::size_t end = text.find("</Device>", refAt) + std::string("</Device>").size();
+    text.replace(begin, end - begin, block);
+    const std::string open = "<File>";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at + 1))
+        if (text.compare(at + open.size(), 1, "/") != 0)
+            text.insert(at + open.size(), kSource + "/examples/");
+    return text;
+}
+
+TEST(SvfDeviceRun, AFileWithoutAResetPlaysFromWhereTheRunLeftTheTap)
+{
+    shelltest::TempFolder folder("svfdevice");
+    // After two devices in bypass: the first instruction writes CTRL0.
+    const std::string svf = folder.File("ctrl0.svf");
+    shelltest::WriteText(svf, "SIR 8 TDI (E8);\nRUNTEST IDLE 3 TCK;\nSIR 8 TDI (C0);\nSDR 32 TDI (12345678);\n"
+                              "SIR 8 TDI (EF);\n");
+    const std::string chain = folder.File("chain.xcf");
+    shelltest::WriteText(chain, ChainWith("chain.xcf", "U3", SvfDeviceBlock("U3", 3, svf)));
+    const std::string dump = folder.File("state.json");
+    programtest::Started s =
+        programtest::StartTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, "run", {"TARKON_SIM_DUMP=" + dump});
+    const programtest::Ended e = programtest::Wait(s);
+    const std::string out = shelltest::ReadText(s.outPath);
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.code, 0) << out;
+    const std::string state = shelltest::ReadText(dump);
+    EXPECT_NE(state.find("\"CTRL0\": \"12345678\""), std::string::npos) << state;
+
+    // After a programmed device, on the eight-device board: a USERCODE read
+    // with no reset before it compares the USERCODE, not the IDCODE that a
+    // lost instruction would leave.
+    std::string turbo = ChainWith("turbo.xcf", "F2", SvfDeviceBlock("F2", 2, folder.File("usercode.svf")));
+    turbo.replace(turbo.find("<Program>TURBO</Program>"), 24, "<Program>SEQUENTIAL</Program>");
+    for (const char* ref : {"F3", "F4", "F5", "F6", "F7", "F8"}) {
+        const std::size_t at = turbo.find("<Operation>", turbo.find(std::string("<Ref>") + ref + "</Ref>"));
+        turbo.replace(at, turbo.find("</Operation>", at) - at, "<Operation>Bypass");
+    }
+    shelltest::WriteText(folder.File("usercode.svf"), "SIR 8 TDI (03);\nSDR 32 TDI (00000000) TDO (FFFFFFFF);\n");
+    const std::string chain8 = folder.File("chain8.xcf");
+    shelltest::WriteText(chain8, turbo);
+    programtest::Started s8 = programtest::StartTarkon(
+        folder, {"-infile", chain8, "-cabletype", "SIM", "-o"}, "run8",
+        {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/fuse_chain8.json"});
+    const programtest::Ended e8 = programtest::Wait(s8);
+    const std::string out8 = shelltest::ReadText(s8.outPath);
+    ASSERT_TRUE(e8.ended);
+    EXPECT_EQ(e8.code, 0) << out8;
+    EXPECT_NE(out8.find("Device2 JTAG-SVF: Process SVF\r\n\r\n\tOperation Done. No errors."), std::string::npos)
+        << out8;
+    EXPECT_EQ(out8.find("Received TDO"), std::string::npos) << out8;
+}
+
 } // namespace
