@@ -208,8 +208,27 @@ public:
                 return Outcome::kMalformed;
             return static_cast<std::uint8_t>(~sum) == m_bytes.back() ? Outcome::kEnd : Outcome::kBadChecksum;
         }
+        if (kind == 5 || kind == 6) {
+            // The count of the data records before it: some writers (srec_cat)
+            // end a file with it and no termination record. A count that
+            // matches marks the end of the data as well; one that does not
+            // is passed over, and the file still needs its end.
+            unsigned sum = static_cast<unsigned>(count);
+            std::uint64_t counted = 0;
+            const std::size_t countBytes = kind == 5 ? 2 : 3;
+            if (m_bytes.size() != countBytes + 1)
+                return Outcome::kMalformed;
+            for (std::size_t i = 0; i < countBytes; ++i) {
+                counted = counted << 8 | m_bytes[i];
+                sum += m_bytes[i];
+            }
+            if (static_cast<std::uint8_t>(~sum) != m_bytes.back())
+                return Outcome::kBadChecksum;
+            return counted == m_dataRecords ? Outcome::kEnd : Outcome::kSkipped;
+        }
         if (kind < 1 || kind > 3)
             return Outcome::kSkipped;
+        ++m_dataRecords;
         const std::size_t addressBytes = static_cast<std::size_t>(kind) + 1;
         if (count < addressBytes + 1)
             return Outcome::kMalformed;
@@ -225,10 +244,11 @@ public:
         return sumOk ? Outcome::kStored : Outcome::kBadChecksum;
     }
     static constexpr bool kNeedsEnd = true;
-    static constexpr const char* kEndName = "termination record (S7, S8 or S9)";
+    static constexpr const char* kEndName = "termination record (S7, S8 or S9) or record count (S5 or S6)";
 
 private:
     std::vector<std::uint8_t> m_bytes;
+    std::uint64_t m_dataRecords = 0;
 };
 
 // Extended Tektronix hex: "%", the record length (characters after the

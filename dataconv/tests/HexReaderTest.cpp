@@ -99,7 +99,7 @@ TEST(HexReaders, IntelRecordWithAndWithoutStart)
 TEST(HexReaders, StartIsRoundedDownToSixtyFourKilobytes)
 {
     // Upper address 0x0001, offset 0x2345.
-    const Converted c = Convert(HEX2BIN, ":020000040001F9\n:012345001186\n", true);
+    const Converted c = Convert(HEX2BIN, ":020000040001F9\n:012345001186\n:00000001FF\n", true);
     EXPECT_EQ(c.result, 0);
     EXPECT_EQ(c.start, 0x10000u);
     EXPECT_EQ(c.image, Concat(Ff(0x2345), {Reversed(0x11)}));
@@ -126,7 +126,7 @@ TEST(HexReaders, EachAddressRecordSetsTheBaseOfTheRecordsAfterIt)
 TEST(HexReaders, HighAddressesNeedNoBufferOfTheirSize)
 {
     // A record at 0xFFFFFFF0: sixteen bytes of image, or the 64 KiB page with a start.
-    const std::string text = ":02000004FFFFFC\n:10FFF000000102030405060708090A0B0C0D0E0F89\n";
+    const std::string text = ":02000004FFFFFC\n:10FFF000000102030405060708090A0B0C0D0E0F89\n:00000001FF\n";
     const Converted bare = Convert(HEX2BIN, text, false);
     EXPECT_EQ(bare.result, 0);
     EXPECT_EQ(bare.image.size(), 16u);
@@ -169,7 +169,7 @@ TEST(HexReaders, RecordsScatteredOverTheAddressSpaceAreRefusedEarly)
 TEST(HexReaders, AnImageInMemoryStopsAtItsReadersLimit)
 {
     jedtest::TempDir dir;
-    jedtest::WriteFile(dir / "far.hex", ":0100000011EE\n:020000043000CA\n:0100000022DD\n");
+    jedtest::WriteFile(dir / "far.hex", ":0100000011EE\n:020000043000CA\n:0100000022DD\n:00000001FF\n");
     rusage before {};
     ::getrusage(RUSAGE_SELF, &before);
     std::vector<std::uint8_t> image;
@@ -181,7 +181,7 @@ TEST(HexReaders, AnImageInMemoryStopsAtItsReadersLimit)
     EXPECT_EQ(image, (std::vector<std::uint8_t>{Reversed(0x11), 0xFF, 0xFF, 0xFF}));
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64L * 1024) << "peak kilobytes grew by that much";
     // Without a limit the image reaches the last record.
-    jedtest::WriteFile(dir / "near.hex", ":0100000011EE\n:0100100022CD\n");
+    jedtest::WriteFile(dir / "near.hex", ":0100000011EE\n:0100100022CD\n:00000001FF\n");
     ASSERT_EQ(HexFileImage((dir / "near.hex").c_str(), image, &lowest), kHexOk);
     ASSERT_EQ(image.size(), 0x11u);
     EXPECT_EQ(image.back(), Reversed(0x22));
@@ -215,6 +215,41 @@ TEST(HexReaders, MalformedFilesAreRefusedWithoutOutput)
         const Converted r = Convert(c.convert, c.text, false);
         EXPECT_EQ(r.result, -1) << c.what;
         EXPECT_FALSE(r.written) << c.what;
+    }
+}
+
+// A file cut short has lost its end: Intel's end-of-file record, Motorola's
+// termination record or its record count. It is refused with the line where
+// it ends, as is a record cut in the middle; what follows the end is no data.
+TEST(HexReaders, AFileWithoutItsEndIsRefusedWithItsLine)
+{
+    struct Case {
+        const char* what;
+        Converter convert;
+        std::string text;
+        int result;
+        const char* failure; // HexReadFailure() after it; empty: none
+    };
+    const Case cases[] = {
+        {"Intel without its end record", HEX2BIN, ":0100000011EE\n:0100010022DC\n", -1,
+         "line 2: the file ends without its end-of-file record (:00000001FF)"},
+        {"Intel cut in a record", HEX2BIN, ":0100000011EE\n:01000100\n", -1, "line 2: the record is malformed or cut short"},
+        {"Intel end record with data", HEX2BIN, ":0100000011EE\n:01000001AA54\n", -1,
+         "line 2: the record is malformed or cut short"},
+        {"Intel stops at its end", HEX2BIN, ":0100000011EE\n:00000001FF\ngarbage\n", 0, ""},
+        {"Motorola without an end", MOT2BIN, "S1070000AABBCCDDEA\n", -1,
+         "line 1: the file ends without its termination record (S7, S8 or S9) or record count (S5 or S6)"},
+        {"Motorola ended by S9", MOT2BIN, "S1070000AABBCCDDEA\nS9030000FC\n", 0, ""},
+        {"Motorola ended by its record count", MOT2BIN, "S1070000AABBCCDDEA\nS5030001FB\n", 0, ""},
+        {"Motorola with a count of other records", MOT2BIN, "S1070000AABBCCDDEA\nS5030002FA\n", -1,
+         "line 2: the file ends without its termination record (S7, S8 or S9) or record count (S5 or S6)"},
+    };
+    for (const Case& c : cases) {
+        const Converted r = Convert(c.convert, c.text, false);
+        EXPECT_EQ(r.result, c.result) << c.what;
+        EXPECT_EQ(r.written, c.result == 0) << c.what;
+        if (*c.failure)
+            EXPECT_EQ(HexReadFailure(), c.failure) << c.what;
     }
 }
 

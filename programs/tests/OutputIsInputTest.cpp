@@ -207,7 +207,11 @@ TEST(OutputIsInput, TarkonRefusesAPairFileThatIsAnotherFileOfTheRun)
         const programtest::Ended e = programtest::Wait(s);
         const std::string said = shelltest::ReadText(s.outPath);
         ASSERT_TRUE(e.ended) << said;
-        EXPECT_EQ(e.code, -8) << said;
+        // The pair's two files on one file is a clash of outputs, no missing
+        // input: an output file error.
+        const bool outputs = std::string(c.said).find("is the output file") != std::string::npos &&
+                             std::string(c.said).rfind("Error:  output file", 0) == 0;
+        EXPECT_EQ(e.code, outputs ? -10 : -8) << said;
         std::string expected = c.said;
         for (const auto& [mark, path] : {std::pair{"Q1", q1}, std::pair{"Q2", q2}})
             if (const std::size_t at = expected.find(mark); at != std::string::npos)

@@ -191,7 +191,7 @@ TEST_F(RunFiles, TwoOutputsOnOneFileAreRefused)
         {"qor8asm, image and netlist", {qor8asm, "-ve", "-ei", edif, "-eo", verilog, "-o", verilog, source}, 1,
          "output edif file " + verilog + " is the output file\n"},
         {"tarkon, the slim pair", {kBin + "/tarkon", "-infile", chain, "-oft", "-slim", "-af", pair, "-df", pair, "-o"},
-         -8, "Error:  data file " + pair + " is the algo file\n"},
+         -10, "Error:  data file " + pair + " is the algo file\n"},
     });
     ExpectKept();
     for (const std::string& output : {hex, verilog, pair})

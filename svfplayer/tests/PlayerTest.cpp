@@ -244,13 +244,23 @@ TEST(SvfPlayerTiming, RunTestClocksAndWaits)
         {"slow_clock", "RUNTEST 2000 TCK;", "JTAG STANDARD", 100, 1000, {20}},
         {"frequency_statement", "FREQUENCY 1.00E+05 HZ; RUNTEST 2000 TCK;", "JTAG STANDARD", 1000, 1000, {20}},
         {"frequency_zero_keeps", "FREQUENCY 0 HZ; RUNTEST 2000 TCK;", "JTAG STANDARD", 1000, 1000, {2}},
-        // Counts and times past any wait are held at the longest one.
-        {"huge_count", "RUNTEST 99999999999999999999 TCK;", "JTAG STANDARD", 1000, 1000, {2147483647}},
-        {"huge_time", "RUNTEST 1E300 SEC;", "JTAG STANDARD", 1000, 0, {2147483647}},
-        {"huge_frequency", "FREQUENCY 1E300 HZ; RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
+        // Times that a wait holds but none lasts are held at the longest one.
+        {"huge_time", "RUNTEST 1E18 SEC;", "JTAG STANDARD", 1000, 0, {2147483647}},
+        {"huge_frequency", "FREQUENCY 1E18 HZ; RUNTEST 10 TCK;", "JTAG STANDARD", 1000, 10, {}},
     };
     for (const WaitCase& c : cases)
         ExpectClocksAndWaits(c, svfplayer::TarkonFlavour());
+    // A count past 64 bits or an infinite number holds no value at all: the
+    // statement fails at once, before a clock or a wait.
+    for (const char* text : {"RUNTEST 99999999999999999999 TCK;", "RUNTEST 1E300 SEC;", "RUNTEST 1E999 SEC;",
+                             "FREQUENCY 1E999 HZ;"}) {
+        TmsRecorder port;
+        TestHost host;
+        SvfPlayer player(port, host, svfplayer::TarkonFlavour());
+        EXPECT_NE(player.Play(text, PlayOptions{}), 0) << text;
+        EXPECT_EQ(port.clocks, 0) << text;
+        EXPECT_TRUE(port.waits.empty()) << text;
+    }
 }
 
 // SvfStepper's RUNTEST: a wait shorter than the clock's resolution is a

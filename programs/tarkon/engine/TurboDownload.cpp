@@ -422,6 +422,9 @@ int ChainEngine::PlayTurboStream()
             const platform::StopsDeferred deferred;
             played = Tarkon(m_turbo.project->GetTKEByteStream(), 0, nullptr, m_context.g_strLogFileName.c_str(),
                             m_run.continueOnError ? 1 : 0, 0, &m_run.cableErrorCode, m_run.tckDelay);
+            // The stream's last writes (the parts' exit) wait in the cable's
+            // queue: out before a stop ends the run here.
+            fnSetBufferAcess();
         }
         if (m_view.IsEscapePressed() || m_context.g_bUserAbort.load()) {
             ReportAbort();

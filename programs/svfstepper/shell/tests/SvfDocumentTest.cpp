@@ -196,7 +196,8 @@ TEST_F(Documents, SavingATkeFileKeepsWhatWasNotEdited)
         ASSERT_TRUE(rules::RunProcess(std::string(TARKON_BIN_DIR) + "/" + c.converter, args, dir.string()).Succeeded());
         const std::string original = ReadAll(tke);
 
-        CSvfStepperDoc doc(TARKON_BIN_DIR);
+        auto first = std::make_unique<CSvfStepperDoc>(TARKON_BIN_DIR);
+        CSvfStepperDoc& doc = *first;
         std::string error;
         ASSERT_TRUE(doc.OnOpenDocument(tke, error)) << error;
         const std::string text = doc.Buffer().Text();
@@ -219,6 +220,9 @@ TEST_F(Documents, SavingATkeFileKeepsWhatWasNotEdited)
         const std::string changed = (dir / (std::string(c.name) + "-edited.tke")).string();
         ASSERT_TRUE(doc.OnSaveDocument(changed, error)) << error;
         const std::string saved = ReadAll(changed);
+        // Its window is closed before the file opens again: a file open in
+        // one window is in use, and no other document may replace it.
+        first.reset();
         CSvfStepperDoc again(TARKON_BIN_DIR);
         ASSERT_TRUE(again.OnOpenDocument(changed, error)) << error;
         // The compare after the edited scan read its TDI: it is written anew.

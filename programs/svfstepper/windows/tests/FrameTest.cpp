@@ -126,6 +126,11 @@ struct Program {
         frame->showBox = [this](const std::string& text) { shown.push_back(text); };
         frame->askSave = [](const std::string&) { return 0; };
         frame->chooseFile = [this](bool, const std::string&, const std::string&) { return chosen; };
+        // The user takes the file chosen: Yes to replacing one that exists.
+        frame->askReplace = [this](const std::string& question) {
+            replaceAsked.push_back(question);
+            return true;
+        };
         frame->resize(900, 700);
         frame->Start();
         (void)QTest::qWaitForWindowExposed(frame.get());
@@ -176,6 +181,7 @@ struct Program {
     std::unique_ptr<CMainFrame> frame;
     std::vector<std::string> shown;
     std::string chosen;
+    std::vector<std::string> replaceAsked;
 };
 
 // The first start is in the middle of the screen, with the program's

@@ -255,11 +255,17 @@ TEST_F(Flash, AHexImageStartsOnItsSixtyFourKilobyteBoundaryAndLeavesNoFileBehind
     EXPECT_EQ(shelltest::ReadText(bystander), "mine");
     for (const auto& e : fs::directory_iterator(platform::PrivateTempFolder()))
         EXPECT_EQ(e.path().filename().string().rfind("flash-image-", 0), std::string::npos) << e.path();
-    // A hex file that does not convert is refused at OK with its name.
+    // A hex file that does not convert is refused at OK with its name and
+    // the line that failed; so is one cut before its end record.
     shelltest::WriteText(hex, ":0400000001020304F1\r\n:00000001FF\r\n");
     m->OnEditText(kFsDataSize, "16");
     EXPECT_EQ(m->CheckSettings(), -1);
-    EXPECT_EQ(LastBox(), hex + ": file is invalid or not supported in this version.\r\n");
+    EXPECT_EQ(LastBox(), hex + ": file is invalid or not supported in this version.\r\n" + hex +
+                             ": line 1: the record's checksum is wrong.\r\n");
+    shelltest::WriteText(hex, ":0400000001020304F2\r\n");
+    EXPECT_EQ(m->CheckSettings(), -1);
+    EXPECT_EQ(LastBox(), hex + ": file is invalid or not supported in this version.\r\n" + hex +
+                             ": line 1: the file ends without its end-of-file record (:00000001FF).\r\n");
 }
 
 struct OkCase {
