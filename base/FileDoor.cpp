@@ -318,6 +318,28 @@ WritePermit& WritePermit::And(const FileUse& use)
     return *this;
 }
 
+namespace {
+
+// The holds this thread's PermitScopes let pass.
+std::vector<std::uint64_t>& ScopedUses()
+{
+    thread_local std::vector<std::uint64_t> uses;
+    return uses;
+}
+
+} // namespace
+
+PermitScope::PermitScope(const WritePermit& permit) : m_count(permit.uses.size())
+{
+    ScopedUses().insert(ScopedUses().end(), permit.uses.begin(), permit.uses.end());
+}
+
+PermitScope::~PermitScope()
+{
+    std::vector<std::uint64_t>& uses = ScopedUses();
+    uses.resize(uses.size() - std::min(m_count, uses.size()));
+}
+
 FileUse FilesInUse::Enter(const std::string& path, const std::string& role)
 {
     if (path.empty())
@@ -382,6 +404,8 @@ std::optional<FileInUse> FilesInUse::Find(const std::string& target, const Write
     const Target t = TargetOf(target);
     for (const Entry& e : TheRecord().Copy()) {
         if (std::find(permit.uses.begin(), permit.uses.end(), e.id) != permit.uses.end())
+            continue;
+        if (std::find(ScopedUses().begin(), ScopedUses().end(), e.id) != ScopedUses().end())
             continue;
         if (Matches(e, t))
             return FileInUse{e.name, e.role};

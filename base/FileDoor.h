@@ -68,6 +68,20 @@ struct WritePermit {
     WritePermit& And(const FileUse& use);
 };
 
+// Lets the writers this thread calls pass the files of the permit's holds
+// while the scope lives: for a library writer that takes no permit of its
+// own (the USERCODE rewrite of a device's data file, the chain codec).
+class PermitScope {
+public:
+    explicit PermitScope(const WritePermit& permit);
+    ~PermitScope();
+    PermitScope(const PermitScope&) = delete;
+    PermitScope& operator=(const PermitScope&) = delete;
+
+private:
+    std::size_t m_count = 0;
+};
+
 class FilesInUse {
 public:
     // Enters path with its role while the returned hold lives. A file not

@@ -100,48 +100,6 @@ const engine::CheckTexts& kestrad::CheckTexts()
     return texts;
 }
 
-std::string kestrad::DeviceRef(const XcfChainDev& device)
-{
-    const std::string ref(bkit::TrimSpace(Text(device.GetRef())));
-    return ref.empty() ? "U" + std::to_string(device.GetPos()) : ref;
-}
-
-std::vector<kestrad::ProjectFile> kestrad::ProjectFiles(XcfProject& project)
-{
-    std::vector<ProjectFile> files;
-    const auto add = [&files](const char* text, const std::string& role, bool output = false) {
-        const std::string path(bkit::TrimSpace(Text(text)));
-        if (path.empty())
-            return;
-        for (const ProjectFile& f : files)
-            if (f.path == path)
-                return;
-        files.push_back({path, role, output});
-    };
-    for (int c = 0; c < project.GetChainCount(); ++c) {
-        XcfChain* chain = project.GetChain(c);
-        for (int d = 0; chain && d < chain->GetDeviceCount(); ++d) {
-            const XcfChainDev* device = chain->GetDevice(d);
-            const std::string ref = DeviceRef(*device);
-            // A read and save writes the device's file: it is the run's output.
-            if (IsReadandSaveInst(device->GetOperation()) > 0)
-                add(device->GetFile(), ref + " read-back", true);
-            else
-                add(device->GetFile(), ref + " data");
-            add(device->GetBSDLFile(), ref + " BSDL");
-            add(device->GetDeviceOption()->GetBSDLFile(), ref + " BSDL");
-            add(device->GetISCDataFile(), ref + " ISC data");
-            add(device->GetMaskFile(), ref + " mask");
-            if (const SecurityOption* security = device->GetDeviceOption()->GetSecurityOption())
-                add(security->GetBEKFileName(), "key");
-        }
-    }
-    // The rest (vector files, a loader's devices' files) are the run's inputs.
-    for (const std::string& path : tarkon::ChainInputFiles(project))
-        add(path.c_str(), "input");
-    return files;
-}
-
 CDeviceSetupPanel::CDeviceSetupPanel(tarkon::ShellContext& context, kestrad::KestradUi* ui,
                                      kestrad::HardwarePanel* hardware)
     : m_context(context), m_ui(ui ? ui : &m_console), m_hardware(hardware),

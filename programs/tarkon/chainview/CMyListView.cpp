@@ -1,3 +1,4 @@
+#include "base/FileDoor.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 
 #include <filesystem>
@@ -29,9 +30,8 @@ namespace {
 // A file the view made for a run; a missing file is no error.
 void RemoveFile(const std::string& path)
 {
-    std::error_code ec;
     if (!path.empty())
-        std::filesystem::remove(path, ec);
+        bkit::RemoveFile(path, {});
 }
 
 

@@ -17,6 +17,7 @@
 #include "programs/tarkon/chainview/DeviceMenu.h"
 #include "programs/tarkon/chainview/GeneratorDialogs.h"
 #include "programs/tarkon/chainview/ProjectSettings.h"
+#include "programs/tarkon/shell/data/ChainFileHolds.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 
 class DeviceInfo;
@@ -189,6 +190,19 @@ public:
     // that a save writes the texts it read.
     void BeginRun();
     void EndRun();
+
+    // The chain file and the files its devices name, entered anew in the
+    // process's files in use as the project now stands; then the first
+    // read-back target the run may not write, in the refusal's words
+    // ("output file X is the <role> file Y"), empty when all are free.
+    std::string RunOutputRefusal();
+    // What a writer of a device's file (a read-back, the USERCODE rewrite,
+    // a conversion in place) may replace: target when the chain's devices
+    // name it as their data file or read-back target.
+    bkit::WritePermit DeviceFilePermit(const std::string& target) const
+    {
+        return m_fileHolds.DeviceFilePermit(target);
+    }
 
     // Selection and row commands.
     int GetSelectedItem() const { return m_rows.GetSelected(); }
@@ -496,6 +510,8 @@ private:
     // The data file texts a run replaced, and the project it ran on.
     tarkon::ResolvedDataFiles m_runDataFiles;
     XcfProject* m_runProject = nullptr;
+    // The open chain's files in the process's files in use.
+    tarkon::ChainFileHolds m_fileHolds;
 
     // Refresh halves.
     bool ApplyProjectRules(XcfProject* project, RefreshCableSettings& cable);
@@ -511,6 +527,11 @@ private:
     void ReadCableType();
     void AlignUsbRecord();
     int WriteXcf(const std::string& file, const char* failureFormat);
+    // False when path exists and the user would not have it replaced.
+    bool ConfirmReplace(const std::string& path);
+    // Why the chain may not be saved as path ("Error:  output file ..."),
+    // asked before any question; empty when it may.
+    std::string SaveRefusal(const std::string& path);
     void WriteDld(const std::string& path);
     XcfProject* NewProjectWithDefaults() const;
     // Auto-scan halves.

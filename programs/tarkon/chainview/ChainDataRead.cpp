@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
@@ -62,6 +63,10 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
         if (!chosen || chosen->empty())
             return -1;
         target = *chosen;
+        if (const std::string refused = bkit::FilesInUse::Check(target, DeviceFilePermit(target)); !refused.empty())
+            return DataFileRefusal("Error:  " + refused + "\r\n", -1);
+        if (!ConfirmReplace(target))
+            return -1;
         if (!IsFileWriteable(target.c_str()))
             return DataFileRefusal(Format("File%s: Cannot Open to write.\r\n", target), -1);
     }
@@ -72,12 +77,11 @@ int CMyListView::ConvertToJtagMode(XcfChainDev* device, DeviceInfo* info, std::s
     if (temporary.empty() ||
         ConvertEncryptedFiletoJTAGMode(path.c_str(), info, temporary.c_str(), m_dataTexts->converterVersion) < 0 ||
         fs::file_size(temporary, sizeError) == 0) {
-        std::error_code ec;
         if (!temporary.empty())
-            fs::remove(temporary, ec);
+            bkit::RemoveFile(temporary, {});
         return DataFileRefusal(Format("File %s: %s\r\n", path, "Failed to convert to JTAG Burst Mode."), -1);
     }
-    if (!ReplaceFromStaged(temporary, target))
+    if (!ReplaceFromStaged(temporary, target, DeviceFilePermit(target)))
         return DataFileRefusal(Format("File %s: %s\r\n", target, "Invalid Bitstream."), -1);
     if (target != path) {
         path = target;

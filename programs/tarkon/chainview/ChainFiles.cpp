@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/Blanks.h"
 #include "base/ErrorHandler.h"
@@ -198,6 +200,7 @@ int CMyListView::AdoptChainFile(const std::string& path, XcfFileRead read)
     if (m_context.g_bCommandLineMode)
         tarkon::ResolveChainDataFiles(*m_pProject, path);
     m_strXcfFile = path;
+    m_fileHolds.Enter(m_pProject, m_strXcfFile);
     RefreshView(m_strXcfFile, m_pProject);
     return 0;
 }
@@ -239,11 +242,18 @@ void CMyListView::AlignUsbRecord()
     }
 }
 
+std::string CMyListView::SaveRefusal(const std::string& path)
+{
+    m_fileHolds.Enter(m_pProject, m_strXcfFile);
+    const std::string refused = bkit::FilesInUse::Check(path, m_fileHolds.ChainPermit());
+    return refused.empty() ? refused : "Error:  " + refused + "\r\n";
+}
+
 int CMyListView::WriteXcf(const std::string& file, const char* failureFormat)
 {
     m_strStartDir = m_context.g_strStartDir;
     std::string errors;
-    const int rc = WriteXcfFile(m_context, m_pProject, file, errors);
+    const int rc = WriteXcfFile(m_context, m_pProject, file, errors, m_fileHolds.ChainPermit());
     // A file the system would not take (no room, no right) is no invalid
     // chain: the first line says so, the reason follows.
     if (rc == XcfCodec::kErrOutput)
@@ -296,9 +306,18 @@ void CMyListView::OnFileSaveAs()
             Refuse(Format("\r\nXCF file: %s is invalid.\r\n", m_strSaveFile));
             return;
         }
+        // A file the process has in use (one the chain reads, a settings
+        // file, a log) is refused before the question whether to replace it.
+        if (const std::string refused = SaveRefusal(m_strSaveFile); !refused.empty()) {
+            Refuse(refused);
+            return;
+        }
+        if (!ConfirmReplace(m_strSaveFile))
+            return;
         if (WriteXcf(m_strSaveFile, "\r\nXCF file: %s is invalid.\r\n") < 0)
             return;
         m_strXcfFile = m_strSaveFile;
+        m_fileHolds.Enter(m_pProject, m_strXcfFile);
         m_document.SetPathName(m_strSaveFile);
         m_document.SetTitle(m_strSaveFile);
         m_document.SetModifiedFlag(false);
@@ -307,13 +326,27 @@ void CMyListView::OnFileSaveAs()
         tarkon::WriteSetting(m_context, "TARKONSYS GUI", "Default XCF", m_strSaveFile);
         return;
     }
-    if (m_pProject)
-        WriteDld(std::string(bkit::TrimSpace(path)));
+    if (!m_pProject)
+        return;
+    path = std::string(bkit::TrimSpace(path));
+    if (const std::string refused = SaveRefusal(path); !refused.empty()) {
+        Refuse(refused);
+        return;
+    }
+    if (ConfirmReplace(path))
+        WriteDld(path);
+}
+
+bool CMyListView::ConfirmReplace(const std::string& path)
+{
+    std::error_code ec;
+    return !std::filesystem::exists(path, ec) ||
+           DisplayYesNoBox(m_context, path + " already exists.\r\nDo you want to replace it?");
 }
 
 void CMyListView::WriteDld(const std::string& path)
 {
-    if (!WriteDldFile(*m_pProject, path))
+    if (!WriteDldFile(*m_pProject, path, m_fileHolds.ChainPermit()))
         Refuse(Format("Cannot open file %s to write.\r\n", path));
 }
 
@@ -337,8 +370,10 @@ XcfFileRead ReadXcfFile(tarkon::ShellContext& context, const std::string& path)
     return result;
 }
 
-int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::string& path, std::string& errors)
+int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::string& path, std::string& errors,
+                 const bkit::WritePermit& permit)
 {
+    const bkit::PermitScope scope(permit);
     XcfCodec codec;
     codec.SetWorkingDir(context.g_strWorkingDir.c_str());
     int rc = codec.InitXCFFile(path.c_str(), context.g_strStartDir.c_str(), "WRITE");
@@ -356,10 +391,10 @@ int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::
 std::string ImportFailureText(const std::string& path) { return Format(kImportNotFound, path); }
 std::string OpenFailureText(const std::string& path) { return Format(kXcfNotFound, path); }
 
-bool WriteDldFile(const XcfProject& project, const std::string& path)
+bool WriteDldFile(const XcfProject& project, const std::string& path, const bkit::WritePermit& permit)
 {
     platform::AtomicFile out;
-    if (!out.Open(path))
+    if (!out.Open(path, permit))
         return false;
     std::FILE* f = out.Stream();
     if (!Text(project.GetComment()).empty())

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "base/FileDoor.h"
+
 class XcfChainDev;
 class XcfProject;
 
@@ -23,10 +25,11 @@ struct XcfFileRead {
 XcfFileRead ReadXcfFile(tarkon::ShellContext& context, const std::string& path);
 // Writes the project as an XCF file; negative on failure, errors then holds
 // the writer's error texts.
-int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::string& path, std::string& errors);
+int WriteXcfFile(tarkon::ShellContext& context, XcfProject* project, const std::string& path, std::string& errors,
+                 const bkit::WritePermit& permit = {});
 // Writes the project as a legacy DLD chain text; false when the file could
 // not be written (the old file is kept).
-bool WriteDldFile(const XcfProject& project, const std::string& path);
+bool WriteDldFile(const XcfProject& project, const std::string& path, const bkit::WritePermit& permit = {});
 // What an import that failed says, the window's and the command line's.
 std::string ImportFailureText(const std::string& path);
 // What a chain file that could not be opened says, whole for any path.

@@ -16,6 +16,7 @@
 #include "devicedb/DeviceStrElement.h"
 #include "fusedata/SvpData.h"
 #include "fusedata/SvpDataCodec.h"
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/chainview/ChainText.h"
@@ -66,16 +67,15 @@ char BitOf(unsigned long value, int n)
 // behind when the write fails or is given up.
 class ReplacedOutput {
 public:
-    explicit ReplacedOutput(const std::string& target) : m_temp(StagingName())
+    ReplacedOutput(const std::string& target, const bkit::WritePermit& permit) : m_temp(StagingName())
     {
         if (!m_temp.empty())
-            m_out.Open(target);
+            m_out.Open(target, permit);
     }
     ~ReplacedOutput()
     {
-        std::error_code ec;
         if (!m_temp.empty())
-            fs::remove(m_temp, ec);
+            bkit::RemoveFile(m_temp, {});
     }
     bool Ok() const { return !m_temp.empty() && m_out.IsOpen(); }
     const char* Path() const { return m_temp.c_str(); }
@@ -142,7 +142,7 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
     const bool binary = ext == ".bit" || ext == ".rbk" || ext == ".msk";
     const bool bitText = ext == ".xxx";
 
-    ReplacedOutput out(output);
+    ReplacedOutput out(output, DeviceFilePermit(output));
     // A bitstream's writer opens its output itself: one that cannot be
     // opened is the writer's failure.
     if (!out.Ok() && (ascii || binary))
@@ -197,8 +197,7 @@ int CMyListView::SaveReadData(const char* readBackFile, std::string output, Devi
                                entity.c_str(), out.Path(), 0,
                                m_readBackTexts.iscConversionCreator ? m_readBackTexts.iscConversionCreator
                                                                     : m_strIscCreator.c_str());
-            std::error_code ec;
-            fs::remove(jedec, ec);
+            bkit::RemoveFile(jedec, {});
             if (rc < 0)
                 return DataFileRefusal(
                     Format(m_readBackTexts.iscConversionFailure, output, "Error Writing ISC data file."), rc);
@@ -404,14 +403,14 @@ int CMyListView::DisplayChecksum(const char* kindFile, const char* file, DeviceI
         if (rc >= 0)
             rc = JEDEC2ISC(jedec.c_str(), device, protocol, start.c_str(), work.c_str(), package, dbDir.c_str(),
                            EntityText(*device).c_str(), isc.c_str(), 0, m_strIscCreator.c_str());
-        fs::remove(jedec, ec);
+        bkit::RemoveFile(jedec, {});
         std::string crc;
         if (rc >= 0) {
             SvpData* data = FreshReadBackData();
             rc = ISC2SVFPlus(isc.c_str(), device, protocol, data, start.c_str(), work.c_str(), package, dbDir.c_str(),
                              EntityNames(*device), &crc, nullptr);
         }
-        fs::remove(isc, ec);
+        bkit::RemoveFile(isc, {});
         if (rc < 0)
             return DataFileRefusal(m_readOutTexts.dataCrcError, rc);
         if (!crc.empty()) {

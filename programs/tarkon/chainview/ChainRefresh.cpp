@@ -212,6 +212,12 @@ void CMyListView::BeginRun()
                                 : tarkon::ResolvedDataFiles{};
 }
 
+std::string CMyListView::RunOutputRefusal()
+{
+    m_fileHolds.Enter(m_pProject, m_strXcfFile);
+    return m_fileHolds.OutputRefusal();
+}
+
 void CMyListView::EndRun()
 {
     // A scan that brought a new project leaves nothing to put back.

@@ -13,6 +13,7 @@
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/Package.h"
 #include "fusedata/SvpData.h"
+#include "base/FileDoor.h"
 #include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 
@@ -64,12 +65,11 @@ std::string StagingName()
     return pattern;
 }
 
-bool ReplaceFromStaged(const std::string& staged, const std::string& target)
+bool ReplaceFromStaged(const std::string& staged, const std::string& target, const bkit::WritePermit& permit)
 {
     platform::AtomicFile out;
-    const bool ok = out.Open(target) && out.CopyFrom(staged) && out.Commit();
-    std::error_code ec;
-    std::filesystem::remove(staged, ec);
+    const bool ok = out.Open(target, permit) && out.CopyFrom(staged) && out.Commit();
+    bkit::RemoveFile(staged, {});
     return ok;
 }
 

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+
+#include "base/FileDoor.h"
 #include <vector>
 
 #include "platform/system/PrivateTempFolder.h"
@@ -64,7 +66,7 @@ std::string StagingName();
 // Replaces target with the staged file's bytes through platform::AtomicFile
 // (the target keeps its mode, a link keeps pointing at it) and removes the
 // staged file; false, the target as it was, when that fails.
-bool ReplaceFromStaged(const std::string& staged, const std::string& target);
+bool ReplaceFromStaged(const std::string& staged, const std::string& target, const bkit::WritePermit& permit = {});
 
 // The entity names of a device: each package's part number as read from the
 // database, blanks removed, "-" and "/" made "_".

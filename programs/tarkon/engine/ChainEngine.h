@@ -258,6 +258,7 @@ RunStates ChooseRunStates(const StateInputs& in);
 // Run statuses of the chain executor besides kRunWithErrors.
 inline constexpr int kRunSucceeded = 2;
 inline constexpr int kCannotServe = -12; // no device selected for a single-device run, or a step not served
+inline constexpr int kOutputFileRefused = -10; // a read-back target in use: the command line's output file error
 
 // Where a step of a repetition leaves the device.
 // kEndRepetition: the repetition ends failed (its operation does not run),

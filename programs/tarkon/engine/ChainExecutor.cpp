@@ -113,6 +113,17 @@ bool ChainEngine::PrepareRun()
             return false;
         }
     }
+    // A read-back into a file the chain reads, into another read-back's
+    // target or into any other file in use is refused before the cable.
+    if (const std::string refused = m_view.RunOutputRefusal(); !refused.empty()) {
+        const std::string text = "Error:  " + refused + "\r\n";
+        DisplayMessageBox(m_context, text);
+        if (!InWindowMode())
+            DisplayMessage(m_context, text);
+        m_run.refused = true;
+        m_cableRun.g_nRunStatus = engine::kOutputFileRefused;
+        return false;
+    }
     // A turbo run (or turbo frames) its algorithms cannot serve is refused
     // before the cable is touched, not half built after the chain was
     // scanned.

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "base/FileDoor.h"
 #include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -191,6 +192,9 @@ void ChainEngine::IncrementUsercode(engine::OperationStep& step)
     const std::string digits = Incremented(code, increment);
     option->SetUSERCODE(("0x" + digits).c_str());
     if (option->IsOverrideUES() != 0) {
+        // The data file the chain holds in use is the one file this rewrite
+        // exists to write.
+        const bkit::PermitScope permit(m_view.DeviceFilePermit(file));
         // The writers take the digits alone (a "0x" would count as digits);
         // both replace the file only once the new one is complete.
         step.stepResult = isc ? ISCWriteUESInfo(file.c_str(), step.record, 1, digits.c_str(),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "base/BByteBuffer.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -283,7 +284,7 @@ TagMemoryNames TagNames(const std::string& access, bool juvo2)
 bool WriteTagBytes(const std::string& path, SVFDataField& field)
 {
     const std::vector<std::uint8_t> bytes = dialogs::TagFieldBytes(field);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::FILE* out = bkit::OpenForWriting(path, "wb", {});
     if (out == nullptr)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/FileDoor.h"
 #include "programs/tarkon/chainview/DataFileSupport.h"
 
 class XcfProject;
@@ -45,8 +46,7 @@ inline std::string TemplateName(const char* recordComm, const char* algTemplate,
 // A temporary file of a step; one that is already gone is no error.
 inline void RemoveFile(const std::string& path)
 {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+    bkit::RemoveFile(path, {});
 }
 
 // A temporary file of a step by its name: in the program's private folder,

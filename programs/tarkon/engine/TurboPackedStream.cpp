@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "cable/CableLink.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
@@ -135,7 +136,7 @@ int ChainEngine::BuildPackedStream(XcfChain* chain, std::vector<std::string>& co
     DisplayMessage(m_context, "\r\nTurbo Download Build qorSTREAM: Start\r\n");
     std::string list = chainview::PrivateRunFile("STREAM.qor", m_context.g_strWorkingDir);
     std::string stream = StreamPath(m_context.g_strWorkingDir);
-    std::FILE* out = std::fopen(list.c_str(), "w");
+    std::FILE* out = bkit::OpenForWriting(list, "w", {});
     if (out == nullptr) {
         DisplayMessage(m_context, "Cannot Open File to Write\r\n");
         return kStreamFileError;

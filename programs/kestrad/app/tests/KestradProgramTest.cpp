@@ -613,3 +613,25 @@ TEST(KestradProgram, AReadBackSavedAsJedecNamesItsDesignAndItsCreator)
     EXPECT_NE(jedec.find("\r\nCREATED BY: Brenvok Tarkon(R) System Version 7.4\r\n"), std::string::npos)
         << jedec.substr(0, 300);
 }
+
+// A read-back into the project file itself, by its name or by "./", is an
+// output in use: refused before the cable, and the project keeps its bytes.
+TEST(KestradProgram, AReadBackIntoItsOwnProjectIsRefused)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string chain = folder.File("kestrad.xcf");
+    for (const std::string& target : {chain, folder.Path() + "/./kestrad.xcf"}) {
+        SCOPED_TRACE(target);
+        std::string text = shelltest::ReadText(kSource + "/examples/kestrad.xcf");
+        text.replace(text.find("<File>u3.jed</File>"), 19, "<File>" + target + "</File>");
+        text.replace(text.find("Erase,Program,Verify"), 20, "Read and Save JEDEC");
+        shelltest::WriteText(chain, text);
+        const Ran run = RunKestrad(folder, {"-infile", chain, "-cabletype", "SIM", "-o"},
+                                   {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad.json"});
+        EXPECT_EQ(run.code, -10) << run.output;
+        EXPECT_NE(run.output.find("Error:  output file " + target + " is the chain file"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("Successful"), std::string::npos) << run.output;
+        EXPECT_EQ(shelltest::ReadText(chain), text);
+    }
+}

@@ -280,6 +280,28 @@ TEST_F(PanelFiles, SaveWritesAnOpenedXcfInPlaceAndAsksForAnImportedOne)
 
 // Without an extension ".xcf" is added, also where a folder's name holds a
 // dot; a ".dld" name of any case gets the DLD text.
+// Save As over the device's own data file is refused before the question
+// whether to replace it: nothing asked, the data file and the title kept.
+TEST_F(PanelFiles, SaveAsOverTheDataFileIsRefusedBeforeAnyQuestion)
+{
+    const std::string project = p.shell.folder.File("one.xcf");
+    SaveAs(project);
+    ASSERT_EQ(p.panel->View().title, project) << p.Pane();
+    const std::string data = p.shell.folder.File("u3.jed");
+    shelltest::WriteText(data, "fuses\n");
+    Device()->SetFile(data.c_str());
+    const std::size_t asked = p.shell.ui.Texts("yesno").size();
+    for (const std::string& name : {data, p.shell.folder.Path() + "/./u3.jed"}) {
+        SCOPED_TRACE(name);
+        SaveAs(name);
+        EXPECT_EQ(shelltest::ReadText(data), "fuses\n");
+        EXPECT_EQ(p.shell.ui.Texts("yesno").size(), asked);
+        EXPECT_EQ(p.panel->View().title, project);
+        EXPECT_NE(p.Pane().find("Error:  output file " + name + " is the U1 data file"), std::string::npos)
+            << p.Pane();
+    }
+}
+
 TEST_F(PanelFiles, SaveAsAddsXcfToANameWithoutExtensionAndWritesDldForAnyCase)
 {
     std::filesystem::create_directories(p.shell.folder.File("dir.old"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/InUseKinds.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -14,6 +15,7 @@
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
+#include "platform/system/tests/ScopedEnv.h"
 #include "programs/tarkon/chainview/tests/ChainViewTestSupport.h"
 #include "programs/tarkon/shell/settings/SettingsStore.h"
 #include "rules/OperationRules.h"
@@ -134,6 +136,59 @@ TEST_F(ChainFiles, FailedSaveKeepsTheUnsavedStateAndSaysWhy)
         EXPECT_EQ(box.rfind("\r\nXCF file: " + k.title + " cannot be written.\r\n", 0), 0u) << box;
         EXPECT_NE(box.find(k.reason), std::string::npos) << box;
     }
+}
+
+// Save As over a file the chain reads or over another program's settings is
+// refused before the question whether to replace it, under any name of the
+// file: nothing is asked, no byte changes, the window keeps its chain. A
+// free file is asked about, and No keeps it.
+TEST_F(ChainFiles, SaveAsRefusesAFileInUseBeforeAskingToReplaceIt)
+{
+    const std::string config = c.shell.folder.File("config");
+    const platform::test::ScopedEnv useConfig("XDG_CONFIG_HOME", config.c_str());
+    fs::create_directories(config + "/tarkon");
+    shelltest::WriteText(config + "/tarkon/Kestrad.ini", "[Port and Cable Setting]\nCable=BRENVOK\n");
+    const std::string chain = c.Copy("TwoChains.xcf");
+    const std::string data = c.shell.folder.File("zev.jed");
+    shelltest::WriteText(data, "zev fuses\n");
+    ASSERT_EQ(c.view->LoadChainFile(chain), 0);
+    struct Case {
+        std::string file;
+        std::string role;
+    };
+    const Case cases[] = {{data, "data file " + data}, {config + "/tarkon/Kestrad.ini", "settings file"}};
+    for (const Case& k : cases) {
+        for (const inuse::Spelling& name : inuse::Spellings(k.file)) {
+            SCOPED_TRACE(k.file + " " + name.how);
+            const auto before = inuse::Snapshot(c.shell.folder.Path());
+            const std::size_t asked = c.shell.ui.Texts("yesno").size();
+            c.requests.saveAs = name.name;
+            c.view->OnFileSaveAs();
+            EXPECT_EQ(c.shell.ui.Texts("yesno").size(), asked);
+            EXPECT_EQ(inuse::Changed(before, inuse::Snapshot(c.shell.folder.Path())), std::vector<std::string>{});
+            EXPECT_EQ(c.view->GetDocument().GetTitle(), chain);
+            ASSERT_FALSE(c.shell.ui.Texts("box").empty());
+            const std::string box = c.shell.ui.Texts("box").back();
+            EXPECT_EQ(box.rfind("Error:  output file " + name.name + " is the ", 0), 0u) << box;
+            EXPECT_NE(box.find(k.role), std::string::npos) << box;
+        }
+    }
+    const std::string free = c.shell.folder.File("other.xcf");
+    shelltest::WriteText(free, "kept\n");
+    c.shell.ui.answers = {tarkon::kAnswerNo};
+    c.requests.saveAs = free;
+    c.view->OnFileSaveAs();
+    EXPECT_EQ(c.shell.ui.Texts("yesno").back(), free + " already exists.\r\nDo you want to replace it?");
+    EXPECT_EQ(shelltest::ReadText(free), "kept\n");
+    c.view->OnFileSaveAs();
+    EXPECT_EQ(c.view->GetDocument().GetTitle(), free);
+    // The saved chain is the window's document now; the old one is free.
+    c.requests.saveAs = free;
+    c.view->OnFileSaveAs();
+    EXPECT_EQ(c.view->GetDocument().GetTitle(), free);
+    c.requests.saveAs = chain;
+    c.view->OnFileSaveAs();
+    EXPECT_EQ(c.view->GetDocument().GetTitle(), chain);
 }
 
 TEST_F(ChainFiles, SaveAsNames)

@@ -845,7 +845,10 @@ std::optional<std::string> ChainListWindow::RequestSaveAsName()
     std::optional<std::string> chosen;
     OnGui([&] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As .XCF File"), QString(),
-                                                          QStringLiteral("XCF (*.xcf);;DLD (*.dld);;ALL (*)"));
+                                                          QStringLiteral("XCF (*.xcf);;DLD (*.dld);;ALL (*)"), nullptr,
+                                                          // A file in use is refused before the question
+                                                          // whether to replace it, which the view asks.
+                                                          QFileDialog::DontConfirmOverwrite);
         if (!path.isEmpty())
             chosen = widgets::PathFromQt(path);
     });
@@ -857,7 +860,8 @@ std::optional<std::string> ChainListWindow::RequestDataFileName()
     std::optional<std::string> chosen;
     OnGui([&] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as Data File"), QString(),
-                                                          QStringLiteral("ALL (*)"));
+                                                          QStringLiteral("ALL (*)"), nullptr,
+                                                          QFileDialog::DontConfirmOverwrite);
         if (!path.isEmpty())
             chosen = widgets::PathFromQt(path);
     });

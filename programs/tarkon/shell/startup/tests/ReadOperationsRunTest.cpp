@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/tests/InUseKinds.h"
 #include "dataconv/tests/TestSupport.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -167,6 +168,72 @@ TEST(ReadOperationsRun, ASavedReadBackNamesTheOutputAsItsDesign)
     const std::string text = shelltest::ReadText(saved);
     EXPECT_EQ(jedtest::CheckJesd3(text).error, "");
     EXPECT_NE(text.find("DESIGN NAME: " + saved + "\r\n"), std::string::npos) << text.substr(0, 300);
+}
+
+// A read-back's target is an output of the run: one that is the chain
+// file, a file another device reads or another read-back's target, under
+// any spelling, is refused before the cable with the command line's words,
+// and no file changes.
+TEST(ReadOperationsRun, AReadBackIntoAFileInUseIsRefusedBeforeTheCable)
+{
+    shelltest::TempFolder folder("readback-inuse");
+    const std::string chain = folder.File("c2.xcf");
+    const std::string data = folder.File("u3.jed");
+    std::filesystem::copy_file(kExampleJedec, data);
+    struct Case {
+        const char* name;
+        std::string f1; // F1's read-back target
+        std::string f2; // F2's file: a read-back's target when read, else its data file
+        bool f2Reads;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"the chain", chain, data, false, "output file " + chain + " is the chain file"},
+        {"the chain by ./", folder.Path() + "/./c2.xcf", data, false, "is the chain file " + chain},
+        {"another device's data file", folder.Path() + "/./u3.jed", data, false, "is the F2 data file " + data},
+        {"two read-backs into one file", folder.File("r.jed"), folder.Path() + "/./r.jed", true,
+         "output file " + folder.File("r.jed") + " is the F2 read-back file " + folder.Path() + "/./r.jed"},
+        {"two read-backs, one spelling", folder.File("r.jed"), folder.File("r.jed"), true,
+         "output file " + folder.File("r.jed") + " is the F2 read-back file"},
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = shelltest::ReadText(programtest::kSource + "/examples/turbo.xcf");
+        const auto replaceNth = [&text](int n, const std::string& from, const std::string& to) {
+            std::size_t at = 0;
+            for (int i = 0; i <= n; ++i)
+                at = text.find(from, i == 0 ? 0 : at + 1);
+            text.replace(at, from.size(), to);
+        };
+        text.replace(text.find("<Program>TURBO</Program>"), 24, "<Program>SEQUENTIAL</Program>");
+        // F1 and F2 first (their texts change length); the rest read u3.jed.
+        replaceNth(1, "<File>u3.jed</File>", "<File>" + c.f2 + "</File>");
+        if (c.f2Reads)
+            replaceNth(1, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Read and Save JEDEC</Operation>");
+        replaceNth(0, "<File>u3.jed</File>", "<File>" + c.f1 + "</File>");
+        replaceNth(0, "<Operation>Erase,Program,Verify</Operation>", "<Operation>Read and Save JEDEC</Operation>");
+        for (std::size_t at; (at = text.find("<File>u3.jed</File>")) != std::string::npos;)
+            text.replace(at, 19, "<File>" + data + "</File>");
+        shelltest::WriteText(chain, text);
+        const auto before = inuse::Snapshot(folder.Path());
+        const std::string tag = "inuse" + std::to_string(++runs);
+        const programtest::Started started = programtest::StartTarkon(
+            folder, {"-infile", chain, "-cabletype", "sim", "-o"}, tag,
+            {"TARKON_SIM_BOARD=" + programtest::kSource + "/sim/boards/fuse_chain8.json"});
+        const programtest::Ended end = programtest::Wait(started);
+        const std::string output = shelltest::ReadText(started.outPath);
+        ASSERT_TRUE(end.ended);
+        EXPECT_EQ(end.code, -10) << output;
+        EXPECT_NE(output.find("Error:  "), std::string::npos) << output;
+        EXPECT_NE(output.find(c.refusal), std::string::npos) << output;
+        EXPECT_EQ(output.find("Successful"), std::string::npos) << output;
+        std::vector<std::string> changed;
+        for (const std::string& f : inuse::Changed(before, inuse::Snapshot(folder.Path())))
+            if (f.find(tag) == std::string::npos) // the run's own output
+                changed.push_back(f);
+        EXPECT_EQ(changed, std::vector<std::string>{});
+    }
 }
 
 // The EBR of a part whose read-back is a bitstream: the command line starts
