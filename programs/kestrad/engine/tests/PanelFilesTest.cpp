@@ -289,7 +289,7 @@ TEST_F(PanelFiles, SaveAsOverTheDataFileIsRefusedBeforeAnyQuestion)
     ASSERT_EQ(p.panel->View().title, project) << p.Pane();
     const std::string data = p.shell.folder.File("u3.jed");
     shelltest::WriteText(data, "fuses\n");
-    Device()->SetFile(data.c_str());
+    p.panel->View()[kestrad::kDataFile].text = data;
     const std::size_t asked = p.shell.ui.Texts("yesno").size();
     for (const std::string& name : {data, p.shell.folder.Path() + "/./u3.jed"}) {
         SCOPED_TRACE(name);

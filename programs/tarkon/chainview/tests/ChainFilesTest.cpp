@@ -156,7 +156,7 @@ TEST_F(ChainFiles, SaveAsRefusesAFileInUseBeforeAskingToReplaceIt)
         std::string file;
         std::string role;
     };
-    const Case cases[] = {{data, "data file " + data}, {config + "/tarkon/Kestrad.ini", "settings file"}};
+    const Case cases[] = {{data, "U1 data file"}, {config + "/tarkon/Kestrad.ini", "settings file"}};
     for (const Case& k : cases) {
         for (const inuse::Spelling& name : inuse::Spellings(k.file)) {
             SCOPED_TRACE(k.file + " " + name.how);

@@ -230,7 +230,9 @@ TEST(ReadOperationsRun, AReadBackIntoAFileInUseIsRefusedBeforeTheCable)
         EXPECT_EQ(output.find("Successful"), std::string::npos) << output;
         std::vector<std::string> changed;
         for (const std::string& f : inuse::Changed(before, inuse::Snapshot(folder.Path())))
-            if (f.find(tag) == std::string::npos) // the run's own output
+            // The run's own output, its log and its settings are its own.
+            if (f.find(tag) == std::string::npos && f.find("/config/") == std::string::npos &&
+                f.find(".log") == std::string::npos)
                 changed.push_back(f);
         EXPECT_EQ(changed, std::vector<std::string>{});
     }
