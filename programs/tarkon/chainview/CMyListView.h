@@ -203,6 +203,8 @@ public:
     {
         return m_fileHolds.DeviceFilePermit(target);
     }
+    // What a run may write: its read-backs' targets.
+    bkit::WritePermit RunOutputsPermit() const { return m_fileHolds.OutputsPermit(); }
 
     // Selection and row commands.
     int GetSelectedItem() const { return m_rows.GetSelected(); }

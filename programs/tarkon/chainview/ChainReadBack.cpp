@@ -127,6 +127,9 @@ int CMyListView::LoadReadBackFile(const char* file, bool bits)
 int CMyListView::SaveReadData(const char* readBackFile, std::string output, DeviceInfo* device, int protocol,
                               const char* package)
 {
+    // The writers below write the read-back's own target, which the chain
+    // holds in use as its output.
+    const bkit::PermitScope permit(DeviceFilePermit(output));
     const int loaded = LoadReadBackFile(readBackFile);
     if (loaded < 0)
         return loaded;

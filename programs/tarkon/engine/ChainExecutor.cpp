@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/FileDoor.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "chain/XcfChain.h"
@@ -66,6 +67,10 @@ void ChainEngine::ExecuteChain()
 {
     if (!PrepareRun())
         return;
+    // Every writer of the run (the JEDEC, ISC and bitstream read-backs, a
+    // flash read) may write the read-backs' targets, which the chain holds
+    // in use as its outputs and which PrepareRun found free otherwise.
+    const bkit::PermitScope readBacks(m_view.RunOutputsPermit());
     if (m_run.errorCount == 0 && !m_run.refused) {
         if (RunMode() == "TURBO" && !m_run.singleDevice && ExecuteTurbo())
             return;

@@ -35,9 +35,11 @@ std::vector<ChainFile> ChainFileRoles(XcfProject& project)
         const std::string path = TextOf(text);
         if (path.empty())
             return;
+        // A file named again as an input is the one already entered (the
+        // rest of the inputs list every device's file, read-backs too).
         if (!output)
             for (const ChainFile& f : files)
-                if (!f.output && f.path == path)
+                if (f.path == path)
                     return;
         files.push_back({path, role, output});
     };
@@ -100,6 +102,15 @@ std::string ChainFileHolds::OutputRefusal() const
 }
 
 bkit::WritePermit ChainFileHolds::ChainPermit() const { return bkit::WritePermit::Replacing(m_chain); }
+
+bkit::WritePermit ChainFileHolds::OutputsPermit() const
+{
+    bkit::WritePermit permit;
+    for (const Hold& h : m_files)
+        if (h.file.output)
+            permit.And(h.use);
+    return permit;
+}
 
 bkit::WritePermit ChainFileHolds::DeviceFilePermit(const std::string& target) const
 {

@@ -44,6 +44,9 @@ public:
     // What a writer of a device's file may replace when target is one the
     // chain's devices name as their data file or read-back target.
     bkit::WritePermit DeviceFilePermit(const std::string& target) const;
+    // What a run may replace: every read-back target, once OutputRefusal
+    // found none of them in use otherwise.
+    bkit::WritePermit OutputsPermit() const;
 
 private:
     struct Hold {
