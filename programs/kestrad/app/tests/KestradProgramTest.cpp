@@ -319,6 +319,26 @@ TEST(KestradProgram, TheFlashExampleProgramsTheSpiFlash)
     EXPECT_NE(memory.substr(0, 16), std::string(16, 'F')) << memory.substr(0, 64);
 }
 
+// The flash image cut before its end record is refused with its line, and
+// the run does not say it succeeded.
+TEST(KestradProgram, ACutFlashImageIsRefusedWithItsLine)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string image = shelltest::ReadText(kSource + "/examples/flash.mcs");
+    std::size_t at = 0;
+    for (int line = 0; line < 300; ++line)
+        at = image.find('\n', at) + 1;
+    shelltest::WriteText(folder.File("flash.mcs"), image.substr(0, at));
+    shelltest::WriteText(folder.File("kestrad_flash.xcf"), shelltest::ReadText(kSource + "/examples/kestrad_flash.xcf"));
+    const Ran run = RunKestrad(folder, {"-infile", folder.File("kestrad_flash.xcf"), "-cabletype", "SIM", "-o"},
+                               {"TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad_flash.json"});
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_EQ(run.output.find("Operation: Successful."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("line 300: the file ends without its end-of-file record (:00000001FF)"),
+              std::string::npos)
+        << run.output;
+}
+
 TEST(KestradProgram, BoardFaultsFailTheRun)
 {
     shelltest::TempFolder folder("kestrad");

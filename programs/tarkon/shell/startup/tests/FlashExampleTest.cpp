@@ -129,6 +129,49 @@ TEST(FlashExample, ProgramsF1WithTheExampleImage)
     }
 }
 
+// The example image cut before its end record (a copy interrupted, a disk
+// filled) is refused with its line before the flash is touched; a record
+// with a wrong checksum the same.
+TEST(FlashExample, ACutOrBrokenHexFileIsRefusedWithItsLine)
+{
+    const std::string image = shelltest::ReadText(kSource + "/examples/flash.mcs");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < image.size();) {
+        const std::size_t nl = image.find('\n', at);
+        lines.push_back(image.substr(at, nl == std::string::npos ? std::string::npos : nl + 1 - at));
+        at = nl == std::string::npos ? image.size() : nl + 1;
+    }
+    ASSERT_GT(lines.size(), 300u);
+    std::string cut;
+    for (std::size_t i = 0; i < 300; ++i)
+        cut += lines[i];
+    std::string broken = image;
+    // The last data digit of line 3 changed: its checksum no longer holds.
+    const std::size_t third = image.find('\n', image.find('\n') + 1) + 1;
+    const std::size_t digit = image.find('\r', third) - 3;
+    broken[digit] = broken[digit] == '0' ? '1' : '0';
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"cut", cut, "line 300: the file ends without its end-of-file record (:00000001FF)"},
+        {"a wrong checksum", broken, "line 3: the record's checksum is wrong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::TempFolder folder("flashcut");
+        const std::string chain = ChainWith(folder, {});
+        shelltest::WriteText(folder.File("flash.mcs"), c.text);
+        const Finished f = RunTarkon(folder, {"-infile", chain, "-cabletype", "SIM", "-o"}, kBoard, "run");
+        EXPECT_NE(f.code, 0) << f.output;
+        EXPECT_EQ(f.output.find("Operation: Successful."), std::string::npos) << f.output;
+        EXPECT_EQ(f.output.find("No Error."), std::string::npos) << f.output;
+        EXPECT_NE(f.output.find(c.reason), std::string::npos) << f.output;
+    }
+}
+
 // A CPLD loader as its option sheet stores it: the CPLD's fuse array takes
 // the loader design, then F1 takes the image through the CPLD's boundary
 // register, which its application-specific BSDL file describes.
