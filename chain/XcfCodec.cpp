@@ -213,7 +213,18 @@ int XcfCodec::InitXCFFile(const char* path, const char* directory, const char* m
 {
     m_output.reset();
     m_outputPath.reset();
-    return InitializeFile(path, directory, mode, [this](const char* file) { return SetOutputFile(file); });
+    const int rc = InitializeFile(path, directory, mode, [this](const char* file) { return SetOutputFile(file); });
+    // The walker refuses a missing name before the codec's messages are
+    // loaded. For a chain file to write that is the output that cannot be
+    // written, told in the chain file's words in place of the walker's.
+    if (rc == kErrArgument && (path == nullptr || *path == '\0') && IsWriteMode()) {
+        const auto number = static_cast<unsigned short>(kErrOutput);
+        if (LoadErrorList(kGroup) == 0)
+            if (ErrorElement* e = m_ErrorHandler.GetErrorElement(number, kGroup); e && e->GetErrorMessage())
+                m_ErrorHandler.SetLastErrorOccured(e->GetErrorMessage(), number, kGroup);
+        return kErrOutput;
+    }
+    return rc;
 }
 
 int XcfCodec::OnInitialize()

@@ -303,8 +303,14 @@ TEST(XcfWrite, AFailedWriteLeavesTheOldFileAsItWas)
     EXPECT_EQ(nowhere.InitXCFFile((dir.Path() / "missing" / "x.xcf").string().c_str(), ProgramDir(), "WRITE"),
               XcfCodec::kErrOutput);
     EXPECT_EQ(nowhere.GetErrorHandler()->GetNumberOfErrorOccured(), 1);
-    XcfCodec unnamed;
-    EXPECT_LT(unnamed.InitXCFFile("", ProgramDir(), "WRITE"), 0);
+    // No name: the output cannot be written, said once in the chain file's words.
+    for (const char* name : {"", static_cast<const char*>(nullptr)}) {
+        XcfCodec unnamed;
+        EXPECT_EQ(unnamed.InitXCFFile(name, ProgramDir(), "WRITE"), XcfCodec::kErrOutput);
+        ASSERT_EQ(unnamed.GetErrorHandler()->GetNumberOfErrorOccured(), 1);
+        EXPECT_EQ(std::string(unnamed.GetErrorHandler()->GetErrorOccured(0)),
+                  "The chain file cannot be written; a file of that name is left as it was.");
+    }
 }
 
 // A text no XML file can hold is refused before anything is written; the

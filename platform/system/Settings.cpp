@@ -148,7 +148,9 @@ std::string WithValue(std::string_view old, std::string_view sectionName, std::s
 {
     const std::string section = Lower(bkit::TrimSpace(sectionName));
     const std::string key = Lower(bkit::TrimSpace(keyName));
-    const std::string newLine = std::string(bkit::TrimSpace(keyName)) + "=" + value;
+    // The name as the caller gives it: a leading blank is part of some
+    // names (" Free Disk Space"); the reader finds the line either way.
+    const std::string newLine = std::string(keyName) + "=" + value;
     const std::vector<IniLine> lines = SplitLines(old);
     const std::string_view eol = old.find("\r\n") != std::string_view::npos || old.find('\n') == std::string_view::npos
                                      ? std::string_view("\r\n")

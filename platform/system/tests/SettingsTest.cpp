@@ -219,6 +219,8 @@ TEST(SettingsWrite, ReplacesTheValueTheReaderSeesAndKeepsEveryOtherLine)
         {"comment that looks like a key stays", "[A]\n;k=commented\n", "A", "k", "v", "[A]\n;k=commented\nk=v\n"},
         {"values of no section go before the first section", "[A]\na=1\n", "", "top", "1", "top=1\n[A]\na=1\n"},
         {"a line break in the value cannot add a key", "", "S", "k", "one\r\nevil=1", "[S]\r\nk=one  evil=1\r\n"},
+        {"a name's leading blank is written, over the line without it", "[History]\r\nFree Disk Space=1 KB\r\n",
+         "History", " Free Disk Space", "9 KB", "[History]\r\n Free Disk Space=9 KB\r\n"},
     };
     for (const Case& c : cases) {
         SettingsFolder dir;

@@ -125,16 +125,14 @@ int CGenerateSVFDlg::KordelUsercodeDevice(const char* svfFile, XcfProject& proje
         return 0;
     m_pSvpData.reset();
     if (verify) {
-        int rc = 0;
-        if (device->GetSvpDataStream() != nullptr) {
-            m_pSvpData = std::make_unique<SvpData>(device->GetSvpDataStream());
-        } else {
-            rc = ReadDataFile(prep.dataFile, record, 1, device->GetPackage(), device);
-            if (rc >= 0)
-                rc = ApplyUsercode(prep);
-            if (rc >= 0)
-                device->SetSvpDataStream(m_pSvpData.get());
-        }
+        // Always read afresh: a copy the device holds may come from a step
+        // that never applied the USERCODE option (the load above is one), and
+        // the check would then expect the data file's USERCODE.
+        int rc = ReadDataFile(prep.dataFile, record, 1, device->GetPackage(), device);
+        if (rc >= 0)
+            rc = ApplyUsercode(prep);
+        if (rc >= 0)
+            device->SetSvpDataStream(m_pSvpData.get());
         if (rc < 0) {
             svfgen::RemoveFile(prep.algorithmFile);
             return 0;

@@ -430,6 +430,8 @@ void ChainListWindow::OnCommand(std::uint32_t id)
         return;
     case 41:
         m_view.OnDeleteDevice();
+        // The last device takes the project with it, after the grid's refresh.
+        UpdateCommands();
         return;
     case 38:
         m_view.OnAddChainMark();

@@ -92,7 +92,7 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kDeviceDatabase, "Add/Remove Device...", "", {}, F, kDialogWindow | kUsesCable},
         {cmd::kDriverInstaller, "&Install/Uninstall BVK USB/Parallel Port Driver...", "", {}, F, 0},
         {cmd::kUsbDriverInstaller, "USB Driver Installation", "", {}, F, 0},
-        {cmd::kClearStatus, "Clear Status &Window", "", {}, F, kChainWindow},
+        {cmd::kClearStatus, "Clear Stat&us Window", "", {}, F, kChainWindow},
 
         // The chain window's commands (menu 9, tool bars 8 and 9, its keys).
         {cmd::kDownload, "&Download\tCtrl+G", "Ctrl+G", {'u', 0xc03030}, C, kEdits | kUsesCable},
@@ -126,11 +126,13 @@ const std::vector<ShellCommand>& ShellCommands()
         {cmd::kAddChainMark, "Add C&hain Mark\tCtrl+Ins", "Ctrl+Ins", {'u', 0x20a020}, C, kChangesProject},
         {cmd::kDeleteChainMark, "&Delete Chain Mark\tCtrl+Del", "Ctrl+Del", {'x', 0xa02020}, C, kChangesProject},
         {cmd::kAddDevice, "&Add Device\tIns", "Ins", {'c', 0x30a030}, C, kChangesProject},
-        {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kEdits},
-        {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kEdits},
-        {cmd::kMoveUp, "Move Device &Up", "", {'u', 0x2040c0}, C, kEdits},
-        {cmd::kMoveDown, "Mo&ve Device Down", "", {'v', 0x2040c0}, C, kEdits},
-        {cmd::kReverse, "Reverse Chain &Order", "", {'u', 0x8020c0}, C, kEdits},
+        // Without a project too: with no row selected they ask for a device,
+        // and Reverse has nothing to turn.
+        {cmd::kDeleteDevice, "De&lete Device\tDel", "Del", {'x', 0xc02020}, C, kChangesProject},
+        {cmd::kEditDevice, "&Edit Device\tSpace", "Space", {'g', 0x606060}, C, kChangesProject},
+        {cmd::kMoveUp, "Move Device &Up", "", {'u', 0x2040c0}, C, kChangesProject},
+        {cmd::kMoveDown, "Mo&ve Device Down", "", {'v', 0x2040c0}, C, kChangesProject},
+        {cmd::kReverse, "Reverse Chain &Order", "", {'u', 0x8020c0}, C, kChangesProject},
         {52, "Erase,Program,Verify\tCtrl+1", "Ctrl+1", {}, C, kEdits},
         {279, "Erase,Program,Verify,Secure", "", {}, C, kEdits},
         {283, "Verify Only\tCtrl+2", "Ctrl+2", {}, C, kEdits},

@@ -33,6 +33,8 @@ bool PackReport(const std::vector<std::string>& files, const std::string& target
 // The mail client link: xdg-email on PATH with a display. SendWithMailClient
 // hands the mail to it (recipient, copy, subject, body, attachment) and waits
 // for it; false when it cannot be started or no mail client took the mail.
+// True says only that a mail client opened the mail: xdg-email returns as
+// soon as the compose window shows, before the user sends or discards it.
 bool HasMailClient();
 bool SendWithMailClient(const std::string& to, const std::string& cc, const std::string& subject,
                         const std::string& body, const std::string& attachment);

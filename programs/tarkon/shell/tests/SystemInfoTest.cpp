@@ -115,6 +115,9 @@ TEST(SystemInfo, SettingsFormWritesTheHistoryValues)
     EXPECT_EQ(history("Physical Memory Available"), "8193 MB");
     EXPECT_EQ(history("Total Virtual Memory"), "134217729 MB");
     EXPECT_EQ(history(" Free Disk Space"), "104857600 KB Free on /");
+    // The file keeps the entry's leading blank.
+    const std::string profile = shelltest::ReadText(shell.context.profilePath);
+    EXPECT_NE(profile.find("\r\n Free Disk Space=104857600 KB Free on /\r\n"), std::string::npos) << profile;
 }
 
 TEST(SystemInfo, WithoutTheMakerKeyThereIsNoBrandSoTheFormIsWrittenAgainNextTime)

@@ -257,7 +257,10 @@ void COnLineAssistanceDlg::OnSend()
         const std::string subject = Text(m_subject);
         bool sent = false;
         RunAside([&] { sent = SendWithMailClient(first, rest, subject, body, archive); });
-        Message(sent ? "E-Mail Sent." : "\r\nUnknown error.\r\n");
+        // The mail program returns once its compose window is open: whether
+        // the user then sends the mail is not known here.
+        Message(sent ? "The mail and its report were handed to the mail program; send it from there.\r\n"
+                     : "\r\nUnknown error.\r\n");
         return;
     }
     CSmtpMailer mailer;

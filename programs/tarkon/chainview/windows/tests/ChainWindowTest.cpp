@@ -1274,6 +1274,78 @@ TEST_F(ChainWindow, TheMainWindowsCutCopyAndPasteFollowTheGrid)
     EXPECT_TRUE(frame->EditBar()->actions().contains(cut));
 }
 
+// Deleting every device takes the project with it: the commands that need
+// one grey in the window and in the main window's menus, and Del then asks
+// for a device, as it does in a new window, where the row commands stand
+// enabled too. Reverse without a project changes nothing and says nothing.
+TEST_F(ChainWindow, AfterTheLastDeviceIsDeletedTheCommandsFollowTheEmptyWindow)
+{
+    const std::uint32_t needProject[] = {tarkon::cmd::kDownload, tarkon::cmd::kCheckConfiguration,
+                                         tarkon::cmd::kProjectSettings};
+    const std::uint32_t rowCommands[] = {tarkon::cmd::kDeleteDevice, tarkon::cmd::kEditDevice, tarkon::cmd::kMoveUp,
+                                         tarkon::cmd::kMoveDown, tarkon::cmd::kReverse};
+    const std::string ask = "Please select a device.\r\n";
+    const auto countIn = [](const std::string& text, const std::string& part) {
+        int n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (const std::uint32_t id : needProject)
+        ASSERT_TRUE(w->Action(id)->isEnabled()) << id;
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        while (w->Model()->rowCount() > 0) {
+            const int before = w->Model()->rowCount();
+            w->Grid()->selectRow(0);
+            Press(w, Qt::Key_Delete);
+            ASSERT_EQ(w->Model()->rowCount(), before - 1);
+        }
+        EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+    }
+    EXPECT_EQ(w->View().m_pProject, nullptr);
+    for (const std::uint32_t id : needProject) {
+        EXPECT_FALSE(w->Action(id)->isEnabled()) << id;
+        EXPECT_FALSE(frame->Actions().Find(id)->isEnabled()) << id;
+    }
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        Press(w, Qt::Key_Delete);
+        ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
+        EXPECT_EQ(ok.texts, std::vector<std::string>{ask});
+    }
+    EXPECT_EQ(countIn(shell.Log(), ask), 1) << shell.Log();
+
+    // A new window: no project, and the row commands stand.
+    auto* empty = frame->OpenChainWindow(std::string())->findChild<chainwindows::ChainListWindow*>();
+    ASSERT_TRUE(empty);
+    for (const std::uint32_t id : needProject)
+        EXPECT_FALSE(empty->Action(id)->isEnabled()) << id;
+    for (const std::uint32_t id : rowCommands) {
+        SCOPED_TRACE(id);
+        QAction* item = frame->Actions().Find(id); // the Edit menu's item
+        ASSERT_TRUE(empty->Action(id)->isEnabled());
+        ASSERT_TRUE(item->isEnabled());
+        const std::string logBefore = shell.Log();
+        BoxAnswer ok(QMessageBox::Ok);
+        item->trigger();
+        if (id == tarkon::cmd::kReverse) {
+            QTest::qWait(50);
+            EXPECT_TRUE(ok.texts.empty());
+            EXPECT_EQ(shell.Log(), logBefore);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !ok.texts.empty(); }));
+            EXPECT_EQ(ok.texts, std::vector<std::string>{ask});
+            EXPECT_EQ(countIn(shell.Log(), ask), countIn(logBefore, ask) + 1);
+        }
+        EXPECT_EQ(empty->Model()->rowCount(), 0);
+        EXPECT_FALSE(empty->View().GetDocument().IsModified());
+    }
+}
+
 // Whatever a user would notice of the program from outside: every chain
 // window's title, cells, panes and state, the files the program writes and
 // the programs it starts, the clipboard and the bars.

@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -333,6 +335,56 @@ TEST(TarkonProgram, AKordel4VerifyComparesItsUsercodeAndItsRows)
     }
 }
 
+
+// The chain SVF file of the same Verify Only part, played by SvfStepper on
+// the same board, does what the live run does: its USERCODE check before the
+// enable expects the USERCODE the project gives (the data file's without
+// one), and fails there exactly where the live run's check fails.
+TEST(TarkonProgram, TheChainSvfOfAKordel4VerifyFailsItsUsercodeCheckWhereTheLiveRunFails)
+{
+    const std::string stepper = std::string(TARKON_BIN_DIR) + "/svfstepper";
+    if (!std::filesystem::exists(stepper))
+        GTEST_SKIP() << "svfstepper is not built";
+    shelltest::TempFolder folder("tarkon");
+    ReadKordel4Back(folder);
+    shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");
+    const std::string log = folder.File("state/tarkon/SvfStepper.log");
+    struct Case {
+        const char* usercode;
+        const char* expected; // the USERCODE the check compares
+    } cases[] = {{"", "4B344B34"}, {"0x4B344B34", "4B344B34"}, {"0x12345678", "12345678"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("USERCODE \"") + c.usercode + "\"");
+        const Kordel4Run live = RunKordel4(folder, "Verify Only", c.usercode, "", [](nlohmann::json&) {});
+        const bool checkFails = live.output.find("Verify Usercode Operation Failed.") != std::string::npos;
+
+        const std::string svf = folder.File("k4.svf");
+        std::filesystem::remove(svf);
+        std::string output;
+        ASSERT_EQ(RunTarkon(folder, {"-if", folder.File("k4.xcf"), "-oft", "-svf", "-of", svf, "-o"}, &output), 0)
+            << output;
+        const std::string text = shelltest::ReadText(svf);
+        const std::size_t check = text.find("! Compare the USERCODE");
+        const std::size_t enable = text.find("! Enter programming mode");
+        ASSERT_LT(check, enable) << text;
+        const std::size_t tdo = text.find("TDO  (", check);
+        ASSERT_LT(tdo, enable) << text;
+        EXPECT_EQ(text.substr(tdo + 6, 8), c.expected) << text.substr(check, enable - check);
+
+        std::filesystem::remove(log);
+        const programtest::Ended played = programtest::Wait(programtest::Start(
+            folder, {stepper, svf, "/h"}, "play",
+            {"TARKON_SIM_BOARD=" + folder.File("board.json"), "XDG_STATE_HOME=" + folder.File("state")}, false, -1,
+            folder.Path()));
+        const std::string said = shelltest::ReadText(log);
+        EXPECT_EQ(played.code == 0, live.end.code == 0) << said << live.output;
+        // A failure at the check is reported at a line before the enable.
+        const std::size_t at = said.find("fail at line#:");
+        const int failedLine = at == std::string::npos ? 0 : std::atoi(said.c_str() + at + 14);
+        const int enableLine = static_cast<int>(std::count(text.begin(), text.begin() + enable, '\n')) + 1;
+        EXPECT_EQ(failedLine > 0 && failedLine < enableLine, checkFails) << said;
+    }
+}
 // The same group programming written into a chain SVF file: the part's own
 // section programs and verifies its rows inside the group's enable, and the
 // group's disable compares its USERCODE (READ_USERCODE beside the other

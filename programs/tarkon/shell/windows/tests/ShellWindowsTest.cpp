@@ -550,6 +550,50 @@ TEST(SupportDialog, SendShowsTheWaitCursorUntilItEndsButNotOverItsBoxes)
     EXPECT_TRUE(dialog.isEnabled());
 }
 
+// With a mail program on PATH, Send hands it the mail and the report, and
+// says so: the program returns once its compose window is open, so nothing
+// claims the mail was sent. A program that takes nothing is an error.
+TEST(SupportDialog, SendThroughTheMailProgramSaysTheMailWasHandedOverNotSent)
+{
+    Frame f;
+    const std::string bin = f.folder.File("bin");
+    std::filesystem::create_directories(bin);
+    const std::string program = bin + "/xdg-email";
+    const std::string argv = f.folder.File("argv.txt");
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    platform::test::ScopedEnv onPath("PATH", (bin + ":" + path).c_str());
+    platform::test::ScopedEnv display("DISPLAY", ":0");
+    const std::string chain = f.folder.File("chain.xcf");
+    shelltest::WriteText(chain, "<xcf/>");
+    const struct {
+        const char* name;
+        int exitCode;
+        std::string said;
+    } cases[] = {
+        {"opened", 0, "The mail and its report were handed to the mail program; send it from there.\r\n"},
+        {"no mail client", 3, "\r\nUnknown error.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::WriteText(program, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + argv +
+                                          "'\nexit " + std::to_string(c.exitCode) + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        std::filesystem::remove(argv);
+        tarkon::COnLineAssistanceDlg dialog(f.context, chain);
+        dialog.show();
+        EXPECT_FALSE(dialog.findChild<QLineEdit*>("MailServer")->isEnabled());
+        for (const char* name : {"Name", "Email", "Company", "Phone"})
+            dialog.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("Ann"));
+        BoxAnswer answer(QMessageBox::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("Send"), Qt::LeftButton);
+        ASSERT_EQ(answer.texts.size(), 1u);
+        EXPECT_EQ(answer.texts[0], "BVK Tarkon\xAE System|" + c.said);
+        const std::string given = shelltest::ReadText(argv);
+        EXPECT_NE(given.find("--attach\n" + f.context.g_strWorkingDir + "/TarkonReport.zip\n"), std::string::npos)
+            << given;
+    }
+}
+
 // A report that cannot be packed is not mailed without its files: Send says
 // why and stops there.
 TEST(SupportDialog, SendStopsWhenTheReportCannotBePacked)
