@@ -76,12 +76,45 @@ void CColorButton::SetColors(const QColor& text, const QColor& face, const QColo
     update();
 }
 
+void CColorButton::SetButtonStyle(int style)
+{
+    m_style = style;
+    update();
+}
+
 QRect CColorButton::CaptionRect(bool pressed) const
 {
-    // The lines stand centred from the button's own top in either look, so
-    // a pressed or engraved caption moves one pixel right, never lower.
-    const QRect r = rect().adjusted(3, 0, -3, 0);
-    return pressed ? r : r.translated(-1, 0);
+    return pressed ? rect() : rect().translated(-1, -1);
+}
+
+// The caption's lines in boxes one line high and as wide as the area less
+// three pixels at each side. Centred, the first line stands from the
+// button's own top whatever the area, so a pressed caption moves only
+// right; at the top or the bottom it follows the area, one pixel lower too.
+void CColorButton::DrawCaption(QPainter& p, const QRect& area, const QColor& colour) const
+{
+    const QStringList lines = (m_style & kStyleMultiLine) ? text().split(QLatin1Char('\n')) : QStringList{text()};
+    const int count = static_cast<int>(lines.size());
+    const int lineHeight = fontMetrics().height();
+    int top = (height() - count * lineHeight) / 2 - 1;
+    switch (m_style & kStyleVCenter) {
+    case kStyleTop: top = area.top() + 2; break;
+    case kStyleBottom: top = area.top() + area.height() - count * lineHeight - 2; break;
+    default: break;
+    }
+    int align = Qt::AlignHCenter | Qt::AlignVCenter;
+    switch (m_style & kStyleCenter) {
+    case kStyleCenter: align = Qt::AlignHCenter | Qt::AlignTop; break;
+    case kStyleLeft: align = Qt::AlignLeft | Qt::AlignTop; break;
+    case kStyleRight: align = Qt::AlignRight | Qt::AlignTop; break;
+    default: break;
+    }
+    const QPen before = p.pen();
+    p.setPen(colour);
+    for (int i = 0; i < count; ++i)
+        p.drawText(QRect(area.left() + 3, top + i * lineHeight, area.width() - 6, lineHeight),
+                   align | Qt::TextSingleLine, lines[i]);
+    p.setPen(before);
 }
 
 void CColorButton::paintEvent(QPaintEvent*)
@@ -108,20 +141,11 @@ void CColorButton::paintEvent(QPaintEvent*)
         Edge(p, pixels, m_highlight, m_darkShadow);
         Edge(p, pixels.adjusted(1, 1, -1, -1), m_light, m_shadow);
     }
-    const QStringList lines = text().split(QLatin1Char('\n'));
-    const int lineHeight = fontMetrics().height();
-    const int top = (height() - static_cast<int>(lines.size()) * lineHeight) / 2 - 1;
-    const auto draw = [&](const QRect& area, const QColor& colour) {
-        p.setPen(colour);
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRect(area.left(), area.top() + top + i * lineHeight, area.width(), lineHeight),
-                       Qt::AlignCenter, lines[i]);
-    };
     if (!isEnabled()) {
-        draw(CaptionRect(true), Qt::white);
-        draw(CaptionRect(false), QColor(128, 128, 128));
+        DrawCaption(p, CaptionRect(true), Qt::white);
+        DrawCaption(p, CaptionRect(false), QColor(128, 128, 128));
     } else {
-        draw(CaptionRect(pressed), m_text);
+        DrawCaption(p, CaptionRect(pressed), m_text);
     }
     if (hasFocus()) {
         QStyleOptionFocusRect focus;

@@ -5,18 +5,32 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QPainter;
+
 namespace widgets {
 
 // A push button that paints itself in its own text, face and edge colours
 // (the coloured state captions of a TAP state diagram): a raised edge, a
-// sunken one while pressed (the caption one pixel lower and further right),
-// a black outline when it is the default or has the focus, and an engraved
-// caption when disabled. A caption of several lines is split at line feeds.
+// sunken one while pressed (the caption one pixel further right, and with
+// the top or bottom style one pixel lower), a black outline when it is the
+// default or has the focus, and an engraved caption when disabled. The
+// button styles place the caption: left, right or both (centred), top,
+// bottom or both (as neither: centred), and the multi-line style splits it
+// at line feeds; without it the caption is one line.
 class CColorButton : public QPushButton {
     Q_OBJECT
 public:
+    // The button style bits the caption follows, as the window styles give them.
+    static constexpr int kStyleLeft = 0x100, kStyleRight = 0x200, kStyleCenter = 0x300, kStyleTop = 0x400,
+                         kStyleBottom = 0x800, kStyleVCenter = 0xC00, kStyleMultiLine = 0x2000;
+
     explicit CColorButton(const QString& text = QString(), QWidget* parent = nullptr);
     CColorButton(const QString& text, const QColor& textColour, const QColor& face, QWidget* parent = nullptr);
+
+    // The style bits above (others are kept and mean nothing here); the
+    // button repaints.
+    void SetButtonStyle(int style);
+    int ButtonStyle() const { return m_style; }
 
     void SetColors(const QColor& text, const QColor& face);
     void SetColors(const QColor& text, const QColor& face, const QColor& disabledFace);
@@ -24,14 +38,18 @@ public:
                    const QColor& highlight, const QColor& shadow, const QColor& darkShadow);
     QColor TextColor() const { return m_text; }
     QColor FaceColor() const { return m_face; }
-    // Where the caption's first line is drawn, for the pressed or released look.
+    // The rectangle the caption is drawn into: the button's own when
+    // pressed, one pixel left and up of it when released.
     QRect CaptionRect(bool pressed) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void DrawCaption(QPainter& p, const QRect& area, const QColor& colour) const;
+
     QColor m_text, m_face, m_disabledFace, m_light, m_highlight, m_shadow, m_darkShadow;
+    int m_style = 0;
 };
 
 // A number shown as a row of digit pictures cut from one strip of twelve

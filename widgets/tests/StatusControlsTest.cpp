@@ -1,6 +1,6 @@
 // The painted controls of the steppers' windows: a digit display's
-// pictures and size, a colour button's pressed caption, the status pane's
-// report edit cleared from its menu.
+// pictures and size, a colour button's caption as its styles place it, the
+// status pane's report edit cleared from its menu.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -130,42 +130,108 @@ QRect PixelsOf(const QImage& image, const QColor& colour)
     return box;
 }
 
-// Pressed, the caption moves one pixel right and stays at its height; a
-// disabled caption's white copy stands one pixel right of its grey; two
-// lines stand centred as a pair.
-TEST(ColorButton, APressedOrEngravedCaptionMovesOnePixelRightOnly)
+// Where the caption's ink falls by the button's placing rules, drawn on its
+// own: each line in a box one line high, three pixels in from each side of
+// the area (the button's rectangle when pressed, one pixel left and up of
+// it otherwise); the first line centred from the button's top, or two pixels
+// in from the area's top or bottom edge; left, right or centred in its box.
+QRect ExpectedInk(const QFont& font, const QSize& size, const QString& text, int style, const QPoint& areaOrigin)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QStringList lines = (style & 0x2000) ? text.split(QLatin1Char('\n')) : QStringList{text};
+    const int n = static_cast<int>(lines.size());
+    const int lineHeight = QFontMetrics(font, &image).height();
+    const QRect area(areaOrigin, size);
+    const int vertical = style & 0xC00;
+    const int top = vertical == 0x400   ? area.top() + 2
+                    : vertical == 0x800 ? area.top() + size.height() - n * lineHeight - 2
+                                        : (size.height() - n * lineHeight) / 2 - 1;
+    const int horizontal = style & 0x300;
+    const int align = horizontal == 0x100   ? Qt::AlignLeft | Qt::AlignTop
+                      : horizontal == 0x200 ? Qt::AlignRight | Qt::AlignTop
+                      : horizontal == 0x300 ? Qt::AlignHCenter | Qt::AlignTop
+                                            : Qt::AlignCenter;
+    for (int i = 0; i < n; ++i)
+        p.drawText(QRect(area.left() + 3, top + i * lineHeight, area.width() - 6, lineHeight),
+                   align | Qt::TextSingleLine, lines[i]);
+    p.end();
+    return PixelsOf(image, Qt::white);
+}
+
+// Every placing style and pair of them, with the multi-line style on and
+// off, in each look: released, the caption in the area one pixel left and
+// up; pressed, in the button's own; disabled, engraved (white in the
+// button's own, grey in the other). So pressing moves a centred caption one
+// pixel right, and a top or bottom one right and lower.
+TEST(ColorButton, TheCaptionStandsWhereItsButtonStylesPlaceIt)
 {
     const QColor face(255, 224, 96), text(255, 0, 0), disabledFace(0, 0, 200);
-    const auto painted = [&](const QString& caption, bool pressed, bool enabled) {
-        widgets::CColorButton button(caption);
+    const QSize size(120, 70);
+    const QString caption = QStringLiteral("Shift\nDR");
+    const int horizontals[] = {0, 0x100, 0x200, 0x300};
+    const int verticals[] = {0, 0x400, 0x800, 0xC00};
+    for (const int multiLine : {0, 0x2000})
+        for (const int h : horizontals)
+            for (const int v : verticals) {
+                const int style = h | v | multiLine;
+                SCOPED_TRACE(QString::number(style, 16).toStdString());
+                widgets::CColorButton button(caption);
+                QFont font = button.font();
+                font.setStyleStrategy(QFont::NoAntialias);
+                button.setFont(font);
+                button.SetColors(text, face, disabledFace, QColor(220, 220, 220), QColor(250, 250, 250),
+                                 QColor(120, 120, 120), QColor(40, 40, 40));
+                button.SetButtonStyle(style);
+                EXPECT_EQ(button.ButtonStyle(), style);
+                button.resize(size);
+                const QRect released = ExpectedInk(button.font(), size, caption, style, QPoint(-1, -1));
+                const QRect own = ExpectedInk(button.font(), size, caption, style, QPoint(0, 0));
+                ASSERT_FALSE(released.isEmpty());
+                EXPECT_EQ(PixelsOf(button.grab().toImage(), text), released) << "released";
+                button.setDown(true);
+                EXPECT_EQ(PixelsOf(button.grab().toImage(), text), own) << "pressed";
+                EXPECT_EQ(own.topLeft() - released.topLeft(), QPoint(1, (v == 0x400 || v == 0x800) ? 1 : 0));
+                button.setDown(false);
+                button.setEnabled(false);
+                const QImage disabled = button.grab().toImage();
+                // The grey copy is drawn over the white one: the white shows
+                // whole only at its right and bottom.
+                const QRect white = PixelsOf(disabled, Qt::white);
+                EXPECT_EQ(white.bottomRight(), own.bottomRight()) << "disabled, white";
+                EXPECT_EQ(PixelsOf(disabled, QColor(128, 128, 128)), released) << "disabled, grey";
+                EXPECT_TRUE(PixelsOf(disabled, text).isEmpty());
+            }
+}
+
+// Two lines with the multi-line style stand as a centred pair; without it
+// the caption is one line. Colours set before the window is shown are
+// those it paints with.
+TEST(ColorButton, AMultiLineCaptionIsACentredPairAndColoursSetEarlyPaint)
+{
+    const QColor text(255, 0, 0);
+    const auto ink = [&](int style) {
+        widgets::CColorButton button(QStringLiteral("Run-Test\nIdle"));
         QFont font = button.font();
         font.setStyleStrategy(QFont::NoAntialias);
         button.setFont(font);
-        button.SetColors(text, face, disabledFace, QColor(220, 220, 220), QColor(250, 250, 250),
-                         QColor(120, 120, 120), QColor(40, 40, 40));
+        button.SetColors(text, QColor(255, 224, 96));
+        button.SetButtonStyle(style);
         button.resize(100, 60);
-        button.setDown(pressed);
-        button.setEnabled(enabled);
-        return button.grab().toImage();
+        return PixelsOf(button.grab().toImage(), text);
     };
-    const QRect up = PixelsOf(painted(QStringLiteral("Shift-DR"), false, true), text);
-    const QRect down = PixelsOf(painted(QStringLiteral("Shift-DR"), true, true), text);
-    ASSERT_FALSE(up.isEmpty());
-    EXPECT_EQ(down.topLeft() - up.topLeft(), QPoint(1, 0));
-
-    const QImage disabled = painted(QStringLiteral("Shift-DR"), false, false);
-    const QRect white = PixelsOf(disabled, Qt::white), grey = PixelsOf(disabled, QColor(128, 128, 128));
-    ASSERT_FALSE(grey.isEmpty());
-    EXPECT_EQ(white.right(), grey.right() + 1);
-    EXPECT_EQ(white.bottom(), grey.bottom());
-
-    const QRect pair = PixelsOf(painted(QStringLiteral("Run-Test\nIdle"), false, true), text);
-    EXPECT_GT(pair.height(), up.height() * 3 / 2) << "two lines";
+    const QRect one = ink(0), pair = ink(widgets::CColorButton::kStyleMultiLine);
+    EXPECT_GT(pair.height(), one.height() * 3 / 2) << "two lines";
     EXPECT_LE(std::abs((pair.top() + pair.bottom()) - 60), 8) << "the pair centred in the button's height";
 
     widgets::CColorButton unshown(QStringLiteral("x"));
     unshown.SetColors(Qt::white, Qt::darkGreen);
     EXPECT_EQ(unshown.FaceColor(), QColor(Qt::darkGreen));
+    unshown.resize(40, 30);
+    EXPECT_EQ(unshown.grab().toImage().pixelColor(10, 15), QColor(Qt::darkGreen));
 }
 
 // The edges as painted: raised, sunken while pressed, outlined in black as

@@ -252,12 +252,13 @@ int CKestradApp::ConsoleRun()
         return kExitNotApplied;
     }
     m_hardware->SwitchVcc(true);
-    // Ctrl-C and SIGTERM reach the run as the Esc key would: its own
-    // question (answered Yes without windows) ends it.
+    // Ctrl-C and SIGTERM are the user's stop itself, as Yes to the window's
+    // "Abort Operation?": the run ends at its next check without asking,
+    // also where nobody could answer.
     std::jthread watcher([this](std::stop_token stop) {
         while (!stop.stop_requested()) {
             if (m_context.g_bUserAbort.load())
-                m_deviceSetup->RequestAbort();
+                m_deviceSetup->ConfirmAbort();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
@@ -321,8 +322,13 @@ int CKestradApp::Start(const std::vector<std::string>& args, bool& download)
 {
     download = false;
     FixProgramDirectory();
-    // The command line's own windows: nothing ever waits for a key.
+    // The command line's own windows; a question waits for the user on the
+    // terminal, else in a box on the display.
     m_shellUi = std::make_unique<KestradConsoleUi>(m_context);
+    if (m_windows)
+        m_shellUi->SetBoxQuestion([this](const std::string& question, bool withCancel) {
+            return m_windows->AskInBox(question, withCancel);
+        });
     m_context.ui = m_shellUi.get();
     m_context.g_bCommandLineMode = false;
     tarkon::OpenSettingsStore(m_context);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "programs/tarkon/shell/ShellUi.h"
 
 namespace tarkon {
 struct ShellContext;
@@ -28,6 +31,10 @@ public:
     virtual int CreateMainFrame(tarkon::ShellContext& context) = 0;
     // Runs until the main window closes; the exit code.
     virtual int Run() = 0;
+    // A question of a command-line run whose standard input is no terminal,
+    // in a box on the display (the application made for it when there is
+    // one): the answer; none without a display.
+    virtual std::optional<tarkon::YesNoCancel> AskInBox(const std::string& question, bool withCancel) = 0;
 };
 
 // Window mode without a display.

@@ -70,8 +70,15 @@ void CDeviceSetupPanel::OnUpdateBsdlFile()
         EnableIscControls(false);
         return;
     }
-    if ((name == m_strBsdlFile && time == m_strBsdlTime) || !exists)
+    if (!exists)
         return;
+    // The file parsed last, unchanged: not read again, but its ISC fields are
+    // open again once the field names it (after it was emptied, or when the
+    // project is opened once more).
+    if (name == m_strBsdlFile && time == m_strBsdlTime) {
+        EnableIscControls(true);
+        return;
+    }
     if (ParseBsdlFile(name) < 0) {
         m_strBsdlFile.clear();
         m_strBsdlTime.clear();

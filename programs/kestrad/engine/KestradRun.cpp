@@ -213,11 +213,13 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
     bool failed = false;
     bool errorsPassedOver = false;
     // The user's stop (the Stop key, or Ctrl-C, which may end a step before
-    // it reaches the key) asked about and reported once.
+    // it reaches the key) asked about where need be and reported once.
     const auto stopAsked = [&] {
-        // A stop answered Yes in the window is not asked about again.
-        const bool confirmed = m_context.g_bStopRequested.exchange(false);
-        const bool asked = PollStopKey() != 0 || m_context.g_bUserAbort.exchange(false);
+        // A stop answered Yes in the window is not asked about again, nor a
+        // stop signal (Ctrl-C, SIGTERM), which is the user's answer itself.
+        const bool signalled = m_context.g_bUserAbort.exchange(false);
+        const bool confirmed = m_context.g_bStopRequested.exchange(false) || signalled;
+        const bool asked = PollStopKey() != 0;
         if (!confirmed && (!asked || !DisplayYesNoBox(m_context, "Abort Operation?")))
             return false;
         StatusBar(m_context, "Ready");

@@ -78,6 +78,8 @@ int CDeviceSetupPanel::CheckConfiguration()
                 if (IsReadAction(device->GetOperation()) && IsFileReadable(output.c_str()) &&
                     !DisplayYesNoBox(m_context, output + "\r\nThis file already exists.\r\nOverwrite existing file?")) {
                     DisplayMessage(m_context, std::string(kStart) + kUnsuccessful);
+                    // A command-line run ends with why, not a verification's words.
+                    tarkon::NoteRunEnding(m_context, "The ISC output file " + output + " is kept: not overwritten.");
                     return 0;
                 }
             }

@@ -518,6 +518,9 @@ void CDeviceSetupPanel::TakeIeee1532Files(XcfChainDev& device)
     if (!Text(device.GetBSDLFile()).empty()) {
         m_strDataFile = Text(device.GetBSDLFile());
         m_view[kBsdlFile].text = m_strDataFile;
+        // The field's change as a user's: the file read, the ISC fields
+        // opened for it.
+        OnUpdateBsdlFile();
     }
     if (!Text(device.GetISCDataFile()).empty()) {
         m_view[kIscInputFile].text = Text(device.GetISCDataFile());

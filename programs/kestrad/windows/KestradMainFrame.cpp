@@ -57,7 +57,6 @@ using namespace kcmd;
 
 namespace {
 
-constexpr const char* kFrameTitle = "Kestrad Programmer";
 constexpr const char* kRecentSection = "Recent File List";
 
 bool IsFile(const std::string& path)

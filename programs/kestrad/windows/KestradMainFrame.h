@@ -35,6 +35,9 @@ class CommandActions;
 
 namespace kestrad {
 
+// The main window's caption, and its boxes'.
+inline constexpr const char* kFrameTitle = "Kestrad Programmer";
+
 // The program's window icon, painted at every size asked.
 QIcon KestradIcon();
 

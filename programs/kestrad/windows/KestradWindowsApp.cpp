@@ -1,6 +1,7 @@
 #include "programs/kestrad/windows/KestradWindowsApp.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include "platform/system/DisplayCheck.h"
 #include "programs/kestrad/windows/KestradForms.h"
@@ -55,6 +56,25 @@ int QtKestradWindows::Run()
     const int code = QApplication::exec();
     m_frame.reset();
     return code;
+}
+
+std::optional<tarkon::YesNoCancel> QtKestradWindows::AskInBox(const std::string& question, bool withCancel)
+{
+    // The toolkit may be made and used on its own thread alone.
+    if (std::this_thread::get_id() != m_mainThread || !OpenDisplay())
+        return std::nullopt;
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (withCancel)
+        buttons |= QMessageBox::Cancel;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kFrameTitle), QString::fromLatin1(question),
+                    buttons);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return tarkon::kAnswerYes;
+    case QMessageBox::No: return tarkon::kAnswerNo;
+    default: return withCancel ? tarkon::kAnswerCancel : tarkon::kAnswerNo;
+    }
 }
 
 } // namespace kestrad

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "programs/kestrad/app/KestradWindows.h"
 
@@ -21,6 +22,7 @@ public:
     bool RunFileLocations(tarkon::ShellContext& context) override;
     int CreateMainFrame(tarkon::ShellContext& context) override;
     int Run() override;
+    std::optional<tarkon::YesNoCancel> AskInBox(const std::string& question, bool withCancel) override;
 
     CMainFrame* Frame() const { return m_frame.get(); }
 
@@ -29,6 +31,8 @@ private:
     char** m_argv;
     std::unique_ptr<QApplication> m_app;
     std::unique_ptr<CMainFrame> m_frame;
+    // The application lives on the thread that made this object (main's).
+    std::thread::id m_mainThread = std::this_thread::get_id();
 };
 
 } // namespace kestrad

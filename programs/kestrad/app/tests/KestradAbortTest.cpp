@@ -1,5 +1,6 @@
-// A stop the user asked for (Ctrl-C, SIGTERM) ends the download as the Esc
-// key does, and the run counts as failed.
+// A stop the user asked for (Ctrl-C, SIGTERM) ends the download as Yes to
+// the Esc key's question does, without asking it, and the run counts as
+// failed.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(KestradAbort, AStopBeforeTheFirstDeviceFailsTheRun)
         text += static_cast<char>(c);
     std::fclose(out);
     EXPECT_EQ(code, -11) << text;
-    EXPECT_NE(text.find("Abort Operation? Yes"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Abort Operation?"), std::string::npos) << text;
     EXPECT_NE(text.find("Process aborted by user."), std::string::npos) << text;
     EXPECT_EQ(text.find("Operation: Successful."), std::string::npos) << text;
     ::unsetenv("TARKON_SIM_BOARD");

@@ -5,12 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +24,7 @@
 
 #include "base/tests/BrokenSvf.h"
 #include "dataconv/tests/TestSupport.h"
+#include "programs/kestrad/app/tests/IscReadChain.h"
 #include "programs/kestrad/app/tests/KestradProgramRun.h"
 #include "programs/tarkon/shell/startup/tests/ProgramRunSupport.h"
 #include "programs/tarkon/shell/tests/ShellTestSupport.h"
@@ -299,6 +304,76 @@ TEST(KestradProgram, TheIeee1532ExampleProgramsTheCpld)
     const std::vector<std::string> rows = {"12345678", "9ABCDEF0", "0F0F0F0F", "F0F0F0F0",
                                            "DEADBEEF", "00000000", "FFFFFFFF", "A5A5A5A5"};
     EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), rows);
+}
+
+// The IEEE 1532 example's READ action over an ISC output file that is
+// there asks before it writes over it, and waits for the answer on the
+// terminal: only y replaces the file. Without a terminal or a display
+// nobody can answer: the file stays as it was, and the run says why it
+// ended.
+TEST(KestradProgram, AReadOverAnExistingIscFileReplacesItOnlyWhenTheUserSaysSo)
+{
+    shelltest::TempFolder folder("kestrad");
+    const std::string output = folder.File("read.isc");
+    const std::string chain = kestradtest::WriteIscReadChain(folder, output);
+    const std::string board = "TARKON_SIM_BOARD=" + kSource + "/sim/boards/kestrad1532.json";
+    const std::string question = output + "\r\nThis file already exists.\r\nOverwrite existing file?";
+    const std::string kept = "kept\n";
+    {
+        SCOPED_TRACE("no terminal, no display");
+        shelltest::WriteText(output, kept);
+        const Ran run = RunKestrad(folder, {"-infile", chain, "-cabletype", "sim"}, {board});
+        EXPECT_EQ(run.code, -11) << run.output;
+        EXPECT_NE(run.output.find(question + "\nThe question was not answered (no terminal and no display to ask "
+                                             "on): No.\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.log.find(question + "\r\nThe question was not answered"), std::string::npos) << run.log;
+        EXPECT_EQ(run.output.find("IEEE 1532 Download Operation"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("kestrad: The ISC output file " + output + " is kept: not overwritten. (exit code -11"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(shelltest::ReadText(output), kept);
+    }
+    struct Case {
+        const char* keys;
+        const char* answer;
+        int code;
+        bool replaced;
+    } cases[] = {{"xn", "No", -11, false}, {"Y", "Yes", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int master = -1;
+        int slave = -1;
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+            GTEST_SKIP() << "no pseudo-terminal available";
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+        shelltest::WriteText(output, kept);
+        const programtest::Started s =
+            programtest::Start(folder, {kestradtest::kKestrad, "-infile", chain, "-cabletype", "sim"}, "tty",
+                               {board, "XDG_STATE_HOME=" + folder.File("state")}, false, slave);
+        ::close(slave);
+        const auto deadline = std::chrono::steady_clock::now() + programtest::kDeadline;
+        while (shelltest::ReadText(s.outPath).find("(y/n) ") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(::write(master, c.keys, std::strlen(c.keys)), 0);
+        const programtest::Ended end = programtest::Wait(s);
+        ::close(master);
+        const std::string text = shelltest::ReadText(s.outPath);
+        ASSERT_TRUE(end.ended) << text;
+        EXPECT_EQ(end.code, c.code) << text;
+        EXPECT_NE(text.find(question + " (y/n) " + c.answer + "\n"), std::string::npos) << text;
+        const std::string left = shelltest::ReadText(output);
+        if (c.replaced) {
+            EXPECT_EQ(left.rfind("IEEE_1532_Data", 0), 0u) << left;
+        } else {
+            EXPECT_EQ(left, kept);
+        }
+    }
 }
 
 // The flash example: the FPGA's SPI flash programmed from examples/flash.mcs.

@@ -280,6 +280,60 @@ TEST(KestradPanelForms, TheIeee1532LayoutTakesTheBsdlFileAndTheProceduresMarks)
     EXPECT_TRUE(f.Find<QRadioButton>("outputIscRadio")->isChecked());
 }
 
+// The BSDL field emptied closes the ISC controls and Check Configuration
+// refuses the device; the same file opened again (No to any saving) brings its
+// BSDL file back and opens the controls with it, with the input row shown.
+TEST(KestradPanelForms, AReopenedProjectOpensTheIscControlsItsEmptiedBsdlFieldClosed)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad1532.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    const std::string bsdl = f.Copy("sim/boards/cpld1532.bsd", "sim/boards/cpld1532.bsd");
+    f.Copy("sim/boards/cpld1532_program.isc", "sim/boards/cpld1532_program.isc");
+    const std::string project = f.Copy("examples/kestrad1532.xcf", "project/kestrad1532.xcf");
+    const char* const iscControls[] = {"inputIscRadio", "outputIscRadio", "iscInputFile",
+                                       "iscInputBrowse", "iscOutputFile", "iscOutputBrowse"};
+    f.frame.OpenDocumentFile(project);
+    for (const char* name : iscControls)
+        ASSERT_TRUE(f.Find(name)->isEnabled()) << name;
+
+    f.Enter("bsdlFile", "");
+    for (const char* name : iscControls)
+        EXPECT_FALSE(f.Find(name)->isEnabled()) << name;
+    {
+        shellqt::BoxesAnswered boxes({});
+        f.frame.Action(kestrad::kcmd::kCheckConfiguration)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+        ASSERT_EQ(boxes.texts.size(), 1u);
+        EXPECT_NE(boxes.texts[0].find("BSDL File not found or invalid."), std::string::npos) << boxes.texts[0];
+    }
+    // The output row shown last: the file's BSDL file brings the input row.
+    QTest::mouseClick(f.Find("outputIscRadio"), Qt::LeftButton, {}, QPoint(6, f.Find("outputIscRadio")->height() / 2));
+    {
+        shellqt::BoxesAnswered answers({QMessageBox::No});
+        f.frame.OpenDocumentFile(project);
+        for (const std::string& asked : answers.texts)
+            EXPECT_NE(asked.find("Save current configuration setup?"), std::string::npos) << asked;
+    }
+    EXPECT_EQ(f.Text("bsdlFile"), bsdl);
+    for (const char* name : iscControls)
+        EXPECT_TRUE(f.Find(name)->isEnabled()) << name;
+    EXPECT_TRUE(f.Find<QRadioButton>("inputIscRadio")->isChecked());
+    EXPECT_TRUE(f.Find("iscInputFile")->isVisible());
+    EXPECT_FALSE(f.Find("iscOutputFile")->isVisible());
+    EXPECT_FALSE(f.Modified()) << "the file as it was read";
+    // The fields work as before: a broken BSDL file still closes them.
+    const std::string broken = f.shell.folder.File("broken.bsd");
+    shelltest::WriteText(broken, "entity broken is\n attribute INSTRUCTION_LENGTH of broken : entity is ;\n");
+    {
+        BoxAnswer ok(QMessageBox::Ok);
+        f.Enter("bsdlFile", broken);
+    }
+    EXPECT_FALSE(f.Find("iscInputFile")->isEnabled());
+}
+
 // A name typed into one ISC field and left by a click on the other radio:
 // the click switches the rows, and each field keeps its text while hidden.
 // Check Configuration Setup tells of an ISC data file that is not there, in

@@ -28,8 +28,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -43,7 +46,9 @@
 #include "chain/XcfProject.h"
 #include "platform/system/CableLock.h"
 #include "platform/system/Clock.h"
+#include "programs/kestrad/app/KestradApp.h"
 #include "programs/kestrad/app/KestradCommands.h"
+#include "programs/kestrad/app/tests/IscReadChain.h"
 #include "programs/kestrad/engine/CDeviceSetupPanel.h"
 #include "programs/kestrad/panels/CHardwarePanel.h"
 #include "programs/kestrad/windows/CKestradWnd.h"
@@ -52,6 +57,7 @@
 #include "programs/kestrad/windows/KestradMainFrame.h"
 #include "programs/kestrad/windows/KestradProjectSettingsDialog.h"
 #include "programs/kestrad/windows/KestradRegisterDialogs.h"
+#include "programs/kestrad/windows/KestradWindowsApp.h"
 #include "programs/kestrad/windows/QtKestradUi.h"
 #include "programs/kestrad/windows/tests/KestradTestShell.h"
 #include "programs/tarkon/cablescan/PortCableSettings.h"
@@ -556,6 +562,68 @@ TEST(KestradWindow, TheToolbarButtonsTipsAndTheStatusTextsSayWhatTheyDo)
             isc = a;
     ASSERT_NE(isc, nullptr);
     EXPECT_EQ(isc->toolTip().toStdString(), "Generate ISC Data Files");
+}
+
+// A command-line run whose standard input is no terminal asks its question
+// in a box on the display, the program's own caption over it, and takes the
+// answer given there: No keeps the ISC output file, Yes lets the READ action
+// write it.
+TEST(KestradWindow, ACommandLineQuestionWithoutATerminalIsAskedInABox)
+{
+    shelltest::TempFolder folder("kestrad_box");
+    struct Env {
+        const char* name;
+        std::string value;
+    } env[] = {{"XDG_CONFIG_HOME", folder.File("config")},
+               {"XDG_STATE_HOME", folder.File("state")},
+               {"XDG_RUNTIME_DIR", folder.Path()},
+               {"TARKON_SIM_BOARD", std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad1532.json"}};
+    std::vector<std::pair<const char*, std::optional<std::string>>> before;
+    for (const Env& e : env) {
+        const char* was = std::getenv(e.name);
+        before.emplace_back(e.name, was ? std::optional<std::string>(was) : std::nullopt);
+        ::setenv(e.name, e.value.c_str(), 1);
+    }
+    const std::string output = folder.File("read.isc");
+    const std::string chain = kestradtest::WriteIscReadChain(folder, output);
+    const std::string question = output + "\r\nThis file already exists.\r\nOverwrite existing file?";
+    for (const auto& [button, code, replaced] :
+         {std::tuple{QMessageBox::No, -11, false}, std::tuple{QMessageBox::Yes, 0, true}}) {
+        SCOPED_TRACE(replaced ? "Yes" : "No");
+        shelltest::WriteText(output, "kept\n");
+        std::FILE* out = std::tmpfile();
+        tarkon::ShellContext context;
+        context.consoleOut = out;
+        context.errorOut = out;
+        context.consoleIn = -1;
+        int argc = 1;
+        char name[] = "kestrad";
+        char* argv[] = {name, nullptr};
+        kestrad::QtKestradWindows windows(argc, argv);
+        shellqt::BoxAnswer answer(button);
+        int rc = 0;
+        {
+            kestrad::CKestradApp app(context);
+            app.SetProgramPath(std::string(TARKON_BIN_DIR) + "/kestrad");
+            app.SetWindows(&windows);
+            rc = app.InitInstance({"kestrad", "-infile", chain, "-cabletype", "sim"});
+        }
+        std::rewind(out);
+        std::string text;
+        for (int c; (c = std::fgetc(out)) != EOF;)
+            text += static_cast<char>(c);
+        std::fclose(out);
+        EXPECT_EQ(rc, code) << text;
+        EXPECT_EQ(answer.texts, std::vector<std::string>{"Kestrad Programmer|" + question}) << text;
+        EXPECT_EQ(text.find("not answered"), std::string::npos) << text;
+        EXPECT_EQ(shelltest::ReadText(output).rfind("IEEE_1532_Data", 0) == 0, replaced) << text;
+    }
+    for (const auto& [name, value] : before) {
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
 }
 
 TEST(KestradWindow, ClearLogLeavesANewHeaderAndAMissingPromwrightIsTold)
