@@ -22,6 +22,7 @@ struct Identity {
     bool exists = false;
     dev_t dev = 0;
     ino_t ino = 0;
+    nlink_t links = 0;
 };
 
 Identity IdentityOf(const std::string& path)
@@ -32,6 +33,7 @@ Identity IdentityOf(const std::string& path)
         id.exists = true;
         id.dev = st.st_dev;
         id.ino = st.st_ino;
+        id.links = st.st_nlink;
     }
     return id;
 }
@@ -86,15 +88,43 @@ Target TargetOf(const std::string& path)
     return t;
 }
 
-bool Matches(const Entry& e, const Target& t)
+// A folder holds one of its files under another name when that file has a
+// hard link outside it: only a target of more than one link can be one, so
+// the folder is only searched for those.
+std::string LinkedFileIn(const std::string& folder, const Identity& target)
+{
+    if (!target.exists || target.links < 2)
+        return {};
+    namespace fs = std::filesystem;
+    constexpr int kMostEntries = 100000; // a folder of the suite's holds far fewer
+    std::error_code ec;
+    int seen = 0;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator() && ++seen <= kMostEntries; it.increment(ec)) {
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == target.dev &&
+            st.st_ino == target.ino)
+            return it->path().string();
+    }
+    return {};
+}
+
+// Whether writing t writes e's file; linked gets the folder's file that a
+// hard link outside the folder names.
+bool Matches(const Entry& e, const Target& t, std::string* linked = nullptr)
 {
     if (e.folder) {
         const Identity now = IdentityOf(e.place);
         for (const Identity& a : t.ancestors)
             if (Same(a, now) || Same(a, e.identity))
                 return true;
-        return !e.place.empty() && t.place.size() > e.place.size() && t.place.compare(0, e.place.size(), e.place) == 0 &&
-               t.place[e.place.size()] == '/';
+        if (!e.place.empty() && t.place.size() > e.place.size() && t.place.compare(0, e.place.size(), e.place) == 0 &&
+            t.place[e.place.size()] == '/')
+            return true;
+        std::string file = LinkedFileIn(e.place, t.identity);
+        if (linked)
+            *linked = file;
+        return !file.empty();
     }
     if (!e.place.empty() && e.place == t.place)
         return true;
@@ -407,15 +437,17 @@ std::optional<FileInUse> FilesInUse::Find(const std::string& target, const Write
             continue;
         if (std::find(ScopedUses().begin(), ScopedUses().end(), e.id) != ScopedUses().end())
             continue;
-        if (Matches(e, t))
-            return FileInUse{e.name, e.role};
+        std::string linked;
+        if (Matches(e, t, &linked))
+            return FileInUse{!linked.empty() ? linked : e.name, e.role};
     }
     for (const SuiteFile& f : SuiteFiles()) {
         if (Excused(f, permit))
             continue;
         Entry e = MakeEntry(f.path, f.role, f.folder);
-        if (Matches(e, t))
-            return FileInUse{f.folder ? t.place : f.path, f.role};
+        std::string linked;
+        if (Matches(e, t, &linked))
+            return FileInUse{!linked.empty() ? linked : f.folder ? t.place : f.path, f.role};
     }
     return std::nullopt;
 }

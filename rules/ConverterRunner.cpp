@@ -36,12 +36,13 @@ public:
 
     // outputFd: where the child's standard output and error go; -1 for
     // nowhere, as from a hidden window. errorFd, when not -1, takes the
-    // error stream apart.
-    bool Prepare(const std::string& workDir, int outputFd = -1, int errorFd = -1)
+    // error stream apart. inputFd, when not -1, is what the child reads.
+    bool Prepare(const std::string& workDir, int outputFd = -1, int errorFd = -1, int inputFd = -1)
     {
         if (!m_ok)
             return false;
-        if (posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0) != 0)
+        if (inputFd >= 0 ? posix_spawn_file_actions_adddup2(&m_actions, inputFd, 0) != 0
+                         : posix_spawn_file_actions_addopen(&m_actions, 0, "/dev/null", O_RDONLY, 0) != 0)
             return false;
         if (errorFd < 0)
             errorFd = outputFd;
@@ -110,12 +111,12 @@ std::vector<char*> Environment(const std::vector<std::string>& overrides)
     return env;
 }
 
-bool Launch(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-            int outputFd, bool search, pid_t& pid, int errorFd = -1,
-            const std::vector<std::string>* overrides = nullptr)
+bool Launch(const std::string& program, const std::vector<std::string>& args, const std::string& workDir, int outputFd,
+            bool search, pid_t& pid, int errorFd = -1, const std::vector<std::string>* overrides = nullptr,
+            int inputFd = -1)
 {
     FileActions actions;
-    if (program.empty() || !actions.Prepare(workDir, outputFd, errorFd))
+    if (program.empty() || !actions.Prepare(workDir, outputFd, errorFd, inputFd))
         return false;
     const bool lookUp = search && program.find('/') == std::string::npos;
 
@@ -161,12 +162,12 @@ void Judge(int status, ProcessResult& result)
 }
 
 ProcessResult Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-                    int outputFd, int errorFd = -1)
+                    int outputFd, int errorFd = -1, int inputFd = -1)
 {
     ProcessResult result;
     pid_t pid = 0;
     errno = 0;
-    if (!Launch(program, args, workDir, outputFd, false, pid, errorFd)) {
+    if (!Launch(program, args, workDir, outputFd, false, pid, errorFd, nullptr, inputFd)) {
         result.startError = errno;
         return result;
     }
@@ -208,10 +209,30 @@ void ReadBack(int fd, std::string& text)
     }
 }
 
+// A memory file holding text, read from its start; -1 when none was made.
+int InputFile(const std::string& text)
+{
+    const int fd = ::memfd_create("converter-input", MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
 } // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, std::string& output, std::string* errors)
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                         std::string& output, std::string* errors, const std::string& input)
 {
     output.clear();
     if (errors)
@@ -220,11 +241,18 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     if (fd < 0)
         return ProcessResult{};
     const int errorFd = errors ? ::memfd_create("converter-errors", MFD_CLOEXEC) : -1;
-    if (errors && errorFd < 0) {
+    const int inputFd = input.empty() ? -1 : InputFile(input);
+    if ((errors && errorFd < 0) || (!input.empty() && inputFd < 0)) {
         ::close(fd);
+        if (errorFd >= 0)
+            ::close(errorFd);
+        if (inputFd >= 0)
+            ::close(inputFd);
         return ProcessResult{};
     }
-    const ProcessResult result = Spawn(program, args, workDir, fd, errorFd);
+    const ProcessResult result = Spawn(program, args, workDir, fd, errorFd, inputFd);
+    if (inputFd >= 0)
+        ::close(inputFd);
     ReadBack(fd, output);
     ::close(fd);
     if (errors) {

@@ -28,9 +28,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 // stream collected into output (held in memory, no file), for callers that
 // show a converter's own messages. Given errors, the error stream goes there
 // instead, and output holds the standard output alone (a program whose
-// output is a file's contents).
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, std::string& output, std::string* errors = nullptr);
+// output is a file's contents). A program that asks reads its answers from
+// input (none: its standard input is /dev/null).
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                         std::string& output, std::string* errors = nullptr, const std::string& input = std::string());
 
 // Starts a program without waiting for it (an editor, a viewer, a mail
 // launcher). A program name without a slash is looked up on PATH; one with

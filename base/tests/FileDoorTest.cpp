@@ -133,6 +133,9 @@ TEST_F(FileDoor, TheSuitesOwnFilesAreInUseInEveryProgram)
     WriteText(Path("state/tarkon/Kestrad.log"), "log");
     WriteText(Path("state/tarkon/Custom.xdf"), "<x/>");
     WriteText(Path("bin/DataBase/SimFuse.xdf"), "<x/>");
+    // Hard links outside the folders are their files all the same.
+    fs::create_hard_link(Path("config/tarkon/Kestrad.ini"), Path("work/kestrad-link.ini"));
+    fs::create_hard_link(Path("bin/DataBase/SimFuse.xdf"), Path("work/fuse-link.xdf"));
 
     struct Case {
         std::string target;
@@ -155,11 +158,16 @@ TEST_F(FileDoor, TheSuitesOwnFilesAreInUseInEveryProgram)
         {Path("wd/Tarkon_History.log"), WritePermit::Log("kestrad"), "log"},
         {Path("bin/DataBase/SimFuse.xdf"), WritePermit::Settings(), "database"},
         {Path("state/tarkon/out.svf"), {}, ""},
+        {Path("work/kestrad-link.ini"), {}, "settings"},
+        {Path("work/kestrad-link.ini"), WritePermit::Settings(), ""},
+        {Path("work/fuse-link.xdf"), {}, "database"},
     };
     for (const Case& c : cases) {
         const auto use = FilesInUse::Find(c.target, c.permit);
         EXPECT_EQ(use ? use->role : std::string(), c.role) << c.target;
     }
+    EXPECT_EQ(FilesInUse::Check("kestrad-link.ini"),
+              "output file kestrad-link.ini is the settings file " + Path("config/tarkon/Kestrad.ini"));
 }
 
 TEST_F(FileDoor, TheLibrarysOwnWritersAreRefusedAFileInUse)

@@ -390,7 +390,8 @@ bool Engine::OpenOptionOutputs()
             const char* ext = ch == &m_tdi ? ".tdi" : ch == &m_tdo ? ".tdo" : ".msk";
             *ch = std::make_unique<FileChannel>(rt::ReplaceExtension(o.svfFile, ext));
             const std::string& name = (*ch)->name;
-            if (!((*ch)->stream = open(name, 'a', "scan data", false,
+            // Files the SVF name brings with it: asked about as the named ones are.
+            if (!((*ch)->stream = open(name, created, "scan data", false,
                                        Format("(%s) cannot open <%s>", ProgramName().c_str(), name.c_str()))))
                 return false;
         }

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "base/FileDoor.h"
 #include "base/SameFile.h"
 #include "fusemap/engine/EngineInternal.h"
 
@@ -106,6 +108,11 @@ std::FILE* Engine::OutputStream(const std::string& path, char mode, const char* 
             *why = bkit::SameFileText(role, path, in.role, in.path);
             return nullptr;
         }
+    }
+    // A settings file, a log or another file in use is refused, not asked about.
+    if (const std::optional<bkit::FileInUse> use = bkit::FilesInUse::Find(path)) {
+        *why = bkit::SameFileText(role, path, use->role, use->name);
+        return nullptr;
     }
     if (mode == 'c' && m_opt->prompt && Exists(path))
         AskOverwrite(path);

@@ -470,6 +470,11 @@ int Run(const std::vector<std::string>& args, std::FILE* out)
         Say(out, "Error: %s.\n\n", bkit::OutputIsInputText(output, input).c_str());
         return kCannotOpen;
     }
+    // A settings file, a log or another file in use is never written.
+    if (const std::string refused = platform::AtomicFile::InUse(output); !refused.empty()) {
+        Say(out, "Error: %s.\n\n", refused.c_str());
+        return kCannotWrite;
+    }
 
     std::string text;
     bool noMemory = false;

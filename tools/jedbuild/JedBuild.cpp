@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "algorithm/SvfLint.h"
+#include "base/FileDoor.h"
 #include "base/PrivateTempDir.h"
 #include "base/SameFile.h"
 #include "base/WholeFile.h"
@@ -507,6 +508,12 @@ int Run(const std::vector<std::string>& args, const Environment& env)
         // Refused as an input that cannot be opened: the JEDEC file would replace it.
         if (bkit::IsSameFile(input, run.jedec)) {
             Say(env.out, "\nError: %s.\n", bkit::OutputIsInputText(run.jedec, input).c_str());
+            Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);
+            return kFail;
+        }
+        // A file in use is refused, not asked about.
+        if (const std::string refused = bkit::FilesInUse::Check(run.jedec); !refused.empty()) {
+            Say(env.out, "\nError: %s.\n", refused.c_str());
             Say(env.out, "%s File:%s\r\n", input.c_str(), kProcessError);
             return kFail;
         }

@@ -136,6 +136,8 @@ Options ReadOptions(int argc, char** argv)
                     command_error("cannot open input edif file\n");
             } else if (second == 'o') {
                 o.edifOut = argv[++i];
+                if (const std::string refused = platform::AtomicFile::InUse(o.edifOut); !refused.empty())
+                    command_error(refused + "\n");
                 o.edifWriter = std::make_unique<platform::AtomicFile>();
                 if (!o.edifWriter->Open(o.edifOut))
                     command_error("cannot open output edif file\n");
@@ -186,6 +188,11 @@ int Run(int argc, char** argv)
             if (bkit::IsSameTarget(*outputs[a].second, *outputs[b].second))
                 error_exit(0, bkit::SameFileText(outputs[b].first, *outputs[b].second, outputs[a].first,
                                                  *outputs[a].second));
+
+    // A settings file, a log or another file in use is never written.
+    for (const std::string* written : {&o.output, &o.listing})
+        if (const std::string refused = platform::AtomicFile::InUse(*written); !written->empty() && !refused.empty())
+            error_exit(0, refused);
 
     // Written only when everything succeeded; a failed run leaves them as they were.
     platform::AtomicFile output, listing;

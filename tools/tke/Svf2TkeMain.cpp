@@ -167,6 +167,14 @@ std::string DefaultOutput(const std::vector<Entry>& entries)
     return "out.tke";
 }
 
+// The refusal of an output that is a file in use (a settings file, a log
+// ...), in the program's form; empty when the file is free.
+std::string InUseRefusal(const std::string& path)
+{
+    const std::string refused = platform::AtomicFile::InUse(path);
+    return refused.empty() ? refused : "Error: " + refused + ".";
+}
+
 // Whether the output can be written: a writer is opened and dropped, so an
 // existing file is never emptied or removed by the check.
 bool CanWrite(const std::string& path)
@@ -244,6 +252,10 @@ int ParseNew(Program p, const std::vector<std::string>& args, std::vector<Entry>
             if (!hasValue)
                 return fail("Error: missing output file name.\n\n", false);
             output = args[++i];
+            if (const std::string refused = InUseRefusal(output); !refused.empty()) {
+                print(refused + "\n\n");
+                return kErrScanLength;
+            }
             if (!CanWrite(output)) {
                 print("Error: unable to write to output file " + output + "\n\n");
                 return kErrScanLength;
@@ -463,6 +475,10 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
         return rc;
     if (output.empty()) {
         output = DefaultOutput(entries);
+        if (const std::string refused = InUseRefusal(output); !refused.empty()) {
+            print(refused + "\n\n");
+            return kErrScanLength;
+        }
         if (!CanWrite(output)) {
             print("Error: unable to write to output file " + output + "\n\n");
             return kErrScanLength;
@@ -565,6 +581,10 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
                 return 1;
             }
             output = args[++i];
+            if (const std::string refused = InUseRefusal(output); !refused.empty()) {
+                print("\n" + refused + "\n");
+                return 1;
+            }
             if (!CanWrite(output)) {
                 print("\n" + output + " File Cannot Open!\n");
                 return 1;
@@ -587,6 +607,10 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
         const size_t slash = first.rfind('/');
         const size_t dot = first.find('.', slash == std::string::npos ? 0 : slash + 1);
         output = first.substr(0, dot) + ".tke";
+        if (const std::string refused = InUseRefusal(output); !refused.empty()) {
+            print("\n" + refused + "\n");
+            return 1;
+        }
     }
     if (const std::string input = InputReplacedBy(output, entries); !input.empty()) {
         print("\nError: " + bkit::OutputIsInputText(output, input) + ".\n");

@@ -9,6 +9,7 @@
 #include "base/SameFile.h"
 #include "base/TextFormat.h"
 #include "base/WholeFile.h"
+#include "platform/system/ConsoleKey.h"
 #include "platform/xmlwalker/AtomicFileSet.h"
 #include "tkprocessor/TkeDecoder.h"
 
@@ -175,6 +176,39 @@ bool WriteAll(std::FILE* file, const std::string& text)
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
+// The header comes with the output without being named, so a file of its
+// name may be anybody's: an older one is replaced only when the user says
+// so. A file of the run that is in use (a settings file, a log ...) is
+// refused first, without a question. False when the run must write
+// nothing. The answer is read from in, the terminal or what is piped in;
+// at its end the answer is No.
+bool MayWriteOutputs(const OutputNames& names, std::size_t arrays, int in, std::FILE* out)
+{
+    std::vector<std::string> files = {names.header};
+    for (std::size_t i = 1; i <= arrays; ++i)
+        files.push_back(names.Array(i));
+    for (const std::string& file : files) {
+        if (const std::string refused = platform::AtomicFile::InUse(file); !refused.empty()) {
+            Say(out, "Error: " + refused + ".\n\n");
+            return false;
+        }
+    }
+    struct stat st {};
+    if (::stat(names.header.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    Say(out, names.header + ": This file already exists\nOverwrite existing file(y/n)?");
+    std::fflush(out);
+    int key = -1;
+    do
+        key = platform::ReadAnswerKey(in);
+    while (key >= 0 && !std::isprint(key));
+    Say(out, "\n");
+    if (key == 'y' || key == 'Y')
+        return true;
+    Say(out, base::FormatText("Failed to write file '%s'\n", names.header.c_str()));
+    return false;
+}
+
 // Writes the header and, from `bytes`, the array files (none for a packed
 // stream); false, with the path in `failed`, when a file cannot be written.
 // The files go in place together once every one is written, or none does,
@@ -255,7 +289,7 @@ int Check12(const std::string& bytes, const std::string& input, std::FILE* out, 
     return Size(Dialect::kTke12, bytes, header.body, input, out, maxima) == kSizingOk ? kPass : kFileError;
 }
 
-int Run12(const std::vector<std::string>& args, std::FILE* out)
+int Run12(const std::vector<std::string>& args, int in, std::FILE* out)
 {
     const std::string& input = args[0];
     const OutputNames names = NamesFor(args[1]);
@@ -270,6 +304,8 @@ int Run12(const std::vector<std::string>& args, std::FILE* out)
         return result;
     }
     const std::size_t arrays = ArrayCount(bytes.size());
+    if (!MayWriteOutputs(names, arrays, in, out))
+        return kFileError;
     std::string failed;
     if (!WriteOutputs(Crlf(Header12(maxima) + Tables(Dialect::kTke12, bytes.size())), bytes, arrays, names, failed)) {
         Say(out, base::FormatText("Failed to write file '%s'\n", failed.c_str()));
@@ -339,7 +375,7 @@ bool IsTkeName(const std::string& path)
     return dot != std::string::npos && Lower(path.substr(dot)) == ".tke";
 }
 
-int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* out)
+int RunLegacy(Dialect dialect, const std::vector<std::string>& args, int in, std::FILE* out)
 {
     const std::string& input = args[0];
     const OutputNames names = NamesFor(args[1]);
@@ -365,6 +401,8 @@ int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* 
         const std::string header = Crlf((dialect == Dialect::kTke8 ? Header8(maxima) : Header10(maxima)) +
                                         Tables(dialect, bytes.size()));
         const std::size_t arrays = ArrayCount(bytes.size());
+        if (!MayWriteOutputs(names, arrays, in, out))
+            return kLegacyFailure;
         if (!WriteOutputs(header, bytes, arrays, names, failed)) {
             Say(out, failed == names.header ? base::FormatText("Failed to write file '%s'\n", failed.c_str())
                                             : base::FormatText("\n%s File not found!\n", failed.c_str()));
@@ -377,6 +415,8 @@ int RunLegacy(Dialect dialect, const std::vector<std::string>& args, std::FILE* 
         Say(out, base::FormatText("nFailed: The File (%s) is not Valid for qorCODE or Tarkon.\n", input.c_str()));
         return kLegacyFailure;
     }
+    if (!MayWriteOutputs(names, 0, in, out))
+        return kLegacyFailure;
     if (!WriteOutputs(PackedHeader(*kind, bytes), bytes, 0, names, failed)) {
         Say(out, base::FormatText("Failed to write file '%s'\n", failed.c_str()));
         return kLegacyFailure;
@@ -451,7 +491,7 @@ std::string OutputOverInput(const std::string& input, const std::string& outputP
 
 } // namespace
 
-int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out)
+int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out, int in)
 {
     Say(out, Banner(dialect));
     if (args.size() != 2) {
@@ -463,7 +503,7 @@ int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out)
         Say(out, "Error: " + bkit::OutputIsInputText(output, args[0]) + ".\n\n");
         return dialect == Dialect::kTke12 ? kCannotFind : kLegacyFailure;
     }
-    return dialect == Dialect::kTke12 ? Run12(args, out) : RunLegacy(dialect, args, out);
+    return dialect == Dialect::kTke12 ? Run12(args, in, out) : RunLegacy(dialect, args, in, out);
 }
 
 } // namespace tkehex

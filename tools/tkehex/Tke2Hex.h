@@ -45,8 +45,11 @@ struct OutputNames {
 OutputNames NamesFor(const std::string& outputPath);
 
 // The program of `dialect` with its arguments (the program name left out);
-// messages go to out. Returns the exit code.
-int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out);
+// messages go to out, and the answer to its question (whether an existing
+// tke_file.h is replaced) is read from the file descriptor in: the terminal
+// or a pipe; -1 has nobody to ask, and the answer is No. Returns the exit
+// code.
+int Run(Dialect dialect, const std::vector<std::string>& args, std::FILE* out, int in = -1);
 
 // The array file's text (CR LF line ends) of `count` bytes as array `number`.
 std::string ArrayText(std::size_t number, const unsigned char* data, std::size_t count);

@@ -1,5 +1,7 @@
 // tke2hex8: a TKE file into C arrays and tke_file.h.
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@ namespace {
 int ProgramMain(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return tkehex::Run(tkehex::Dialect::kTke8, args, stdout);
+    return tkehex::Run(tkehex::Dialect::kTke8, args, stdout, STDIN_FILENO);
 }
 
 } // namespace

@@ -35,6 +35,14 @@ std::string Upper(std::string s)
     return s;
 }
 
+// A refusal as Promwright says it: a sentence.
+std::string Sentence(std::string text)
+{
+    if (!text.empty())
+        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + ".";
+}
+
 } // namespace
 
 CGenerateFile::CGenerateFile(PromwrightMainWindow* owner) : CFGBase(owner) {}
@@ -488,10 +496,10 @@ bool CGenerateFile::AddCommandLineOutput(const std::string& input, const std::st
     const std::string name = CommandLineOutputName(input, ext);
     // Refused as an input that does not exist: the generation would replace it.
     if (const std::string named = m_owner->ArgumentNamingFile(name); !named.empty()) {
-        std::string text = bkit::OutputIsInputText(name, named) + ".";
-        text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-        return CommandLineError(text, promwright::kExitFileMissing);
+        return CommandLineError(Sentence(bkit::OutputIsInputText(name, named)), promwright::kExitFileMissing);
     }
+    if (const std::string refused = bkit::FilesInUse::Check(name); !refused.empty())
+        return CommandLineError(Sentence(refused), promwright::kExitOverwriteRefused);
     if (AddFile(name.c_str()))
         return true;
     m_owner->SetExitCode(promwright::kExitWrongArgument);
@@ -508,6 +516,13 @@ void CGenerateFile::GenerateForCommandLine()
 
 bool ConfirmOverwrite(const char* path)
 {
+    // A settings file, a log or another file in use is refused, not asked about.
+    if (path) {
+        if (const std::string refused = bkit::FilesInUse::Check(path); !refused.empty()) {
+            promwright::ErrorAndLog(Sentence(refused).c_str());
+            return false;
+        }
+    }
     std::error_code ec;
     if (!path || !std::filesystem::exists(path, ec))
         return true;

@@ -503,7 +503,7 @@ TEST(Tke2HexCompiled, EachConverterPairDeclaresBuffersForItsScans)
 // machine's speed.
 class StoppedRun {
 public:
-    StoppedRun(const std::string& input, const std::string& output, const std::string& fifo)
+    StoppedRun(const std::string& input, const std::string& output, const std::string& fifo, const std::string& answers)
     {
         m_fifo = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         posix_spawnattr_t attr;
@@ -520,6 +520,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        // The older tke_file.h may be replaced.
+        posix_spawn_file_actions_addopen(&actions, 0, answers.c_str(), O_RDONLY, 0);
         std::string program = std::string(TARKON_BIN_DIR) + "/tke2hex12";
         std::string in = input, out = output;
         char* argv[] = {program.data(), in.data(), out.data(), nullptr};
@@ -614,7 +616,10 @@ TEST(Tke2HexStopped, TheOldOutputsStandAndNoTemporaryIsLeft)
             else
                 WriteFile(dir.Path(name), "old " + std::to_string(i));
         }
-        StoppedRun run(dir.Path("in.tke"), dir.Path("out.c"), dir.Path("out" + std::to_string(c.fifo) + ".c"));
+        Scratch answers;
+        WriteFile(answers.Path("yes"), std::string("y"));
+        StoppedRun run(dir.Path("in.tke"), dir.Path("out.c"), dir.Path("out" + std::to_string(c.fifo) + ".c"),
+                       answers.Path("yes"));
         ASSERT_TRUE(run.ReachedTheFifo());
         const int end = run.StopWith(c.signal);
         EXPECT_TRUE(end == c.signal || (!c.holds && end == 0)) << end;
@@ -649,11 +654,13 @@ TEST(Tke2HexPrograms, RunFromTheirPlayerFolders)
     EXPECT_EQ(static_cast<std::int8_t>(crc.exitCode), -6);
     WriteFile(dir.Path("ok10.tke"), Tke12());
     WriteFile(dir.Path("ok8.tke"), Tke1());
+    // The second run finds the first one's tke_file.h, and is told Yes.
     for (const char* program : {"10/tke2hex10", "8/tke2hex8"}) {
         const std::string input = dir.Path(std::string("ok") + (program[0] == '8' ? "8" : "10") + ".tke");
-        const rules::ProcessResult run =
-            rules::RunProcess(bin + "/TarkonEmbedded/Version" + program, {input, dir.Path("o.c")}, "");
-        EXPECT_TRUE(run.Succeeded()) << program;
+        std::string said;
+        const rules::ProcessResult run = rules::RunProcess(bin + "/TarkonEmbedded/Version" + program,
+                                                           {input, dir.Path("o.c")}, "", said, nullptr, "y");
+        EXPECT_TRUE(run.Succeeded()) << program << said;
     }
 }
 

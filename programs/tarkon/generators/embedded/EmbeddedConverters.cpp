@@ -56,6 +56,17 @@ bool IsRegularFile(const std::string& path)
 
 using TempDir = bkit::PrivateTempDir;
 
+// The header the converter writes beside its arrays, as named from here
+// (the converter runs in the working folder).
+std::string HeaderBeside(const std::string& hex, const std::string& workDir)
+{
+    const std::size_t sep = hex.find_last_of("/\\");
+    std::string header = (sep == std::string::npos ? std::string() : hex.substr(0, sep + 1)) + "tke_file.h";
+    if (header[0] != '/' && !workDir.empty())
+        header = workDir + "/" + header;
+    return header;
+}
+
 } // namespace
 
 const std::vector<TkeVersion>& TkeVersions()
@@ -118,8 +129,20 @@ int GenerateTkeToHex(ShellContext& context, const TkeToHexForm& form)
         DisplayMessageBox(context, "The executable " + Quoted(converter) + " cannot be found.\n");
         return -1;
     }
+    // The converter asks before it replaces an older header; the question
+    // is asked here, in a box, and the answer handed on.
+    const std::string header = HeaderBeside(hex, context.g_strWorkingDir);
+    if (svfgen::RefuseOutputs(context, {header}, {tke}))
+        return -1;
+    std::string answer;
+    if (IsRegularFile(header)) {
+        if (!DisplayYesNoBox(context, header + "\r\nThis file already exists\r\nOverwrite existing file?"))
+            return -1;
+        answer = "y";
+    }
     std::string output;
-    const rules::ProcessResult run = rules::RunProcess(converter, {tke, hex}, context.g_strWorkingDir, output);
+    const rules::ProcessResult run =
+        rules::RunProcess(converter, {tke, hex}, context.g_strWorkingDir, output, nullptr, answer);
     if (!output.empty())
         DisplayMessage(context, output);
     return run.exited ? static_cast<std::int8_t>(run.exitCode) : -1;

@@ -124,6 +124,29 @@ TEST_F(EmbeddedConverters, TkeRunsTheConverterAndShowsItsMessages)
     EXPECT_TRUE(fs::exists(Path("ten1.c")));
 }
 
+// The converter asks before it replaces an older tke_file.h; the window
+// asks in its box and hands the answer on. No keeps every file as it was.
+TEST_F(EmbeddedConverters, TkeAsksBeforeAnOlderHeaderIsReplaced)
+{
+    WriteFile(Path("in.tke"), "____12.1\xF2\x12\x08\x13\xA5\x70\x7F");
+    WriteFile(Path("tke_file.h"), "a user's header");
+    WriteFile(Path("out1.c"), "an older array");
+    const std::string header = Path("tke_file.h").string();
+    const std::string question = header + "\r\nThis file already exists\r\nOverwrite existing file?";
+
+    ui.answers = {0};
+    EXPECT_EQ(GenerateTkeToHex(context, {"TarkonE V12", Path("in.tke").string(), Path("out.c").string()}), -1);
+    EXPECT_EQ(ui.Texts("yesno"), std::vector<std::string>{question});
+    EXPECT_EQ(ReadFile(Path("tke_file.h")), "a user's header");
+    EXPECT_EQ(ReadFile(Path("out1.c")), "an older array");
+
+    ui.answers = {1};
+    EXPECT_EQ(GenerateTkeToHex(context, {"TarkonE V12", Path("in.tke").string(), "out.c"}), 0) << ui.Pane();
+    EXPECT_EQ(ui.Texts("yesno").size(), 2u);
+    EXPECT_NE(ReadFile(Path("tke_file.h")).find("Tarkon Embedded File"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("out1.c")).find("unsigned char tke1"), std::string::npos);
+}
+
 // The JEDEC file never takes the place of the composite file it is made from.
 TEST_F(EmbeddedConverters, AJedecFileOverItsCompositeIsRefusedBeforeTheQuestion)
 {
