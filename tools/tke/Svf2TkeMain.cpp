@@ -198,16 +198,28 @@ std::string InputReplacedBy(const std::string& output, const std::vector<Entry>&
 }
 
 // Converts into a new file that replaces `path` only when it is complete.
+// `why` gets the system's words when the output could not be opened or
+// written: the SVF is not at fault then.
 int ConvertFile(Program p, const std::string& path, const std::vector<Entry>& entries, const Settings& s, long mem,
-                const Print& print, long& line)
+                const Print& print, long& line, std::string& why)
 {
     platform::AtomicFile out;
-    if (!out.Open(path))
+    if (!out.Open(path)) {
+        why = out.GetError();
         return kErrOpen;
-    const int rc = ConvertTo(out.Stream(), p, entries, s, mem, print, line);
+    }
+    std::string writeError;
+    const int rc = ConvertTo(out.Stream(), p, entries, s, mem, print, line, &writeError);
+    if (!writeError.empty()) {
+        why = "cannot write \"" + out.GetTarget() + "\": " + writeError;
+        return kErrScanLength;
+    }
     if (rc != kOk)
         return rc;
-    return out.Commit() ? kOk : kErrScanLength;
+    if (out.Commit())
+        return kOk;
+    why = out.GetError();
+    return kErrScanLength;
 }
 
 // The options of svf2tke10, 11 and 12.
@@ -508,11 +520,14 @@ int RunNew(Program p, const std::vector<std::string>& args, const Print& print)
     else
         print("Begin generating the " + kind + " " + form + " TKE file \n(" + output + ")......\n\n");
     Outcome out;
-    out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
+    std::string why;
+    out.code = ConvertFile(p, output, entries, s, mem, print, out.line, why);
     if (out.code < 0) {
         // The old output, if any, stays as it was.
         if (out.code == kErrMemory && out.line <= 0)
             print("Out of Memory!\n\n");
+        else if (!why.empty())
+            print("Failed in generating the TKE file due to:\n (" + why + ")\n\n");
         else if (p == Program::Svf2Tke12)
             print("Failed at SVF line " + std::to_string(out.line) + " in generating the TKE file......\n\n");
         else
@@ -625,10 +640,13 @@ int RunOld(Program p, const std::vector<std::string>& args, const Print& print)
     print(std::string("\nBegin Generating the ") + (s.compress ? "Compressed" : "Full") + " TKE File \n(" + output +
           ")......\n");
     Outcome out;
-    out.code = ConvertFile(p, output, entries, s, mem, print, out.line);
+    std::string why;
+    out.code = ConvertFile(p, output, entries, s, mem, print, out.line, why);
     if (out.code < 0) {
         if (out.code == kErrMemory && out.line <= 0)
             print("\nOut of Memory!\n");
+        else if (!why.empty())
+            print("\nFailed in Generating the TKE File Due To:\n (" + why + ")\n");
         else
             print("\nFailed at SVF Line " + std::to_string(out.line) + " in Generating the TKE File Due To:\n (" +
                   output + ")\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -550,14 +551,16 @@ public:
         const bool crc = m_p == Program::Svf2Tke12 || m_p == Program::Svf2Tke11;
         // The CRC goes in front once the rest is known.
         if (m_out && crc && std::fwrite("\x65\0\0", 1, 3, m_out) != 3)
-            m_writeFailed = true;
+            WriteFailed();
         Header();
         for (size_t i = 0; i < m_entries.size() && out.code == kOk; ++i) {
             out.code = RunEntry(i);
             out.line = m_line;
         }
-        if (out.code != kOk)
+        if (out.code != kOk) {
+            out.writeError = m_writeError;
             return out;
+        }
         m_file.push_back(IsV1(m_p) ? 0x00 : ENDFILE);
         // MEM's two bytes, now that every line was read.
         unsigned char mem[2] = {};
@@ -574,19 +577,29 @@ public:
         }
         Flush();
         if (m_lengths && (std::fseek(m_out, kV1MemAt, SEEK_SET) != 0 || std::fwrite(mem, 1, 2, m_out) != 2))
-            m_writeFailed = true;
+            WriteFailed();
         if (crc) {
             const unsigned char prefix[3] = {0x65, static_cast<unsigned char>(m_crc >> 8),
                                              static_cast<unsigned char>(m_crc & 0xFF)};
             if (std::fseek(m_out, 0, SEEK_SET) != 0 || std::fwrite(prefix, 1, 3, m_out) != 3)
-                m_writeFailed = true;
+                WriteFailed();
         }
-        if (m_writeFailed)
+        if (m_writeFailed) {
             out.code = kErrScanLength;
+            out.writeError = m_writeError;
+        }
         return out;
     }
 
 private:
+    // The first failed write keeps the system's words for it.
+    void WriteFailed()
+    {
+        if (!m_writeFailed)
+            m_writeError = std::strerror(errno);
+        m_writeFailed = true;
+    }
+
     // Hands what is written so far to the output file (not while a loop
     // body is collected: its size goes in front of it).
     void Flush()
@@ -594,7 +607,7 @@ private:
         if (!m_out || m_file.empty() || m_collecting || m_repeating)
             return;
         if (std::fwrite(m_file.data(), 1, m_file.size(), m_out) != m_file.size())
-            m_writeFailed = true;
+            WriteFailed();
         m_crc = UpdateFileCrc(m_crc, m_file.data(), m_file.size());
         m_file.clear();
     }
@@ -795,6 +808,9 @@ private:
             // few bytes at a time cost more than the reading.
             if (m_file.size() >= kFlushBytes)
                 Flush();
+            // Nothing more reaches an output that refused a write.
+            if (m_writeFailed)
+                return kErrScanLength;
             // A few bytes of SVF can ask for a long scan or many clocks: a
             // file held in memory is bounded.
             if (m_file.size() > kMaxOutputBytes)
@@ -1970,6 +1986,7 @@ private:
     std::FILE* m_out;
     uint16_t m_crc = 0;
     bool m_writeFailed = false;
+    std::string m_writeError;
 
     Bytes m_file;
     BlockCache m_blocks;
@@ -2086,11 +2103,13 @@ Outcome Convert(Program program, const std::vector<Entry>& entries, const Settin
 }
 
 int ConvertTo(std::FILE* out, Program program, const std::vector<Entry>& entries, const Settings& settings, long mem,
-              const std::function<void(const std::string&)>& print, long& line)
+              const std::function<void(const std::string&)>& print, long& line, std::string* writeError)
 {
     try {
         const Outcome o = Converter(program, entries, settings, mem, print, out).Run();
         line = o.line;
+        if (writeError)
+            *writeError = o.writeError;
         return o.code;
     } catch (const std::bad_alloc&) {
         return kErrMemory;

@@ -21,6 +21,7 @@
 #include "programs/kestrad/engine/PanelText.h"
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/FlashPreparation.h"
 #include "programs/tarkon/svf/SvfSupport.h"
@@ -53,6 +54,11 @@ std::string Line(const char* format, const std::string& text)
 
 int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
 {
+    // The message that ends the run is also the command line's last line.
+    const auto fail = [this](const std::string& text) {
+        DisplayMessage(m_context, text);
+        tarkon::NoteRunEnding(m_context, text);
+    };
     fnSetBufferAcess();
     XcfProject* project = Project();
     XcfChain* chain = project && project->GetChainCount() > 0 ? project->GetChain(0) : nullptr;
@@ -60,7 +66,7 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
         chain && deviceIndex >= 0 && deviceIndex < chain->GetDeviceCount() ? chain->GetDevice(deviceIndex) : nullptr;
     // Nothing to run is no pass: the caller would count it as programmed.
     if (!device) {
-        DisplayMessage(m_context, kNoLoader);
+        fail(kNoLoader);
         return -1;
     }
     m_bContinueOnError = project->GetOptions()->IsContinueOnError() != 0;
@@ -71,21 +77,21 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
     XcfFPGALoader* loader = device->GetFPGALoader();
     XcfFlashDevice* flash = loader ? loader->GetFlashDeviceInfo() : nullptr;
     if (!flash) {
-        DisplayMessage(m_context, kNoLoader);
+        fail(kNoLoader);
         return -1;
     }
     const std::string flashName = Text(flash->GetName());
     const DeviceInfo* record =
         m_context.g_pDeviceList ? m_context.g_pDeviceList->GetDeviceWithCodeName(flash->GetName()) : nullptr;
     if (!record) {
-        DisplayMessage(m_context, Line("\r\n\tFailed to match the device: %s\r\n", flashName));
+        fail(Line("\r\n\tFailed to match the device: %s\r\n", flashName));
         DisplayMessage(m_context, flashprep::kOperationFailed);
         return -1;
     }
     const std::string pattern = Text(record->GetAlgTemplate());
     const std::string script = pattern.empty() ? "" : svfgen::FindTemplate(m_context, pattern);
     if (script.empty()) {
-        DisplayMessage(m_context, Line("\r\n\tFailed to read algorithm file: %s\r\n", pattern));
+        fail(Line("\r\n\tFailed to read algorithm file: %s\r\n", pattern));
         return -1;
     }
     DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) + ": " +
@@ -110,7 +116,7 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
     }
     if (const std::string limit = flashprep::SizeLimitText(flash->GetDataSize(), flash->GetDeviceSize());
         !limit.empty()) {
-        DisplayMessage(m_context, limit);
+        fail(limit);
         DisplayMessage(m_context, flashprep::kOperationFailed);
         return -1;
     }
@@ -128,7 +134,7 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
             size = flashprep::DeviceBytes(flash->GetDeviceSize());
         } else if (UsesData(operation)) {
             // Programming or verifying nothing would report a flash as done.
-            DisplayMessage(m_context, flashprep::InvalidFileText(dataFile.empty() ? "(no data file)" : dataFile));
+            fail(flashprep::InvalidFileText(dataFile.empty() ? "(no data file)" : dataFile));
             DisplayMessage(m_context, flashprep::kOperationFailed);
             return -1;
         } else {
@@ -155,8 +161,7 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
     std::string image;
     if (IsReadandSaveInst(op)) {
         if (readBack.empty()) {
-            DisplayMessage(m_context,
-                           "\r\nPlease enter the readback file in Flash Device Setup Dialog.\r\n\tOperation Failed.\r\n");
+            fail("\r\nPlease enter the readback file in Flash Device Setup Dialog.\r\n\tOperation Failed.\r\n");
             return -1;
         }
         run.dataFile = dataFile;
@@ -167,13 +172,14 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
         if (!data.empty() && !IsFileReadable(data.c_str()))
             data.clear();
         if (UsesData(operation) && data.empty()) {
-            DisplayMessage(m_context, flashprep::InvalidFileText(dataFile.empty() ? "(no data file)" : dataFile));
+            fail(flashprep::InvalidFileText(dataFile.empty() ? "(no data file)" : dataFile));
             DisplayMessage(m_context, flashprep::kOperationFailed);
             return -1;
         }
         unsigned base = 0;
         switch (flashprep::MakeImage(data, imagePath, base)) {
         case flashprep::Image::kFailed:
+            tarkon::NoteRunEnding(m_context, flashprep::InvalidFileText(data));
             if (!m_bContinueOnError) {
                 DisplayMessage(m_context, flashprep::InvalidFileText(data));
                 DisplayMessage(m_context, flashprep::kOperationFailed);
@@ -195,10 +201,14 @@ int CDeviceSetupPanel::RunFlashOperation(int deviceIndex)
     if (result < 0 && StopPending())
         return result;
     if (result < 0) {
+        const std::string why = flashprep::ProcessorFailureText();
+        tarkon::NoteRunEnding(m_context, why.find_first_not_of(" \t\r\n") != std::string::npos
+                                             ? why
+                                             : std::string(flashprep::kOperationFailed));
         if (m_bContinueOnError) {
             DisplayMessage(m_context, elapsed() + kIgnoredErrors);
         } else {
-            DisplayMessage(m_context, flashprep::ProcessorFailureText());
+            DisplayMessage(m_context, why);
             DisplayMessage(m_context, flashprep::kOperationFailed);
         }
         return result;

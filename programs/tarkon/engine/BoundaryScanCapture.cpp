@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "algorithm/SvpReader.h"
+#include "base/Blanks.h"
+#include "base/WholeFile.h"
+#include "bsdl/BScanParser.h"
 #include "chain/XcfChain.h"
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevOption.h"
@@ -16,6 +19,7 @@
 #include "programs/tarkon/engine/StepSupport.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/data/DataFileLoading.h"
+#include "programs/tarkon/shell/output/ExitReport.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 #include "programs/tarkon/svf/SvfSupport.h"
 #include "rules/FamilyRules.h"
@@ -29,6 +33,41 @@ constexpr const char* kCaptureFailed = "\r\n\tDisplay Boundary Scan Register: Op
 bool Is(const char* text, const char* value)
 {
     return text != nullptr && std::string(text) == value;
+}
+
+// Why the BSDL file at path cannot be read, in the reader's words (its
+// line and what it found there); empty when it reads.
+std::string BsdlFault(const std::string& path, const std::string& programFolder)
+{
+    if (const std::string problem = bkit::InputFileProblem(path); !problem.empty())
+        return "The file " + problem + ".";
+    BScanParser parser;
+    int rc = parser.Initialize(path.c_str(), programFolder.c_str());
+    if (rc >= 0)
+        rc = parser.Read();
+    parser.CloseFile();
+    if (rc >= 0)
+        return {};
+    ErrorHandler* errors = parser.GetErrorHandler();
+    std::string record =
+        errors != nullptr && errors->GetNumberOfErrorOccured() > 0 ? Text(errors->GetErrorOccured(0)) : "";
+    // The record names the file first; the rest is the reason, one line.
+    record = std::string(bkit::TrimSpace(record));
+    if (record.compare(0, path.size(), path) == 0)
+        record = record.substr(path.size());
+    std::string why;
+    for (std::size_t from = 0; from <= record.size();) {
+        std::size_t end = record.find('\n', from);
+        if (end == std::string::npos)
+            end = record.size();
+        std::string line(bkit::TrimSpace(std::string_view(record).substr(from, end - from)));
+        if (line.rfind(": ", 0) == 0)
+            line.erase(0, 2);
+        if (!line.empty())
+            why += (why.empty() ? "" : " ") + line;
+        from = end + 1;
+    }
+    return why.empty() ? "The file is not a BSDL file the reader knows." : why;
 }
 
 int HexDigit(char c)
@@ -129,6 +168,7 @@ int ChainEngine::CaptureBoundaryScan(XcfProject* project)
     if (project == nullptr)
         return 0;
     int result = 0;
+    bool bsdlFailed = false;
     std::vector<engine::CapturePage> pages;
     for (int c = 0; c < project->GetChainCount(); ++c) {
         XcfChain* chain = project->GetChain(c);
@@ -141,6 +181,18 @@ int ChainEngine::CaptureBoundaryScan(XcfProject* project)
                 continue;
             DisplayMessage(m_context, "\r\nDevice" + std::to_string(device->GetPos()) + " " + Text(device->GetName()) +
                                           ": " + Text(device->GetOperation()) + "\r\n");
+            // The file the register's pins are named by: one that cannot be
+            // read fails the capture, whatever the other devices do.
+            const std::string bsdl = Text(option->GetBSDLFile());
+            if (const std::string why = bsdl.empty() ? "" : BsdlFault(bsdl, m_context.g_strStartDir); !why.empty()) {
+                const std::string failed = "Failed to read BSDL file: " + bsdl;
+                DisplayMessage(m_context, "\r\n\t" + failed + "\r\n\t" + why + "\r\n");
+                DisplayMessage(m_context, kCaptureFailed);
+                tarkon::NoteRunEnding(m_context, failed);
+                tarkon::NoteRunCause(m_context, why);
+                bsdlFailed = true;
+                continue;
+            }
             result = CaptureDevice(project, c, d, device, record);
             const std::string captured = Text(option->GetTDOIOVector());
             if (captured.empty())
@@ -155,6 +207,8 @@ int ChainEngine::CaptureBoundaryScan(XcfProject* project)
             pages.push_back(std::move(page));
         }
     }
+    if (bsdlFailed)
+        return engine::kFailed;
     if (!pages.empty() && InWindowMode() && m_captureDialogs != nullptr)
         AdoptCapturedProject(m_captureDialogs->BoundaryScanRegister(pages, *m_view.m_pProject));
     return result;

@@ -130,11 +130,17 @@ using tarkon::ProtectKeyEntry;
 using tarkon::ProtectKeyPreset;
 
 // The key dialogs the engine's runs ask; the device dialogs ask the same.
-class KeyDialogs : public tarkon::KeyDialogs {};
+class KeyDialogs : public tarkon::KeyDialogs {
+public:
+    // False where nobody can answer: a question that only a dialog can
+    // settle then fails with its reason instead of as a cancel.
+    virtual bool CanAsk() const { return true; }
+};
 
 // The command line shows no dialog: keys come only from its options.
 class ConsoleKeyDialogs : public KeyDialogs {
 public:
+    bool CanAsk() const override { return false; }
     std::optional<int> EraseFeatureRowOptions(const std::string&) override { return std::nullopt; }
     std::optional<ProtectKeyEntry> FlashProtectKey(const std::string&, const std::string&) override
     {

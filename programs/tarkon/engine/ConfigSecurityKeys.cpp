@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t kProtectKeyBytes = 8;
 constexpr std::size_t kSecurityKeyBytes = 16;
 constexpr const char* kEncryptionKeyFailed = "Failed to read the Encryption Key.\r\n";
+constexpr const char* kNoLockChoice = "The feature row's lock cannot be chosen without the window.\r\n";
 
 std::string Text(const char* text)
 {
@@ -65,6 +66,10 @@ int ConfigurationCheck::FeatureRowChoice(Subject& s, int& choice)
         }
         return 1;
     }
+    // The lock has no default answer: without a window the run ends with
+    // the reason, not as a cancelled dialog.
+    if (!m_engine.Dialogs().CanAsk())
+        return Fail(s, DeviceText(s.device, kNoLockChoice), Output::BoxAndLog, Closing::KeyRule);
     SecurityOption* option = options->NewSecurityOption();
     const std::optional<int> answer = m_engine.Dialogs().EraseFeatureRowOptions(Text(s.device->GetFamily()));
     if (!answer)

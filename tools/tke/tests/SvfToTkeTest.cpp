@@ -621,6 +621,47 @@ TEST_F(Programs, AnInputThatIsNoRegularFileIsRefused)
         }
 }
 
+// A full disk (an output that links to /dev/full): every converter fails
+// with the system's reason, not an SVF line, whether the writes fail while
+// it converts (a long file) or only when the file is put in place (a short
+// one).
+TEST_F(Programs, AFullDiskFailsWithTheSystemsReason)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    const std::string out = (m_dir / "full.tke").string();
+    std::filesystem::create_symlink("/dev/full", out);
+    std::string longer = "SIR 8 TDI (FF);\n";
+    for (int i = 0; i < 20000; ++i)
+        longer += "SDR 32 TDI (" + std::to_string(10000000 + i) + ");\n";
+    const std::string inputs[] = {Write("short.svf", "SIR 8 TDI (01);\nSDR 8 TDI (02);\n"),
+                                  Write("long.svf", longer)};
+    const bkittest::TempFolder place;
+    struct Case {
+        const char* program;
+        bool positional;
+        int code;
+    } cases[] = {
+        {"svf2tke12", false, -9}, {"svf2tke11", false, -9}, {"svf2tke10", false, -9},
+        {"svf2tke9", true, 1},    {"svf2tke8", true, 1},
+    };
+    for (const Case& c : cases)
+        for (const std::string& input : inputs) {
+            SCOPED_TRACE(std::string(c.program) + " " + input);
+            std::vector<std::string> argv = {bkittest::kBin + "/" + c.program};
+            const std::vector<std::string> args = c.positional ? std::vector<std::string>{input, "-o", out}
+                                                               : std::vector<std::string>{"-if", input, "-of", out};
+            argv.insert(argv.end(), args.begin(), args.end());
+            const bkittest::Run run = bkittest::RunProgram(place, argv);
+            EXPECT_EQ(run.code, c.code) << run.out;
+            EXPECT_NE(run.out.find("(cannot write \"/dev/full\": No space left on device)"), std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find(c.positional ? "at SVF Line" : "at SVF line"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("| FAIL! |"), std::string::npos) << run.out;
+            EXPECT_TRUE(std::filesystem::is_symlink(out));
+        }
+}
+
 // Every converter refuses a file with a statement it cannot read, with the
 // file's line, and passes the same file without it.
 TEST_F(Programs, AStatementThatCannotBeReadFailsWithItsLine)

@@ -461,6 +461,14 @@ TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
     text.replace(text.find("Erase,Program,Verify"), 20, "Read and Save JEDEC");
     const std::string readChain = folder.File("read.xcf");
     shelltest::WriteText(readChain, text);
+    // The same for the flash behind the unit's FPGA.
+    text = shelltest::ReadText(kSource + "/examples/kestrad_flash.xcf");
+    while (text.find("SPI Flash Erase,Program,Verify") != std::string::npos)
+        text.replace(text.find("SPI Flash Erase,Program,Verify"), 30, "SPI Flash Read and Save");
+    text.replace(text.find("<File>flash.mcs</File>"), 22, "<File>" + kSource + "/examples/flash.mcs</File>");
+    text.insert(text.find("<WEConnect"), "<ReadBackFile>" + folder.File("none/flash.hex") + "</ReadBackFile>\n");
+    const std::string flashReadChain = folder.File("flash_read.xcf");
+    shelltest::WriteText(flashReadChain, text);
     struct Case {
         const char* name;
         std::string chain, board;
@@ -474,6 +482,8 @@ TEST(KestradProgram, AFailedRunEndsWithWhatFailed)
          "File " + svf + ": fail at line#:3"},
         {"read-back not written", readChain, kSource + "/sim/boards/kestrad.json",
          "\r\n\tRead and Save Data File: Operation Failed.\r\n", "Read and Save Data File: Operation Failed."},
+        {"flash read-back not written", flashReadChain, kSource + "/sim/boards/kestrad_flash.json",
+         "\r\nRead and Save Processor Failed.\r\n", "Read and Save Processor Failed. (exit code -11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

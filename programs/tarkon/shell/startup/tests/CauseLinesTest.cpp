@@ -139,6 +139,58 @@ TEST_F(CauseLines, AnInputThatCannotBeReadSaysWhatItIs)
     }
 }
 
+// The capture example whose U1 names a BSDL file that cannot be read: the
+// run fails before the capture and before any device runs, the closing
+// line names the file and the next one the reader's reason. The file as
+// shipped captures and runs.
+TEST_F(CauseLines, ACaptureWhoseBsdlFileCannotBeReadGivesTheReadersReason)
+{
+    const std::string project = m_folder.File("capture");
+    fs::create_directories(project);
+    for (const char* file : {"capture.xcf", "u3.jed"})
+        fs::copy_file(kSource + "/examples/" + file, project + "/" + file);
+    const std::string bsdl = project + "/sb24.bsm";
+    struct Case {
+        const char* name;
+        const char* text; // the BSDL file's; null: none there
+        const char* why;  // the closing line's next; null: the run passes
+    };
+    const Case cases[] = {
+        {"garbage", "garbage\n", "Line 1: the BSDL file does not begin with its entity"},
+        {"missing", nullptr, "The file does not exist."},
+        {"as shipped", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(bsdl);
+        if (c.text && *c.text)
+            shelltest::WriteText(bsdl, c.text);
+        else if (c.text)
+            fs::copy_file(kSource + "/examples/sb24.bsm", bsdl);
+        const Ran r = Run({"-infile", project + "/capture.xcf", "-cabletype", "SIM"}, c.name);
+        if (!c.why) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.code, -11) << r.err;
+        const std::vector<std::string> closing = Closing(r);
+        ASSERT_EQ(closing.size(), 2u) << r.err;
+        // Not found beside the chain file, the name stays as the chain gives it.
+        const std::string named = c.text ? bsdl : "sb24.bsm";
+        EXPECT_EQ(closing[0].rfind("tarkon: Failed to read BSDL file: " + named + " (exit code -11", 0), 0u)
+            << r.err;
+        EXPECT_EQ(closing[1].rfind(c.why, 0), 0u) << r.err;
+        // The log the closing line names holds the reason and no device's run.
+        const std::size_t details = closing[0].find("; details in ");
+        ASSERT_NE(details, std::string::npos) << closing[0];
+        const std::string logFile = closing[0].substr(details + 13, closing[0].size() - details - 14);
+        const std::string log = shelltest::ReadText(logFile);
+        fs::remove(logFile);
+        EXPECT_NE(log.find("Failed to read BSDL file: " + named), std::string::npos) << log;
+        EXPECT_EQ(log.find("Device3 sf256: Erase,Program,Verify"), std::string::npos) << log;
+    }
+}
+
 // Permission bits do not stop root: a file this user may not read is
 // checked as an ordinary user.
 TEST_F(CauseLines, AnInputThisUserMayNotReadSaysWhy)

@@ -337,6 +337,33 @@ constexpr const char* kTagEditor = "Program TAG Memory: Operation Failed.";
 constexpr const char* kNoUsf = "Failed to read the User FLASH structure.";
 constexpr const char* kNoKelmix = "Failed to read the Kelmix structure.";
 
+// A feature-row erase whose chain leaves the lock to the window, run from
+// the command line without message mode: the closing line gives the
+// reason, and the board is not touched.
+TEST(OfferedOperationsOfTheFeatureRowErase, EndWithTheReasonWhenNoWindowCanAsk)
+{
+    const Case c{"J2EraseFeatureRowUnchosen", "BrenvokJuvo2", "Security Erase Feature Row", Way::kRun};
+    shelltest::TempFolder folder("offered");
+    const Seat seat = SeatOf(c.family, folder);
+    const std::string chain = folder.File("chain.xcf");
+    shelltest::WriteText(chain, ChainText(c, seat, ""));
+    const std::string dump = folder.File("state.json");
+    std::vector<std::string> args = Arguments(c, chain, "");
+    args.pop_back(); // no -o
+    const programtest::Started started = programtest::StartTarkon(
+        folder, args, "run", {"TARKON_SIM_BOARD=" + seat.board, "TARKON_SIM_DUMP=" + dump}, true);
+    const programtest::Ended end = programtest::Wait(started);
+    const std::string err = shelltest::ReadText(started.errPath);
+    ASSERT_TRUE(end.ended) << err;
+    EXPECT_EQ(end.code, -2) << err;
+    EXPECT_NE(err.find(std::string("\ntarkon: Device1 j2sim: ") + kNoLockChoice + " (exit code -2"),
+              std::string::npos)
+        << err;
+    // Refused before the chain is checked: not one clock on the board.
+    ASSERT_TRUE(std::filesystem::exists(dump)) << err;
+    EXPECT_EQ(nlohmann::json::parse(shelltest::ReadText(dump))["risingEdges"], 0) << err;
+}
+
 // The turbo run of an operation, as the table's run of it starts it (same
 // options and data, the same registers left), with its own outcome: empty
 // when it succeeds, else the reason it is refused.
@@ -547,6 +574,8 @@ std::vector<Case> Listed()
         {"J2ReadFeatureRowSvf", "BrenvokJuvo2", "Security Read Feature Row", W::kSvf, kNoSvf},
         {"J2EraseFeatureRow", "BrenvokJuvo2", "Security Erase Feature Row", W::kRun, "", {}, kUnlocked},
         {"J2EraseFeatureRowSvf", "BrenvokJuvo2", "Security Erase Feature Row", W::kSvf, kNoLockChoice},
+        // No security settings: the lock is the window's question.
+        {"J2EraseFeatureRowUnchosen", "BrenvokJuvo2", "Security Erase Feature Row", W::kRun, kNoLockChoice},
         {"J2FeatureBits", "BrenvokJuvo2", "Security Program Feature Bits", W::kRun, kFeatureEditor},
         {"J2FeatureBitsSvf", "BrenvokJuvo2", "Security Program Feature Bits", W::kSvf, kNoSvf},
         {"J2EncryptionKeyLock", "BrenvokJuvo2", "Security Program Encryption Key with Lock", W::kRun, "", {},
