@@ -29,7 +29,7 @@ int TextFileSink::Write(int mode)
     return m_file.IsOpen() ? kSvpOk : kSvpFailed;
 }
 
-int TextFileSink::Emit(const std::string& text)
+int TextFileSink::Emit(std::string_view text)
 {
     if (!m_file.IsOpen() || !m_file.Good())
         return kSvpFailed;

@@ -32,12 +32,12 @@ public:
 protected:
     // Writes the text: 0, or kSvpFailed when the file is not open or the
     // write failed.
-    int Emit(const std::string& text);
+    int Emit(std::string_view text);
     bool FileOpen() const { return m_file.IsOpen(); }
     const std::string& Name() const { return m_name; }
     // Called before the file is opened, and with every text written.
     virtual void Opening(bool /*append*/) {}
-    virtual void Writing(const std::string& /*text*/) {}
+    virtual void Writing(std::string_view /*text*/) {}
 
 private:
     TextFile m_file;

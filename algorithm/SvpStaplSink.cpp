@@ -97,7 +97,7 @@ std::vector<std::string> Lines(const std::string& text)
 // Appends the array literal of the row's `bits` bits: "@" and the
 // compressed text where compression is on and gains, else "$" and the
 // hexadecimal digits as the SVF rows are printed.
-void AppendLiteral(std::string& out, const std::string& prefix, bool aca, int bits, const BByteBuffer* row)
+void AppendLiteral(std::string& out, std::string_view prefix, bool aca, int bits, const BByteBuffer* row)
 {
     if (aca) {
         // Bits 0 to 7 (the row's last byte) first, the top byte cut to the
@@ -126,13 +126,28 @@ void AppendLiteral(std::string& out, const std::string& prefix, bool aca, int bi
 
 } // namespace
 
+namespace {
+
+// The register after the text's bytes but its carriage returns, a run
+// between two of them at a time.
+std::uint16_t CrcWithoutReturns(std::uint16_t reg, const char* text, size_t length)
+{
+    const char* const end = text + length;
+    while (text < end) {
+        const char* stop = static_cast<const char*>(std::memchr(text, '\r', static_cast<size_t>(end - text)));
+        if (!stop)
+            stop = end;
+        reg = bkit::CrcCcittBytes(reg, reinterpret_cast<const std::uint8_t*>(text), static_cast<size_t>(stop - text));
+        text = stop < end ? stop + 1 : end;
+    }
+    return reg;
+}
+
+} // namespace
+
 unsigned short StaplCrc(const char* text, size_t length)
 {
-    std::uint16_t reg = 0xFFFF;
-    for (size_t i = 0; i < length; ++i)
-        if (text[i] != '\r')
-            reg = bkit::CrcCcittByte(reg, static_cast<std::uint8_t>(text[i]));
-    return static_cast<unsigned short>(~reg);
+    return static_cast<unsigned short>(~CrcWithoutReturns(0xFFFF, text, length));
 }
 
 const char* StaplStateName(int state)
@@ -150,6 +165,7 @@ const char* StaplStateName(int state)
 void StaplSink::Opening(bool append)
 {
     m_crc = 0xFFFF;
+    m_crcPending.clear();
     // A device or pipe holds nothing to read back.
     std::string before;
     std::error_code ec;
@@ -157,11 +173,25 @@ void StaplSink::Opening(bool append)
         Writing(before);
 }
 
-void StaplSink::Writing(const std::string& text)
+void StaplSink::Writing(std::string_view text)
 {
-    for (const char c : text)
-        if (c != '\r')
-            m_crc = bkit::CrcCcittByte(m_crc, static_cast<std::uint8_t>(c));
+    // A statement is short: the register takes the texts a large run at a
+    // time, where its folding form is fast.
+    constexpr size_t kRun = 1 << 16;
+    if (m_crcPending.empty() && text.size() >= kRun) {
+        m_crc = CrcWithoutReturns(m_crc, text.data(), text.size());
+        return;
+    }
+    m_crcPending.append(text);
+    if (m_crcPending.size() >= kRun)
+        Crc();
+}
+
+unsigned short StaplSink::Crc()
+{
+    m_crc = CrcWithoutReturns(m_crc, m_crcPending.data(), m_crcPending.size());
+    m_crcPending.clear();
+    return m_crc;
 }
 
 int StaplSink::WriteData(const char* text)
@@ -196,7 +226,7 @@ int StaplSink::WriteCRC()
     if (!FileOpen())
         return kSvpOk;
     char crc[16];
-    std::snprintf(crc, sizeof crc, "CRC %.4X;", static_cast<unsigned>(static_cast<unsigned short>(~m_crc)));
+    std::snprintf(crc, sizeof crc, "CRC %.4X;", static_cast<unsigned>(static_cast<unsigned short>(~Crc())));
     return Emit(crc);
 }
 
@@ -243,10 +273,12 @@ void StaplSink::Tail(std::string& out, int label)
         out += "IF (LOOP_MAIN_RESULT_" + k + ") THEN LOOP_MAIN_INDEX_" + k + " = LOOP_MAIN_MAX_" + k + ";\n";
         out += "BRENVOK_LOOP = 0;\n\n";
     } else if (m_flags.fullFile) {
-        out += "IF (!RESULT_" + k + ") THEN GOTO FAIL_VERIFY_" + k + "_" + Num(m_flags.failVerifyItr) + ";\n";
+        out.append("IF (!RESULT_").append(k).append(") THEN GOTO FAIL_VERIFY_").append(k).append("_");
+        out.append(Num(m_flags.failVerifyItr)).append(";\n");
         m_flags.failVerify = true;
     } else {
-        out += "IF (!RESULT_" + k + ") THEN GOTO FAIL_VERIFY_" + k + ";\n";
+        // The line of nearly every compare: appended in place.
+        out.append("IF (!RESULT_").append(k).append(") THEN GOTO FAIL_VERIFY_").append(k).append(";\n");
     }
 }
 
@@ -469,7 +501,9 @@ int StaplSink::Shift(const char* name, int bits, const ScanRequest& scan)
         return kSvpRefused; // the capture array would have no STAPL name
     }
     const std::string k = Num(m_flags.chainFileItr);
-    std::string out;
+    // The statement is made in storage kept from scan to scan.
+    std::string& out = m_scanText;
+    out.clear();
     if (scan.tdo && StartsWith(scan.tdoText, "Usercode_TDI") && !m_flags.userCodeDecl)
         out += "USERCODE_TDO_" + k + "[(USERCODE_TDO_LENGTH_" + k + " - 1)..0] = USERCODE_TDI_" + k +
                "[(USERCODE_TDI_LENGTH_" + k + " - 1)..0];\n";

@@ -44,7 +44,9 @@ private:
     // The CRC follows every character written but carriage returns, and
     // what an appended file held before.
     void Opening(bool append) override;
-    void Writing(const std::string& text) override;
+    void Writing(std::string_view text) override;
+    // The register with every text written so far.
+    unsigned short Crc();
     int Shift(const char* name, int bits, const ScanRequest& scan);
     void PlainForm(std::string& out, const char* name, int bits, const ScanRequest& scan);
     void RepeatForm(std::string& out, const char* name, int bits, const ScanRequest& scan);
@@ -66,7 +68,9 @@ private:
 
     PortState& m_port;
     StaplFlags& m_flags;
-    unsigned short m_crc = 0xFFFF; // running register of what the file holds
+    unsigned short m_crc = 0xFFFF; // running register of what the file holds, but
+    std::string m_crcPending;      // the texts written since, taken in large runs
+    std::string m_scanText;
 };
 
 // The CRC of a STAPL text: CRC-CCITT (reflected 0x8408, start 0xFFFF,

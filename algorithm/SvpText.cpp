@@ -1,5 +1,7 @@
 #include "algorithm/SvpText.h"
 
+#include <algorithm>
+
 #include "base/BString.h"
 
 namespace svpport {
@@ -44,18 +46,41 @@ void AppendDataRow(std::string& out, int bits, const BByteBuffer* data)
     const long total = data ? static_cast<long>(data->GetTotalSize()) : 0;
     const long first = total - bytes;
     const int r = bits % 8;
-    out.reserve(out.size() + static_cast<size_t>(bytes) * 2 + static_cast<size_t>(bytes / 40) * 6 + 2);
+    // The digits are written in place: rows are the bulk of a large file.
+    const size_t start = out.size();
+    out.resize(start + static_cast<size_t>(bytes) * 2 + static_cast<size_t>(bytes / 40 + 1) * 5);
+    char* at = out.data() + start;
+    // A row held in one block is read straight from its storage.
+    const unsigned char* direct = data && first >= 0 && !data->GetNextBlock() &&
+                                          static_cast<long>(data->GetDataSize()) == total
+                                      ? data->GetDataBlock()
+                                      : nullptr;
     for (long i = first; i < total; ++i) {
-        unsigned char b = i >= 0 ? data->ReadData(static_cast<int>(i)) : 0;
+        unsigned char b = direct ? direct[i] : i >= 0 ? data->ReadData(static_cast<int>(i)) : 0;
         if (i == first && r != 0)
             b &= static_cast<unsigned char>(0xFF >> (8 - r));
         // A top byte of 1 to 4 bits has one digit.
         if (!(i == first && r >= 1 && r <= 4))
-            out += kHexDigits[b >> 4];
-        out += kHexDigits[b & 0x0F];
+            *at++ = kHexDigits[b >> 4];
+        *at++ = kHexDigits[b & 0x0F];
         if (i >= 0 && i % 40 == 39 && i != total - 1)
-            out += "\n\t\t\t ";
+            at = std::copy_n("\n\t\t\t ", 5, at);
+        if (direct && i == first) {
+            // The bytes after the top one: whole, two digits each, up to
+            // each index 39 modulo 40 at a time.
+            for (++i; i < total;) {
+                const long stop = std::min(total, i - i % 40 + 40);
+                for (; i < stop; ++i) {
+                    at[0] = kHexDigits[direct[i] >> 4];
+                    at[1] = kHexDigits[direct[i] & 0x0F];
+                    at += 2;
+                }
+                if (i < total)
+                    at = std::copy_n("\n\t\t\t ", 5, at);
+            }
+        }
     }
+    out.resize(static_cast<size_t>(at - out.data()));
 }
 
 std::unique_ptr<BByteBuffer> SliceRow(const BByteBuffer* source, long offset, int bits)

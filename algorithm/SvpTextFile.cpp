@@ -29,6 +29,7 @@ bool OutputFile::Create(const std::string& path)
         return false;
     }
     m_stream = m_atomic.Stream();
+    m_pending.clear();
     m_appending = false;
     m_good = true;
     m_last = '\0';
@@ -49,26 +50,54 @@ bool OutputFile::Append(const std::string& path)
         Fail(errno);
         return false;
     }
+    m_pending.clear();
     m_appending = true;
     m_good = true;
     m_last = '\0';
     return true;
 }
 
+namespace {
+
+// Puts into a new file are gathered up to this many bytes, no more than its
+// stream holds back anyway: a statement's text is short, and a write of
+// each costs more than the copy. An appended file, whose stream may hold
+// back nothing (a device), is written at once.
+constexpr size_t kGathered = 1 << 16;
+
+} // namespace
+
 void OutputFile::Put(const char* data, size_t size)
 {
     if (size == 0 || !m_good || !m_stream)
         return;
-    errno = 0;
-    if (std::fwrite(data, 1, size, m_stream) != size)
-        Fail(errno);
     m_last = data[size - 1];
+    if (m_appending) {
+        errno = 0;
+        if (std::fwrite(data, 1, size, m_stream) != size)
+            Fail(errno);
+        return;
+    }
+    m_pending.append(data, size);
+    if (m_pending.size() >= kGathered)
+        Flush();
+}
+
+void OutputFile::Flush()
+{
+    if (m_pending.empty() || !m_good || !m_stream)
+        return;
+    errno = 0;
+    if (std::fwrite(m_pending.data(), 1, m_pending.size(), m_stream) != m_pending.size())
+        Fail(errno);
+    m_pending.clear();
 }
 
 bool OutputFile::Close()
 {
     if (!m_stream)
         return false;
+    Flush();
     bool ok = m_good;
     if (m_appending) {
         errno = 0;
@@ -94,6 +123,7 @@ void OutputFile::Discard()
 {
     if (!m_stream)
         return;
+    m_pending.clear();
     if (m_appending)
         std::fclose(m_stream);
     else

@@ -30,7 +30,9 @@ public:
     // device"); empty while all went through. Kept after Close, until the
     // next Create or Append.
     const std::string& Error() const { return m_error; }
-    // Writes the bytes as they are.
+    // Writes the bytes as they are (into a new file gathered into large
+    // writes, as its stream's buffer does: a failure shows once they go out,
+    // at the latest on closing).
     void Put(const char* data, size_t size);
     void Put(const unsigned char* data, size_t size) { Put(reinterpret_cast<const char*>(data), size); }
     // Closes (and, for a new file, puts it in place); false when a write or
@@ -45,11 +47,14 @@ protected:
 
 private:
     void Fail(int error);
+    // Writes what Put gathered.
+    void Flush();
 
     platform::AtomicFile m_atomic;
     std::string m_path;
     std::string m_error;
     std::FILE* m_stream = nullptr;
+    std::string m_pending;
     bool m_appending = false;
     bool m_good = true;
     char m_last = '\0';

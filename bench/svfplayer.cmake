@@ -12,7 +12,7 @@ if(TARGET SvfPlayer)
     LIBS SvfPlayer SvfCablePort tarkon_svfplay TarkonDialogs TarkonShellCore TSvf2Tke CableLink TarkonSim bkit03)
   target_compile_definitions(bench_svfplayer PRIVATE TARKON_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARKON_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  foreach(_program bench_svfplayer_child bench_svfplayer_sim tarkon svf2tke8 svf2tke9 svf2tke10 svf2tke11 svf2tke12)
+  foreach(_program bench_svfplayer_child bench_svfplayer_sim tarkon svf2tke8 svf2tke9 svf2tke10 svf2tke11 svf2tke12 svf2stp)
     if(TARGET ${_program})
       add_dependencies(bench_svfplayer ${_program})
     endif()

@@ -8,7 +8,7 @@
 // adapter on the same file where `openocd` is on PATH, side by side with
 // the null port's play (the runs in turn, the ratio OpenOCD's time over the
 // player's, each the fastest of its runs; the player's peak memory against
-// OpenOCD's); svf2tke8 to svf2tke12 run as a user runs them on files of
+// OpenOCD's); svf2tke8 to svf2tke12 and svf2stp run as a user runs them on files of
 // random TDI, TDO and MASK (400,000 scans of 64 bits, alone and each after
 // an instruction scan; 2,000 of 16,384 bits), beside the player in the same
 // way (the ratio of CPU times, one run of each a round); tarkon's entry on
@@ -374,8 +374,10 @@ BENCHMARK_CAPTURE(BM_Svf2Tke12, random_16384bit, Random16k)
     ->Unit(benchmark::kMillisecond);
 
 // A converter takes at most this many times the player's processor time on
-// the same file.
+// the same file: svf2tke8 to svf2tke12, and svf2stp, whose STAPL text is
+// larger than the SVF and carries a CRC.
 constexpr double kConverterTarget = 1.6;
+constexpr double kStaplConverterTarget = 3.5;
 
 // The converters as a user runs them, each beside the player on the same
 // file: their CPU time as a multiple of the player's, one run of each a
@@ -384,8 +386,10 @@ constexpr double kConverterTarget = 1.6;
 void BM_SvfToTke(benchmark::State& state, const char* program, const std::string& (*file)())
 {
     const std::string path = file();
-    const std::string out = (Scratch() / (std::string(program) + ".tke")).string();
+    const bool stapl = std::string(program) == "svf2stp";
+    const std::string out = (Scratch() / (std::string(program) + (stapl ? ".stp" : ".tke"))).string();
     const std::string bin = std::string(TARKON_BIN_DIR) + "/" + program;
+    const double target = stapl ? kStaplConverterTarget : kConverterTarget;
     // svf2tke8 and svf2tke9 take the file and "-o"; the later ones "-if" and "-of".
     const bool first = std::string(program) == "svf2tke8" || std::string(program) == "svf2tke9";
     const std::vector<std::string> args =
@@ -402,8 +406,8 @@ void BM_SvfToTke(benchmark::State& state, const char* program, const std::string
         state.counters["player_cpu_ms"] = both.player.cpuSeconds * 1000;
         const double times = both.peer.cpuSeconds / both.player.cpuSeconds;
         state.counters["times_the_player"] = times;
-        state.counters["target_times"] = kConverterTarget;
-        state.counters["within_target"] = times <= kConverterTarget ? 1 : 0;
+        state.counters["target_times"] = target;
+        state.counters["within_target"] = times <= target ? 1 : 0;
         state.counters["wall_times_the_player"] = both.peer.seconds / both.player.seconds;
     }
 }
@@ -425,6 +429,9 @@ CONVERTER_ON(svf2tke12, Random64WithSir);
 CONVERTER_ON(svf2tke8, Random16k);
 CONVERTER_ON(svf2tke9, Random16k);
 CONVERTER_ON(svf2tke12, Random16k);
+CONVERTER_ON(svf2stp, Random64);
+CONVERTER_ON(svf2stp, Random64WithSir);
+CONVERTER_ON(svf2stp, Random16k);
 
 // ---- tarkon's entry on the cable ----
 

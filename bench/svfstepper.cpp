@@ -3,7 +3,10 @@
 // plays it) on the "SIM" cable, the board's TDO held high: the Go in the
 // window, statement by statement on its worker, against the hidden run
 // ("/h": the whole file in one call) on the same board, and the longest
-// time the window's thread gave no turn to its event loop during the Go.
+// time the window's thread gave no turn to its event loop during the Go;
+// and the opening of a 38 MB file of 64-bit scans in the window, from the
+// open to the first key the text takes, with the longest such time (the
+// target: none above 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "base/PrivateTempDir.h"
+#include "bench/EventLoopGap.h"
 #include "cable/CableLink.h"
 #include "cable/Engine.h"
 #include "cable/ports/LptGate.h"
@@ -199,5 +203,47 @@ void BM_GoInTheWindow(benchmark::State& state)
         state.counters["times_the_hidden_run"] = seconds / g_hiddenSeconds;
 }
 BENCHMARK(BM_GoInTheWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+const std::string& OpenedFile()
+{
+    static const std::string path = [] {
+        const std::string file = Folder().Path() + "/random64_38MB.svf";
+        std::ofstream out(file, std::ios::binary);
+        out << "STATE RESET;\nSTATE IDLE;\nSIR 8 TDI (FF);\n";
+        const std::string line = "SDR 64 TDI (0123456789ABCDEF) TDO (0123456789ABCDEF) MASK (FFFFFFFFFFFFFFFF);\n";
+        for (std::size_t written = 0; written < 38'000'000; written += line.size())
+            out << line;
+        return file;
+    }();
+    return path;
+}
+
+void BM_OpenInTheWindow(benchmark::State& state)
+{
+    const std::string file = OpenedFile();
+    Program p;
+    p.frame = std::make_unique<svfstepper::CMainFrame>(*p.context, p.host);
+    p.frame->resize(1000, 700);
+    p.frame->show();
+    (void)QTest::qWaitForWindowExposed(p.frame.get());
+    benchqt::EventLoopGap gap;
+    for (auto _ : state) {
+        gap.Start();
+        // File > Open as the menu gives it, then a key into the new text.
+        auto* child = p.frame->OpenDocument(file);
+        if (!child) {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        QTest::keyClick(child->GetEditView(), Qt::Key_Space);
+        QApplication::processEvents();
+        state.SetIterationTime(gap.Stop());
+        child->canClose = nullptr;
+    }
+    state.counters["longest gap ms"] = gap.LongestMs();
+    state.counters["within_target"] = gap.LongestMs() <= 50 ? 1 : 0;
+    state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+}
+BENCHMARK(BM_OpenInTheWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1005,6 +1005,9 @@ int SvfPlayer::PlayStatements(StatementReader& reader, std::size_t total, int fi
             result = NotRead(got);
             break;
         }
+        result = m_host.Admit(s);
+        if (result != kPlayOk)
+            break;
         m_shows = m_host.ShowsOutput();
         result = Is(s.Keyword(), "LOOP") && m_flavour.playsSuiteBlocks ? DoLoop(s, reader, firstLine) : Run(s);
         if (result != 0)

@@ -107,6 +107,10 @@ public:
     virtual void Progress(std::size_t /*bytesRead*/, std::size_t /*total*/) {}
     // By default a play stops once the process has been asked to.
     virtual bool StopRequested() const { return ProcessStopAsked(); }
+    // Hosts that refuse some statements see each one read outside a LOOP's
+    // body before it plays; a result other than kPlayOk ends the play with
+    // it, the statement unplayed.
+    virtual int Admit(const Statement& /*statement*/) { return kPlayOk; }
     // A host whose view of the run is shown says so (asked at every
     // statement); the player then tells it the state each move ends in and
     // what its displays show.

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 
 namespace testsupport {
 
@@ -50,6 +52,22 @@ inline int RunUnprivileged(const std::function<int()>& check)
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
         return kNotRun;
     return WEXITSTATUS(status);
+}
+
+// A folder in which a test makes a folder of its own that the check user
+// can reach: the temporary folder where that user may search it and every
+// folder on its path, else the first such of the system's shared temporary
+// folders (a private TMPDIR stops that user at its door). The temporary
+// folder when none is (the check then fails as it would there).
+inline std::filesystem::path CheckUserTempBase()
+{
+    std::error_code ec;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    // Searching a folder as that user checks every folder above it too.
+    for (const std::filesystem::path& base : {temp, std::filesystem::path("/tmp"), std::filesystem::path("/var/tmp")})
+        if (!base.empty() && RunUnprivileged([&] { return ::access(base.c_str(), X_OK) == 0 ? 0 : 1; }) == 0)
+            return base;
+    return temp.empty() ? std::filesystem::path("/tmp") : temp;
 }
 
 } // namespace testsupport

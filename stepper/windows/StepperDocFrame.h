@@ -63,7 +63,7 @@ public:
         }
         std::shared_ptr<Doc> document = MakeDocument();
         std::string error;
-        if (!document->OnOpenDocument(full, error)) {
+        if (!ReadDocument(*document, full, error)) {
             InfoBox(error);
             return nullptr;
         }
@@ -124,6 +124,11 @@ protected:
     virtual bool WriteDocument(Doc& document, const std::string& path, std::string& error)
     {
         return document.OnSaveDocument(path, error);
+    }
+    // Reads a new document, not yet in any window, from its file.
+    virtual bool ReadDocument(Doc& document, const std::string& path, std::string& error)
+    {
+        return document.OnOpenDocument(path, error);
     }
     // After a save of the window's document has been said in the titles.
     virtual void DocumentSaved(Child&) {}

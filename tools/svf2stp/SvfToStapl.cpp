@@ -1,8 +1,10 @@
 #include "tools/svf2stp/SvfToStapl.h"
 
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 #include <optional>
 
 #include "algorithm/SvpPort.h"
@@ -53,14 +55,23 @@ const char* StaplName(TapState s)
     return kNames[static_cast<int>(s)];
 }
 
-Path StatesOf(TapState from, platform::jtag::TmsPath tms)
+// The states one TMS sequence passes, in a fixed array: the moves are
+// matched at every scan, which must not cost an allocation.
+struct Steps {
+    TapState state[32];
+    std::size_t count = 0;
+    std::size_t size() const { return count; }
+    TapState operator[](std::size_t i) const { return state[i]; }
+};
+
+Steps StatesOf(TapState from, platform::jtag::TmsPath tms)
 {
-    Path states;
-    for (int i = 0; i < tms.clocks; ++i) {
+    Steps steps;
+    for (int i = 0; i < tms.clocks && i < 32; ++i) {
         from = NextTapState(from, (tms.pattern >> i) & 1);
-        states.push_back(from);
+        steps.state[steps.count++] = from;
     }
-    return states;
+    return steps;
 }
 
 // The states in which a clock does something to a device: the others
@@ -81,7 +92,7 @@ bool Acts(TapState s)
 }
 
 // Two walks between the same states that do the same to every device.
-bool SameEffect(const Path& a, std::size_t aFrom, std::size_t aTo, const Path& b)
+bool SameEffect(const Path& a, std::size_t aFrom, std::size_t aTo, const Steps& b)
 {
     std::size_t j = 0;
     for (std::size_t i = aFrom; i < aTo; ++i) {
@@ -98,18 +109,65 @@ bool SameEffect(const Path& a, std::size_t aFrom, std::size_t aTo, const Path& b
     return j == b.size();
 }
 
+// The byte with its bits in the other order.
+constexpr std::array<uint8_t, 256> kReversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            if (b & (1 << k))
+                table[static_cast<std::size_t>(b)] |= static_cast<uint8_t>(0x80 >> k);
+    return table;
+}();
+
 // A scan value of the player in the STAPL writer's row order: the most
-// significant byte first, bit 0 (the first shifted) in the last byte's bit 0.
-std::unique_ptr<BByteBuffer> Row(const ScanBits& bits, int n)
+// significant byte first, bit 0 (the first shifted) in the last byte's bit
+// 0. The player keeps bit 0 in the first byte's top bit, so each byte is
+// the player's byte reversed. `row` and `bytes` are reused from scan to
+// scan.
+void Row(const ScanBits& bits, int n, BByteBuffer& row, std::vector<uint8_t>& bytes)
 {
-    const std::size_t bytes = static_cast<std::size_t>(n + 7) / 8;
-    std::vector<uint8_t> data(bytes, 0);
-    for (int i = 0; i < n; ++i)
-        if (ScanBit(bits.data(), i))
-            data[bytes - 1 - static_cast<std::size_t>(i / 8)] |= static_cast<uint8_t>(1u << (i % 8));
-    auto row = std::make_unique<BByteBuffer>(static_cast<int>(bytes));
-    bkit::AppendBytes(row.get(), data.data(), data.size());
-    return row;
+    const std::size_t count = static_cast<std::size_t>(n + 7) / 8;
+    bytes.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        uint8_t b = bits[k];
+        if (k == count - 1 && n % 8)
+            b &= static_cast<uint8_t>(0xFF << (8 - n % 8));
+        bytes[count - 1 - k] = kReversed[b];
+    }
+    row.ClearBuffer();
+    bkit::AppendBytes(&row, bytes.data(), bytes.size());
+}
+
+// Copies n bits from `from` (bit 0 first, as the player keeps them) to bit
+// `at` on of `to`, or ones where `from` is null; whole bytes at once where
+// the bits start on a byte.
+void CopyBits(uint8_t* to, int at, const uint8_t* from, int n)
+{
+    int i = 0;
+    if (at % 8 == 0) {
+        const std::size_t whole = static_cast<std::size_t>(n / 8);
+        if (from)
+            std::memmove(to + at / 8, from, whole);
+        else
+            std::memset(to + at / 8, 0xFF, whole);
+        i = static_cast<int>(whole * 8);
+    }
+    for (; i < n; ++i)
+        SetScanBit(to, at + i, from ? ScanBit(from, i) : 1);
+}
+
+// Whether any of the first n bits is set (null: all are).
+bool AnySet(const uint8_t* bits, int n)
+{
+    if (!bits)
+        return n > 0;
+    for (int k = 0; k < n / 8; ++k)
+        if (bits[k])
+            return true;
+    for (int i = n / 8 * 8; i < n; ++i)
+        if (ScanBit(bits, i))
+            return true;
+    return false;
 }
 
 // One scan as the chain sees it: header, body and trailer bits together.
@@ -121,21 +179,31 @@ struct Scan {
     bool shifted = false; // the last bit has left the shift state
     int line = 0;
 
+    // A new scan, keeping the storage of the last.
+    void Start(bool isIr)
+    {
+        ir = isIr;
+        bits = 0;
+        tdi.clear();
+        expected.clear();
+        mask.clear();
+        compares = false;
+        shifted = false;
+        line = 0;
+    }
+
     void Append(const svfplayer::ShiftRequest& r)
     {
         const int at = bits;
         bits += r.bits;
         for (ScanBits* v : {&tdi, &expected, &mask})
             v->resize(svfplayer::ScanBytes(bits), 0);
-        for (int i = 0; i < r.bits; ++i) {
-            SetScanBit(tdi.data(), at + i, r.tdi ? ScanBit(r.tdi, i) : 1);
-            if (!r.expected)
-                continue;
-            const int m = r.mask ? ScanBit(r.mask, i) : 1;
-            SetScanBit(expected.data(), at + i, ScanBit(r.expected, i));
-            SetScanBit(mask.data(), at + i, m);
-            compares = compares || m;
-        }
+        CopyBits(tdi.data(), at, r.tdi, r.bits);
+        if (!r.expected)
+            return;
+        CopyBits(expected.data(), at, r.expected, r.bits);
+        CopyBits(mask.data(), at, r.mask, r.bits);
+        compares = compares || AnySet(r.mask, r.bits);
     }
 };
 
@@ -161,6 +229,13 @@ public:
             m_trstHeld = level == 0;
     }
     void TckPulse() override { Step(m_tms, 1); }
+    void WalkTms(const uint8_t* tms, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            m_tms = tms[i] != 0;
+            Step(m_tms, 1);
+        }
+    }
     void ClockN(int count) override { Step(m_tms, count); }
     void WaitMs(int ms) override
     {
@@ -231,8 +306,14 @@ private:
     // scan in hand, which is written once its stop state is known.
     TapState m_program = TapState::TestLogicReset;
     bool m_programKnown = false;
-    // The scan shifting, or shifted and not yet written.
-    std::optional<Scan> m_scan;
+    // The scan shifting, or shifted and not yet written (null: none), in
+    // storage that every scan reuses.
+    Scan* m_scan = nullptr;
+    Scan m_scanStore;
+    // The rows of the scan being written, reused likewise.
+    BByteBuffer m_rows[3];
+    std::vector<uint8_t> m_rowBytes;
+    std::string m_text;
     // The states passed since m_program, and the clocks kept in it after them.
     Path m_path;
     long long m_stay = 0;
@@ -284,9 +365,7 @@ void StaplPort::Shift(const svfplayer::ShiftRequest& r)
     if (r.received) {
         // The scan reads what it expects, so the play goes on as on a
         // board that passes: the STAPL program makes the compare.
-        const int n = r.bits;
-        for (int i = 0; i < n; ++i)
-            SetScanBit(r.received, i, r.expected ? ScanBit(r.expected, i) : (r.tdi ? ScanBit(r.tdi, i) : 1));
+        CopyBits(r.received, 0, r.expected ? r.expected : r.tdi, r.bits);
     }
     if (m_trstHeld) {
         Fail("a scan while TRST holds the TAP in reset");
@@ -316,8 +395,8 @@ void StaplPort::Shift(const svfplayer::ShiftRequest& r)
         m_path.resize(*from);
         if (!Settle())
             return;
-        m_scan.emplace();
-        m_scan->ir = ir;
+        m_scanStore.Start(ir);
+        m_scan = &m_scanStore;
     } else if (!m_scan || m_scan->ir != ir) {
         Fail("a shift outside a scan");
         return;
@@ -402,8 +481,8 @@ void StaplPort::WriteMoves(std::size_t to)
 
 void StaplPort::WriteScan(TapState stop)
 {
-    Scan scan = std::move(*m_scan);
-    m_scan.reset();
+    const Scan& scan = *m_scan;
+    m_scan = nullptr;
     m_program = stop;
     m_programKnown = true;
     TapState& current = m_stop[scan.ir ? 1 : 0];
@@ -411,18 +490,23 @@ void StaplPort::WriteScan(TapState stop)
         current = stop;
         Put(scan.ir ? m_writer.SetENDIR(StableState(stop)) : m_writer.SetENDDR(StableState(stop)));
     }
-    auto tdi = Row(scan.tdi, scan.bits);
+    BByteBuffer* tdi = &m_rows[0];
+    Row(scan.tdi, scan.bits, *tdi, m_rowBytes);
     if (!scan.compares) {
-        Put(scan.ir ? m_writer.SIR(scan.bits, tdi.get(), nullptr, nullptr)
-                    : m_writer.SDR(scan.bits, tdi.get(), nullptr, nullptr));
+        Put(scan.ir ? m_writer.SIR(scan.bits, tdi, nullptr, nullptr) : m_writer.SDR(scan.bits, tdi, nullptr, nullptr));
         return;
     }
     // The line of the compare, for the failure's message.
-    Text("SVF_LINE = " + std::to_string(scan.line) + ";\n");
-    auto expected = Row(scan.expected, scan.bits);
-    auto mask = Row(scan.mask, scan.bits);
-    Put(scan.ir ? m_writer.SIRVerify(scan.bits, tdi.get(), expected.get(), mask.get())
-                : m_writer.SDRVerify(scan.bits, tdi.get(), expected.get(), mask.get()));
+    char number[16];
+    const auto end = std::to_chars(number, number + sizeof number, scan.line).ptr;
+    m_text.assign("SVF_LINE = ").append(number, end).append(";\n");
+    Put(m_writer.WriteSTAPLData(m_text.c_str()));
+    BByteBuffer* expected = &m_rows[1];
+    BByteBuffer* mask = &m_rows[2];
+    Row(scan.expected, scan.bits, *expected, m_rowBytes);
+    Row(scan.mask, scan.bits, *mask, m_rowBytes);
+    Put(scan.ir ? m_writer.SIRVerify(scan.bits, tdi, expected, mask)
+                : m_writer.SDRVerify(scan.bits, tdi, expected, mask));
 }
 
 void StaplPort::Clocks()
@@ -468,27 +552,6 @@ std::string NoStaplForm(const svfplayer::Statement& s)
     return {};
 }
 
-// The first statement of the file without a STAPL form: its line (0 when
-// there is none, or the reader stops first: the player tells why) and what
-// it is; -1 when the file cannot be read, and why.
-int FirstUnconvertible(const std::string& path, std::string& what)
-{
-    svfplayer::SvfFile file;
-    const bkit::WholeFile opened = file.Open(path, bkit::kMaxDataFile);
-    if (opened != bkit::WholeFile::kRead) {
-        what = path + " " + bkit::WholeFileProblem(opened, bkit::kMaxDataFile);
-        return -1;
-    }
-    svfplayer::StatementReader reader(file, nullptr);
-    svfplayer::Statement s;
-    while (reader.Next(s) == svfplayer::StatementReader::kStatement) {
-        what = NoStaplForm(s);
-        if (!what.empty())
-            return reader.Line();
-    }
-    return 0;
-}
-
 // The program's frame: its action, the variables the scans use, and the
 // exits after them.
 std::string Head(const std::string& source)
@@ -509,31 +572,48 @@ const char* const kTail = "PRINT \"Successful File Execution.\";\n"
                           "EXIT 11;\n"
                           "ENDPROC;\n";
 
+// Where the play stopped at a statement without a STAPL form: its line
+// and what it is (line 0 where none was met).
+struct Refusal {
+    int line = 0;
+    std::string what;
+};
+
 // One play of the file into the port: 0, or the player's failure with its
-// message and line.
-int Play(const std::string& path, StaplPort& port, std::string& message, int& line)
+// message and line. The first statement without a STAPL form stops it
+// before it plays, told in `refusal`.
+int Play(svfplayer::SvfFile& file, StaplPort& port, std::string& message, int& line, Refusal& refusal)
 {
     class Host final : public svfplayer::PlayerHost {
     public:
-        explicit Host(const StaplPort& port) : m_port(port) {}
+        Host(const StaplPort& port, Refusal& refusal) : m_port(port), m_refusal(refusal) {}
+        void SetPlayer(const svfplayer::SvfPlayer* player) { m_player = player; }
         bool StopRequested() const override { return !m_port.Error().empty(); }
+        int Admit(const svfplayer::Statement& s) override
+        {
+            std::string what = NoStaplForm(s);
+            if (what.empty())
+                return svfplayer::kPlayOk;
+            m_refusal.line = m_player ? m_player->LineNumber() : 0;
+            m_refusal.what = std::move(what);
+            return svfplayer::kPlayFailed;
+        }
 
     private:
         const StaplPort& m_port;
-    } host(port);
-    svfplayer::SvfFile file;
-    const bkit::WholeFile opened = file.Open(path, bkit::kMaxDataFile);
-    if (opened != bkit::WholeFile::kRead) {
-        message = path + " " + bkit::WholeFileProblem(opened, bkit::kMaxDataFile);
-        return kInputUnreadable;
-    }
+        Refusal& m_refusal;
+        const svfplayer::SvfPlayer* m_player = nullptr;
+    } host(port, refusal);
     svfplayer::SvfPlayer player(port, host);
+    host.SetPlayer(&player);
     port.SetPlayer(&player);
     svfplayer::PlayOptions options;
     // Comments reach the port, as they reach a tester file's.
     options.vectorMode = true;
     const int rc = player.Play(file, file.Size(), options);
     port.SetPlayer(nullptr);
+    if (refusal.line > 0)
+        return kNotConverted;
     if (!port.Error().empty()) {
         line = port.ErrorLine();
         message = "cannot convert " + port.Error();
@@ -555,10 +635,10 @@ int Convert(const Request& request, std::string& message)
         message = "the output " + request.output + " is the SVF file itself";
         return kUsage;
     }
-    std::string what;
-    const int refusedLine = FirstUnconvertible(request.input, what);
-    if (refusedLine < 0) {
-        message = what;
+    svfplayer::SvfFile file;
+    const bkit::WholeFile opened = file.Open(request.input, bkit::kMaxDataFile);
+    if (opened != bkit::WholeFile::kRead) {
+        message = request.input + " " + bkit::WholeFileProblem(opened, bkit::kMaxDataFile);
         return kInputUnreadable;
     }
     // The program is written beside the output and replaces it only once
@@ -576,9 +656,10 @@ int Convert(const Request& request, std::string& message)
         written = writer.WriteSTAPLData(Head(request.input).c_str());
     StaplPort port(writer, request.comments);
     int line = 0;
-    int rc = Play(request.input, port, message, line);
-    if (refusedLine > 0 && (rc == kConverted || refusedLine <= line)) {
-        message = "line " + std::to_string(refusedLine) + ": " + what + " has no STAPL form";
+    Refusal refusal;
+    int rc = Play(file, port, message, line, refusal);
+    if (refusal.line > 0) {
+        message = "line " + std::to_string(refusal.line) + ": " + refusal.what + " has no STAPL form";
         rc = kNotConverted;
     } else if (rc == kNotConverted) {
         message = "line " + std::to_string(line) + ": " + message;

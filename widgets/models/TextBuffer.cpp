@@ -42,7 +42,8 @@ std::vector<std::string_view> SplitAtCr(std::string_view text)
     return pieces;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error)
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error,
+                   const std::function<bool(std::size_t, std::size_t)>& progress)
 {
     // Opened without waiting: a FIFO nobody writes would hold the window.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -72,6 +73,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
             return false;
         }
         bytes.append(chunk, static_cast<std::size_t>(n));
+        if (progress && !progress(bytes.size(), static_cast<std::size_t>(st.st_size))) {
+            error = "The opening of " + path + " was cancelled.";
+            ::close(fd);
+            return false;
+        }
     }
     ::close(fd);
     return true;
@@ -785,9 +791,15 @@ void CTextBuffer::Split(std::shared_ptr<const std::string> block, int lineEndMod
 
 bool CTextBuffer::LoadFromFile(const std::string& path, int lineEndMode)
 {
+    return LoadFromFile(path, lineEndMode, {});
+}
+
+bool CTextBuffer::LoadFromFile(const std::string& path, int lineEndMode,
+                               const std::function<bool(std::size_t, std::size_t)>& progress)
+{
     m_error.clear();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, m_error))
+    if (!ReadWholeFile(path, bytes, m_error, progress))
         return false;
     Clear();
     m_bReadOnlyMode = ::access(path.c_str(), W_OK) != 0;
@@ -860,7 +872,7 @@ bool CTextBuffer::ReadRawText(const std::string& path)
 {
     std::string bytes;
     std::string error;
-    if (!ReadWholeFile(path, bytes, error))
+    if (!ReadWholeFile(path, bytes, error, {}))
         return false;
     m_image = std::make_shared<const std::string>(std::move(bytes));
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -244,6 +245,11 @@ public:
     // atomically; a failed save keeps the old file and the modified flag,
     // and LastError says why.
     bool LoadFromFile(const std::string& path, int lineEndMode = -1);
+    // The same, telling `progress` the bytes read and the file's size as it
+    // reads; where progress gives false the load stops (false, the buffer
+    // as it was).
+    bool LoadFromFile(const std::string& path, int lineEndMode,
+                      const std::function<bool(std::size_t read, std::size_t size)>& progress);
     // The same from bytes in memory (no path, not read-only).
     bool LoadFromText(std::string text, int lineEndMode = -1);
     // permit: the file in use that the save may replace (the document's own).

@@ -113,10 +113,11 @@ bool CSvfStepperDoc::OnNewDocument(int number)
     return true;
 }
 
-bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error)
+bool CSvfStepperDoc::OnOpenDocument(const std::string& path, std::string& error,
+                                    const std::function<bool(std::size_t, std::size_t)>& progress)
 {
     if (!IsTkePath(path)) {
-        if (!m_textBuffer.LoadFromFile(path)) {
+        if (!m_textBuffer.LoadFromFile(path, -1, progress)) {
             error = m_textBuffer.LastError();
             return false;
         }

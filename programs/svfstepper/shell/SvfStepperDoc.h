@@ -37,8 +37,12 @@ public:
     // A new document: one empty line, CR LF line ends; titled by its number.
     bool OnNewDocument(int number);
     // False, with the reason, when the file cannot be read (or a TKE file
-    // not turned into SVF): the document stays as it was.
-    bool OnOpenDocument(const std::string& path, std::string& error);
+    // not turned into SVF): the document stays as it was. `progress`, where
+    // given, hears the bytes read of the file's size; its false stops the
+    // opening. A document no window shows yet may be opened off the
+    // window's thread.
+    bool OnOpenDocument(const std::string& path, std::string& error,
+                        const std::function<bool(std::size_t read, std::size_t size)>& progress = {});
     // False, with the reason, when the file cannot be written (or the
     // converter fails): the old file stays and the text stays modified.
     // Blocks while the converter runs: windows call it off their own thread.

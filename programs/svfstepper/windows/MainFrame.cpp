@@ -9,7 +9,11 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
 
+#include <atomic>
 #include <thread>
 
 #include "cable/windows/CableSetupDialog.h"
@@ -113,6 +117,48 @@ bool CMainFrame::WriteDocument(CSvfStepperDoc& document, const std::string& path
         return document.OnSaveDocument(path, error);
     // The converter runs off the window's thread.
     return OffGui(document, [&] { return document.OnSaveDocument(path, error); });
+}
+
+bool CMainFrame::ReadDocument(CSvfStepperDoc& document, const std::string& path, std::string& error)
+{
+    // The reading of a large file would hold the window: a worker reads it
+    // into the new document, which no window shows yet, while the window
+    // paints and a bar in its status line follows the bytes read.
+    std::atomic<std::size_t> read{0}, size{0};
+    auto* bar = new QProgressBar(statusBar());
+    bar->setObjectName(QStringLiteral("openProgress"));
+    bar->setAccessibleName(QStringLiteral("Opening"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    statusBar()->addPermanentWidget(bar);
+    bar->show();
+    QTimer follow;
+    connect(&follow, &QTimer::timeout, bar, [&] {
+        const std::size_t total = size;
+        bar->setValue(total ? static_cast<int>(static_cast<double>(read) * 100.0 / static_cast<double>(total)) : 0);
+    });
+    follow.start(25);
+    const QPointer<QWidget> focused = focusWidget() ? focusWidget() : QApplication::focusWidget();
+    setEnabled(false);
+    QEventLoop loop;
+    bool opened = false;
+    std::thread worker([&] {
+        opened = document.OnOpenDocument(path, error, [&](std::size_t done, std::size_t total) {
+            size = total;
+            read = done;
+            return true;
+        });
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    follow.stop();
+    statusBar()->removeWidget(bar);
+    delete bar;
+    setEnabled(true);
+    if (focused)
+        focused->setFocus();
+    return opened;
 }
 
 bool CMainFrame::SavesElsewhere(CChildFrame& frame, bool& saved)

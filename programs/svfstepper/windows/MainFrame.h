@@ -55,6 +55,9 @@ protected:
     std::shared_ptr<CSvfStepperDoc> MakeDocument() override;
     void WatchModified(CSvfStepperDoc& document) override;
     bool WriteDocument(CSvfStepperDoc& document, const std::string& path, std::string& error) override;
+    // A file is read off the window's thread, its progress shown in a bar
+    // of the status line ("openProgress").
+    bool ReadDocument(CSvfStepperDoc& document, const std::string& path, std::string& error) override;
     bool SavesElsewhere(CChildFrame& frame, bool& saved) override;
     bool StaysOpen(CChildFrame& frame) override;
     void WindowClosed() override;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -251,6 +253,39 @@ TEST(SvfFrame, HelpOpensTheProgramsPageAndABoxSaysWhenNoViewerOpensIt)
     const platform::test::ScopedEnv path("PATH", "/nonexistent");
     p.Trigger(cmd::kHelpContents);
     EXPECT_TRUE(p.Boxed(widgets::NoViewerText(page)));
+}
+
+// A large file is read off the window's thread: the window's timers go on
+// and its status line shows a bar while it opens; then keys reach the text,
+// and the bar is gone.
+TEST(SvfFrame, ALargeFileOpensWhileTheWindowGoesOnWithItsProgressShown)
+{
+    Program p;
+    {
+        std::ofstream out(p.File("large.svf"), std::ios::binary);
+        const std::string line = "SDR 64 TDI (0123456789ABCDEF) TDO (0123456789ABCDEF) MASK (FFFFFFFFFFFFFFFF);\r\n";
+        for (int i = 0; i < 400000; ++i)
+            out << line;
+    }
+    int ticks = 0;
+    bool barShown = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        auto* bar = p.frame->findChild<QProgressBar*>(QStringLiteral("openProgress"));
+        barShown = barShown || (bar && bar->isVisible());
+    });
+    tick.start(0);
+    ASSERT_NE(p.frame->OpenDocument(p.File("large.svf")), nullptr);
+    tick.stop();
+    EXPECT_GT(ticks, 0) << "the window's thread waited for the whole file";
+    EXPECT_TRUE(barShown);
+    EXPECT_EQ(p.frame->findChild<QProgressBar*>(QStringLiteral("openProgress")), nullptr);
+    EXPECT_EQ(p.Editor().Buffer()->GetLineCount(), 400001);
+    EXPECT_TRUE(p.frame->isEnabled());
+    p.Editor().PlaceCursor({0, 0});
+    QTest::keyClicks(p.Child()->GetEditView(), QStringLiteral("! a"));
+    EXPECT_EQ(std::string(p.Editor().Buffer()->Line(0)).substr(0, 5), "! aSD");
 }
 
 TEST(SvfFrame, SplitPanesShowOneTextAndScrollOnTheirOwn)

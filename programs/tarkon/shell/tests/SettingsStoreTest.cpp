@@ -89,8 +89,10 @@ TEST(SettingsStore, AReadOnlyConfigurationFolderFallsBackToTheWorkingDirectorysF
 TEST(SettingsStore, ANewProfileWorksInTheUsersOwnStateFolder)
 {
     TestShell shell;
-    const std::string prog = shell.folder.File("prog");
-    const std::string state = shell.folder.File("state");
+    // The folders the other user works in lie where that user can reach them.
+    const shelltest::TempFolder reach("settings", testsupport::CheckUserTempBase());
+    const std::string prog = reach.File("prog");
+    const std::string state = reach.File("state");
     std::filesystem::create_directories(prog);
     std::filesystem::create_directories(state);
     ASSERT_TRUE(testsupport::GiveToCheckUser(state));

@@ -16,12 +16,13 @@
 
 namespace shelltest {
 
-// A folder of its own for one test, removed afterwards.
+// A folder of its own for one test, removed afterwards: in the temporary
+// folder, or in `base`.
 class TempFolder {
 public:
-    explicit TempFolder(const std::string& tag = "shell")
-        : m_path(std::filesystem::temp_directory_path() /
-                 (tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++s_count)))
+    explicit TempFolder(const std::string& tag = "shell") : TempFolder(tag, std::filesystem::temp_directory_path()) {}
+    TempFolder(const std::string& tag, const std::filesystem::path& base)
+        : m_path(base / (tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++s_count)))
     {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);

@@ -224,8 +224,9 @@ TEST(ConsoleRun, AnInstalledCopyRunsTheExampleWithItsFilesInTheStateFolder)
         GTEST_SKIP() << "needs root to run the copy as another user";
     if (!programtest::CheckUserReadsTheBuild())
         GTEST_SKIP() << "the build tree or the sources cannot be read by another user here";
-    shelltest::TempFolder folder("console");
-    // The user's own folders (profile, state, temporary files) lie in it.
+    // The user's own folders (profile, state, temporary files) lie in it,
+    // where that user can reach it.
+    shelltest::TempFolder folder("console", testsupport::CheckUserTempBase());
     ::chmod(folder.Path().c_str(), 0777);
     const std::string bin = folder.File("bin");
     fs::create_directories(bin);
