@@ -329,6 +329,13 @@ void CableSetupModel::CableTypeChosen(int index)
     ApplyCableType(index);
 }
 
+void CableSetupModel::CableTextLeft()
+{
+    const int index = cableBox.Find(cableBox.text);
+    if (index >= 0 && index != cableBox.selection)
+        CableTypeChosen(index);
+}
+
 void CableSetupModel::ApplyCableType(int index)
 {
     if (m_variant.stepper) {

@@ -82,6 +82,9 @@ public:
     // The user's actions.
     void CableTypeChosen(int index); // an entry of the cable box confirmed
     void SetCableText(const std::string& text) { cableBox.text = text; }
+    // The cable box left (Tab, a click elsewhere) with a typed type: an
+    // entry it names that is not the one chosen is chosen as if picked.
+    void CableTextLeft();
     void PortChosen(int index);
     void SetPortText(const std::string& text) { portBox.text = text; }
     void TrstClicked();  // an automatic box: its tick has toggled already

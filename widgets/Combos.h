@@ -39,6 +39,9 @@ public:
     // Any text may be typed (a cable type the list does not offer): no
     // completion, no key refused.
     void SetFreeText(bool on) { m_freeText = on; }
+    // The letters typed keep their case; a completion adds the rest of the
+    // entry only.
+    void SetKeepTypedCase(bool on) { m_rows.SetKeepTypedCase(on); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

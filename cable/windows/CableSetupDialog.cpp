@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -310,6 +311,9 @@ void CCableSetupDlg::Connect()
             [this](int i) { Apply([this, i] { m_model.CableTypeChosen(i); }); });
     connect(m_cable, &QComboBox::editTextChanged, this,
             [this](const QString& t) { m_model.SetCableText(FromQt(t)); });
+    // A type typed in full (completed) counts once the box is left, as one
+    // picked from the list does.
+    m_cable->installEventFilter(this);
     connect(m_port, QOverload<int>::of(&QComboBox::activated), this,
             [this](int i) { Apply([this, i] { m_model.PortChosen(i); }); });
     connect(m_port, &QComboBox::editTextChanged, this, [this](const QString& t) { m_model.SetPortText(FromQt(t)); });
@@ -336,6 +340,18 @@ void CCableSetupDlg::Connect()
                 [this, l] { Apply([this, l] { m_model.LevelClicked(static_cast<CableSetupModel::Level>(l)); }); });
     connect(m_autoDetect, &QPushButton::clicked, this, &CCableSetupDlg::OnAutoDetect);
     connect(m_debugMode, &QPushButton::clicked, this, &CCableSetupDlg::OnDebugMode);
+}
+
+bool CCableSetupDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // Its own list dropping down, or another window taking the keyboard,
+    // does not leave the box.
+    if (watched == m_cable && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            Apply([this] { m_model.CableTextLeft(); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CCableSetupDlg::Start()

@@ -6,6 +6,7 @@
 
 #include "base/FileDoor.h"
 #include "dataconv/jedec/JedCodec.h"
+#include "dataconv/jedec/JedecSupport.h"
 #include "devicedb/DeviceList.h"
 #include "fusemap/tdotool/tdotool.h"
 
@@ -64,8 +65,15 @@ int ConvertTDOToJEDEC(const std::string& composite, const std::string& jedec, co
         sink(Text(texts.unknownId, composite, want));
         return 0;
     }
-    if (TDO_OUT(composite.c_str(), tdo.c_str(), 0, read.data(), expected.data(),
-                static_cast<int>(device->GetAddressLength())) < 0) {
+    // The rows of a device read straight into its fuse data are the scans
+    // of its row width (32-bit rows among a 32-bit ID and USERCODE too); the
+    // fuse-map engine's parts take every scan as the tool gives it.
+    const int rows = static_cast<int>(device->GetAddressLength());
+    const int extracted =
+        Classify(*device).pelmor
+            ? TDO_OUT(composite.c_str(), tdo.c_str(), 0, read.data(), expected.data(), rows)
+            : TDO_ROWS_OUT(composite.c_str(), tdo.c_str(), rows, static_cast<int>(device->GetDataLength()));
+    if (extracted < 0) {
         sink(Text(texts.tdoError, composite));
         return 0;
     }

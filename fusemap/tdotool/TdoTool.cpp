@@ -114,14 +114,9 @@ bool Tool::Start(int argc, const char* const* argv)
     m_in->stream = std::fopen(m_input.c_str(), "rb");
     if (!m_in->stream)
         return fail(Format("(%s) cannot open <%s>", prog, m_input.c_str()));
-    // Everything before the first comment is the player's banner.
-    for (;;) {
-        m_scanner.ReadToken(*m_in, false);
-        if (AtEnd(*m_in))
-            break;
-        if (m_in->token == "!")
-            break;
-    }
+    // The data is read from the first line on: a banner line holds no
+    // numbered scan, and the composite file SvfStepper writes starts with
+    // its first statement, its first comment coming only after the results.
     return true;
 }
 
@@ -150,8 +145,10 @@ void Tool::SkipTo(char c)
     }
 }
 
-// Reads "(" hex ")" of the current scan into bits, bit 0 the least significant.
-bool Tool::ReadHex(std::vector<int>* bits)
+// Reads "(" hex ")" of the current scan into bits, bit 0 the least
+// significant. A value of the SVF text (not whole) may leave its leading
+// zeros out, as SVF does; a response is written whole.
+bool Tool::ReadHex(std::vector<int>* bits, bool whole)
 {
     m_scanner.ExpectChar('(', true, *m_in);
     std::string hex;
@@ -172,7 +169,8 @@ bool Tool::ReadHex(std::vector<int>* bits)
         }
         hex.push_back(static_cast<char>(c));
     }
-    if (static_cast<long>(hex.size()) != m_digits)
+    const long digits = static_cast<long>(hex.size());
+    if (digits > m_digits || (whole && digits != m_digits) || (digits == 0 && m_digits > 0))
         ok = false;
     if (!ok) {
         m_good = false;
@@ -188,6 +186,7 @@ bool Tool::ReadHex(std::vector<int>* bits)
             for (int b = 0; b < 4 && static_cast<long>(bits->size()) < m_scanLength; ++b)
                 bits->push_back((v >> b) & 1);
         }
+        bits->resize(static_cast<std::size_t>(m_scanLength), 0);
     }
     return true;
 }
@@ -215,11 +214,21 @@ bool Tool::NextStatementToken()
         m_scanner.ReadToken(*m_in, false);
         if (AtEnd(*m_in))
             return false;
+        // A comment has dropped the rest of its line already.
+        if (m_in->token == "!")
+            continue;
         if (m_in->kind == fmap::rt::kNumber) {
             m_scanner.ReadToken(*m_in, false);
             if (AtEnd(*m_in))
                 return false;
-            if (m_in->token == "sir" || m_in->token == "sdr") {
+            const std::string word = m_in->token;
+            if (word == "!")
+                continue;
+            const bool scan = word == "sir" || word == "sdr";
+            if (scan || word == "hir" || word == "hdr" || word == "tir" || word == "tdr") {
+                // A header or trailer's bits are checked as its own data,
+                // and are no scan of the device.
+                m_headerTrailer = !scan;
                 m_scanLength = m_scanner.ReadInteger(false, *m_in);
                 if (m_scanLength > 1L << 20) {
                     m_good = false;
@@ -234,7 +243,7 @@ bool Tool::NextStatementToken()
     }
 }
 
-int Tool::GetTdo(int argc, const char* const* argv, int rowLimit)
+int Tool::GetTdo(int argc, const char* const* argv, int rowLimit, int rowWidth)
 {
     try {
         if (!Start(argc, argv) || !m_haveOutput) {
@@ -246,10 +255,18 @@ int Tool::GetTdo(int argc, const char* const* argv, int rowLimit)
         bool seen32 = false;
         while (NextStatementToken()) {
             const std::string t = m_in->token;
-            if (t == "tdo") {
+            if (m_headerTrailer && (t == "tdo" || t == "rsp" || t == "mask")) {
+                SkipTo(')');
+            } else if (t == "tdo") {
                 if (m_scanLength == 32 && !seen32) {
                     capture = 1;
                     seen32 = true;
+                } else if (rowWidth > 0 && m_scanLength == rowWidth && written < rowLimit) {
+                    capture = 2;
+                } else if (rowWidth > 0 && m_scanLength != rowWidth && m_scanLength != 32 && m_scanLength != 20 &&
+                           m_scanLength != 6212) {
+                    // A status or register scan of the device's algorithm.
+                    capture = 0;
                 } else if (m_scanLength == 32) {
                     capture = 2;
                     row = -1;
@@ -282,7 +299,7 @@ int Tool::GetTdo(int argc, const char* const* argv, int rowLimit)
                     WriteBits(bits);
                 capture = 0;
             } else if (t == "tdi") {
-                ReadHex(nullptr);
+                ReadHex(nullptr, false);
             } else if (t == "mask" || t == "cmp" || t == "rmsk") {
                 SkipTo(')');
             } else {
@@ -322,9 +339,11 @@ int Tool::GetId(int argc, const char* const* argv, std::string* idRead, std::str
         bool answered = false;
         while (!answered && NextStatementToken()) {
             const std::string t = m_in->token;
-            if ((t == "mask" || t == "tdo") && m_scanLength == 32) {
+            if (m_headerTrailer && (t == "tdo" || t == "rsp" || t == "mask")) {
+                SkipTo(')');
+            } else if ((t == "mask" || t == "tdo") && m_scanLength == 32) {
                 std::vector<int> bits;
-                if (ReadHex(&bits)) {
+                if (ReadHex(&bits, false)) {
                     if (t == "mask") {
                         mask = bits;
                         haveMask = true;
@@ -358,7 +377,7 @@ int Tool::GetId(int argc, const char* const* argv, std::string* idRead, std::str
             } else if (t == "rsp" || t == "cmp" || t == "rmsk") {
                 SkipTo(')');
             } else if (t == "tdi") {
-                ReadHex(nullptr);
+                ReadHex(nullptr, false);
             } else {
                 m_scanner.SkipLine(*m_in);
             }
@@ -414,6 +433,20 @@ extern "C" int ProcessGetID(int argc, char** argv, char* idRead, char* idExpecte
         return r;
     } catch (...) {
         return tdo::kToolBadData;
+    }
+}
+
+extern "C" int TDO_ROWS_OUT(const char* resultsFile, const char* outputFile, int rowLimit, int rowWidth)
+{
+    if (!resultsFile || !outputFile)
+        return -1;
+    const char* args[] = {"snagout", "-i", resultsFile, "-o", outputFile};
+    try {
+        tdo::Tool tool;
+        tool.SetOverwrite(true); // the caller names the file to write
+        return tool.GetTdo(5, args, rowLimit, rowWidth) == tdo::kToolOk ? 0 : -1;
+    } catch (...) {
+        return -1;
     }
 }
 

@@ -31,8 +31,10 @@ public:
     // An existing output file is replaced without a question.
     void SetOverwrite(bool on) { m_overwrite = on; }
 
-    // Writes the read-back rows as a row file.
-    int GetTdo(int argc, const char* const* argv, int rowLimit);
+    // Writes the read-back rows as a row file. With a row width, only the
+    // scans of that length are fuse rows (the device's rows may be 32 bits
+    // wide, as its ID and USERCODE are); without, every scan is one.
+    int GetTdo(int argc, const char* const* argv, int rowLimit, int rowWidth = 0);
     // Compares the ID read back by a 32-bit scan with the expected one; texts are bit 0 first.
     int GetId(int argc, const char* const* argv, std::string* idRead, std::string* idExpected);
 
@@ -43,7 +45,7 @@ public:
 private:
     struct Stop {};
     bool Start(int argc, const char* const* argv);
-    bool ReadHex(std::vector<int>* bits);
+    bool ReadHex(std::vector<int>* bits, bool whole = true);
     void SkipTo(char c);
     void Finish();
     // Puts the written output in place; false when it could not be.
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<platform::AtomicFile> m_atomic;
     std::FILE* m_out = nullptr;
     long m_scanLength = 0;
+    bool m_headerTrailer = false; // the statement is HIR, HDR, TIR or TDR
     long m_digits = 0;
     bool m_good = true;
     std::string m_lastError;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -108,6 +109,50 @@ TEST(TdoTool, ReadBackThroughTheEngineGivesTheProgrammedFuses)
     EXPECT_EQ(fmaptest::Bits(fmaptest::JedecFuses(back, 24)), "101100110101010111110000");
     EXPECT_EQ(fmaptest::JedecField(back, 'U'), "10100101");
     EXPECT_EQ(checksum, 0x022Bu);
+}
+
+// A composite file as SvfStepper writes it: no banner, CR LF line ends, the
+// chain's header and trailer statements with their own TDI, numbered
+// comments, and the device's 32-bit ID among fuse rows of 32 bits, a status
+// scan between them and the USERCODE after them.
+const char* kStepperComposite =
+    "27  HDR 0\r\n"
+    "29  TDR 2 \r\n\tTDI(0)\r\n"
+    "30  TIR 14 \r\n\tTDI(3FFF)\r\n"
+    "31  SIR\t8\t\r\n\tTDI  (01)\r\n"
+    "32  SDR\t32\t\r\n\tTDI  (00000000)\r\n\t\tTDO  (3C7E2EFB)\r\n\t\tMASK (FFFFFFFF)\r\n\tRSP (3C7E2EFB)\r\n\r\n"
+    "38  ! Verify the fuse rows\r\n"
+    "42  SDR\t8\t\r\n\tTDI  (00)\r\n"
+    "44  SDR\t32\t\r\n\tTDI  (00000000)\r\n\t\tTDO  (FFFFFFFF)\r\n\tRSP (0000000F)\r\n"
+    "\tCMP (FFFFFFF0)\r\n\tRMSK (0000000F)\r\n\r\n"
+    "45  SDR\t8\t\r\n\tTDI  (00)\r\n\t\tTDO  (00)\r\n\t\tMASK (01)\r\n\tRSP (00)\r\n\r\n"
+    "46  SDR\t32\t\r\n\tTDI  (00000000)\r\n\t\tTDO  (FFFFFFFF)\r\n\tRSP (80000000)\r\n\r\n"
+    "47  SDR\t32\t\r\n\tTDI  (00000000)\r\n\t\tTDO  (FFFFFFFF)\r\n\tRSP (12345678)\r\n\r\n"
+    "\r\n! Test Result:  FAIL\r\n";
+
+TEST(TdoTool, ACompositeOfSvfStepperGivesItsIdAndTheRowsOfTheDevicesWidth)
+{
+    fmaptest::TempDir d;
+    fmaptest::WriteFile(d / "run.cmp", kStepperComposite);
+    char read[1280] = "", expected[1280] = "";
+    ASSERT_EQ(TDO_OUT((d / "run.cmp").c_str(), (d / "id.out").c_str(), 1, read, expected, 0), 0);
+    EXPECT_STREQ(read, "11011111011101000111111000111100"); // 0x3C7E2EFB, bit 0 first
+    ASSERT_EQ(TDO_ROWS_OUT((d / "run.cmp").c_str(), (d / "rows.tdo").c_str(), 2, 32), 0);
+    // Two rows of 32 bits, the status scan left out, then the USERCODE.
+    EXPECT_EQ(fmaptest::ReadFile(d / "rows.tdo"), "    0\r\n0000 0000 0000 0000 0000 0000 0000 1111 \r\n"
+                                                  "    1\r\n1000 0000 0000 0000 0000 0000 0000 0000 \r\n"
+                                                  "   -1\r\n0001 0010 0011 0100 0101 0110 0111 1000 \r\n.\r\n\xFF");
+
+    // A long row goes on over the continuation lines SvfStepper writes.
+    const std::string digits(100, 'A');
+    const std::string longRow = "1  SDR 32 \r\n\tTDI (0) TDO (12345678)\r\n\tRSP (12345678)\r\n"
+                                "2  SDR 400 \r\n\tTDI (0) TDO (0)\r\n\tRSP (" +
+                                digits.substr(0, 78) + "\r\n\t\t " + digits.substr(78) + ")\r\n";
+    fmaptest::WriteFile(d / "long.cmp", longRow);
+    ASSERT_EQ(TDO_ROWS_OUT((d / "long.cmp").c_str(), (d / "long.tdo").c_str(), 1, 400), 0);
+    const std::string rows = fmaptest::ReadFile(d / "long.tdo");
+    EXPECT_EQ(rows.substr(0, 17), "    0\r\n1010 1010 ");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '1'), 200);
 }
 
 TEST(TdoTool, ProcessEntriesNeedTheirFiles)

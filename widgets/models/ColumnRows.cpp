@@ -106,6 +106,19 @@ int ColumnRows::SelectWhole(const std::string& text) const
     return -1;
 }
 
+void ColumnRows::Chosen(const std::string& text)
+{
+    // The entry a typed name selects is no other choice: the name stays in
+    // the case it was typed.
+    const bool sameName =
+        text.size() == m_lastText.size() &&
+        std::equal(text.begin(), text.end(), m_lastText.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    if (!(m_keepTypedCase && sameName))
+        m_lastText = text;
+}
+
 bool ColumnRows::Complete(const std::string& text, int selStart, int selEnd, Completion& out)
 {
     if (!m_autoComplete)
@@ -127,11 +140,13 @@ bool ColumnRows::Complete(const std::string& text, int selStart, int selEnd, Com
         // where a longer name begins with it.
         const std::string entry = GetItemText(exact, m_displayed);
         out.entry = exact;
-        out.text = entry + text.substr(std::min(entry.size(), text.size()));
+        out.text = m_keepTypedCase ? text : entry + text.substr(std::min(entry.size(), text.size()));
         m_lastText = out.text;
     } else {
         out.entry = found;
         out.text = GetItemText(found, m_displayed);
+        if (m_keepTypedCase)
+            out.text = text + out.text.substr(std::min(out.text.size(), text.size()));
         m_lastText = out.text;
     }
     if (selStart >= 0 && selEnd < len) {

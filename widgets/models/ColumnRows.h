@@ -55,7 +55,11 @@ public:
     const std::string& LastText() const { return m_lastText; }
     // An entry chosen other than by typing (the list, the program) is what
     // a refused key goes back to.
-    void Chosen(const std::string& text) { m_lastText = text; }
+    void Chosen(const std::string& text);
+    // The letters typed keep their case: a completion adds only the rest
+    // of the entry (a list whose names are looked up exactly, so that a
+    // name typed in another case is refused as typed).
+    void SetKeepTypedCase(bool on) { m_keepTypedCase = on; }
 
 private:
     int m_columnCount = 1;
@@ -65,6 +69,7 @@ private:
     Row* m_current = nullptr;
     std::string m_lastText;
     bool m_autoComplete = true;
+    bool m_keepTypedCase = false;
 };
 
 } // namespace widgets

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,6 +206,49 @@ TEST_F(CableWindows, TheCableTypeBoxCompletesTypedTypes)
         });
         ASSERT_EQ(dialog.exec(), QDialog::Accepted);
         EXPECT_EQ(host.settings["Cable"], "SIM");
+    }
+}
+
+// A type typed into the box counts once Tab leaves it, as the same type
+// picked from the list does: from PELMOR, BRENVOK enables Auto Detect and
+// gives the parallel ports; leaving the box again changes nothing more.
+TEST_F(CableWindows, ATypeTypedAndLeftByTabIsTakenAsOnePicked)
+{
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "picked");
+        host.settings.clear();
+        host.settings["Cable"] = "PELMOR";
+        CCableSetupDlg dialog(host);
+        QTimer::singleShot(0, [&] {
+            auto* box = Find<QComboBox>(&dialog, "cableType");
+            auto* detect = Find<QPushButton>(&dialog, "autoDetect");
+            EXPECT_FALSE(detect->isEnabled());
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            box->setFocus();
+            if (typed) {
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box, QStringLiteral("brenvok"));
+                EXPECT_EQ(box->currentText().toStdString(), "BRENVOK");
+                QTest::keyClick(box, Qt::Key_Tab);
+                EXPECT_FALSE(box->hasFocus());
+            } else {
+                box->showPopup();
+                QAbstractItemView* list = box->view();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualRect(box->model()->index(0, 0)).center());
+            }
+            EXPECT_TRUE(detect->isEnabled());
+            EXPECT_EQ(Find<QComboBox>(&dialog, "port")->currentText().toStdString(), "0x0378");
+            EXPECT_TRUE(Find<QRadioButton>(&dialog, "customPort")->isEnabled());
+            // Leaving the box once more with its type as chosen changes nothing.
+            QTest::mouseClick(Find<QCheckBox>(&dialog, "trst"), Qt::LeftButton);
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Tab);
+            EXPECT_TRUE(Find<QCheckBox>(&dialog, "trst")->isChecked());
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     }
 }
 

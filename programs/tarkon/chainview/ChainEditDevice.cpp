@@ -11,7 +11,9 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
+#include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "chain/XcfProjectOption.h"
 #include "devicedb/DeviceInfo.h"
@@ -24,6 +26,7 @@
 #include "programs/tarkon/shell/data/DataFileLoading.h"
 #include "programs/tarkon/shell/data/DataFilePaths.h"
 #include "rules/FamilyRules.h"
+#include "rules/OperationRules.h"
 
 namespace chainview {
 namespace {
@@ -119,6 +122,63 @@ std::vector<NamedFile> ResolveNamedFiles(DeviceInformation& f, const std::string
             f.mdr->SetBSDLFile(bsdl.c_str());
     }
     return files;
+}
+
+// The configuration data a flash programmer's sheet opens with: the
+// loader's own, or where it names none the data file its row shows (a
+// read-and-save names its read-back file there instead), found beside the
+// chain file as a run finds it.
+struct LoaderDataFile {
+    std::string given, found;
+};
+
+LoaderDataFile ResolveLoaderDataFile(XcfChainDev& d, const std::string& chainFile)
+{
+    XcfFPGALoader* loader = d.GetFPGALoader();
+    if (!loader)
+        return {};
+    XcfFPGADevice* fpga = loader->GetFPGADeviceInfo();
+    std::string given = fpga ? Text(fpga->GetFile()) : "";
+    if (given.empty()) {
+        const XcfFlashDevice* flash = loader->GetFlashDeviceInfo();
+        if (flash && flash->GetOperation() && IsReadandSaveInst(flash->GetOperation()))
+            return {};
+        given = Text(d.GetFile());
+        if (given.empty())
+            return {};
+        if (!fpga)
+            fpga = loader->NewFPGADevice();
+    }
+    const std::string found = tarkon::ResolveDataFile(chainFile, given);
+    fpga->SetFile(found.c_str());
+    return {given, found};
+}
+
+// After the sheet's OK a name that still holds the path found goes back as
+// it was written.
+void KeepLoaderDataFile(XcfChainDev& d, const LoaderDataFile& file)
+{
+    if (file.given == file.found)
+        return;
+    if (Text(d.GetFile()) == file.found)
+        d.SetFile(file.given.c_str());
+    XcfFPGALoader* loader = d.GetFPGALoader();
+    XcfFPGADevice* fpga = loader ? loader->GetFPGADeviceInfo() : nullptr;
+    if (!fpga)
+        return;
+    if (Text(fpga->GetFile()) == file.found)
+        fpga->SetFile(file.given.c_str());
+    std::vector<CLocalFPGAChain> chain = fpga->Get_LocalFPGAChain();
+    bool kept = false;
+    for (CLocalFPGAChain& entry : chain)
+        if (entry.GetFile() == file.found) {
+            entry.SetFile(file.given.c_str());
+            kept = true;
+        }
+    if (kept) {
+        fpga->SetLocalFPGAChain(static_cast<const CLocalFPGAChain*>(nullptr));
+        fpga->SetLocalFPGAChain(std::move(chain));
+    }
 }
 
 } // namespace
@@ -242,6 +302,7 @@ bool CMyListView::EditFlashProgrammer(int row, const XcfChainDev& source, const 
 {
     auto copy = std::make_unique<XcfChainDev>(&source);
     int result = kEditorCancel;
+    LoaderDataFile dataFile;
     if (name == "Flash Programmer" && accessMode == "FPGA Loader Programming") {
         result = editors.MultiFlashProgrammerDialog(*copy);
     } else {
@@ -250,11 +311,13 @@ bool CMyListView::EditFlashProgrammer(int row, const XcfChainDev& source, const 
             sheet.rootTitle = "The Flash Programmer";
             sheet.title = "Flash Programmer";
         }
+        dataFile = ResolveLoaderDataFile(*copy, m_strXcfFile);
         result = editors.TitledFpgaLoaderWizard(sheet, *copy);
     }
     const std::optional<ChainRow> r = m_rows.GetRow(row);
     const XcfChainDev* edited = GetRowDevice(row);
     if (result == kEditorOk && r && edited) {
+        KeepLoaderDataFile(*copy, dataFile);
         copy->SetPos(edited->GetPos());
         m_pProject->GetChain(r->chain)->SetDevice(r->device, copy.get());
         FinishChange(row);

@@ -402,6 +402,21 @@ void DeviceInfoModel::OnOK()
     m_strReadBackFile = Text(kDiReadBackFile);
     m_strPackage = Text(kDiPackage);
 
+    // This dialog sets up no flash programmer (its checks could never pass
+    // for one): a typed name of one hands over to its set-up as Select does.
+    if (IsFlashProgrammerName(m_strDeviceName.c_str())) {
+        if (DeviceInfo* programmer = Device(m_strDeviceName)) {
+            m_strFamily = deviceinfo::Str(programmer->GetFamily());
+            m_strAccessMode.clear();
+            m_pFlashDevice.reset();
+            m_pMDROption.reset();
+            m_pUSFOption.reset();
+            m_pSecurityOption.reset();
+            endResult = 2;
+            return;
+        }
+    }
+
     DeviceInfo* device = nullptr;
     if (!CheckDeviceAndPackage(device))
         return;

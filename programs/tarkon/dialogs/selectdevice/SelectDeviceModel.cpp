@@ -464,22 +464,31 @@ void SelectDeviceModel::OnSelchangePackage()
     ShowDescription(true);
 }
 
+// A typed name stays as typed: the lists under its box follow the entry it
+// names (letter case ignored), while OK and the other boxes' handlers look
+// the typed text up as the box shows it.
 void SelectDeviceModel::OnEditchangeFamily(const std::string& text)
 {
-    if (TypeInto(family, m_strFamily, text))
+    if (TypeInto(family, m_strFamily, text)) {
         OnSelchangeFamily();
+        family.text = text;
+    }
 }
 
 void SelectDeviceModel::OnEditchangeDevice(const std::string& text)
 {
-    if (TypeInto(device, m_strDevice, text))
+    if (TypeInto(device, m_strDevice, text)) {
         OnSelchangeDevice();
+        device.text = text;
+    }
 }
 
 void SelectDeviceModel::OnEditchangePackage(const std::string& text)
 {
-    if (TypeInto(package, m_strPackage, text))
+    if (TypeInto(package, m_strPackage, text)) {
         OnSelchangePackage();
+        package.text = text;
+    }
 }
 
 void SelectDeviceModel::PickFamily(int i)

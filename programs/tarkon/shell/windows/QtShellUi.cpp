@@ -20,6 +20,7 @@
 #include "programs/tarkon/shell/windows/MainFrame.h"
 #include "programs/tarkon/shell/windows/StatusPane.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "programs/tarkon/shell/windows/WorkerRun.h"
 #include "widgets/QtText.h"
 
 namespace tarkon {
@@ -76,13 +77,15 @@ std::shared_ptr<StatusPaneText> QtShellUi::PaneForCaller()
 namespace {
 
 // A box stands over the window the user is in, the dialog open in front or
-// else the frame, so that it is placed over it and F1 on it opens that
-// dialog's page. It lives on the heap: a parent taken away while it waits
-// takes the box with it, and nothing is deleted twice.
+// else the frame (a job's please-wait window steps out of sight for it), so
+// that it is placed over it and F1 on it opens that dialog's page. It lives
+// on the heap: a parent taken away while it waits takes the box with it,
+// and nothing is deleted twice.
 QMessageBox::StandardButton RunBox(QWidget* frame, QMessageBox::Icon icon, const std::string& title,
                                    const std::string& text, QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton preset = QMessageBox::NoButton)
 {
+    const WaitWindowAside aside;
     QWidget* modal = QApplication::activeModalWidget();
     const QPointer<QWidget> over = modal ? modal : frame;
     QPointer<QMessageBox> box = new QMessageBox(icon, widgets::ToQt(title), widgets::ToQt(text), buttons, over);
@@ -249,6 +252,7 @@ bool QtShellUi::RequestText(const std::string& prompt, std::string& value, bool 
 {
     bool ok = false;
     OnGui([&] {
+        const WaitWindowAside aside;
         const QString text =
             QInputDialog::getText(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : m_parent.data(),
                                   widgets::ToQt(m_title), widgets::ToQt(prompt),

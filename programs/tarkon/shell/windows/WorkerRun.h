@@ -17,4 +17,21 @@ namespace tarkon {
 int RunUnderWaitWindow(QWidget* owner, const std::string& text, const std::function<int()>& job,
                        std::atomic<bool>* abort = nullptr);
 
+// A box or question of a job under the please-wait window, for as long as
+// it is open: the job waits for the user, so the window goes out of sight
+// and the box stands over the window the job works for. The window comes
+// back once the job has gone on for a moment without a box; the user's
+// keys and clicks are held off until then. Outside such a job it does
+// nothing. GUI thread.
+class WaitWindowAside {
+public:
+    WaitWindowAside();
+    ~WaitWindowAside();
+    WaitWindowAside(const WaitWindowAside&) = delete;
+    WaitWindowAside& operator=(const WaitWindowAside&) = delete;
+
+private:
+    struct Run* m_run = nullptr;
+};
+
 } // namespace tarkon

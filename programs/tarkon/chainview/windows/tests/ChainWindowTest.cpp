@@ -64,6 +64,7 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfDevBypass.h"
 #include "chain/XcfDevOption.h"
+#include "chain/XcfFPGADevice.h"
 #include "chain/XcfFPGALoader.h"
 #include "chain/XcfFlashChain.h"
 #include "chain/XcfFlashDevice.h"
@@ -3828,6 +3829,43 @@ TEST_F(ChainWindowStory, TheFpgaLoaderAccessModeOpensTheMultipleFlashProgrammer)
     EXPECT_STREQ(u1->GetName(), "TVL-10");
 }
 
+// "FPGA Loader" typed into Device: and OK goes where Select with that name
+// goes, to the loader's sheet, for a device added (Ins) and one edited
+// (Space); the sheet's Cancel leaves the chain as it was.
+TEST_F(ChainWindowStory, AFlashProgrammersNameTypedInDeviceInformationOpensItsSheetAtOk)
+{
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Space}) {
+        SCOPED_TRACE(key == Qt::Key_Insert ? "added" : "edited");
+        w->Grid()->selectRow(0);
+        bool closed = false;
+        QString sheet;
+        BoxAnswer ok(QMessageBox::Ok);
+        InNextDialog<dialogwindows::CDeviceInfoDlg>([&](dialogwindows::CDeviceInfoDlg& d) {
+            InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
+                sheet = s.windowTitle();
+                s.reject();
+            });
+            TypeIn(d, "deviceName", "FPGA Loader");
+            QTest::keyClick(&d, Qt::Key_Return);
+            closed = !d.isVisible();
+            if (!closed)
+                QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Press(w, key);
+        EXPECT_TRUE(closed) << (ok.texts.empty() ? "" : ok.texts.back());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet.isEmpty(); })) << Pane(w);
+        EXPECT_EQ(sheet, QStringLiteral("FPGA Loader"));
+        EXPECT_TRUE(ok.texts.empty()) << ok.texts.front();
+        EXPECT_EQ(w->View().Rows().GetItemCount(), 3);
+        const XcfChainDev* u1 = w->View().GetRowDevice(0);
+        ASSERT_TRUE(u1);
+        EXPECT_STREQ(u1->GetName(), "sb24");
+        EXPECT_FALSE(w->View().GetDocument().IsModified());
+    }
+}
+
 // A device read through its serial connector: Serial Mode shows the wiring
 // balloon with the desktop's question icon at the access list, and its X
 // takes it away while the Device Information dialog stays modal.
@@ -4661,6 +4699,42 @@ TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkKeepsTheFlashsBusyLineInTheSavedCh
     ASSERT_TRUE(loader && loader->GetFlashDeviceInfo());
     EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsBUSYConnect());
     EXPECT_TRUE(loader->GetFlashDeviceInfo()->IsWEConnect());
+}
+
+// Space on the flash example's loader and OK at once: the sheet's data is
+// the file its row shows, found beside the chain, and the saved chain keeps
+// that name as it was written.
+TEST_F(ChainWindowStory, TheFpgaLoaderSheetsOkAtOnceTakesTheFileItsRowShows)
+{
+    const std::string chain = FlashExampleCopy("at_once");
+    chainwindows::ChainListWindow* w = Open(chain);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->Model()->Text(0, "FileName/IR-Length"), "flash.mcs");
+    w->Grid()->selectRow(0);
+    bool finished = false;
+    std::vector<std::string> said;
+    InNextDialog<dialogwindows::CFpgaLoaderSheet>([&](dialogwindows::CFpgaLoaderSheet& s) {
+        BoxAnswer ok(QMessageBox::Ok);
+        QTest::mouseClick(s.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        finished = !s.isVisible();
+        said = ok.texts;
+        if (!finished)
+            s.reject();
+    });
+    Press(w, Qt::Key_Space);
+    EXPECT_TRUE(finished) << (said.empty() ? "" : said.front());
+    EXPECT_TRUE(said.empty()) << said.front();
+    EXPECT_EQ(w->Model()->Text(0, "FileName/IR-Length"), "flash.mcs");
+    const XcfChainDev* edited = w->View().GetRowDevice(0);
+    ASSERT_TRUE(edited && edited->GetFPGALoader() && edited->GetFPGALoader()->GetFPGADeviceInfo());
+    EXPECT_STREQ(edited->GetFPGALoader()->GetFPGADeviceInfo()->GetFile(), "flash.mcs");
+    PressCtrl(w, Qt::Key_S);
+    const std::string saved = shelltest::ReadText(chain);
+    EXPECT_NE(saved.find("<File>flash.mcs</File>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(shell.folder.File("at_once") + "/flash.mcs"), std::string::npos) << saved;
+    const std::unique_ptr<XcfFPGALoader> loader = SavedLoader(chain, shell.folder.Path());
+    ASSERT_TRUE(loader && loader->GetFPGADeviceInfo());
+    EXPECT_STREQ(loader->GetFPGADeviceInfo()->GetFile(), "flash.mcs");
 }
 
 // The flash example's loader sheet opened by Space: on its configuration

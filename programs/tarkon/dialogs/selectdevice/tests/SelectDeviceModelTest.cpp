@@ -160,14 +160,23 @@ TEST_F(SelectDevice, OkLooksUpTheShownTexts)
               (std::vector<std::string>{"Device Family is not Valid!\r\n", "Device Package is not Valid! \r\n"}));
 }
 
+// Typing selects the entry (case ignored) and keeps the text as typed: the
+// lists under the box follow, while the later lookups take the text the box
+// shows, so a family in another case is refused there as at OK.
 TEST_F(SelectDevice, TypingAnEntrySelectsIt)
 {
     SelectDeviceModel m(db.shell.context, SelectDeviceKind::Plain);
     ASSERT_TRUE(m.OnInitDialog());
     m.OnEditchangeFamily("SIMisc");
+    EXPECT_EQ(m.family.text, "SIMisc");
     EXPECT_EQ(m.m_strDevice, "si32");
     m.OnEditchangePackage(" qfn32");
+    EXPECT_EQ(db.Boxes(), std::vector<std::string>{"Device Family is not Valid!\r\n"});
+    m.OnEditchangeFamily("SimISC");
+    m.OnEditchangePackage(" qfn32");
+    EXPECT_EQ(m.package.text, " qfn32");
     EXPECT_EQ(m.description, "SI32-QFN32");
+    EXPECT_EQ(db.Boxes().size(), 1u);
 }
 
 TEST_F(SelectDevice, EmptyDatabaseEndsTheInitialisation)

@@ -41,6 +41,8 @@ SelectDeviceForm::SelectDeviceForm(tarkon::ShellContext& context, dialogs::Selec
     m_family = NewCombo(top, "family");
     m_device = NewCombo(top, "device");
     m_package = NewCombo(top, "package");
+    for (widgets::CMultiColumnCombo* typed : {m_family, m_device, m_package})
+        typed->SetKeepTypedCase(true);
     m_description = new QLineEdit(top);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setReadOnly(true);

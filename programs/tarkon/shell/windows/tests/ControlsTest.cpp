@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -24,6 +25,7 @@
 #include "programs/tarkon/shell/windows/ListBoxEx.h"
 #include "programs/tarkon/shell/windows/QtShellUi.h"
 #include "programs/tarkon/shell/windows/WaitDialog.h"
+#include "programs/tarkon/shell/windows/WorkerRun.h"
 #include "programs/tarkon/shell/windows/tests/QtTestHelpers.h"
 #include "widgets/PaintedControls.h"
 #include "widgets/QtText.h"
@@ -290,6 +292,65 @@ TEST(ProgressWindows, TheShellPicksTheWindowByTheRunsFlag)
     EXPECT_FALSE(ui.LoadWindow()->isVisible()) << "Esc ends the strip early";
     ui.StopLoadWindow();
     EXPECT_EQ(ui.LoadWindow(), nullptr);
+}
+
+// A job under the please-wait window that asks, then works on: the window is
+// out of sight while the question waits, the question stands over the
+// job's window, and the window comes back while the job goes on; between
+// the two the user's keys reach no window.
+TEST(ProgressWindows, AJobsQuestionPutsThePleaseWaitWindowAsideUntilTheJobGoesOn)
+{
+    QDialog owner;
+    owner.show();
+    tarkon::QtShellUi ui(&owner);
+    const auto waitShown = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<tarkon::cWaitDlg*>(top) && top->isVisible())
+                return true;
+        return false;
+    };
+    bool waitWithQuestion = true;
+    QWidget* questionOver = nullptr;
+    std::atomic<bool> back{false};
+    bool answered = false, escapePressed = false, escapeTaken = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            waitWithQuestion = waitShown();
+            questionOver = box->parentWidget();
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            answered = true;
+            return;
+        }
+        if (waitShown()) {
+            back = true;
+        } else if (answered && !escapePressed) {
+            // After the answer, before the window is back: Esc on the job's
+            // window would close it under the job.
+            escapePressed = true;
+            QTest::keyClick(&owner, Qt::Key_Escape);
+            escapeTaken = !owner.isVisible();
+        }
+    });
+    user.start();
+    bool yes = false;
+    const int result = tarkon::RunUnderWaitWindow(&owner, "Working...", [&] {
+        yes = ui.AskYesNo("Go on?");
+        for (int i = 0; i < 1000 && !back; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 7;
+    });
+    user.stop();
+    EXPECT_EQ(result, 7);
+    EXPECT_TRUE(yes);
+    EXPECT_FALSE(waitWithQuestion);
+    EXPECT_EQ(questionOver, &owner);
+    EXPECT_TRUE(escapePressed);
+    EXPECT_FALSE(escapeTaken);
+    EXPECT_TRUE(owner.isVisible());
+    EXPECT_TRUE(back.load()) << "the job went on: its window came back";
+    EXPECT_FALSE(waitShown()) << "the job's end takes it away";
 }
 
 // A run's progress text from its worker reaches the main frame's status bar,

@@ -690,7 +690,47 @@ TEST_F(DialogWindows, AKeyThatBeginsNoFamilyIsRefused)
     QTest::keyClick(family->lineEdit(), Qt::Key_Q);
     EXPECT_EQ(Text(dialog, "family"), "Orbit");
     EXPECT_EQ(Text(dialog, "device"), device);
-    // A key that goes on to another family's name is still completed.
+    // A key that goes on to another family's name is still completed; the
+    // letter keeps the case it was typed in.
     Type(dialog, "family", QStringLiteral("q"));
-    EXPECT_EQ(Text(dialog, "family"), "Quasar");
+    EXPECT_EQ(Text(dialog, "family"), "quasar");
+    EXPECT_EQ(widgets::FromQt(family->lineEdit()->selectedText()), "uasar");
+}
+
+// Names typed in another letter case stay as typed, as the lists under
+// them follow: OK refuses the family (its lookup is exact) and takes the
+// device as typed (its lookup ignores case).
+TEST_F(DialogWindows, ANameTypedInAnotherCaseStaysAsTyped)
+{
+    context().g_pDeviceList = dialogstest::ReadXdf(TARKON_SOURCE_DIR "/data/DataBase/Tarkon_Sim.xdf");
+    ASSERT_TRUE(context().g_pDeviceList);
+    CSelectDeviceDlg dialog(context());
+    ASSERT_TRUE(dialog.Initialise());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* family = Child<QComboBox>(dialog, "family");
+    Type(dialog, "family", QStringLiteral("sim"));
+    EXPECT_EQ(Text(dialog, "family"), "simFuse");
+    EXPECT_EQ(widgets::FromQt(family->lineEdit()->selectedText()), "Fuse");
+    Type(dialog, "family", QStringLiteral("simfuse"));
+    EXPECT_EQ(Text(dialog, "family"), "simfuse");
+    EXPECT_EQ(Text(dialog, "device"), "sf256");
+    EXPECT_EQ(Text(dialog, "package"), "SIM8");
+    Click(dialog, "ok");
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_FALSE(db.Boxes().empty());
+    EXPECT_EQ(db.Boxes().back(), "Device Family is not Valid!\r\n");
+
+    Type(dialog, "family", QStringLiteral("SimFuse"));
+    Type(dialog, "device", QStringLiteral("SE1K"));
+    EXPECT_EQ(Text(dialog, "device"), "SE1K");
+    EXPECT_EQ(Text(dialog, "description"), "SE1K-SIM8");
+    const std::size_t boxes = db.Boxes().size();
+    Click(dialog, "ok");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << db.Boxes().back();
+    EXPECT_EQ(db.Boxes().size(), boxes);
+    EXPECT_EQ(dialog.Model().m_strFamily, "SimFuse");
+    EXPECT_EQ(dialog.Model().m_strDevice, "SE1K");
+    EXPECT_EQ(dialog.Model().m_strPackage, "SIM8");
 }
