@@ -46,6 +46,14 @@ void SetIdlePins(const Pins& p)
         SetBit(0x10, 1);
 }
 
+bool IsKnownType(const std::string& type)
+{
+    for (const char* known : {"BRENVOK", "PELMOR", "USB", "USB2", "SIM"})
+        if (type == known)
+            return true;
+    return false;
+}
+
 int Fail(const CableFailureSink& fail, const std::string& text)
 {
     fail(text);
@@ -152,6 +160,10 @@ int PrepareCable(const CableSettingReader& read, CInterface& cable, const std::s
     if (prepared.type.empty())
         prepared.type = "BRENVOK";
     prepared.keyAttached = options.keyPortSetting && read("KeyPort") == "TRUE";
+    if (options.refusesUnknownType && !IsKnownType(prepared.type)) {
+        fail("\r\nCable " + prepared.type + " is not supported.\r\n");
+        return kCableTypeUnknown;
+    }
 
     cable.SetFirmwareDirectory(programDir);
     const int os = cable.Check_Operating_System();

@@ -37,6 +37,10 @@ struct CableOptions {
     // and the parallel cable's enable pin as they are.
     bool setsLogFile = true;
     bool drivesEnablePin = true;
+    // A type that names none of the cables is refused before the cable is
+    // touched: a run on it would reach no board and end as if it had
+    // played. Otherwise such a type prepares nothing.
+    bool refusesUnknownType = false;
 };
 
 // A key of "Port and Cable Setting" ("" when absent), and where a failure's
@@ -46,8 +50,10 @@ using CableFailureSink = std::function<void(const std::string& text)>;
 
 // 1 when the cable is ready (or its type needs no preparation), 0 after a
 // failure that has been told, kCableWaitCancelled (told as well) when the
-// user cancelled the wait for a cable another program holds. Nothing already set in the cable engine is
-// undone; the caller deletes the cable object after a failure.
+// user cancelled the wait for a cable another program holds,
+// kCableTypeUnknown (told) when the options refuse the type. Nothing
+// already set in the cable engine is undone; the caller deletes the cable
+// object after a failure.
 int PrepareCable(const CableSettingReader& read, CInterface& cable, const std::string& programDir,
                  const std::string& logFile, const CableFailureSink& fail, PreparedCable& prepared,
                  const CableOptions& options = {});

@@ -202,6 +202,7 @@ TEST_F(CablePreparation, TheKeyFlagIsReadOnlyWhereTheStepperKeepsIt)
     EXPECT_FALSE(prepared.keyAttached);
 }
 
+// Without the refusal (the STAPL stepper's runs) such a type prepares nothing.
 TEST_F(CablePreparation, ALowerCaseOrSerialTypePreparesNothing)
 {
     board->SetPlugged(false); // a cable test would fail
@@ -210,6 +211,34 @@ TEST_F(CablePreparation, ALowerCaseOrSerialTypePreparesNothing)
         EXPECT_EQ(Prepare(), 1) << type;
         EXPECT_EQ(messages, "") << type;
     }
+}
+
+// Where the stepper refuses a type that names no cable, it says so with the
+// text as read and touches nothing; the cables it knows are prepared.
+TEST_F(CablePreparation, ATypeNamingNoCableIsRefusedBeforeTheCableIsTouched)
+{
+    options.refusesUnknownType = true;
+    fnSetCable("PELMOR");
+    SetBit(0x08, 0);
+    Set("QOREN Connected", "TRUE");
+    Set("QOREN Active State", "HIGH");
+    for (const char* type : {"brenvok", "NARV Serial", "CPU Parallel"}) {
+        messages.clear();
+        Set("Cable", type);
+        EXPECT_EQ(Prepare(), kCableTypeUnknown) << type;
+        EXPECT_EQ(messages, std::string("\r\nCable ") + type + " is not supported.\r\n");
+        EXPECT_STREQ(fnGetCable(), "PELMOR") << type;
+        EXPECT_EQ(fnGetqorPin() & 0x08, 0) << type << ": no pin was set";
+    }
+    messages.clear();
+    Set("Cable", "SIM");
+    EXPECT_EQ(Prepare(), 1) << messages;
+    EXPECT_STREQ(fnGetCable(), "SIM");
+    // No type at all is the parallel cable, tested where this computer has one.
+    Set("Cable", "");
+    Prepare();
+    EXPECT_EQ(messages.find("is not supported"), std::string::npos) << messages;
+    EXPECT_STREQ(fnGetCable(), "BRENVOK");
 }
 
 // Cancel in the wait for a cable another program holds is told as the

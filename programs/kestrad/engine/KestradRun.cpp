@@ -239,6 +239,11 @@ void CDeviceSetupPanel::RunDevice(XcfChain* chain, int chainIndex, int deviceInd
             WriteLogMessage(m_context, ElapsedLine(Now() - start));
             return;
         }
+        // The download runs each pass whole; a stop that came during the
+        // last one ends the run before its result is told, as after a
+        // repetition of the other routes.
+        if (stopAsked())
+            return;
         if (result < 0) {
             failed = true;
             DisplayMessage(m_context, m_bContinueOnError ? kDoneThereAreErrors

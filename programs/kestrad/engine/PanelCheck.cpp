@@ -142,16 +142,21 @@ int CDeviceSetupPanel::CheckConfiguration()
         }
     }
     if (m_hardware && Project()) {
-        if (m_hardware->InitCable(true) < 1) {
+        // The project's pins drive the unit's supply switch, and the chain in
+        // the socket answers only with its supply on: the cable comes up and
+        // the supply on only once every device, data-file and key step has
+        // passed, so that no box or question of the check waits with the
+        // socket powered.
+        m_engine->m_cableAfterDeviceSteps = [this] {
+            if (m_hardware->InitCable(true) >= 1)
+                return true;
             fnDisableNTDriver();
-            return 0;
-        }
-        // The chain in the socket answers only with its supply on, and the
-        // supply comes on only once every device, data-file and key step
-        // has passed: no box of the check waits with the socket powered.
+            return false;
+        };
         m_engine->m_beforeBoardCheck = [this] { m_hardware->SwitchVcc(true); };
     }
     const int rc = m_engine->CheckConfiguration() >= 1 ? 1 : 0;
+    m_engine->m_cableAfterDeviceSteps = nullptr;
     m_engine->m_beforeBoardCheck = nullptr;
     TakeCheckedDataFile(device);
     return rc;

@@ -166,8 +166,9 @@ bool StepperPlayer::TakeCable(bool continueOnError)
     ReleaseCable();
     m_cable = std::make_unique<CInterface>();
     const bool ready = m_starter.Start(*m_cable);
-    // Continue on Error plays on without a cable, but not past the user's Cancel.
-    if (!ready && (!continueOnError || m_starter.WaitCancelled())) {
+    // Continue on Error plays on without a cable, but not past the user's Cancel
+    // or a cable type that names no cable.
+    if (!ready && (!continueOnError || m_starter.WaitCancelled() || m_starter.Refused())) {
         m_cable.reset();
         return false;
     }
@@ -210,7 +211,7 @@ int StepperPlayer::ProcessSVFFile(const std::string& path, int tirLength, int td
     fnSetContinueOnError(continueOnError != 0);
     // A whole-file run has a cable object of its own beside a stepping run.
     auto cable = std::make_unique<CInterface>();
-    if (!m_starter.Start(*cable) && !continueOnError)
+    if (!m_starter.Start(*cable) && (!continueOnError || m_starter.Refused()))
         return kCableNotReady;
 
     // A file that cannot be read fails the run; reporting it as played

@@ -61,6 +61,10 @@ public:
     virtual bool Start(CInterface& cable) = 0;
     // The last Start failed on the user's Cancel in the wait for the cable.
     virtual bool WaitCancelled() const { return false; }
+    // The last Start refused the cable settings themselves (a type that
+    // names no cable): no run plays on without a cable, not even one that
+    // continues on errors.
+    virtual bool Refused() const { return false; }
 };
 
 class StepperPlayer {

@@ -17,8 +17,10 @@ bool SvfCableStarter::Start(CInterface& cable)
     options.keyPortSetting = !m_silent;
     options.setsLogFile = !m_silent;
     options.drivesEnablePin = !m_silent;
+    options.refusesUnknownType = !m_silent;
     const int ready = stepper::PrepareCable(read, cable, m_programDir, m_logFile, fail, m_prepared, options);
     m_cancelled = ready == kCableWaitCancelled;
+    m_refused = ready == kCableTypeUnknown;
     return ready == 1;
 }
 

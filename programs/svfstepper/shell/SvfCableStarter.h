@@ -14,8 +14,8 @@ namespace svfstepper {
 
 class SvfCableStarter : public CableStarter {
 public:
-    // `silent`: the manual TAP tools' bring-up, which tells nothing and sets
-    // no log file name, key flag or cable-enable pin.
+    // `silent`: the manual TAP tools' bring-up, which tells nothing, sets
+    // no log file name, key flag or cable-enable pin, and refuses no type.
     SvfCableStarter(stepper::StepperSettings& settings, std::string programDir, const std::string& logFile,
                     StepperHost& host, bool silent = false)
         : m_settings(settings), m_programDir(std::move(programDir)), m_logFile(logFile), m_host(host),
@@ -25,6 +25,7 @@ public:
     // InitCableFromSettings.
     bool Start(CInterface& cable) override;
     bool WaitCancelled() const override { return m_cancelled; }
+    bool Refused() const override { return m_refused; }
     // The type the last preparation set ("BRENVOK" before the first).
     const std::string& PlayerCableType() const { return m_prepared.type; }
     const stepper::PreparedCable& Prepared() const { return m_prepared; }
@@ -36,6 +37,7 @@ private:
     StepperHost& m_host;
     bool m_silent;
     bool m_cancelled = false;
+    bool m_refused = false;
     stepper::PreparedCable m_prepared{0x378, 0x379, "BRENVOK", false};
 };
 

@@ -540,9 +540,16 @@ public:
     // Whether the check warns of a project older than this version and
     // updates its version (Kestrad's own projects keep theirs).
     bool m_oldVersionWarning = true;
+    // Set by a program whose configuration check reaches the cable only
+    // once every device, data-file and key step has passed (Kestrad, whose
+    // project pins switch the socket's supply): then its own cable comes up
+    // here (false: the check fails, told already), then the engine's. None:
+    // the engine's cable comes up before the steps, as Tarkon's check does.
+    std::function<bool()> m_cableAfterDeviceSteps;
     // Called once every device, data-file and key step of the configuration
-    // check has passed, before the check reaches the board (Kestrad's
-    // socket supply comes on here, and only here); none: nothing.
+    // check has passed and the cable is up, before the check reaches the
+    // board (Kestrad's socket supply comes on here, and only here); none:
+    // nothing.
     std::function<void()> m_beforeBoardCheck;
     // One repetition of a device on the algorithm route, for a program that
     // runs its own repetition loop over Run()'s state.

@@ -11,8 +11,9 @@
 #include "chain/XcfChainDev.h"
 #include "chain/XcfProject.h"
 #include "devicedb/DeviceList.h"
-#include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/cablescan/CableInit.h"
+#include "programs/tarkon/cablescan/PortCableSettings.h"
+#include "programs/tarkon/chainview/CMyListView.h"
 #include "programs/tarkon/engine/ChainEngine.h"
 #include "programs/tarkon/shell/ShellContext.h"
 #include "programs/tarkon/shell/output/ExitReport.h"
@@ -146,6 +147,16 @@ int ConfigurationCheck::Fail(const Subject& s, const std::string& message, Outpu
     return 0;
 }
 
+bool ConfigurationCheck::InitCable()
+{
+    m_lastResult = dialogs::InitCable(m_context, m_view, m_engine.m_cableRun);
+    if (m_lastResult > 0 || m_view.m_bContinueOnError)
+        return true;
+    MarkAll("FAIL", chainview::kImageFail);
+    fnDisableNTDriver();
+    return false;
+}
+
 int ConfigurationCheck::Run()
 {
     if (m_project == nullptr)
@@ -154,11 +165,13 @@ int ConfigurationCheck::Run()
     m_view.m_strWorkDir = m_context.g_strWorkingDir;
     dialogs::CableRunState& cable = m_engine.m_cableRun;
     cable.tckDelay = m_engine.m_run.tckDelay;
-    m_lastResult = dialogs::InitCable(m_context, m_view, cable);
-    if (m_lastResult <= 0 && !m_view.m_bContinueOnError) {
-        MarkAll("FAIL", chainview::kImageFail);
-        fnDisableNTDriver();
-        return 0;
+    const bool cableFirst = !m_engine.m_cableAfterDeviceSteps;
+    if (cableFirst) {
+        if (!InitCable())
+            return 0;
+    } else {
+        // The steps read the cable type alone.
+        m_view.m_strCableType = dialogs::ReadCableSetting(m_context);
     }
     DisplayMessage(m_context, "\r\nCheck configuration setup: Start.\r\n");
     m_lowVoltageWarned = false;
@@ -176,6 +189,8 @@ int ConfigurationCheck::Run()
         }
     }
 
+    if (!cableFirst && (!m_engine.m_cableAfterDeviceSteps() || !InitCable()))
+        return 0;
     if (m_engine.m_beforeBoardCheck)
         m_engine.m_beforeBoardCheck();
     XcfProjectOption* options = m_project->GetOptions();

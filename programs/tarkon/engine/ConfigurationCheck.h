@@ -105,6 +105,9 @@ public:
     static std::string DeviceText(const XcfChainDev* device, const std::string& text);
 
 private:
+    // The engine's cable for the check: false when the check ends there
+    // (every row marked FAIL), true also when the project continues on errors.
+    bool InitCable();
     // Each rule returns 1 to go on with the device and 0 after a failure;
     // DeviceRules may also end the device's rules early with 1.
     int DeviceRules(Subject& s);

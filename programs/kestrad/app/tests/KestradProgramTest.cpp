@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -553,8 +554,9 @@ TEST(KestradProgram, TheSerialSocketReadsTheDonePinOnTdo)
         EXPECT_EQ(run.output.find(warning) != std::string::npos, c.warned) << run.output;
         EXPECT_NE(run.output.find(c.shown), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Operation: Successful.") != std::string::npos, c.code == 0) << run.output;
-        if (c.last)
+        if (c.last) {
             EXPECT_NE(run.output.find("kestrad: " + std::string(c.last)), std::string::npos) << run.output;
+        }
         // The operation ran in every case: the part holds the design.
         const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
         EXPECT_EQ(state["devices"][0]["fuseRows"].get<std::vector<std::string>>(), jedtest::RowsOfFuses(jedec.fuses));
@@ -643,6 +645,90 @@ TEST(KestradProgram, CtrlCStopsTheRepetitionUnderWay)
     EXPECT_NE(output.find("kestrad: Process aborted by user. (exit code -11"), std::string::npos) << output;
     const nlohmann::json state = nlohmann::json::parse(shelltest::ReadText(dump));
     EXPECT_EQ(state["devices"][0]["counters"]["programs"].get<int>(), 0) << state["devices"][0].dump();
+}
+
+// The parts of a board dump still in programming mode, by name.
+std::string InProgrammingMode(const std::string& dump)
+{
+    const nlohmann::json board = nlohmann::json::parse(dump, nullptr, false);
+    if (board.is_discarded())
+        return "(no dump)";
+    std::string names;
+    for (const auto& d : board["devices"])
+        if (d.value("programmingMode", false))
+            names += d["name"].get<std::string>() + " ";
+    return names;
+}
+
+// A stop at any point of a run leaves no part in programming mode, and the
+// run ends as a stop does: the stop's words, the abort's code, no pass. The
+// examples are stopped at every instruction the chain takes (each begins a
+// step of a part's operation) and at edges spread over the rest; the runs
+// go side by side, each with its own folders.
+TEST(KestradProgram, AStopAtAnyWriteLeavesNoPartInProgrammingMode)
+{
+    shelltest::TempFolder folder("kestrad");
+    const struct {
+        const char* chain;
+        const char* board;
+    } examples[] = {
+        {"kestrad.xcf", "kestrad.json"},
+        {"kestrad1532.xcf", "kestrad1532.json"},
+        {"kestrad_flash.xcf", "kestrad_flash.json"},
+    };
+    int tag = 0;
+    // Each run in folders of its own: the log, the cable's lock.
+    const auto start = [&](const std::vector<std::string>& args, std::vector<std::string> env) {
+        const std::string own = folder.File("run" + std::to_string(++tag));
+        std::filesystem::create_directories(own + "/runtime");
+        std::filesystem::permissions(own + "/runtime", std::filesystem::perms::owner_all);
+        env.insert(env.end(), {"XDG_STATE_HOME=" + own + "/state", "XDG_RUNTIME_DIR=" + own + "/runtime",
+                               "TARKON_SIM_DUMP=" + own + "/dump.json"});
+        std::vector<std::string> argv = {kestradtest::kKestrad};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // A test run in a shell's background would hand on an ignored SIGINT.
+        const sighandler_t interrupt = std::signal(SIGINT, SIG_DFL);
+        const programtest::Started s = programtest::Start(folder, argv, "run" + std::to_string(tag), env);
+        std::signal(SIGINT, interrupt);
+        return std::make_pair(s, own + "/dump.json");
+    };
+    for (const auto& example : examples) {
+        SCOPED_TRACE(example.chain);
+        const std::vector<std::string> args = {"-infile", kSource + "/examples/" + example.chain, "-cabletype", "SIM",
+                                               "-o"};
+        const std::string board = "TARKON_SIM_BOARD=" + kSource + "/sim/boards/" + example.board;
+        // The whole run first: how many instructions and edges it takes.
+        const auto [full, fullDump] = start(args, {board});
+        ASSERT_EQ(programtest::Wait(full).code, 0) << shelltest::ReadText(full.outPath);
+        const nlohmann::json fullBoard = nlohmann::json::parse(shelltest::ReadText(fullDump));
+        const long edges = fullBoard["risingEdges"].get<long>();
+        long instructions = 0;
+        for (const auto& d : fullBoard["devices"])
+            instructions = std::max<long>(instructions, d["counters"]["irUpdates"].get<long>());
+        ASSERT_GT(instructions, 1);
+
+        std::vector<std::string> stops;
+        for (long n = 1; n <= instructions; ++n)
+            stops.push_back("TARKON_SIM_STOP_AT=" + std::to_string(n));
+        for (long k = 1; k <= 12; ++k)
+            stops.push_back("TARKON_SIM_STOP_AT_EDGE=" + std::to_string(edges * k / 13));
+        for (std::size_t from = 0; from < stops.size(); from += 6) {
+            std::vector<std::pair<std::pair<programtest::Started, std::string>, std::string>> running;
+            for (std::size_t i = from; i < stops.size() && i < from + 6; ++i)
+                running.push_back({start(args, {board, stops[i]}), stops[i]});
+            for (const auto& [started, stop] : running) {
+                const auto& [s, dump] = started;
+                const programtest::Ended end = programtest::Wait(s);
+                const std::string output = shelltest::ReadText(s.outPath);
+                EXPECT_EQ(InProgrammingMode(shelltest::ReadText(dump)), "") << stop << "\n" << output;
+                EXPECT_EQ(end.code, -11) << stop << "\n" << output;
+                EXPECT_NE(output.find("kestrad: Process aborted by user. (exit code -11"), std::string::npos)
+                    << stop << "\n"
+                    << output;
+                EXPECT_EQ(output.find("Operation: Successful."), std::string::npos) << stop << "\n" << output;
+            }
+        }
+    }
 }
 
 // Ctrl-C or SIGTERM while a 1 MiB image programs the SPI flash: the flash

@@ -801,6 +801,32 @@ TEST_F(KestradRun, TheCheckPowersTheSocketBeforeItVerifiesTheChain)
     EXPECT_NE(p.Pane().find("JTAG Chain Verification. No Error."), std::string::npos) << p.Pane();
 }
 
+// A check that fails at a device step ends before the cable is touched; one
+// whose cable does not come up ends with the socket unpowered.
+TEST_F(KestradRun, ACheckThatFailsBeforeTheTailLeavesCableAndSupplyAlone)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int cable;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a data file that is not there", p.shell.folder.File("none.jed"), 1, {}},
+        {"no data file", "", 1, {}},
+        {"no cable", std::string(TARKON_SOURCE_DIR) + "/examples/u3.jed", 0, {"init cable"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(c.file, "Erase,Program,Verify");
+        p.hardware.calls.clear();
+        p.hardware.cableResult = c.cable;
+        const uint64_t edges = board->Chain().RisingEdges();
+        EXPECT_EQ(p.panel->CheckConfiguration(), 0) << p.Pane();
+        EXPECT_EQ(p.hardware.calls, c.calls);
+        EXPECT_EQ(board->Chain().RisingEdges(), edges) << "the board was not reached";
+    }
+}
+
 // An SVF file without an instruction scan fails the check in the log alone,
 // closed for the diagnosis.
 TEST_F(KestradRun, AnSvfDeviceWithoutAnInstructionLengthFailsTheCheck)

@@ -55,6 +55,7 @@
 #include "sim/SimBoard.h"
 #include "sim/SimKestrad.h"
 #include "sim/SimSession.h"
+#include "widgets/DialogParts.h"
 #include "widgets/QtText.h"
 #include "widgets/WindowWalk.h"
 
@@ -374,6 +375,111 @@ TEST(KestradPanelForms, CheckConfigurationRefusesAMissingIscDataFile)
         EXPECT_NE(pane.find("Check configuration setup: Unsuccessful."), std::string::npos) << pane;
         // The project's own file checked next, as a user who empties the field.
         f.Enter("iscInputFile", "");
+    }
+}
+
+// Check Configuration Setup on a DN-256 whose protection key is asked: the
+// socket stays unpowered, lamp and supply, while the key dialog and the
+// failure box wait and while a data file's failure is told, also once a
+// check has left the project's pins holding the supply switch low; the
+// supply comes on only for the chain's verification once every step has
+// passed, and the frame switches it off after the check.
+TEST(KestradPanelForms, CheckConfigurationPowersTheSocketOnlyOnceEveryStepHasPassed)
+{
+    Panels f;
+    std::string error;
+    f.board = sim::SimBoard::Load(std::string(TARKON_SOURCE_DIR) + "/sim/boards/kestrad_dunor.json", error);
+    ASSERT_TRUE(f.board) << error;
+    sim::SetCurrentBoard(f.board);
+    f.frame.OpenDocumentFile(f.project);
+    ASSERT_EQ(f.Status(), "Ready");
+    f.Enter("deviceName", "dn256");
+    auto* lamp = f.Find<widgets::CLed>("ledVcc");
+    ASSERT_NE(lamp, nullptr);
+    // What the user sees on the panel, and what the socket gets.
+    const auto powered = [&] {
+        const bool lit = lamp->m_nState == 0;
+        const bool supply = f.frame.GetHardwarePanel().VccOn();
+        const bool socket = f.board->Responder() && f.board->Responder()->PowersChain();
+        return std::string(lit ? "lamp " : "") + (supply ? "supply " : "") + (socket ? "socket" : "");
+    };
+    const auto check = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const std::size_t before = f.Pane().size();
+        f.frame.Action(kestrad::kcmd::kCheckConfiguration)->trigger();
+        EXPECT_TRUE(WaitFor([&] { return !f.frame.Busy(); }, 30));
+        EXPECT_EQ(powered(), "") << "after the check";
+        return f.Pane().substr(before);
+    };
+    const auto passed = [](const std::string& pane) {
+        return pane.find("JTAG Chain Verification. No Error.") != std::string::npos &&
+               pane.find("Check configuration setup: Successful.") != std::string::npos;
+    };
+
+    // A check that needs no key passes, and leaves the switch pin low in the project.
+    f.Choose("operationList", "Erase,Program,Verify");
+    f.Enter("dataFile", f.shell.folder.File("project/u3.jed"));
+    std::string pane = check("the JEDEC file");
+    EXPECT_TRUE(passed(pane)) << pane;
+    const XcfProjectOption* pins = f.frame.GetDeviceSetupPanel().Project()->GetOptions();
+    EXPECT_EQ(pins->GetPinState("QOREN"), LOW);
+
+    f.Enter("dataFile", "");
+    f.Choose("accessList", "Advanced Security Keys Programming");
+    {
+        AnswerNext<CFlashProtectKeyDlg> cancel([](CFlashProtectKeyDlg& d) { d.reject(); });
+        f.Choose("operationList", "Security Program Flash Protect Key");
+        ASSERT_TRUE(cancel.seen);
+    }
+    // The key dialog closed: the check fails in a box.
+    {
+        std::string atDialog = "not asked", atBox = "not shown", box;
+        AnswerNext<CFlashProtectKeyDlg> cancel([&](CFlashProtectKeyDlg& d) {
+            atDialog = powered();
+            d.reject();
+        });
+        AnswerNext<QMessageBox> ok([&](QMessageBox& b) {
+            atBox = powered();
+            box = widgets::FromQt(b.text());
+            QTest::mouseClick(b.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        pane = check("no key");
+        EXPECT_EQ(atDialog, "") << "while the key dialog waits";
+        EXPECT_EQ(atBox, "") << "while the failure box waits";
+        EXPECT_NE(box.find("Failed to read the Flash Protection Key setup structure."), std::string::npos) << box;
+        EXPECT_NE(pane.find("Check configuration setup: Unsuccessful."), std::string::npos) << pane;
+        EXPECT_EQ(pane.find("Chain Verification"), std::string::npos) << pane;
+    }
+    // The key given: the chain answers, which it does only in a powered socket.
+    {
+        std::string atDialog = "not asked";
+        AnswerNext<CFlashProtectKeyDlg> give([&](CFlashProtectKeyDlg& d) {
+            atDialog = powered();
+            TypeIn(d, "key", "0123456789ABCDEF");
+            TypeIn(d, "keyAgain", "0123456789ABCDEF");
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("apply")), Qt::LeftButton);
+        });
+        shellqt::BoxesAnswered boxes({});
+        pane = check("the key given");
+        EXPECT_EQ(atDialog, "") << "while the key dialog waits";
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+        EXPECT_TRUE(passed(pane)) << pane;
+    }
+    // A data file that is not there: told in a box, the socket unpowered.
+    {
+        f.Choose("accessList", "JTAG 1532 Mode");
+        f.Choose("operationList", "Erase,Program,Verify");
+        f.Enter("dataFile", f.shell.folder.File("project/none.jed"));
+        std::string atBox = "not shown";
+        AnswerNext<QMessageBox> ok([&](QMessageBox& b) {
+            atBox = powered();
+            QTest::mouseClick(b.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        pane = check("no data file");
+        EXPECT_TRUE(ok.seen) << pane;
+        EXPECT_EQ(atBox, "") << "while the data file's failure is told";
+        EXPECT_NE(pane.find("Check configuration setup: Unsuccessful."), std::string::npos) << pane;
+        EXPECT_EQ(pane.find("Chain Verification"), std::string::npos) << pane;
     }
 }
 

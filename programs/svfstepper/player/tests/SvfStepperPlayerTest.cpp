@@ -58,7 +58,9 @@ public:
         ++starts;
         return ready;
     }
+    bool Refused() const override { return refused; }
     bool ready = true;
+    bool refused = false;
     int starts = 0;
 };
 
@@ -173,6 +175,26 @@ TEST_F(StepperOnSim, CableNotReady)
     EXPECT_FALSE(player.HoldsCable());
     // The composite file created for the run is removed again.
     EXPECT_FALSE(fs::exists(composite));
+}
+
+// Continue on Error plays on past a cable that failed its test, but not on
+// settings whose cable type names no cable.
+TEST_F(StepperOnSim, ContinueOnErrorPlaysOnlyPastACableThatFailedItsTest)
+{
+    starter.ready = false;
+    const std::string path = Write("pass.svf", std::string(kSelectIdcodes) + "\n");
+    StatementRecord first = Record(kSelectIdcodes, 1, false);
+    first.continueOnError = true;
+    EXPECT_EQ(File(path, 1), 0) << host.log;
+    EXPECT_EQ(player.ProcessSVFStatement(first), 0) << host.log;
+    EXPECT_TRUE(player.HoldsCable());
+    player.ResetSVFPlayer();
+
+    starter.refused = true;
+    EXPECT_EQ(File(path, 1), svfstepper::kCableNotReady);
+    EXPECT_EQ(player.ProcessSVFStatement(first), svfstepper::kCableNotReady);
+    EXPECT_FALSE(player.StepRunStarted());
+    EXPECT_FALSE(player.HoldsCable());
 }
 
 TEST_F(StepperOnSim, SteppingRunHoldsTheCableToItsLastStatement)

@@ -170,6 +170,22 @@ TEST_F(HiddenRun, AFailingOrRefusedRunEndsWithMinusOneAndSaysWhy)
     }
 }
 
+// A file without compares would pass on any board: on a type that names no
+// cable the run is refused before its first statement.
+TEST_F(HiddenRun, ACableTypeThatNamesNoCableFailsTheRun)
+{
+    const std::string svf = Write("nocompare.svf", "SIR 22 TDI (010101);\nSDR 96 TDI (0);\n");
+    for (const char* type : {"brenvok", "NARV Serial"}) {
+        std::ofstream(places.profilePath) << "[Port and Cable Setting]\nCable=" << type << "\n";
+        EXPECT_EQ(Run({svf, "/h"}), svfstepper::kExitFailed) << type;
+        const std::size_t refused = log.find(std::string("\r\nCable ") + type + " is not supported.\r\n");
+        ASSERT_NE(refused, std::string::npos) << type << ":\n" << log;
+        EXPECT_NE(log.find("Processing Error", refused), std::string::npos) << type;
+    }
+    std::ofstream(places.profilePath) << "[Port and Cable Setting]\nCable=SIM\n";
+    EXPECT_EQ(Run({svf, "/h"}), svfstepper::kExitDone) << log;
+}
+
 TEST_F(HiddenRun, HiddenAloneEndsAtOnceWithZero)
 {
     EXPECT_EQ(Run({"/h"}), svfstepper::kExitDone);
@@ -221,7 +237,7 @@ TEST_F(CableStart, TheSettingsAreReadAfreshAndThePortsKeptBetweenCalls)
         {"a hexadecimal port", "Cable=SIM\nPort=3F8\n", false, 0x3F8, "SIM", false},
         {"a USB name keeps the pair", "Cable=SIM\nPort=EzUSB-1\n", false, 0x3F8, "SIM", false},
         {"a key on the port", "Cable=SIM\nPort=0x0378\nKeyPort=TRUE\n", true, 0x378, "SIM", true},
-        {"a lower-case type prepares nothing", "Cable=brenvok\n", true, 0x378, "brenvok", false},
+        {"a lower-case type is refused", "Cable=brenvok\n", false, 0x378, "brenvok", false},
         {"an empty section is the parallel cable", "", -1, 0x378, "BRENVOK", false},
     };
     EXPECT_EQ(starter->PlayerCableType(), "BRENVOK");
@@ -248,6 +264,26 @@ TEST_F(CableStart, AFailureIsShownAndLoggedStamped)
     const std::string text = cablelink::ParallelPowerOffText(0x378, "");
     EXPECT_EQ(host.boxes, text);
     EXPECT_EQ(host.stamped, text);
+}
+
+TEST_F(CableStart, ARefusedTypeIsShownAndLoggedStamped)
+{
+    Set("Cable=NARV Serial\n");
+    EXPECT_FALSE(Start());
+    EXPECT_TRUE(starter->Refused());
+    EXPECT_FALSE(starter->WaitCancelled());
+    EXPECT_EQ(host.boxes, "\r\nCable NARV Serial is not supported.\r\n");
+    EXPECT_EQ(host.stamped, host.boxes);
+    Set("Cable=SIM\n");
+    EXPECT_TRUE(Start());
+    EXPECT_FALSE(starter->Refused());
+    // The manual TAP tools' silent bring-up tells nothing and refuses nothing.
+    Set("Cable=NARV Serial\n");
+    host = Host{};
+    svfstepper::SvfCableStarter silent(*settings, "", logName, host, true);
+    CInterface cable;
+    EXPECT_TRUE(silent.Start(cable));
+    EXPECT_EQ(host.boxes, "");
 }
 
 using OptionSnapshot = Folder;

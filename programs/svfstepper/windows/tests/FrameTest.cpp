@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -753,6 +754,38 @@ TEST(SvfFrame, AFailingStatementIsSaidAndLogged)
     status->Clear();
     EXPECT_TRUE(status->toPlainText().isEmpty());
     EXPECT_TRUE(status->isReadOnly()) << "cleared, it stays read-only";
+}
+
+// A Go or a Step on a cable type that names no cable plays nothing, not
+// even with Continue on Error: a box and the log say why.
+TEST(SvfFrame, ACableTypeThatNamesNoCableIsRefusedAtGoAndStep)
+{
+    Program p;
+    WriteText(p.File("x.svf"), "SIR 22 TDI (010101);\r\nSDR 96 TDI (0);\r\nRUNTEST 10 TCK;\r\n");
+    ASSERT_NE(p.frame->OpenDocument(p.File("x.svf")), nullptr);
+    const std::string refused = "\r\nCable NARV Serial is not supported.\r\n";
+    for (const char* options : {"", "[Svf Stepper Options]\r\nContinueOnError Option=TRUE\r\n"}) {
+        SCOPED_TRACE(options);
+        WriteText(p.File("config/tarkon/SvfStepper.ini"),
+                  std::string("[Port and Cable Setting]\r\nCable=NARV Serial\r\n") + options);
+        for (const std::uint32_t command : {cmd::kGo, cmd::kStep}) {
+            p.shown.clear();
+            p.host.boxes.clear();
+            p.Trigger(command);
+            ASSERT_TRUE(p.WaitIdle());
+            EXPECT_EQ(std::count(p.shown.begin(), p.shown.end(), refused), 1) << command;
+            EXPECT_FALSE(p.Boxed("Process Done. No Error.\r\n")) << command;
+            EXPECT_FALSE(p.frame->Run()->HoldsCable()) << command;
+            EXPECT_EQ(p.board->Chain().RisingEdges(), 0u) << command << ": nothing reached the board";
+        }
+    }
+    EXPECT_NE(p.Log().find(refused), std::string::npos) << p.Log();
+    WriteText(p.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");
+    p.Editor().PlaceCursor({0, 0});
+    p.Trigger(cmd::kGo);
+    ASSERT_TRUE(p.WaitIdle());
+    EXPECT_TRUE(p.Boxed("Process Done. No Error.\r\n")) << p.Log();
+    EXPECT_GT(p.board->Chain().RisingEdges(), 0u);
 }
 
 // A SOURCE whose PROM data cannot load says why in a box, then the step

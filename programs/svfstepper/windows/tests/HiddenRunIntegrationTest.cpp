@@ -82,6 +82,29 @@ TEST_F(HiddenSvfStepper, ABoardWithFaultsEndsTheRunWithMinusOneAndTheErrorLogged
     EXPECT_NE(log.find("Processing Error"), std::string::npos) << log;
 }
 
+// A file without compares passes on any cable; a cable type in the settings
+// that names no cable ends the run before its first statement, with the
+// value as read in the log.
+TEST_F(HiddenSvfStepper, ACableTypeThatNamesNoCableFailsTheRun)
+{
+    std::filesystem::create_directories(folder.File("elsewhere"));
+    shelltest::WriteText(svf, "STATE RESET;\nSIR 8 TDI (16);\nSDR 32 TDI (0);\nRUNTEST 100 TCK;\n");
+    const std::string board = kSource + "/sim/boards/svf_ir8.json";
+    for (const char* type : {"brenvok", "NARV Serial"}) {
+        SCOPED_TRACE(type);
+        shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"),
+                             std::string("[Port and Cable Setting]\r\nCable=") + type + "\r\n");
+        std::filesystem::remove(folder.File("state/tarkon/SvfStepper.log"));
+        EXPECT_EQ(Run(board, folder.File("dump.json")), -1);
+        const std::string log = Log();
+        const std::size_t refused = log.find(std::string("\r\nCable ") + type + " is not supported.\r\n");
+        ASSERT_NE(refused, std::string::npos) << log;
+        EXPECT_NE(log.find("Processing Error", refused), std::string::npos) << log;
+    }
+    shelltest::WriteText(folder.File("config/tarkon/SvfStepper.ini"), "[Port and Cable Setting]\r\nCable=SIM\r\n");
+    EXPECT_EQ(Run(board, folder.File("dump.json")), 0) << Log();
+}
+
 // The whole file played without a window: a statement the player cannot
 // read ends the run with -1 and its line in the log.
 TEST_F(HiddenSvfStepper, AStatementThePlayerCannotReadEndsTheRunWithItsLine)
