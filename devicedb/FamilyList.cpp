@@ -131,6 +131,19 @@ DeviceInfo* FamilyList::AddNewDevice(int index)
     return InsertAt(static_cast<std::size_t>(index));
 }
 
+DeviceInfo* FamilyList::InsertCopy(int position, const DeviceInfo& source)
+{
+    m_sharedMark.Edited();
+    auto copy = std::make_unique<DeviceInfo>(&source);
+    copy->SetFamilyObject(*this);
+    DeviceInfo* result = copy.get();
+    const std::size_t at = position < 1 || position > GetDeviceCount() ? m_devices.size()
+                                                                       : static_cast<std::size_t>(position - 1);
+    m_devices.insert(m_devices.begin() + static_cast<std::ptrdiff_t>(at), std::move(copy));
+    Changed();
+    return result;
+}
+
 DeviceInfo* FamilyList::DeleteDevice(int position)
 {
     m_sharedMark.Edited();

@@ -80,6 +80,10 @@ public:
     DeviceInfo* InsertNewDevice(int position);
     // An index outside 0 to count - 1 appends.
     DeviceInfo* AddNewDevice(int index);
+    // A copy of a device of another family (its packages with it), naming
+    // this family, at the position; a position outside 1 to the count
+    // appends.
+    DeviceInfo* InsertCopy(int position, const DeviceInfo& source);
     // Takes the device at the position out of the family and hands it to the
     // caller (it keeps naming this family); null for a position out of range.
     DeviceInfo* DeleteDevice(int position);

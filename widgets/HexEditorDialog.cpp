@@ -65,6 +65,8 @@ CHexEditorDlg::CHexEditorDlg(WidgetHost& host, HexEditorTexts texts, QWidget* pa
     chooseSave = [this] {
         QFileDialog dialog(this, ToQt(m_texts.saveTitle), QString(), ToQt(m_texts.saveFilter));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // A file in use is refused before any question: Save asks.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!m_texts.defaultSuffix.empty())
             dialog.setDefaultSuffix(ToQt(m_texts.defaultSuffix));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -97,6 +99,7 @@ std::vector<std::uint8_t> CHexEditorDlg::Bytes() const
 void CHexEditorDlg::New()
 {
     m_path = kNoName;
+    m_use.Release();
     m_saved.clear();
     Show(m_saved);
 }
@@ -115,6 +118,7 @@ bool CHexEditorDlg::Load(const std::string& path)
         return false;
     }
     m_path = path;
+    m_use = bkit::FilesInUse::Enter(path, "document");
     m_saved.assign(text.begin(), text.end());
     Show(m_saved);
     return true;
@@ -125,19 +129,32 @@ bool CHexEditorDlg::Save()
     if (m_path.empty())
         return false;
     std::string path = m_path;
+    const bkit::WritePermit permit = bkit::WritePermit::Replacing(m_use);
     if (path == kNoName) {
         path = chooseSave();
         if (path.empty())
+            return false;
+        // A file in use is refused before the question to replace it.
+        if (const std::string refused = platform::AtomicFile::InUse(path, permit); !refused.empty()) {
+            m_host.ShowMessageBox(refused + ".\r\n");
+            return false;
+        }
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) &&
+            !m_host.AskYesNo(std::filesystem::path(path).filename().string() +
+                             " already exists.\nDo you want to replace it?"))
             return false;
     }
     const std::vector<std::uint8_t> bytes = Bytes();
     platform::AtomicFile out;
     // An emptied file is written as nothing (fwrite takes no null buffer).
-    if (!out.Open(path) ||
+    if (!out.Open(path, permit) ||
         (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.Stream()) != bytes.size()) || !out.Commit()) {
         m_host.ShowMessageBox("Cannot write " + path + ": " + out.GetError() + "\r\n");
         return false;
     }
+    if (path != m_path)
+        m_use = bkit::FilesInUse::Enter(path, "document");
     m_path = path;
     m_saved = bytes;
     return true;

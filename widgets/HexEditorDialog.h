@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileDoor.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,6 +74,9 @@ private:
     HexEditorTexts m_texts;
     CHexEdit* m_hex;
     std::string m_path;
+    // The file shown, in use while it is: another window's save may not
+    // replace it, this one's may.
+    bkit::FileUse m_use;
     std::vector<std::uint8_t> m_saved; // the bytes as the file holds them
     short m_rows = 16;
     bool m_asked = false; // while a close that has asked goes on

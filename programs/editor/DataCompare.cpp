@@ -1,6 +1,7 @@
 #include "programs/editor/DataCompare.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "base/FileDoor.h"
 #include "dataconv/bitstream/BitstreamCodec.h"
@@ -179,6 +180,16 @@ bool RunCompare(const EditorContext& context, const CompareFields& fields, Compa
     }
     if (output.empty()) {
         ui.Message("Please Enter Output File.\r\n");
+        return false;
+    }
+    // The files compared are in use while the compare reads them: the
+    // report may be none of them, nor any other file in use, and that is
+    // said before the question to overwrite it.
+    std::vector<bkit::FileUse> inputs;
+    for (const std::string* input : {&first, &second, &mask})
+        inputs.push_back(bkit::FilesInUse::Enter(*input, "input"));
+    if (const std::string refused = bkit::FilesInUse::Check(output); !refused.empty()) {
+        ui.Message(refused + ".\r\n");
         return false;
     }
     if (Readable(output) && !ui.AskYesNo(output + "\r\nThis file already exists.\r\nOverwrite existing file?"))

@@ -70,6 +70,9 @@ void CLogFileOptionsForm::Browse()
     QFileDialog dialog(this, QStringLiteral(" .LOG File"), m_edit->text(),
                        QStringLiteral("LOG (*.log);;ALL (*.*)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A log is appended to, never replaced: no question for one that
+    // exists; OK refuses a file in use.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("log"));
     dialog.setObjectName(QStringLiteral("browseDialog"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

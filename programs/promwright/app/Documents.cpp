@@ -108,6 +108,11 @@ bool CTextDoc::ReadText(std::string& text)
 
 bool CTextDoc::SaveCopyAs(const std::string& path)
 {
+    // A file in use is refused in the door's words.
+    if (const std::string refused = platform::AtomicFile::InUse(path); !refused.empty()) {
+        promwright::WarnAndLog((refused + ".").c_str());
+        return false;
+    }
     platform::AtomicFile out;
     if (!out.Open(path) || !out.CopyFrom(m_path) || !out.Commit()) {
         promwright::WarnAndLog(("Failed to save file to location " + path + ".").c_str());

@@ -526,11 +526,25 @@ bool ConfirmOverwrite(const char* path)
     std::error_code ec;
     if (!path || !std::filesystem::exists(path, ec))
         return true;
+    // A file in use (a settings file, a log, a file a window shows) is
+    // refused before the question: a Yes would not write it either.
+    if (const std::string refused = bkit::FilesInUse::Check(path); !refused.empty()) {
+        promwright::WarnAndLog((refused + ".").c_str());
+        return false;
+    }
     return AskYesNo((std::string("The file ") + path + " already exists.  Overwrite existing file?").c_str()) == 1;
 }
 
 bool CheckWriteLocation(const char* path)
 {
+    // A file in use is refused in the door's words, before a probe is made
+    // beside it (in a folder in use the probe could not be removed again).
+    if (path && *path) {
+        if (const std::string refused = bkit::FilesInUse::Check(path); !refused.empty()) {
+            promwright::WarnAndLog((refused + ".").c_str());
+            return false;
+        }
+    }
     bool ok = false;
     if (path && *path) {
         const std::filesystem::path target(path);

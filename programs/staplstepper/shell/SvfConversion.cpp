@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/FileDoor.h"
 #include "rules/ConverterRunner.h"
 
 namespace staplstepper {
@@ -70,6 +71,10 @@ std::string CheckSvfConversion(const SvfConversion& c)
         return "Error openning " + c.source;
     if (c.output.empty())
         return "Please enter the output STP Filename.\r\n";
+    // The converter is another process: a file this one has in use (an
+    // open document, the settings, a log) is refused here, before it runs.
+    if (const std::string refused = bkit::FilesInUse::Check(c.output); !refused.empty())
+        return refused + ".\r\n";
     // The output must be one the converter can write: an existing file that
     // may be written, or a new one in a folder that may be.
     std::error_code ec;

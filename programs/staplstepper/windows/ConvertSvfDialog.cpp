@@ -97,6 +97,8 @@ void CConvertSVFtoSTAPLDlg::BrowseOutput()
 {
     QFileDialog dialog(this, QStringLiteral("Open Data File"), m_output->text(), QStringLiteral("FILE (*.stp)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Generate checks the file chosen: one in use is refused there.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QStringLiteral("stp"));
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         m_output->setText(dialog.selectedFiles().first());

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 
+#include "base/FileDoor.h"
 #include "programs/staplstepper/debugger/StaplDebugger.h"
 #include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
@@ -303,8 +304,10 @@ void CMainFrame::ConvertSvf()
     CConvertSVFtoSTAPLDlg dialog(m_host, m_context.ProgramDirectory, this);
     dialog.exec();
     const std::string output = dialog.OutputName();
-    // A failed conversion left the older file, which is no result to show.
-    if (!output.empty() && !dialog.LastConversionFailed())
+    // A failed conversion left the older file, which is no result to show;
+    // an output refused as a file in use (a settings file, a log, another
+    // window's document) is none either.
+    if (!output.empty() && !dialog.LastConversionFailed() && bkit::FilesInUse::Check(output).empty())
         OpenDocument(output);
 }
 

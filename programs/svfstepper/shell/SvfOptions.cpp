@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/FileDoor.h"
 #include "platform/system/SettingsCheck.h"
 #include "programs/svfstepper/shell/SvfOptionSnapshot.h"
 #include "widgets/models/WidgetHost.h"
@@ -74,6 +75,10 @@ ExtrasResult ApplySvfOptionExtras(widgets::WidgetHost& host, const SvfOptionExtr
     const std::string path = Trim(extras.compositeFile);
     if (path.empty() || Lower(path).find(".cmp") == std::string::npos)
         return {ExtrasResult::kRefused, "File" + path + ": Not Found or Invalid.\r\n"};
+    // A file in use (an open document, a settings file, a log) would be
+    // replaced by the next play: said before the question to overwrite.
+    if (const std::string refused = bkit::FilesInUse::Check(path); !refused.empty())
+        return {ExtrasResult::kRefused, refused + ".\r\n"};
     if (exists(path) && !host.AskYesNo(path + "\r\nThis file already exists\r\nOverwrite existing file?"))
         return {ExtrasResult::kKept, {}};
     save("Composite Filename", path);

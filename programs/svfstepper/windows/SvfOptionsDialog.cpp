@@ -62,6 +62,9 @@ CSvfOptionsDlg::CSvfOptionsDlg(widgets::WidgetHost& host, QWidget* parent)
         QFileDialog dialog(this, QStringLiteral("Save As .CMP File"), m_path->text(),
                            QStringLiteral("CMP (*.cmp);;ALL (*)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // OK asks before an existing file is overwritten, once it is known
+        // to be no file in use.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setDefaultSuffix(QStringLiteral("CMP"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::string();

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devicedb/DeviceList.h"
 #include "programs/tarkon/shell/data/Stopwatch.h"
@@ -96,6 +98,14 @@ struct ShellContext {
     // of the custom devices.
     std::unique_ptr<DeviceList> g_pDeviceList;
     std::unique_ptr<DeviceList> g_pCustomDeviceList;
+    // The custom devices a database dialog took out of its list in this run
+    // that the custom device file may still hold: a dialog that never reads
+    // the file asks at its next OK whether they go from it too.
+    struct RemovedCustomDevice {
+        std::string family, comm, codeName;
+        std::uint32_t id = 0;
+    };
+    std::vector<RemovedCustomDevice> g_removedCustomDevices;
 
     // Progress and abort, written by one side and read by the other.
     std::atomic<bool> g_bUserAbort{false};

@@ -100,22 +100,119 @@ protected:
     std::unique_ptr<kestrad::DatabaseDeviceModel> model;
 };
 
-TEST_F(KestradDatabase, ANewRunOffersCustomAloneNeverReadsTheFileAndOkRemovesIt)
+// Tarkon's custom devices, as its database dialog leaves them in the file
+// both programs share.
+const char* const kTarkonsDevices = "<?xml version='1.0' encoding='utf-8' ?>\n"
+                                    "<!DOCTYPE qorXDF SYSTEM \"QorXDF.dtd\" >\n"
+                                    "<qorXDF version=\"7.4\">\n"
+                                    "\t<Family name=\"Custom\">\n"
+                                    "\t\t<Device name=\"TK-ONE\">\n"
+                                    "\t\t\t<Comm>JTAG</Comm>\n"
+                                    "\t\t\t<CodeName>tk1</CodeName>\n"
+                                    "\t\t\t<JtagID>0x0123A093</JtagID>\n"
+                                    "\t\t\t<IDMask>0x0FFFFFFF</IDMask>\n"
+                                    "\t\t\t<IDSize>32</IDSize>\n"
+                                    "\t\t\t<IRLength>8</IRLength>\n"
+                                    "\t\t\t<Package>\n"
+                                    "\t\t\t\t<Type>pc44</Type>\n"
+                                    "\t\t\t\t<PON>TK-ONE-PC44</PON>\n"
+                                    "\t\t\t</Package>\n"
+                                    "\t\t</Device>\n"
+                                    "\t\t<Operation>\n"
+                                    "\t\t\t&quot;Bypass&quot;\n"
+                                    "\t\t</Operation>\n"
+                                    "\t</Family>\n"
+                                    "</qorXDF>\n";
+
+std::vector<std::string> CodeNames(const std::string& file)
 {
-    // A device database file left by an earlier run.
-    fs::copy_file(dialogstest::DataFile("SelectDevices.xdf"), File());
+    std::vector<std::string> names;
+    const auto read = dialogstest::ReadXdf(file);
+    if (const FamilyList* fam = read ? read->GetFamily("Custom") : nullptr)
+        for (int i = 0; i < fam->GetDeviceCount(); ++i)
+            names.push_back(fam->GetDevice(i)->GetCodeName());
+    return names;
+}
+
+// A new run offers "Custom" alone and never reads the file; OK with
+// nothing changed leaves the file, which Tarkon's custom devices share, as
+// it was (the first OK of a run used to remove it).
+TEST_F(KestradDatabase, ANewRunOffersCustomAloneAndOkWithNothingChangedLeavesTheFile)
+{
+    shelltest::WriteText(File(), kTarkonsDevices);
+    const auto written = fs::last_write_time(File());
     m.OnInitDialog();
     EXPECT_EQ(m.family.items, std::vector<std::string>{"Custom"});
     EXPECT_EQ(m.family.text, "Custom");
     EXPECT_TRUE(m.device.items.empty() && m.package.items.empty());
     EXPECT_EQ(Custom(), nullptr);
     EXPECT_TRUE(m.OnOK());
-    EXPECT_FALSE(fs::exists(File()));
+    EXPECT_EQ(shelltest::ReadText(File()), kTarkonsDevices);
+    EXPECT_EQ(fs::last_write_time(File()), written);
+    EXPECT_TRUE(Questions().empty());
 
-    // A file that is no device database stays.
+    // A file that is no device database stays too.
     shelltest::WriteText(File(), "not a device list\n");
     EXPECT_TRUE(m.OnOK());
-    EXPECT_TRUE(fs::exists(File()));
+    EXPECT_EQ(shelltest::ReadText(File()), "not a device list\n");
+}
+
+// OK after Add writes the file's own devices and this run's; an OK with
+// nothing changed since writes nothing; a device removed here goes from
+// the file only after a question that names it, and the file's own
+// devices are never asked about.
+TEST_F(KestradDatabase, OkKeepsTheFilesDevicesAndAsksBeforeOneRemovedHereGoes)
+{
+    shelltest::WriteText(File(), kTarkonsDevices);
+    m.OnInitDialog();
+    Add(Cpld("CPLD-A", "0x056781DB"));
+    Add(Cpld("CPLD-B", "0x01000002"));
+    ASSERT_TRUE(m.OnOK()) << (Boxes().empty() ? "" : Boxes().back());
+    EXPECT_EQ(CodeNames(File()), (std::vector<std::string>{"tk1", "CPLD-A", "CPLD-B"}));
+    const std::string merged = shelltest::ReadText(File());
+    const auto written = fs::last_write_time(File());
+    Reopen();
+    ASSERT_TRUE(model->OnOK());
+    EXPECT_EQ(shelltest::ReadText(File()), merged);
+    EXPECT_EQ(fs::last_write_time(File()), written) << "nothing changed, nothing written";
+
+    // A (kept when asked), then B (gone when asked).
+    m.OnInitDialog();
+    m.PickDevice(0);
+    ASSERT_EQ(m.device.text, "CPLD-A");
+    db.shell.ui.answers.push_back(1); // remove it from the list
+    m.OnRemove();
+    db.shell.ui.answers.push_back(0); // but keep it in the file
+    ASSERT_TRUE(m.OnOK());
+    EXPECT_EQ(Questions().back(), "The custom device file " + File() +
+                                      " holds the device CPLD-A, removed from the list here.\r\n"
+                                      "Remove it from the file too?");
+    EXPECT_EQ(CodeNames(File()), (std::vector<std::string>{"tk1", "CPLD-A", "CPLD-B"}));
+    const std::size_t asked = Questions().size();
+    db.shell.ui.answers.push_back(1);
+    m.OnRemove();
+    EXPECT_EQ(Custom(), nullptr) << "the list went with its last device";
+    db.shell.ui.answers.push_back(1);
+    ASSERT_TRUE(m.OnOK());
+    ASSERT_EQ(Questions().size(), asked + 2) << "only B is asked about";
+    EXPECT_NE(Questions().back().find("holds the device CPLD-B,"), std::string::npos) << Questions().back();
+    EXPECT_EQ(CodeNames(File()), (std::vector<std::string>{"tk1", "CPLD-A"}));
+}
+
+// An edit that renames a device leaves the old name in the file, which goes
+// as a removed device does; the new record takes its place.
+TEST_F(KestradDatabase, ARenamedDevicesOldNameGoesFromTheFileAfterTheQuestion)
+{
+    shelltest::WriteText(File(), kTarkonsDevices);
+    m.OnInitDialog();
+    Add(Cpld("CPLD-A", "0x056781DB"));
+    ASSERT_TRUE(m.OnOK());
+    editors.answers.push_back(Cpld("CPLD-C", "0x056781DB"));
+    m.OnEdit();
+    db.shell.ui.answers.push_back(1);
+    ASSERT_TRUE(m.OnOK());
+    EXPECT_NE(Questions().back().find("holds the device CPLD-A,"), std::string::npos) << Questions().back();
+    EXPECT_EQ(CodeNames(File()), (std::vector<std::string>{"tk1", "CPLD-C"}));
 }
 
 TEST_F(KestradDatabase, TheFirstAddMakesTheFamilyWithTheEditorsOperationsLaterAddsJoinIt)
@@ -227,7 +324,11 @@ TEST_F(KestradDatabase, RemoveTakesTheConfirmedDeviceAndTheLastTakesTheList)
     EXPECT_EQ(Custom(), nullptr);
     EXPECT_TRUE(m.device.items.empty());
     EXPECT_EQ(m.description, "");
-    // OK without a list removes the file and leaves the database's family.
+    // OK without a list: the devices removed here go from the file when the
+    // user says so (a file left with none goes), and the database keeps
+    // its family.
+    db.shell.ui.answers.push_back(1);
+    db.shell.ui.answers.push_back(1);
     EXPECT_TRUE(m.OnOK());
     EXPECT_FALSE(fs::exists(File()));
     EXPECT_TRUE(context().g_pDeviceList->GetFamily("Custom"));

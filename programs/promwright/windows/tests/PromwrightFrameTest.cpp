@@ -60,6 +60,7 @@
 #include "widgets/Pictures.h"
 #include "widgets/TextView.h"
 #include "widgets/tests/DesktopStandIn.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -632,6 +633,55 @@ prwtest::Bytes WithoutDateLine(prwtest::Bytes image)
     for (; at != image.end() && *at != reversed('\n'); ++at)
         *at = 0;
     return image;
+}
+
+// Save As and Generate pointed by keys at the suite's settings under every
+// name: refused before the question to overwrite, and no byte of them
+// changes. (Both give a name without the document's or the format's
+// extension that extension, so only the configuration folder, every file
+// of which is in use, is met by the names of the suite's files.)
+TEST_F(Frame, SaveAsAndGenerateRefuseTheSuitesSettingsUnderEveryNameAndAskNothing)
+{
+    const inusewin::SuiteFolders folders(dir.File("suite"));
+    std::vector<inusewin::Kind> kinds = inusewin::SuiteKinds(folders, "Promwright.ini");
+    std::erase_if(kinds, [&](const inusewin::Kind& k) { return k.path.rfind(folders.config, 0) != 0; });
+    ASSERT_EQ(kinds.size(), 2u);
+    const std::vector<std::string> suite = {dir.File("suite")};
+    const std::string jed = Jed();
+    for (const inusewin::Kind& kind : kinds) {
+        for (const inuse::Spelling& name : inuse::Spellings(kind.path)) {
+            const auto before = inusewin::SnapshotAll(suite);
+            // A window of its own for each: it takes one output file.
+            Run([&](CPromwrightFrame& frame, PromwrightMainWindow&) {
+                QTreeWidgetItem* entry = OpenExample(frame, jed);
+                ASSERT_NE(entry, nullptr);
+                View(frame, entry);
+                ASSERT_NE(frame.Workspace()->activeSubWindow(), nullptr);
+                {
+                    SCOPED_TRACE("Save As over " + kind.what + " as " + name.how);
+                    Boxes boxes;
+                    auto save = Choose(name.name);
+                    Key(&frame, &frame, Qt::Key_F, Qt::AltModifier);
+                    ASSERT_TRUE(shellqt::WaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+                    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
+                    ASSERT_TRUE(shellqt::WaitFor([&] { return save->seen && !QApplication::activeModalWidget(); }));
+                    EXPECT_TRUE(inusewin::NamesRefusal(boxes.texts, "output", name.name + ".jed", kind.role, true))
+                        << boxes.texts;
+                    EXPECT_EQ(boxes.texts.find("already exists"), std::string::npos) << boxes.texts;
+                }
+                {
+                    SCOPED_TRACE("Generate into " + kind.what + " as " + name.how);
+                    Boxes boxes;
+                    ASSERT_TRUE(GenerateInto(frame, name.name));
+                    EXPECT_TRUE(inusewin::NamesRefusal(boxes.texts, "output", name.name + ".svf", kind.role, true))
+                        << boxes.texts;
+                    EXPECT_EQ(boxes.texts.find("already exists"), std::string::npos) << boxes.texts;
+                }
+            });
+            EXPECT_EQ(inuse::Changed(before, inusewin::SnapshotAll(suite)), std::vector<std::string>{})
+                << kind.what << " as " << name.how;
+        }
+    }
 }
 
 TEST_F(Frame, APromOfTwoBitstreamsInSectorsZeroAndTwoReadsTheSameInSrecCatAndObjcopy)

@@ -9,6 +9,7 @@
 
 #include "base/ErrorHandler.h"
 #include "base/FileDoor.h"
+#include "base/WholeFile.h"
 #include "devicedb/DeviceInfo.h"
 #include "devicedb/DeviceList.h"
 #include "devicedb/FamilyList.h"
@@ -39,6 +40,9 @@ std::uint32_t HexValue(const std::string& text)
 {
     return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
+
+// More than any device database file holds.
+constexpr std::size_t kMaxCustomFileBytes = std::size_t{64} << 20;
 
 bool FileExists(const std::string& path)
 {
@@ -144,16 +148,23 @@ void DatabaseDeviceModel::ClearInfo()
 }
 
 // The file's devices; false (the list stays absent) when it cannot be read.
-bool DatabaseDeviceModel::ReadCustomFile(const std::string& path, bool quiet)
+std::unique_ptr<DeviceList> DatabaseDeviceModel::ReadDeviceFile(const std::string& path) const
 {
     XdfCodec codec;
     int rc = codec.InitXDFFile(path.c_str(), m_context.g_strStartDir.c_str(), "READ");
     if (rc >= 0)
         rc = codec.Read();
     codec.CloseFile();
-    if (rc >= 0 && codec.GetDeviceList()) {
+    if (rc >= 0 && codec.GetDeviceList())
+        return std::make_unique<DeviceList>(codec.GetDeviceList());
+    return nullptr;
+}
+
+bool DatabaseDeviceModel::ReadCustomFile(const std::string& path, bool quiet)
+{
+    if (std::unique_ptr<DeviceList> read = ReadDeviceFile(path)) {
         if (!quiet)
-            m_context.g_pCustomDeviceList = std::make_unique<DeviceList>(codec.GetDeviceList());
+            m_context.g_pCustomDeviceList = std::move(read);
         return true;
     }
     if (!quiet)
@@ -873,8 +884,11 @@ void DatabaseDeviceModel::OnEdit()
     Refresh(fam != kFamily1532);
 }
 
-bool DatabaseDeviceModel::WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed)
+bool DatabaseDeviceModel::WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed,
+                                          const DeviceList* list, bool* unchanged)
 {
+    if (unchanged)
+        *unchanged = false;
     // The custom devices are the suite's settings: written under the
     // settings' permit, and a file held otherwise (a chain, a data file) is
     // refused before anything is written.
@@ -892,9 +906,18 @@ bool DatabaseDeviceModel::WriteCustomFile(const std::string& path, const char* o
         DisplayMessageBox(m_context, std::string(openFailed) + "\r\n");
         return false;
     }
-    codec.SetXDF(Custom());
+    codec.SetXDF(list ? list : Custom());
     const int rc = codec.Write();
     codec.CloseFile();
+    if (rc >= 0 && unchanged) {
+        std::string now, then;
+        if (bkit::ReadRegularFile(staged, now, kMaxCustomFileBytes) == bkit::WholeFile::kRead &&
+            bkit::ReadRegularFile(path, then, kMaxCustomFileBytes) == bkit::WholeFile::kRead && now == then) {
+            bkit::RemoveFile(staged, bkit::WritePermit());
+            *unchanged = true;
+            return true;
+        }
+    }
     if (rc >= 0) {
         platform::AtomicFile out;
         const bool placed = out.Open(path, permit) && out.CopyFrom(staged) && out.Commit();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,14 +114,19 @@ protected:
     // Whether the file reads as a device database (quiet: the list stays as
     // it is, and nothing is said).
     bool ReadCustomFile(const std::string& path, bool quiet);
+    // The device database the file holds; null when it reads as none.
+    std::unique_ptr<DeviceList> ReadDeviceFile(const std::string& path) const;
     // A plain custom device's record into its device and package.
     void WriteCustomRecord(DeviceInfo& dev, Package& pkg);
     // The Custom Device Information dialog's fields of a custom device; the
     // read-ID instruction in readIdFormat ("%.8lX").
     CustomDeviceFields CustomEditorFields(const DeviceInfo& current, const char* readIdFormat) const;
-    // The custom device list into path: false after the message (openFailed
-    // or the codec's errors and writeFailed).
-    bool WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed);
+    // The custom device list (or `list`) into path: false after the message
+    // (openFailed or the codec's errors and writeFailed). With `unchanged`,
+    // a file that holds those bytes already is left as it is (*unchanged
+    // set).
+    bool WriteCustomFile(const std::string& path, const char* openFailed, const char* writeFailed,
+                         const DeviceList* list = nullptr, bool* unchanged = nullptr);
     // path removed when it is a device database file: false after the
     // message when it cannot be.
     bool RemoveCustomFile(const std::string& path);

@@ -1,8 +1,9 @@
-// The Generate sheets refuse an output that is one of the suite's own files
-// in use (the program's settings, its running log), under any name a user
-// may give it, before they ask whether an existing file may be replaced: a
-// user who would answer Yes to every question is asked nothing, and every
-// file keeps its bytes.
+// The Generate sheets and File > Save As refuse an output that is one of the
+// suite's own files in use (the program's settings, its running log), a
+// file the chain reads or another window's chain, under any name a user may
+// give it, before they ask whether an existing file may be replaced: a user
+// who would answer Yes to every question is asked nothing, and every file
+// keeps its bytes. A Save through a second name reaches the one file.
 
 #include "programs/tarkon/generators/windows/tests/GeneratorWindowsTestSupport.h"
 
@@ -14,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/FileDoor.h"
 #include "base/tests/InUseKinds.h"
+#include "widgets/tests/InUseWindows.h"
 
 namespace {
 
@@ -122,6 +125,103 @@ TEST_F(GeneratorWindow, EveryGenerateSheetRefusesTheSettingsAndTheRunningLogUnde
                 << kind.role << " as " << name.how;
         }
     }
+}
+
+// A chain window's data file and another window's chain, under every
+// name: File > Save As and every Generate sheet refuse them before any
+// question, and no byte changes.
+TEST_F(GeneratorWindow, SaveAsAndEveryGenerateSheetRefuseTheChainsFilesAndAnotherWindowsChain)
+{
+    const std::string other = ExampleCopy("other.xcf");
+    chainwindows::ChainListWindow* second = Open(other);
+    ASSERT_TRUE(second);
+    chainwindows::ChainListWindow* w = Open(ExampleCopy());
+    ASSERT_TRUE(w);
+    struct Kind {
+        std::string what, path, role;
+        std::string generateRole; // as the sheets name it: the chain they read is their input
+    };
+    const Kind kinds[] = {{"the chain's data file", File("u3.jed"), "U3 data", "input"},
+                          {"another window's chain", other, "chain", "chain"}};
+    // What the program writes of its own while it is used (its settings,
+    // the log of what it said) is no file refused.
+    const auto snapshot = [&] {
+        auto files = inuse::Snapshot(shell.folder.Path());
+        files.erase(shell.context.profilePath);
+        files.erase(shell.context.g_strLogFileName);
+        return files;
+    };
+    for (const Kind& kind : kinds) {
+        for (const inuse::Spelling& name : inuse::Spellings(kind.path)) {
+            const auto before = snapshot();
+            {
+                SCOPED_TRACE("File > Save As: " + kind.what + " as " + name.how);
+                Boxes yes(QMessageBox::Ok, QMessageBox::Yes);
+                inusewin::FileDialogAnswer saveAs(name.name);
+                ASSERT_TRUE(inusewin::MenuByKeys(frame.get(), Qt::Key_F, Qt::Key_A));
+                ASSERT_TRUE(WaitFor([&] { return saveAs.seen && QApplication::activeModalWidget() == nullptr; }));
+                ASSERT_EQ(yes.texts.size(), 1u) << yes.All();
+                EXPECT_TRUE(inusewin::NamesRefusal(yes.texts[0], "output", name.name, kind.role, true)) << yes.All();
+            }
+            for (const Sheet& s : kSheets) {
+                SCOPED_TRACE(std::string(s.name) + ": " + kind.what + " as " + name.how);
+                Boxes yes(QMessageBox::Ok, QMessageBox::Yes);
+                InNext<QDialog> sheet([&](QDialog& d) {
+                    QWidget* form = &d;
+                    if (s.page >= 0) {
+                        auto* pages = Child<QTabWidget>(d, "pages");
+                        if (pages)
+                            ChoosePage(*pages, s.page);
+                        form = pages ? pages->currentWidget() : form;
+                    }
+                    TypeAndGenerate(*form, s.field, name.name);
+                    QTest::keyClick(&d, Qt::Key_Escape);
+                });
+                Press(w, s.command);
+                ASSERT_TRUE(WaitFor([&] { return sheet.seen && QApplication::activeModalWidget() == nullptr; }));
+                EXPECT_TRUE(yes.Said("Error:  output file " + name.name + " is the " + kind.generateRole + " file"))
+                    << yes.All();
+                EXPECT_FALSE(yes.Said("already exist")) << yes.All();
+                EXPECT_FALSE(yes.Said("uccessful")) << yes.All();
+            }
+            EXPECT_EQ(inuse::Changed(before, snapshot()), std::vector<std::string>{})
+                << kind.what << " as " << name.how;
+        }
+    }
+}
+
+// Ctrl+S of a chain opened by a second name writes the one file both names
+// show; one opened through a symbolic link replaces the file it points at
+// and leaves the link a link.
+class ChainSaveByASecondName : public GeneratorWindow {
+protected:
+    void SaveBy(bool hardLink)
+    {
+        const std::string chain = ExampleCopy();
+        const std::string hard = File("hard.xcf");
+        fs::create_hard_link(chain, hard);
+        const std::string soft = File("soft.xcf");
+        fs::create_symlink("chain.xcf", soft);
+        chainwindows::ChainListWindow* w = Open(hardLink ? hard : soft);
+        ASSERT_TRUE(w);
+        w->View().GetDocument().SetModifiedFlag(true);
+        Boxes yes(QMessageBox::Ok, QMessageBox::Yes);
+        Press(w, Qt::Key_S);
+        EXPECT_TRUE(yes.texts.empty()) << yes.All();
+        EXPECT_FALSE(w->View().GetDocument().IsModified()) << "saved";
+        EXPECT_EQ(fs::hard_link_count(chain), 2u);
+        EXPECT_TRUE(fs::is_symlink(soft));
+    }
+};
+
+TEST_F(ChainSaveByASecondName, AHardLink)
+{
+    SaveBy(true);
+}
+
+TEST_F(ChainSaveByASecondName, ASymbolicLink)
+{
+    SaveBy(false);
 }
 
 } // namespace
