@@ -516,22 +516,18 @@ void CGenerateFile::GenerateForCommandLine()
 
 bool ConfirmOverwrite(const char* path)
 {
-    // A settings file, a log or another file in use is refused, not asked about.
+    // A file in use (a settings file, a log, a file a window shows) is
+    // refused, whether it exists or not, before the question: a Yes would
+    // not write it either.
     if (path) {
         if (const std::string refused = bkit::FilesInUse::Check(path); !refused.empty()) {
-            promwright::ErrorAndLog(Sentence(refused).c_str());
+            promwright::WarnAndLog((refused + ".").c_str());
             return false;
         }
     }
     std::error_code ec;
     if (!path || !std::filesystem::exists(path, ec))
         return true;
-    // A file in use (a settings file, a log, a file a window shows) is
-    // refused before the question: a Yes would not write it either.
-    if (const std::string refused = bkit::FilesInUse::Check(path); !refused.empty()) {
-        promwright::WarnAndLog((refused + ".").c_str());
-        return false;
-    }
     return AskYesNo((std::string("The file ") + path + " already exists.  Overwrite existing file?").c_str()) == 1;
 }
 
