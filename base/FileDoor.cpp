@@ -130,9 +130,10 @@ bool Matches(const Entry& e, const Target& t, std::string* linked = nullptr)
         return true;
     if (!t.identity.exists)
         return false;
-    // The file as it was entered (a hard link of it is the same file) and as
-    // it is now under its name (a writer may have replaced it since).
-    return Same(e.identity, t.identity) || Same(IdentityOf(e.place), t.identity);
+    // The file as it is now under its name (a hard link of it is the same
+    // file). Not as it was entered: a writer may have replaced it by rename
+    // since, and its old inode may now be another file's, moved or made anew.
+    return Same(IdentityOf(e.place), t.identity);
 }
 
 class Record {

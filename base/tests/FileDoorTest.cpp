@@ -110,6 +110,13 @@ TEST_F(FileDoor, AFileReplacedUnderItsNameStaysInUse)
     WriteText("chain.new", "<chain saved/>");
     fs::rename("chain.new", "chain.xcf");
     EXPECT_FALSE(FilesInUse::Check(Path("work/chain.xcf")).empty());
+    // The file it was before is no longer the one in use: moved to another
+    // name (as its inode may be reused by a file made anew), it is free.
+    bkit::FileUse data = FilesInUse::Enter("u3.jed", "U3 data");
+    fs::rename("u3.jed", "moved.jed");
+    WriteText("u3.jed", "JEDEC again");
+    EXPECT_EQ(FilesInUse::Check("moved.jed"), "");
+    EXPECT_FALSE(FilesInUse::Check("u3.jed").empty());
 }
 
 TEST_F(FileDoor, APermitLetsOnlyItsOwnHoldPass)
