@@ -85,17 +85,7 @@ std::FILE* OpenForWriting(const std::string& path, const char* mode)
 bool RefuseOutputs(tarkon::ShellContext& context, const std::vector<std::string>& outputs,
                    const std::vector<std::string>& inputs)
 {
-    if (tarkon::RefuseOutputOverInput(context, outputs, inputs))
-        return true;
-    for (const std::string& output : outputs) {
-        if (output.empty())
-            continue;
-        if (const std::string text = platform::AtomicFile::InUse(output); !text.empty()) {
-            DisplayMessageBox(context, "Error:  " + text + "\r\n");
-            return true;
-        }
-    }
-    return false;
+    return tarkon::RefuseOutputOverInput(context, outputs, inputs);
 }
 
 bool RefuseAlikePair(tarkon::ShellContext& context, const std::string& algo, const std::string& data)

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,80 @@ TEST(KestradFilesInUse, SaveAsRefusesEveryFileInUseUnderEveryNameAndAsksNothing)
             EXPECT_TRUE(inusewin::NamesRefusal(boxes.texts[0], "output", name.name, kind.role, true))
                 << boxes.texts[0];
             EXPECT_EQ(inuse::Changed(before, inusewin::SnapshotAll(folders)), std::vector<std::string>{});
+        }
+    }
+}
+
+// The two file tools of the Options menu, their output pointed at every
+// file in use under every name: the refusal shown before the question to
+// overwrite, no byte changed.
+TEST(KestradFilesInUse, TheJedecComparisonAndTheIscConverterRefuseEveryFileInUseBeforeTheirQuestion)
+{
+    Kestrad k;
+    k.frame.OpenDocumentFile(k.project);
+    const std::string a = k.shell.folder.File("a.jed");
+    const std::string b = k.shell.folder.File("b.jed");
+    fs::copy_file(k.shell.folder.File("project/u3.jed"), a);
+    fs::copy_file(k.shell.folder.File("project/u3.jed"), b);
+    std::vector<inusewin::Kind> kinds = inusewin::SuiteKinds(k.folders, "Kestrad.ini");
+    kinds.push_back({"the project's data file", k.shell.folder.File("project/u3.jed"), "U3 data"});
+    kinds.push_back({"Kestrad's log", k.shell.context.g_strLogFileName, "log"});
+    struct Tool {
+        const char* name;
+        Qt::Key item;
+        std::function<void(QDialog&, const std::string& target)> fill;
+    };
+    const Tool tools[] = {
+        {"Jedec Files Comparison", Qt::Key_J,
+         [&](QDialog& d, const std::string& target) {
+             shellqt::TypeIn(d, "firstFile", a);
+             shellqt::TypeIn(d, "secondFile", b);
+             shellqt::TypeIn(d, "outputFile", target);
+         }},
+        {"Generate ISC Data File", Qt::Key_G,
+         [&](QDialog& d, const std::string& target) {
+             shellqt::TypeIn(d, "entityName", "board");
+             shellqt::TypeIn(d, "dataFile", a);
+             shellqt::TypeIn(d, "iscFile", target);
+         }},
+    };
+    // Kestrad's own settings, as the program has them; the converter's OK
+    // stores its Overwrite choice there first, so one OK stores it now.
+    k.shell.context.profilePath = k.folders.Config("Kestrad.ini");
+    {
+        AnswerNext<QDialog> once([&](QDialog& d) {
+            inusewin::Boxes boxes;
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+            EXPECT_TRUE(boxes.Said("Please fill up all the edit fields")) << boxes.All();
+            d.reject();
+        });
+        ASSERT_TRUE(inusewin::MenuByKeys(&k.frame, Qt::Key_O, Qt::Key_G));
+        ASSERT_TRUE(once.seen);
+    }
+    const std::vector<std::string> folders = {k.shell.folder.Path()};
+    for (const Tool& tool : tools) {
+        for (const inusewin::Kind& kind : kinds) {
+            if (kind.path.empty())
+                continue;
+            for (const inuse::Spelling& name : inuse::Spellings(kind.path)) {
+                SCOPED_TRACE(std::string(tool.name) + " over " + kind.what + " as " + name.how);
+                const auto before = inusewin::SnapshotAll(folders);
+                std::vector<std::string> said;
+                AnswerNext<QDialog> dialog([&](QDialog& d) {
+                    tool.fill(d, name.name);
+                    {
+                        inusewin::Boxes boxes;
+                        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+                        said = boxes.texts;
+                    }
+                    d.reject();
+                });
+                ASSERT_TRUE(inusewin::MenuByKeys(&k.frame, Qt::Key_O, tool.item));
+                ASSERT_TRUE(dialog.seen);
+                ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+                EXPECT_TRUE(inusewin::NamesRefusal(said[0], "output", name.name, kind.role, true)) << said[0];
+                EXPECT_EQ(inuse::Changed(before, inusewin::SnapshotAll(folders)), std::vector<std::string>{});
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +20,7 @@
 
 #include "base/PrivateTempDir.h"
 #include "base/tests/TextFiles.h"
+#include "programs/staplstepper/shell/StaplCommands.h"
 #include "programs/staplstepper/shell/StaplStepperDoc.h"
 #include "programs/staplstepper/shell/StaplStepperStart.h"
 #include "programs/staplstepper/windows/ChildFrame.h"
@@ -27,6 +29,7 @@
 #include "programs/staplstepper/windows/StaplStepperView.h"
 #include "programs/staplstepper/windows/tests/StartPlacesFixture.h"
 #include "stepper/windows/tests/StepperInUse.h"
+#include "widgets/Menus.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/tests/InUseWindows.h"
 
@@ -129,7 +132,15 @@ TEST(StaplFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothi
         std::string prefix;
         std::function<void(const std::string& target)> point;
         std::vector<inusewin::Kind> kinds;
+        std::vector<std::string> questions; // the ones the path asks before the name
     };
+    // A new document run by F5: Yes to saving it names it in "Save Data
+    // File"; the run does not open when that save is refused.
+    staplstepper::CChildFrame* untitled = s.frame->NewDocument();
+    ASSERT_NE(untitled, nullptr);
+    const QPointer<QMdiSubWindow> untitledWindow = untitled;
+    ASSERT_TRUE(s.frame->OpenDocument(s.b)); // b in front again
+    const std::string modified = "The current file has been modified.\r\nDo you want to save the changes?";
     const Writer writers[] = {
         {"File > Save As", "output", [&](const std::string& target) { steppertest::SaveAsByKeys(*s.frame, target); },
          all},
@@ -152,6 +163,32 @@ TEST(StaplFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothi
              EXPECT_EQ(s.frame->Client()->subWindowList().size(), windows) << "the refused output was opened";
          },
          all},
+        {"F5's Save Data File", "output",
+         [&](const std::string& target) {
+             ASSERT_FALSE(untitledWindow.isNull());
+             s.frame->Client()->setActiveSubWindow(untitledWindow);
+             auto* view = s.frame->ActiveChild()->GetEditView();
+             view->setFocus();
+             if (!s.frame->ActiveChild()->Document().IsModified())
+                 QTest::keyClicks(view, QStringLiteral("ACTION A = P;"));
+             std::string title;
+             s.frame->chooseFile = [&](bool, const std::string&, const std::string& t) {
+                 title = t;
+                 return target;
+             };
+             s.frame->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(s.frame.get()));
+             QTest::keyClick(view, Qt::Key_F5);
+             // The run asks from its own thread: its questions come by the
+             // event loop, and its end enables Go again.
+             QAction* go = s.frame->Actions().Find(staplstepper::cmd::kGo);
+             EXPECT_TRUE(inusewin::WaitFor([&] { return !s.host.boxes.empty() && go->isEnabled(); }, 20000))
+                 << ::testing::PrintToString(s.host.questions);
+             EXPECT_EQ(title, "Save Data File");
+             EXPECT_TRUE(s.frame->ActiveChild()->Document().GetPathName().empty());
+             EXPECT_TRUE(s.frame->ActiveChild()->Document().IsModified());
+         },
+         all, {modified}},
     };
     const std::vector<std::string> folders = {s.dir.Path()};
     for (const Writer& w : writers) {
@@ -166,8 +203,8 @@ TEST(StaplFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothi
                 ASSERT_EQ(s.host.boxes.size(), 1u) << ::testing::PrintToString(s.host.boxes);
                 EXPECT_TRUE(inusewin::NamesRefusal(s.host.boxes[0], w.prefix, name.name, kind.role, false))
                     << s.host.boxes[0];
-                EXPECT_TRUE(s.replaceAsked.empty() && s.host.questions.empty())
-                    << ::testing::PrintToString(s.host.questions);
+                EXPECT_TRUE(s.replaceAsked.empty());
+                EXPECT_EQ(s.host.questions, w.questions);
                 EXPECT_EQ(inuse::Changed(before, inusewin::SnapshotAll(folders)), std::vector<std::string>{});
                 EXPECT_FALSE(fs::exists(s.converted)) << "the converter ran";
             }

@@ -25,6 +25,7 @@
 #include "programs/svfstepper/windows/ChildFrame.h"
 #include "programs/svfstepper/windows/MainFrame.h"
 #include "programs/svfstepper/windows/SvfStepperView.h"
+#include "rules/ConverterRunner.h"
 #include "stepper/windows/tests/StepperInUse.h"
 #include "widgets/models/RecordingHost.h"
 #include "widgets/tests/InUseWindows.h"
@@ -166,9 +167,27 @@ TEST(SvfFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothing
         std::function<void(const std::string& target)> point;
         std::vector<inusewin::Kind> kinds;
     };
+    // A document read from a TKE file saves through svf2tke10 into the
+    // target its Save asks for every time.
+    const std::string converter = s.File("bin/TarkonEmbedded/Version10/svf2tke10");
+    fs::create_directories(fs::path(converter).parent_path());
+    fs::create_symlink(std::string(TARKON_BIN_DIR) + "/TarkonEmbedded/Version10/svf2tke10", converter);
+    for (const char* name : {"t", "held"})
+        ASSERT_TRUE(rules::RunProcess(converter, {"-infile", s.a, "-outfile", s.File(std::string(name) + ".tke")},
+                                      s.dir.Path())
+                        .Succeeded());
+    const inusewin::Kind heldTke{"another window's TKE document", s.File("held.tke"), "document"};
+    ASSERT_TRUE(s.frame->OpenDocument(heldTke.path));
+    ASSERT_TRUE(s.frame->OpenDocument(s.File("t.tke")));
+    const QPointer<QMdiSubWindow> tkeWindow = s.frame->ActiveChild();
+    ASSERT_TRUE(s.frame->ActiveChild()->Document().IsTke());
+    ASSERT_TRUE(s.frame->OpenDocument(s.b));
+
     std::vector<inusewin::Kind> all = kinds;
     all.push_back(log);
     all.push_back(composite);
+    std::vector<inusewin::Kind> forTke = all;
+    forTke.push_back(heldTke);
     // The log may keep its name; a document is the log's "input" file.
     std::vector<inusewin::Kind> forLog = kinds;
     for (inusewin::Kind& k : forLog)
@@ -203,6 +222,20 @@ TEST(SvfFilesInUse, EveryWriterRefusesEveryFileInUseUnderEveryNameAndAsksNothing
          {composite}},
         {"the TKE editor's Save", "output", true,
          [&](const std::string& target) { steppertest::HexSaveByKeys(*s.frame, Qt::Key_C, Qt::Key_T, target); }, all},
+        {"a TKE document's Ctrl+S", "output", false,
+         [&](const std::string& target) {
+             ASSERT_FALSE(tkeWindow.isNull());
+             s.frame->Client()->setActiveSubWindow(tkeWindow);
+             auto* view = s.frame->ActiveChild()->GetEditView();
+             view->setFocus();
+             QTest::keyClicks(view, QStringLiteral("!"));
+             s.frame->chooseTkeTarget = [target](const std::string&) { return target; };
+             s.frame->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(s.frame.get()));
+             QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+             s.frame->chooseTkeTarget = [](const std::string&) { return std::string(); };
+         },
+         forTke},
     };
     const std::vector<std::string> folders = {s.dir.Path()};
     for (const Writer& w : writers) {

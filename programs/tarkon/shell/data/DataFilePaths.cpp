@@ -14,6 +14,7 @@
 #include "chain/XcfFlashDevice.h"
 #include "chain/XcfProject.h"
 #include "base/SameFile.h"
+#include "platform/xmlwalker/AtomicFile.h"
 #include "programs/tarkon/shell/output/MessageSinks.h"
 
 namespace tarkon {
@@ -125,6 +126,17 @@ bool RefuseOutputOverInput(ShellContext& context, const std::vector<std::string>
     for (const std::string& output : outputs) {
         if (const std::string text = OutputOverInputText(output, inputs); !text.empty()) {
             DisplayMessageBox(context, text + "\r\n");
+            return true;
+        }
+    }
+    // A file the process has in use (the suite's settings and logs, a chain
+    // a window holds) is refused here too: some outputs are written by a
+    // program started for it, which knows none of this process's files.
+    for (const std::string& output : outputs) {
+        if (output.empty())
+            continue;
+        if (const std::string text = platform::AtomicFile::InUse(output); !text.empty()) {
+            DisplayMessageBox(context, "Error:  " + text + "\r\n");
             return true;
         }
     }

@@ -38,7 +38,8 @@ std::string OutputOverInputText(const std::string& output, const std::vector<std
 
 // The generators' refusal of outputs that would replace one of the inputs,
 // shown in a box: true when one was refused. It comes before any question
-// about overwriting, so that no answer can replace what the build reads.
+// about overwriting, so that no answer can replace what the build reads;
+// an output the process has in use is refused in the same way.
 bool RefuseOutputOverInput(ShellContext& context, const std::vector<std::string>& outputs,
                            const std::vector<std::string>& inputs);
 
